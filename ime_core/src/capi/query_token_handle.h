@@ -1,0 +1,8 @@
+#pragma once
+
+#include "ime_core.h"
+#include "query_token.h"
+
+// The C handle is the engine's token itself, so engine calls can take it as
+// `const ime::ImeQueryToken*` without any lookup.
+struct ImeQueryToken : ime::ImeQueryToken {};
