@@ -66,6 +66,7 @@ void Sha256::compress(const std::uint8_t* block) {
 }
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;  // an empty span may carry a null pointer
   total_ += bytes.size();
   const std::uint8_t* in = bytes.data();
   std::size_t left = bytes.size();
