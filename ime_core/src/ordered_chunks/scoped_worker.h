@@ -3,7 +3,10 @@
 #include <exception>
 #include <optional>
 #include <thread>
+#include <string_view>
 #include <utility>
+
+#include "fatal.h"
 
 namespace ime {
 
@@ -32,6 +35,14 @@ class ScopedWorker {
   R join() {
     thread_.join();
     if (failure_) std::rethrow_exception(failure_);
+    return std::move(*result_);
+  }
+
+  // For fixed fan-outs: a worker that failed stops the process with the
+  // text that names its task.
+  R join_or_fatal(std::string_view task_failure_text) {
+    thread_.join();
+    if (failure_) fatal(task_failure_text);
     return std::move(*result_);
   }
 

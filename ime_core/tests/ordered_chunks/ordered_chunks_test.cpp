@@ -172,5 +172,16 @@ TEST(OrderedChunks, ResultsAreIdenticalForOneAndFourWorkers) {
   EXPECT_EQ(flatten(one.value()), flatten(four.value()));
 }
 
+TEST(ScopedWorkerDeathTest, FixedFanOutWorkerFailureStopsTheProcessNamingTheTask) {
+  EXPECT_DEATH(
+      {
+        ScopedWorker<int> worker([]() -> int { throw std::runtime_error("boom"); });
+        (void)worker.join_or_fatal("prefix_idx 构建线程 panic");
+      },
+      "prefix_idx 构建线程 panic");
+  ScopedWorker<int> healthy([] { return 7; });
+  EXPECT_EQ(healthy.join_or_fatal("unused"), 7);
+}
+
 }  // namespace
 }  // namespace ime::ordered_chunks
