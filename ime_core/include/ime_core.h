@@ -12,6 +12,21 @@
 extern "C" {
 #endif
 
+/* ---- Conventions --------------------------------------------------------
+ *
+ * Functions that report success as an int return 0 on success and -1 on
+ * failure, with the message in the calling thread's last-error slot. A
+ * successful call leaves the slot as it was.
+ */
+
+/* The calling thread's last error message, or NULL when none was recorded on
+ * this thread. Owned by the thread: not freed by the caller, valid until the
+ * next message is recorded on the same thread. */
+const char* ime_last_error(void);
+
+/* Releases a text returned by an engine function. NULL: no-op. */
+void ime_free_string(char* text);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;

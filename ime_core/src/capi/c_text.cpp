@@ -1,0 +1,34 @@
+#include "capi/c_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "ime_core.h"
+#include "utf8.h"
+
+namespace ime::capi {
+
+std::string_view text_or_empty(const char* text) {
+  if (text == nullptr) return {};
+  const std::string_view view(text);
+  return utf8::is_valid(view) ? view : std::string_view{};
+}
+
+std::optional<std::string_view> text_or_absent(const char* text) {
+  const std::string_view view = text_or_empty(text);
+  if (view.empty()) return std::nullopt;
+  return view;
+}
+
+char* to_c_string(std::string_view text) {
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) throw std::bad_alloc();
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+}  // namespace ime::capi
+
+extern "C" void ime_free_string(char* text) { std::free(text); }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ime::utf8 {
+
+// Code point written in place of bytes that do not decode.
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// True when the bytes are well-formed UTF-8: shortest forms only, no
+// surrogates, nothing above U+10FFFF.
+bool is_valid(std::string_view bytes);
+
+// Decodes the code point that starts at `byte_offset` and advances the offset
+// past it. A byte sequence that is not well-formed decodes as kReplacement and
+// advances by one byte, so every input is consumed.
+char32_t next(std::string_view bytes, std::size_t& byte_offset);
+
+// Every code point of the text, decoded as `next` does.
+std::u32string decode(std::string_view bytes);
+
+// Appends the UTF-8 form of one code point (surrogates and values above
+// U+10FFFF are written as kReplacement).
+void append(std::string& out, char32_t code_point);
+
+std::string encode(std::u32string_view code_points);
+
+}  // namespace ime::utf8
