@@ -51,6 +51,13 @@ auto find_list(const Map& map, std::string_view keys) -> std::span<const typenam
   return it->second;
 }
 
+template <class Map>
+std::optional<std::string_view> find_text(const Map& map, const typename Map::key_type& key) {
+  const auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
 void require_layout(std::uint32_t layout) {
   if (layout >= kLayoutCount) fatal("syllable table asked for an unknown layout");
 }
@@ -296,9 +303,7 @@ std::span<const std::string> SyllableTable::prefix_expansions(std::string_view k
 std::optional<std::string_view> SyllableTable::prefix_spelling(std::string_view keys, std::string_view syllable_prefix,
                                                                std::uint32_t layout) const {
   require_layout(layout);
-  const auto it = prefix_spellings_[layout].find({std::string(keys), std::string(syllable_prefix)});
-  if (it == prefix_spellings_[layout].end()) return std::nullopt;
-  return it->second;
+  return find_text(prefix_spellings_[layout], {std::string(keys), std::string(syllable_prefix)});
 }
 
 std::span<const TypoId> SyllableTable::typo_ids(std::string_view keys, std::uint32_t layout) const {
@@ -309,9 +314,7 @@ std::span<const TypoId> SyllableTable::typo_ids(std::string_view keys, std::uint
 std::optional<std::string_view> SyllableTable::typo_spelling(std::string_view keys, TypoId id,
                                                              std::uint32_t layout) const {
   require_layout(layout);
-  const auto it = typo_spellings_[layout].find({std::string(keys), typo_key(id)});
-  if (it == typo_spellings_[layout].end()) return std::nullopt;
-  return it->second;
+  return find_text(typo_spellings_[layout], {std::string(keys), typo_key(id)});
 }
 
 std::span<const Sid> SyllableTable::legal_swaps(std::string_view keys, std::uint32_t layout) const {
@@ -322,9 +325,7 @@ std::span<const Sid> SyllableTable::legal_swaps(std::string_view keys, std::uint
 std::optional<std::string_view> SyllableTable::swap_spelling(std::string_view keys, Sid sid,
                                                              std::uint32_t layout) const {
   require_layout(layout);
-  const auto it = swap_spellings_[layout].find({std::string(keys), std::uint32_t{sid}});
-  if (it == swap_spellings_[layout].end()) return std::nullopt;
-  return it->second;
+  return find_text(swap_spellings_[layout], {std::string(keys), std::uint32_t{sid}});
 }
 
 std::span<const FuzzyAlternative> SyllableTable::fuzzy(Sid sid) const {
