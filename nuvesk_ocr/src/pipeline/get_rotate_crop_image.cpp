@@ -1,0 +1,107 @@
+#include "pipeline/get_rotate_crop_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+namespace {
+
+struct EdgeLengths {
+  int top;   // p0 to p1
+  int left;  // p0 to p3
+};
+
+EdgeLengths EdgesOf(const std::array<cv::Point, 4>& p) {
+  const auto length = [](cv::Point a, cv::Point b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+  };
+  return {length(p[0], p[1]), length(p[0], p[3])};
+}
+
+bool IsTall(int height, int width) {
+  return static_cast<double>(static_cast<float>(height)) >=
+         static_cast<double>(static_cast<float>(width)) * 1.5;
+}
+
+std::array<cv::Point, 4> CornersOf(const std::array<int, 8>& box) {
+  return {cv::Point(box[0], box[1]), cv::Point(box[2], box[3]), cv::Point(box[4], box[5]),
+          cv::Point(box[6], box[7])};
+}
+
+cv::Mat PerspectiveTo(const std::array<cv::Point, 4>& from, const std::array<cv::Point2f, 4>& to) {
+  const std::array<cv::Point2f, 4> source{cv::Point2f(from[0]), cv::Point2f(from[1]), cv::Point2f(from[2]),
+                                          cv::Point2f(from[3])};
+  return cv::getPerspectiveTransform(source.data(), to.data());
+}
+
+// Transposing and then reversing the rows turns the image a quarter
+// counter-clockwise: a column read top to bottom becomes a row read left to
+// right.
+cv::Mat TurnCounterClockwise(const cv::Mat& image) {
+  cv::Mat turned;
+  cv::transpose(image, turned);
+  cv::flip(turned, turned, 0);
+  return turned;
+}
+
+}  // namespace
+
+cv::Mat GetRotateCropImage(const cv::Mat& src, const std::array<int, 8>& box) {
+  std::array<cv::Point, 4> corners = CornersOf(box);
+  const auto [min_x, max_x] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+  const auto [min_y, max_y] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+  const cv::Mat region = src(cv::Rect(min_x, min_y, max_x - min_x, max_y - min_y)).clone();
+  for (auto& corner : corners) corner -= cv::Point(min_x, min_y);
+
+  const EdgeLengths edges = EdgesOf(corners);
+  const float w = static_cast<float>(edges.top);
+  const float h = static_cast<float>(edges.left);
+  const cv::Mat transform =
+      PerspectiveTo(corners, {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)});
+  cv::Mat warped;
+  cv::warpPerspective(region, warped, transform, cv::Size(edges.top, edges.left), cv::INTER_LINEAR,
+                      cv::BORDER_CONSTANT, cv::Scalar::all(0));
+  if (IsTall(warped.rows, warped.cols)) return TurnCounterClockwise(warped);
+  return warped;
+}
+
+cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<int, 8>& box, int target_height,
+                                         float direction_scale, int expand_h_pixel, float expand_w_ratio,
+                                         bool rotate_tall, float extra_scale) {
+  const std::array<cv::Point, 4> corners = CornersOf(box);
+  const EdgeLengths edges = EdgesOf(corners);
+  const int H = target_height;
+  const bool turn = rotate_tall && IsTall(edges.left, edges.top);
+
+  cv::Size size;
+  std::array<cv::Point2f, 4> destination;
+  if (!turn) {
+    const float scale = static_cast<float>(static_cast<double>(edges.left) / H);
+    const int margin = static_cast<int>(expand_w_ratio * static_cast<float>(H));
+    const int W = static_cast<int>(direction_scale * (static_cast<float>(edges.top) / scale)) + 2 * margin;
+    const float eh = static_cast<float>(expand_h_pixel);
+    destination = {cv::Point2f(margin, eh), cv::Point2f(W - margin, eh), cv::Point2f(W - margin, H - eh),
+                   cv::Point2f(margin, H - eh)};
+    size = cv::Size(W, H);
+  } else {
+    const float scale = static_cast<float>(extra_scale * (static_cast<double>(edges.top) / H));
+    const int Wt = static_cast<int>(static_cast<float>(H) * extra_scale);
+    const int margin = static_cast<int>(expand_w_ratio * static_cast<float>(Wt));
+    const int n = static_cast<int>(static_cast<float>(expand_h_pixel) * extra_scale);
+    const int Ht = static_cast<int>(direction_scale * (static_cast<float>(edges.left) / scale)) + 2 * margin;
+    destination = {cv::Point2f(n, margin), cv::Point2f(Wt - n, margin), cv::Point2f(Wt - n, Ht - margin),
+                   cv::Point2f(n, Ht - margin)};
+    size = cv::Size(Wt, Ht);
+  }
+
+  cv::Mat warped;
+  cv::warpPerspective(src, warped, PerspectiveTo(corners, destination), size, cv::INTER_LINEAR,
+                      cv::BORDER_CONSTANT, cv::Scalar::all(127));
+  return turn ? TurnCounterClockwise(warped) : warped;
+}
+
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr

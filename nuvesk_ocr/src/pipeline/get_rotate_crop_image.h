@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+
+#include <opencv2/core.hpp>
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+
+// Cuts one text box (corners x0, y0 .. x3, y3 from top-left clockwise) out of
+// src at its own size as an upright image; a crop at least 1.5 times as tall
+// as wide is turned 90 degrees counter-clockwise. The box must lie inside src.
+// src is never changed; the result owns its pixels.
+cv::Mat GetRotateCropImage(const cv::Mat& src, const std::array<int, 8>& box);
+
+// Cuts one text box straight to target_height rows. The box's width is
+// scaled by direction_scale * target_height / box height, horizontal margins
+// of expand_w_ratio * target_height columns are added on both sides and
+// the box's height is mapped between vertical margins of expand_h_pixel
+// rows. With rotate_tall on, a tall box is made upright at
+// extra_scale * target_height columns first and then turned 90 degrees
+// counter-clockwise. Pixels from outside src take the value 127.
+cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<int, 8>& box, int target_height,
+                                         float direction_scale, int expand_h_pixel, float expand_w_ratio,
+                                         bool rotate_tall, float extra_scale);
+
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr
