@@ -27,6 +27,36 @@ const char* ime_last_error(void);
 /* Releases a text returned by an engine function. NULL: no-op. */
 void ime_free_string(char* text);
 
+/* ---- Traditional Mongolian conversions ----------------------------------
+ *
+ * These need no engine, never fail and record no message. A NULL text or
+ * bytes that are not valid UTF-8 read as the empty text. Every returned text
+ * is new and released with ime_free_string; NULL only when memory ran out.
+ */
+
+/* Encodings found in the text: 1 when it holds Unicode Mongolian (U+1800 to
+ * U+18AF), plus 2 when it holds Menksoft codes (U+E234 to U+E34F). */
+int ime_mvf_detect(const char* text);
+
+/* Menksoft legacy glyph codes to Unicode, with every suffix separator written
+ * as U+202F. */
+char* ime_mvf_to_unicode(const char* text);
+
+/* Unicode to Menksoft legacy glyph codes. */
+char* ime_mvf_from_unicode(const char* text);
+
+/* Installs a GB 2010 table text (TSV lines "p", "w", "f", "n") as the
+ * process-wide table, replacing the previous one. Returns 1 when it holds a
+ * word replacement or a context switch, else 0; the table is installed
+ * either way. */
+int ime_mvf_gb2010_load(const char* text);
+
+/* GB 2010 presentation form of Unicode text; unchanged before any load. */
+char* ime_mvf_to_gb2010(const char* text);
+
+/* Android presentation form of Unicode text. */
+char* ime_mvf_to_android(const char* text);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;
