@@ -107,6 +107,12 @@ TEST(SylDag, T9DigitsAndExplicitLetters) {
   EXPECT_TRUE(has(abbreviated, "xi 0-2 exact 'xi'"));
   EXPECT_TRUE(has(abbreviated, "wa 0-1 abbrev 'w'"));
 
+  // A closed segment of letters is matched as letters, and abbreviates.
+  const auto letters = describe_all(build("zh'94", {.layout = kLayoutT9}));
+  EXPECT_TRUE(has(letters, "zhang 0-2 abbrev 'zh'"));
+  EXPECT_TRUE(has(letters, "xi 2-4 exact 'xi'"));
+  EXPECT_FALSE(has(letters, "zhang 2-4 abbrev 'zh'")) << "the last segment is open";
+
   const SylDag mixed = build("9a", {.layout = kLayoutT9});
   EXPECT_EQ(mixed.literal, (std::vector<std::uint8_t>{0, 1}));
   for (const SylEdge& edge : mixed.edges) EXPECT_FALSE(edge.from == 0 && edge.to == 2);
@@ -318,6 +324,20 @@ TEST(SylDag, RandomInputsKeepTheGraphConsistent) {
       const auto& piece = dag.input_of(edge);
       ASSERT_LT(piece.raw_start, piece.raw_end);
       ASSERT_LE(piece.raw_end, raw.size());
+      if (piece.role == zh_composition::kCrossLeft) {
+        // Read with any right half of the same swap, the letters at the joint
+        // change places and the pair spells the raw keys it covers.
+        for (const SylEdge& right : dag.edges_from(edge.to)) {
+          const auto& tail = dag.input_of(right);
+          ASSERT_EQ(tail.role, zh_composition::kCrossRight);
+          ASSERT_EQ(tail.cross, piece.cross);
+          ASSERT_EQ(tail.raw_start, piece.raw_end);
+          const std::string& head_text = *piece.text;
+          const std::string joined = head_text.substr(0, head_text.size() - 1) + tail.text->front() +
+                                     head_text.back() + tail.text->substr(1);
+          ASSERT_EQ(keys_of(joined, piece.layout), raw.substr(piece.raw_start, tail.raw_end - piece.raw_start));
+        }
+      }
       if (piece.role != zh_composition::kNoCross) continue;
       std::string typed = raw.substr(piece.raw_start, piece.raw_end - piece.raw_start);
       for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
