@@ -33,13 +33,6 @@ struct CrossSwap {
   std::vector<CrossHalf> right;
 };
 
-// An edge between clean positions, renumbered to nodes once swaps are known.
-struct PendingEdge {
-  SylEdge edge;
-  std::size_t from = 0;
-  std::size_t to = 0;
-};
-
 class Builder {
  public:
   Builder(const SyllableTable& table, std::string_view raw, std::uint32_t layout, std::uint32_t fuzzy_mask,
@@ -177,12 +170,19 @@ class Builder {
     return starts && ends;
   }
 
-  bool add_edge(std::size_t from, std::size_t to, SylEdge edge, InputPiece piece) {
+  // Span edges run between clean positions until the nodes are numbered.
+  bool add_edge(SylEdge edge, InputPiece piece) {
     if (stopped()) return false;
     edge.input = static_cast<std::uint32_t>(dag_.inputs.size());
     dag_.inputs.push_back(std::move(piece));
-    pending_edges_.push_back({edge, from, to});
+    dag_.edges.push_back(edge);
     return true;
+  }
+
+  bool add_span_edge(std::size_t s, std::size_t e, SylEdge edge, InputPiece piece) {
+    edge.from = static_cast<std::uint16_t>(s);
+    edge.to = static_cast<std::uint16_t>(e);
+    return add_edge(edge, std::move(piece));
   }
 
   InputPiece span_piece(std::string_view text, std::size_t start, std::size_t end, std::uint32_t layout,
@@ -234,13 +234,13 @@ class Builder {
     for (Sid sid : exact_ids) {
       if (!fresh(produced, sid)) continue;
       const std::string_view shown = table_.source_form(sid, keys, span_layout, 0);
-      if (!add_edge(s, e, {.sid = sid}, span_piece(shown, s, e, span_layout, zh_composition::kSpanSyllable))) {
+      if (!add_span_edge(s, e, {.sid = sid}, span_piece(shown, s, e, span_layout, zh_composition::kSpanSyllable))) {
         return false;
       }
       if (fuzzy_mask_ == 0 || in_literal) continue;
       for (const FuzzyAlternative& alternative : table_.fuzzy(sid)) {
         if ((alternative.pair_bits & fuzzy_mask_) == 0 || !fresh(produced, alternative.sid)) continue;
-        if (!add_edge(s, e, {.sid = alternative.sid, .fuzzy = 1},
+        if (!add_span_edge(s, e, {.sid = alternative.sid, .fuzzy = 1},
                       span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
@@ -254,7 +254,7 @@ class Builder {
       for (Sid sid : table_.ids_by_initial_keys(keys, span_layout)) {
         if (!fresh(produced, sid)) continue;
         const std::string_view shown = table_.source_form(sid, keys, span_layout, 1);
-        if (!add_edge(s, e, {.sid = sid, .abbreviated = 1},
+        if (!add_span_edge(s, e, {.sid = sid, .abbreviated = 1},
                       span_piece(shown, s, e, span_layout, zh_composition::kSpanAbbreviated))) {
           return false;
         }
@@ -267,7 +267,7 @@ class Builder {
         if (id.typo_class != 1 && typo_mode_ != kTypoAll) continue;
         if (!fresh(corrected, id.sid)) continue;
         const std::string_view shown = table_.typo_spelling(keys, id, span_layout).value();
-        if (!add_edge(s, e, {.sid = id.sid, .corrected = 1},
+        if (!add_span_edge(s, e, {.sid = id.sid, .corrected = 1},
                       span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
@@ -279,7 +279,7 @@ class Builder {
       for (Sid sid : table_.legal_swaps(keys, span_layout)) {
         if (!fresh(swapped, sid)) continue;
         const std::string_view shown = table_.swap_spelling(keys, sid, span_layout).value();
-        if (!add_edge(s, e, {.sid = sid, .swap = kSwapLegal},
+        if (!add_span_edge(s, e, {.sid = sid, .swap = kSwapLegal},
                       span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
@@ -330,9 +330,9 @@ class Builder {
       while (below < crosses.size() && crosses[below].p + 2 < c) ++below;
       node_of[c] = static_cast<std::uint16_t>(c + below);
     }
-    for (PendingEdge& pending : pending_edges_) {
-      pending.edge.from = node_of[pending.from];
-      pending.edge.to = node_of[pending.to];
+    for (SylEdge& edge : dag_.edges) {
+      edge.from = node_of[edge.from];
+      edge.to = node_of[edge.to];
     }
     for (const CrossSwap& cross : crosses) {
       if (stopped()) return false;
@@ -344,7 +344,7 @@ class Builder {
         piece.cross = cross.p;
         piece.role = zh_composition::kCrossLeft;
         SylEdge edge{.from = node_of[half.position], .to = virtual_node, .sid = half.sid, .swap = kSwapCrossLeft};
-        if (!add_edge(0, 0, edge, std::move(piece))) return false;
+        if (!add_edge(edge, std::move(piece))) return false;
       }
       for (const CrossHalf& half : cross.right) {
         InputPiece piece = span_piece(table_.source_form(half.sid, half.text, dag_.layout, 0), cross.p + 2,
@@ -352,7 +352,7 @@ class Builder {
         piece.cross = cross.p;
         piece.role = zh_composition::kCrossRight;
         SylEdge edge{.from = virtual_node, .to = node_of[half.position], .sid = half.sid, .swap = kSwapCrossRight};
-        if (!add_edge(0, 0, edge, std::move(piece))) return false;
+        if (!add_edge(edge, std::move(piece))) return false;
       }
     }
     return true;
@@ -360,8 +360,6 @@ class Builder {
 
   // Step 8: sorted edges and the per-node ranges.
   bool index_edges() {
-    dag_.edges.reserve(pending_edges_.size());
-    for (const PendingEdge& pending : pending_edges_) dag_.edges.push_back(pending.edge);
     std::stable_sort(dag_.edges.begin(), dag_.edges.end(), [](const SylEdge& a, const SylEdge& b) {
       return std::tie(a.from, a.to, a.sid) < std::tie(b.from, b.to, b.sid);
     });
@@ -404,7 +402,6 @@ class Builder {
   std::size_t window_ = 0;
   SylDag dag_;
   std::vector<std::optional<CleanSegment>> literal_segment_;
-  std::vector<PendingEdge> pending_edges_;
 };
 
 std::optional<SylDag> uncancelled(DagBuild build) {

@@ -46,7 +46,7 @@ void sort_unique(std::vector<T>& items) {
 
 template <class Map>
 auto find_list(const Map& map, std::string_view keys) -> std::span<const typename Map::mapped_type::value_type> {
-  const auto it = map.find(std::string(keys));
+  const auto it = map.find(keys);
   if (it == map.end()) return {};
   return it->second;
 }
@@ -292,7 +292,7 @@ std::span<const Sid> SyllableTable::ids_by_initial_keys(std::string_view keys, s
 
 bool SyllableTable::is_key_prefix(std::string_view keys, std::uint32_t layout) const {
   require_layout(layout);
-  return prefix_expansions_[layout].contains(std::string(keys));
+  return prefix_expansions_[layout].contains(keys);
 }
 
 std::span<const std::string> SyllableTable::prefix_expansions(std::string_view keys, std::uint32_t layout) const {

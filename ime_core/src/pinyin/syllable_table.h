@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,8 +91,13 @@ class SyllableTable {
     std::size_t operator()(const std::pair<std::string, std::string>& key) const;
     std::size_t operator()(const std::pair<std::string, std::uint32_t>& key) const;
   };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // Looked up by views, so a probe copies no key.
   template <class V>
-  using ByKeys = std::unordered_map<std::string, V>;
+  using ByKeys = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
   template <class V>
   using PerLayout = std::array<V, kLayoutCount>;
 
