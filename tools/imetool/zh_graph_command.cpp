@@ -13,14 +13,19 @@ namespace imetool {
 namespace {
 
 constexpr const char* kUsage =
-    "zh-graph KEYS [--layout full|t9|14] [--fuzzy MASK] [--abbrev] [--typos 0|1|2]   syllable graph of pinyin keys";
+    "zh-graph KEYS [--layout full|t9|14] [--fuzzy MASK] [--abbrev] [--typos 0|1|2]   syllable graph of "
+    "pinyin keys";
 
 const char* marker_of(const ime::pinyin::SylEdge& edge) {
   switch (edge.swap) {
-    case ime::pinyin::kSwapLegal: return "swap";
-    case ime::pinyin::kSwapCrossLeft: return "cross-left";
-    case ime::pinyin::kSwapCrossRight: return "cross-right";
-    default: break;
+    case ime::pinyin::kSwapLegal:
+      return "swap";
+    case ime::pinyin::kSwapCrossLeft:
+      return "cross-left";
+    case ime::pinyin::kSwapCrossRight:
+      return "cross-right";
+    default:
+      break;
   }
   if (edge.fuzzy) return "fuzzy";
   if (edge.abbreviated) return "abbreviated";
@@ -63,7 +68,8 @@ int run_zh_graph(const std::vector<std::string>& args) {
     } else if (arg == "--fuzzy" && has_value) {
       if (!parse_number(args[++i], fuzzy)) return fail("zh-graph: --fuzzy needs a number");
     } else if (arg == "--typos" && has_value) {
-      if (!parse_number(args[++i], typo_mode) || typo_mode > 2) return fail("zh-graph: --typos needs 0, 1 or 2");
+      if (!parse_number(args[++i], typo_mode) || typo_mode > 2)
+        return fail("zh-graph: --typos needs 0, 1 or 2");
     } else if (arg == "--abbrev") {
       abbreviations = true;
     } else if (!arg.starts_with("--") && !have_keys) {
@@ -81,7 +87,8 @@ int run_zh_graph(const std::vector<std::string>& args) {
   if (!built.ok() || !built.value()) return fail("zh-graph: no graph for these keys");
   const ime::pinyin::SylDag& dag = *built.value();
 
-  std::cout << "keys " << dag.keys << ", nodes 0.." << dag.end_node() << ", " << dag.edges.size() << " edges\n";
+  std::cout << "keys " << dag.keys << ", nodes 0.." << dag.end_node() << ", " << dag.edges.size()
+            << " edges\n";
   for (const auto& edge : dag.edges) {
     const auto& piece = dag.input_of(edge);
     std::cout << edge.from << "-" << edge.to << '\t' << table.syllable(edge.sid) << '\t' << marker_of(edge)

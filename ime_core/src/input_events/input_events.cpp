@@ -7,7 +7,8 @@ namespace ime::input_events {
 namespace {
 
 bool has_two_letter_initial(std::string_view syllable) {
-  return syllable.size() > 2 && (syllable.starts_with("zh") || syllable.starts_with("ch") || syllable.starts_with("sh"));
+  return syllable.size() > 2 &&
+         (syllable.starts_with("zh") || syllable.starts_with("ch") || syllable.starts_with("sh"));
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace ime::pinyin {
 // Chinese keyboard layout kinds, an unsigned 32-bit value in every interface.
 inline constexpr std::uint32_t kLayoutFull = 0;  // one letter per key
 inline constexpr std::uint32_t kLayoutT9 = 1;    // phone keypad digits 2-9
-inline constexpr std::uint32_t kLayoutDual = 2;  // two letters per key (qw er ty ui op as df gh jk l zx cv bn m)
+inline constexpr std::uint32_t kLayoutDual =
+    2;  // two letters per key (qw er ty ui op as df gh jk l zx cv bn m)
 inline constexpr std::uint32_t kLayoutCount = 3;
 
 // The keypad digit of a letter; none for anything but a-z.

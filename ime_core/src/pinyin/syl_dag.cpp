@@ -234,28 +234,28 @@ class Builder {
     for (Sid sid : exact_ids) {
       if (!fresh(produced, sid)) continue;
       const std::string_view shown = table_.source_form(sid, keys, span_layout, 0);
-      if (!add_span_edge(s, e, {.sid = sid}, span_piece(shown, s, e, span_layout, zh_composition::kSpanSyllable))) {
+      if (!add_span_edge(s, e, {.sid = sid},
+                         span_piece(shown, s, e, span_layout, zh_composition::kSpanSyllable))) {
         return false;
       }
       if (fuzzy_mask_ == 0 || in_literal) continue;
       for (const FuzzyAlternative& alternative : table_.fuzzy(sid)) {
         if ((alternative.pair_bits & fuzzy_mask_) == 0 || !fresh(produced, alternative.sid)) continue;
         if (!add_span_edge(s, e, {.sid = alternative.sid, .fuzzy = 1},
-                      span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
       }
     }
 
-    const bool may_abbreviate =
-        (abbreviations_ && !in_literal) ||
-        (whole_segment(s, e) && (span_layout != kLayoutFull || exact_ids.empty()));
+    const bool may_abbreviate = (abbreviations_ && !in_literal) ||
+                                (whole_segment(s, e) && (span_layout != kLayoutFull || exact_ids.empty()));
     if (e - s <= 2 && may_abbreviate) {
       for (Sid sid : table_.ids_by_initial_keys(keys, span_layout)) {
         if (!fresh(produced, sid)) continue;
         const std::string_view shown = table_.source_form(sid, keys, span_layout, 1);
         if (!add_span_edge(s, e, {.sid = sid, .abbreviated = 1},
-                      span_piece(shown, s, e, span_layout, zh_composition::kSpanAbbreviated))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::kSpanAbbreviated))) {
           return false;
         }
       }
@@ -268,7 +268,7 @@ class Builder {
         if (!fresh(corrected, id.sid)) continue;
         const std::string_view shown = table_.typo_spelling(keys, id, span_layout).value();
         if (!add_span_edge(s, e, {.sid = id.sid, .corrected = 1},
-                      span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
       }
@@ -280,7 +280,7 @@ class Builder {
         if (!fresh(swapped, sid)) continue;
         const std::string_view shown = table_.swap_spelling(keys, sid, span_layout).value();
         if (!add_span_edge(s, e, {.sid = sid, .swap = kSwapLegal},
-                      span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
           return false;
         }
       }
@@ -295,7 +295,8 @@ class Builder {
   bool find_cross_swaps(std::vector<CrossSwap>& crosses) {
     for (std::size_t p = 0; p + 3 <= n(); ++p) {
       if (stopped()) return false;
-      if (dag_.keys[p] == dag_.keys[p + 1] || dag_.is_separator(p + 1) || !crossable(p) || !crossable(p + 1)) {
+      if (dag_.keys[p] == dag_.keys[p + 1] || dag_.is_separator(p + 1) || !crossable(p) ||
+          !crossable(p + 1)) {
         continue;
       }
       CrossSwap cross{p, {}, {}};
@@ -343,7 +344,8 @@ class Builder {
                                       cross.p + 2, dag_.layout, zh_composition::kSpanCorrected);
         piece.cross = cross.p;
         piece.role = zh_composition::kCrossLeft;
-        SylEdge edge{.from = node_of[half.position], .to = virtual_node, .sid = half.sid, .swap = kSwapCrossLeft};
+        SylEdge edge{
+            .from = node_of[half.position], .to = virtual_node, .sid = half.sid, .swap = kSwapCrossLeft};
         if (!add_edge(edge, std::move(piece))) return false;
       }
       for (const CrossHalf& half : cross.right) {
@@ -351,7 +353,8 @@ class Builder {
                                       half.position, dag_.layout, zh_composition::kSpanCorrected);
         piece.cross = cross.p;
         piece.role = zh_composition::kCrossRight;
-        SylEdge edge{.from = virtual_node, .to = node_of[half.position], .sid = half.sid, .swap = kSwapCrossRight};
+        SylEdge edge{
+            .from = virtual_node, .to = node_of[half.position], .sid = half.sid, .swap = kSwapCrossRight};
         if (!add_edge(edge, std::move(piece))) return false;
       }
     }
@@ -422,7 +425,8 @@ bool SylDag::is_pending(std::size_t node) const {
 }
 
 std::size_t SylDag::clean_at(std::size_t node) const {
-  return node - static_cast<std::size_t>(std::lower_bound(pending.begin(), pending.end(), node) - pending.begin());
+  return node -
+         static_cast<std::size_t>(std::lower_bound(pending.begin(), pending.end(), node) - pending.begin());
 }
 
 bool SylDag::is_separator(std::size_t position) const {
@@ -532,17 +536,20 @@ DagBuild build_dag_options_controlled(const SyllableTable& table, std::string_vi
 
 std::optional<SylDag> build_dag(const SyllableTable& table, std::string_view keys, std::uint32_t layout,
                                 std::uint32_t fuzzy_mask) {
-  return uncancelled(build_dag_options_controlled(table, keys, layout, fuzzy_mask, false, kTypoNone, nullptr));
+  return uncancelled(
+      build_dag_options_controlled(table, keys, layout, fuzzy_mask, false, kTypoNone, nullptr));
 }
 
 std::optional<SylDag> build_dag_with_abbrev(const SyllableTable& table, std::string_view keys,
-                                            std::uint32_t layout, std::uint32_t fuzzy_mask, bool abbreviations) {
+                                            std::uint32_t layout, std::uint32_t fuzzy_mask,
+                                            bool abbreviations) {
   return uncancelled(
       build_dag_options_controlled(table, keys, layout, fuzzy_mask, abbreviations, kTypoNone, nullptr));
 }
 
-std::optional<SylDag> build_dag_with_typos(const SyllableTable& table, std::string_view keys, std::uint32_t layout,
-                                           std::uint32_t fuzzy_mask, bool abbreviations, bool typos) {
+std::optional<SylDag> build_dag_with_typos(const SyllableTable& table, std::string_view keys,
+                                           std::uint32_t layout, std::uint32_t fuzzy_mask, bool abbreviations,
+                                           bool typos) {
   return uncancelled(build_dag_options_controlled(table, keys, layout, fuzzy_mask, abbreviations,
                                                   typos ? kTypoAll : kTypoFinalsOnly, nullptr));
 }

@@ -44,7 +44,7 @@ struct SylEdge {
 
 // An unfinished last syllable: where it starts and what it may become.
 struct OpenTail {
-  std::size_t start = 0;  // clean position
+  std::size_t start = 0;                // clean position
   std::vector<std::string> expansions;  // ascending syllable prefixes
 };
 
@@ -60,9 +60,9 @@ struct SylDag {
   std::vector<SylEdge> edges;              // sorted by (from, to, sid)
   std::vector<zh_composition::InputPiece> inputs;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> node_edges;  // [first, end) into edges, per node
-  std::vector<std::uint16_t> pending;      // virtual nodes, ascending
+  std::vector<std::uint16_t> pending;                               // virtual nodes, ascending
   std::optional<OpenTail> open;
-  std::vector<std::size_t> separators;     // ascending clean positions typed after an apostrophe
+  std::vector<std::size_t> separators;  // ascending clean positions typed after an apostrophe
   std::size_t raw_len = 0;
   std::uint32_t layout = kLayoutFull;
 
@@ -116,8 +116,10 @@ DagBuild build_dag_options_controlled(const SyllableTable& table, std::string_vi
 std::optional<SylDag> build_dag(const SyllableTable& table, std::string_view keys, std::uint32_t layout,
                                 std::uint32_t fuzzy_mask);
 std::optional<SylDag> build_dag_with_abbrev(const SyllableTable& table, std::string_view keys,
-                                            std::uint32_t layout, std::uint32_t fuzzy_mask, bool abbreviations);
-std::optional<SylDag> build_dag_with_typos(const SyllableTable& table, std::string_view keys, std::uint32_t layout,
-                                           std::uint32_t fuzzy_mask, bool abbreviations, bool typos);
+                                            std::uint32_t layout, std::uint32_t fuzzy_mask,
+                                            bool abbreviations);
+std::optional<SylDag> build_dag_with_typos(const SyllableTable& table, std::string_view keys,
+                                           std::uint32_t layout, std::uint32_t fuzzy_mask, bool abbreviations,
+                                           bool typos);
 
 }  // namespace ime::pinyin

@@ -45,7 +45,8 @@ void sort_unique(std::vector<T>& items) {
 }
 
 template <class Map>
-auto find_list(const Map& map, std::string_view keys) -> std::span<const typename Map::mapped_type::value_type> {
+auto find_list(const Map& map, std::string_view keys)
+    -> std::span<const typename Map::mapped_type::value_type> {
   const auto it = map.find(keys);
   if (it == map.end()) return {};
   return it->second;
@@ -184,11 +185,12 @@ void SyllableTable::build_fuzzy() {
     std::size_t matched_len = 0;
     for (const FuzzyPair& pair : kFuzzyPairs) {
       if (pair.initial) continue;
-      for (const auto& [side, other] : {std::pair{pair.first, pair.second}, std::pair{pair.second, pair.first}}) {
+      for (const auto& [side, other] :
+           {std::pair{pair.first, pair.second}, std::pair{pair.second, pair.first}}) {
         if (side.size() > matched_len && spelling.ends_with(side)) {
           matched_len = side.size();
-          final_alternative.emplace(std::string(spelling.substr(0, spelling.size() - side.size())) + std::string(other),
-                                    pair.bit);
+          final_alternative.emplace(
+              std::string(spelling.substr(0, spelling.size() - side.size())) + std::string(other), pair.bit);
         }
       }
     }
@@ -201,7 +203,8 @@ void SyllableTable::build_fuzzy() {
       candidates.push_back(*final_alternative);
       const std::string_view final_text = std::string_view(final_alternative->first).substr(initial_len);
       for (const auto& [initial, bit] : initials) {
-        candidates.emplace_back(std::string(initial) + std::string(final_text), bit | final_alternative->second);
+        candidates.emplace_back(std::string(initial) + std::string(final_text),
+                                bit | final_alternative->second);
       }
     }
     for (const auto& [candidate, bits] : candidates) {
@@ -216,7 +219,8 @@ void SyllableTable::build_initials() {
     const std::string_view spelling = syllables_[sid];
     if (spelling.size() < 2) continue;
     ids_by_initial_[std::string(spelling.substr(0, 1))].push_back(static_cast<Sid>(sid));
-    if (spelling.size() > 2 && (spelling.starts_with("zh") || spelling.starts_with("ch") || spelling.starts_with("sh"))) {
+    if (spelling.size() > 2 &&
+        (spelling.starts_with("zh") || spelling.starts_with("ch") || spelling.starts_with("sh"))) {
       ids_by_initial_[std::string(spelling.substr(0, 2))].push_back(static_cast<Sid>(sid));
     }
   }
@@ -295,12 +299,14 @@ bool SyllableTable::is_key_prefix(std::string_view keys, std::uint32_t layout) c
   return prefix_expansions_[layout].contains(keys);
 }
 
-std::span<const std::string> SyllableTable::prefix_expansions(std::string_view keys, std::uint32_t layout) const {
+std::span<const std::string> SyllableTable::prefix_expansions(std::string_view keys,
+                                                              std::uint32_t layout) const {
   require_layout(layout);
   return find_list(prefix_expansions_[layout], keys);
 }
 
-std::optional<std::string_view> SyllableTable::prefix_spelling(std::string_view keys, std::string_view syllable_prefix,
+std::optional<std::string_view> SyllableTable::prefix_spelling(std::string_view keys,
+                                                               std::string_view syllable_prefix,
                                                                std::uint32_t layout) const {
   require_layout(layout);
   return find_text(prefix_spellings_[layout], {std::string(keys), std::string(syllable_prefix)});

@@ -80,7 +80,8 @@ class SyllableTable {
   // whose key string on `layout` is `keys`; the first in the syllable's form
   // order wins. Asking for a form the table never produced is a caller error
   // and stops the process.
-  std::string_view source_form(Sid sid, std::string_view keys, std::uint32_t layout, std::uint8_t event_kind) const;
+  std::string_view source_form(Sid sid, std::string_view keys, std::uint32_t layout,
+                               std::uint8_t event_kind) const;
 
   // SHA-256 over the syllable list and the full-keyboard key index: files
   // built against this table record it to prove the mapping is the same.

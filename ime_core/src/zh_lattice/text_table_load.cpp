@@ -33,7 +33,8 @@ Result<std::string> read_table_text(const std::filesystem::path& path) {
 
 TextTableLoad counted_load(const std::filesystem::path& path, std::size_t accepted, std::size_t skipped) {
   TextTableLoad load{true, accepted, skipped, {}};
-  if (accepted == 0) load.problem = path.string() + " has no valid line (" + std::to_string(skipped) + " skipped)";
+  if (accepted == 0)
+    load.problem = path.string() + " has no valid line (" + std::to_string(skipped) + " skipped)";
   return load;
 }
 

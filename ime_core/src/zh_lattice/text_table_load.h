@@ -14,10 +14,10 @@ namespace ime::zh_lattice {
 // the loaders keep the current table when a file cannot be read, so a bad
 // file never stops an engine from opening, but it must not pass unnoticed.
 struct TextTableLoad {
-  bool read = false;          // the file was read as UTF-8 and its lines parsed
-  std::size_t accepted = 0;   // lines taken into the table
-  std::size_t skipped = 0;    // lines left out as malformed
-  std::string problem;        // empty when the file was read and had a valid line
+  bool read = false;         // the file was read as UTF-8 and its lines parsed
+  std::size_t accepted = 0;  // lines taken into the table
+  std::size_t skipped = 0;   // lines left out as malformed
+  std::string problem;       // empty when the file was read and had a valid line
 };
 
 // The lines of a table file: split at line feeds, a carriage return before a

@@ -46,7 +46,8 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
       const std::size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      fields.push_back(
+          line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
@@ -63,7 +64,8 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
       continue;
     }
     auto& list = weights[*word];
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == *reading; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == *reading; });
     if (it == list.end()) {
       list.emplace_back(std::move(*reading), *weight);
     } else {

@@ -40,7 +40,8 @@ class ZhReadings {
 
   // reading_ln of the reading spelled by syllable ids; cancelled when the
   // token is set before, during or after the lookup.
-  Result<double, QueryCancelled> reading_sids_ln_controlled(const pinyin::SyllableTable& table, std::uint32_t word,
+  Result<double, QueryCancelled> reading_sids_ln_controlled(const pinyin::SyllableTable& table,
+                                                            std::uint32_t word,
                                                             std::span<const pinyin::Sid> sids,
                                                             const ImeQueryToken* token) const;
 

@@ -17,11 +17,12 @@ TEST(ChineseChar, AnswersTheBoundaryCases) {
     bool chinese;
   };
   const Case cases[] = {
-      {0x3007, true},   {0x3006, false},  {0x3008, false},  {0x4E00, true},   {0x9FFF, true},  {0x4DFF, false},
-      {0xA000, false},  {0x3400, false},  {0x3447, true},   {0x39D0, true},   {0x39D1, true},  {0x39D2, false},
-      {0x20000, false}, {0x20164, true},  {0x2CE93, true},  {0x2CE94, false}, {0x10FFFF, false}, {0xFFFFFFFF, false},
-      {'a', false},     {'7', false},     {0xFF10, false},  {0xFF19, false},  {0x3002, false}, {0, false},
-      {0x4D13, true},   {0x4D19, true},   {0x4D12, false},  {0x4D1A, false},
+      {0x3007, true},   {0x3006, false},   {0x3008, false},     {0x4E00, true},  {0x9FFF, true},
+      {0x4DFF, false},  {0xA000, false},   {0x3400, false},     {0x3447, true},  {0x39D0, true},
+      {0x39D1, true},   {0x39D2, false},   {0x20000, false},    {0x20164, true}, {0x2CE93, true},
+      {0x2CE94, false}, {0x10FFFF, false}, {0xFFFFFFFF, false}, {'a', false},    {'7', false},
+      {0xFF10, false},  {0xFF19, false},   {0x3002, false},     {0, false},      {0x4D13, true},
+      {0x4D19, true},   {0x4D12, false},   {0x4D1A, false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_chinese_char(c.c), c.chinese) << std::hex << std::uint32_t(c.c);
 }

@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::string> texts(std::span<const SourceForm> forms) {
   std::vector<std::string> out;
-  for (const auto& form : forms) out.push_back(form.text + "/" + std::to_string(form.kind) + "/" +
-                                               std::to_string(form.form_class) + "/" + std::to_string(form.count));
+  for (const auto& form : forms)
+    out.push_back(form.text + "/" + std::to_string(form.kind) + "/" + std::to_string(form.form_class) + "/" +
+                  std::to_string(form.count));
   return out;
 }
 
@@ -25,7 +26,8 @@ TEST(InputEvents, ListsFullFormsThenInitials) {
   EXPECT_EQ(texts(events.forms(0)), (std::vector<std::string>{"a/0/0/1"}));
   EXPECT_EQ(texts(events.forms(1)), (std::vector<std::string>{"ai/0/0/1", "a/1/3/1"}));
   EXPECT_EQ(texts(events.forms(2)), (std::vector<std::string>{"zhang/0/0/1", "z/1/3/2", "zh/1/4/2"}));
-  EXPECT_EQ(texts(events.forms(3)), (std::vector<std::string>{"lve/0/0/3", "lue/0/1/3", "lvv/0/2/3", "l/1/3/1"}));
+  EXPECT_EQ(texts(events.forms(3)),
+            (std::vector<std::string>{"lve/0/0/3", "lue/0/1/3", "lvv/0/2/3", "l/1/3/1"}));
   EXPECT_EQ(events.forms(3)[2].index, 2u);
   EXPECT_TRUE(events.forms(4).empty());
 }

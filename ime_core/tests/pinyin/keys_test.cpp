@@ -19,11 +19,13 @@ TEST(PinyinKeys, T9DigitsFollowThePhoneKeypad) {
     }
   }
   EXPECT_EQ(letters, 26);
-  for (char other : {'A', 'Z', '0', '1', '2', '\'', ' ', '\0', '\x80'}) EXPECT_FALSE(t9_digit(other)) << int(other);
+  for (char other : {'A', 'Z', '0', '1', '2', '\'', ' ', '\0', '\x80'})
+    EXPECT_FALSE(t9_digit(other)) << int(other);
 }
 
 TEST(PinyinKeys, DualKeysMapEachLetterToTheFirstLetterOfItsKey) {
-  const std::string pairs[] = {"qw", "er", "ty", "ui", "op", "as", "df", "gh", "jk", "l", "zx", "cv", "bn", "m"};
+  const std::string pairs[] = {"qw", "er", "ty", "ui", "op", "as", "df",
+                               "gh", "jk", "l",  "zx", "cv", "bn", "m"};
   int letters = 0;
   for (const auto& key : pairs) {
     for (char letter : key) {
@@ -59,7 +61,8 @@ TEST(PinyinKeys, KeyFormsKeepTheSpellingLength) {
 
 TEST(PinyinKeys, CanonicalInputRewritesVAfterJqxyOnly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"nvjv", "nvju"}, {"jvv", "juv"}, {"qvxvyv", "quxuyu"}, {"lv", "lv"}, {"v", "v"}, {"", ""}, {"jV", "jV"},
+      {"nvjv", "nvju"}, {"jvv", "juv"}, {"qvxvyv", "quxuyu"}, {"lv", "lv"},
+      {"v", "v"},       {"", ""},       {"jV", "jV"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(canonical_input(input), expected) << input;
 }

@@ -24,8 +24,8 @@ std::string describe(const SylDag& dag, const SylEdge& edge) {
   if (edge.swap == kSwapLegal) marker = "swap";
   if (edge.swap == kSwapCrossLeft) marker = "cross-left";
   if (edge.swap == kSwapCrossRight) marker = "cross-right";
-  return std::string(table().syllable(edge.sid)) + " " + std::to_string(edge.from) + "-" + std::to_string(edge.to) +
-         " " + marker + " '" + *dag.input_of(edge).text + "'";
+  return std::string(table().syllable(edge.sid)) + " " + std::to_string(edge.from) + "-" +
+         std::to_string(edge.to) + " " + marker + " '" + *dag.input_of(edge).text + "'";
 }
 
 std::vector<std::string> describe_all(const SylDag& dag) {
@@ -46,8 +46,8 @@ struct Options {
 };
 
 SylDag build(std::string_view raw, Options options = {}) {
-  auto result = build_dag_options_controlled(table(), raw, options.layout, options.fuzzy, options.abbreviations,
-                                             options.typo_mode, nullptr);
+  auto result = build_dag_options_controlled(table(), raw, options.layout, options.fuzzy,
+                                             options.abbreviations, options.typo_mode, nullptr);
   EXPECT_TRUE(result.ok());
   EXPECT_TRUE(result.value().has_value()) << raw;
   return result.ok() && result.value() ? std::move(*result.value()) : SylDag{};
@@ -55,9 +55,9 @@ SylDag build(std::string_view raw, Options options = {}) {
 
 TEST(SylDag, SplitsXianEverywhereButAcrossAnApostrophe) {
   const SylDag xian = build("xian");
-  EXPECT_EQ(describe_all(xian), (std::vector<std::string>{"xi 0-2 exact 'xi'", "xia 0-3 exact 'xia'",
-                                                          "xian 0-4 exact 'xian'", "a 2-3 exact 'a'",
-                                                          "an 2-4 exact 'an'"}));
+  EXPECT_EQ(describe_all(xian),
+            (std::vector<std::string>{"xi 0-2 exact 'xi'", "xia 0-3 exact 'xia'", "xian 0-4 exact 'xian'",
+                                      "a 2-3 exact 'a'", "an 2-4 exact 'an'"}));
   ASSERT_TRUE(xian.open);
   EXPECT_EQ(xian.open->start, 0u);
   EXPECT_EQ(xian.open->expansions, std::vector<std::string>{"xian"});
@@ -100,8 +100,8 @@ TEST(SylDag, FuzzyEdgesShowTheTypedSyllable) {
 
 TEST(SylDag, T9DigitsAndExplicitLetters) {
   const SylDag digits = build("94", {.layout = kLayoutT9});
-  EXPECT_EQ(describe_all(digits), (std::vector<std::string>{"xi 0-2 exact 'xi'", "zi 0-2 exact 'zi'",
-                                                            "yi 0-2 exact 'yi'"}));
+  EXPECT_EQ(describe_all(digits),
+            (std::vector<std::string>{"xi 0-2 exact 'xi'", "zi 0-2 exact 'zi'", "yi 0-2 exact 'yi'"}));
   const auto abbreviated = describe_all(build("94", {.layout = kLayoutT9, .abbreviations = true}));
   EXPECT_TRUE(has(abbreviated, "zhang 0-2 abbrev 'zh'"));
   EXPECT_TRUE(has(abbreviated, "xi 0-2 exact 'xi'"));
@@ -197,8 +197,8 @@ TEST(SylDag, TypoModesChooseWhichCorrectionsApply) {
 TEST(SylDag, RetainFullPathsKeepsCompleteExactPaths) {
   SylDag xian = build("xian", {.fuzzy = 0x200, .abbreviations = true});
   EXPECT_EQ(xian.retain_full_paths(nullptr), 1);
-  EXPECT_EQ(describe_all(xian), (std::vector<std::string>{"xi 0-2 exact 'xi'", "xian 0-4 exact 'xian'",
-                                                          "an 2-4 exact 'an'"}));
+  EXPECT_EQ(describe_all(xian),
+            (std::vector<std::string>{"xi 0-2 exact 'xi'", "xian 0-4 exact 'xian'", "an 2-4 exact 'an'"}));
   EXPECT_FALSE(xian.open);
   EXPECT_EQ(xian.edges_from(2).size(), 1u);
   EXPECT_EQ(xian.edges_from(0).size(), 2u);
@@ -250,11 +250,16 @@ TEST(SylDag, RefusesInputsTheLayoutDoesNotTake) {
     std::uint32_t layout;
   };
   const Case cases[] = {
-      {"empty", "", kLayoutFull},          {"only apostrophes", "'''", kLayoutFull},
-      {"upper case on full", "Ni", kLayoutFull}, {"digit on full", "n1", kLayoutFull},
-      {"1 on t9", "14", kLayoutT9},         {"0 on t9", "40", kLayoutT9},
-      {"upper case on t9", "4A", kLayoutT9}, {"digit on dual", "q2", kLayoutDual},
-      {"non-ascii", "n\xC3\xBC", kLayoutFull}, {"space", "ni hao", kLayoutFull},
+      {"empty", "", kLayoutFull},
+      {"only apostrophes", "'''", kLayoutFull},
+      {"upper case on full", "Ni", kLayoutFull},
+      {"digit on full", "n1", kLayoutFull},
+      {"1 on t9", "14", kLayoutT9},
+      {"0 on t9", "40", kLayoutT9},
+      {"upper case on t9", "4A", kLayoutT9},
+      {"digit on dual", "q2", kLayoutDual},
+      {"non-ascii", "n\xC3\xBC", kLayoutFull},
+      {"space", "ni hao", kLayoutFull},
       {"layout above 2", "nihao", 3},
   };
   for (const auto& c : cases) {
@@ -283,7 +288,8 @@ TEST(SylDag, KeysBeyondSixteenBitNodesGiveNoGraph) {
 TEST(SylDag, CancelledTokenGivesNothing) {
   ImeQueryToken token;
   token.cancel();
-  const auto result = build_dag_options_controlled(table(), "nihao", kLayoutFull, 0x7FF, true, kTypoAll, &token);
+  const auto result =
+      build_dag_options_controlled(table(), "nihao", kLayoutFull, 0x7FF, true, kTypoAll, &token);
   EXPECT_FALSE(result.ok());
 }
 
@@ -291,7 +297,8 @@ TEST(SylDag, CancelledTokenGivesNothing) {
 // graph's indexes are consistent, for random inputs in every layout and mode.
 TEST(SylDag, RandomInputsKeepTheGraphConsistent) {
   std::mt19937 rng(20261216);
-  const std::string alphabets[] = {"abcdefghijklmnopqrstuvwxyz'", "23456789'aeiou", "abcdefghijklmnopqrstuvwxyzAEZ'"};
+  const std::string alphabets[] = {"abcdefghijklmnopqrstuvwxyz'", "23456789'aeiou",
+                                   "abcdefghijklmnopqrstuvwxyzAEZ'"};
   for (int round = 0; round < 3000; ++round) {
     const auto layout = static_cast<std::uint32_t>(round % 3);
     std::string raw;
@@ -335,7 +342,8 @@ TEST(SylDag, RandomInputsKeepTheGraphConsistent) {
           const std::string& head_text = *piece.text;
           const std::string joined = head_text.substr(0, head_text.size() - 1) + tail.text->front() +
                                      head_text.back() + tail.text->substr(1);
-          ASSERT_EQ(keys_of(joined, piece.layout), raw.substr(piece.raw_start, tail.raw_end - piece.raw_start));
+          ASSERT_EQ(keys_of(joined, piece.layout),
+                    raw.substr(piece.raw_start, tail.raw_end - piece.raw_start));
         }
       }
       if (piece.role != zh_composition::kNoCross) continue;

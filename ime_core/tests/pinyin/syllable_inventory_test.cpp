@@ -69,7 +69,9 @@ std::map<std::string, std::set<std::string>> unihan_syllables() {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string code, field, value;
-    if (!std::getline(fields, code, '\t') || !std::getline(fields, field, '\t') || !std::getline(fields, value)) continue;
+    if (!std::getline(fields, code, '\t') || !std::getline(fields, field, '\t') ||
+        !std::getline(fields, value))
+      continue;
     if (field != "kMandarin" && field != "kXHC1983") continue;
     std::istringstream words(value);
     std::string word;

@@ -49,10 +49,12 @@ TEST_F(SyllableTableTest, HoldsTheFixedInventory) {
 
 TEST_F(SyllableTableTest, ListsVariantsUmlautPairsFirst) {
   std::vector<std::string> spellings;
-  for (const auto& variant : table().variants()) spellings.push_back(variant.spelling + ">" + std::string(variant.canonical));
-  const std::vector<std::string> expected = {
-      "lue>lve",  "nue>nve",  "jv>ju",   "jvan>juan", "jve>jue", "jvn>jun", "qv>qu",   "qvan>quan", "qve>que",
-      "qvn>qun",  "xv>xu",    "xvan>xuan", "xve>xue", "xvn>xun", "yv>yu",   "yvan>yuan", "yve>yue", "yvn>yun"};
+  for (const auto& variant : table().variants())
+    spellings.push_back(variant.spelling + ">" + std::string(variant.canonical));
+  const std::vector<std::string> expected = {"lue>lve",   "nue>nve",   "jv>ju",     "jvan>juan", "jve>jue",
+                                             "jvn>jun",   "qv>qu",     "qvan>quan", "qve>que",   "qvn>qun",
+                                             "xv>xu",     "xvan>xuan", "xve>xue",   "xvn>xun",   "yv>yu",
+                                             "yvan>yuan", "yve>yue",   "yvn>yun"};
   EXPECT_EQ(spellings, expected);
 }
 
@@ -81,8 +83,10 @@ TEST_F(SyllableTableTest, FullKeyIndexCoversCanonicalAndVariantForms) {
 
 TEST_F(SyllableTableTest, FullKeyIndexHas432Forms) {
   std::size_t forms = 0;
-  for (const auto syllable : table().syllables()) forms += table().ids_by_keys(syllable, kLayoutFull).empty() ? 0 : 1;
-  for (const auto& variant : table().variants()) forms += table().ids_by_keys(variant.spelling, kLayoutFull).empty() ? 0 : 1;
+  for (const auto syllable : table().syllables())
+    forms += table().ids_by_keys(syllable, kLayoutFull).empty() ? 0 : 1;
+  for (const auto& variant : table().variants())
+    forms += table().ids_by_keys(variant.spelling, kLayoutFull).empty() ? 0 : 1;
   EXPECT_EQ(forms, 432u);
 }
 
@@ -90,7 +94,8 @@ TEST_F(SyllableTableTest, PrefixIndexesExpandUnfinishedKeys) {
   EXPECT_TRUE(table().is_key_prefix("xia", kLayoutFull));
   EXPECT_TRUE(table().is_key_prefix("n", kLayoutFull));
   EXPECT_FALSE(table().is_key_prefix("ian", kLayoutFull));
-  EXPECT_FALSE(table().is_key_prefix("zhuang", kLayoutFull)) << "a whole longest spelling is no proper prefix";
+  EXPECT_FALSE(table().is_key_prefix("zhuang", kLayoutFull))
+      << "a whole longest spelling is no proper prefix";
   const auto jv = table().prefix_expansions("jv", kLayoutFull);
   EXPECT_EQ(std::vector<std::string>(jv.begin(), jv.end()), std::vector<std::string>{"ju"});
   const auto lu = table().prefix_expansions("lu", kLayoutFull);
@@ -126,7 +131,8 @@ TEST_F(SyllableTableTest, FuzzyAlternativesFollowThePairRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<std::string, std::uint32_t>> got;
-    for (const auto& alt : table().fuzzy(sid(c.syllable))) got.emplace_back(table().syllable(alt.sid), alt.pair_bits);
+    for (const auto& alt : table().fuzzy(sid(c.syllable)))
+      got.emplace_back(table().syllable(alt.sid), alt.pair_bits);
     EXPECT_EQ(got, c.expected);
   }
   std::vector<std::string> masked;
@@ -147,7 +153,8 @@ TEST_F(SyllableTableTest, InitialsFileTwoLetterSyllablesAndZhUnderBoth) {
   EXPECT_TRUE(table().ids_by_initial_keys("94", 3).empty());
   const auto nine = table().ids_by_initial_keys("9", kLayoutT9);
   EXPECT_TRUE(std::adjacent_find(nine.begin(), nine.end(), std::greater_equal<>()) == nine.end());
-  EXPECT_TRUE(contains(nine, "wa") && contains(nine, "xi") && contains(nine, "yu") && contains(nine, "zhuang"));
+  EXPECT_TRUE(contains(nine, "wa") && contains(nine, "xi") && contains(nine, "yu") &&
+              contains(nine, "zhuang"));
 }
 
 TEST_F(SyllableTableTest, TypoIndexCorrectsLetterTyposAndFullFinals) {

@@ -39,7 +39,8 @@ class ZhAssetsTest : public ::testing::Test {
 
 TEST_F(ZhAssetsTest, LoadsReadingsAndReportsCounts) {
   ZhAssets assets;
-  const auto load = assets.load_readings(write("zh_reading.tsv", "行\txing\t1\n行\thang\t3\nbad\n"), lexicon());
+  const auto load =
+      assets.load_readings(write("zh_reading.tsv", "行\txing\t1\n行\thang\t3\nbad\n"), lexicon());
   EXPECT_TRUE(load.read);
   EXPECT_EQ(load.accepted, 2u);
   EXPECT_EQ(load.skipped, 1u);
@@ -62,7 +63,8 @@ TEST_F(ZhAssetsTest, ReadableFileWithoutValidLineEmptiesReadingsAndIsReported) {
 
 TEST_F(ZhAssetsTest, UnreadableOrNonUtf8FilesKeepTheTablesAndAreReported) {
   ZhAssets assets;
-  ASSERT_TRUE(assets.load_readings(write("good.tsv", "行\txing\t1\n行\thang\t1\n"), lexicon()).problem.empty());
+  ASSERT_TRUE(
+      assets.load_readings(write("good.tsv", "行\txing\t1\n行\thang\t1\n"), lexicon()).problem.empty());
   ASSERT_TRUE(assets.load_s2t(write("s2t.tsv", "国\t國\n")).problem.empty());
   assets.input_parent_identity = Sha256Digest{};
   struct Case {

@@ -26,7 +26,8 @@ WordLookup lexicon() {
 }
 
 TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
-  const auto parsed = ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n", lexicon(), table());
+  const auto parsed =
+      ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n", lexicon(), table());
   EXPECT_EQ(parsed.accepted, 4u);
   EXPECT_EQ(parsed.skipped, 0u);
   EXPECT_EQ(parsed.readings.reading_ln(1, "xing"), std::log(0.5));
@@ -42,14 +43,14 @@ TEST(ZhReadings, SkipsMalformedLines) {
     std::string line;
   };
   const Case cases[] = {
-      {"zero weight", "长\tchang\t0"},       {"negative weight", "长\tchang\t-2"},
-      {"infinite weight", "长\tchang\tinf"}, {"not a number", "长\tchang\tnan"},
-      {"text weight", "长\tchang\tmany"},    {"trailing junk", "长\tchang\t2x"},
-      {"empty weight", "长\tchang\t"},       {"two fields", "长\tchang"},
-      {"four fields", "长\tchang\t2\tx"},    {"unknown word", "短\tduan\t2"},
-      {"unknown syllable", "长\tchagn\t2"},  {"empty piece", "中国\tzhong''guo\t2"},
+      {"zero weight", "长\tchang\t0"},          {"negative weight", "长\tchang\t-2"},
+      {"infinite weight", "长\tchang\tinf"},    {"not a number", "长\tchang\tnan"},
+      {"text weight", "长\tchang\tmany"},       {"trailing junk", "长\tchang\t2x"},
+      {"empty weight", "长\tchang\t"},          {"two fields", "长\tchang"},
+      {"four fields", "长\tchang\t2\tx"},       {"unknown word", "短\tduan\t2"},
+      {"unknown syllable", "长\tchagn\t2"},     {"empty piece", "中国\tzhong''guo\t2"},
       {"trailing apostrophe", "长\tchang'\t2"}, {"upper case", "长\tChang\t2"},
-      {"padded word", " 长\tchang\t2"},      {"empty line", ""},
+      {"padded word", " 长\tchang\t2"},         {"empty line", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
