@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "gb2010/gb2010.h"
 #include "mongolian_text.h"
 
@@ -129,6 +133,32 @@ TEST(Gb2010, ProcessTableStartsEmptyAndIsReplacedWhole) {
   EXPECT_FALSE(load_from_str(""));
   EXPECT_TRUE(is_loaded());
   EXPECT_EQ(to_gb2010(sain), sain);
+}
+
+TEST(Gb2010, LoadsSwapWhileConversionsRun) {
+  // Readers see either the whole old table or the whole new one, never a mix
+  // or a freed table.
+  const std::string sain = text("SA A I NA");
+  const std::string with_glide = text("SA A YA FVS1 I NA");
+  const std::string replaced = "X";
+  ASSERT_TRUE(load_from_str(kRuleTable));
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        const std::string out = to_gb2010(sain);
+        if (out != with_glide && out != replaced) ++bad;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) {
+    load_from_str(i % 2 == 0 ? "w\t" + sain + "\tX\n" : kRuleTable);
+  }
+  stop = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace
