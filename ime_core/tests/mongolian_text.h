@@ -19,9 +19,9 @@ inline char32_t code_point_of(const std::string& token) {
                                           {"FVS2", 0x180C},  {"FVS3", 0x180D},   {"MVS", 0x180E},
                                           {"FVS4", 0x180F},  {"NNBSP", 0x202F},  {"SPACE", 0x20},
                                           {"ZWJ", 0x200D},   {"ZWNJ", 0x200C}};
-    const char* letters[] = {"A",  "E",   "I",  "O",  "U",   "OE", "UE", "EE", "NA",  "ANG", "BA", "PA",
-                             "QA", "GA",  "MA", "LA", "SA",  "SHA", "TA", "DA", "CHA", "JA", "YA", "RA",
-                             "WA", "FA",  "KA", "KHA", "TSA", "ZA", "HAA", "ZRA", "LHA", "ZHI", "CHI"};
+    const char* letters[] = {"A",  "E",  "I",  "O",   "U",   "OE",  "UE",  "EE",  "NA",  "ANG", "BA", "PA",
+                             "QA", "GA", "MA", "LA",  "SA",  "SHA", "TA",  "DA",  "CHA", "JA",  "YA", "RA",
+                             "WA", "FA", "KA", "KHA", "TSA", "ZA",  "HAA", "ZRA", "LHA", "ZHI", "CHI"};
     char32_t cp = 0x1820;
     for (const char* name : letters) names.emplace(name, cp++);
     return names;

@@ -15,7 +15,10 @@ TEST(Utf8, RoundTripsEveryScalarValueOfEachLength) {
 }
 
 TEST(Utf8, DecodesBadBytesAsOneReplacementEach) {
-  EXPECT_EQ(decode("a\xFF" "b"), U"a\xFFFD" "b");
+  EXPECT_EQ(decode("a\xFF"
+                   "b"),
+            U"a\xFFFD"
+            "b");
   EXPECT_EQ(decode("\xE1\xA0"), U"\xFFFD\xFFFD");
   EXPECT_EQ(decode("\xF4\x90\x80\x80"), U"\xFFFD\xFFFD\xFFFD\xFFFD") << "above U+10FFFF";
   EXPECT_FALSE(is_valid("\xF4\x90\x80\x80"));

@@ -24,7 +24,8 @@ std::optional<std::string> parse_code_points(const std::vector<std::string>& arg
       if (digits.starts_with("U+") || digits.starts_with("u+")) digits.remove_prefix(2);
       std::uint32_t value = 0;
       const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-      if (error != std::errc() || rest != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+      if (error != std::errc() || rest != digits.data() + digits.size() || digits.empty())
+        return std::nullopt;
       if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
       code_points.push_back(value);
     }
@@ -44,7 +45,8 @@ std::string format_code_points(std::string_view utf8_text) {
 
 int print_latin_codes(std::string_view phrase) {
   const auto lists = ime::mvf_translit::phrase_codes(phrase);
-  if (!lists) return fail("no Latin codes: a word holds a character that is neither a Mongolian letter nor a mark");
+  if (!lists)
+    return fail("no Latin codes: a word holds a character that is neither a Mongolian letter nor a mark");
   for (const auto& codes : *lists) {
     for (std::size_t i = 0; i < codes.size(); ++i) std::cout << (i == 0 ? "" : " ") << codes[i];
     std::cout << '\n';

@@ -58,8 +58,9 @@ int run_mvf(const std::vector<std::string>& all_args) {
 }
 
 const Registration kRegistration{
-    {"mvf", "mvf [--table FILE] FROM TO CODEPOINTS...   convert Mongolian text (unicode, menksoft -> "
-            "unicode, menksoft, gb2010, android, latin)",
+    {"mvf",
+     "mvf [--table FILE] FROM TO CODEPOINTS...   convert Mongolian text (unicode, menksoft -> "
+     "unicode, menksoft, gb2010, android, latin)",
      run_mvf}};
 
 }  // namespace

@@ -103,7 +103,8 @@ std::string unicode_to_menksoft(std::string_view text) {
     const std::u32string_view run(in.data() + i, end - i);
     // Runs with letters of the extended scripts have no Menksoft glyphs, and
     // a run of bare selectors has nothing to shape: both stay as written.
-    if (std::any_of(run.begin(), run.end(), is_extended_letter) || std::all_of(run.begin(), run.end(), is_fvs)) {
+    if (std::any_of(run.begin(), run.end(), is_extended_letter) ||
+        std::all_of(run.begin(), run.end(), is_fvs)) {
       out += run;
     } else {
       convert_run(run, out);
@@ -142,13 +143,16 @@ std::string menksoft_to_unicode(std::string_view text) {
 
 std::string mvf_suffix_sep_to_nnbsp(std::string_view text) {
   std::u32string chars = utf8::decode(text);
-  const auto is_letter = [&](std::size_t k) { return k < chars.size() && chars[k] >= kA && chars[k] <= 0x1877; };
+  const auto is_letter = [&](std::size_t k) {
+    return k < chars.size() && chars[k] >= kA && chars[k] <= 0x1877;
+  };
   // Decisions look at the following characters only, which are never changed,
   // so the rewrite can happen in place.
   for (std::size_t k = 0; k < chars.size(); ++k) {
     if (chars[k] != kMvs) continue;
     const bool two_letters = is_letter(k + 1) && is_letter(k + 2);
-    const bool lone_other_letter = is_letter(k + 1) && chars[k + 1] != kA && chars[k + 1] != kE && !is_letter(k + 2);
+    const bool lone_other_letter =
+        is_letter(k + 1) && chars[k + 1] != kA && chars[k + 1] != kE && !is_letter(k + 2);
     if (two_letters || lone_other_letter) chars[k] = kNnbsp;
   }
   return utf8::encode(chars);

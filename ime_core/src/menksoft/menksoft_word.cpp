@@ -17,10 +17,10 @@ struct NonLetterGlyph {
 // Rows whose output in one position depends on more than the position.
 enum class GlyphRule : std::uint8_t {
   kNone,
-  kTwoGlyphFinal,         // final: `alternative` when the word has two glyphs
-  kFirstSyllableMedial,   // medial: FVS1 follows unless in the first syllable
-  kAfterMasculineFinal,   // final: the form when the nearest vowel is masculine,
-                          // `alternative` otherwise
+  kTwoGlyphFinal,        // final: `alternative` when the word has two glyphs
+  kFirstSyllableMedial,  // medial: FVS1 follows unless in the first syllable
+  kAfterMasculineFinal,  // final: the form when the nearest vowel is masculine,
+                         // `alternative` otherwise
 };
 
 struct LetterGlyphRow {
@@ -42,7 +42,9 @@ struct NeighbourGlyphRow {
 
 bool is_letter_glyph(char32_t g) { return g >= 0xE264 && g <= kMenksoftLast; }
 bool is_vowel_glyph(char32_t g) { return g >= 0xE264 && g <= 0xE2B0; }
-bool is_masculine_vowel_glyph(char32_t g) { return (g >= 0xE264 && g <= 0xE26F) || (g >= 0xE283 && g <= 0xE292); }
+bool is_masculine_vowel_glyph(char32_t g) {
+  return (g >= 0xE264 && g <= 0xE26F) || (g >= 0xE283 && g <= 0xE292);
+}
 bool is_consonant_glyph(char32_t g) { return g >= 0xE2B1 && g <= kMenksoftLast; }
 bool is_ma_glyph(char32_t g) { return g >= 0xE2F1 && g <= 0xE2F6; }
 bool is_medial_i_glyph(char32_t g) { return g >= 0xE27E && g <= 0xE280; }

@@ -17,11 +17,27 @@ struct OneGlyphLetter {
 #include "menksoft/shaping_data.inc"
 
 // Row indexes of kBowConsonantGlyphs.
-enum BowRow { kBowIsolated, kBowInitialRound, kBowInitialJoint, kBowInitial, kBowMedialRound, kBowMedialJoint,
-              kBowMedial, kBowFinal };
+enum BowRow {
+  kBowIsolated,
+  kBowInitialRound,
+  kBowInitialJoint,
+  kBowInitial,
+  kBowMedialRound,
+  kBowMedialJoint,
+  kBowMedial,
+  kBowFinal
+};
 // Row indexes of kMaLaGlyphs.
-enum MaLaRow { kMaLaIsolated, kMaLaInitialJoint, kMaLaInitial, kMaLaMedialMvs, kMaLaMedialAfterBow,
-               kMaLaMedialJoined, kMaLaMedial, kMaLaFinal };
+enum MaLaRow {
+  kMaLaIsolated,
+  kMaLaInitialJoint,
+  kMaLaInitial,
+  kMaLaMedialMvs,
+  kMaLaMedialAfterBow,
+  kMaLaMedialJoined,
+  kMaLaMedial,
+  kMaLaFinal
+};
 
 bool one_of(char32_t c, std::initializer_list<char32_t> set) {
   return std::find(set.begin(), set.end(), c) != set.end();
@@ -38,11 +54,16 @@ bool is_open_follower(char32_t c) { return one_of(c, {kBirga, kNirugu, kMvs, kA,
 
 int bow_column(char32_t letter) {
   switch (letter) {
-    case kBa: return 0;
-    case kPa: return 1;
-    case kFa: return 2;
-    case kKa: return 3;
-    default: return 4;  // KHA
+    case kBa:
+      return 0;
+    case kPa:
+      return 1;
+    case kFa:
+      return 2;
+    case kKa:
+      return 3;
+    default:
+      return 4;  // KHA
   }
 }
 
@@ -131,27 +152,41 @@ void MongolWord::fix_ma_la_glyph() {
 }
 
 bool MongolWord::_contextCallsForDoubleToothI(std::u32string_view chars, std::size_t index, char32_t prev,
-                                               char32_t next) {
+                                              char32_t next) {
   if (next == kI) return false;
   if (!one_of(prev, {kA, kE, kO, kU, kOe, kUe})) return false;
   if (prev != kOe && prev != kUe) return true;
   if (index == 0 || (chars[index - 1] != kOe && chars[index - 1] != kUe)) return true;
   switch (index) {
-    case 1: return false;
-    case 2: return !is_consonant(chars[0]);
-    case 3: return is_consonant(chars[0]) ? !is_fvs(chars[1]) : true;
-    default: return true;
+    case 1:
+      return false;
+    case 2:
+      return !is_consonant(chars[0]);
+    case 3:
+      return is_consonant(chars[0]) ? !is_fvs(chars[1]) : true;
+    default:
+      return true;
   }
 }
 
 void MongolWord::shape(const Context& c) {
   if (c.letter == kBirga) {
     switch (c.selector) {
-      case kFvs1: write(0xE23F); break;
-      case kFvs2: write(0xE240); break;
-      case kFvs3: write(0xE241); break;
-      case kFvs4: write(0xE242); break;
-      default: write(0xE234); break;
+      case kFvs1:
+        write(0xE23F);
+        break;
+      case kFvs2:
+        write(0xE240);
+        break;
+      case kFvs3:
+        write(0xE241);
+        break;
+      case kFvs4:
+        write(0xE242);
+        break;
+      default:
+        write(0xE234);
+        break;
     }
     return;
   }
@@ -180,74 +215,123 @@ void MongolWord::shape_vowel(const Context& c) {
   switch (c.letter) {
     case kA:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE265 : sel == kFvs2 ? 0xE26A : 0xE264, -1); break;
-        case kInitial: put(sel == kFvs1 ? 0xE267 : 0xE266, -1); break;
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE265 : sel == kFvs2 ? 0xE26A : 0xE264, -1);
+          break;
+        case kInitial:
+          put(sel == kFvs1 ? 0xE267 : 0xE266, -1);
+          break;
         case kMedial:
-          if (sel == kFvs1) put(0xE26E, 0);
-          else if (next_mvs && after_bow) put(0xE26B, 0);
-          else if (next_mvs) put(0xE268, 1);
-          else if (after_bow) put(0xE26D, 0);
-          else put(0xE26C, 0);
+          if (sel == kFvs1)
+            put(0xE26E, 0);
+          else if (next_mvs && after_bow)
+            put(0xE26B, 0);
+          else if (next_mvs)
+            put(0xE268, 1);
+          else if (after_bow)
+            put(0xE26D, 0);
+          else
+            put(0xE26C, 0);
           break;
         case kFinal:
-          if (sel == kFvs1) put(0xE269, 1);
-          else if (after_bow) put(0xE26B, 0);
-          else if (c.prev == kMvs) put(0xE26A, 1);
-          else put(0xE268, 1);
+          if (sel == kFvs1)
+            put(0xE269, 1);
+          else if (after_bow)
+            put(0xE26B, 0);
+          else if (c.prev == kMvs)
+            put(0xE26A, 1);
+          else
+            put(0xE268, 1);
           break;
       }
       vowel_class_ = kMasculine;
       return;
     case kE:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE274 : 0xE270, -1); break;
-        case kInitial: put(sel == kFvs1 ? 0xE272 : 0xE271, -1); break;
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE274 : 0xE270, -1);
+          break;
+        case kInitial:
+          put(sel == kFvs1 ? 0xE272 : 0xE271, -1);
+          break;
         case kMedial:
-          if (next_mvs && after_bow) put(0xE275, 0);
-          else if (next_mvs) put(0xE273, 1);
-          else if (after_bow_or_velar) put(0xE277, 0);
-          else put(0xE276, 0);
+          if (next_mvs && after_bow)
+            put(0xE275, 0);
+          else if (next_mvs)
+            put(0xE273, 1);
+          else if (after_bow_or_velar)
+            put(0xE277, 0);
+          else
+            put(0xE276, 0);
           break;
         case kFinal:
-          if (sel == kFvs1) put(0xE269, 1);
-          else if (after_bow_or_velar) put(0xE275, 0);
-          else if (sel == kFvs2) put(0xE273, 1);
-          else if (c.prev == kMvs) put(0xE274, 1);
-          else put(0xE273, 1);
+          if (sel == kFvs1)
+            put(0xE269, 1);
+          else if (after_bow_or_velar)
+            put(0xE275, 0);
+          else if (sel == kFvs2)
+            put(0xE273, 1);
+          else if (c.prev == kMvs)
+            put(0xE274, 1);
+          else
+            put(0xE273, 1);
           break;
       }
       vowel_class_ = kFeminine;
       return;
     case kI:
       switch (c.position) {
-        case kIsolated: write(sel == kFvs1 ? 0xE282 : 0xE279); break;
-        case kInitial: write(sel == kFvs1 ? 0xE280 : 0xE27A); break;
-        case kMedial:
-          if (sel == kFvs1) write(0xE27D);
-          else if (sel == kFvs2) write(0xE281);
-          else if (sel == kFvs3) write(0xE27E);
-          else if (next_mvs) write(0xE27B);
-          else if (after_bow_or_velar) write(0xE27F);
-          else if (_contextCallsForDoubleToothI(chars_, c.index, c.prev, c.next)) write(0xE281);
-          else write(0xE27E);
+        case kIsolated:
+          write(sel == kFvs1 ? 0xE282 : 0xE279);
           break;
-        case kFinal: write(after_bow_or_velar ? 0xE27C : 0xE27B); break;
+        case kInitial:
+          write(sel == kFvs1 ? 0xE280 : 0xE27A);
+          break;
+        case kMedial:
+          if (sel == kFvs1)
+            write(0xE27D);
+          else if (sel == kFvs2)
+            write(0xE281);
+          else if (sel == kFvs3)
+            write(0xE27E);
+          else if (next_mvs)
+            write(0xE27B);
+          else if (after_bow_or_velar)
+            write(0xE27F);
+          else if (_contextCallsForDoubleToothI(chars_, c.index, c.prev, c.next))
+            write(0xE281);
+          else
+            write(0xE27E);
+          break;
+        case kFinal:
+          write(after_bow_or_velar ? 0xE27C : 0xE27B);
+          break;
       }
       joint_ = 0;
       return;
     case kO:
       switch (c.position) {
-        case kIsolated: write(0xE283); break;
-        case kInitial: write(0xE284); break;
+        case kIsolated:
+          write(0xE283);
+          break;
+        case kInitial:
+          write(0xE284);
+          break;
         case kMedial:
-          if (sel == kFvs1) write(0xE288);
-          else if (next_mvs) write(after_bow ? 0xE287 : 0xE285);
-          else write(after_bow ? 0xE28A : 0xE289);
+          if (sel == kFvs1)
+            write(0xE288);
+          else if (next_mvs)
+            write(after_bow ? 0xE287 : 0xE285);
+          else
+            write(after_bow ? 0xE28A : 0xE289);
           break;
         case kFinal:
-          if (sel == kFvs1) write(0xE286);
-          else if (sel == kFvs2) write(0xE285);
-          else write(after_bow ? 0xE287 : 0xE285);
+          if (sel == kFvs1)
+            write(0xE286);
+          else if (sel == kFvs2)
+            write(0xE285);
+          else
+            write(after_bow ? 0xE287 : 0xE285);
           break;
       }
       joint_ = 1;
@@ -255,18 +339,29 @@ void MongolWord::shape_vowel(const Context& c) {
       return;
     case kU:
       switch (c.position) {
-        case kIsolated: write(sel == kFvs1 ? 0xE28D : 0xE28B); break;
-        case kInitial: write(sel == kFvs1 ? 0xE292 : 0xE28C); break;
+        case kIsolated:
+          write(sel == kFvs1 ? 0xE28D : 0xE28B);
+          break;
+        case kInitial:
+          write(sel == kFvs1 ? 0xE292 : 0xE28C);
+          break;
         case kMedial:
-          if (sel == kFvs1) write(0xE290);
-          else if (next_mvs) write(after_bow ? 0xE28F : 0xE28D);
-          else write(after_bow ? 0xE292 : 0xE291);
+          if (sel == kFvs1)
+            write(0xE290);
+          else if (next_mvs)
+            write(after_bow ? 0xE28F : 0xE28D);
+          else
+            write(after_bow ? 0xE292 : 0xE291);
           break;
         case kFinal:
-          if (sel == kFvs2) write(0xE28D);
-          else if (after_bow) write(0xE28F);
-          else if (sel == kFvs1) write(0xE28E);
-          else write(0xE28D);
+          if (sel == kFvs2)
+            write(0xE28D);
+          else if (after_bow)
+            write(0xE28F);
+          else if (sel == kFvs1)
+            write(0xE28E);
+          else
+            write(0xE28D);
           break;
       }
       joint_ = 1;
@@ -276,25 +371,43 @@ void MongolWord::shape_vowel(const Context& c) {
     case kUe: {
       int row;
       switch (c.position) {
-        case kIsolated: row = sel == kFvs1 ? 0 : sel == kFvs2 ? 1 : 2; break;
-        case kInitial: row = sel == kFvs1 ? 3 : 4; break;
+        case kIsolated:
+          row = sel == kFvs1 ? 0 : sel == kFvs2 ? 1 : 2;
+          break;
+        case kInitial:
+          row = sel == kFvs1 ? 3 : 4;
+          break;
         case kMedial:
-          if (sel == kFvs1 && after_bow_or_velar) row = 5;
-          else if (sel == kFvs1) row = 6;
-          else if (sel == kFvs2) row = 7;
-          else if (next_mvs && after_bow) row = 8;
-          else if (next_mvs) row = 9;
-          else if (in_first_syllable(c.index) && after_bow_or_velar) row = 10;
-          else if (in_first_syllable(c.index)) row = 11;
-          else if (after_bow_or_velar) row = 12;
-          else row = 13;
+          if (sel == kFvs1 && after_bow_or_velar)
+            row = 5;
+          else if (sel == kFvs1)
+            row = 6;
+          else if (sel == kFvs2)
+            row = 7;
+          else if (next_mvs && after_bow)
+            row = 8;
+          else if (next_mvs)
+            row = 9;
+          else if (in_first_syllable(c.index) && after_bow_or_velar)
+            row = 10;
+          else if (in_first_syllable(c.index))
+            row = 11;
+          else if (after_bow_or_velar)
+            row = 12;
+          else
+            row = 13;
           break;
         default:
-          if (sel == kFvs1 && after_bow_or_velar) row = 14;
-          else if (sel == kFvs1) row = 15;
-          else if (after_bow_or_velar) row = 16;
-          else if (sel == kFvs2) row = 17;
-          else row = 18;
+          if (sel == kFvs1 && after_bow_or_velar)
+            row = 14;
+          else if (sel == kFvs1)
+            row = 15;
+          else if (after_bow_or_velar)
+            row = 16;
+          else if (sel == kFvs2)
+            row = 17;
+          else
+            row = 18;
           break;
       }
       write(kOeUeGlyphs[row][oe_ue_column(c.letter)]);
@@ -322,10 +435,18 @@ void MongolWord::shape_consonant(const Context& c) {
   if (is_bow(c.letter)) {
     int row;
     switch (c.position) {
-      case kIsolated: row = kBowIsolated; break;
-      case kInitial: row = is_round(c.next) ? kBowInitialRound : joined ? kBowInitialJoint : kBowInitial; break;
-      case kMedial: row = is_round(c.next) ? kBowMedialRound : joined ? kBowMedialJoint : kBowMedial; break;
-      default: row = kBowFinal; break;
+      case kIsolated:
+        row = kBowIsolated;
+        break;
+      case kInitial:
+        row = is_round(c.next) ? kBowInitialRound : joined ? kBowInitialJoint : kBowInitial;
+        break;
+      case kMedial:
+        row = is_round(c.next) ? kBowMedialRound : joined ? kBowMedialJoint : kBowMedial;
+        break;
+      default:
+        row = kBowFinal;
+        break;
     }
     const bool ba_final_fvs1 = c.letter == kBa && c.position == kFinal && sel == kFvs1;
     put(ba_final_fvs1 ? kBaFinalFvs1Glyph : kBowConsonantGlyphs[row][bow_column(c.letter)], 1);
@@ -340,91 +461,154 @@ void MongolWord::shape_consonant(const Context& c) {
   switch (c.letter) {
     case kNa:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE2B4 : 0xE2B3, -1); break;
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE2B4 : 0xE2B3, -1);
+          break;
         case kInitial:
-          if (sel == kFvs1) put(joined ? 0xE2B4 : 0xE2B2, -1);
-          else put(joined ? 0xE2B3 : 0xE2B1, -1);
+          if (sel == kFvs1)
+            put(joined ? 0xE2B4 : 0xE2B2, -1);
+          else
+            put(joined ? 0xE2B3 : 0xE2B1, -1);
           break;
         case kMedial:
-          if (next_mvs) put(sel == kFvs2 ? 0xE2B5 : 0xE2B6, 1);
-          else if (sel == kFvs1 || (sel != kFvs2 && is_vowel(c.next))) put(joined ? 0xE2B9 : 0xE2B7, 0);
-          else put(joined ? 0xE2BA : 0xE2B8, 0);
+          if (next_mvs)
+            put(sel == kFvs2 ? 0xE2B5 : 0xE2B6, 1);
+          else if (sel == kFvs1 || (sel != kFvs2 && is_vowel(c.next)))
+            put(joined ? 0xE2B9 : 0xE2B7, 0);
+          else
+            put(joined ? 0xE2BA : 0xE2B8, 0);
           break;
-        case kFinal: put(sel == kFvs1 ? 0xE2B6 : 0xE2B5, 1); break;
+        case kFinal:
+          put(sel == kFvs1 ? 0xE2B6 : 0xE2B5, 1);
+          break;
       }
       return;
     case kAng:
       switch (c.position) {
-        case kIsolated: put(0xE2BC, 0); break;
-        case kFinal: put(0xE2BB, 0); break;
-        default: put(joint_ == 1 ? 0xE2BE : joint_ == 2 ? 0xE2BD : 0xE2BC, 0); break;
+        case kIsolated:
+          put(0xE2BC, 0);
+          break;
+        case kFinal:
+          put(0xE2BB, 0);
+          break;
+        default:
+          put(joint_ == 1 ? 0xE2BE : joint_ == 2 ? 0xE2BD : 0xE2BC, 0);
+          break;
       }
       return;
-    case kQa: shape_qa(c); return;
-    case kGa: shape_ga(c); return;
+    case kQa:
+      shape_qa(c);
+      return;
+    case kGa:
+      shape_ga(c);
+      return;
     case kMa:
     case kLa: {
       const int column = c.letter == kMa ? 0 : 1;
       switch (c.position) {
-        case kIsolated: put(kMaLaGlyphs[kMaLaIsolated][column], -1); break;
-        case kInitial: put(kMaLaGlyphs[joined ? kMaLaInitialJoint : kMaLaInitial][column], -1); break;
-        case kMedial:
-          if (next_mvs) put(kMaLaGlyphs[kMaLaMedialMvs][column], 1);
-          else if (is_bow_or_ang(c.prev)) put(kMaLaGlyphs[kMaLaMedialAfterBow][column], 0);
-          else if (joint_ != 0 || one_of(c.next, {kMa, kLa, kLha})) put(kMaLaGlyphs[kMaLaMedialJoined][column], 0);
-          else put(kMaLaGlyphs[kMaLaMedial][column], 0);
+        case kIsolated:
+          put(kMaLaGlyphs[kMaLaIsolated][column], -1);
           break;
-        case kFinal: put(kMaLaGlyphs[kMaLaFinal][column], 1); break;
+        case kInitial:
+          put(kMaLaGlyphs[joined ? kMaLaInitialJoint : kMaLaInitial][column], -1);
+          break;
+        case kMedial:
+          if (next_mvs)
+            put(kMaLaGlyphs[kMaLaMedialMvs][column], 1);
+          else if (is_bow_or_ang(c.prev))
+            put(kMaLaGlyphs[kMaLaMedialAfterBow][column], 0);
+          else if (joint_ != 0 || one_of(c.next, {kMa, kLa, kLha}))
+            put(kMaLaGlyphs[kMaLaMedialJoined][column], 0);
+          else
+            put(kMaLaGlyphs[kMaLaMedial][column], 0);
+          break;
+        case kFinal:
+          put(kMaLaGlyphs[kMaLaFinal][column], 1);
+          break;
       }
       return;
     }
     case kSa:
       switch (c.position) {
-        case kIsolated: put(0xE2FE, -1); break;
-        case kInitial: put(joined ? 0xE2FE : 0xE2FD, -1); break;
-        case kMedial:
-          if (next_mvs) sel == kFvs1 ? put(0xE300, 1) : put(0xE2FF, 0);
-          else put(joined ? 0xE302 : 0xE301, 0);
+        case kIsolated:
+          put(0xE2FE, -1);
           break;
-        case kFinal: sel == kFvs1 ? put(0xE300, 1) : put(0xE2FF, 0); break;
+        case kInitial:
+          put(joined ? 0xE2FE : 0xE2FD, -1);
+          break;
+        case kMedial:
+          if (next_mvs)
+            sel == kFvs1 ? put(0xE300, 1) : put(0xE2FF, 0);
+          else
+            put(joined ? 0xE302 : 0xE301, 0);
+          break;
+        case kFinal:
+          sel == kFvs1 ? put(0xE300, 1) : put(0xE2FF, 0);
+          break;
       }
       return;
     case kSha:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE2FE : 0xE304, 0); break;
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE2FE : 0xE304, 0);
+          break;
         case kInitial:
-          if (sel == kFvs1) put(joined ? 0xE2FE : 0xE2FD, 0);
-          else put(joined ? 0xE304 : 0xE303, 0);
+          if (sel == kFvs1)
+            put(joined ? 0xE2FE : 0xE2FD, 0);
+          else
+            put(joined ? 0xE304 : 0xE303, 0);
           break;
         case kMedial:
-          if (sel == kFvs1) put(joined ? 0xE302 : 0xE301, 0);
-          else if (next_mvs) put(0xE305, 0);
-          else put(joined ? 0xE307 : 0xE306, 0);
+          if (sel == kFvs1)
+            put(joined ? 0xE302 : 0xE301, 0);
+          else if (next_mvs)
+            put(0xE305, 0);
+          else
+            put(joined ? 0xE307 : 0xE306, 0);
           break;
-        case kFinal: put(0xE305, 0); break;
+        case kFinal:
+          put(0xE305, 0);
+          break;
       }
       return;
     case kTa:
       switch (c.position) {
-        case kIsolated: put(0xE309, -1); break;
-        case kInitial: put(joined ? 0xE309 : 0xE308, -1); break;
-        case kMedial:
-          if (sel == kFvs1) put(joined ? 0xE30D : 0xE30C, 1);
-          else put(0xE30B, 0);
+        case kIsolated:
+          put(0xE309, -1);
           break;
-        case kFinal: put(0xE30A, 1); break;
+        case kInitial:
+          put(joined ? 0xE309 : 0xE308, -1);
+          break;
+        case kMedial:
+          if (sel == kFvs1)
+            put(joined ? 0xE30D : 0xE30C, 1);
+          else
+            put(0xE30B, 0);
+          break;
+        case kFinal:
+          put(0xE30A, 1);
+          break;
       }
       return;
     case kDa:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE30F : 0xE310, -1); break;
-        case kInitial: put(sel == kFvs1 ? 0xE310 : joined ? 0xE30F : 0xE30E, -1); break;
-        case kMedial:
-          if (sel == kFvs1 || is_vowel(c.next)) put(0xE313, 0);
-          else if (next_mvs) put(0xE311, 1);
-          else put(0xE314, 1);
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE30F : 0xE310, -1);
           break;
-        case kFinal: sel == kFvs1 ? put(0xE312, 0) : put(0xE311, 1); break;
+        case kInitial:
+          put(sel == kFvs1 ? 0xE310 : joined ? 0xE30F : 0xE30E, -1);
+          break;
+        case kMedial:
+          if (sel == kFvs1 || is_vowel(c.next))
+            put(0xE313, 0);
+          else if (next_mvs)
+            put(0xE311, 1);
+          else
+            put(0xE314, 1);
+          break;
+        case kFinal:
+          sel == kFvs1 ? put(0xE312, 0) : put(0xE311, 1);
+          break;
       }
       return;
     case kCha: {
@@ -434,55 +618,94 @@ void MongolWord::shape_consonant(const Context& c) {
     }
     case kJa:
       switch (c.position) {
-        case kIsolated: put(sel == kFvs1 ? 0xE31C : 0xE318, -1); break;
-        case kInitial: put(0xE31A, -1); break;
-        case kMedial: put(next_mvs ? 0xE31C : 0xE31D, 1); break;
-        case kFinal: sel == kFvs1 ? put(0xE31C, 0) : put(0xE31B, 1); break;
+        case kIsolated:
+          put(sel == kFvs1 ? 0xE31C : 0xE318, -1);
+          break;
+        case kInitial:
+          put(0xE31A, -1);
+          break;
+        case kMedial:
+          put(next_mvs ? 0xE31C : 0xE31D, 1);
+          break;
+        case kFinal:
+          sel == kFvs1 ? put(0xE31C, 0) : put(0xE31B, 1);
+          break;
       }
       return;
     case kYa:
       switch (c.position) {
         case kIsolated:
-        case kInitial: put(sel == kFvs1 ? 0xE321 : 0xE31E, 0); break;
-        case kMedial:
-          if (sel == kFvs1) put(0xE321, 0);
-          else if (sel == kFvs2) put(0xE281, 0);
-          else if (sel == kFvs3) put(0xE320, 0);
-          else if (next_mvs) put(0xE31F, 0);
-          else put(0xE320, 0);
+        case kInitial:
+          put(sel == kFvs1 ? 0xE321 : 0xE31E, 0);
           break;
-        case kFinal: put(0xE31F, 0); break;
+        case kMedial:
+          if (sel == kFvs1)
+            put(0xE321, 0);
+          else if (sel == kFvs2)
+            put(0xE281, 0);
+          else if (sel == kFvs3)
+            put(0xE320, 0);
+          else if (next_mvs)
+            put(0xE31F, 0);
+          else
+            put(0xE320, 0);
+          break;
+        case kFinal:
+          put(0xE31F, 0);
+          break;
       }
       return;
     case kRa:
       switch (c.position) {
-        case kIsolated: put(0xE322, -1); break;
-        case kInitial: put(joined ? 0xE322 : 0xE323, -1); break;
-        case kMedial: put(next_mvs ? 0xE325 : joined ? 0xE326 : 0xE327, 0); break;
-        case kFinal: put(0xE325, 1); break;
+        case kIsolated:
+          put(0xE322, -1);
+          break;
+        case kInitial:
+          put(joined ? 0xE322 : 0xE323, -1);
+          break;
+        case kMedial:
+          put(next_mvs ? 0xE325 : joined ? 0xE326 : 0xE327, 0);
+          break;
+        case kFinal:
+          put(0xE325, 1);
+          break;
       }
       return;
     case kWa:
       switch (c.position) {
         case kIsolated:
-        case kInitial: put(0xE329, -1); break;
-        case kMedial:
-          if (sel == kFvs1) put(0xE286, 1);
-          else if (next_mvs) put(0xE32B, 1);
-          else put(0xE32C, 0);
+        case kInitial:
+          put(0xE329, -1);
           break;
-        case kFinal: sel == kFvs1 ? put(0xE32B, 1) : put(0xE32A, 0); break;
+        case kMedial:
+          if (sel == kFvs1)
+            put(0xE286, 1);
+          else if (next_mvs)
+            put(0xE32B, 1);
+          else
+            put(0xE32C, 0);
+          break;
+        case kFinal:
+          sel == kFvs1 ? put(0xE32B, 1) : put(0xE32A, 0);
+          break;
       }
       return;
     case kLha:
       switch (c.position) {
         case kIsolated:
-        case kInitial: put(0xE34B, 0); break;
-        case kFinal: put(0xE34C, 0); break;
+        case kInitial:
+          put(0xE34B, 0);
+          break;
+        case kFinal:
+          put(0xE34C, 0);
+          break;
         case kMedial:
-          if (is_bow_or_ang(c.prev)) put(0xE34D, 0);
-          else if (c.prev == kQa || c.prev == kGa) put(resolved_class(c.index) == kFeminine ? 0xE34D : 0xE34C, 0);
-          else put(0xE34C, 0);
+          if (is_bow_or_ang(c.prev))
+            put(0xE34D, 0);
+          else if (c.prev == kQa || c.prev == kGa)
+            put(resolved_class(c.index) == kFeminine ? 0xE34D : 0xE34C, 0);
+          else
+            put(0xE34C, 0);
           break;
       }
       return;
@@ -503,13 +726,20 @@ void MongolWord::shape_qa(const Context& c) {
       write(sel == kFvs1 ? 0xE2D3 : sel == kFvs2 ? 0xE2D0 : sel == kFvs4 ? 0xE2D1 : 0xE2D2);
       return;
     case kInitial:
-      if (sel == kFvs1) write(joined ? 0xE2D3 : 0xE2CF);
-      else if (sel == kFvs2) write(is_round(c.next) ? 0xE2D4 : 0xE2D0);
-      else if (sel == kFvs3) write(joined ? 0xE2D2 : 0xE2CE);
-      else if (sel == kFvs4) write(is_round(c.next) ? 0xE2D5 : 0xE2D1);
-      else if (c.next == kOe || c.next == kUe) write(0xE2D4);
-      else if (one_of(c.next, {kE, kI, kEe})) write(0xE2D0);
-      else write(joined ? 0xE2D2 : 0xE2CE);
+      if (sel == kFvs1)
+        write(joined ? 0xE2D3 : 0xE2CF);
+      else if (sel == kFvs2)
+        write(is_round(c.next) ? 0xE2D4 : 0xE2D0);
+      else if (sel == kFvs3)
+        write(joined ? 0xE2D2 : 0xE2CE);
+      else if (sel == kFvs4)
+        write(is_round(c.next) ? 0xE2D5 : 0xE2D1);
+      else if (c.next == kOe || c.next == kUe)
+        write(0xE2D4);
+      else if (one_of(c.next, {kE, kI, kEe}))
+        write(0xE2D0);
+      else
+        write(joined ? 0xE2D2 : 0xE2CE);
       return;
     case kMedial:
       if (sel == kFvs1) {
@@ -568,13 +798,20 @@ void MongolWord::shape_ga(const Context& c) {
       write(sel == kFvs1 ? 0xE2E5 : sel == kFvs2 ? 0xE2E3 : sel == kFvs4 ? 0xE2D1 : 0xE2E4);
       return;
     case kInitial:
-      if (sel == kFvs1) put_initial(joined ? 0xE2E5 : 0xE2E2);
-      else if (sel == kFvs3) put_initial(joined ? 0xE2E4 : 0xE2E1);
-      else if (sel == kFvs2) put_fixing(is_round(c.next) ? 0xE2E6 : 0xE2E3);
-      else if (sel == kFvs4) put_fixing(is_round(c.next) ? 0xE2D5 : 0xE2D1);
-      else if (c.next == kOe || c.next == kUe) put_fixing(0xE2E6);
-      else if (one_of(c.next, {kBirga, kNirugu, kMvs, kA, kO, kU})) put_initial(joined ? 0xE2E4 : 0xE2E1);
-      else put_fixing(0xE2E3);
+      if (sel == kFvs1)
+        put_initial(joined ? 0xE2E5 : 0xE2E2);
+      else if (sel == kFvs3)
+        put_initial(joined ? 0xE2E4 : 0xE2E1);
+      else if (sel == kFvs2)
+        put_fixing(is_round(c.next) ? 0xE2E6 : 0xE2E3);
+      else if (sel == kFvs4)
+        put_fixing(is_round(c.next) ? 0xE2D5 : 0xE2D1);
+      else if (c.next == kOe || c.next == kUe)
+        put_fixing(0xE2E6);
+      else if (one_of(c.next, {kBirga, kNirugu, kMvs, kA, kO, kU}))
+        put_initial(joined ? 0xE2E4 : 0xE2E1);
+      else
+        put_fixing(0xE2E3);
       return;
     case kMedial:
       if (sel == kFvs1) {
@@ -584,10 +821,14 @@ void MongolWord::shape_ga(const Context& c) {
       } else if (sel == kFvs4) {
         put_fixing(is_round(c.next) ? 0xE2DE : is_open_follower(c.next) ? 0xE2DB : 0xE2E0);
       } else if (sel == kFvs2) {
-        if (is_round(c.next)) put_fixing(0xE2ED);
-        else if (one_of(c.next, {kA, kE, kI, kEe})) put_fixing(0xE2EB);
-        else if (one_of(c.next, {kNa, kMa, kLa})) put_fixing(is_final_na_ma_la_glyph(last_glyph()) ? 0xE2F0 : 0xE2EB);
-        else put_fixing(joined ? 0xE2F0 : 0xE2EF);
+        if (is_round(c.next))
+          put_fixing(0xE2ED);
+        else if (one_of(c.next, {kA, kE, kI, kEe}))
+          put_fixing(0xE2EB);
+        else if (one_of(c.next, {kNa, kMa, kLa}))
+          put_fixing(is_final_na_ma_la_glyph(last_glyph()) ? 0xE2F0 : 0xE2EB);
+        else
+          put_fixing(joined ? 0xE2F0 : 0xE2EF);
       } else if (c.next == kMvs) {
         put(0xE2E9, 0);
       } else if (is_masculine_vowel(c.next)) {

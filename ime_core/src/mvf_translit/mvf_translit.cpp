@@ -23,9 +23,7 @@ constexpr char32_t kYa = 0x1836;
 
 bool is_vowel(char32_t c) { return c >= 0x1820 && c <= 0x1827; }
 
-bool is_mark(char32_t c) {
-  return (c >= 0x180B && c <= 0x180E) || c == 0x200C || c == 0x200D || c == 0x202F;
-}
+bool is_mark(char32_t c) { return (c >= 0x180B && c <= 0x180E) || c == 0x200C || c == 0x200D || c == 0x202F; }
 
 LetterMap table(std::span<const LetterCode> pairs) {
   LetterMap map;
@@ -44,7 +42,7 @@ LazySlot<maps::Maps> M_slot;
 
 const maps::Maps& maps::M() {
   return M_slot.get([] {
-    return Maps{table(kPlain),   table(kSecondPlain),   table(kGb),
+    return Maps{table(kPlain),   table(kSecondPlain),  table(kGb),
                 table(kDigraph), table(kShortDigraph), table(kLongDigraph)};
   });
 }

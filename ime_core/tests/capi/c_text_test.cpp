@@ -50,10 +50,16 @@ TEST(ContextList, SplitsAtEverySeparatorKeepingEmptyPieces) {
   const Case cases[] = {
       {"empty", "", {}},
       {"one word", "a", {"a"}},
-      {"two words", "a\x1F" "b", {"a", "b"}},
+      {"two words",
+       "a\x1F"
+       "b",
+       {"a", "b"}},
       {"trailing separator", "a\x1F", {"a", ""}},
       {"separator alone", "\x1F", {"", ""}},
-      {"double separator", "a\x1F\x1F" "b", {"a", "", "b"}},
+      {"double separator",
+       "a\x1F\x1F"
+       "b",
+       {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -58,8 +58,9 @@ TEST(Gb2010Table, ContextSwitchesDecideAfterOeAndUe) {
 TEST(Gb2010Table, ReplacementsComeFirstThenUnchangedAndProtected) {
   const std::string sain = text("SA A I NA");
   const std::string suffixed = text("SA A I NA NNBSP U NA");
-  const Gb2010Table table = Gb2010Table::parse("p\t" + text("SA A") + "\n" + "w\t" + suffixed + "\t" +
-                                               text("SA A YA I NA") + "\n" + "n\t" + text("BA E I RA") + "\n");
+  const Gb2010Table table =
+      Gb2010Table::parse("p\t" + text("SA A") + "\n" + "w\t" + suffixed + "\t" + text("SA A YA I NA") + "\n" +
+                         "n\t" + text("BA E I RA") + "\n");
   EXPECT_EQ(hex(table.convert(sain)), hex(sain)) << "protected substring";
   EXPECT_EQ(hex(table.convert(suffixed)), hex(text("SA A YA I NA"))) << "replacement beats protection";
   EXPECT_EQ(hex(table.convert(text("BA E I RA"))), hex(text("BA E I RA"))) << "unchanged word";

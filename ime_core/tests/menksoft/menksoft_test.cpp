@@ -210,9 +210,9 @@ TEST(MenksoftRoundTrip, EveryFixedRowConvertsBothWays) {
 }
 
 TEST(MenksoftRoundTrip, PunctuationComesBack) {
-  const std::string punctuation =
-      text("1801 1802 1803 1804 1805 1806 1807 1808 1809 B7 2048 2049 FE39 FE3A FE43 FE44 D7 FE32 FF01 FF1F "
-           "FF1B FF08 FF09 3008 3009 300A 300B FE10 203B FE31 1810 1815 1819");
+  const std::string punctuation = text(
+      "1801 1802 1803 1804 1805 1806 1807 1808 1809 B7 2048 2049 FE39 FE3A FE43 FE44 D7 FE32 FF01 FF1F "
+      "FF1B FF08 FF09 3008 3009 300A 300B FE10 203B FE31 1810 1815 1819");
   EXPECT_EQ(hex(menksoft_to_unicode(unicode_to_menksoft(punctuation))), hex(punctuation));
   EXPECT_EQ(hex(menksoft_to_unicode(unicode_to_menksoft(text("FE13")))), "1804");
 }
@@ -221,7 +221,8 @@ TEST(MenksoftConversion, ConcurrentFirstUseBuildsConsistentTables) {
   std::vector<std::thread> threads;
   std::vector<std::string> results(8);
   for (std::size_t i = 0; i < results.size(); ++i) {
-    threads.emplace_back([&, i] { results[i] = menksoft_to_unicode(unicode_to_menksoft(text("NA A MVS U NA"))); });
+    threads.emplace_back(
+        [&, i] { results[i] = menksoft_to_unicode(unicode_to_menksoft(text("NA A MVS U NA"))); });
   }
   for (auto& t : threads) t.join();
   for (const std::string& r : results) EXPECT_EQ(hex(r), "1828 1820 180E 1824 1828");

@@ -18,7 +18,8 @@ TEST(MvfTranslit, WordCodesFollowTheEncodingOrder) {
   };
   const Case cases[] = {
       {"S A I N", "SA A I NA", {"sain", "sayin"}},
-      {"M O ANG GA O LA", "MA O ANG GA O LA",
+      {"M O ANG GA O LA",
+       "MA O ANG GA O LA",
        {"movgol", "monggol", "mongol", "mqngql", "mcngcl", "mcnggcl", "mqnggql"}},
       {"ANG alone", "ANG", {"v", "ng", "n"}},
       {"marks are skipped", "SA FVS1 A ZWJ I ZWNJ MVS NA", {"sain", "sayin"}},
@@ -53,7 +54,8 @@ TEST(MvfTranslit, LetterTablesHaveTheirSizes) {
   EXPECT_EQ(m.digraph.size(), 6u);
   EXPECT_EQ(m.short_digraph.size(), 4u);
   EXPECT_EQ(m.long_digraph.size(), 7u);
-  for (const LetterMap* map : {&m.plain, &m.second_plain, &m.gb, &m.digraph, &m.short_digraph, &m.long_digraph}) {
+  for (const LetterMap* map :
+       {&m.plain, &m.second_plain, &m.gb, &m.digraph, &m.short_digraph, &m.long_digraph}) {
     EXPECT_FALSE(map->contains(0x183B)) << "KHA is in no table";
   }
   EXPECT_FALSE(m.gb.contains(0x1829));
