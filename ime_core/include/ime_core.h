@@ -38,8 +38,8 @@ void ime_free_string(char* text);
  * U+18AF), plus 2 when it holds Menksoft codes (U+E234 to U+E34F). */
 int ime_mvf_detect(const char* text);
 
-/* Menksoft legacy glyph codes to Unicode, with every suffix separator written
- * as U+202F. */
+/* Menksoft legacy glyph codes to Unicode; a vowel separator that opens a
+ * suffix is written as U+202F. */
 char* ime_mvf_to_unicode(const char* text);
 
 /* Unicode to Menksoft legacy glyph codes. */
