@@ -13,10 +13,10 @@ Error cancellation() { return fail("cancelled"); }
 
 }  // namespace
 
-std::optional<DisplayTransducer> DisplayTransducer::create(const ReplacementTable* table, std::size_t max_key_chars) {
+std::optional<DisplayTransducer> DisplayTransducer::create(const ZhS2T* table) {
   if (table == nullptr || table->empty()) return std::nullopt;
-  // A table with keys has keys of at least one scalar.
-  return DisplayTransducer(*table, std::max<std::size_t>(max_key_chars, 1));
+  // A window of at least one scalar, so every step consumes input.
+  return DisplayTransducer(*table, std::max<std::size_t>(table->longest(), 1));
 }
 
 Status DisplayTransducer::emit_one(PendingBuffer& pending, std::string& out, const ImeQueryToken* token) const {
@@ -32,12 +32,10 @@ Status DisplayTransducer::emit_one(PendingBuffer& pending, std::string& out, con
   }
   while (d > 0) {
     if (cancelled(token)) return cancellation();
-    const auto found = table_->find(candidate);
-    if (found != table_->end()) {
-      const std::string& replacement = found->second;
-      for (std::size_t pos = 0; pos < replacement.size();) {
+    if (const std::string* replacement = table_->find(candidate)) {
+      for (std::size_t pos = 0; pos < replacement->size();) {
         if (cancelled(token)) return cancellation();
-        utf8::append(out, utf8::next(replacement, pos));
+        utf8::append(out, utf8::next(*replacement, pos));
       }
       pending.erase(0, d);
       return {};

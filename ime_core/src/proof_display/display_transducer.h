@@ -1,19 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "query_token.h"
 #include "result.h"
+#include "zh_lattice/zh_s2t.h"
 
 namespace ime::zh_lattice::proof_display {
-
-// The simplified-to-traditional mapping the rewriter reads: whole-key
-// lookups from a non-empty simplified text to its display text.
-using ReplacementTable = std::map<std::string, std::string>;
 
 // Scalars read but not yet rewritten, kept by the caller between pushes.
 using PendingBuffer = std::u32string;
@@ -25,9 +21,8 @@ using PendingBuffer = std::u32string;
 // then passes the text through unchanged.
 class DisplayTransducer {
  public:
-  // Present when the table exists and has at least one entry; max_key_chars
-  // is the length in scalars of its longest key.
-  static std::optional<DisplayTransducer> create(const ReplacementTable* table, std::size_t max_key_chars);
+  // Present when the table exists and has at least one entry.
+  static std::optional<DisplayTransducer> create(const ZhS2T* table);
 
   // The display text that is final so far; leaves fewer than max_key_chars
   // scalars pending. A cancelled push leaves pending half-consumed; callers
@@ -48,10 +43,9 @@ class DisplayTransducer {
   std::size_t max_key_chars() const { return max_key_chars_; }
 
  private:
-  DisplayTransducer(const ReplacementTable& table, std::size_t max_key_chars)
-      : table_(&table), max_key_chars_(max_key_chars) {}
+  DisplayTransducer(const ZhS2T& table, std::size_t max_key_chars) : table_(&table), max_key_chars_(max_key_chars) {}
 
-  const ReplacementTable* table_;
+  const ZhS2T* table_;
   std::size_t max_key_chars_;
 };
 

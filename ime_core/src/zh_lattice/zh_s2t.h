@@ -28,6 +28,11 @@ class ZhS2T {
   std::size_t size() const { return forward_.size(); }
   bool empty() const { return forward_.empty(); }
   std::size_t longest() const { return longest_; }  // characters of the longest key, at least 1
+  // The traditional text of one whole simplified key, or null.
+  const std::string* find(const std::string& simplified) const {
+    const auto it = forward_.find(simplified);
+    return it == forward_.end() ? nullptr : &it->second;
+  }
 
  private:
   std::unordered_map<std::string, std::string> forward_;

@@ -12,8 +12,8 @@ namespace {
 
 class DisplayTransducerTest : public ::testing::Test {
  protected:
-  ReplacementTable table_ = {{"A", "X"}, {"AB", "Y"}};
-  DisplayTransducer transducer_ = *DisplayTransducer::create(&table_, 2);
+  ZhS2T table_ = ZhS2T::parse("A\tX\nAB\tY\n").table;
+  DisplayTransducer transducer_ = *DisplayTransducer::create(&table_);
 };
 
 TEST_F(DisplayTransducerTest, WholeRewritesLeftmostLongestKeys) {
@@ -48,12 +48,16 @@ TEST_F(DisplayTransducerTest, PushHoldsBackWhatALongerKeyMayStillExtend) {
 }
 
 TEST_F(DisplayTransducerTest, StreamingPiecesEqualsRewritingTheWholeText) {
-  const ReplacementTable table = {{"\xE5\x8F\xB0", "\xE8\x87\xBA"},
-                                  {"\xE5\x8F\xB0\xE6\xB9\xBE", "\xE8\x87\xBA\xE7\x81\xA3"},
-                                  {"\xE5\x8F\xB0\xE6\xB9\xBE\xE4\xBA\xBA", "T"},
-                                  {"\xE4\xBA\xBA", ""},
-                                  {"Q", "\xE4\xB8\xAD"}};
-  const auto transducer = *DisplayTransducer::create(&table, 3);
+  // 台 -> 臺, 台湾 -> 臺灣, 台湾人 -> T, 人 -> 亻, Q -> 中
+  const ZhS2T table = ZhS2T::parse(
+                          "\xE5\x8F\xB0\t\xE8\x87\xBA\n"
+                          "\xE5\x8F\xB0\xE6\xB9\xBE\t\xE8\x87\xBA\xE7\x81\xA3\n"
+                          "\xE5\x8F\xB0\xE6\xB9\xBE\xE4\xBA\xBA\tT\n"
+                          "\xE4\xBA\xBA\t\xE4\xBA\xBB\n"
+                          "Q\t\xE4\xB8\xAD\n")
+                          .table;
+  const auto transducer = *DisplayTransducer::create(&table);
+  ASSERT_EQ(transducer.max_key_chars(), 3u);
   const char32_t alphabet[] = {0x53F0, 0x6E7E, 0x4EBA, U'Q', U'z'};
   std::mt19937 rng(7104);
   for (int trial = 0; trial < 3000; ++trial) {
@@ -75,16 +79,16 @@ TEST_F(DisplayTransducerTest, StreamingPiecesEqualsRewritingTheWholeText) {
     streamed += *DisplayTransducer::finish(&transducer, pending, nullptr);
     ASSERT_EQ(streamed, *DisplayTransducer::whole(&transducer, text, nullptr)) << text;
   }
-  EXPECT_EQ(*DisplayTransducer::whole(&transducer, "\xE5\x8F\xB0\xE6\xB9\xBE\xE4\xBA\xBA\xE4\xBA\xBA", nullptr), "T")
-      << "an empty replacement deletes its key";
+  EXPECT_EQ(*DisplayTransducer::whole(&transducer, "\xE5\x8F\xB0\xE6\xB9\xBE\xE4\xBA\xBA\xE4\xBA\xBA", nullptr),
+            "T\xE4\xBA\xBB");
   EXPECT_EQ(*DisplayTransducer::whole(&transducer, "\xE5\x8F\xB0\xE6\xB9\xBE!", nullptr),
             "\xE8\x87\xBA\xE7\x81\xA3!");
 }
 
 TEST(DisplayTransducer, WithoutATableTextPassesThrough) {
-  const ReplacementTable empty;
-  EXPECT_FALSE(DisplayTransducer::create(&empty, 1).has_value());
-  EXPECT_FALSE(DisplayTransducer::create(nullptr, 1).has_value());
+  const ZhS2T empty = ZhS2T::parse("no tab here\n").table;
+  EXPECT_FALSE(DisplayTransducer::create(&empty).has_value());
+  EXPECT_FALSE(DisplayTransducer::create(nullptr).has_value());
   PendingBuffer pending;
   EXPECT_EQ(*DisplayTransducer::whole(nullptr, "AB\xE4\xB8\xAD", nullptr), "AB\xE4\xB8\xAD");
   EXPECT_EQ(*DisplayTransducer::push(nullptr, pending, "AB", nullptr), "AB");
