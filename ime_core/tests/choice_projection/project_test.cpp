@@ -38,7 +38,7 @@ TEST(Project, ReproducesTheWorkedExamples) {
       {"tie between partial ratios",
        {{q(1), {1, 0}}, {q(1), {0, 1}}, {q(3), {1, 1}}},
        2,
-       {{q(3, 2), q(3, 2)}, {2}, {q(3, 2)}, 0}},
+       {{q(3, 2), q(3, 2)}, {2}, {q(3, 2)}, 9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST(Project, ReproducesTheWorkedExamples) {
     EXPECT_EQ(certificate.x, c.expected.x);
     EXPECT_EQ(certificate.active, c.expected.active);
     EXPECT_EQ(certificate.multipliers, c.expected.multipliers);
-    if (c.expected.steps != 0) EXPECT_EQ(certificate.steps, c.expected.steps);
+    EXPECT_EQ(certificate.steps, c.expected.steps);
     EXPECT_EQ(certificate.steps, budget.steps());
   }
 }

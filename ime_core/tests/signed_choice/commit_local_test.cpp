@@ -10,11 +10,10 @@
 namespace ime::signed_choice {
 namespace {
 
+using testing::kA;
+using testing::kB;
 using testing::record;
 using testing::state_of;
-
-const Feature kA = Feature::word("a");
-const Feature kB = Feature::word("b");
 
 TEST(CommitLocal, FirstCommitCreatesARecordOfTheDifferences) {
   auto state = state_of({record("other", 4, {{kA, 1.0}})});
@@ -148,13 +147,17 @@ TEST(CommitLocal, RandomCommitsAndMergesKeepTheDerivedTablesExact) {
       ASSERT_EQ(state, before);
     } else {
       for (const auto& [feature, value] : requested) ASSERT_EQ(state.get(feature), value);
-      if (!*result) ASSERT_EQ(state, before);
+      if (!*result) {
+        ASSERT_EQ(state, before);
+      }
     }
     ASSERT_EQ(state, *SignedChoiceState::rebuild(state.actors()));
     if (round % 10 == 0) {
       auto& other = &state == &device_a ? device_b : device_a;
       auto merged = state.merge_records(other);
-      if (merged) ASSERT_EQ(state, *SignedChoiceState::rebuild(state.actors()));
+      if (merged) {
+        ASSERT_EQ(state, *SignedChoiceState::rebuild(state.actors()));
+      }
     }
   }
 }

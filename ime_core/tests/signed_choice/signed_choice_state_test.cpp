@@ -9,11 +9,10 @@
 namespace ime::signed_choice {
 namespace {
 
+using testing::kA;
+using testing::kB;
 using testing::record;
 using testing::state_of;
-
-const Feature kA = Feature::word("a");
-const Feature kB = Feature::word("b");
 
 TEST(SignedChoiceState, DerivesWeightsPairsAndTargetsFromAllWriters) {
   const auto state = state_of({record("w1", 1, {{kA, 1.5}, {Feature::pair("x", "b"), 0.25}}),

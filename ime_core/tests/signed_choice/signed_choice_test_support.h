@@ -9,6 +9,9 @@
 
 namespace ime::signed_choice::testing {
 
+inline const Feature kA = Feature::word("a");
+inline const Feature kB = Feature::word("b");
+
 // A record whose contributions are the exact values of the given doubles.
 inline ActorRecord record(std::string writer, std::uint64_t revision,
                           const std::map<Feature, double>& values) {
