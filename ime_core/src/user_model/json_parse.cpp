@@ -7,64 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "utf8.h"
+
 namespace ime::user_model::json {
 namespace {
-
-// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above
-// U+10FFFF) into scalar values.
-std::optional<std::u32string> decode_utf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (text.size() - i < static_cast<std::size_t>(length)) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-    out.push_back(code);
-    i += length;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
@@ -141,7 +87,7 @@ std::optional<std::string> Parser::read_string() {
     if (c == '"') return out;
     if (c < 0x20) return std::nullopt;
     if (c != '\\') {
-      append_utf8(out, c);
+      utf8::append(out, c);
       continue;
     }
     if (at_end()) return std::nullopt;
@@ -179,9 +125,9 @@ std::optional<std::string> Parser::read_string() {
           if (!read_literal(U"\\u")) return std::nullopt;
           const auto low = read_hex4();
           if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-          append_utf8(out, 0x10000 + (*code - 0xD800) * 0x400 + (*low - 0xDC00));
+          utf8::append(out, 0x10000 + (*code - 0xD800) * 0x400 + (*low - 0xDC00));
         } else {
-          append_utf8(out, *code);
+          utf8::append(out, *code);
         }
         break;
       }
@@ -343,9 +289,8 @@ std::optional<Value> Parser::run() {
 }  // namespace
 
 std::optional<Value> parse(std::string_view text) {
-  auto decoded = decode_utf8(text);
-  if (!decoded) return std::nullopt;
-  return Parser(std::move(*decoded)).run();
+  if (!utf8::is_valid(text)) return std::nullopt;
+  return Parser(utf8::decode(text)).run();
 }
 
 }  // namespace ime::user_model::json
