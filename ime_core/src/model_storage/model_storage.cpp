@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fatal.h"
+#include "unique_fd.h"
 
 namespace ime::model_storage {
 namespace {
@@ -25,27 +26,6 @@ IoError invalid_input(std::string message) {
   return IoError{IoError::Kind::InvalidInput, std::move(message)};
 }
 IoError invalid_data(std::string message) { return IoError{IoError::Kind::InvalidData, std::move(message)}; }
-
-// Owns one file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the failure.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 // The strongest flush of data and metadata this system offers.
 int full_flush(int fd) {
@@ -80,7 +60,7 @@ IoResult<std::optional<std::string>> read_published_bytes(const fs::path& path) 
     if (errno == ENOENT) return std::optional<std::string>();
     return os_error(errno);
   }
-  Descriptor file(fd);
+  UniqueFd file(fd);
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return os_error(errno);
   if (!S_ISREG(status.st_mode)) return invalid_data("model data is not a regular file");
@@ -154,7 +134,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     }
     if (errno != EEXIST) return os_error(errno);
   }
-  Descriptor file(fd);
+  UniqueFd file(fd);
   write.digest_ = sha256(bytes);
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -185,7 +165,7 @@ IoResult<CommittedModelWrite> PreparedModelWrite::commit() && {
 IoStatus CommittedModelWrite::finish_durability() && {
   const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
-  Descriptor directory(fd);
+  UniqueFd directory(fd);
   if (full_flush(directory.get()) != 0) return os_error(errno);
   if (directory.close() != 0) return os_error(errno);
   return {};
