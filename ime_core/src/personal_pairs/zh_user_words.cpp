@@ -1,0 +1,125 @@
+#include "personal_pairs/zh_user_words.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/registered_reading_eviction.h"
+
+namespace ime::user_model {
+namespace {
+
+constexpr double kMaxReadingCount = 1000.0;
+
+}  // namespace
+
+double ZhUserWord::count() const {
+  double sum = -0.0;
+  for (const auto& [reading, count] : codes) sum += count;
+  return sum;
+}
+
+ZhUserWords ZhUserWords::from_reading_support(const std::map<std::string, std::set<std::string>>& support) {
+  ZhUserWords words;
+  for (const auto& [text, readings] : support) {
+    ZhUserWord word{text, {}, 0.0};
+    for (const auto& reading : readings) word.codes.emplace_back(reading, 0.0);
+    words.entries_.push_back(std::move(word));
+  }
+  words.rebuild_index();
+  return words;
+}
+
+std::optional<std::uint32_t> ZhUserWords::id_by_text(std::string_view text) const {
+  const auto entry = text_index_.find(std::string(text));
+  if (entry == text_index_.end()) return std::nullopt;
+  return entry->second;
+}
+
+const ZhUserWord* ZhUserWords::by_text(std::string_view text) const {
+  const auto id = id_by_text(text);
+  return id ? &entries_[*id] : nullptr;
+}
+
+std::vector<std::uint32_t> ZhUserWords::by_code_prefix(std::string_view prefix) const {
+  std::vector<std::uint32_t> ids;
+  auto entry =
+      std::lower_bound(code_index_.begin(), code_index_.end(), prefix,
+                       [](const CodeEntry& e, std::string_view p) { return std::string_view(e.first) < p; });
+  for (; entry != code_index_.end() && entry->first.starts_with(prefix); ++entry)
+    ids.push_back(entry->second);
+  return ids;
+}
+
+bool ZhUserWords::has_code_prefix(std::string_view prefix) const {
+  const auto entry =
+      std::lower_bound(code_index_.begin(), code_index_.end(), prefix,
+                       [](const CodeEntry& e, std::string_view p) { return std::string_view(e.first) < p; });
+  return entry != code_index_.end() && entry->first.starts_with(prefix);
+}
+
+void ZhUserWords::add(const std::string& text, const std::string& reading, double amount, double time) {
+  std::uint32_t id;
+  if (const auto known = id_by_text(text)) {
+    id = *known;
+  } else {
+    id = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(ZhUserWord{text, {}, 0.0});
+    text_index_[text] = id;
+  }
+  ZhUserWord& word = entries_[id];
+  if (time > word.time || std::isnan(word.time)) word.time = time;
+  for (auto& [known_reading, count] : word.codes) {
+    if (known_reading == reading) {
+      count = std::fmin(count + amount, kMaxReadingCount);
+      return;
+    }
+  }
+  word.codes.emplace_back(reading, std::fmin(amount, kMaxReadingCount));
+  const CodeEntry entry{reading, id};
+  code_index_.insert(std::upper_bound(code_index_.begin(), code_index_.end(), entry), entry);
+}
+
+bool ZhUserWords::decrement(std::string_view text) {
+  const auto id = id_by_text(text);
+  if (!id) return false;
+  auto& codes = entries_[*id].codes;
+  if (!codes.empty()) {
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+      if (engine::total_order(codes[i].second, codes[largest].second) >= 0) largest = i;
+    }
+    codes[largest].second -= 1.0;
+    std::erase_if(codes, [](const auto& code) { return !(code.second > 0); });
+    if (!codes.empty()) {
+      rebuild_index();
+      return true;
+    }
+  }
+  return remove(text);
+}
+
+bool ZhUserWords::remove(std::string_view text) {
+  const auto id = id_by_text(text);
+  if (!id) return false;
+  entries_.erase(entries_.begin() + *id);
+  rebuild_index();
+  return true;
+}
+
+void ZhUserWords::clear() {
+  entries_.clear();
+  code_index_.clear();
+  text_index_.clear();
+}
+
+void ZhUserWords::rebuild_index() {
+  code_index_.clear();
+  text_index_.clear();
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    text_index_[entries_[i].text] = i;
+    for (const auto& [reading, count] : entries_[i].codes) code_index_.emplace_back(reading, i);
+  }
+  std::sort(code_index_.begin(), code_index_.end());
+}
+
+}  // namespace ime::user_model
