@@ -42,13 +42,15 @@ bool texts_inside(const AuxMap& map, std::size_t records, std::size_t texts, std
   return true;
 }
 
-bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phrases, std::uint64_t bigram_contexts,
-                     std::uint64_t trigram_contexts) {
-  if (!multiple_of(map, {1, 4, 6, 9, 12, 14, 15, 16, 19, 23}, 8) || !multiple_of(map, {2, 7, 10, 13, 17}, 4) ||
-      !multiple_of(map, {21}, 16) || !multiple_of(map, {24}, 12)) {
+bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phrases,
+                     std::uint64_t bigram_contexts, std::uint64_t trigram_contexts) {
+  if (!multiple_of(map, {1, 4, 6, 9, 12, 14, 15, 16, 19, 23}, 8) ||
+      !multiple_of(map, {2, 7, 10, 13, 17}, 4) || !multiple_of(map, {21}, 16) ||
+      !multiple_of(map, {24}, 12)) {
     return false;
   }
-  if (map.u64_len(kBigramSums) != bigram_contexts || map.u64_len(kTrigramSums) != trigram_contexts) return false;
+  if (map.u64_len(kBigramSums) != bigram_contexts || map.u64_len(kTrigramSums) != trigram_contexts)
+    return false;
   if (!check_triplet(map, kPrefixIdx, words) || !check_triplet(map, kFvsIdx, words) ||
       !check_triplet(map, kPhraseHeadIdx, phrases) || !check_triplet(map, kPhraseIdx, phrases)) {
     return false;
@@ -77,7 +79,8 @@ bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phras
   }
   // The views hand out key and value ranges as text and search the keys, so
   // ranges must fall on character boundaries and keys must be in order.
-  for (const std::size_t keys : {kPrefixIdx, kFvsTexts, kFvsIdx, kPhraseHeadIdx, kPhraseIdx, kStemBigram, kAbbrevMap}) {
+  for (const std::size_t keys :
+       {kPrefixIdx, kFvsTexts, kFvsIdx, kPhraseHeadIdx, kPhraseIdx, kStemBigram, kAbbrevMap}) {
     if (!map.validate_str_entries(keys, keys + 1, true)) return false;
   }
   return map.validate_str_entries(kStemBigram + 3, 16, kStemBigram + 2, 0, stem_values) &&
@@ -97,34 +100,62 @@ bool check_triplet(const AuxMap& map, std::size_t s, std::uint32_t bound) {
 void save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& c) {
   using aux_cache::text_bytes;
   const std::array encoded = {
-      aux_cache::pairs_bytes(c.prefix_idx.pairs),      aux_cache::u32s_bytes(c.prefix_idx.values),
-      aux_cache::pairs_bytes(c.fvs_pairs),             aux_cache::pairs_bytes(c.fvs_idx.pairs),
-      aux_cache::u32s_bytes(c.fvs_idx.values),         aux_cache::pairs_bytes(c.phrase_head_idx.pairs),
-      aux_cache::u32s_bytes(c.phrase_head_idx.values), aux_cache::pairs_bytes(c.phrase_idx.pairs),
-      aux_cache::u32s_bytes(c.phrase_idx.values),      aux_cache::u64s_bytes(c.bigram_sums),
-      aux_cache::u64s_bytes(c.trigram_sums),           aux_cache::pairs_bytes(c.predict_fb),
-      aux_cache::u32s_bytes(c.mvf_suffix_ids),         aux_cache::pairs_bytes(c.stem_pairs),
-      aux_cache::triple16_bytes(c.stem_values),        aux_cache::pairs_bytes(c.abbrev_pairs),
+      aux_cache::pairs_bytes(c.prefix_idx.pairs),
+      aux_cache::u32s_bytes(c.prefix_idx.values),
+      aux_cache::pairs_bytes(c.fvs_pairs),
+      aux_cache::pairs_bytes(c.fvs_idx.pairs),
+      aux_cache::u32s_bytes(c.fvs_idx.values),
+      aux_cache::pairs_bytes(c.phrase_head_idx.pairs),
+      aux_cache::u32s_bytes(c.phrase_head_idx.values),
+      aux_cache::pairs_bytes(c.phrase_idx.pairs),
+      aux_cache::u32s_bytes(c.phrase_idx.values),
+      aux_cache::u64s_bytes(c.bigram_sums),
+      aux_cache::u64s_bytes(c.trigram_sums),
+      aux_cache::pairs_bytes(c.predict_fb),
+      aux_cache::u32s_bytes(c.mvf_suffix_ids),
+      aux_cache::pairs_bytes(c.stem_pairs),
+      aux_cache::triple16_bytes(c.stem_values),
+      aux_cache::pairs_bytes(c.abbrev_pairs),
       aux_cache::triples_bytes(c.abbrev_values),
   };
   const std::array<std::span<const std::uint8_t>, kSectionCount> sections = {
-      text_bytes(c.prefix_idx.keys),      encoded[0],  encoded[1],  text_bytes(c.fvs_texts),
-      encoded[2],                         text_bytes(c.fvs_idx.keys),  encoded[3],  encoded[4],
-      text_bytes(c.phrase_head_idx.keys), encoded[5],  encoded[6],  text_bytes(c.phrase_idx.keys),
-      encoded[7],                         encoded[8],  encoded[9],  encoded[10],
-      encoded[11],                        encoded[12], text_bytes(c.stem_keys), encoded[13],
-      text_bytes(c.stem_texts),           encoded[14], text_bytes(c.abbrev_keys), encoded[15],
-      encoded[16],                        text_bytes(c.abbrev_texts),
+      text_bytes(c.prefix_idx.keys),
+      encoded[0],
+      encoded[1],
+      text_bytes(c.fvs_texts),
+      encoded[2],
+      text_bytes(c.fvs_idx.keys),
+      encoded[3],
+      encoded[4],
+      text_bytes(c.phrase_head_idx.keys),
+      encoded[5],
+      encoded[6],
+      text_bytes(c.phrase_idx.keys),
+      encoded[7],
+      encoded[8],
+      encoded[9],
+      encoded[10],
+      encoded[11],
+      encoded[12],
+      text_bytes(c.stem_keys),
+      encoded[13],
+      text_bytes(c.stem_texts),
+      encoded[14],
+      text_bytes(c.abbrev_keys),
+      encoded[15],
+      encoded[16],
+      text_bytes(c.abbrev_texts),
   };
   aux_cache::save_generic(path, kMagic, kVersion, fingerprint, sections);
 }
 
 std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
-                                   std::uint32_t word_count, std::uint32_t phrase_count, std::uint64_t bigram_contexts,
-                                   std::uint64_t trigram_contexts) {
+                                   std::uint32_t word_count, std::uint32_t phrase_count,
+                                   std::uint64_t bigram_contexts, std::uint64_t trigram_contexts) {
   auto map = aux_cache::open_generic(path, kMagic, kVersion, fingerprint, kSectionCount,
                                      {0, 3, 5, 8, 11, 18, 20, 22, 25});
-  if (!map || !check_structure(*map, word_count, phrase_count, bigram_contexts, trigram_contexts)) return nullptr;
+  if (!map || !check_structure(*map, word_count, phrase_count, bigram_contexts, trigram_contexts))
+    return nullptr;
   return map;
 }
 

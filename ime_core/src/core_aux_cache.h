@@ -21,17 +21,17 @@ inline constexpr std::size_t kSectionCount = 26;
 
 // First section of each stored index.
 enum Section : std::size_t {
-  kPrefixIdx = 0,       // FlatStrIdMap: keys, pairs, word ids
-  kFvsTexts = 3,        // FvsView: texts, then (text start, word id) pairs
-  kFvsIdx = 5,          // FlatStrIdMap of word ids
-  kPhraseHeadIdx = 8,   // FlatStrIdMap of phrase ids
-  kPhraseIdx = 11,      // FlatStrIdMap of phrase ids
-  kBigramSums = 14,     // U64View, one per bigram context
-  kTrigramSums = 15,    // U64View, one per trigram context
-  kPredictFb = 16,      // PairView of (word id, unigram value)
-  kMvfSuffixIds = 17,   // U32View of word ids
-  kStemBigram = 18,     // FlatStrPairsMap: keys, pairs, value texts, triple16s
-  kAbbrevMap = 22,      // FlatAbbrev: keys, pairs, triples, value texts
+  kPrefixIdx = 0,      // FlatStrIdMap: keys, pairs, word ids
+  kFvsTexts = 3,       // FvsView: texts, then (text start, word id) pairs
+  kFvsIdx = 5,         // FlatStrIdMap of word ids
+  kPhraseHeadIdx = 8,  // FlatStrIdMap of phrase ids
+  kPhraseIdx = 11,     // FlatStrIdMap of phrase ids
+  kBigramSums = 14,    // U64View, one per bigram context
+  kTrigramSums = 15,   // U64View, one per trigram context
+  kPredictFb = 16,     // PairView of (word id, unigram value)
+  kMvfSuffixIds = 17,  // U32View of word ids
+  kStemBigram = 18,    // FlatStrPairsMap: keys, pairs, value texts, triple16s
+  kAbbrevMap = 22,     // FlatAbbrev: keys, pairs, triples, value texts
 };
 
 // What the core cache stores; views of the caller's arrays, read only during

@@ -47,7 +47,8 @@ struct Indexes {
 // The arrays the cache stores, copied so that a test can break one.
 struct Arrays {
   explicit Arrays(const Indexes& x) {
-    auto copy = [](const FlatStrIdMap& map, std::string& keys, std::vector<Pair>& pairs, std::vector<std::uint32_t>& ids) {
+    auto copy = [](const FlatStrIdMap& map, std::string& keys, std::vector<Pair>& pairs,
+                   std::vector<std::uint32_t>& ids) {
       const auto group = *map.owned_group();
       keys = group.keys;
       pairs.assign(group.pairs.begin(), group.pairs.end());
@@ -123,8 +124,8 @@ struct Arrays {
 class CoreAuxCache : public ::testing::Test {
  protected:
   std::shared_ptr<const aux_cache::AuxMap> round_trip(const Arrays& arrays, std::uint32_t words = kWords,
-                                                     std::uint32_t phrases = kPhrases, std::uint64_t bigrams = 2,
-                                                     std::uint64_t trigrams = 1) {
+                                                      std::uint32_t phrases = kPhrases,
+                                                      std::uint64_t bigrams = 2, std::uint64_t trigrams = 1) {
     const auto path = dir_ / ("mvf_core" + std::to_string(++files_) + ".aux");
     save(path, kFingerprint, arrays.content());
     return open(path, kFingerprint, words, phrases, bigrams, trigrams);
@@ -190,7 +191,12 @@ TEST_F(CoreAuxCache, EachStructureCheckDecidesAcceptance) {
       {"one trigram sum too few", [](Arrays& a) { a.trigram_sums.clear(); }, false},
       {"triplet's last value start at the count", [](Arrays& a) { a.pairs[0].back().second = 5; }, true},
       {"triplet's last value start past the count", [](Arrays& a) { a.pairs[0].back().second = 6; }, false},
-      {"triplet value starts going back", [](Arrays& a) { a.pairs[0][1].second = 0; a.pairs[0][0].second = 1; }, false},
+      {"triplet value starts going back",
+       [](Arrays& a) {
+         a.pairs[0][1].second = 0;
+         a.pairs[0][0].second = 1;
+       },
+       false},
       {"triplet key start beyond the keys", [](Arrays& a) { a.pairs[0].back().first = 9; }, false},
       {"word id at the word count", [](Arrays& a) { a.ids[1][0] = kWords; }, false},
       {"phrase id at the phrase count", [](Arrays& a) { a.ids[3][0] = kPhrases; }, false},
@@ -248,8 +254,9 @@ TEST_F(CoreAuxCache, OtherKindsAndFingerprintsAreAbsent) {
   const auto path = dir_ / "mvf_core.aux";
   save(path, kFingerprint, arrays.content());
   EXPECT_EQ(open(path, kFingerprint + 1, kWords, kPhrases, 2, 1), nullptr);
-  EXPECT_EQ(aux_cache::open_generic(path, aux_cache::magic_of("SVAX"), kVersion, kFingerprint, kSectionCount, {}),
-            nullptr);
+  EXPECT_EQ(
+      aux_cache::open_generic(path, aux_cache::magic_of("SVAX"), kVersion, kFingerprint, kSectionCount, {}),
+      nullptr);
   EXPECT_EQ(open(dir_ / "missing.aux", kFingerprint, kWords, kPhrases, 2, 1), nullptr);
 }
 

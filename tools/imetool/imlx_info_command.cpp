@@ -26,8 +26,8 @@ int run_imlx_info(const std::vector<std::string>& args) {
             << "phrases: " << lex.phrase_count() << '\n'
             << "flags: " << lex.flags() << '\n';
   if (lex.has_kneser_ney()) {
-    std::cout << "kneser-ney: bigram discount " << lex.bi_discount() << ", trigram discount " << lex.tri_discount()
-              << ", continuation total " << lex.cont_total() << '\n';
+    std::cout << "kneser-ney: bigram discount " << lex.bi_discount() << ", trigram discount "
+              << lex.tri_discount() << ", continuation total " << lex.cont_total() << '\n';
   }
   if (lex.prob_scale()) std::cout << "probability scale: " << *lex.prob_scale() << '\n';
   if (lex.source_identity()) std::cout << "source identity: " << ime::to_hex(*lex.source_identity()) << '\n';

@@ -72,12 +72,14 @@ int run_imlx_make(const std::vector<std::string>& args) {
   if (auto written = tolv::tools::write_lexicon_file(files[1], source); !written) {
     return fail("imlx-make: " + written.error().message);
   }
-  std::cout << "wrote " << files[1] << ": version " << source.version << ", " << source.words.size() << " words\n";
+  std::cout << "wrote " << files[1] << ": version " << source.version << ", " << source.words.size()
+            << " words\n";
   return 0;
 }
 
 const Registration kRegistration{
-    {"imlx-make", "imlx-make [--version N] [--lang CODE] WORDS.tsv OUT.imlx   lexicon from word<TAB>count lines",
+    {"imlx-make",
+     "imlx-make [--version N] [--lang CODE] WORDS.tsv OUT.imlx   lexicon from word<TAB>count lines",
      run_imlx_make}};
 
 }  // namespace

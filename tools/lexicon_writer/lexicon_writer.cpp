@@ -120,7 +120,8 @@ ime::Status check_source(const LexiconSource& s) {
   if (s.lang.size() > fmt::kLangSize) return ime::fail("language code longer than 8 bytes");
   if (s.version == 1 && !s.lang.empty()) return ime::fail("version 1 has no language code");
   if (s.version < 3 && !s.phrases.empty()) return ime::fail("phrases need version 3 or later");
-  if (s.kneser_ney && (s.version < 2 || s.version > 4)) return ime::fail("Kneser-Ney data needs version 2 to 4");
+  if (s.kneser_ney && (s.version < 2 || s.version > 4))
+    return ime::fail("Kneser-Ney data needs version 2 to 4");
   if (s.version != fmt::kProbabilityVersion && !s.bigram_evidence.empty()) {
     return ime::fail("bigram evidence needs version 5");
   }
@@ -135,13 +136,15 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
 
   std::vector<std::size_t> order(s.words.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s.words[a].text < s.words[b].text; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return s.words[a].text < s.words[b].text; });
   std::vector<std::string> texts;
   std::vector<std::uint32_t> unigrams;
   texts.reserve(order.size());
   unigrams.reserve(order.size());
   for (const std::size_t i : order) {
-    if (!texts.empty() && texts.back() == s.words[i].text) return ime::fail("duplicate word: " + s.words[i].text);
+    if (!texts.empty() && texts.back() == s.words[i].text)
+      return ime::fail("duplicate word: " + s.words[i].text);
     texts.push_back(s.words[i].text);
     unigrams.push_back(s.words[i].value);
   }
@@ -197,11 +200,13 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
     out.set<std::uint32_t>(fmt::kFlagsAt, s.kneser_ney ? fmt::kFlagKneserNey : 0);
     std::memcpy(out.bytes().data() + fmt::kLangAt, s.lang.data(), s.lang.size());
   }
-  if (s.version >= 3) out.set<std::uint32_t>(fmt::kPhraseCountAt, static_cast<std::uint32_t>(s.phrases.size()));
+  if (s.version >= 3)
+    out.set<std::uint32_t>(fmt::kPhraseCountAt, static_cast<std::uint32_t>(s.phrases.size()));
   if (probability) {
     out.set<std::uint32_t>(fmt::kModelKindAt, 1);
     out.set<std::uint32_t>(fmt::kProbScaleAt, fmt::kProbabilityScale);
-    std::memcpy(out.bytes().data() + fmt::kSourceIdentityAt, s.source_identity.data(), s.source_identity.size());
+    std::memcpy(out.bytes().data() + fmt::kSourceIdentityAt, s.source_identity.data(),
+                s.source_identity.size());
   }
 
   put_texts(out, texts);
@@ -255,7 +260,9 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
   if (probability) {
     // The engine refuses any version-5 file that fails these checks, so the
     // writer never produces one.
-    auto refused = [](const fmt::OpenError& e) { return ime::fail("invalid version-5 lexicon: " + e.display()); };
+    auto refused = [](const fmt::OpenError& e) {
+      return ime::fail("invalid version-5 lexicon: " + e.display());
+    };
     if (auto ok = fmt::validate_v5_header(bytes); !ok) return refused(ok.error());
     auto sections = fmt::segments(bytes, header, false);
     if (!sections) return refused(sections.error());

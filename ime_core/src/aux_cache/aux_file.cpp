@@ -42,7 +42,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 constexpr std::uint64_t align8(std::uint64_t offset) { return (offset + 7) & ~std::uint64_t{7}; }
 
-bool write_file(int fd, std::span<const std::uint8_t> header, std::span<const std::span<const std::uint8_t>> sections) {
+bool write_file(int fd, std::span<const std::uint8_t> header,
+                std::span<const std::span<const std::uint8_t>> sections) {
   if (!write_all(fd, header)) return false;
   std::uint64_t offset = header.size();
   static constexpr std::uint8_t kZeros[8] = {};
@@ -83,7 +84,8 @@ std::shared_ptr<const AuxMap> open_generic(const std::filesystem::path& path, st
   const std::uint64_t table_end = kHeaderSize + 8ULL * n;
   if (bytes.size() < table_end) return nullptr;
   if (load_le<std::uint32_t>(bytes.data()) != magic || load_le<std::uint32_t>(bytes.data() + 4) != version ||
-      load_le<std::uint64_t>(bytes.data() + 8) != fingerprint || load_le<std::uint64_t>(bytes.data() + 16) != 0) {
+      load_le<std::uint64_t>(bytes.data() + 8) != fingerprint ||
+      load_le<std::uint64_t>(bytes.data() + 16) != 0) {
     return nullptr;
   }
   std::vector<AuxMap::Section> sections;

@@ -38,14 +38,18 @@ Pair AuxMap::pair_at(std::size_t s, std::uint64_t i) const {
   return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4)};
 }
 
-std::uint32_t AuxMap::u32_at(std::size_t s, std::uint64_t i) const { return load_le<std::uint32_t>(record(s, i, 4)); }
+std::uint32_t AuxMap::u32_at(std::size_t s, std::uint64_t i) const {
+  return load_le<std::uint32_t>(record(s, i, 4));
+}
 
 Triple AuxMap::triple_at(std::size_t s, std::uint64_t i) const {
   const std::uint8_t* at = record(s, i, 12);
   return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4), load_le<std::uint32_t>(at + 8)};
 }
 
-std::uint64_t AuxMap::u64_at(std::size_t s, std::uint64_t i) const { return load_le<std::uint64_t>(record(s, i, 8)); }
+std::uint64_t AuxMap::u64_at(std::size_t s, std::uint64_t i) const {
+  return load_le<std::uint64_t>(record(s, i, 8));
+}
 
 Triple16 AuxMap::triple16_at(std::size_t s, std::uint64_t i) const {
   const std::uint8_t* at = record(s, i, 16);
@@ -68,8 +72,8 @@ bool AuxMap::validate_str_entries(std::size_t key_section, std::size_t pair_sect
   return true;
 }
 
-bool AuxMap::validate_str_entries(std::size_t record_section, std::size_t record_size, std::size_t text_section,
-                                  std::uint64_t first, std::uint64_t last) const {
+bool AuxMap::validate_str_entries(std::size_t record_section, std::size_t record_size,
+                                  std::size_t text_section, std::uint64_t first, std::uint64_t last) const {
   const std::string_view texts = str_section(text_section);
   if (!utf8::is_valid(texts)) return false;
   for (std::uint64_t i = first; i < last; ++i) {

@@ -25,7 +25,8 @@ class AuxMap {
     std::uint64_t length;
   };
 
-  AuxMap(MappedFile file, std::vector<Section> sections) : file_(std::move(file)), sections_(std::move(sections)) {}
+  AuxMap(MappedFile file, std::vector<Section> sections)
+      : file_(std::move(file)), sections_(std::move(sections)) {}
   AuxMap(const AuxMap&) = delete;
   AuxMap& operator=(const AuxMap&) = delete;
 

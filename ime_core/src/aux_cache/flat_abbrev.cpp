@@ -10,7 +10,8 @@ FlatAbbrev FlatAbbrev::from_sorted(const std::vector<Entry>& entries) {
   pairs.reserve(entries.size());
   FlatAbbrev out;
   for (const auto& [key, values] : entries) {
-    pairs.push_back({static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(out.values_.size())});
+    pairs.push_back(
+        {static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(out.values_.size())});
     keys += key;
     out.values_.insert(out.values_.end(), values.begin(), values.end());
   }
@@ -32,7 +33,8 @@ std::uint64_t FlatAbbrev::value_count() const {
 std::pair<std::string_view, std::uint32_t> FlatAbbrev::val_at(std::size_t j) const {
   if (is_mapped()) {
     const aux_cache::Triple t = keys_.map()->triple_at(first_section_ + 2, j);
-    return {keys_.map()->str_slice(first_section_ + 3, t.offset, std::uint64_t{t.offset} + t.length), t.value};
+    return {keys_.map()->str_slice(first_section_ + 3, t.offset, std::uint64_t{t.offset} + t.length),
+            t.value};
   }
   if (j >= values_.size()) fatal("abbreviation value out of range");
   return {*values_[j].first, values_[j].second};

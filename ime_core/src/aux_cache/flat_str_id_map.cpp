@@ -22,7 +22,8 @@ FlatStrIdMap FlatStrIdMap::from_hash(const std::unordered_map<std::string, std::
   FlatStrIdMap out;
   out.values_.reserve(value_count);
   for (const auto* entry : entries) {
-    pairs.push_back({static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(out.values_.size())});
+    pairs.push_back(
+        {static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(out.values_.size())});
     keys += entry->first;
     out.values_.insert(out.values_.end(), entry->second.begin(), entry->second.end());
   }

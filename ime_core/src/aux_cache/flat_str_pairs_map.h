@@ -23,7 +23,9 @@ class FlatStrPairsMap {
   // length, value) per value.
   FlatStrPairsMap(std::string keys, std::vector<aux_cache::Pair> pairs, std::string value_texts,
                   std::vector<aux_cache::Triple16> values)
-      : keys_(std::move(keys), std::move(pairs)), texts_(std::move(value_texts)), values_(std::move(values)) {}
+      : keys_(std::move(keys), std::move(pairs)),
+        texts_(std::move(value_texts)),
+        values_(std::move(values)) {}
   static FlatStrPairsMap mapped(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t first_section);
 
   std::size_t size() const { return keys_.size(); }

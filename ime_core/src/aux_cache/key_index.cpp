@@ -23,7 +23,8 @@ std::string_view KeyIndex::key_at(std::size_t i) const {
   return std::string_view(keys_).substr(start, end - start);
 }
 
-std::pair<std::uint32_t, std::uint32_t> KeyIndex::value_range(std::size_t i, std::uint64_t value_count) const {
+std::pair<std::uint32_t, std::uint32_t> KeyIndex::value_range(std::size_t i,
+                                                              std::uint64_t value_count) const {
   const std::uint32_t start = pair_at(i).second;
   const std::uint64_t end = i + 1 < size() ? pair_at(i + 1).second : value_count;
   if (start > end || end > value_count) fatal("value range out of order");

@@ -26,7 +26,8 @@ struct KeySearch {
 class KeyIndex {
  public:
   KeyIndex() = default;
-  KeyIndex(std::string keys, std::vector<aux_cache::Pair> pairs) : keys_(std::move(keys)), pairs_(std::move(pairs)) {}
+  KeyIndex(std::string keys, std::vector<aux_cache::Pair> pairs)
+      : keys_(std::move(keys)), pairs_(std::move(pairs)) {}
   // Keys in `key_section`, pairs in the section after it.
   KeyIndex(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t key_section)
       : map_(std::move(map)), key_section_(key_section) {}

@@ -7,11 +7,13 @@ namespace {
 
 // Pairs of a keyed group with a value section: starts within the keys, value
 // starts within the values, both non-decreasing.
-bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_len, std::uint64_t value_count) {
+bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_len,
+                       std::uint64_t value_count) {
   Pair previous{0, 0};
   for (std::uint64_t i = 0; i < map.pair_len(pairs); ++i) {
     const Pair p = map.pair_at(pairs, i);
-    if (p.first > key_len || p.second > value_count || p.first < previous.first || p.second < previous.second) {
+    if (p.first > key_len || p.second > value_count || p.first < previous.first ||
+        p.second < previous.second) {
       return false;
     }
     previous = p;
@@ -21,7 +23,8 @@ bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_l
 
 bool check_structure(const AuxMap& map, std::uint32_t word_count) {
   if (map.sec_len(kCodeEntries) % 8 != 0 || map.sec_len(kPrefixPairs) % 8 != 0 ||
-      map.sec_len(kAbbrevPairs) % 8 != 0 || map.sec_len(kPrefixIds) % 4 != 0 || map.sec_len(kAbbrevValues) % 12 != 0) {
+      map.sec_len(kAbbrevPairs) % 8 != 0 || map.sec_len(kPrefixIds) % 4 != 0 ||
+      map.sec_len(kAbbrevValues) % 12 != 0) {
     return false;
   }
   std::uint32_t previous_start = 0;
@@ -34,7 +37,8 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
   for (std::uint64_t i = 0; i < map.u32_len(kPrefixIds); ++i) {
     if (map.u32_at(kPrefixIds, i) >= word_count) return false;
   }
-  if (!check_group_pairs(map, kAbbrevPairs, map.sec_len(kAbbrevKeys), map.triple_len(kAbbrevValues))) return false;
+  if (!check_group_pairs(map, kAbbrevPairs, map.sec_len(kAbbrevKeys), map.triple_len(kAbbrevValues)))
+    return false;
   for (std::uint64_t i = 0; i < map.triple_len(kAbbrevValues); ++i) {
     const Triple t = map.triple_at(kAbbrevValues, i);
     if (std::uint64_t{t.offset} + t.length > map.sec_len(kAbbrevTexts)) return false;
@@ -54,8 +58,9 @@ void save(const std::filesystem::path& path, std::uint64_t fingerprint, const Tr
   const auto abbrev_pairs = pairs_bytes(c.abbrev_pairs);
   const auto abbrev_values = triples_bytes(c.abbrev_values);
   std::vector<std::span<const std::uint8_t>> sections = {
-      text_bytes(c.codes),       code_entries,  text_bytes(c.prefix_map.keys), prefix_pairs, prefix_ids,
-      text_bytes(c.abbrev_keys), abbrev_pairs,  abbrev_values,                 text_bytes(c.abbrev_texts)};
+      text_bytes(c.codes), code_entries,  text_bytes(c.prefix_map.keys),
+      prefix_pairs,        prefix_ids,    text_bytes(c.abbrev_keys),
+      abbrev_pairs,        abbrev_values, text_bytes(c.abbrev_texts)};
   sections.insert(sections.end(), c.prefix_index_blocks.begin(), c.prefix_index_blocks.end());
   save_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, sections);
 }

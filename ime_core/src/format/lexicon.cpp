@@ -74,7 +74,8 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
 std::string_view Lexicon::blob_slice(std::uint64_t blob, std::uint64_t length, std::uint32_t start,
                                      std::uint32_t end) const {
   if (start > end || end > length) return {};
-  return {reinterpret_cast<const char*>(file_.bytes().data() + blob + start), static_cast<std::size_t>(end - start)};
+  return {reinterpret_cast<const char*>(file_.bytes().data() + blob + start),
+          static_cast<std::size_t>(end - start)};
 }
 
 std::string_view Lexicon::word_bytes(std::uint32_t id) const {
@@ -100,7 +101,8 @@ std::uint32_t Lexicon::lower_bound(std::string_view key, std::uint32_t lo, std::
   return lo;
 }
 
-std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uint32_t lo, std::uint32_t hi) const {
+std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uint32_t lo,
+                                                 std::uint32_t hi) const {
   require(lo <= hi && hi <= word_count(), "word id window out of range");
   const std::uint32_t at = lower_bound(text, lo, hi);
   if (at < hi && word_bytes(at) == text) return at;
@@ -232,7 +234,9 @@ ContextStats Lexicon::stats_at(std::uint64_t table, std::uint32_t j, std::uint32
   return {u32_at(table + 8ULL * j), u32_at(table + 8ULL * j + 4)};
 }
 
-ContextStats Lexicon::bi_ctx_stats(std::uint32_t j) const { return stats_at(sections_.bi_stats, j, bi_ctx_count()); }
+ContextStats Lexicon::bi_ctx_stats(std::uint32_t j) const {
+  return stats_at(sections_.bi_stats, j, bi_ctx_count());
+}
 
 ContextStats Lexicon::tri_ctx_stats(std::uint32_t j) const {
   return stats_at(sections_.tri_stats, j, tri_ctx_count());

@@ -106,7 +106,9 @@ class Lexicon {
   std::string_view word(std::uint32_t id) const { return word_bytes(id); }
   std::string_view word_bytes(std::uint32_t id) const;
   std::uint32_t unigram(std::uint32_t id) const;
-  std::optional<std::uint32_t> word_id(std::string_view text) const { return word_id_in(text, 0, word_count()); }
+  std::optional<std::uint32_t> word_id(std::string_view text) const {
+    return word_id_in(text, 0, word_count());
+  }
   std::optional<std::uint32_t> word_id_in(std::string_view text, std::uint32_t lo, std::uint32_t hi) const;
   // Words from `prefix` up to `prefix` followed by U+FFFF.
   IdRange prefix_range(std::string_view prefix) const;
@@ -156,10 +158,13 @@ class Lexicon {
  private:
   explicit Lexicon(MappedFile file) : file_(std::move(file)) {}
 
-  std::uint32_t u32_at(std::uint64_t offset) const { return load_le<std::uint32_t>(file_.bytes().data() + offset); }
+  std::uint32_t u32_at(std::uint64_t offset) const {
+    return load_le<std::uint32_t>(file_.bytes().data() + offset);
+  }
   // Bytes [start, end) of a blob of `length` bytes; empty when the stored
   // offsets are out of order or beyond the blob.
-  std::string_view blob_slice(std::uint64_t blob, std::uint64_t length, std::uint32_t start, std::uint32_t end) const;
+  std::string_view blob_slice(std::uint64_t blob, std::uint64_t length, std::uint32_t start,
+                              std::uint32_t end) const;
   std::uint32_t lower_bound(std::string_view key, std::uint32_t lo, std::uint32_t hi) const;
   ContextStats stats_at(std::uint64_t table, std::uint32_t j, std::uint32_t n) const;
 

@@ -53,8 +53,8 @@ class Cursor {
 
 // An offset table of n + 1 entries that must run from 0 to `expected`
 // without going back.
-Result<void, OpenError> check_offsets(std::span<const std::uint8_t> bytes, std::uint64_t table, std::uint32_t n,
-                                      std::uint64_t expected) {
+Result<void, OpenError> check_offsets(std::span<const std::uint8_t> bytes, std::uint64_t table,
+                                      std::uint32_t n, std::uint64_t expected) {
   if (u32_at(bytes, table) != 0 || u32_at(bytes, table + 4ULL * n) != expected) {
     return OpenError::invalid("offset endpoints");
   }
@@ -77,16 +77,18 @@ struct Level {
   std::uint64_t evidence;  // 0: none (trigram level)
 };
 
-Result<void, OpenError> validate_level(std::span<const std::uint8_t> bytes, const Level& level, std::uint32_t words) {
+Result<void, OpenError> validate_level(std::span<const std::uint8_t> bytes, const Level& level,
+                                       std::uint32_t words) {
   if (auto ok = check_offsets(bytes, level.row_offsets, level.contexts, level.rows_count); !ok) return ok;
   std::uint64_t previous_pair = 0;
   for (std::uint32_t j = 0; j < level.contexts; ++j) {
     const std::uint32_t first = level.pairs ? u32_at(bytes, level.context_ids + 8ULL * j) : 0;
-    const std::uint32_t second =
-        level.pairs ? u32_at(bytes, level.context_ids + 8ULL * j + 4) : u32_at(bytes, level.context_ids + 4ULL * j);
+    const std::uint32_t second = level.pairs ? u32_at(bytes, level.context_ids + 8ULL * j + 4)
+                                             : u32_at(bytes, level.context_ids + 4ULL * j);
     const std::uint64_t pair = (std::uint64_t{first} << 32) | second;
     const bool ids_ok = (first < words || first == kNoWord) && (second < words || second == kNoWord);
-    if (!ids_ok || (j > 0 && pair <= previous_pair)) return OpenError::invalid("context identifiers or ordering");
+    if (!ids_ok || (j > 0 && pair <= previous_pair))
+      return OpenError::invalid("context identifiers or ordering");
     previous_pair = pair;
 
     const std::uint32_t begin = u32_at(bytes, level.row_offsets + 4ULL * j);
@@ -98,7 +100,8 @@ Result<void, OpenError> validate_level(std::span<const std::uint8_t> bytes, cons
       const std::uint32_t coefficient = u32_at(bytes, level.rows + 8ULL * r + 4);
       const bool ordered = r == begin || word > u32_at(bytes, level.rows + 8ULL * (r - 1));
       if (word >= words || !ordered || coefficient < 1 || coefficient > kProbabilityScale) {
-        return OpenError::invalid("probability rows must have unique ordered word IDs and positive coefficients");
+        return OpenError::invalid(
+            "probability rows must have unique ordered word IDs and positive coefficients");
       }
       sum += coefficient;
     }
@@ -148,14 +151,16 @@ Result<void, OpenError> validate_v5_header(std::span<const std::uint8_t> bytes) 
   // No flag is defined for probability lexicons, the reserved bit included.
   if (u32_at(bytes, kFlagsAt) != 0) return OpenError::invalid("probability model has KN or unknown flags");
   if (u32_at(bytes, kModelKindAt) != 1) return OpenError::invalid("unknown probability model kind");
-  if (u32_at(bytes, kProbScaleAt) != kProbabilityScale) return OpenError::invalid("unsupported probability scale");
+  if (u32_at(bytes, kProbScaleAt) != kProbabilityScale)
+    return OpenError::invalid("unsupported probability scale");
   if (text_at(bytes, kLangAt, kLangAt + kLangSize) != std::string_view("zh\0\0\0\0\0\0", 8)) {
     return OpenError::invalid("source-discounted model requires Chinese assets");
   }
   if (!all_zero(bytes.subspan(kBiDiscountAt, kPhraseCountAt - kBiDiscountAt))) {
     return OpenError::invalid("probability model cannot contain KN metadata");
   }
-  if (all_zero(bytes.subspan(kSourceIdentityAt, 32))) return OpenError::invalid("missing asset source identity");
+  if (all_zero(bytes.subspan(kSourceIdentityAt, 32)))
+    return OpenError::invalid("missing asset source identity");
   if (!all_zero(bytes.subspan(kReservedAt, kModelKindAt - kReservedAt))) {
     return OpenError::invalid("reserved header bytes must be zero");
   }
@@ -225,21 +230,25 @@ Result<void, OpenError> validate_v5_structure(std::span<const std::uint8_t> byte
   if (s.phrases > 0) {
     if (auto ok = check_offsets(bytes, s.phrase_offsets, s.phrases, s.phrase_blob_len); !ok) return ok;
   }
-  const Level bigrams{s.bi_ctxs, s.bi_rows_count, s.bi_ctx_ids, false, s.bi_row_offsets, s.bi_rows, s.bi_evidence};
+  const Level bigrams{s.bi_ctxs,        s.bi_rows_count, s.bi_ctx_ids, false,
+                      s.bi_row_offsets, s.bi_rows,       s.bi_evidence};
   if (auto ok = validate_level(bytes, bigrams, s.words); !ok) return ok;
-  const Level trigrams{s.tri_ctxs_count, s.tri_rows_count, s.tri_ctxs, true, s.tri_row_offsets, s.tri_rows, 0};
+  const Level trigrams{s.tri_ctxs_count,  s.tri_rows_count, s.tri_ctxs, true,
+                       s.tri_row_offsets, s.tri_rows,       0};
   return validate_level(bytes, trigrams, s.words);
 }
 
 Result<void, OpenError> validate_plain_words(std::span<const std::uint8_t> bytes, const Sections& s) {
   auto slice = [&](std::uint64_t table, std::uint64_t blob, std::uint32_t i) {
-    return text_at(bytes, blob + u32_at(bytes, table + 4ULL * i), blob + u32_at(bytes, table + 4ULL * (i + 1)));
+    return text_at(bytes, blob + u32_at(bytes, table + 4ULL * i),
+                   blob + u32_at(bytes, table + 4ULL * (i + 1)));
   };
   std::string_view previous;
   for (std::uint32_t i = 0; i < s.words; ++i) {
     const std::string_view word = slice(s.word_offsets, s.word_blob, i);
     if (!utf8::is_valid(word)) return OpenError::invalid("word UTF-8 or boundaries");
-    if (word.empty() || (i > 0 && word <= previous)) return OpenError::invalid("empty or unordered vocabulary");
+    if (word.empty() || (i > 0 && word <= previous))
+      return OpenError::invalid("empty or unordered vocabulary");
     previous = word;
   }
   for (std::uint32_t i = 0; i < s.phrases; ++i) {

@@ -26,7 +26,8 @@ std::string OpenError::display() const {
     case Kind::checksum:
       return "词库损坏(校验和 " + hex(computed) + " \u2260 " + hex(stored) + ")";
     case Kind::truncated:
-      return "词库截断或头部计数损坏(需 " + std::to_string(needed) + " 字节,实际 " + std::to_string(present) + ")";
+      return "词库截断或头部计数损坏(需 " + std::to_string(needed) + " 字节,实际 " + std::to_string(present) +
+             ")";
   }
   return {};
 }

@@ -19,7 +19,8 @@ constexpr std::uint32_t kMagic = magic_of("TEST");
 
 Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
-void save(const std::filesystem::path& path, const std::vector<Bytes>& sections, std::uint64_t fingerprint = 77) {
+void save(const std::filesystem::path& path, const std::vector<Bytes>& sections,
+          std::uint64_t fingerprint = 77) {
   std::vector<std::span<const std::uint8_t>> spans(sections.begin(), sections.end());
   save_generic(path, kMagic, 2, fingerprint, spans);
 }

@@ -42,9 +42,11 @@ class FlatViews : public ::testing::TestWithParam<Form> {
     FlatStrIdMap owned = FlatStrIdMap::from_hash(hash);
     if (GetParam() == Form::owned) return owned;
     const auto group = *owned.owned_group();
-    return FlatStrIdMap::mapped(
-        map_of(dir_, {{}, bytes_of(group.keys), aux_cache::pairs_bytes(group.pairs), aux_cache::u32s_bytes(group.values)}),
-        1);
+    return FlatStrIdMap::mapped(map_of(dir_, {{},
+                                              bytes_of(group.keys),
+                                              aux_cache::pairs_bytes(group.pairs),
+                                              aux_cache::u32s_bytes(group.values)}),
+                                1);
   }
 
   FlatAbbrev abbrev(const std::vector<FlatAbbrev::Entry>& entries) {
@@ -53,12 +55,14 @@ class FlatViews : public ::testing::TestWithParam<Form> {
     std::string texts;
     std::vector<Triple> triples;
     for (const auto& [text, value] : owned.owned_values()) {
-      triples.push_back({static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text->size()), value});
+      triples.push_back(
+          {static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text->size()), value});
       texts += *text;
     }
-    return FlatAbbrev::mapped(map_of(dir_, {bytes_of(owned.owned_keys()), aux_cache::pairs_bytes(owned.owned_pairs()),
-                                            aux_cache::triples_bytes(triples), bytes_of(texts)}),
-                              0);
+    return FlatAbbrev::mapped(
+        map_of(dir_, {bytes_of(owned.owned_keys()), aux_cache::pairs_bytes(owned.owned_pairs()),
+                      aux_cache::triples_bytes(triples), bytes_of(texts)}),
+        0);
   }
 
   testing::TempDir dir_;
@@ -155,9 +159,10 @@ TEST_P(FlatViews, StrPairsMapAndNumberViewsReadTheSameValues) {
   U32View u32s(ids);
   PairView pair_view(pairs);
   if (GetParam() == Form::mapped) {
-    const auto file = map_of(dir_, {bytes_of("abc"), aux_cache::pairs_bytes(owned.owned_pairs()), bytes_of("xyzé"),
-                                    aux_cache::triple16_bytes(owned.owned_values()), aux_cache::u64s_bytes(sums),
-                                    aux_cache::u32s_bytes(ids), aux_cache::pairs_bytes(pairs)});
+    const auto file =
+        map_of(dir_, {bytes_of("abc"), aux_cache::pairs_bytes(owned.owned_pairs()), bytes_of("xyzé"),
+                      aux_cache::triple16_bytes(owned.owned_values()), aux_cache::u64s_bytes(sums),
+                      aux_cache::u32s_bytes(ids), aux_cache::pairs_bytes(pairs)});
     map = FlatStrPairsMap::mapped(file, 0);
     u64s = U64View(file, 4);
     u32s = U32View(file, 5);

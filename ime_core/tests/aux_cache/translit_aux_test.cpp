@@ -93,7 +93,11 @@ TEST_F(TranslitAux, EachStructureCheckMakesTheCacheAbsent) {
       {"prefix key start beyond the keys", [](Content& c) { c.prefix_pairs[1].first = 4; }, false},
       {"prefix value start at the value count", [](Content& c) { c.prefix_pairs[1].second = 3; }, true},
       {"prefix value start past the value count", [](Content& c) { c.prefix_pairs[1].second = 4; }, false},
-      {"prefix value starts going back", [](Content& c) { c.prefix_pairs = {{0, 2}, {1, 1}}; }, false},
+      {"prefix value starts going back",
+       [](Content& c) {
+         c.prefix_pairs = {{0, 2}, {1, 1}};
+       },
+       false},
       {"prefix word id at the word count", [](Content& c) { c.prefix_ids[1] = kWords; }, false},
       {"prefix key ends inside a character", [](Content& c) { c.prefix_pairs[1].first = 2; }, false},
       {"abbreviation value start past the count", [](Content& c) { c.abbrev_pairs[1].second = 4; }, false},
@@ -118,9 +122,11 @@ TEST_F(TranslitAux, EmptyCacheIsValid) {
 // Reads everything a view could reach, so that the sanitizer build sees any
 // read outside the mapping.
 void read_everything(const AuxMap& map) {
-  const auto prefix = engine::FlatStrIdMap::mapped(std::shared_ptr<const AuxMap>(&map, [](const AuxMap*) {}), 2);
+  const auto prefix =
+      engine::FlatStrIdMap::mapped(std::shared_ptr<const AuxMap>(&map, [](const AuxMap*) {}), 2);
   for (std::size_t i = 0; i < prefix.size(); ++i) (void)prefix.get(prefix.key_at(i));
-  const auto abbrev = engine::FlatAbbrev::mapped(std::shared_ptr<const AuxMap>(&map, [](const AuxMap*) {}), 5);
+  const auto abbrev =
+      engine::FlatAbbrev::mapped(std::shared_ptr<const AuxMap>(&map, [](const AuxMap*) {}), 5);
   for (std::size_t i = 0; i < abbrev.size(); ++i) {
     const auto [start, end] = abbrev.val_range(i);
     for (std::uint32_t j = start; j < end; ++j) (void)abbrev.val_arc_at(j);

@@ -67,7 +67,8 @@ Opened open_bytes(const Bytes& bytes, bool verify = true) {
 
 TEST(Fnv1a, MatchesPublishedVector) {
   const std::string text = "foobar";
-  EXPECT_EQ(fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), 0x85944171f73967e8ULL);
+  EXPECT_EQ(fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+            0x85944171f73967e8ULL);
 }
 
 TEST(LexiconOpen, OpensValidFilesOfEveryVersionWithAndWithoutVerify) {
@@ -137,8 +138,10 @@ TEST(LexiconOpen, EachEarlyCheckFailsWithItsText) {
        "不是 IMLX 词库文件"},
       {"version 0", [] { return with_version(0, 200); }, "不支持的词库版本 0"},
       {"version 6", [] { return with_version(6, 200); }, "不支持的词库版本 6"},
-      {"version 2 header cut", [] { return with_version(2, 79); }, "词库截断或头部计数损坏(需 80 字节,实际 79)"},
-      {"version 5 header cut", [] { return with_version(5, 135); }, "词库截断或头部计数损坏(需 136 字节,实际 135)"},
+      {"version 2 header cut", [] { return with_version(2, 79); },
+       "词库截断或头部计数损坏(需 80 字节,实际 79)"},
+      {"version 5 header cut", [] { return with_version(5, 135); },
+       "词库截断或头部计数损坏(需 136 字节,实际 135)"},
       {"last empty section cut",
        [] {
          Bytes b = empty_v3();
@@ -250,28 +253,31 @@ TEST(LexiconOpen, EachVersion5CheckFailsWithItsDetail) {
        "unknown probability model kind"},
       {"scale", [](Bytes& b, const Sections&) { put<std::uint32_t>(b, kProbScaleAt, 1000); },
        "unsupported probability scale"},
-      {"lang", [](Bytes& b, const Sections&) { b[kLangAt] = 'j'; }, "source-discounted model requires Chinese assets"},
+      {"lang", [](Bytes& b, const Sections&) { b[kLangAt] = 'j'; },
+       "source-discounted model requires Chinese assets"},
       {"lang byte 50", [](Bytes& b, const Sections&) { b[50] = 'x'; },
        "source-discounted model requires Chinese assets"},
       {"discount", [](Bytes& b, const Sections&) { put<double>(b, kTriDiscountAt, 0.5); },
        "probability model cannot contain KN metadata"},
-      {"cont total", [](Bytes& b, const Sections&) { b[79] = 1; }, "probability model cannot contain KN metadata"},
+      {"cont total", [](Bytes& b, const Sections&) { b[79] = 1; },
+       "probability model cannot contain KN metadata"},
       {"identity", [](Bytes& b, const Sections&) { std::memset(b.data() + kSourceIdentityAt, 0, 32); },
        "missing asset source identity"},
       {"reserved bytes", [](Bytes& b, const Sections&) { b[90] = 1; }, "reserved header bytes must be zero"},
       {"prior mass", [](Bytes& b, const Sections&) { put<std::uint64_t>(b, kUniTotalAt, 99); },
        "lexical prior mass"},
-      {"word offset start",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.word_offsets, 1); }, "offset endpoints"},
-      {"word offsets back",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.word_offsets + 8, 0); }, "nonmonotonic offsets"},
-      {"phrase offset start",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.phrase_offsets, 2); }, "offset endpoints"},
+      {"word offset start", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.word_offsets, 1); },
+       "offset endpoints"},
+      {"word offsets back", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.word_offsets + 8, 0); },
+       "nonmonotonic offsets"},
+      {"phrase offset start", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.phrase_offsets, 2); },
+       "offset endpoints"},
       {"bigram row offset end",
        [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_row_offsets + 4 * s.bi_ctxs, 2); },
        "offset endpoints"},
       {"bigram context beyond words",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_ctx_ids, 4); }, "context identifiers or ordering"},
+       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_ctx_ids, 4); },
+       "context identifiers or ordering"},
       {"bigram contexts equal",
        [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_ctx_ids + 4, 0); },
        "context identifiers or ordering"},
@@ -281,20 +287,16 @@ TEST(LexiconOpen, EachVersion5CheckFailsWithItsDetail) {
          put<std::uint32_t>(b, s.bi_row_offsets + 4, 0);
        },
        "empty stored probability row"},
-      {"row word beyond words",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows, 4); },
+      {"row word beyond words", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows, 4); },
        "probability rows must have unique ordered word IDs and positive coefficients"},
-      {"rows unordered",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows + 8, 0); },
+      {"rows unordered", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows + 8, 0); },
        "probability rows must have unique ordered word IDs and positive coefficients"},
-      {"zero coefficient",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows + 4, 0); },
+      {"zero coefficient", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows + 4, 0); },
        "probability rows must have unique ordered word IDs and positive coefficients"},
       {"sum above one",
        [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.bi_rows + 12, 600'000'001); },
        "observed probability exceeds one"},
-      {"evidence zero total",
-       [](Bytes& b, const Sections& s) { put<double>(b, s.bi_evidence, 0.0); },
+      {"evidence zero total", [](Bytes& b, const Sections& s) { put<double>(b, s.bi_evidence, 0.0); },
        "invalid undiscounted context evidence"},
       {"evidence NaN observed",
        [](Bytes& b, const Sections& s) { put<double>(b, s.bi_evidence + 8, std::nan("")); },
@@ -306,19 +308,18 @@ TEST(LexiconOpen, EachVersion5CheckFailsWithItsDetail) {
        // Context 0 stores mass 1; observed/total 0.5 no longer bounds it.
        [](Bytes& b, const Sections& s) { put<double>(b, s.bi_evidence + 8, 0.5); },
        "invalid undiscounted context evidence"},
-      {"trigram row beyond words",
-       [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.tri_rows, 9); },
+      {"trigram row beyond words", [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.tri_rows, 9); },
        "probability rows must have unique ordered word IDs and positive coefficients"},
       {"trigram context beyond words",
        [](Bytes& b, const Sections& s) { put<std::uint32_t>(b, s.tri_ctxs + 4, 7); },
        "context identifiers or ordering"},
-      {"word not UTF-8",
-       [](Bytes& b, const Sections& s) { b[s.word_blob] = 0xff; }, "word UTF-8 or boundaries"},
+      {"word not UTF-8", [](Bytes& b, const Sections& s) { b[s.word_blob] = 0xff; },
+       "word UTF-8 or boundaries"},
       {"words unordered",
        // Word 0 "中" (E4 B8 AD) becomes E4 B8 BF, still UTF-8 but above word 1 "中国".
        [](Bytes& b, const Sections& s) { b[s.word_blob + 2] = 0xbf; }, "empty or unordered vocabulary"},
-      {"phrase not UTF-8",
-       [](Bytes& b, const Sections& s) { b[s.phrase_blob] = 0xc0; }, "word UTF-8 or boundaries"},
+      {"phrase not UTF-8", [](Bytes& b, const Sections& s) { b[s.phrase_blob] = 0xc0; },
+       "word UTF-8 or boundaries"},
   };
   const Bytes valid = written(probability_source());
   auto sections = segments(valid, kV5HeaderSize, false);
@@ -347,7 +348,8 @@ TEST(LexiconOpen, Version5EdgeValuesPass) {
   tight.bigram_evidence = {{std::string("中"), {3.0, 2.9999999}}};
   auto refused = tolv::tools::write_lexicon(tight);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message, "invalid version-5 lexicon: 词库模型无效: invalid undiscounted context evidence");
+  EXPECT_EQ(refused.error().message,
+            "invalid version-5 lexicon: 词库模型无效: invalid undiscounted context evidence");
 }
 
 TEST(LexiconOpen, EmptyVocabularyAndZeroMassAreRefusedInVersion5) {

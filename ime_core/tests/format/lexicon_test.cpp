@@ -60,7 +60,8 @@ TEST_F(LexiconReading, EmptyLexiconFindsNothing) {
 TEST_F(LexiconReading, PrefixRangesFollowByteOrder) {
   // "a😀" continues "a" beyond U+FFFF; "a\xEF\xBF\xBF" is U+FFFF itself; U+FF21
   // is the last first character below U+FFFF.
-  const Lexicon lex = open(words({"b", "abc", "a", "ab", "a\xF0\x9F\x98\x80", "a\xEF\xBF\xBF", "\xEF\xBC\xA1"}));
+  const Lexicon lex =
+      open(words({"b", "abc", "a", "ab", "a\xF0\x9F\x98\x80", "a\xEF\xBF\xBF", "\xEF\xBC\xA1"}));
   ASSERT_EQ(lex.word(0), "a");
   ASSERT_EQ(lex.word(1), "ab");
   ASSERT_EQ(lex.word(2), "abc");
@@ -191,11 +192,12 @@ TEST_F(LexiconReading, ProbabilityLexiconWithoutBigramsHasNoObservedRows) {
 TEST_F(LexiconReading, WalkStopsAtTheFirstFailure) {
   const Lexicon lex = open(words({"a", "b", "c"}));
   std::vector<std::string> seen;
-  const Status outcome = lex.try_for_each_word_transient([&](std::uint32_t id, std::string_view text) -> Status {
-    seen.emplace_back(text);
-    if (id == 1) return fail("stop");
-    return {};
-  });
+  const Status outcome =
+      lex.try_for_each_word_transient([&](std::uint32_t id, std::string_view text) -> Status {
+        seen.emplace_back(text);
+        if (id == 1) return fail("stop");
+        return {};
+      });
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().message, "stop");
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
@@ -284,7 +286,8 @@ TEST_F(LexiconReading, LargeGeneratedLexiconAgreesWithItsSource) {
     const auto rows = lex.bigram(*lex.word_id(key.first));
     ASSERT_TRUE(rows.has_value());
     const std::uint32_t word = *lex.word_id(key.second);
-    const auto row = std::find_if(rows->begin(), rows->end(), [&](const Row& r) { return r.word_id == word; });
+    const auto row =
+        std::find_if(rows->begin(), rows->end(), [&](const Row& r) { return r.word_id == word; });
     ASSERT_NE(row, rows->end());
     ASSERT_EQ(row->value, value);
   }
@@ -295,13 +298,15 @@ TEST_F(LexiconReading, LargeGeneratedLexiconAgreesWithItsSource) {
     const auto rows = lex.trigram(*lex.word_id(std::get<0>(key)), *lex.word_id(std::get<1>(key)));
     ASSERT_TRUE(rows.has_value());
     const std::uint32_t word = *lex.word_id(std::get<2>(key));
-    const auto row = std::find_if(rows->begin(), rows->end(), [&](const Row& r) { return r.word_id == word; });
+    const auto row =
+        std::find_if(rows->begin(), rows->end(), [&](const Row& r) { return r.word_id == word; });
     ASSERT_NE(row, rows->end());
     ASSERT_EQ(row->value, value);
   }
   const IdRange ba = lex.prefix_range("ba");
-  EXPECT_EQ(ba.end - ba.start, static_cast<std::uint32_t>(std::count_if(
-                                   texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("ba"); })));
+  EXPECT_EQ(ba.end - ba.start,
+            static_cast<std::uint32_t>(std::count_if(
+                texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("ba"); })));
 
   // The file appears in this process's memory map.
   std::ifstream maps("/proc/self/maps");
