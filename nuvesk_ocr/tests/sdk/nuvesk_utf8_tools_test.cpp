@@ -121,18 +121,28 @@ TEST(Utf8Tools, DecodingRejectsMalformedText) {
 }
 
 // glibc's converter is the reference for which sequences are valid UTF-8.
-bool iconv_accepts(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
-  std::string in = bytes;
-  char out[64];
-  char* in_ptr = in.data();
-  char* out_ptr = out;
-  std::size_t in_left = in.size();
-  std::size_t out_left = sizeof out;
-  const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  return result != static_cast<std::size_t>(-1) && in_left == 0;
-}
+class Iconv {
+ public:
+  Iconv() : cd_(iconv_open("UTF-32LE", "UTF-8")) {}
+  ~Iconv() { iconv_close(cd_); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  bool accepts(const std::string& bytes) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string in = bytes;
+    char out[64];
+    char* in_ptr = in.data();
+    char* out_ptr = out;
+    std::size_t in_left = in.size();
+    std::size_t out_left = sizeof out;
+    const std::size_t result = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
+    return result != static_cast<std::size_t>(-1) && in_left == 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
 
 TEST(Utf8Tools, DecoderAgreesWithIconvOnShortSequences) {
   const unsigned char tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
@@ -154,6 +164,7 @@ TEST(Utf8Tools, DecoderAgreesWithIconvOnShortSequences) {
       }
     }
   }
+  Iconv reference;
   for (const std::string& s : samples) {
     bool decoded = true;
     try {
@@ -161,7 +172,7 @@ TEST(Utf8Tools, DecoderAgreesWithIconvOnShortSequences) {
     } catch (const std::range_error&) {
       decoded = false;
     }
-    ASSERT_EQ(decoded, iconv_accepts(s)) << testing::PrintToString(s);
+    ASSERT_EQ(decoded, reference.accepts(s)) << testing::PrintToString(s);
   }
 }
 

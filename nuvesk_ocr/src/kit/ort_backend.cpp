@@ -1,0 +1,138 @@
+#include "kit/ort_backend_p.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "kit/fd_logger.h"
+
+namespace nuvesk::ocr::fastdeploy {
+namespace {
+
+// One environment per process, made on first use.
+Ort::Env& environment() {
+  static Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "nuvesk_ocr");
+  return env;
+}
+
+FDDataType from_onnx(ONNXTensorElementDataType type) {
+  switch (type) {
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL: return FDDataType::BOOL;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16: return FDDataType::INT16;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32: return FDDataType::INT32;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return FDDataType::INT64;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return FDDataType::FP16;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return FDDataType::FP32;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE: return FDDataType::FP64;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8: return FDDataType::UINT8;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8: return FDDataType::INT8;
+    default: return FDDataType::UNKNOWN;
+  }
+}
+
+ONNXTensorElementDataType to_onnx(FDDataType type) {
+  switch (type) {
+    case FDDataType::BOOL: return ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL;
+    case FDDataType::INT16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16;
+    case FDDataType::INT32: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32;
+    case FDDataType::INT64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
+    case FDDataType::FP16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
+    case FDDataType::FP32: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
+    case FDDataType::FP64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE;
+    case FDDataType::UINT8: return ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8;
+    case FDDataType::INT8: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8;
+    case FDDataType::UNKNOWN: break;
+  }
+  return ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
+}
+
+TensorInfo info_of(const std::string& name, const Ort::TypeInfo& type) {
+  const auto tensor = type.GetTensorTypeAndShapeInfo();
+  return TensorInfo{name, tensor.GetShape(), from_onnx(tensor.GetElementType())};
+}
+
+}  // namespace
+
+bool OrtBackend::Init(const RuntimeOption& option) {
+  if (!option.model_from_memory_) {
+    FDERROR << "The model must be given in memory with RuntimeOption::SetModelBuffer.";
+    return false;
+  }
+  if (option.model_format != ModelFormat::ONNX) {
+    FDERROR << "ONNX Runtime only loads models in ONNX format.";
+    return false;
+  }
+  try {
+    Ort::SessionOptions session_options;
+    if (option.cpu_thread_num > 0) session_options.SetIntraOpNumThreads(option.cpu_thread_num);
+    session_options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    Ort::Session session(environment(), option.model_file.data(), option.model_file.size(),
+                         session_options);
+    Ort::AllocatorWithDefaultOptions allocator;
+    std::vector<TensorInfo> inputs;
+    for (std::size_t i = 0; i < session.GetInputCount(); ++i) {
+      inputs.push_back(info_of(session.GetInputNameAllocated(i, allocator).get(),
+                               session.GetInputTypeInfo(i)));
+    }
+    std::vector<TensorInfo> outputs;
+    for (std::size_t i = 0; i < session.GetOutputCount(); ++i) {
+      outputs.push_back(info_of(session.GetOutputNameAllocated(i, allocator).get(),
+                                session.GetOutputTypeInfo(i)));
+    }
+    session_ = std::move(session);
+    inputs_ = std::move(inputs);
+    outputs_ = std::move(outputs);
+  } catch (const std::exception& e) {
+    FDERROR << "Failed to load the model into ONNX Runtime: " << e.what();
+    return false;
+  }
+  return true;
+}
+
+bool OrtBackend::Infer(std::vector<FDTensor>& inputs, std::vector<FDTensor>* outputs) {
+  if (!session_) {
+    FDERROR << "The runtime is not initialized.";
+    return false;
+  }
+  if (inputs.size() != inputs_.size()) {
+    FDERROR << "The size of inputs (" << inputs.size()
+            << ") should keep same with the inputs of this model (" << inputs_.size() << ").";
+    return false;
+  }
+  try {
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    std::vector<const char*> input_names;
+    std::vector<Ort::Value> input_values;
+    for (FDTensor& tensor : inputs) {
+      const bool known = std::any_of(inputs_.begin(), inputs_.end(),
+                                     [&](const TensorInfo& info) { return info.name == tensor.name; });
+      if (!known) {
+        FDERROR << "The model has no input named \"" << tensor.name << "\".";
+        return false;
+      }
+      input_names.push_back(tensor.name.c_str());
+      input_values.push_back(Ort::Value::CreateTensor(memory, tensor.Data(), tensor.Nbytes(),
+                                                      tensor.shape.data(), tensor.shape.size(),
+                                                      to_onnx(tensor.dtype)));
+    }
+    std::vector<const char*> output_names;
+    for (const TensorInfo& info : outputs_) output_names.push_back(info.name.c_str());
+    std::vector<Ort::Value> results =
+        session_.Run(Ort::RunOptions{nullptr}, input_names.data(), input_values.data(),
+                     input_values.size(), output_names.data(), output_names.size());
+    outputs->resize(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      auto holder = std::make_shared<Ort::Value>(std::move(results[i]));
+      const auto shape_info = holder->GetTensorTypeAndShapeInfo();
+      FDTensor& out = (*outputs)[i];
+      out.name = outputs_[i].name;
+      out.SetExternalData(shape_info.GetShape(), from_onnx(shape_info.GetElementType()),
+                          holder->GetTensorMutableRawData(), Device::CPU, holder);
+    }
+  } catch (const std::exception& e) {
+    FDERROR << "ONNX Runtime failed to run the model: " << e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace nuvesk::ocr::fastdeploy
