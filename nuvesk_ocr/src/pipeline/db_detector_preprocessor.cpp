@@ -17,6 +17,12 @@ int ResizedSide(int side, float ratio) {
 
 }  // namespace
 
+DBDetectorPreprocessor::DBDetectorPreprocessor()
+    : resize_op_(std::make_shared<Resize>(-1, -1)),
+      pad_op_(std::make_shared<Pad>(0, 0, 0, 0, std::vector<float>{0.0f, 0.0f, 0.0f})),
+      normalize_permute_op_(std::make_shared<NormalizeAndPermute>(
+          std::vector<float>{0.485f, 0.456f, 0.406f}, std::vector<float>{0.229f, 0.224f, 0.225f}, true)) {}
+
 ImageInfo DBDetectorPreprocessor::OcrDetectorGetInfo(const cv::Mat& image, int max_size_len,
                                                      int min_size_len) const {
   const int w = image.cols;
@@ -31,6 +37,48 @@ ImageInfo DBDetectorPreprocessor::OcrDetectorGetInfo(const cv::Mat& image, int m
     ratio = static_cast<float>(min_size_len) / static_cast<float>(longer);
   }
   return {w, h, ResizedSide(w, ratio), ResizedSide(h, ratio)};
+}
+
+bool DBDetectorPreprocessor::ResizeImage(Mat* img, int resize_w, int resize_h, int max_resize_w,
+                                         int max_resize_h) {
+  resize_op_->SetWidthAndHeight(resize_w, resize_h);
+  (*resize_op_)(img);
+  pad_op_->SetPaddingSize(0, max_resize_h - resize_h, 0, max_resize_w - resize_w);
+  (*pad_op_)(img);
+  return true;
+}
+
+bool DBDetectorPreprocessor::Apply(FDMatBatch* image_batch, std::vector<FDTensor>* outputs) {
+  std::vector<Mat>& images = *image_batch->mats;
+  batch_image_info.clear();
+  batch_image_info.resize(images.size());
+  int max_resize_w = 0;
+  int max_resize_h = 0;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    batch_image_info[i] = OcrDetectorGetInfo(*images[i].GetOpenCVMat(), max_side_len, min_side_len);
+    max_resize_w = std::max(max_resize_w, batch_image_info[i][2]);
+    max_resize_h = std::max(max_resize_h, batch_image_info[i][3]);
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    ResizeImage(&images[i], batch_image_info[i][2], batch_image_info[i][3], max_resize_w, max_resize_h);
+  }
+  (*normalize_permute_op_)(image_batch);
+
+  // Images of different channel counts or types cannot share one tensor.
+  FDTensor* batch = image_batch->Tensor();
+  if (batch == nullptr) return false;
+  outputs->resize(1);
+  (*outputs)[0].SetExternalData(batch->shape, batch->dtype, batch->Data(), batch->device);
+  return true;
+}
+
+void DBDetectorPreprocessor::SetPad(const std::vector<float>& pad_value) {
+  pad_op_ = std::make_shared<Pad>(0, 0, 0, 0, pad_value);
+}
+
+void DBDetectorPreprocessor::SetNormalize(const std::vector<float>& mean, const std::vector<float>& std,
+                                          bool is_scale) {
+  normalize_permute_op_ = std::make_shared<NormalizeAndPermute>(mean, std, is_scale);
 }
 
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

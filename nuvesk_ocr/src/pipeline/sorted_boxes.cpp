@@ -7,7 +7,7 @@
 #include <numeric>
 #include <utility>
 
-#include "sdk/sdk_log.h"
+#include "kit/fd_logger.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
@@ -47,7 +47,7 @@ void SortBoxes(std::vector<DetBox>& boxes) {
 void SortBoxesWithClasses(std::vector<DetBox>& boxes, std::vector<int>& classes) {
   if (boxes.empty()) return;
   if (!classes.empty() && classes.size() != boxes.size()) {
-    NUVESK_OCR_LOG_E("The size of classes should be equal to the size of boxes.");
+    FDERROR << "The size of classes should be equal to the size of boxes.";
     return;
   }
   std::vector<std::uint64_t> order(boxes.size());

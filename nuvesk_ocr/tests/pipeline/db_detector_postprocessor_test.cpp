@@ -159,3 +159,121 @@ TEST(DBDetectorPostprocessor, AcceptsOnlyVersionsZeroAndOne) {
 
 }  // namespace
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+namespace {
+
+// A [images, 1, 32, 64] probability output with one blob per image: columns
+// 6..25 in image 0, 38..57 in image 1.
+struct BatchOutput {
+  std::vector<float> data;
+  FDTensor tensor;
+
+  explicit BatchOutput(int images) {
+    for (int i = 0; i < images; ++i) {
+      const std::vector<float> map = MapWith(32, 64, {{cv::Rect(6 + 32 * i, 10, 20, 10), 0.9f}});
+      data.insert(data.end(), map.begin(), map.end());
+    }
+    tensor.SetExternalData({images, 1, 32, 64}, FDDataType::FP32, data.data());
+  }
+};
+
+TEST(DBDetectorPostprocessor, RunScalesEachImageWithItsOwnInfo) {
+  const BatchOutput output(2);
+  std::vector<std::vector<DetBox>> results{{DetBox{}}};
+  // The second image was twice as large as the map.
+  const std::vector<ImageInfo> infos{{64, 32, 64, 32}, {128, 64, 64, 32}};
+  ASSERT_TRUE(DBDetectorPostprocessor().Run({output.tensor}, &results, infos));
+  ASSERT_EQ(results.size(), 2u);
+  ASSERT_EQ(results[0].size(), 2u);  // the existing box stays
+  ASSERT_EQ(results[1].size(), 1u);
+  const DetBox& first = results[0][1];
+  const DetBox& second = results[1][0];
+  EXPECT_EQ(second[0], (first[0] + 32) * 2);
+  EXPECT_EQ(second[1], first[1] * 2);
+}
+
+TEST(DBDetectorPostprocessor, RunRefusesOutputsOfAnotherFormUntouched) {
+  std::vector<float> data(2 * 32 * 64, 0.5f);
+  std::vector<std::int64_t> integers(2 * 32 * 64, 1);
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> shape;
+    bool integer;
+    std::size_t infos;
+  };
+  const Case cases[] = {
+      {"three dimensions", {2, 32, 64}, false, 2},
+      {"integer values", {2, 1, 32, 64}, true, 2},
+      {"more images than infos", {2, 1, 32, 64}, false, 1},
+      {"an empty dimension", {2, 1, 0, 64}, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FDTensor tensor;
+    if (c.integer) {
+      tensor.SetExternalData(c.shape, FDDataType::INT64, integers.data());
+    } else {
+      tensor.SetExternalData(c.shape, FDDataType::FP32, data.data());
+    }
+    std::vector<std::vector<DetBox>> results{{DetBox{}}};
+    std::vector<std::vector<int>> classes{{5}};
+    const std::vector<ImageInfo> infos(c.infos, ImageInfo{64, 32, 64, 32});
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(DBDetectorPostprocessor().Run({tensor}, &results, infos));
+    EXPECT_FALSE(DBDetectorPostprocessor().RunWithClasses({tensor}, &results, &classes, infos));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("[ERROR]"), std::string::npos);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(classes, std::vector<std::vector<int>>{{5}});
+  }
+  std::vector<std::vector<DetBox>> results;
+  EXPECT_FALSE(DBDetectorPostprocessor().Run({}, &results, {}));
+}
+
+TEST(DBDetectorPostprocessor, RunWithNoImagesGivesNoLists) {
+  FDTensor tensor;
+  tensor.SetExternalData({0, 1, 32, 64}, FDDataType::FP32, nullptr);
+  std::vector<std::vector<DetBox>> results;
+  std::vector<std::vector<int>> classes;
+  EXPECT_TRUE(DBDetectorPostprocessor().RunWithClasses({tensor}, &results, &classes, {}));
+  EXPECT_TRUE(results.empty());
+  EXPECT_TRUE(classes.empty());
+}
+
+TEST(DBDetectorPostprocessor, RunWithClassesTakesTheSecondOfTwoOutputsAsProbabilities) {
+  const BatchOutput output(2);
+  // Class 1 on the right half of every map, 0 on the left.
+  std::vector<std::int64_t> class_data(2 * 32 * 64, 0);
+  for (std::size_t i = 0; i < class_data.size(); ++i) class_data[i] = (i % 64) >= 32 ? 1 : 0;
+  FDTensor class_tensor;
+  class_tensor.SetExternalData({2, 32, 64}, FDDataType::INT64, class_data.data());
+  const std::vector<ImageInfo> infos(2, ImageInfo{64, 32, 64, 32});
+
+  struct Case {
+    const char* name;
+    int version;
+    int class_num;
+    std::vector<std::vector<int>> classes;
+  };
+  const Case cases[] = {
+      {"version 0 gives no classes", 0, 2, {{}, {}}},
+      {"version 1 with one class gives none", 1, 1, {{}, {}}},
+      {"version 1 with two classes votes", 1, 2, {{0}, {1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DBDetectorPostprocessor postprocessor;
+    ASSERT_TRUE(postprocessor.SetPostprocessorVersion(c.version));
+    postprocessor.class_num = c.class_num;
+    std::vector<std::vector<DetBox>> results;
+    std::vector<std::vector<int>> classes;
+    ASSERT_TRUE(postprocessor.RunWithClasses({class_tensor, output.tensor}, &results, &classes, infos));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].size(), 1u);
+    EXPECT_EQ(results[1].size(), 1u);
+    EXPECT_EQ(classes, c.classes);
+  }
+}
+
+}  // namespace
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr

@@ -1,5 +1,9 @@
 #include "pipeline/db_detector_preprocessor.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
@@ -49,6 +53,101 @@ TEST(DBDetectorPreprocessor, StaticShapeUsesTheConfiguredHeightAndWidth) {
   preprocessor.image_shape = {1, 640, 800};
   EXPECT_EQ(preprocessor.OcrDetectorGetInfo(cv::Mat(50, 100, CV_8UC1), 960, -1),
             (ImageInfo{100, 50, 800, 640}));
+}
+
+}  // namespace
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+namespace {
+
+float At(const FDTensor& tensor, std::int64_t n, std::int64_t c, std::int64_t y, std::int64_t x) {
+  const auto& s = tensor.shape;
+  return static_cast<const float*>(tensor.Data())[((n * s[1] + c) * s[2] + y) * s[3] + x];
+}
+
+TEST(DBDetectorPreprocessor, PadsABatchToItsLargestImageAndNormalisesChannelsFirst) {
+  // BGR values 10, 120, 250 everywhere; the first mean and deviation go to
+  // the first channel.
+  const std::vector<cv::Mat> images{cv::Mat(50, 100, CV_8UC3, cv::Scalar(10, 120, 250)),
+                                    cv::Mat(600, 1000, CV_8UC3, cv::Scalar(10, 120, 250))};
+  std::vector<Mat> batch = WrapMat(images);
+  std::vector<FDTensor> outputs;
+  DBDetectorPreprocessor preprocessor;
+  ASSERT_TRUE(preprocessor.Run(&batch, &outputs));
+
+  EXPECT_EQ(preprocessor.batch_image_info,
+            (std::vector<ImageInfo>{{100, 50, 96, 64}, {1000, 600, 960, 576}}));
+  ASSERT_EQ(outputs.size(), 1u);
+  const FDTensor& tensor = outputs[0];
+  EXPECT_EQ(tensor.dtype, FDDataType::FP32);
+  EXPECT_EQ(tensor.shape, (std::vector<std::int64_t>{2, 3, 576, 960}));
+
+  const float mean[] = {0.485f, 0.456f, 0.406f};
+  const float deviation[] = {0.229f, 0.224f, 0.225f};
+  const float value[] = {10, 120, 250};
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const float image_value = (value[c] / 255.0f - mean[c]) / deviation[c];
+    const float pad_value = (0.0f - mean[c]) / deviation[c];
+    EXPECT_NEAR(At(tensor, 0, c, 0, 0), image_value, 1e-5);
+    EXPECT_NEAR(At(tensor, 0, c, 63, 95), image_value, 1e-5);
+    // The small image's padding: below and to the right of 96 x 64.
+    EXPECT_NEAR(At(tensor, 0, c, 64, 10), pad_value, 1e-5);
+    EXPECT_NEAR(At(tensor, 0, c, 10, 96), pad_value, 1e-5);
+    EXPECT_NEAR(At(tensor, 0, c, 575, 959), pad_value, 1e-5);
+    EXPECT_NEAR(At(tensor, 1, c, 575, 959), image_value, 1e-5);
+  }
+  // The callers' images are untouched.
+  EXPECT_EQ(images[0].size(), cv::Size(100, 50));
+  EXPECT_EQ(images[0].at<cv::Vec3b>(0, 0), cv::Vec3b(10, 120, 250));
+}
+
+TEST(DBDetectorPreprocessor, GreyImagesTakeOneValueSettings) {
+  const std::vector<cv::Mat> images{cv::Mat(40, 40, CV_8UC1, cv::Scalar(200)),
+                                    cv::Mat(64, 96, CV_8UC1, cv::Scalar(100))};
+  std::vector<Mat> batch = WrapMat(images);
+  std::vector<FDTensor> outputs;
+  DBDetectorPreprocessor preprocessor;
+  preprocessor.SetPad({255.0f});
+  preprocessor.SetNormalize({127.5f}, {127.5f}, false);
+  ASSERT_TRUE(preprocessor.Run(&batch, &outputs));
+  ASSERT_EQ(outputs[0].shape, (std::vector<std::int64_t>{2, 1, 64, 96}));
+  EXPECT_FLOAT_EQ(At(outputs[0], 0, 0, 0, 0), (200.0f - 127.5f) / 127.5f);
+  EXPECT_FLOAT_EQ(At(outputs[0], 0, 0, 63, 95), 1.0f);  // padded with 255
+  EXPECT_FLOAT_EQ(At(outputs[0], 1, 0, 63, 95), (100.0f - 127.5f) / 127.5f);
+}
+
+TEST(DBDetectorPreprocessor, StaticShapeResizesEveryImageToIt) {
+  const std::vector<cv::Mat> images{cv::Mat(50, 100, CV_8UC3, cv::Scalar::all(0)),
+                                    cv::Mat(1500, 2000, CV_8UC3, cv::Scalar::all(0))};
+  std::vector<Mat> batch = WrapMat(images);
+  std::vector<FDTensor> outputs;
+  DBDetectorPreprocessor preprocessor;
+  preprocessor.static_shape_infer = true;
+  ASSERT_TRUE(preprocessor.Run(&batch, &outputs));
+  EXPECT_EQ(outputs[0].shape, (std::vector<std::int64_t>{2, 3, 960, 960}));
+  EXPECT_EQ(preprocessor.batch_image_info,
+            (std::vector<ImageInfo>{{100, 50, 960, 960}, {2000, 1500, 960, 960}}));
+}
+
+TEST(DBDetectorPreprocessor, RefusesAnEmptyBatchAndMixedChannelCounts) {
+  DBDetectorPreprocessor preprocessor;
+  std::vector<FDTensor> outputs;
+  std::vector<Mat> empty;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(preprocessor.Run(&empty, &outputs));
+  EXPECT_NE(
+      ::testing::internal::GetCapturedStdout().find("The size of input images should be greater than 0."),
+      std::string::npos);
+
+  const std::vector<cv::Mat> mixed{cv::Mat(32, 32, CV_8UC1, cv::Scalar(0)),
+                                   cv::Mat(32, 32, CV_8UC3, cv::Scalar::all(0))};
+  std::vector<Mat> batch = WrapMat(mixed);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(preprocessor.Run(&batch, &outputs));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(outputs.empty());
 }
 
 }  // namespace

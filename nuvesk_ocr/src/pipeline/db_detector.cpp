@@ -1,0 +1,80 @@
+#include "pipeline/db_detector.h"
+
+#include <utility>
+
+#include "kit/fd_logger.h"
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+
+DBDetector::DBDetector(const std::string& model_file, const std::string& params_file,
+                       const RuntimeOption& custom_option, const ModelFormat& model_format) {
+  valid_cpu_backends = {Backend::ORT, Backend::OPENVINO};
+  valid_gpu_backends = {Backend::ORT, Backend::TRT};
+  runtime_option = custom_option;
+  runtime_option.model_format = model_format;
+  runtime_option.model_file = model_file;
+  runtime_option.params_file = params_file;
+  initialized = Initialize();
+}
+
+bool DBDetector::Initialize() {
+  if (!InitRuntime()) {
+    FDERROR << "Failed to initialize fastdeploy backend.";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<DBDetector> DBDetector::Clone() const {
+  auto clone = std::make_unique<DBDetector>(*this);
+  clone->SetRuntime(clone->CloneRuntime());
+  return clone;
+}
+
+bool DBDetector::Predict(const cv::Mat& img, std::vector<DetBox>* boxes_result) {
+  std::vector<std::vector<DetBox>> det_results;
+  if (!BatchPredict({img}, &det_results)) return false;
+  *boxes_result = std::move(det_results[0]);
+  return true;
+}
+
+bool DBDetector::Predict(const cv::Mat& img, OCRResult* ocr_result) {
+  return Predict(img, &ocr_result->boxes);
+}
+
+bool DBDetector::RunModel(const std::vector<cv::Mat>& images) {
+  std::vector<Mat> fd_images = WrapMat(images);
+  if (!preprocessor_.Run(&fd_images, &reused_input_tensors_)) {
+    FDERROR << "Failed to preprocess input image.";
+    return false;
+  }
+  reused_input_tensors_[0].name = InputInfoOfRuntime(0).name;
+  if (!Infer(reused_input_tensors_, &reused_output_tensors_)) {
+    FDERROR << "Failed to inference by runtime.";
+    return false;
+  }
+  return true;
+}
+
+bool DBDetector::BatchPredict(const std::vector<cv::Mat>& images,
+                              std::vector<std::vector<DetBox>>* det_results) {
+  return RunModel(images) &&
+         postprocessor_.Run(reused_output_tensors_, det_results, preprocessor_.batch_image_info);
+}
+
+bool DBDetector::BatchPredict(const std::vector<cv::Mat>& images,
+                              std::vector<std::vector<DetBox>>* det_results,
+                              std::vector<std::vector<int>>* det_classes) {
+  return RunModel(images) && postprocessor_.RunWithClasses(reused_output_tensors_, det_results, det_classes,
+                                                           preprocessor_.batch_image_info);
+}
+
+bool DBDetector::BatchPredict(const std::vector<cv::Mat>& images, std::vector<OCRResult>* ocr_results) {
+  std::vector<std::vector<DetBox>> det_results;
+  if (!BatchPredict(images, &det_results)) return false;
+  ocr_results->resize(det_results.size());
+  for (std::size_t i = 0; i < det_results.size(); ++i) (*ocr_results)[i].boxes = std::move(det_results[i]);
+  return true;
+}
+
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr
