@@ -1,41 +1,23 @@
 // Checks the syllable inventory against the readings of the Unicode Han
 // database (Debian's unicode-data), an independent list of Mandarin syllables.
 
-#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bz2_text.h"
 #include "pinyin/syllable_table.h"
 
 namespace ime::pinyin {
 namespace {
 
 constexpr const char* kUnihanReadings = "/usr/share/unicode/Unihan_Readings.txt.bz2";
-
-std::string decompress(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return {};
-  int error = BZ_OK;
-  BZFILE* bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
-  std::string text;
-  char buffer[1 << 16];
-  while (error == BZ_OK) {
-    const int n = BZ2_bzRead(&error, bz, buffer, sizeof buffer);
-    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-  }
-  const bool complete = error == BZ_STREAM_END;
-  BZ2_bzReadClose(&error, bz);
-  std::fclose(file);
-  return complete ? text : std::string();
-}
 
 // A toned reading (zhōng, lǜ) as the table spells it: tone marks dropped,
 // u-umlaut written v.
@@ -63,7 +45,7 @@ std::string toneless(const std::string& reading) {
 // Toneless readings per Unihan field.
 std::map<std::string, std::set<std::string>> unihan_syllables() {
   std::map<std::string, std::set<std::string>> by_field;
-  std::istringstream lines(decompress(kUnihanReadings));
+  std::istringstream lines(testing::decompress_bz2(kUnihanReadings));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.empty() || line[0] == '#') continue;

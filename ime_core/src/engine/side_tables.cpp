@@ -1,0 +1,208 @@
+#include <algorithm>
+#include <map>
+
+#include <unicode/uchar.h>
+
+#include "engine/engine.h"
+#include "engine/tsv_text.h"
+#include "gb2010/gb2010.h"
+#include "query_norm/normalize_query.h"
+#include "utf8.h"
+#include "zh_lattice/text_table_load.h"
+
+namespace ime::engine {
+namespace {
+
+constexpr std::string_view kNnbsp = "\u202F";
+
+// Tokens of a text split at runs of Unicode white space.
+std::vector<std::string_view> white_space_tokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t offset = 0;
+  std::size_t token_start = std::string_view::npos;
+  while (offset < text.size()) {
+    const std::size_t here = offset;
+    const bool space = u_isUWhiteSpace(static_cast<UChar32>(utf8::next(text, offset)));
+    if (space && token_start != std::string_view::npos) {
+      tokens.push_back(text.substr(token_start, here - token_start));
+      token_start = std::string_view::npos;
+    } else if (!space && token_start == std::string_view::npos) {
+      token_start = here;
+    }
+  }
+  if (token_start != std::string_view::npos) tokens.push_back(text.substr(token_start));
+  return tokens;
+}
+
+char32_t first_char(std::string_view text) {
+  std::size_t offset = 0;
+  return utf8::next(text, offset);
+}
+
+}  // namespace
+
+Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  LoadCount count{true};
+  EngineAssets& a = **assets;
+  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+    if (line.starts_with('#')) continue;
+    const auto fields = tsv_fields(line);
+    const bool word_kind = fields.size() >= 2 && fields[1] == "block_word";
+    const bool assoc_kind = fields.size() >= 2 && fields[1] == "block_assoc";
+    if (fields[0].empty() || (!word_kind && !assoc_kind)) {
+      ++count.skipped;
+      continue;
+    }
+    const std::string entry(fields[0]);
+    if (word_kind) a.block_words.insert(entry);
+    a.block_entries.insert(entry);
+    const auto tokens = white_space_tokens(entry);
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      const std::string first(tokens[i]);
+      a.block_pairs[first].emplace(tokens[i + 1]);
+      if (word_kind) a.block_word_pairs[first].emplace(tokens[i + 1]);
+    }
+    ++count.taken;
+  }
+  return count;
+}
+
+bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
+  const auto& pairs = assets_->block_pairs;
+  if (pairs.empty()) return false;
+  const auto it = pairs.find(std::string(a));
+  return it != pairs.end() && it->second.contains(std::string(b));
+}
+
+Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  LoadCount count{true};
+  EngineAssets& a = **assets;
+  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+    if (line.starts_with('#')) continue;
+    const auto fields = tsv_fields(line);
+    const bool shaped = fields.size() == 3 && !fields[0].empty() && !fields[1].empty();
+    const auto weight = shaped ? parse_weight(fields[2]) : std::nullopt;
+    if (!weight) {
+      ++count.skipped;
+      continue;
+    }
+    a.keymap[first_char(fields[0])].emplace_back(first_char(fields[1]), *weight);
+    ++count.taken;
+  }
+  return count;
+}
+
+Result<LoadCount> Engine::load_merge(const std::filesystem::path& path) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  LoadCount count{true};
+  EngineAssets& a = **assets;
+  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+    if (line.starts_with('#')) continue;
+    const auto parts = split_first_tab(line);
+    bool valid = parts && !parts->key.empty() && !parts->rest.empty();
+    if (valid) {
+      std::string_view body = parts->rest;
+      while (body.starts_with(kNnbsp)) body.remove_prefix(kNnbsp.size());
+      valid = body.find(kNnbsp) == std::string_view::npos;
+    }
+    if (!valid) {
+      ++count.skipped;
+      continue;
+    }
+    a.merge_map[std::string(parts->key)] = std::string(parts->rest);
+    ++count.taken;
+  }
+  return count;
+}
+
+std::string Engine::norm_token(std::string_view token) const {
+  std::string n = query_norm::normalize_query(lang(), token);
+  if (lang() != "mvf" || n.empty()) return n;
+  if (n.starts_with(kNnbsp))
+    return std::string(kNnbsp) + query_norm::mvf_norm_suffix_body(std::string_view(n).substr(kNnbsp.size()));
+  const auto& merges = assets_->merge_map;
+  if (!merges.empty()) {
+    const auto it = merges.find(n);
+    if (it != merges.end()) return it->second;
+  }
+  return n;
+}
+
+Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  LoadCount count{true};
+  // Ordered by stem bytes; each stem's pairs in line order.
+  std::map<std::string, std::vector<std::pair<std::string_view, std::uint64_t>>> by_stem;
+  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+    const auto fields = tsv_fields(line);
+    const auto value = fields.size() == 3 ? parse_count64(fields[2]) : std::nullopt;
+    if (!value) {
+      ++count.skipped;
+      continue;
+    }
+    by_stem[std::string(fields[0])].emplace_back(fields[1], *value);
+    ++count.taken;
+  }
+  std::string keys;
+  std::vector<aux_cache::Pair> pairs;
+  std::string texts;
+  std::vector<aux_cache::Triple16> values;
+  for (const auto& [stem, list] : by_stem) {
+    pairs.push_back({static_cast<std::uint32_t>(keys.size()), static_cast<std::uint32_t>(values.size())});
+    keys += stem;
+    for (const auto& [follower, value] : list) {
+      values.push_back(
+          {static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(follower.size()), value});
+      texts += follower;
+    }
+  }
+  (*assets)->stem_bigram =
+      FlatStrPairsMap(std::move(keys), std::move(pairs), std::move(texts), std::move(values));
+  return count;
+}
+
+Result<LoadCount> Engine::load_num_bigram(const std::filesystem::path& path) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  LoadCount count{true};
+  EngineAssets& a = **assets;
+  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+    const auto fields = tsv_fields(line);
+    const bool shaped = fields.size() == 2 && a.lexicon.word_id(fields[0]).has_value();
+    const auto value = shaped ? parse_count64(fields[1]) : std::nullopt;
+    if (!value) {
+      ++count.skipped;
+      continue;
+    }
+    a.num_bigram.emplace_back(fields[0], *value);
+    ++count.taken;
+  }
+  std::uint64_t total = 0;
+  for (const auto& [word, value] : a.num_bigram) total += value;
+  a.num_bigram_total = total == 0 ? 1 : total;
+  return count;
+}
+
+void Engine::load_gb2010(const std::filesystem::path& path) {
+  if (lang() != "mvf") return;
+  const auto text = read_tsv_text(path);
+  if (text) gb2010::load_from_str(*text);
+}
+
+}  // namespace ime::engine

@@ -1,0 +1,88 @@
+// imetool open [--no-checksum] DIR/CODE.imlx: opens a language folder as the
+// engine does and prints what was loaded: every table file with its taken
+// and skipped lines, the table sizes and the derived index sizes.
+
+#include <iostream>
+
+#include "command.h"
+#include "engine/open_engine.h"
+
+namespace imetool {
+namespace {
+
+using ime::engine::EngineAssets;
+
+void print_loads(const std::vector<ime::engine::TableLoad>& loads) {
+  for (const auto& [file, count] : loads) {
+    std::cout << "file " << file << ": ";
+    if (!count.read)
+      std::cout << "not read\n";
+    else
+      std::cout << count.taken << " lines taken, " << count.skipped << " skipped\n";
+  }
+}
+
+void print_tables(const EngineAssets& a) {
+  std::size_t chain_entries = 0;
+  for (const auto& [suffix, list] : a.suffix_chains) chain_entries += list.size();
+  std::cout << "suffix_raw: " << a.suffix_raw.size() << '\n'
+            << "suffix_entries: " << a.suffix_entries.size() << " (total " << a.suffix_total << ")\n"
+            << "suffix_map: " << a.suffix_map.size() << '\n'
+            << "suffix_completions: " << a.suffix_completions.size() << '\n'
+            << "suffix_codes: " << a.suffix_codes.size() << '\n'
+            << "suffix_chains: " << a.suffix_chains.size() << " suffixes, " << chain_entries << " entries\n"
+            << "phrase_wl: " << a.phrase_wl_keys.size() << " keys, " << a.phrase_wl_forms.size() << " forms, "
+            << a.phrase_wl_heads.size() << " heads\n"
+            << "block: " << a.block_words.size() << " words, " << a.block_entries.size() << " entries, "
+            << a.block_pairs.size() << " pair heads\n"
+            << "keymap: " << a.keymap.size() << " keys\n"
+            << "merge_map: " << a.merge_map.size() << '\n'
+            << "stem_bigram: " << a.stem_bigram.size() << " stems, " << a.stem_bigram.value_count()
+            << " pairs\n"
+            << "num_bigram: " << a.num_bigram.size() << " (total " << a.num_bigram_total << ")\n";
+}
+
+void print_indexes(const EngineAssets& a) {
+  std::cout << "prefix_idx: " << a.prefix_idx.size() << " keys\n"
+            << "bigram_sums: " << a.bigram_sums.size() << '\n'
+            << "trigram_sums: " << a.trigram_sums.size() << '\n'
+            << "predict_fb: " << a.predict_fb.size() << '\n'
+            << "mvf_suffix_ids: " << a.mvf_suffix_ids.size() << '\n'
+            << "suffix_fallback: " << a.suffix_fallback.size() << " keys\n"
+            << "fvs_pairs: " << a.fvs_pairs.size() << '\n'
+            << "fvs_idx: " << a.fvs_idx.size() << " keys\n"
+            << "phrase_head_idx: " << a.phrase_head_idx.size() << " keys\n"
+            << "phrase_idx: " << a.phrase_idx.size() << " keys\n"
+            << "abbrev_map: " << a.abbrev_map.size() << " keys, " << a.abbrev_map.value_count()
+            << " values\n";
+}
+
+int run_open(const std::vector<std::string>& args) {
+  std::uint32_t flags = 0;
+  std::vector<std::string> paths;
+  for (const std::string& arg : args) {
+    if (arg == "--no-checksum")
+      flags |= ime::engine::kOpenSkipChecksum;
+    else
+      paths.push_back(arg);
+  }
+  if (paths.size() != 1) return fail("usage: imetool open [--no-checksum] DIR/CODE.imlx");
+  auto opened = ime::engine::open_engine(paths[0], flags);
+  if (!opened) return fail(opened.error().message);
+  const EngineAssets& a = opened->engine.assets();
+  std::cout << "language: " << (a.lexicon.lang().empty() ? "(none)" : a.lexicon.lang()) << '\n'
+            << "words: " << a.lexicon.word_count() << '\n'
+            << "phrases: " << a.lexicon.phrase_count() << '\n'
+            << "word separator: \"" << a.word_separator << "\"\n";
+  print_loads(opened->loads);
+  print_tables(a);
+  print_indexes(a);
+  return 0;
+}
+
+const Registration kRegistration{
+    {"open", "open [--no-checksum] DIR/CODE.imlx   open a language folder and show its tables and indexes",
+     run_open}};
+
+}  // namespace
+}  // namespace imetool
