@@ -1,0 +1,105 @@
+#include "distributed_notification_center.h"
+
+#include <vector>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QVariantMap>
+
+#include "distributed_notification_center_p.h"
+
+namespace tolv::platform {
+namespace {
+
+const QString kPath = QStringLiteral("/cn/sarvelun/inputmethod/TolvType/DistributedNotifications");
+const QString kInterface = QStringLiteral("cn.sarvelun.inputmethod.TolvType.DistributedNotifications");
+const QString kMember = QStringLiteral("Posted");
+
+}  // namespace
+
+DistributedNotificationReceiver::DistributedNotificationReceiver(QObject* parent) : QObject(parent) {}
+
+void DistributedNotificationReceiver::onPosted(const QDBusMessage& message) {
+  const auto arguments = message.arguments();
+  if (arguments.size() != 2 || !arguments[0].canConvert<QString>()) return;
+  Notification notification;
+  notification.name = arguments[0].toString().toStdString();
+  QVariantMap info;
+  if (arguments[1].canConvert<QDBusArgument>()) {
+    info = qdbus_cast<QVariantMap>(arguments[1].value<QDBusArgument>());
+  } else {
+    info = arguments[1].toMap();
+  }
+  for (auto it = info.cbegin(); it != info.cend(); ++it) {
+    notification.userInfo.emplace(it.key().toStdString(), it.value().toString().toStdString());
+  }
+  std::vector<DistributedNotificationCenter::Handler> handlers;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& [id, observer] : observers) {
+      if (observer.first == notification.name) handlers.push_back(observer.second);
+    }
+  }
+  for (const auto& handler : handlers) handler(notification);
+}
+
+DistributedNotificationCenter::DistributedNotificationCenter()
+    : receiver_(std::make_unique<DistributedNotificationReceiver>()) {
+  auto bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    receiver_->error = "no D-Bus session bus: " + bus.lastError().message().toStdString();
+    return;
+  }
+  receiver_->connected = bus.connect(QString(), kPath, kInterface, kMember, receiver_.get(),
+                                     SLOT(onPosted(QDBusMessage)));
+  if (!receiver_->connected) {
+    receiver_->error = "cannot observe distributed notifications: " + bus.lastError().message().toStdString();
+  }
+}
+
+DistributedNotificationCenter::~DistributedNotificationCenter() {
+  if (receiver_->connected) {
+    QDBusConnection::sessionBus().disconnect(QString(), kPath, kInterface, kMember, receiver_.get(),
+                                             SLOT(onPosted(QDBusMessage)));
+  }
+}
+
+bool DistributedNotificationCenter::isConnected() const { return receiver_->connected; }
+
+std::string DistributedNotificationCenter::lastError() const {
+  std::lock_guard lock(receiver_->mutex);
+  return receiver_->error;
+}
+
+DistributedNotificationCenter::ObserverId DistributedNotificationCenter::addObserver(std::string name,
+                                                                                     Handler handler) {
+  std::lock_guard lock(receiver_->mutex);
+  const auto id = receiver_->next++;
+  receiver_->observers.emplace(id, std::make_pair(std::move(name), std::move(handler)));
+  return id;
+}
+
+void DistributedNotificationCenter::removeObserver(ObserverId id) {
+  std::lock_guard lock(receiver_->mutex);
+  receiver_->observers.erase(id);
+}
+
+bool DistributedNotificationCenter::post(const std::string& name, const UserInfo& userInfo) {
+  auto bus = QDBusConnection::sessionBus();
+  QVariantMap info;
+  for (const auto& [key, value] : userInfo) {
+    info.insert(QString::fromStdString(key), QString::fromStdString(value));
+  }
+  auto message = QDBusMessage::createSignal(kPath, kInterface, kMember);
+  message << QString::fromStdString(name) << info;
+  if (!bus.isConnected() || !bus.send(message)) {
+    std::lock_guard lock(receiver_->mutex);
+    receiver_->error = "cannot post the distributed notification " + name + ": " +
+                       bus.lastError().message().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tolv::platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <QDBusMessage>
+#include <QObject>
+
+#include "distributed_notification_center.h"
+
+namespace tolv::platform {
+
+// Receives the bus signal on the thread it lives in and hands it to the
+// observers of its name.
+class DistributedNotificationReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DistributedNotificationReceiver(QObject* parent = nullptr);
+
+  bool connected = false;
+  std::string error;
+  std::mutex mutex;  // guards observers, next and error
+  DistributedNotificationCenter::ObserverId next = 1;
+  std::map<DistributedNotificationCenter::ObserverId, std::pair<std::string, DistributedNotificationCenter::Handler>>
+      observers;
+
+ public Q_SLOTS:
+  void onPosted(const QDBusMessage& message);
+};
+
+}  // namespace tolv::platform

@@ -1,0 +1,80 @@
+#include "folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tolv::platform {
+namespace {
+
+constexpr const char* kProductFolder = "TolvType";
+
+std::filesystem::path xdg(const char* variable, const char* fallbackBelowHome) {
+  if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
+    return value;
+  }
+  return Folders::home() / fallbackBelowHome;
+}
+
+void setError(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+}
+
+}  // namespace
+
+std::filesystem::path Folders::home() {
+  if (const char* value = std::getenv("HOME"); value != nullptr && *value != '\0') return value;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/";
+}
+
+std::filesystem::path Folders::applicationSupport() {
+  return xdg("XDG_DATA_HOME", ".local/share") / kProductFolder;
+}
+
+std::filesystem::path Folders::caches() { return xdg("XDG_CACHE_HOME", ".cache"); }
+
+std::filesystem::path Folders::preferences() {
+  return xdg("XDG_CONFIG_HOME", ".config") / kProductFolder;
+}
+
+std::filesystem::path Folders::inputMethods() { return applicationSupport() / "InputMethods"; }
+
+std::optional<std::filesystem::path> Folders::temporary(std::string* error) {
+  std::filesystem::path base;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    base = runtime;
+  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') {
+    base = tmp;
+  } else {
+    base = "/tmp";
+  }
+  // A shared base such as /tmp needs a name no other user has taken.
+  const auto folder = base / (std::string(kProductFolder) + "-" + std::to_string(getuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    setError(error, "cannot create the temporary folder " + folder.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) {
+    setError(error, "cannot inspect the temporary folder " + folder.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+    setError(error, "the temporary folder " + folder.string() + " is not a folder owned by this user");
+    return std::nullopt;
+  }
+  if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) {
+    setError(error, "cannot make the temporary folder " + folder.string() + " private: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  return folder;
+}
+
+}  // namespace tolv::platform

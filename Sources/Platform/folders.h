@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tolv::platform {
+
+// Where the program keeps its files, following the XDG base directories. An
+// XDG variable that is unset, empty or not an absolute path falls back to its
+// default under HOME.
+class Folders {
+ public:
+  // $XDG_DATA_HOME/TolvType: the application-support folder.
+  static std::filesystem::path applicationSupport();
+  // $XDG_CACHE_HOME: the user's caches; callers add their own folder below it.
+  static std::filesystem::path caches();
+  // $XDG_CONFIG_HOME/TolvType: the user defaults.
+  static std::filesystem::path preferences();
+  // $XDG_DATA_HOME/TolvType/InputMethods: installed input methods.
+  static std::filesystem::path inputMethods();
+  // A private folder for temporary files, "TolvType-<uid>" under $XDG_RUNTIME_DIR (or
+  // $TMPDIR, or /tmp), created with mode 0700. Refuses, with the reason in
+  // `error`, a folder that is a symbolic link, not a folder, or not owned by
+  // the user; tightens the mode of one that is.
+  static std::optional<std::filesystem::path> temporary(std::string* error = nullptr);
+
+  // HOME, or the home folder of the user's account entry when HOME is unset.
+  static std::filesystem::path home();
+};
+
+}  // namespace tolv::platform

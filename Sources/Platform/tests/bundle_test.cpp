@@ -1,0 +1,86 @@
+#include "bundle.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "folders.h"
+
+namespace tolv::platform {
+namespace {
+
+std::filesystem::path makeBundle(const std::string& name, const std::string& info) {
+  const auto contents = Folders::applicationSupport() / name / "Contents";
+  std::filesystem::create_directories(contents / "Resources");
+  std::ofstream(contents / "Info.json") << info;
+  return contents;
+}
+
+TEST(Bundle, ReadsTextInformationAndIgnoresOtherKinds) {
+  const auto contents = makeBundle("Texts.app", R"({"TolvEdition": "mongolian", "Number": 3, "CFBundleIdentifier": "a.b"})");
+  const auto bundle = Bundle::open(contents);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->infoString("TolvEdition"), "mongolian");
+  EXPECT_EQ(bundle->infoString("Number"), std::nullopt);
+  EXPECT_EQ(bundle->infoString("Missing"), std::nullopt);
+  EXPECT_EQ(bundle->identifier(), "a.b");
+  EXPECT_EQ(bundle->resource("localization.tsv"), contents / "Resources" / "localization.tsv");
+}
+
+TEST(Bundle, RefusesMissingOrMalformedInformationWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* info;  // null: no Info.json at all
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Missing.app", nullptr, "cannot read the bundle information"},
+      {"NotJson.app", "{not json", "is not a JSON object"},
+      {"Array.app", "[1, 2]", "is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto contents = Folders::applicationSupport() / c.name / "Contents";
+    std::filesystem::create_directories(contents);
+    if (c.info != nullptr) std::ofstream(contents / "Info.json") << c.info;
+    std::string error;
+    EXPECT_FALSE(Bundle::open(contents, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(Bundle, LocatesTheFolderNamedByTheEnvironment) {
+  const auto contents = makeBundle("Env.app", R"({"CFBundleIdentifier": "env.bundle"})");
+  for (const auto& named : {contents.parent_path(), contents}) {
+    SCOPED_TRACE(named.string());
+    setenv("TOLV_BUNDLE", named.c_str(), 1);
+    std::string error;
+    const auto bundle = Bundle::locate(&error);
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(bundle->identifier(), "env.bundle");
+  }
+  unsetenv("TOLV_BUNDLE");
+}
+
+TEST(Bundle, MainBundleIsEmptyWhenNoneIsFoundAndCanBeReplaced) {
+  EXPECT_EQ(Bundle::main()->identifier(), std::nullopt);
+  auto bundle = Bundle::open(makeBundle("Main.app", R"({"CFBundleIdentifier": "main.bundle"})"));
+  ASSERT_TRUE(bundle);
+  Bundle::installMain(*bundle);
+  EXPECT_EQ(Bundle::main()->identifier(), "main.bundle");
+}
+
+TEST(Bundle, BuildTreeBundleHoldsTheInformationKeysAndTheLocalisationTable) {
+  const auto bundle = Bundle::open(std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->identifier(), "cn.sarvelun.inputmethod.TolvType");
+  EXPECT_EQ(bundle->infoString("InputMethodConnectionName"), "cn.sarvelun.inputmethod.TolvType_Connection");
+  const auto edition = bundle->infoString("TolvEdition");
+  EXPECT_TRUE(edition == "full" || edition == "mongolian");
+  EXPECT_TRUE(std::filesystem::is_regular_file(bundle->resource("localization.tsv")));
+}
+
+}  // namespace
+}  // namespace tolv::platform

@@ -1,0 +1,46 @@
+#include "distributed_notification_center.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace tolv::platform {
+namespace {
+
+void spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(DistributedNotificationCenter, DeliversPostsOfItsNameWithTheirUserInfo) {
+  DistributedNotificationCenter center;
+  ASSERT_TRUE(center.isConnected()) << center.lastError();
+  std::vector<Notification> received;
+  int others = 0;
+  center.addObserver("cn.test.changed", [&](const Notification& n) { received.push_back(n); });
+  center.addObserver("cn.test.other", [&](const Notification&) { ++others; });
+  ASSERT_TRUE(center.post("cn.test.changed", {{"key", "ui.skin"}, {"text", "蒙古文 ᠮᠣᠩᠭᠣᠯ"}}));
+  spinUntil([&] { return !received.empty(); });
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].name, "cn.test.changed");
+  EXPECT_EQ(received[0].userInfo, (UserInfo{{"key", "ui.skin"}, {"text", "蒙古文 ᠮᠣᠩᠭᠣᠯ"}}));
+  EXPECT_EQ(others, 0);
+}
+
+TEST(DistributedNotificationCenter, RemovedObserversHearNothingMore) {
+  DistributedNotificationCenter center;
+  ASSERT_TRUE(center.isConnected()) << center.lastError();
+  int removedCalls = 0;
+  int keptCalls = 0;
+  const auto removed = center.addObserver("cn.test.n", [&](const Notification&) { ++removedCalls; });
+  center.addObserver("cn.test.n", [&](const Notification&) { ++keptCalls; });
+  center.removeObserver(removed);
+  ASSERT_TRUE(center.post("cn.test.n", {}));
+  spinUntil([&] { return keptCalls > 0; });
+  EXPECT_EQ(keptCalls, 1);
+  EXPECT_EQ(removedCalls, 0);
+}
+
+}  // namespace
+}  // namespace tolv::platform
