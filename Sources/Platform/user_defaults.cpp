@@ -322,6 +322,12 @@ bool UserDefaults::remove(std::string_view key) {
   });
 }
 
+bool UserDefaults::remove(const std::vector<std::string>& keys) {
+  return update([&](Dictionary& stored) {
+    for (const auto& key : keys) stored.erase(key);
+  });
+}
+
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   auto all = readStored();
   std::lock_guard lock(mutex_);

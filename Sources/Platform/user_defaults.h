@@ -70,6 +70,8 @@ class UserDefaults {
   // not be written.
   [[nodiscard]] bool set(std::string_view key, const Value& value);
   [[nodiscard]] bool remove(std::string_view key);
+  // Removes every key of `keys` with one write.
+  [[nodiscard]] bool remove(const std::vector<std::string>& keys);
 
   // Every key with its value: stored values over registered ones.
   Dictionary dictionaryRepresentation() const;

@@ -134,10 +134,11 @@ void ImeSettings::migrateRenamedKeys() {
 
 void ImeSettings::resetToDefaults() {
   const auto owned = ownedKeys();
+  std::vector<std::string> cleared{std::string(touchedKeysKey)};
   for (const auto& [key, value] : defaults_->dictionaryRepresentation()) {
-    if (std::find(owned.begin(), owned.end(), key) != owned.end()) storeDirectly(key, std::nullopt);
+    if (std::find(owned.begin(), owned.end(), key) != owned.end()) cleared.push_back(key);
   }
-  storeDirectly(touchedKeysKey, std::nullopt);
+  (void)defaults_->remove(cleared);
   notify("*");
 }
 
