@@ -1,6 +1,9 @@
 #include "AiContracts/asr_protocol.h"
 
 #include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -64,7 +67,7 @@ AsrProtocol::Incoming interpret(const Json& message) {
   if (text != data->end() && text->is_string() && !text->get_ref<const std::string&>().empty()) {
     return {isComplete ? Incoming::Kind::final : Incoming::Kind::partial, text->get<std::string>(), 0};
   }
-  return dataStatus(message) == 2 ? Incoming{Incoming::Kind::closed} : Incoming{};
+  return dataStatus(message) == 2 ? Incoming{Incoming::Kind::closed, {}, 0} : Incoming{};
 }
 
 }  // namespace
@@ -134,7 +137,7 @@ std::vector<AsrProtocol::Incoming> AsrProtocol::StreamDecoder::receive(std::stri
   // A sentence that arrives with the end-of-stream status also ends it.
   if (dataStatus(message) == 2) {
     ended_ = true;
-    out.push_back({Incoming::Kind::closed});
+    out.push_back({Incoming::Kind::closed, {}, 0});
   }
   return out;
 }

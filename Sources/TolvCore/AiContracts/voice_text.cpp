@@ -1,5 +1,6 @@
 #include "AiContracts/voice_text.h"
 
+#include <QList>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <algorithm>

@@ -46,7 +46,7 @@ TEST(AsrProtocol, ParsesEveryKindOfFrame) {
   const Case cases[] = {
       {"error_blank_message", R"({"code":7,"message":"  "})", {Kind::error, asrFailed, 7}},
       {"error_trimmed", R"({"code":-3,"message":" busy \n"})", {Kind::error, "busy", -3}},
-      {"code_zero_empty_text_end", R"({"code":0,"data":{"text":"","status":2}})", {Kind::closed}},
+      {"code_zero_empty_text_end", R"({"code":0,"data":{"text":"","status":2}})", {Kind::closed, {}, 0}},
       {"partial", R"({"data":{"text":" a","status":1}})", {Kind::partial, " a", 0}},
       {"final", R"({"data":{"text":"b","is_complete":true}})", {Kind::final, "b", 0}},
       {"is_complete_not_bool", R"({"data":{"text":"b","is_complete":1}})", {Kind::partial, "b", 0}},
@@ -89,7 +89,7 @@ TEST(AsrStreamDecoder, EndsOnErrorOrClose) {
 
   AsrProtocol::StreamDecoder closing("mn");
   EXPECT_EQ(closing.receive(finalFrame("last", 2)),
-            (std::vector<Incoming>{{Kind::final, "last", 0}, {Kind::closed}}));
+            (std::vector<Incoming>{{Kind::final, "last", 0}, {Kind::closed, {}, 0}}));
   EXPECT_TRUE(closing.receive(finalFrame("more")).empty());
 
   AsrProtocol::StreamDecoder open("mn");
@@ -102,7 +102,7 @@ TEST(AsrStreamDecoder, StreamEventsCarryTheFrameError) {
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->kind, AsrStreamEvent::Kind::error);
   EXPECT_EQ(event->error, (AiError{"busy", 42, std::nullopt}));
-  EXPECT_FALSE(AsrProtocol::event({Kind::ignored}).has_value());
+  EXPECT_FALSE(AsrProtocol::event({Kind::ignored, {}, 0}).has_value());
   EXPECT_EQ(AsrProtocol::event({Kind::partial, "p", 0})->text, "p");
 }
 
