@@ -96,9 +96,9 @@ SyncContracts::Notice SyncContracts::parseNotice(std::string_view text) {
     if (notice.lang.empty()) return {};
     notice.kind = Notice::Kind::lexicon;
   } else if (kind == "devices") {
-    return Notice{Notice::Kind::devices};
+    return Notice{Notice::Kind::devices, 0, {}, {}};
   } else if (kind == "pong") {
-    return Notice{Notice::Kind::pong};
+    return Notice{Notice::Kind::pong, 0, {}, {}};
   } else {
     return {};
   }
