@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tolv::core {
 namespace {
@@ -152,29 +153,37 @@ TEST(SyncReaders, BoolOfTakesBooleansAndNumbersOnly) {
   for (const auto& [json, expected] : cases) EXPECT_EQ(SyncContracts::boolOf(Json::parse(json)), expected) << json;
 }
 
-// Seconds since 1970 as Python's datetime reads the same text (naive times as UTC).
-double pythonEpoch(const std::string& text) {
-  const std::string command =
-      "python3 -c \"import sys,datetime as d; t=d.datetime.fromisoformat(sys.argv[1].replace('Z','+00:00'));"
-      "t=t if t.tzinfo else t.replace(tzinfo=d.timezone.utc); print(repr(t.timestamp()))\" '" +
-      text + "'";
+// Seconds since 1970 as Python's datetime reads each text (naive times as UTC),
+// one line per text, from a single interpreter run.
+std::vector<double> pythonEpochs(const std::vector<std::string>& texts) {
+  std::string command =
+      "python3 -c \"import sys,datetime as d\n"
+      "for a in sys.argv[1:]:\n"
+      " t=d.datetime.fromisoformat(a.replace('Z','+00:00'))\n"
+      " t=t if t.tzinfo else t.replace(tzinfo=d.timezone.utc)\n"
+      " print(repr(t.timestamp()))\"";
+  for (const auto& text : texts) command += " '" + text + "'";
+  std::vector<double> out;
   FILE* pipe = popen(command.c_str(), "r");
-  char buffer[64] = {};
-  const bool read = pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr;
-  if (pipe != nullptr) pclose(pipe);
-  return read ? std::stod(buffer) : -1;
+  if (pipe == nullptr) return out;
+  char line[64];
+  while (fgets(line, sizeof line, pipe) != nullptr) out.push_back(std::stod(line));
+  pclose(pipe);
+  return out;
 }
 
 TEST(SyncTimes, AgreeWithPythonDatetime) {
-  const char* forms[] = {
+  const std::vector<std::string> forms = {
       "2024-05-01T12:30:00Z",          "2024-05-01T20:30:00+08:00",     "2024-05-01T12:30:00.250Z",
       "2024-05-01T12:30:00.123456789Z", "2024-05-01T07:00:00-05:30",    "1970-01-01T00:00:00Z",
       "1969-12-31T23:59:59Z",          "2024-02-29T23:59:59+14:00",     "2000-01-01T00:00:00.5+01:00",
       "2038-01-19T03:14:08Z",
   };
-  for (const char* form : forms) {
-    SCOPED_TRACE(form);
-    EXPECT_DOUBLE_EQ(SyncContracts::epoch(form), pythonEpoch(form));
+  const std::vector<double> expected = pythonEpochs(forms);
+  ASSERT_EQ(expected.size(), forms.size());
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    SCOPED_TRACE(forms[i]);
+    EXPECT_DOUBLE_EQ(SyncContracts::epoch(forms[i]), expected[i]);
   }
 }
 
