@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,5 +20,8 @@ struct RawValues<CommitMode> {
       {CommitMode::direct, "direct"},
   }};
 };
+
+std::string displayName(CommitMode mode);
+std::string_view chineseName(CommitMode mode);
 
 }  // namespace tolv::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,5 +21,8 @@ struct RawValues<MongolianEncoding> {
       {MongolianEncoding::menksoft, "menksoft"},
   }};
 };
+
+std::string displayName(MongolianEncoding encoding);
+std::string_view chineseName(MongolianEncoding encoding);
 
 }  // namespace tolv::core

@@ -1,0 +1,118 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Session/key_layout_store.h"
+#include "Session/key_translator.h"
+#include "Session/physical_key.h"
+
+namespace tolv::core {
+namespace {
+
+const std::filesystem::path kLayouts = std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/layouts";
+
+struct Shipped {
+  const char* base;
+  Language language;
+  BoKeyboardVariant variant;
+};
+
+constexpr Shipped kShipped[] = {
+    {"bo", Language::bo, BoKeyboardVariant::monlam},
+    {"bo_sambhota", Language::bo, BoKeyboardVariant::sambhota},
+    {"bo_microsoft", Language::bo, BoKeyboardVariant::microsoft},
+    {"mvf", Language::mvf, BoKeyboardVariant::monlam},
+    {"mn_cyrl", Language::mnCyrl, BoKeyboardVariant::monlam},
+    {"ug", Language::ug, BoKeyboardVariant::monlam},
+    {"kk_arab", Language::kkArab, BoKeyboardVariant::monlam},
+    {"zh", Language::zh, BoKeyboardVariant::monlam},
+    {"latin", Language::latin, BoKeyboardVariant::monlam},
+};
+
+// Each shipped file loads by itself and through the store, and the store's
+// copy is the same layout.
+TEST(ShippedLayouts, LoadAndRoundTripThroughTheStore) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.base);
+    auto loaded = KeyLayout::load(kLayouts / (std::string(shipped.base) + ".json"), shipped.language);
+    const auto* layout = std::get_if<KeyLayout>(&loaded);
+    ASSERT_NE(layout, nullptr) << std::get<KeyLayout::LoadError>(loaded).description();
+    EXPECT_FALSE(layout->source.empty());
+    for (const auto& [name, output] : layout->keys) EXPECT_FALSE(name.empty());
+    KeyLayoutStore store;
+    store.layoutsDirectory = kLayouts;
+    store.setBoVariant(shipped.variant);
+    EXPECT_EQ(store.fileBase(shipped.language), shipped.base);
+    const auto stored = store.layout(shipped.language);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->keys, layout->keys);
+    EXPECT_EQ(stored->stackKeys, layout->stackKeys);
+    EXPECT_EQ(stored->pagePrevKey, layout->pagePrevKey);
+  }
+}
+
+// Every printing key of every layout translates, and a fixed script of keys
+// gives the same strokes as the layout's own table says.
+TEST(ShippedLayouts, TranslateAFixedScriptOfRawKeys) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.base);
+    KeyLayoutStore store;
+    store.layoutsDirectory = kLayouts;
+    store.setBoVariant(shipped.variant);
+    const auto layout = store.layout(shipped.language);
+    ASSERT_TRUE(layout.has_value());
+    for (const auto& [code, name] : PhysicalKey::byKeyCode()) {
+      for (const bool shift : {false, true}) {
+        const auto stroke = KeyTranslator::stroke(RawKey{code, name, shift, false}, layout, false);
+        const auto output = layout->output(name, shift);
+        if (!shift && layout->isStackKey(name)) {
+          EXPECT_EQ(stroke, KeyStroke::stack) << name;
+        } else if (stroke && stroke->kind == KeyStroke::Kind::character) {
+          EXPECT_EQ(stroke->text, output.value_or("")) << name;
+          EXPECT_EQ(stroke->digit, shift ? std::nullopt : KeyTranslator::digit(name, false)) << name;
+        } else if (!stroke) {
+          EXPECT_FALSE(output.has_value()) << name;
+        }
+      }
+    }
+    // Return, the keypad and the arrows are the same in every language.
+    EXPECT_EQ(KeyTranslator::stroke(RawKey{36, std::nullopt, false, false}, layout, false), KeyStroke::enter);
+    EXPECT_EQ(KeyTranslator::stroke(RawKey{83, std::nullopt, false, false}, layout, false)->text, "1");
+  }
+}
+
+TEST(ShippedLayouts, TypeTheExpectedScripts) {
+  struct Case {
+    const char* base;
+    Language language;
+    BoKeyboardVariant variant;
+    std::string typed;  // keys "q", "a", "1" unshifted, "a" shifted
+  };
+  const Case cases[] = {
+      {"latin", Language::latin, BoKeyboardVariant::monlam, "qa1A"},
+      {"zh", Language::zh, BoKeyboardVariant::monlam, "qa1A"},
+      {"mvf", Language::mvf, BoKeyboardVariant::monlam, "qa1a"},
+      {"mn_cyrl", Language::mnCyrl, BoKeyboardVariant::monlam, "фй1Й"},
+      {"ug", Language::ug, BoKeyboardVariant::monlam, "چھ1ھ"},
+      {"bo", Language::bo, BoKeyboardVariant::monlam, "ཅའ༡ཱ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    KeyLayoutStore store;
+    store.layoutsDirectory = kLayouts;
+    store.setBoVariant(c.variant);
+    const auto layout = store.layout(c.language);
+    ASSERT_TRUE(layout.has_value());
+    std::string typed;
+    for (const RawKey& raw : {RawKey{12, std::nullopt, false, false}, RawKey{0, std::nullopt, false, false}, RawKey{18, std::nullopt, false, false}, RawKey{0, std::nullopt, true, false}}) {
+      const auto stroke = KeyTranslator::stroke(raw, layout, false);
+      ASSERT_TRUE(stroke.has_value());
+      typed += stroke->text;
+    }
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
+}  // namespace
+}  // namespace tolv::core
