@@ -162,7 +162,8 @@ std::string Decimal38::text() const {
     if (digits.size() <= fraction) digits.insert(0, fraction - digits.size() + 1, '0');
     digits.insert(digits.size() - fraction, ".");
   }
-  return mantissa_ < 0 ? "-" + digits : digits;
+  if (mantissa_ < 0) digits.insert(digits.begin(), '-');
+  return digits;
 }
 
 }  // namespace tolv::core
