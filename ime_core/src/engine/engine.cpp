@@ -34,6 +34,16 @@ Result<EngineAssets*> Engine::assets_mut() {
   return assets_.get();
 }
 
+Result<LoadCount> Engine::load_table(const std::filesystem::path& path, CommentLines comments,
+                                     const LineTaker& take) {
+  auto assets = assets_mut();
+  if (!assets.ok()) return assets.take_error();
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  EngineAssets& a = **assets;
+  return take_lines(*text, comments, [&](std::string_view line) { return take(a, line); });
+}
+
 EngineRuntime& Engine::runtime_mut() {
   if (runtime_.use_count() != 1) runtime_ = std::make_shared<EngineRuntime>(*runtime_);
   return *runtime_;

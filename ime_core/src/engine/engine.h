@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_assets.h"
+#include "engine/tsv_text.h"
 #include "format/lexicon.h"
 #include "pinyin/syllable_table.h"
 #include "query_token.h"
@@ -30,14 +32,6 @@ struct OverlaySet {};
 
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
-
-// What a table loader read: whether the file was there, the lines it took
-// and the lines it skipped as malformed (comments are neither).
-struct LoadCount {
-  bool read = false;
-  std::size_t taken = 0;
-  std::size_t skipped = 0;
-};
 
 // One view of the conversion engine for one language: shared read-only
 // assets, a copy-on-write runtime, overlays, an optional personal model and
@@ -111,6 +105,11 @@ class Engine {
   static constexpr std::uint32_t kRecallMask = 0x3ff;
 
   Engine(std::shared_ptr<EngineAssets> assets);
+
+  // A table loader's common run: exclusive access to the assets, then every
+  // line of the file, if it can be read, through `take`.
+  using LineTaker = std::function<bool(EngineAssets&, std::string_view line)>;
+  Result<LoadCount> load_table(const std::filesystem::path& path, CommentLines comments, const LineTaker& take);
 
   double cache_gamma_ = 0.0;
   std::shared_ptr<const UserModel> user_;

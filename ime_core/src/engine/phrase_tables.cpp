@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/tsv_text.h"
 #include "query_norm/morphology.h"
-#include "zh_lattice/text_table_load.h"
 
 namespace ime::engine {
 namespace {
@@ -89,35 +88,30 @@ class TextPool {
 }  // namespace
 
 Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  EngineAssets& a = **assets;
-  LoadCount count{true};
-  const std::uint32_t phrases = a.lexicon.phrase_count();
-  if (phrases == 0) return count;
+  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  const format::Lexicon& lexicon = assets_->lexicon;
+  const std::uint32_t phrases = lexicon.phrase_count();
+  if (phrases == 0) return LoadCount{read_tsv_text(path).has_value()};
 
   std::unordered_map<std::string, std::uint32_t> scores;
   for (std::uint32_t i = 0; i < std::min(phrases, kMaxScoredPhrases); ++i) {
-    if (a.lexicon.phrase_tokens(i).find(' ') == std::string_view::npos) continue;
+    if (lexicon.phrase_tokens(i).find(' ') == std::string_view::npos) continue;
     std::uint32_t& score = scores[phrase_disp(i)];
-    score = std::max(score, a.lexicon.phrase_value(i));
+    score = std::max(score, lexicon.phrase_value(i));
   }
 
   TextPool pool;
   std::map<std::string, Values> codes;  // ordered by code bytes
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets&, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto score = fields.size() >= 2 && is_ascii_letters(fields[0]) ? scores.find(std::string(fields[1]))
                                                                          : scores.end();
-    if (score == scores.end()) {
-      ++count.skipped;
-      continue;
-    }
+    if (score == scores.end()) return false;
     codes[std::string(fields[0])].emplace_back(pool.get(fields[1]), score->second);
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  EngineAssets& a = *assets_;
   std::vector<FlatAbbrev::Entry> fresh(std::make_move_iterator(codes.begin()),
                                        std::make_move_iterator(codes.end()));
   a.abbrev_map = merged(a.abbrev_map, std::move(fresh), best_distinct);
@@ -125,19 +119,10 @@ Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
 }
 
 Result<LoadCount> Engine::load_phrase_wl(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  EngineAssets& a = **assets;
-  LoadCount count{true};
-  std::set<std::string> heads(a.phrase_wl_heads.begin(), a.phrase_wl_heads.end());
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  std::set<std::string> heads(assets_->phrase_wl_heads.begin(), assets_->phrase_wl_heads.end());
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets& a, std::string_view line) {
     const std::string_view phrase = line.substr(0, line.find('\t'));
-    if (phrase.empty()) {
-      ++count.skipped;
-      continue;
-    }
+    if (phrase.empty()) return false;
     std::string key(phrase);
     std::replace(key.begin(), key.end(), ' ', '\x1f');
     a.phrase_wl_keys.insert(std::move(key));
@@ -153,8 +138,10 @@ Result<LoadCount> Engine::load_phrase_wl(const std::filesystem::path& path) {
       start = space + 1;
     }
     a.phrase_wl_forms.insert(std::move(form));
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  EngineAssets& a = *assets_;
   a.phrase_wl_heads.assign(heads.begin(), heads.end());
 
   if (a.lexicon.lang() == "bo") {

@@ -8,7 +8,6 @@
 #include "gb2010/gb2010.h"
 #include "query_norm/normalize_query.h"
 #include "utf8.h"
-#include "zh_lattice/text_table_load.h"
 
 namespace ime::engine {
 namespace {
@@ -42,21 +41,11 @@ char32_t first_char(std::string_view text) {
 }  // namespace
 
 Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
-    if (line.starts_with('#')) continue;
+  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool word_kind = fields.size() >= 2 && fields[1] == "block_word";
     const bool assoc_kind = fields.size() >= 2 && fields[1] == "block_assoc";
-    if (fields[0].empty() || (!word_kind && !assoc_kind)) {
-      ++count.skipped;
-      continue;
-    }
+    if (fields[0].empty() || (!word_kind && !assoc_kind)) return false;
     const std::string entry(fields[0]);
     if (word_kind) a.block_words.insert(entry);
     a.block_entries.insert(entry);
@@ -66,9 +55,8 @@ Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
       a.block_pairs[first].emplace(tokens[i + 1]);
       if (word_kind) a.block_word_pairs[first].emplace(tokens[i + 1]);
     }
-    ++count.taken;
-  }
-  return count;
+    return true;
+  });
 }
 
 bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
@@ -79,51 +67,26 @@ bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
 }
 
 Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
-    if (line.starts_with('#')) continue;
+  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool shaped = fields.size() == 3 && !fields[0].empty() && !fields[1].empty();
     const auto weight = shaped ? parse_weight(fields[2]) : std::nullopt;
-    if (!weight) {
-      ++count.skipped;
-      continue;
-    }
+    if (!weight) return false;
     a.keymap[first_char(fields[0])].emplace_back(first_char(fields[1]), *weight);
-    ++count.taken;
-  }
-  return count;
+    return true;
+  });
 }
 
 Result<LoadCount> Engine::load_merge(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
-    if (line.starts_with('#')) continue;
+  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
     const auto parts = split_first_tab(line);
-    bool valid = parts && !parts->key.empty() && !parts->rest.empty();
-    if (valid) {
-      std::string_view body = parts->rest;
-      while (body.starts_with(kNnbsp)) body.remove_prefix(kNnbsp.size());
-      valid = body.find(kNnbsp) == std::string_view::npos;
-    }
-    if (!valid) {
-      ++count.skipped;
-      continue;
-    }
+    if (!parts || parts->key.empty() || parts->rest.empty()) return false;
+    std::string_view body = parts->rest;
+    while (body.starts_with(kNnbsp)) body.remove_prefix(kNnbsp.size());
+    if (body.find(kNnbsp) != std::string_view::npos) return false;
     a.merge_map[std::string(parts->key)] = std::string(parts->rest);
-    ++count.taken;
-  }
-  return count;
+    return true;
+  });
 }
 
 std::string Engine::norm_token(std::string_view token) const {
@@ -140,23 +103,16 @@ std::string Engine::norm_token(std::string_view token) const {
 }
 
 Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
   // Ordered by stem bytes; each stem's pairs in line order.
-  std::map<std::string, std::vector<std::pair<std::string_view, std::uint64_t>>> by_stem;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  std::map<std::string, std::vector<std::pair<std::string, std::uint64_t>>> by_stem;
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets&, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() == 3 ? parse_count64(fields[2]) : std::nullopt;
-    if (!value) {
-      ++count.skipped;
-      continue;
-    }
+    if (!value) return false;
     by_stem[std::string(fields[0])].emplace_back(fields[1], *value);
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
   std::string keys;
   std::vector<aux_cache::Pair> pairs;
   std::string texts;
@@ -170,32 +126,23 @@ Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
       texts += follower;
     }
   }
-  (*assets)->stem_bigram =
-      FlatStrPairsMap(std::move(keys), std::move(pairs), std::move(texts), std::move(values));
+  assets_->stem_bigram = FlatStrPairsMap(std::move(keys), std::move(pairs), std::move(texts), std::move(values));
   return count;
 }
 
 Result<LoadCount> Engine::load_num_bigram(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  auto count = load_table(path, CommentLines::none, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool shaped = fields.size() == 2 && a.lexicon.word_id(fields[0]).has_value();
     const auto value = shaped ? parse_count64(fields[1]) : std::nullopt;
-    if (!value) {
-      ++count.skipped;
-      continue;
-    }
+    if (!value) return false;
     a.num_bigram.emplace_back(fields[0], *value);
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
   std::uint64_t total = 0;
-  for (const auto& [word, value] : a.num_bigram) total += value;
-  a.num_bigram_total = total == 0 ? 1 : total;
+  for (const auto& [word, value] : assets_->num_bigram) total += value;
+  assets_->num_bigram_total = total == 0 ? 1 : total;
   return count;
 }
 

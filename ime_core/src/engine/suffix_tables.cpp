@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "engine/tsv_text.h"
 #include "utf8.h"
-#include "zh_lattice/text_table_load.h"
 
 namespace ime::engine {
 namespace {
@@ -25,46 +24,28 @@ std::size_t char_count(std::string_view text) { return utf8::decode(text).size()
 }  // namespace
 
 Result<LoadCount> Engine::load_suffix_raw(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  return load_table(path, CommentLines::none, [](EngineAssets& a, std::string_view line) {
     const auto parts = split_first_tab(line);
     const auto word = parts ? a.lexicon.word_id(parts->key) : std::nullopt;
     const auto value = parts ? parse_count32(parts->rest) : std::nullopt;
-    if (!word || !value) {
-      ++count.skipped;
-      continue;
-    }
+    if (!word || !value) return false;
     a.suffix_raw[*word] = *value;
-    ++count.taken;
-  }
-  return count;
+    return true;
+  });
 }
 
 Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  EngineAssets& a = **assets;
   std::unordered_set<std::string> excluded;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
-    if (line.starts_with('#')) continue;
+  auto count = load_table(path, CommentLines::hash, [&](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() >= 5 ? parse_count64(fields[4]) : std::nullopt;
-    if (!value) {
-      ++count.skipped;
-      continue;
-    }
+    if (!value) return false;
     a.suffix_entries.push_back({std::string(fields[0]), harmony_of(fields[2]), *value});
     if (fields.size() >= 6 && fields[5] == "0") excluded.emplace(fields[0]);
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  EngineAssets& a = *assets_;
   std::uint64_t total = 0;
   for (const SuffixEntry& entry : a.suffix_entries) total += entry.count;
   a.suffix_total = total == 0 ? 1 : total;
@@ -99,49 +80,35 @@ Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
 }
 
 Result<LoadCount> Engine::load_suffix_translit(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  EngineAssets& a = **assets;
-  if (a.suffix_map.empty() || a.translit.entry_count == 0) return LoadCount{};
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
+  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  if (assets_->suffix_map.empty() || assets_->translit.entry_count == 0) return LoadCount{};
   std::vector<std::pair<std::string, std::string>> codes;
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
-    if (fields.size() < 2 || !a.suffix_map.contains(std::string(fields[0]))) {
-      ++count.skipped;
-      continue;
-    }
+    if (fields.size() < 2 || !a.suffix_map.contains(std::string(fields[0]))) return false;
     codes.emplace_back(fields[1], fields[0]);
-    ++count.taken;
-  }
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
   std::stable_sort(codes.begin(), codes.end());
-  a.suffix_codes = std::move(codes);
+  assets_->suffix_codes = std::move(codes);
   return count;
 }
 
 Result<LoadCount> Engine::load_suffix_chain(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  EngineAssets& a = **assets;
-  if (a.suffix_map.empty()) return LoadCount{};
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  LoadCount count{true};
-  for (const std::string_view line : zh_lattice::table_lines(*text)) {
-    if (line.starts_with('#')) continue;
+  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  if (assets_->suffix_map.empty()) return LoadCount{};
+  auto count = load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto head = fields.size() >= 2 ? a.suffix_map.find(std::string(fields[0])) : a.suffix_map.end();
     const auto next = fields.size() >= 2 ? a.suffix_map.find(std::string(fields[1])) : a.suffix_map.end();
-    if (head == a.suffix_map.end() || next == a.suffix_map.end()) {
-      ++count.skipped;
-      continue;
-    }
+    if (head == a.suffix_map.end() || next == a.suffix_map.end()) return false;
     a.suffix_chains[head->first].push_back({next->first, next->second.harmony, next->second.count});
-    ++count.taken;
-  }
-  for (auto& [suffix, list] : a.suffix_chains) std::stable_sort(list.begin(), list.end(), by_count_then_text);
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  for (auto& [suffix, list] : assets_->suffix_chains)
+    std::stable_sort(list.begin(), list.end(), by_count_then_text);
   return count;
 }
 

@@ -13,6 +13,19 @@ std::optional<std::string> read_tsv_text(const std::filesystem::path& path) {
   return std::move(text).value();
 }
 
+LoadCount take_lines(std::string_view text, CommentLines comments,
+                     const std::function<bool(std::string_view line)>& take) {
+  LoadCount count{true};
+  for (const std::string_view line : zh_lattice::table_lines(text)) {
+    if (comments == CommentLines::hash && line.starts_with('#')) continue;
+    if (take(line))
+      ++count.taken;
+    else
+      ++count.skipped;
+  }
+  return count;
+}
+
 std::vector<std::string_view> tsv_fields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;

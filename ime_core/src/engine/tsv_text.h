@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,22 @@ namespace ime::engine {
 
 // Reading the per-language tab-separated tables. Lines end at LF (a CR right
 // before it goes too, a lone CR stays); fields are taken as written.
+
+// What a table loader read: whether the file was there, the lines it took
+// and the lines it skipped as malformed (comments are neither).
+struct LoadCount {
+  bool read = false;
+  std::size_t taken = 0;
+  std::size_t skipped = 0;
+};
+
+// Whether lines that open with '#' are comments.
+enum class CommentLines { none, hash };
+
+// Runs `take` on every line of a table's text; `take` says whether the line
+// was well formed.
+LoadCount take_lines(std::string_view text, CommentLines comments,
+                     const std::function<bool(std::string_view line)>& take);
 
 // The file's text; none when it is missing, unreadable or not UTF-8, which
 // every loader treats as "nothing to load".

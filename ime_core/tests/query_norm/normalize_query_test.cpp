@@ -49,7 +49,9 @@ TEST(NormalizeQuery, MatchesUnicodeNormalizationConformanceFile) {
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(line);
       EXPECT_EQ(normalize_query("mvf", columns[i]), i < 3 ? columns[1] : columns[3]);
-      if (!touched_by_arabic_folding(columns[3])) EXPECT_EQ(normalize_query("ug", columns[i]), columns[3]);
+      if (!touched_by_arabic_folding(columns[3])) {
+        EXPECT_EQ(normalize_query("ug", columns[i]), columns[3]);
+      }
     }
     ++checked;
   }

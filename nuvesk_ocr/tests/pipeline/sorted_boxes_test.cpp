@@ -140,7 +140,9 @@ TEST(ArgSort, HandlesManyKeysWithNaNsMixedIn) {
       first_nan = std::min(first_nan, i);
     } else {
       EXPECT_LT(i, first_nan) << "a number after a NaN";
-      if (i > 0) EXPECT_LE(keys[static_cast<std::size_t>(order[i - 1])], key);
+      if (i > 0) {
+        EXPECT_LE(keys[static_cast<std::size_t>(order[i - 1])], key);
+      }
     }
   }
   EXPECT_EQ(order.size() - first_nan, 29u);
