@@ -1,5 +1,6 @@
 #include "qt_scheduler.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
@@ -9,6 +10,17 @@ namespace tolv::platform {
 QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {}
 
 QtScheduler::~QtScheduler() = default;
+
+QtScheduler& QtScheduler::main() {
+  static QtScheduler scheduler;
+  static const bool bound = [] {
+    if (const auto* application = QCoreApplication::instance())
+      scheduler.context_->moveToThread(application->thread());
+    return true;
+  }();
+  (void)bound;
+  return scheduler;
+}
 
 Scheduler::TaskId QtScheduler::post(Task task) { return enqueue(std::chrono::milliseconds(0), std::move(task)); }
 

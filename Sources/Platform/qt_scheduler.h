@@ -17,6 +17,11 @@ class QtScheduler final : public Scheduler {
   QtScheduler();
   ~QtScheduler() override;
 
+  // The process's main queue, bound to the application's main thread
+  // whichever thread asks first (the asking thread when no QCoreApplication
+  // exists yet).
+  static QtScheduler& main();
+
   TaskId post(Task task) override;
   TaskId postAfter(std::chrono::milliseconds delay, Task task) override;
   void cancel(TaskId id) override;

@@ -1,0 +1,143 @@
+#include "serial_queue.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "qt_scheduler.h"
+
+namespace tolv::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(SerialQueue, RunsTasksFromManyThreadsOneAtATimeOnItsOwnThread) {
+  SerialQueue queue("cn.sarvelun.test.serial");
+  std::vector<int> order;
+  int running = 0;
+  bool overlapped = false;
+  std::vector<std::thread> posters;
+  for (int poster = 0; poster < 4; ++poster) {
+    posters.emplace_back([&, poster] {
+      for (int i = 0; i < 100; ++i) {
+        queue.async([&, value = poster * 1000 + i] {
+          if (++running != 1) overlapped = true;
+          EXPECT_TRUE(queue.isCurrent());
+          order.push_back(value);
+          --running;
+        });
+      }
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  queue.sync([] {});
+  EXPECT_FALSE(overlapped);
+  ASSERT_EQ(order.size(), 400u);
+  // Each poster's tasks keep their order.
+  std::vector<int> last(4, -1);
+  for (const int value : order) {
+    EXPECT_GT(value % 1000, last[value / 1000]);
+    last[value / 1000] = value % 1000;
+  }
+  EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, NamesItsThreadAfterTheEndOfTheLabel) {
+  SerialQueue queue("cn.sarvelun.ime.runtime-issues");
+  EXPECT_EQ(queue.label(), "cn.sarvelun.ime.runtime-issues");
+  char name[16] = {};
+  queue.sync([&] { pthread_getname_np(pthread_self(), name, sizeof name); });
+  EXPECT_STREQ(name, ".runtime-issues");
+}
+
+TEST(SerialQueue, SyncOnItsOwnQueueIsRefusedAndTaskExceptionsReachTheCaller) {
+  SerialQueue queue("q");
+  bool refused = false;
+  queue.sync([&] {
+    try {
+      queue.sync([] {});
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_THROW(queue.sync([] { throw std::runtime_error("task failed"); }), std::runtime_error);
+}
+
+TEST(SerialQueue, DestructionRunsTheTasksAlreadyQueued) {
+  std::atomic<int> ran = 0;
+  {
+    SerialQueue queue("q");
+    queue.async([] { std::this_thread::sleep_for(milliseconds(20)); });
+    for (int i = 0; i < 10; ++i) queue.async([&] { ++ran; });
+  }
+  EXPECT_EQ(ran, 10);
+}
+
+TEST(SerialQueue, TheLastOwnerMayLetGoFromInsideATask) {
+  auto queue = std::make_shared<SerialQueue>("q");
+  std::promise<void> release;
+  std::promise<void> laterRan;
+  SerialQueue& raw = *queue;
+  raw.async([owner = queue, released = release.get_future().share()]() mutable {
+    released.wait();
+    owner.reset();
+  });
+  raw.async([&] { laterRan.set_value(); });
+  queue.reset();
+  release.set_value();
+  EXPECT_EQ(laterRan.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+TEST(SerialQueue, TimerFiresAtOnceThenEveryPeriodUntilCancelled) {
+  SerialQueue queue("q");
+  std::vector<std::chrono::steady_clock::time_point> firings;
+  const auto start = std::chrono::steady_clock::now();
+  const auto id = queue.startTimer(milliseconds(30), [&] {
+    EXPECT_TRUE(queue.isCurrent());
+    firings.push_back(std::chrono::steady_clock::now());
+  });
+  std::this_thread::sleep_for(milliseconds(100));
+  queue.sync([&] { queue.cancelTimer(id); });
+  const auto count = firings.size();
+  std::this_thread::sleep_for(milliseconds(70));
+  queue.sync([] {});
+  EXPECT_EQ(firings.size(), count);
+  ASSERT_GE(count, 3u);
+  EXPECT_LT(firings[0] - start, milliseconds(25));
+  for (std::size_t i = 1; i < count; ++i) EXPECT_GE(firings[i] - firings[i - 1], milliseconds(20));
+}
+
+TEST(SerialQueue, ATimerStartedFromATaskFiresBeforeLaterTasks) {
+  SerialQueue queue("q");
+  std::string ran;
+  queue.async([&] { queue.startTimer(std::chrono::hours(1), [&] { ran += "t"; }); });
+  queue.async([&] { ran += "a"; });
+  queue.sync([] {});
+  EXPECT_EQ(ran, "ta");
+}
+
+TEST(QtScheduler, TheMainQueueRunsOnTheMainThreadWhicheverThreadAsksFirst) {
+  QThread* ranOn = nullptr;
+  std::thread asker([&] { QtScheduler::main().post([&] { ranOn = QThread::currentThread(); }); });
+  asker.join();
+  QElapsedTimer timer;
+  timer.start();
+  while (ranOn == nullptr && timer.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+}  // namespace
+}  // namespace tolv::platform

@@ -1,0 +1,192 @@
+#include "Foundation/log.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Foundation/log_redaction.h"
+#include "Foundation/runtime_issues.h"
+
+namespace tolv::core {
+namespace {
+
+struct Entry {
+  std::string subsystem;
+  std::string category;
+  SystemLog::Level level;
+  std::string message;
+  bool operator==(const Entry&) const = default;
+};
+
+class RecordingLog final : public SystemLog {
+ public:
+  bool isEnabled(std::string_view, std::string_view, Level level) const override {
+    std::lock_guard lock(mutex);
+    return level != disabled;
+  }
+  void write(std::string_view subsystem, std::string_view category, Level level,
+             std::string_view message) override {
+    std::lock_guard lock(mutex);
+    entries.push_back({std::string(subsystem), std::string(category), level, std::string(message)});
+  }
+
+  mutable std::mutex mutex;
+  std::optional<Level> disabled;
+  std::vector<Entry> entries;
+};
+
+struct Issue {
+  std::string kind;
+  std::string summary;
+  std::string detail;
+  bool operator==(const Issue&) const = default;
+};
+
+// Routes the logs to a recording system log and collects what reaches the
+// process's runtime-issue reporter.
+class LogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Log::useSystemLog(systemLog_);
+    RuntimeIssues::shared()->configure(
+        [this](const std::string& kind, const std::string& summary, const std::string& detail) {
+          std::lock_guard lock(issuesMutex_);
+          issues_.push_back({kind, summary, detail});
+        });
+  }
+
+  void TearDown() override {
+    RuntimeIssues::shared()->configure({});
+    RuntimeIssues::shared()->drain();
+    Log::useSystemLog(nullptr);
+  }
+
+  std::vector<Issue> issues() {
+    RuntimeIssues::shared()->drain();
+    std::lock_guard lock(issuesMutex_);
+    return std::exchange(issues_, {});
+  }
+
+  std::shared_ptr<RecordingLog> systemLog_ = std::make_shared<RecordingLog>();
+  std::mutex issuesMutex_;
+  std::vector<Issue> issues_;
+};
+
+TEST(LogCategory, HasFourCodesInOrderAndParsesOnlyThoseExactly) {
+  std::vector<std::string_view> codes;
+  for (const auto category : Log::kAllCategories) {
+    codes.push_back(Log::code(category));
+    EXPECT_EQ(Log::category(Log::code(category)), category);
+    EXPECT_EQ(Log::logger(category).category(), category);
+  }
+  EXPECT_EQ(codes, (std::vector<std::string_view>{"engine", "ipc", "panel", "net"}));
+  for (const auto text : {"Engine", "", "NET", "engine ", "panels"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Log::category(text), std::nullopt);
+  }
+}
+
+TEST_F(LogTest, WritesEachLevelUnderTheSubsystemAndCategory) {
+  const std::string subsystem = "cn.sarvelun.inputmethod.TolvType";
+  Log::debug(Log::Category::ipc, "d");
+  Log::info(Log::Category::panel, "i");
+  Log::warn(Log::Category::net, "w");
+  EXPECT_EQ(systemLog_->entries, (std::vector<Entry>{{subsystem, "ipc", SystemLog::Level::debug, "d"},
+                                                     {subsystem, "panel", SystemLog::Level::info, "i"},
+                                                     {subsystem, "net", SystemLog::Level::error, "w"}}));
+  EXPECT_TRUE(issues().empty());
+}
+
+TEST_F(LogTest, ADisabledLevelWritesNothing) {
+  systemLog_->disabled = SystemLog::Level::debug;
+  Log::debug(Log::Category::engine, "hidden");
+  Log::info(Log::Category::engine, "shown");
+  ASSERT_EQ(systemLog_->entries.size(), 1u);
+  EXPECT_EQ(systemLog_->entries[0].message, "shown");
+}
+
+TEST_F(LogTest, ErrorReportsTheCallSiteAsAnIssueEvenWhenTheLevelIsDisabled) {
+  systemLog_->disabled = SystemLog::Level::error;
+  const unsigned line = __LINE__ + 1;
+  Log::error(Log::Category::panel, "window failed");
+  EXPECT_TRUE(systemLog_->entries.empty());
+  EXPECT_EQ(
+      issues(),
+      (std::vector<Issue>{
+          {"error", "panel TolvCore/tests/Foundation/log_test.cpp:" + std::to_string(line), "code=0"}}));
+
+  systemLog_->disabled.reset();
+  Log::error(Log::Category::net, "sync failed");
+  EXPECT_EQ(systemLog_->entries, (std::vector<Entry>{{"cn.sarvelun.inputmethod.TolvType", "net",
+                                                      SystemLog::Level::error, "sync failed"}}));
+  EXPECT_EQ(issues().size(), 1u);
+}
+
+TEST_F(LogTest, SpeechFailureReportsItsCodeAndWritesNoEntry) {
+  Log::speechFailure(-1003);
+  EXPECT_TRUE(systemLog_->entries.empty());
+  EXPECT_EQ(issues(), (std::vector<Issue>{{"error", "在线语音识别", "code=-1003"}}));
+}
+
+TEST_F(LogTest, EntriesAreRedacted) {
+  Log::info(Log::Category::net, "sync with token=abc123 for 13812345678");
+  ASSERT_EQ(systemLog_->entries.size(), 1u);
+  EXPECT_EQ(systemLog_->entries[0].message, "sync with token=<redacted> for <redacted>");
+}
+
+TEST(LogFileIdentifier, KeepsTheModulePathOrTheLastTwoComponents) {
+  struct Case {
+    const char* path;
+    const char* identifier;
+  };
+  const Case cases[] = {
+      {"/home/dev/tolv/Sources/TolvCore/Foundation/log.cpp", "TolvCore/Foundation/log.cpp"},
+      {"Sources/TolvType/main.cpp", "TolvType/main.cpp"},
+      {"/build/MySources/x/y.cpp", "x/y.cpp"},
+      {"/src/ime_core/src/capi/api.cpp", "capi/api.cpp"},
+      {"dir/file.cpp", "dir/file.cpp"},
+      {"file.cpp", "file.cpp"},
+      {"/file.cpp", "/file.cpp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Log::fileIdentifier(c.path), c.identifier);
+  }
+}
+
+TEST(LogRedaction, MasksCredentialsAndPhoneNumbersOnly) {
+  struct Case {
+    const char* text;
+    const char* redacted;
+  };
+  const Case cases[] = {
+      {"Authorization: Bearer eyJhbGciOi.J9-x_y~z+/ab== sent", "Authorization: Bearer <redacted> sent"},
+      {"bearer   abc", "bearer   <redacted>"},
+      {"Bearer", "Bearer"},
+      {"unbearer abc", "unbearer abc"},
+      {"GET /ws?token=abc&x=1", "GET /ws?token=<redacted>&x=1"},
+      {R"({"access_token":"a.b.c","n":1})", R"({"access_token":"<redacted>","n":1})"},
+      {"refreshToken: xyz; next", "refreshToken: <redacted>; next"},
+      {"password = hunter2", "password = <redacted>"},
+      {"client_secret='s3'", "client_secret='<redacted>'"},
+      {"token_count=5 tokens=7", "token_count=5 tokens=7"},
+      {"token= ", "token= "},
+      {"call 13812345678 now", "call <redacted> now"},
+      {"+86 138-1234-5678.", "<redacted>."},
+      {"+8613812345678", "<redacted>"},
+      {"1381234567 is ten digits", "1381234567 is ten digits"},
+      {"code=404 length=12 at 2026-12-16 07:29:34", "code=404 length=12 at 2026-12-16 07:29:34"},
+      {"a1381234567890b", "a<redacted>b"},
+      {"拼音 ni hao 13812345678", "拼音 ni hao <redacted>"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(redactLogText(c.text), c.redacted);
+  }
+}
+
+}  // namespace
+}  // namespace tolv::core
