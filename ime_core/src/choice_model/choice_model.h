@@ -51,6 +51,14 @@ struct ChoiceModel {
   // Returns whether anything changed. A failure changes nothing.
   Result<bool> merge_from(const ChoiceModel& other);
 
+  // The choice state, read by registration and eviction: views over the
+  // signed weights, never stored apart from them. Registered arcs are the
+  // signed targets, admitted words the texts with a word weight; the
+  // protected texts are the registered arcs.
+  const std::set<std::string, std::less<>>& registered_arcs() const { return signed_state.targets(); }
+  const signed_choice::SignedChoiceState::Row& admitted_words() const { return signed_state.words(); }
+  const std::set<std::string, std::less<>>& protected_texts() const { return registered_arcs(); }
+
   bool operator==(const ChoiceModel&) const = default;
 };
 

@@ -52,6 +52,10 @@ std::string_view between(std::string_view name, std::string_view head, std::stri
   return name.substr(head.size(), name.size() - head.size() - tail.size());
 }
 
+void reach(WriteStep step) {
+  if (write_step_hook != nullptr) write_step_hook(step);
+}
+
 }  // namespace
 
 IoResult<std::optional<std::string>> read_published_bytes(const fs::path& path) {
@@ -135,6 +139,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     if (errno != EEXIST) return os_error(errno);
   }
   UniqueFd file(fd);
+  reach(WriteStep::created);
   write.digest_ = sha256(bytes);
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -145,8 +150,10 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     }
     written += static_cast<std::size_t>(count);
   }
+  reach(WriteStep::written);
   if (full_flush(file.get()) != 0) return os_error(errno);
   if (file.close() != 0) return os_error(errno);
+  reach(WriteStep::flushed);
   return write;
 }
 
@@ -159,6 +166,7 @@ IoResult<CommittedModelWrite> PreparedModelWrite::commit() && {
     return os_error(error);
   }
   staging_.reset();
+  reach(WriteStep::renamed);
   return CommittedModelWrite(directory_);
 }
 
@@ -168,6 +176,7 @@ IoStatus CommittedModelWrite::finish_durability() && {
   UniqueFd directory(fd);
   if (full_flush(directory.get()) != 0) return os_error(errno);
   if (directory.close() != 0) return os_error(errno);
+  reach(WriteStep::durable);
   return {};
 }
 

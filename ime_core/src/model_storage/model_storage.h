@@ -22,6 +22,11 @@ template <class T>
 using IoResult = Result<T, IoError>;
 using IoStatus = Result<void, IoError>;
 
+// The points a staged write passes, in order. `write_step_hook`, when set,
+// is called at each; crash tests use it to stop a child process there.
+enum class WriteStep { created, written, flushed, renamed, durable };
+inline void (*write_step_hook)(WriteStep) = nullptr;
+
 // The bytes of a published model-side file; absent when there is no such
 // file. A final symbolic link is refused and only a regular file is read.
 IoResult<std::optional<std::string>> read_published_bytes(const std::filesystem::path& path);

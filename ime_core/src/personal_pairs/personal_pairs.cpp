@@ -82,6 +82,17 @@ void PersonalPairs::decay(double factor, std::optional<double> threshold) {
   rebuild();
 }
 
+void PersonalPairs::remove(const std::string& key) {
+  if (flat_.erase(key) == 0) return;
+  const auto parts = split_key(key);
+  if (!parts) return;
+  const auto row = rows_.find(parts->first);
+  if (row == rows_.end()) return;
+  if (const auto entry = row->second.find(parts->second); entry != row->second.end())
+    row->second.erase(entry);
+  if (row->second.empty()) rows_.erase(row);
+}
+
 void PersonalPairs::clear() {
   flat_.clear();
   rows_.clear();

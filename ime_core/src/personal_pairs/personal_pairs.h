@@ -28,6 +28,8 @@ class PersonalPairs {
   // Multiplies every count by `factor`, then drops counts below `threshold`
   // (and NaN counts) when one is given.
   void decay(double factor, std::optional<double> threshold);
+  // Drops the pair's flat count and its row entry.
+  void remove(const std::string& key);
   void clear();
 
   const Row* exact_row(std::string_view previous) const;

@@ -10,6 +10,11 @@ namespace {
 
 constexpr double kMaxReadingCount = 1000.0;
 
+bool valid_text(std::string_view text) { return !text.empty() && text.find('\0') == std::string_view::npos; }
+bool valid_count(const json::Value& value) {
+  return value.is_number() && std::isfinite(value.as_number()) && !(value.as_number() < 0);
+}
+
 }  // namespace
 
 double ZhUserWord::count() const {
@@ -23,6 +28,34 @@ ZhUserWords ZhUserWords::from_reading_support(const std::map<std::string, std::s
   for (const auto& [text, readings] : support) {
     ZhUserWord word{text, {}, 0.0};
     for (const auto& reading : readings) word.codes.emplace_back(reading, 0.0);
+    words.entries_.push_back(std::move(word));
+  }
+  words.rebuild_index();
+  return words;
+}
+
+Result<ZhUserWords> ZhUserWords::from_json(const json::Value& value) {
+  if (!value.is_object()) return fail("zw must be an object");
+  ZhUserWords words;
+  for (const auto& [text, row] : value.as_object()) {
+    if (!valid_text(text)) return fail("zw word must be nonempty and contain no NUL");
+    if (!row.is_object()) return fail("zw row must be an object");
+    const json::Members& fields = row.as_object();
+    const json::Value* codes = json::ObjExt::field(fields, "c");
+    const json::Value* time = json::ObjExt::field(fields, "t");
+    if (fields.size() != 2 || codes == nullptr || time == nullptr)
+      return fail("model schema fields differ or repeat");
+    if (!valid_count(*time)) return fail("zw timestamp must be a finite nonnegative number");
+    if (!codes->is_object()) return fail("zw codes must be an object");
+    ZhUserWord word{text, {}, time->as_number()};
+    double total = -0.0;
+    for (const auto& [reading, count] : codes->as_object()) {
+      if (!valid_text(reading)) return fail("zw reading must be nonempty and contain no NUL");
+      if (!valid_count(count)) return fail("zw count must be a finite nonnegative number");
+      total += count.as_number();
+      if (!std::isfinite(total)) return fail("zw count total is not finite");
+      word.codes.emplace_back(reading, count.as_number());
+    }
     words.entries_.push_back(std::move(word));
   }
   words.rebuild_index();
@@ -104,6 +137,29 @@ bool ZhUserWords::remove(std::string_view text) {
   entries_.erase(entries_.begin() + *id);
   rebuild_index();
   return true;
+}
+
+void ZhUserWords::merge_from(const ZhUserWords& other) {
+  auto larger = [](double own, double theirs) { return std::isnan(own) || theirs > own ? theirs : own; };
+  for (const ZhUserWord& imported : other.entries_) {
+    const auto id = id_by_text(imported.text);
+    if (!id) {
+      text_index_[imported.text] = static_cast<std::uint32_t>(entries_.size());
+      entries_.push_back(imported);
+      continue;
+    }
+    ZhUserWord& word = entries_[*id];
+    word.time = larger(word.time, imported.time);
+    for (const auto& [reading, count] : imported.codes) {
+      auto known = std::find_if(word.codes.begin(), word.codes.end(),
+                                [&](const auto& code) { return code.first == reading; });
+      if (known == word.codes.end())
+        word.codes.emplace_back(reading, count);
+      else
+        known->second = larger(known->second, count);
+    }
+  }
+  rebuild_index();
 }
 
 void ZhUserWords::clear() {

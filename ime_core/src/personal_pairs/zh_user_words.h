@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "result.h"
+#include "user_model/json_value.h"
+
 namespace ime::user_model {
 
 // One Chinese word the user learnt, with the readings it was learnt under.
@@ -32,6 +35,10 @@ class ZhUserWords {
   // One word per entry with every reading at count 0 and time 0.
   static ZhUserWords from_reading_support(const std::map<std::string, std::set<std::string>>& support);
 
+  // The "zw" object of a snapshot, words and readings in document order;
+  // the first failed check is the message.
+  static Result<ZhUserWords> from_json(const json::Value& value);
+
   std::optional<std::uint32_t> id_by_text(std::string_view text) const;
   const ZhUserWord* by_text(std::string_view text) const;
   // Word indexes of the readings that start with `prefix`, in index order.
@@ -48,6 +55,18 @@ class ZhUserWords {
   // zero; a word left without readings is removed. False for an unknown word.
   bool decrement(std::string_view text);
   bool remove(std::string_view text);
+  // Removes every word whose text `drop` holds, rebuilding the indexes once;
+  // true when any was removed.
+  template <class Drop>
+  bool remove_if(Drop drop) {
+    if (std::erase_if(entries_, [&](const ZhUserWord& word) { return drop(word.text); }) == 0) return false;
+    rebuild_index();
+    return true;
+  }
+  // Merges imported words: the later time and the larger count of each
+  // reading win (the imported value over a NaN), new readings and new words
+  // are appended as they are.
+  void merge_from(const ZhUserWords& other);
   void clear();
   void rebuild_index();
 

@@ -11,8 +11,8 @@
 namespace ime::user_model {
 
 Result<UserModel> UserModel::create(std::string lang, const std::optional<std::filesystem::path>& model_path,
-                                    const std::optional<std::filesystem::path>& block_list_path, bool incognito,
-                                    bool fold_case) {
+                                    const std::optional<std::filesystem::path>& block_list_path,
+                                    bool incognito, bool fold_case) {
   auto model = std::make_shared<PublishedModel>();
   model->lang = std::move(lang);
   model->incognito = incognito;
@@ -32,10 +32,8 @@ Result<UserModel> UserModel::create(std::string lang, const std::optional<std::f
   if (in) text << in.rdbuf();
   if (!in || in.bad() || std::filesystem::is_directory(absolute, error))
     return fail("cannot read " + absolute.string() + ": " + std::strerror(errno ? errno : EIO));
-  if (!utf8::is_valid(text.str())) return fail("stream did not contain valid UTF-8");
-  // Snapshot decoding is not in this build yet; refusing keeps an existing
-  // file from being mistaken for an empty model and later overwritten.
-  return fail("cannot read model snapshot " + absolute.string() + ": snapshot decoding is not available");
+  if (!utf8::is_valid(text.str())) return fail(kNotUtf8);
+  return UserModel(std::move(model)).decode_snapshot(text.str());
 }
 
 PublishedModel& UserModel::make_private() {
@@ -67,8 +65,8 @@ bool UserModel::same_published_values(const UserModel& other) const {
   const PublishedModel& b = *other.model_;
   return a.lang == b.lang && a.attachment == b.attachment && a.incognito == b.incognito &&
          a.fold_case == b.fold_case && a.uni == b.uni && a.personal_pairs.flat() == b.personal_pairs.flat() &&
-         a.display == b.display && a.n == b.n && a.block_list == b.block_list && a.zh_words.entries() == b.zh_words.entries() &&
-         a.choice == b.choice;
+         a.display == b.display && a.n == b.n && a.block_list == b.block_list &&
+         a.zh_words.entries() == b.zh_words.entries() && a.choice == b.choice;
 }
 
 double UserModel::score(std::string_view word, std::optional<std::string_view> previous) const {
@@ -99,6 +97,8 @@ std::vector<std::string> UserModel::words_with_prefix(std::string_view prefix) c
   return words;
 }
 
-void UserModel::fixture_set_pair(const std::string& key, double count) { model_mut().personal_pairs.set_flat(key, count); }
+void UserModel::fixture_set_pair(const std::string& key, double count) {
+  model_mut().personal_pairs.set_flat(key, count);
+}
 
 }  // namespace ime::user_model

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/registered_reading_eviction.h"
 #include "user_model/json_parse.h"
 
 namespace ime::choice_model {
@@ -189,6 +191,28 @@ TEST(ChoiceModel, RefusesEveryMalformedDocumentWithItsMessage) {
     ASSERT_FALSE(model.ok()) << c.text;
     EXPECT_EQ(model.error().message, c.message) << c.text;
   }
+}
+
+TEST(ChoiceModel, ChoiceStateIsDerivedFromTheSignedWeights) {
+  const ChoiceModel model = sample_model();
+  const std::set<std::string, std::less<>> arcs{"\xe4\xbd\xa0", "b", "q", "r", "t\""};
+  EXPECT_EQ(model.registered_arcs(), arcs);
+  EXPECT_EQ(model.protected_texts(), arcs);
+  EXPECT_EQ(model.admitted_words().size(), 2u);
+  EXPECT_TRUE(model.admitted_words().contains("b"));
+  // Nothing beyond the six keys is stored, yet a decoded model has the same state.
+  const auto decoded = read(model.to_json());
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded->registered_arcs(), arcs);
+  // Eviction of registered readings spares the registered arcs.
+  const std::vector<std::string> keys{"a", "b", "q"};
+  EXPECT_EQ(engine::registered_reading_to_evict(keys, model.protected_texts(),
+                                                std::unordered_map<std::string, double>{{"a", 5}}),
+            "a");
+  const std::vector<std::string> arcs_only{"b", "q"};
+  EXPECT_EQ(engine::registered_reading_to_evict(arcs_only, model.protected_texts(),
+                                                std::unordered_map<std::string, double>{}),
+            "b");
 }
 
 TEST(ChoiceModel, LegacyWordsRegisterReadingsWithPositiveCounts) {
