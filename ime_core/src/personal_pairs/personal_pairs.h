@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ class PersonalPairs {
   Flat flat_;
   std::map<std::string, Row, std::less<>> rows_;
 };
+
+// The larger of a count and an imported count; a NaN of our own gives way.
+inline double larger_count(double own, double imported) {
+  return std::isnan(own) || imported > own ? imported : own;
+}
 
 // previous U+001F next.
 std::string pair_key(std::string_view previous, std::string_view next);

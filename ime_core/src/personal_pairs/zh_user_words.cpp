@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/registered_reading_eviction.h"
+#include "personal_pairs/personal_pairs.h"
 
 namespace ime::user_model {
 namespace {
@@ -140,7 +141,6 @@ bool ZhUserWords::remove(std::string_view text) {
 }
 
 void ZhUserWords::merge_from(const ZhUserWords& other) {
-  auto larger = [](double own, double theirs) { return std::isnan(own) || theirs > own ? theirs : own; };
   for (const ZhUserWord& imported : other.entries_) {
     const auto id = id_by_text(imported.text);
     if (!id) {
@@ -149,14 +149,14 @@ void ZhUserWords::merge_from(const ZhUserWords& other) {
       continue;
     }
     ZhUserWord& word = entries_[*id];
-    word.time = larger(word.time, imported.time);
+    word.time = larger_count(word.time, imported.time);
     for (const auto& [reading, count] : imported.codes) {
       auto known = std::find_if(word.codes.begin(), word.codes.end(),
                                 [&](const auto& code) { return code.first == reading; });
       if (known == word.codes.end())
         word.codes.emplace_back(reading, count);
       else
-        known->second = larger(known->second, count);
+        known->second = larger_count(known->second, count);
     }
   }
   rebuild_index();

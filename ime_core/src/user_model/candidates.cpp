@@ -18,9 +18,6 @@ Status revision_available(const PublishedModel& model) {
   return {};
 }
 
-// The larger of two counts; a NaN of our own gives way to the other.
-double larger(double own, double theirs) { return std::isnan(own) || theirs > own ? theirs : own; }
-
 // Takes an imported count capped at 1000 unless it is too small to matter.
 void merge_count(std::unordered_map<std::string, double>& counts, const std::string& key, double imported) {
   const double capped = std::fmin(imported, kImportCap);
@@ -29,7 +26,7 @@ void merge_count(std::unordered_map<std::string, double>& counts, const std::str
   if (own == counts.end())
     counts.emplace(key, capped);
   else
-    own->second = larger(own->second, capped);
+    own->second = larger_count(own->second, capped);
 }
 
 // A pair worth keeping: nonempty words on each side of the first separator,
@@ -96,7 +93,7 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
   if (auto status = check_actor_forks(*decoded); !status) return status.take_error();
   if (auto status = revision_available(*model_); !status) return status.take_error();
 
-  UserModel candidate = merge ? *this : *decoded;
+  UserModel candidate = merge ? *this : std::move(decoded).value();
   PublishedModel& model = candidate.model_mut();
   if (merge) {
     const PublishedModel& imported = decoded->model();
@@ -108,7 +105,7 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
     model.personal_pairs = PersonalPairs::from_flat(std::move(pairs));
     for (const auto& [key, form] : imported.display) model.display.try_emplace(key, form);
     model.zh_words.merge_from(imported.zh_words);
-    model.n = larger(model.n, imported.n);
+    model.n = larger_count(model.n, imported.n);
   }
   model.choice.model_revision = model_->choice.model_revision + 1;
   model.choice.last_commit = model_->choice.last_commit;

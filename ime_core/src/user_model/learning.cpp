@@ -20,6 +20,16 @@ constexpr std::size_t kPairBudget = 24000;
 // What one more learning adds to a count: 1, less near the cap, nothing at it.
 double learning_step(double count) { return std::fmin(std::fmax(kCountCap - count, 0), 1); }
 
+// One learned occurrence of a word under its key, shown as written.
+void count_occurrence(PublishedModel& model, const std::string& key, const std::string& text) {
+  double& count = model.uni[key];
+  const double step = learning_step(count);
+  count += step;
+  model.mass += step;
+  model.display[key] = text;
+  model.n += 1;
+}
+
 // Words pruning never removes: registered readings and signed targets.
 bool is_protected(const PublishedModel& model, const std::string& key) {
   return model.choice.registered_readings.contains(key) || model.choice.signed_state.contains_target(key);
@@ -99,12 +109,7 @@ void UserModel::learn_incremental(const std::vector<std::string>& words,
       previous.reset();
       continue;
     }
-    double& count = model.uni[key];
-    const double step = learning_step(count);
-    count += step;
-    model.mass += step;
-    model.display[key] = word;
-    model.n += 1;
+    count_occurrence(model, key, word);
     if (previous && !model.pair_blocked(*previous, key))
       model.personal_pairs.increment(*previous, key, kCountCap);
     previous = std::move(key);
@@ -117,12 +122,7 @@ bool UserModel::learn_zh_word(const std::string& text, const std::string& readin
   const std::string key = model_->key(text);
   if (model_->block_list.blocked.contains(key)) return false;
   PublishedModel& model = model_mut();
-  double& count = model.uni[key];
-  const double step = learning_step(count);
-  count += step;
-  model.mass += step;
-  model.display[key] = text;
-  model.n += 1;
+  count_occurrence(model, key, text);
   if (register_reading) {
     model.zh_words.add(key, reading, 1, time);
     if (model.choice.registered_readings[key].insert(reading).second)
