@@ -34,11 +34,16 @@ void DistributedNotificationReceiver::onPosted(const QDBusMessage& message) {
   for (auto it = info.cbegin(); it != info.cend(); ++it) {
     notification.userInfo.emplace(it.key().toStdString(), it.value().toString().toStdString());
   }
+  // The sender is the bus daemon's name for the posting connection, not
+  // something the poster can claim.
+  const bool fromThisProcess = message.service() == ownConnection;
   std::vector<DistributedNotificationCenter::Handler> handlers;
   {
     std::lock_guard lock(mutex);
     for (const auto& [id, observer] : observers) {
-      if (observer.first == notification.name) handlers.push_back(observer.second);
+      if (observer.name != notification.name) continue;
+      if (fromThisProcess && observer.posters == DistributedNotificationCenter::Posters::otherProcesses) continue;
+      handlers.push_back(observer.handler);
     }
   }
   for (const auto& handler : handlers) handler(notification);
@@ -51,6 +56,7 @@ DistributedNotificationCenter::DistributedNotificationCenter()
     receiver_->error = "no D-Bus session bus: " + bus.lastError().message().toStdString();
     return;
   }
+  receiver_->ownConnection = bus.baseService();
   receiver_->connected = bus.connect(QString(), kPath, kInterface, kMember, receiver_.get(),
                                      SLOT(onPosted(QDBusMessage)));
   if (!receiver_->connected) {
@@ -73,10 +79,12 @@ std::string DistributedNotificationCenter::lastError() const {
 }
 
 DistributedNotificationCenter::ObserverId DistributedNotificationCenter::addObserver(std::string name,
-                                                                                     Handler handler) {
+                                                                                     Handler handler,
+                                                                                     Posters posters) {
   std::lock_guard lock(receiver_->mutex);
   const auto id = receiver_->next++;
-  receiver_->observers.emplace(id, std::make_pair(std::move(name), std::move(handler)));
+  receiver_->observers.emplace(id, DistributedNotificationReceiver::Observer{std::move(name), posters,
+                                                                             std::move(handler)});
   return id;
 }
 

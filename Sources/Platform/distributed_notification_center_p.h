@@ -19,12 +19,18 @@ class DistributedNotificationReceiver : public QObject {
  public:
   explicit DistributedNotificationReceiver(QObject* parent = nullptr);
 
+  struct Observer {
+    std::string name;
+    DistributedNotificationCenter::Posters posters;
+    DistributedNotificationCenter::Handler handler;
+  };
+
   bool connected = false;
+  QString ownConnection;  // this process's unique name on the bus
   std::string error;
   std::mutex mutex;  // guards observers, next and error
   DistributedNotificationCenter::ObserverId next = 1;
-  std::map<DistributedNotificationCenter::ObserverId, std::pair<std::string, DistributedNotificationCenter::Handler>>
-      observers;
+  std::map<DistributedNotificationCenter::ObserverId, Observer> observers;
 
  public Q_SLOTS:
   void onPosted(const QDBusMessage& message);

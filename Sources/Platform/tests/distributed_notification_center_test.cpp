@@ -42,5 +42,22 @@ TEST(DistributedNotificationCenter, RemovedObserversHearNothingMore) {
   EXPECT_EQ(removedCalls, 0);
 }
 
+TEST(DistributedNotificationCenter, ObserversOfOtherProcessesSkipTheirOwnProcesssPosts) {
+  DistributedNotificationCenter center;
+  ASSERT_TRUE(center.isConnected()) << center.lastError();
+  int allCalls = 0;
+  int otherProcessCalls = 0;
+  center.addObserver("cn.test.own", [&](const Notification&) { ++otherProcessCalls; },
+                     DistributedNotificationCenter::Posters::otherProcesses);
+  center.addObserver("cn.test.own", [&](const Notification&) { ++allCalls; });
+  // A second centre of this process shares its connection: still this process.
+  DistributedNotificationCenter second;
+  ASSERT_TRUE(center.post("cn.test.own", {}));
+  ASSERT_TRUE(second.post("cn.test.own", {}));
+  spinUntil([&] { return allCalls == 2; });
+  EXPECT_EQ(allCalls, 2);
+  EXPECT_EQ(otherProcessCalls, 0);
+}
+
 }  // namespace
 }  // namespace tolv::platform

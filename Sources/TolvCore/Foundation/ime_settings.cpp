@@ -49,6 +49,7 @@ std::shared_ptr<ImeSettings> ImeSettings::shared() {
 ImeSettings::ImeSettings(std::shared_ptr<platform::UserDefaults> defaults, bool broadcasts,
                          platform::NotificationCenter* center)
     : defaults_(std::move(defaults)),
+      clientConfig_(std::make_unique<PublishedClientConfigStore>(defaults_)),
       broadcasts_(broadcasts),
       center_(center != nullptr ? center : &platform::NotificationCenter::local()) {
   registerFactoryDefaults();

@@ -18,6 +18,7 @@
 #include "Foundation/settings_keys.h"
 #include "Foundation/ui_language.h"
 #include "Service/candidate_policy.h"
+#include "Service/published_client_config_store.h"
 #include "Session/language.h"
 #include "user_defaults.h"
 
@@ -63,8 +64,9 @@ class ImeSettings {
   // The process's settings over the standard defaults, broadcasting; made once.
   static std::shared_ptr<ImeSettings> shared();
 
-  // Registers the factory defaults and moves values left under former key
-  // names. `center` defaults to the process's local centre.
+  // Creates the client-configuration store over the same defaults, registers
+  // the factory defaults and moves values left under former key names.
+  // `center` defaults to the process's local centre.
   ImeSettings(std::shared_ptr<platform::UserDefaults> defaults, bool broadcasts,
               platform::NotificationCenter* center = nullptr);
   ImeSettings(const ImeSettings&) = delete;
@@ -72,6 +74,10 @@ class ImeSettings {
 
   platform::UserDefaults& defaults() const { return *defaults_; }
   bool broadcasts() const { return broadcasts_; }
+  // The centre the change notifications go to.
+  platform::NotificationCenter& notificationCenter() const { return *center_; }
+  // The configuration the service published, kept in these defaults.
+  PublishedClientConfigStore& clientConfig() const { return *clientConfig_; }
 
   // The one write path: stores `value` (none removes the stored value, so the
   // factory default reads again), marks the key touched, notifies.
@@ -207,6 +213,7 @@ class ImeSettings {
                  bool lettersOnly);
 
   std::shared_ptr<platform::UserDefaults> defaults_;
+  std::unique_ptr<PublishedClientConfigStore> clientConfig_;
   bool broadcasts_;
   platform::NotificationCenter* center_;
 };
