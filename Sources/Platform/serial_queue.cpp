@@ -123,7 +123,9 @@ void SerialQueue::run(const std::shared_ptr<State>& state) {
     }
     if (state->stopping) return;
     if (earliest != state->timers.end()) {
-      state->changed.wait_until(lock, earliest->second.due);
+      // A copy: the timer may be cancelled while the lock is released.
+      const auto due = earliest->second.due;
+      state->changed.wait_until(lock, due);
     } else {
       state->changed.wait(lock);
     }
