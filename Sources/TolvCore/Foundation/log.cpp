@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Foundation/crash_log.h"
 #include "Foundation/log_redaction.h"
 #include "Foundation/runtime_issues.h"
 
@@ -87,6 +88,16 @@ void Log::error(Category category, std::string_view message, std::source_locatio
 
 void Log::speechFailure(std::int64_t code) {
   RuntimeIssues::shared()->failure(std::string(kSpeechFailureSummary), code);
+}
+
+void Log::ffiFailure(std::string_view operation, std::string_view detail,
+                     std::optional<std::string_view> engineError) {
+  std::string message = "FFI " + std::string(operation) + " 失败";
+  if (!detail.empty()) message += "  " + std::string(detail);
+  if (engineError && !engineError->empty()) message += "  引擎: " + std::string(*engineError);
+  // The issue names this file and line, not the caller's.
+  error(Category::engine, message);
+  CrashLog::shared()->append("FFI", redactLogText(message));
 }
 
 std::string Log::fileIdentifier(std::string_view path) {

@@ -51,6 +51,11 @@ class Log {
                     std::source_location site = std::source_location::current());
   // Reports a failure of online speech recognition; writes no entry.
   static void speechFailure(std::int64_t code);
+  // A failed engine-interface call `operation`: logs "FFI <operation> 失败"
+  // with the non-empty detail and engine error through `error` under
+  // `engine`, and appends the same message to the crash log.
+  static void ffiFailure(std::string_view operation, std::string_view detail,
+                         std::optional<std::string_view> engineError = std::nullopt);
 
   // The call site's file as "<module>/<path>": the part after the source
   // tree's "Sources/" folder, else the last two path components, so that no

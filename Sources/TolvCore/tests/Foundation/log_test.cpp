@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Foundation/crash_log.h"
 #include "Foundation/log_redaction.h"
 #include "Foundation/runtime_issues.h"
 
@@ -134,6 +135,35 @@ TEST_F(LogTest, EntriesAreRedacted) {
   Log::info(Log::Category::net, "sync with token=abc123 for 13812345678");
   ASSERT_EQ(systemLog_->entries.size(), 1u);
   EXPECT_EQ(systemLog_->entries[0].message, "sync with token=<redacted> for <redacted>");
+}
+
+TEST_F(LogTest, FfiFailureLogsItsMessageUnderEngineAndAppendsItToTheCrashLog) {
+  struct Case {
+    const char* name;
+    const char* detail;
+    std::optional<std::string_view> engineError;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bare", "", std::nullopt, "FFI open 失败"},
+      {"empty engine error", "", "", "FFI open 失败"},
+      {"detail and engine error", "x", "y", "FFI open 失败  x  引擎: y"},
+      {"engine error only", "", "bad pack", "FFI open 失败  引擎: bad pack"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    systemLog_->entries.clear();
+    Log::ffiFailure("open", c.detail, c.engineError);
+    EXPECT_EQ(systemLog_->entries, (std::vector<Entry>{{"cn.sarvelun.inputmethod.TolvType", "engine",
+                                                        SystemLog::Level::error, c.message}}));
+    EXPECT_TRUE(CrashLog::shared()->readAll().ends_with(std::string("] [FFI] ") + c.message + "\n"));
+  }
+  // Every call names the logging file itself, so one issue covers them all
+  // within the minute.
+  const auto reported = issues();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_TRUE(reported[0].summary.starts_with("engine TolvCore/Foundation/log.cpp:"));
+  EXPECT_EQ(reported[0].detail, "code=0");
 }
 
 TEST(LogFileIdentifier, KeepsTheModulePathOrTheLastTwoComponents) {
