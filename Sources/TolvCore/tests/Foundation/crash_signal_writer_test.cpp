@@ -127,13 +127,17 @@ TEST_F(CrashSignalWriterTest, AcceptsPrefixesUpTo8191Bytes) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const int refused = runInChild([&] {
+    struct sigaction before {};
+    sigaction(SIGSEGV, nullptr, &before);
     const std::string prefix(8192, 'p');
     if (tolv_crash_signal_install(folder.c_str(), prefix.c_str()) != -1) _exit(3);
-    // Nothing was installed: the signal ends the process without a report.
-    raise(SIGSEGV);
+    // Nothing was installed: the handlers are those from before.
+    struct sigaction after {};
+    sigaction(SIGSEGV, nullptr, &after);
+    if (after.sa_handler != before.sa_handler) _exit(4);
   }).status;
-  ASSERT_TRUE(WIFSIGNALED(refused));
-  EXPECT_EQ(WTERMSIG(refused), SIGSEGV);
+  ASSERT_TRUE(WIFEXITED(refused));
+  EXPECT_EQ(WEXITSTATUS(refused), 0);
   EXPECT_TRUE(reports().empty());
 }
 
