@@ -505,18 +505,22 @@ TEST_F(CrashLogTest, NetworkClientRefusesPlainHttpBeyondLoopbackAndOfflineMode) 
 struct ChildEnd {
   bool signalled = false;
   int signal = 0;
+  int exitCode = -1;
 };
 
-ChildEnd runCrashChild(const fs::path& logs, const char* mode) {
+ChildEnd runCrashChild(const fs::path& logs, const char* mode, const char* engineVersion = nullptr) {
   const std::string program = TOLV_TEST_CRASH_CHILD;
   const std::string folder = logs.string();
-  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()),
-                        const_cast<char*>(mode), nullptr};
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()),
+                          const_cast<char*>(mode)};
+  if (engineVersion != nullptr) argv.push_back(const_cast<char*>(engineVersion));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return {};
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
   waitpid(pid, &status, 0);
-  return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+  if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
+  return {false, 0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 TEST_F(CrashLogTest, AProcessKilledBySegvLeavesAReportThatTheNextStartUploads) {
@@ -556,11 +560,13 @@ TEST_F(CrashLogTest, AProcessKilledBySegvLeavesAReportThatTheNextStartUploads) {
 }
 
 TEST_F(CrashLogTest, AnUncaughtExceptionIsRecordedAndEndsTheProcessByAbort) {
-  const auto end = runCrashChild(root, "throw");
+  const auto end = runCrashChild(root, "throw", "");
   ASSERT_TRUE(end.signalled);
   EXPECT_EQ(end.signal, SIGABRT);
 
   const auto text = contents(log->currentURL());
+  // An engine without a version text.
+  EXPECT_NE(text.find("] [启动] TolvType 9.8.7 / 引擎 unknown\n"), std::string::npos) << text;
   EXPECT_NE(text.find("] [崩溃] std::runtime_error: child failed on purpose\n  "), std::string::npos) << text;
   const auto crashes = queued("crash-");
   const auto sigReports = queued("sig-");
@@ -597,6 +603,15 @@ TEST_F(CrashLogTest, InstallTurnsRuntimeIssuesIntoReportsWhileFewerThan128Wait) 
     EXPECT_EQ(issue["detail"], "code=7");
     EXPECT_EQ(issue["appVersion"], "9.8.7");
   }
+}
+
+TEST_F(CrashLogTest, TheWatchdogsFirstTickUploadsPendingReports) {
+  queueReport("error-1.json", validReport("error", "waiting"));
+  const auto end = runCrashChild(root, "flush");
+  ASSERT_FALSE(end.signalled);
+  EXPECT_EQ(end.exitCode, 0);
+  // The upload was refused, so the report waits.
+  EXPECT_EQ(queued("error-"), std::vector<std::string>{"error-1.json"});
 }
 
 }  // namespace
