@@ -1,5 +1,7 @@
 #include "Foundation/log.h"
 
+#include <stdlib.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -164,6 +166,21 @@ TEST_F(LogTest, FfiFailureLogsItsMessageUnderEngineAndAppendsItToTheCrashLog) {
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_TRUE(reported[0].summary.starts_with("engine TolvCore/Foundation/log.cpp:"));
   EXPECT_EQ(reported[0].detail, "code=0");
+}
+
+TEST(JournalLog, EnablesDebugOnlyOnRequestAndNeverFailsWithoutAJournal) {
+  unsetenv("TOLV_LOG_DEBUG");
+  const auto quiet = makeJournalLog();
+  setenv("TOLV_LOG_DEBUG", "1", 1);
+  const auto verbose = makeJournalLog();
+  unsetenv("TOLV_LOG_DEBUG");
+  EXPECT_FALSE(quiet->isEnabled(Log::subsystem, "engine", SystemLog::Level::debug));
+  EXPECT_TRUE(quiet->isEnabled(Log::subsystem, "engine", SystemLog::Level::info));
+  EXPECT_TRUE(quiet->isEnabled(Log::subsystem, "engine", SystemLog::Level::error));
+  EXPECT_TRUE(verbose->isEnabled(Log::subsystem, "engine", SystemLog::Level::debug));
+  // The test environment has no journal socket, or a real one: either way the
+  // entry, with a percent sign that must not be read as a format, is taken.
+  verbose->write(Log::subsystem, "engine", SystemLog::Level::debug, "100%s %n done");
 }
 
 TEST(LogFileIdentifier, KeepsTheModulePathOrTheLastTwoComponents) {
