@@ -59,7 +59,9 @@ void reach(WriteStep step) {
 }  // namespace
 
 IoResult<std::optional<std::string>> read_published_bytes(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Non-blocking so that a FIFO in the model's place is refused below instead
+  // of waiting for a writer; reads of a regular file ignore the flag.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
     return os_error(errno);
@@ -198,7 +200,6 @@ IoStatus remove_model_artifacts(const fs::path& destination, const std::array<fs
   fs::directory_iterator listing(parent, error);
   if (error) return os_error(error);
   for (; listing != fs::directory_iterator(); listing.increment(error)) {
-    if (error) return os_error(error);
     const fs::path& path = listing->path();
     if (path == destination) continue;
     bool is_protected = false;
@@ -240,6 +241,8 @@ IoStatus remove_model_artifacts(const fs::path& destination, const std::array<fs
       }
     }
   }
+  // A failed step ends the listing like its end does; only the code tells.
+  if (error) return os_error(error);
   if (legacy_found && ambiguous) {
     return invalid_data("legacy model artifacts have an ambiguous destination stem");
   }

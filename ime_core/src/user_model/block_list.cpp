@@ -6,28 +6,45 @@
 #include <sstream>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "utf8.h"
 
 namespace ime::user_model {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Unicode white space, as the engine's own block table splits its entries:
+// an ideographic space separates words as an ASCII space does.
+bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+  std::size_t start = 0;
+  while (start < s.size()) {
+    std::size_t next = start;
+    if (!is_space(utf8::next(s, next))) break;
+    start = next;
+  }
+  std::size_t end = start;
+  for (std::size_t offset = start; offset < s.size();) {
+    if (!is_space(utf8::next(s, offset))) end = offset;
+  }
+  return s.substr(start, end - start);
 }
 
 std::vector<std::string_view> split_words(std::string_view s) {
   std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && is_space(s[i])) ++i;
-    const std::size_t start = i;
-    while (i < s.size() && !is_space(s[i])) ++i;
-    if (i > start) words.push_back(s.substr(start, i - start));
+  std::size_t word_start = std::string_view::npos;
+  for (std::size_t offset = 0; offset < s.size();) {
+    const std::size_t here = offset;
+    const bool space = is_space(utf8::next(s, offset));
+    if (space && word_start != std::string_view::npos) {
+      words.push_back(s.substr(word_start, here - word_start));
+      word_start = std::string_view::npos;
+    } else if (!space && word_start == std::string_view::npos) {
+      word_start = here;
+    }
   }
+  if (word_start != std::string_view::npos) words.push_back(s.substr(word_start));
   return words;
 }
 

@@ -1,5 +1,6 @@
 #include "model_storage/model_storage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -127,9 +128,14 @@ TEST_F(ModelStorage, ReadsOnlyRegularFilesAndNeverFollowsAFinalLink) {
   const auto through_link = read_published_bytes(dir_ / "link.json");
   ASSERT_FALSE(through_link.ok());
   EXPECT_EQ(through_link.error().kind, IoError::Kind::Os);
-  const auto directory = read_published_bytes(dir_);
-  ASSERT_FALSE(directory.ok());
-  EXPECT_EQ(directory.error().message, "model data is not a regular file");
+  // A FIFO without a writer is refused, not waited on.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  for (const fs::path& odd : {dir_, dir_ / "fifo.json"}) {
+    SCOPED_TRACE(odd.string());
+    const auto refused = read_published_bytes(odd);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "model data is not a regular file");
+  }
 }
 
 TEST(NumericPair, AcceptsOnlyDigitsDotDigits) {

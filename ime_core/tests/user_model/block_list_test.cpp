@@ -33,6 +33,19 @@ TEST(BlockList, ParsesKindsAndSkipsMalformedLines) {
   EXPECT_FALSE(list.problem);
 }
 
+TEST(BlockList, TrimsAndSplitsAtUnicodeWhiteSpace) {
+  // U+3000 ideographic space, U+00A0 no-break space, U+2003 em space.
+  const BlockList list = parse_block_list(
+      "\u3000\u4f60\u597d\u3000\u4e16\u754c\tblock_assoc\u3000\n"
+      "x\u00a0y\u2003z\tblock_word\n");
+  EXPECT_EQ(list.blocked, (Texts{"\u4f60\u597d\u3000\u4e16\u754c", "x\u00a0y\u2003z"}));
+  EXPECT_EQ(list.block_word, (Texts{"x\u00a0y\u2003z"}));
+  ASSERT_EQ(list.block_assoc.size(), 3u);
+  EXPECT_EQ(list.block_assoc.at("\u4f60\u597d"), (Texts{"\u4e16\u754c"}));
+  EXPECT_EQ(list.block_assoc.at("x"), (Texts{"y"}));
+  EXPECT_EQ(list.block_assoc.at("y"), (Texts{"z"}));
+}
+
 TEST(BlockList, KeepsValidLinesAndReportsLinesThatAreNotUtf8) {
   const BlockList list = parse_block_list("good\tblock_word\nbad\xff\tblock_word\nalso\tblock_word\n");
   EXPECT_EQ(list.block_word, (Texts{"also", "good"}));
