@@ -1,37 +1,17 @@
 #include <algorithm>
 #include <map>
 
-#include <unicode/uchar.h>
-
 #include "engine/engine.h"
 #include "engine/tsv_text.h"
 #include "gb2010/gb2010.h"
 #include "query_norm/normalize_query.h"
 #include "utf8.h"
+#include "white_space.h"
 
 namespace ime::engine {
 namespace {
 
 constexpr std::string_view kNnbsp = "\u202F";
-
-// Tokens of a text split at runs of Unicode white space.
-std::vector<std::string_view> white_space_tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  std::size_t offset = 0;
-  std::size_t token_start = std::string_view::npos;
-  while (offset < text.size()) {
-    const std::size_t here = offset;
-    const bool space = u_isUWhiteSpace(static_cast<UChar32>(utf8::next(text, offset)));
-    if (space && token_start != std::string_view::npos) {
-      tokens.push_back(text.substr(token_start, here - token_start));
-      token_start = std::string_view::npos;
-    } else if (!space && token_start == std::string_view::npos) {
-      token_start = here;
-    }
-  }
-  if (token_start != std::string_view::npos) tokens.push_back(text.substr(token_start));
-  return tokens;
-}
 
 char32_t first_char(std::string_view text) {
   std::size_t offset = 0;

@@ -6,47 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include <unicode/uchar.h>
-
 #include "utf8.h"
+#include "white_space.h"
 
 namespace ime::user_model {
 namespace {
-
-// Unicode white space, as the engine's own block table splits its entries:
-// an ideographic space separates words as an ASCII space does.
-bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
-
-std::string_view trim(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    std::size_t next = start;
-    if (!is_space(utf8::next(s, next))) break;
-    start = next;
-  }
-  std::size_t end = start;
-  for (std::size_t offset = start; offset < s.size();) {
-    if (!is_space(utf8::next(s, offset))) end = offset;
-  }
-  return s.substr(start, end - start);
-}
-
-std::vector<std::string_view> split_words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t word_start = std::string_view::npos;
-  for (std::size_t offset = 0; offset < s.size();) {
-    const std::size_t here = offset;
-    const bool space = is_space(utf8::next(s, offset));
-    if (space && word_start != std::string_view::npos) {
-      words.push_back(s.substr(word_start, here - word_start));
-      word_start = std::string_view::npos;
-    } else if (!space && word_start == std::string_view::npos) {
-      word_start = here;
-    }
-  }
-  if (word_start != std::string_view::npos) words.push_back(s.substr(word_start));
-  return words;
-}
 
 void add_line(std::string_view line, BlockList& list) {
   const std::size_t tab = line.find('\t');
@@ -58,7 +22,7 @@ void add_line(std::string_view line, BlockList& list) {
   if (!word && kind != "block_assoc") return;
   if (word) list.block_word.emplace(text);
   list.blocked.emplace(text);
-  const std::vector<std::string_view> parts = split_words(text);
+  const std::vector<std::string_view> parts = white_space_tokens(text);
   for (std::size_t i = 1; i < parts.size(); ++i) list.block_assoc[std::string(parts[i - 1])].emplace(parts[i]);
 }
 
@@ -78,7 +42,7 @@ BlockList parse_block_list(std::string_view text) {
       if (bad_lines++ == 0) first_bad = line_number;
       continue;
     }
-    const std::string_view line = trim(raw);
+    const std::string_view line = trim_white_space(raw);
     if (line.empty() || line.front() == '#') continue;
     add_line(line, list);
   }
