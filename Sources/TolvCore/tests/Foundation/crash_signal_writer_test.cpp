@@ -117,12 +117,13 @@ TEST_F(CrashSignalWriterTest, AcceptsPrefixesUpTo8191Bytes) {
   const int accepted = runInChild([&] {
     const std::string prefix(8191, 'p');
     if (tolv_crash_signal_install(folder.c_str(), prefix.c_str()) != 0) _exit(3);
-    raise(SIGSEGV);
+    // SIGABRT: the address sanitizer keeps a raised SIGSEGV for itself.
+    raise(SIGABRT);
   }).status;
   ASSERT_TRUE(WIFSIGNALED(accepted));
-  EXPECT_EQ(WTERMSIG(accepted), SIGSEGV);
+  EXPECT_EQ(WTERMSIG(accepted), SIGABRT);
   ASSERT_EQ(reports().size(), 1U);
-  EXPECT_EQ(contents(reports().front()), std::string(8191, 'p') + "SIGSEGV" + std::string(kTail));
+  EXPECT_EQ(contents(reports().front()), std::string(8191, 'p') + "SIGABRT" + std::string(kTail));
 
   fs::remove_all(folder);
   fs::create_directories(folder);

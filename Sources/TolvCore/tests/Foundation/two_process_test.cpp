@@ -163,6 +163,7 @@ TEST_F(RelayedSettingsTest, AnotherProcesssClientConfigurationIsReadAgain) {
 }
 
 TEST_F(RelayedSettingsTest, ASilentSettingsObjectNeitherSendsNorRepostsButStillReloads) {
+  relay.reset();  // it refers to the settings object that is about to go
   recreate(false);
   relay = std::make_unique<SettingsChangeRelay>(*settings, bus);
   std::vector<std::string> onTheBus;
