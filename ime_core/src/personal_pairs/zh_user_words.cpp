@@ -12,9 +12,6 @@ namespace {
 constexpr double kMaxReadingCount = 1000.0;
 
 bool valid_text(std::string_view text) { return !text.empty() && text.find('\0') == std::string_view::npos; }
-bool valid_count(const json::Value& value) {
-  return value.is_number() && std::isfinite(value.as_number()) && !(value.as_number() < 0);
-}
 
 }  // namespace
 
@@ -46,13 +43,13 @@ Result<ZhUserWords> ZhUserWords::from_json(const json::Value& value) {
     const json::Value* time = json::ObjExt::field(fields, "t");
     if (fields.size() != 2 || codes == nullptr || time == nullptr)
       return fail("model schema fields differ or repeat");
-    if (!valid_count(*time)) return fail("zw timestamp must be a finite nonnegative number");
+    if (!json::is_count(*time)) return fail("zw timestamp must be a finite nonnegative number");
     if (!codes->is_object()) return fail("zw codes must be an object");
     ZhUserWord word{text, {}, time->as_number()};
     double total = -0.0;
     for (const auto& [reading, count] : codes->as_object()) {
       if (!valid_text(reading)) return fail("zw reading must be nonempty and contain no NUL");
-      if (!valid_count(count)) return fail("zw count must be a finite nonnegative number");
+      if (!json::is_count(count)) return fail("zw count must be a finite nonnegative number");
       total += count.as_number();
       if (!std::isfinite(total)) return fail("zw count total is not finite");
       word.codes.emplace_back(reading, count.as_number());

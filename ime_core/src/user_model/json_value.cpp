@@ -1,5 +1,7 @@
 #include "user_model/json_value.h"
 
+#include <cmath>
+
 namespace ime::user_model::json {
 
 Value Value::number(double x) {
@@ -57,6 +59,10 @@ const Value* ObjExt::field(const Members& members, std::string_view key) {
     if (member.key == key) return &member.value;
   }
   return nullptr;
+}
+
+bool is_count(const Value& value) {
+  return value.is_number() && std::isfinite(value.as_number()) && !(value.as_number() < 0);
 }
 
 }  // namespace ime::user_model::json

@@ -61,4 +61,7 @@ struct ObjExt {
   static const Value* field(const Members& members, std::string_view key);
 };
 
+// A count as model files hold it: a finite number, not negative (-0 is fine).
+bool is_count(const Value& value);
+
 }  // namespace ime::user_model::json

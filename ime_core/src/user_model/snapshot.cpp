@@ -13,6 +13,7 @@
 namespace ime::user_model {
 namespace {
 
+using json::is_count;
 using json::Members;
 using json::ObjExt;
 using json::Value;
@@ -31,10 +32,6 @@ std::string utc_time_text() {
                 static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60),
                 static_cast<int>(in_day % 60));
   return text;
-}
-
-bool is_count(const Value& value) {
-  return value.is_number() && std::isfinite(value.as_number()) && !(value.as_number() < 0);
 }
 
 Error count_message(std::string_view name) {
