@@ -118,8 +118,7 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
   std::erase_if(pairs, [&](const auto& entry) { return !keeps_pair(model, entry.first); });
   model.personal_pairs = PersonalPairs::from_flat(std::move(pairs));
 
-  model.mass = 0;
-  for (const auto& [key, count] : model.uni) model.mass += count;
+  model.recount_mass();
   if (!std::isfinite(model.mass)) return fail("model count total is not finite");
   model.choice_words = ZhUserWords::from_reading_support(model.choice.registered_readings);
   return candidate;

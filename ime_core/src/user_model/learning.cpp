@@ -87,8 +87,7 @@ void UserModel::decay_and_prune(double decay) {
     model.personal_pairs = PersonalPairs::from_flat(PersonalPairs::Flat(pairs.begin(), pairs.end()));
   }
 
-  model.mass = 0;
-  for (const auto& [key, count] : model.uni) model.mass += count;
+  model.recount_mass();
   model.zh_words.remove_if([&](const std::string& text) { return !model.uni.contains(text); });
 }
 

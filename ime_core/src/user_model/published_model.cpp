@@ -68,4 +68,9 @@ bool PublishedModel::pair_blocked(std::string_view previous, std::string_view ne
   return row != block_list.block_assoc.end() && row->second.contains(next);
 }
 
+void PublishedModel::recount_mass() {
+  mass = 0;
+  for (const auto& [key, count] : uni) mass += count;
+}
+
 }  // namespace ime::user_model

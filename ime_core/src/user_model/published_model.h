@@ -59,6 +59,8 @@ struct PublishedModel {
   // is folded, the text itself otherwise.
   std::string key(std::string_view text) const;
   bool pair_blocked(std::string_view previous, std::string_view next) const;
+  // Sets `mass` to the total of `uni`, after a change that is not one step.
+  void recount_mass();
 };
 
 // Full Unicode lower-case mapping of UTF-8 text (not locale-tailored).
