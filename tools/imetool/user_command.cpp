@@ -64,10 +64,7 @@ int show(const std::vector<std::string>& args) {
   if (!opened) return fail("user: " + opened.error().message);
   const auto& model = opened->model();
   std::vector<std::pair<std::string, double>> words;
-  for (const auto& [key, count] : model.uni) {
-    const auto form = model.display.find(key);
-    words.emplace_back(form == model.display.end() ? key : form->second, count);
-  }
+  for (const auto& [key, count] : model.uni) words.emplace_back(model.shown_form(key), count);
   std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });

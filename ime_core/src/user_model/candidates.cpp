@@ -126,10 +126,7 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
 
 std::string UserModel::export_text() const {
   std::unordered_map<std::string, double> words;
-  for (const auto& [key, count] : model_->uni) {
-    const auto form = model_->display.find(key);
-    words.insert_or_assign(form == model_->display.end() ? key : form->second, count);
-  }
+  for (const auto& [key, count] : model_->uni) words.insert_or_assign(model_->shown_form(key), count);
   std::string out = "{\"lang\": " + json::dump_str(model_->lang) + ", \"n\": " + json::dump_num(model_->n) +
                     ", \"words\": ";
   json::dump_num_map(out, words);

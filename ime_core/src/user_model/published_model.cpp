@@ -73,4 +73,9 @@ void PublishedModel::recount_mass() {
   for (const auto& [key, count] : uni) mass += count;
 }
 
+const std::string& PublishedModel::shown_form(const std::string& key) const {
+  const auto form = display.find(key);
+  return form == display.end() ? key : form->second;
+}
+
 }  // namespace ime::user_model

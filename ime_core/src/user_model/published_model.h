@@ -61,6 +61,8 @@ struct PublishedModel {
   bool pair_blocked(std::string_view previous, std::string_view next) const;
   // Sets `mass` to the total of `uni`, after a change that is not one step.
   void recount_mass();
+  // The form a word is shown in: its display form, else its key.
+  const std::string& shown_form(const std::string& key) const;
 };
 
 // Full Unicode lower-case mapping of UTF-8 text (not locale-tailored).

@@ -89,8 +89,7 @@ std::vector<std::string> UserModel::words_with_prefix(std::string_view prefix) c
   std::vector<std::string> words;
   for (const auto& [key, count] : model.uni) {
     if (model.block_list.block_word.contains(key)) continue;
-    const auto display = model.display.find(key);
-    const std::string& form = display == model.display.end() ? key : display->second;
+    const std::string& form = model.shown_form(key);
     if (form.starts_with(prefix) || key.starts_with(prefix)) words.push_back(form);
   }
   std::sort(words.begin(), words.end());
