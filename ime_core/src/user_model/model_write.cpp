@@ -6,9 +6,12 @@
 namespace ime::user_model {
 namespace {
 
-// Moves a committed write on to durability: the file is in place either way.
-ModelSaveOutcome finish(model_storage::CommittedModelWrite committed) {
-  auto durable = std::move(committed).finish_durability();
+// Renames a staged write into place and moves it on to durability; once
+// renamed, the file is in place whether or not durability is confirmed.
+ModelSaveOutcome commit(model_storage::PreparedModelWrite write) {
+  auto committed = std::move(write).commit();
+  if (!committed) return ModelSaveOutcome::failure(io_failure(committed.error()));
+  auto durable = std::move(committed).value().finish_durability();
   if (!durable) return {ModelSaveOutcome::Kind::committed_unconfirmed, io_failure(durable.error())};
   return {ModelSaveOutcome::Kind::durable, std::nullopt};
 }
@@ -22,9 +25,7 @@ ModelSaveOutcome UserModel::save() const {
   if (!model_->attachment || model_->incognito) return {};
   auto write = model_storage::PreparedModelWrite::prepare(*model_->attachment, text);
   if (!write) return ModelSaveOutcome::failure(io_failure(write.error()));
-  auto committed = std::move(*write).commit();
-  if (!committed) return ModelSaveOutcome::failure(io_failure(committed.error()));
-  return finish(std::move(committed).value());
+  return commit(std::move(write).value());
 }
 
 Result<PreparedCandidate> UserModel::prepare_for_mutation_with_snapshot(UserModel candidate,
@@ -49,10 +50,9 @@ ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, ModelWriteInt
     *this = std::move(prepared->model);
     return {};
   }
-  auto committed = std::move(*prepared->write).commit();
-  if (!committed) return ModelSaveOutcome::failure(io_failure(committed.error()));
-  *this = std::move(prepared->model);
-  return finish(std::move(committed).value());
+  ModelSaveOutcome outcome = commit(std::move(*prepared->write));
+  if (outcome.kind != ModelSaveOutcome::Kind::failed) *this = std::move(prepared->model);
+  return outcome;
 }
 
 Result<PublishedSnapshot> UserModel::read_published_snapshot() const {
