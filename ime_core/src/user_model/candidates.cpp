@@ -95,14 +95,14 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
 
   UserModel candidate = merge ? *this : std::move(decoded).value();
   PublishedModel& model = candidate.model_mut();
+  // Pairs are merged and filtered in their flat form, and their rows built once.
+  PersonalPairs::Flat pairs = model.personal_pairs.flat();
   if (merge) {
     const PublishedModel& imported = decoded->model();
     auto merged = model.choice.merge_from(imported.choice);
     if (!merged) return merged.take_error();
     for (const auto& [key, count] : imported.uni) merge_count(model.uni, key, count);
-    PersonalPairs::Flat pairs = model.personal_pairs.flat();
     for (const auto& [key, count] : imported.personal_pairs.flat()) merge_count(pairs, key, count);
-    model.personal_pairs = PersonalPairs::from_flat(std::move(pairs));
     for (const auto& [key, form] : imported.display) model.display.try_emplace(key, form);
     model.zh_words.merge_from(imported.zh_words);
     model.n = larger_count(model.n, imported.n);
@@ -114,7 +114,6 @@ Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge)
   std::erase_if(model.uni, [&](const auto& entry) { return blocked.contains(entry.first); });
   std::erase_if(model.display, [&](const auto& entry) { return blocked.contains(entry.first); });
   model.zh_words.remove_if([&](const std::string& word) { return blocked.contains(word); });
-  PersonalPairs::Flat pairs = model.personal_pairs.flat();
   std::erase_if(pairs, [&](const auto& entry) { return !keeps_pair(model, entry.first); });
   model.personal_pairs = PersonalPairs::from_flat(std::move(pairs));
 
