@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "bundle.h"
+#include "file_writing.h"
 #include "folders.h"
 
 namespace tolv::platform {
@@ -198,26 +199,9 @@ bool UserDefaults::writeStored(const Dictionary& stored) const {
   std::ostringstream text;
   text << "[General]\n";
   for (const auto& [key, value] : stored) text << escapeKey(key) << '=' << encode(value) << '\n';
-  const auto content = text.str();
 
-  // A unique temporary file made exclusively, synced, then renamed over the
-  // store: readers see the old or the new file, never a part of one.
-  std::string temporary = file_.string() + ".XXXXXX";
-  FileDescriptor fd(::mkstemp(temporary.data()));
-  if (fd.get() < 0) return false;
-  bool written = ::fchmod(fd.get(), 0600) == 0;
-  for (std::size_t offset = 0; written && offset < content.size();) {
-    const auto n = ::write(fd.get(), content.data() + offset, content.size() - offset);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) offset += static_cast<std::size_t>(n);
-  }
-  written = written && ::fsync(fd.get()) == 0;
-  if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Readers see the old or the new file, never a part of one.
+  return writeFileAtomically(file_, text.str());
 }
 
 bool UserDefaults::update(const std::function<void(Dictionary&)>& change) {

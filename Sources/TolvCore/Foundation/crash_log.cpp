@@ -3,11 +3,9 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +19,7 @@
 
 #include "Foundation/crash_signal_writer.h"
 #include "Foundation/runtime_issues.h"
+#include "file_writing.h"
 #include "folders.h"
 
 namespace tolv::core {
@@ -139,18 +138,8 @@ void CrashLog::append(std::string_view kind, std::string_view message) {
   rotateIfNeededLocked();
   const int fd = ::open(currentURL().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  (void)writeAll(fd, line);
+  (void)platform::writeAll(fd, line);
   ::close(fd);
-}
-
-bool CrashLog::writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 void CrashLog::rotateIfNeededLocked() {

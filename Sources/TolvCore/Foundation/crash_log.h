@@ -98,12 +98,6 @@ class CrashLog : public std::enable_shared_from_this<CrashLog> {
  private:
   explicit CrashLog(std::filesystem::path root);
   void rotateIfNeededLocked();
-  // Writes all of `bytes`, going on after short writes; false when a write
-  // fails.
-  static bool writeAll(int fd, std::string_view bytes);
-  // Writes `bytes` as `file` through a private temporary file in the same
-  // folder, so a reader sees all of it or nothing.
-  static void writeAtomically(const std::filesystem::path& file, std::string_view bytes);
 
   const std::filesystem::path root_;
   std::mutex lock_;  // guards "crash.log" and "crash.log.1"

@@ -1,10 +1,7 @@
 // The crash queue of CrashLog: writing, counting and uploading reports.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -20,6 +17,7 @@
 #include "Foundation/device_identity.h"
 #include "Foundation/ime_settings.h"
 #include "bundle.h"
+#include "file_writing.h"
 
 namespace tolv::core {
 namespace {
@@ -81,15 +79,6 @@ bool acceptsAll(const std::optional<nlohmann::json>& reply, std::size_t sent) {
 
 }  // namespace
 
-void CrashLog::writeAtomically(const fs::path& file, std::string_view bytes) {
-  auto pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return;
-  const bool complete = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!complete || ::rename(pattern.c_str(), file.c_str()) != 0) ::unlink(pattern.c_str());
-}
-
 nlohmann::json CrashLog::envelope(std::string_view kind, std::string_view version) {
   return {
       {"occurredAt", internetDateTime(std::time(nullptr))},
@@ -132,7 +121,7 @@ void CrashLog::enqueue(std::string_view kind, std::string_view summary, std::str
   std::error_code ignored;
   fs::create_directories(queueURL(), ignored);
   const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-  writeAtomically(queueURL() / (std::string(kind) + "-" + uuid + ".json"), bytes);
+  (void)platform::writeFileAtomically(queueURL() / (std::string(kind) + "-" + uuid + ".json"), bytes);
 }
 
 void CrashLog::flushToServer(CrashUploadClient& client, const ImeSettings& settings, FlushCompletion completion) {

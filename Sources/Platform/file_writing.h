@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tolv::platform {
+
+// Writes all of `bytes` to `fd`, going on after short and interrupted writes;
+// false when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
+// Writes `bytes` as `file` (mode 0600) through a private temporary file in the
+// same folder, synced and then renamed over it, so a reader sees the old file
+// or all of the new one, never a part. False, leaving `file` as it was, when
+// any step fails.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace tolv::platform
