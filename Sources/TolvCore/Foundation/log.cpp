@@ -61,10 +61,11 @@ const Log::Logger& Log::logger(Category category) {
 }
 
 void Log::write(Category category, SystemLog::Level level, std::string_view message) {
-  const auto& target = logger(category);
+  // One lookup: the level is checked on the log that takes the entry.
+  const auto systemLog = currentSystemLog();
   // Checked first so that a disabled level costs no redaction.
-  if (!target.isEnabled(level)) return;
-  target.write(level, redactLogText(message));
+  if (!systemLog->isEnabled(subsystem, code(category), level)) return;
+  systemLog->write(subsystem, code(category), level, redactLogText(message));
 }
 
 void Log::debug(Category category, std::string_view message) {
