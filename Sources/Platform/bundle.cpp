@@ -1,4 +1,4 @@
-#include "bundle.h"
+#include "Platform/bundle.h"
 
 #include <cstdlib>
 #include <mutex>

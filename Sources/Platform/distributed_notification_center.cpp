@@ -1,4 +1,4 @@
-#include "distributed_notification_center.h"
+#include "Platform/distributed_notification_center.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include <QDBusError>
 #include <QVariantMap>
 
-#include "distributed_notification_center_p.h"
+#include "Platform/distributed_notification_center_p.h"
 
 namespace tolv::platform {
 namespace {

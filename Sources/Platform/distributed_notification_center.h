@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "notification.h"
+#include "Platform/notification.h"
 
 namespace tolv::platform {
 

@@ -7,7 +7,7 @@
 #include <QDBusMessage>
 #include <QObject>
 
-#include "distributed_notification_center.h"
+#include "Platform/distributed_notification_center.h"
 
 namespace tolv::platform {
 

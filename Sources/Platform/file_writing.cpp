@@ -1,4 +1,4 @@
-#include "file_writing.h"
+#include "Platform/file_writing.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "manual_scheduler.h"
+#include "Platform/manual_scheduler.h"
 
 namespace tolv::platform {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "scheduler.h"
+#include "Platform/scheduler.h"
 
 namespace tolv::platform {
 

@@ -1,9 +1,9 @@
-#include "notification_center.h"
+#include "Platform/notification_center.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "scheduler.h"
+#include "Platform/scheduler.h"
 
 namespace tolv::platform {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "notification.h"
+#include "Platform/notification.h"
 
 namespace tolv::platform {
 

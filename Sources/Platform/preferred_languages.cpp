@@ -1,4 +1,4 @@
-#include "preferred_languages.h"
+#include "Platform/preferred_languages.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "qt_scheduler.h"
+#include "Platform/qt_scheduler.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

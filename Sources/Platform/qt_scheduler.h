@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "scheduler.h"
+#include "Platform/scheduler.h"
 
 class QObject;
 

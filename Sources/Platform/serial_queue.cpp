@@ -1,4 +1,4 @@
-#include "serial_queue.h"
+#include "Platform/serial_queue.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "user_defaults.h"
+#include "Platform/user_defaults.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,9 +13,9 @@
 #include <set>
 #include <sstream>
 
-#include "bundle.h"
-#include "file_writing.h"
-#include "folders.h"
+#include "Platform/bundle.h"
+#include "Platform/file_writing.h"
+#include "Platform/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "bundle.h"
+#include "Platform/bundle.h"
 
 #include <stdlib.h>
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "folders.h"
+#include "Platform/folders.h"
 
 namespace tolv::platform {
 namespace {

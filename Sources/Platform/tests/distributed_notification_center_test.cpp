@@ -1,4 +1,4 @@
-#include "distributed_notification_center.h"
+#include "Platform/distributed_notification_center.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

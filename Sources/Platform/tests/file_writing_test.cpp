@@ -1,11 +1,11 @@
-#include "file_writing.h"
+#include "Platform/file_writing.h"
 
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
-#include "folders.h"
+#include "Platform/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "Platform/folders.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "notification_center.h"
+#include "Platform/notification_center.h"
 
 #include <gtest/gtest.h>
 
-#include "manual_scheduler.h"
+#include "Platform/manual_scheduler.h"
 
 namespace tolv::platform {
 namespace {

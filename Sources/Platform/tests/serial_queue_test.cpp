@@ -1,4 +1,4 @@
-#include "serial_queue.h"
+#include "Platform/serial_queue.h"
 
 #include <pthread.h>
 
@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "qt_scheduler.h"
+#include "Platform/qt_scheduler.h"
 
 namespace tolv::platform {
 namespace {

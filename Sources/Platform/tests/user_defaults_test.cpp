@@ -1,11 +1,11 @@
-#include "user_defaults.h"
+#include "Platform/user_defaults.h"
 
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "folders.h"
+#include "Platform/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Engine/mvf_encoder.h"
+#include "TolvCore/Engine/mvf_encoder.h"
 
 #include <ime_core.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Session/mongolian_encoding.h"
+#include "TolvCore/Base/mongolian_encoding.h"
 
 namespace tolv::core {
 

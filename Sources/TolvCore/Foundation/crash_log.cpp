@@ -1,4 +1,4 @@
-#include "Foundation/crash_log.h"
+#include "TolvCore/Foundation/crash_log.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -17,10 +17,10 @@
 
 #include <QString>
 
-#include "Foundation/crash_signal_writer.h"
-#include "Foundation/runtime_issues.h"
-#include "file_writing.h"
-#include "folders.h"
+#include "Platform/file_writing.h"
+#include "Platform/folders.h"
+#include "TolvCore/Foundation/crash_signal_writer.h"
+#include "TolvCore/Foundation/runtime_issues.h"
 
 namespace tolv::core {
 namespace {

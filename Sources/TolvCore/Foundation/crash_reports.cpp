@@ -12,12 +12,12 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
-#include "Foundation/crash_log.h"
-#include "Foundation/crash_upload_client.h"
-#include "Foundation/device_identity.h"
-#include "Foundation/ime_settings.h"
-#include "bundle.h"
-#include "file_writing.h"
+#include "Platform/bundle.h"
+#include "Platform/file_writing.h"
+#include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/Foundation/crash_upload_client.h"
+#include "TolvCore/Foundation/device_identity.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 namespace {

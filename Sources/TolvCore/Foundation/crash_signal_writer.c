@@ -3,7 +3,7 @@
  * installed: no allocation, no formatting, no locks. */
 #define _POSIX_C_SOURCE 200809L
 
-#include "Foundation/crash_signal_writer.h"
+#include "TolvCore/Foundation/crash_signal_writer.h"
 
 #include <errno.h>
 #include <fcntl.h>

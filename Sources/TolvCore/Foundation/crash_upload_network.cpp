@@ -1,4 +1,4 @@
-#include "Foundation/crash_upload_network.h"
+#include "TolvCore/Foundation/crash_upload_network.h"
 
 #include <utility>
 
@@ -9,8 +9,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "Foundation/ime_settings.h"
-#include "Foundation/l10n.h"
+#include "TolvCore/Base/l10n.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Foundation/crash_upload_client.h"
+#include "TolvCore/Foundation/crash_upload_client.h"
 
 class QNetworkAccessManager;
 

@@ -1,4 +1,4 @@
-#include "Foundation/device_identity.h"
+#include "TolvCore/Foundation/device_identity.h"
 
 #include <fstream>
 #include <optional>
@@ -6,8 +6,8 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include "Foundation/text_trimming.h"
-#include "user_defaults.h"
+#include "Platform/user_defaults.h"
+#include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {
 namespace {

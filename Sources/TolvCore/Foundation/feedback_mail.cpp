@@ -1,4 +1,4 @@
-#include "Foundation/feedback_mail.h"
+#include "TolvCore/Foundation/feedback_mail.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,10 +1,10 @@
-#include "Foundation/log.h"
+#include "TolvCore/Foundation/log.h"
 
 #include <mutex>
 
-#include "Foundation/crash_log.h"
-#include "Foundation/log_redaction.h"
-#include "Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/Foundation/log_redaction.h"
+#include "TolvCore/Foundation/runtime_issues.h"
 
 namespace tolv::core {
 namespace {

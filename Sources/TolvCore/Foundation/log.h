@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/log_system.h"
+#include "TolvCore/Foundation/log_system.h"
 
 namespace tolv::core {
 

@@ -1,4 +1,4 @@
-#include "Foundation/log_redaction.h"
+#include "TolvCore/Foundation/log_redaction.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Foundation/log_system.h"
+#include "TolvCore/Foundation/log_system.h"
 
 #include <syslog.h>
 

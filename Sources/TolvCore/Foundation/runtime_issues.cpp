@@ -1,10 +1,10 @@
-#include "Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/runtime_issues.h"
 
 #include <array>
 #include <cmath>
 
-#include "qt_scheduler.h"
-#include "scheduler.h"
+#include "Platform/qt_scheduler.h"
+#include "Platform/scheduler.h"
 
 namespace tolv::core {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <QUuid>
 
-#include "serial_queue.h"
+#include "Platform/serial_queue.h"
 
 namespace tolv::platform {
 class Scheduler;

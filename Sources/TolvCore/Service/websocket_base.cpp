@@ -1,4 +1,4 @@
-#include "Service/websocket_base.h"
+#include "TolvCore/Service/websocket_base.h"
 
 namespace tolv::core {
 

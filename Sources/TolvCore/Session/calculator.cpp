@@ -1,4 +1,4 @@
-#include "Session/calculator.h"
+#include "TolvCore/Session/calculator.h"
 
 #include <optional>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
-#include "Foundation/text_trimming.h"
+#include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {
 

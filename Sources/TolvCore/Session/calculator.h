@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "Session/decimal38.h"
+#include "TolvCore/Session/decimal38.h"
 
 namespace tolv::core {
 

@@ -1,4 +1,4 @@
-#include "Session/decimal38.h"
+#include "TolvCore/Session/decimal38.h"
 
 #include <algorithm>
 

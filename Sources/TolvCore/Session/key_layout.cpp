@@ -1,4 +1,4 @@
-#include "Session/key_layout.h"
+#include "TolvCore/Session/key_layout.h"
 
 #include <fstream>
 #include <sstream>

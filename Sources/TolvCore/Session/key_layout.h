@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "Session/language.h"
+#include "TolvCore/Base/language.h"
 
 namespace tolv::core {
 

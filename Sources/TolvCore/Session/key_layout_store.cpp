@@ -1,6 +1,6 @@
-#include "Session/key_layout_store.h"
+#include "TolvCore/Session/key_layout_store.h"
 
-#include "Foundation/ime_settings.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/settings_enumerations.h"
-#include "Session/key_layout.h"
+#include "TolvCore/Session/key_layout.h"
+#include "TolvCore/Settings/settings_enumerations.h"
 
 namespace tolv::core {
 

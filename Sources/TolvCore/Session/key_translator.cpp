@@ -1,8 +1,8 @@
-#include "Session/key_translator.h"
+#include "TolvCore/Session/key_translator.h"
 
 #include <QString>
 
-#include "Session/physical_key.h"
+#include "TolvCore/Session/physical_key.h"
 
 namespace tolv::core::KeyTranslator {
 

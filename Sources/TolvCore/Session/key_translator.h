@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Session/key_layout.h"
-#include "Session/key_stroke.h"
+#include "TolvCore/Session/key_layout.h"
+#include "TolvCore/Session/key_stroke.h"
 
 namespace tolv::core {
 

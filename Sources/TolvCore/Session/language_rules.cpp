@@ -1,4 +1,4 @@
-#include "Session/language_rules.h"
+#include "TolvCore/Session/language_rules.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include "Foundation/text_trimming.h"
-#include "Session/unicode_scalars.h"
+#include "TolvCore/Base/text_trimming.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 namespace tolv::core {
 

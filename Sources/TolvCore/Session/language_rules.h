@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Session/language.h"
+#include "TolvCore/Base/language.h"
 
 namespace tolv::core {
 

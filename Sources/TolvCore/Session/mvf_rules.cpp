@@ -1,10 +1,10 @@
-#include "Session/language_rules.h"
+#include "TolvCore/Session/language_rules.h"
 
 #include <algorithm>
 #include <array>
 
-#include "Engine/mvf_encoder.h"
-#include "Session/unicode_scalars.h"
+#include "TolvCore/Engine/mvf_encoder.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 namespace tolv::core {
 

@@ -1,4 +1,4 @@
-#include "Session/physical_key.h"
+#include "TolvCore/Session/physical_key.h"
 
 namespace tolv::core::PhysicalKey {
 

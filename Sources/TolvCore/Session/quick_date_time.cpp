@@ -1,4 +1,4 @@
-#include "Session/quick_date_time.h"
+#include "TolvCore/Session/quick_date_time.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Session/unicode_scalars.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 #include <QList>
 #include <QString>

@@ -18,10 +18,10 @@
 
 #include <QCoreApplication>
 
-#include "Foundation/crash_log.h"
-#include "Foundation/crash_upload_client.h"
-#include "Foundation/ime_settings.h"
-#include "Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/Foundation/crash_upload_client.h"
+#include "TolvCore/Foundation/runtime_issues.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "settings_fixture.h"
+#include "TolvCore/tests/settings_fixture.h"
 
 #include <fstream>
 
-#include "bundle.h"
-#include "folders.h"
+#include "Platform/bundle.h"
+#include "Platform/folders.h"
 
 namespace tolv::core::testing {
 

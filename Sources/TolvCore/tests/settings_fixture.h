@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Foundation/ime_settings.h"
-#include "notification_center.h"
-#include "user_defaults.h"
+#include "Platform/notification_center.h"
+#include "Platform/user_defaults.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core::testing {
 

@@ -18,10 +18,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "Foundation/ime_settings.h"
-#include "Foundation/settings_change_relay.h"
-#include "distributed_notification_center.h"
-#include "user_defaults.h"
+#include "Platform/distributed_notification_center.h"
+#include "Platform/user_defaults.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvCore/Settings/settings_change_relay.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "Foundation/ime_settings.h"
-#include "Foundation/settings_report.h"
-#include "user_defaults.h"
+#include "Platform/user_defaults.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvCore/Settings/settings_report.h"
 
 int main(int argc, char** argv) {
   std::shared_ptr<tolv::platform::UserDefaults> defaults;

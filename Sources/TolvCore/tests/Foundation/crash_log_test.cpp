@@ -1,4 +1,4 @@
-#include "Foundation/crash_log.h"
+#include "TolvCore/Foundation/crash_log.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,10 +21,10 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
-#include "Foundation/crash_upload_client.h"
-#include "Foundation/crash_upload_network.h"
-#include "Foundation/device_identity.h"
-#include "settings_fixture.h"
+#include "TolvCore/Foundation/crash_upload_client.h"
+#include "TolvCore/Foundation/crash_upload_network.h"
+#include "TolvCore/Foundation/device_identity.h"
+#include "TolvCore/tests/settings_fixture.h"
 
 extern char** environ;
 

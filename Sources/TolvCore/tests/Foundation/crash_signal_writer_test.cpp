@@ -1,4 +1,4 @@
-#include "Foundation/crash_signal_writer.h"
+#include "TolvCore/Foundation/crash_signal_writer.h"
 
 #include <signal.h>
 #include <stdlib.h>

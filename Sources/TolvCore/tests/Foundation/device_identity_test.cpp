@@ -1,4 +1,4 @@
-#include "Foundation/device_identity.h"
+#include "TolvCore/Foundation/device_identity.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "user_defaults.h"
+#include "Platform/user_defaults.h"
 
 namespace tolv::core {
 namespace {

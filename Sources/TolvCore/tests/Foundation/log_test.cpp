@@ -1,4 +1,4 @@
-#include "Foundation/log.h"
+#include "TolvCore/Foundation/log.h"
 
 #include <stdlib.h>
 
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Foundation/crash_log.h"
-#include "Foundation/log_redaction.h"
-#include "Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/Foundation/log_redaction.h"
+#include "TolvCore/Foundation/runtime_issues.h"
 
 namespace tolv::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/runtime_issues.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "manual_scheduler.h"
+#include "Platform/manual_scheduler.h"
 
 namespace tolv::core {
 namespace {

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "Session/calculator.h"
+#include "TolvCore/Session/calculator.h"
 
 int main() {
   std::string line;

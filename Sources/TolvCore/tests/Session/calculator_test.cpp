@@ -1,4 +1,4 @@
-#include "Session/calculator.h"
+#include "TolvCore/Session/calculator.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "Session/key_layout.h"
+#include "TolvCore/Session/key_layout.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "Session/key_layout_store.h"
+#include "TolvCore/Session/key_layout_store.h"
 
 namespace tolv::core {
 namespace {

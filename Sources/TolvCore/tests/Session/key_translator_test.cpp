@@ -1,4 +1,4 @@
-#include "Session/key_translator.h"
+#include "TolvCore/Session/key_translator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Session/language_rules.h"
+#include "TolvCore/Session/language_rules.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Session/language_rules.h"
+#include "TolvCore/Session/language_rules.h"
 
 namespace tolv::core {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Session/key_layout_store.h"
-#include "Session/key_translator.h"
-#include "Session/physical_key.h"
+#include "TolvCore/Session/key_layout_store.h"
+#include "TolvCore/Session/key_translator.h"
+#include "TolvCore/Session/physical_key.h"
 
 namespace tolv::core {
 namespace {
