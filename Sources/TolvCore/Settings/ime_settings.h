@@ -208,9 +208,8 @@ class ImeSettings {
   void storeTouchedKeys(const std::set<std::string>& keys);
   void storeDirectly(std::string_view key, const std::optional<Value>& value);
   std::string stringOrEmpty(std::string_view key) const;
-  std::string hotkey(CompositeKey key, std::string_view fallback, bool lettersOnly) const;
-  void setHotkey(CompositeKey key, std::optional<std::string_view> value, std::string_view fallback,
-                 bool lettersOnly);
+  std::string hotkey(HotkeyKey key) const;
+  void setHotkey(HotkeyKey key, std::optional<std::string_view> value);
 
   std::shared_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<PublishedClientConfigStore> clientConfig_;

@@ -53,15 +53,16 @@ void ImeSettings::setInputLanguage(Language language) {
 }
 
 UiLanguage ImeSettings::uiLanguage() const {
-  const auto stored = fromRawValue<UiLanguage>(stringOrEmpty(Key::uiLanguage.key)).value_or(UiLanguage::system);
+  constexpr auto fallback = Key::uiLanguage.fallback;
+  const auto stored = fromRawValue<UiLanguage>(stringOrEmpty(Key::uiLanguage.key)).value_or(fallback);
   const auto choices = UiLanguage::choices();
-  return std::find(choices.begin(), choices.end(), stored) != choices.end() ? stored : UiLanguage(UiLanguage::system);
+  return std::find(choices.begin(), choices.end(), stored) != choices.end() ? stored : fallback;
 }
 
 void ImeSettings::setUiLanguage(UiLanguage language) {
   const auto choices = UiLanguage::choices();
   const bool offered = std::find(choices.begin(), choices.end(), language) != choices.end();
-  write(Key::uiLanguage.key, Value(std::string(rawValue(offered ? language : UiLanguage(UiLanguage::system)))));
+  write(Key::uiLanguage.key, Value(std::string(rawValue(offered ? language : Key::uiLanguage.fallback))));
 }
 
 // Localisation sits below the settings, so its one hook that reads them lives
@@ -70,7 +71,7 @@ void L10n::syncFromSettings(const ImeSettings& settings) { L10n::apply(settings.
 
 CandidateTextScale ImeSettings::candidateTextScale() const {
   return fromRawValue<CandidateTextScale>(stringOrEmpty(Key::candidateTextScale.key))
-      .value_or(CandidateTextScale::medium);
+      .value_or(Key::candidateTextScale.fallback);
 }
 
 void ImeSettings::setCandidateTextScale(CandidateTextScale scale) {
@@ -142,6 +143,9 @@ std::string ImeSettings::voiceLanguage() const { return stringOrEmpty(Key::voice
 void ImeSettings::setVoiceLanguage(std::string_view language) {
   write(Key::voiceLanguage.key, Value(trimmingWhitespace(language)));
 }
+
+// Anything but a choice reads and is stored as the factory default.
+static_assert(SettingsKey::clipboardLimit.factory.integerValue == ImeSettings::clipboardLimitChoices.front());
 
 std::int64_t ImeSettings::clipboardLimit() const {
   const auto stored = defaults_->integer(Key::clipboardLimit.key);

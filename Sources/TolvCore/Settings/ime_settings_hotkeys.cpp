@@ -31,43 +31,50 @@ std::string ImeSettings::sanitizeHotkeyKey(std::optional<std::string_view> raw, 
   return std::string(fallback);
 }
 
-std::string ImeSettings::hotkey(CompositeKey key, std::string_view fallback, bool lettersOnly) const {
+namespace {
+
+std::string sanitized(HotkeyKey key, std::optional<std::string_view> raw) {
+  return key.choice == HotkeyChoice::kLetter ? ImeSettings::sanitizeHotkeyLetter(raw, key.fallback)
+                                            : ImeSettings::sanitizeHotkeyKey(raw, key.fallback);
+}
+
+}  // namespace
+
+std::string ImeSettings::hotkey(HotkeyKey key) const {
   const auto stored = defaults_->string(key.key);
-  const auto raw = stored ? std::optional<std::string_view>(*stored) : std::nullopt;
-  return lettersOnly ? sanitizeHotkeyLetter(raw, fallback) : sanitizeHotkeyKey(raw, fallback);
+  return sanitized(key, stored ? std::optional<std::string_view>(*stored) : std::nullopt);
 }
 
-void ImeSettings::setHotkey(CompositeKey key, std::optional<std::string_view> value, std::string_view fallback,
-                            bool lettersOnly) {
-  write(key.key, Value(lettersOnly ? sanitizeHotkeyLetter(value, fallback) : sanitizeHotkeyKey(value, fallback)));
+void ImeSettings::setHotkey(HotkeyKey key, std::optional<std::string_view> value) {
+  write(key.key, Value(sanitized(key, value)));
 }
 
-std::string ImeSettings::hotkeyAiKey() const { return hotkey(Key::hotkeyAiKey, "a", true); }
+std::string ImeSettings::hotkeyAiKey() const { return hotkey(Key::hotkeyAiKey); }
 
-void ImeSettings::setHotkeyAiKey(std::optional<std::string_view> key) { setHotkey(Key::hotkeyAiKey, key, "a", true); }
+void ImeSettings::setHotkeyAiKey(std::optional<std::string_view> key) { setHotkey(Key::hotkeyAiKey, key); }
 
-std::string ImeSettings::hotkeyZhTradKey() const { return hotkey(Key::hotkeyZhTradKey, "f", false); }
+std::string ImeSettings::hotkeyZhTradKey() const { return hotkey(Key::hotkeyZhTradKey); }
 
 void ImeSettings::setHotkeyZhTradKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyZhTradKey, key, "f", false);
+  setHotkey(Key::hotkeyZhTradKey, key);
 }
 
-std::string ImeSettings::hotkeyFullwidthKey() const { return hotkey(Key::hotkeyFullwidthKey, "h", false); }
+std::string ImeSettings::hotkeyFullwidthKey() const { return hotkey(Key::hotkeyFullwidthKey); }
 
 void ImeSettings::setHotkeyFullwidthKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyFullwidthKey, key, "h", false);
+  setHotkey(Key::hotkeyFullwidthKey, key);
 }
 
-std::string ImeSettings::hotkeyZhPunctKey() const { return hotkey(Key::hotkeyZhPunctKey, ".", false); }
+std::string ImeSettings::hotkeyZhPunctKey() const { return hotkey(Key::hotkeyZhPunctKey); }
 
 void ImeSettings::setHotkeyZhPunctKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyZhPunctKey, key, ".", false);
+  setHotkey(Key::hotkeyZhPunctKey, key);
 }
 
-std::string ImeSettings::hotkeyTranslateKey() const { return hotkey(Key::hotkeyTranslateKey, "t", true); }
+std::string ImeSettings::hotkeyTranslateKey() const { return hotkey(Key::hotkeyTranslateKey); }
 
 void ImeSettings::setHotkeyTranslateKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyTranslateKey, key, "t", true);
+  setHotkey(Key::hotkeyTranslateKey, key);
 }
 
 }  // namespace tolv::core

@@ -1,266 +1,119 @@
 #include "TolvCore/Settings/settings_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace tolv::core {
 namespace {
 
-constexpr std::array kTable = {
-    SettingRow{"input.language", StoredForm::string, FactoryDefault::string("mvf")},
-    SettingRow{"learning.enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"learning.incognito", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"recall.typoCorrection", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.morph", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.abbrev", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.translitFuzzy", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.numAssoc", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.phraseAssoc", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"recall.phraseInComplete", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"mvf.encoding", StoredForm::string, FactoryDefault::string("unicode")},
-    SettingRow{"bo.keyboardVariant", StoredForm::string, FactoryDefault::string("monlam")},
-    SettingRow{"bo.autoTsheg", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"bo.spaceTsheg", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"tibetan_dialect", StoredForm::string, FactoryDefault::string("wz")},
-    SettingRow{"ug.autoHamza", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh.layoutMode", StoredForm::integer, FactoryDefault::integer(0)},
-    SettingRow{"zh.fuzzyMask", StoredForm::integer, FactoryDefault::integer(0)},
-    SettingRow{"zh.traditional", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"zh.punctChinese", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_space_latin", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_space_digit", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_slash_comma", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_fullwidth_ascii", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"zh_mixed_english", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_comma_period_paging", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"zh_punct_ctrl_period", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"auto_numbering", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"pair_complete", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"symbol_autoconvert", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"commit.autoSpaceMixed", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"space_select", StoredForm::string, FactoryDefault::string("auto")},
-    SettingRow{"double_space_period", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"correction_mark", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"emoji_suggest", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"game_mode", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"key_sound", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"key_sound_volume", StoredForm::integer, FactoryDefault::integer(60)},
-    SettingRow{"latin.switchKey", StoredForm::string, FactoryDefault::string("shift")},
-    SettingRow{"latin.switchCommitsComposing", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"latin_auto_apps", StoredForm::stringList, FactoryDefault::emptyStringList()},
-    SettingRow{"perApp.latin", StoredForm::dictionary, FactoryDefault::none()},
-    SettingRow{"candidate.textScale", StoredForm::string, FactoryDefault::string("medium")},
-    SettingRow{"candidate.fontSize", StoredForm::integer, FactoryDefault::none()},
-    SettingRow{"candidate_layout", StoredForm::string, FactoryDefault::string("horizontal")},
-    SettingRow{"ui.skin", StoredForm::string, FactoryDefault::string("paper")},
-    SettingRow{"ui.appearance", StoredForm::string, FactoryDefault::string("system")},
-    SettingRow{"app_theme", StoredForm::string, FactoryDefault::string("minimal")},
-    SettingRow{"backdrop", StoredForm::string, FactoryDefault::string("grassland")},
-    SettingRow{"ui.panelCornerRadius", StoredForm::integer, FactoryDefault::integer(8)},
-    SettingRow{"ui.panelPadding", StoredForm::integer, FactoryDefault::integer(10)},
-    SettingRow{"ui.language", StoredForm::string, FactoryDefault::string("system")},
-    SettingRow{"emoji_panel", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"switch_hud", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"status_bar", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"panel.phraseInCandidates", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"phrase_recent_first", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"phrase_presets_seeded", StoredForm::string, FactoryDefault::none()},
-    SettingRow{"panel.clipboardEnabled", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"panel.clipboardPromptShown", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"clipboard_limit", StoredForm::integer, FactoryDefault::integer(20)},
-    SettingRow{"hotwords_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"voice.language", StoredForm::string, FactoryDefault::string("")},
-    SettingRow{"voice.trimTrailingPunct", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"voice_punct_style", StoredForm::string, FactoryDefault::string("AS_IS")},
-    SettingRow{"voice_arabic_digits", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"voice_ai_polish", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"voice_mic_uid", StoredForm::string, FactoryDefault::string("")},
-    SettingRow{"hotkey_ai_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"hotkey_ai_key", StoredForm::string, FactoryDefault::string("a")},
-    SettingRow{"hotkey_zhtrad_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"hotkey_zhtrad_key", StoredForm::string, FactoryDefault::string("f")},
-    SettingRow{"hotkey_fullwidth_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"hotkey_fullwidth_key", StoredForm::string, FactoryDefault::string("h")},
-    SettingRow{"hotkey_zhpunct_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"hotkey_zhpunct_key", StoredForm::string, FactoryDefault::string(".")},
-    SettingRow{"hotkey_translate_enabled", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"hotkey_translate_key", StoredForm::string, FactoryDefault::string("t")},
-    SettingRow{"hotkey_combinations", StoredForm::stringList, FactoryDefault::none()},
-    SettingRow{"auto_backup", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"last_auto_backup_at", StoredForm::real, FactoryDefault::real(0.0)},
-    SettingRow{"backed_up_languages", StoredForm::stringList, FactoryDefault::emptyStringList()},
-    SettingRow{"sync_clipboard", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"sync_clipboard_prompt_shown", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"sync_phrases", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"sync_lexicon", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"api.baseURL", StoredForm::string, FactoryDefault::builtInServiceOrigin()},
-    SettingRow{"offline_mode", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"offline_ai_enabled", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"offline_ai_languages", StoredForm::stringList, FactoryDefault::emptyStringList()},
-    SettingRow{"update.autoCheck", StoredForm::boolean, FactoryDefault::boolean(true)},
-    SettingRow{"update.feedURL", StoredForm::string, FactoryDefault::editionFeedURL()},
-    SettingRow{"fonts.installPrompted", StoredForm::boolean, FactoryDefault::boolean(false)},
-    SettingRow{"onboarding_done", StoredForm::boolean, FactoryDefault::none()},
-    SettingRow{"status_bar_origin", StoredForm::dictionary, FactoryDefault::none()},
-    SettingRow{"translate_window_frame", StoredForm::dictionary, FactoryDefault::none()},
-};
+constexpr SettingRow settingRow(BoolKey key, OnReset onReset, int backupPlace) {
+  const auto factory = key.factory ? FactoryDefault::boolean(*key.factory) : FactoryDefault::none();
+  return {key.key, StoredForm::boolean, factory, onReset, backupPlace};
+}
 
-constexpr std::array<std::string_view, 81> kOwnedKeys = {
-    "mvf.encoding",
-    "bo.autoTsheg",
-    "bo.spaceTsheg",
-    "bo.keyboardVariant",
-    "ug.autoHamza",
-    "learning.enabled",
-    "learning.incognito",
-    "commit.autoSpaceMixed",
-    "zh.layoutMode",
-    "zh.fuzzyMask",
-    "zh.traditional",
-    "zh.punctChinese",
-    "candidate.fontSize",
-    "candidate.textScale",
-    "ui.appearance",
-    "ui.skin",
-    "ui.panelCornerRadius",
-    "ui.panelPadding",
-    "ui.language",
-    "input.language",
-    "latin.switchKey",
-    "latin.switchCommitsComposing",
-    "recall.typoCorrection",
-    "recall.morph",
-    "recall.abbrev",
-    "recall.translitFuzzy",
-    "recall.numAssoc",
-    "recall.phraseAssoc",
-    "recall.phraseInComplete",
-    "panel.clipboardEnabled",
-    "panel.phraseInCandidates",
-    "api.baseURL",
-    "voice.language",
-    "voice.trimTrailingPunct",
-    "voice_punct_style",
-    "voice_arabic_digits",
-    "voice_ai_polish",
-    "voice_mic_uid",
-    "update.autoCheck",
-    "update.feedURL",
-    "auto_numbering",
-    "pair_complete",
-    "symbol_autoconvert",
-    "zh_space_latin",
-    "zh_space_digit",
-    "zh_slash_comma",
-    "zh_fullwidth_ascii",
-    "emoji_panel",
-    "key_sound",
-    "key_sound_volume",
-    "hotkey_combinations",
-    "emoji_suggest",
-    "zh_mixed_english",
-    "offline_mode",
-    "clipboard_limit",
-    "hotkey_ai_enabled",
-    "hotkey_ai_key",
-    "hotkey_zhtrad_enabled",
-    "hotkey_zhtrad_key",
-    "hotkey_fullwidth_enabled",
-    "hotkey_fullwidth_key",
-    "hotkey_zhpunct_enabled",
-    "hotkey_zhpunct_key",
-    "auto_backup",
-    "sync_clipboard",
-    "sync_phrases",
-    "sync_lexicon",
-    "switch_hud",
-    "zh_comma_period_paging",
-    "status_bar",
-    "candidate_layout",
-    "zh_punct_ctrl_period",
-    "offline_ai_enabled",
-    "offline_ai_languages",
-    "tibetan_dialect",
-    "hotkey_translate_enabled",
-    "hotkey_translate_key",
-    "space_select",
-    "game_mode",
-    "double_space_period",
-    "correction_mark",
-};
+constexpr SettingRow settingRow(IntKey key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::integer, FactoryDefault::integer(key.factory), onReset, backupPlace};
+}
 
-constexpr std::array<std::string_view, 69> kBackupKeys = {
-    "learning.enabled",
-    "commit.autoSpaceMixed",
-    "recall.typoCorrection",
-    "recall.morph",
-    "recall.abbrev",
-    "recall.translitFuzzy",
-    "recall.numAssoc",
-    "recall.phraseAssoc",
-    "recall.phraseInComplete",
-    "mvf.encoding",
-    "bo.autoTsheg",
-    "bo.spaceTsheg",
-    "bo.keyboardVariant",
-    "ug.autoHamza",
-    "zh.layoutMode",
-    "zh.fuzzyMask",
-    "zh.traditional",
-    "zh.punctChinese",
-    "candidate.fontSize",
-    "candidate.textScale",
-    "ui.appearance",
-    "ui.skin",
-    "ui.panelCornerRadius",
-    "ui.panelPadding",
-    "latin.switchKey",
-    "latin.switchCommitsComposing",
-    "panel.clipboardEnabled",
-    "clipboard_limit",
-    "panel.phraseInCandidates",
-    "phrase_recent_first",
-    "voice.language",
-    "voice.trimTrailingPunct",
-    "voice_punct_style",
-    "voice_arabic_digits",
-    "voice_ai_polish",
-    "auto_numbering",
-    "pair_complete",
-    "symbol_autoconvert",
-    "zh_space_latin",
-    "zh_space_digit",
-    "zh_slash_comma",
-    "zh_fullwidth_ascii",
-    "emoji_suggest",
-    "zh_mixed_english",
-    "emoji_panel",
-    "key_sound",
-    "key_sound_volume",
-    "hotkey_combinations",
-    "hotkey_ai_enabled",
-    "hotkey_ai_key",
-    "hotkey_zhtrad_enabled",
-    "hotkey_zhtrad_key",
-    "hotkey_fullwidth_enabled",
-    "hotkey_fullwidth_key",
-    "hotkey_zhpunct_enabled",
-    "hotkey_zhpunct_key",
-    "switch_hud",
-    "zh_comma_period_paging",
-    "status_bar",
-    "candidate_layout",
-    "zh_punct_ctrl_period",
-    "offline_ai_languages",
-    "tibetan_dialect",
-    "hotkey_translate_enabled",
-    "hotkey_translate_key",
-    "space_select",
-    "game_mode",
-    "double_space_period",
-    "correction_mark",
-};
+constexpr SettingRow settingRow(DoubleKey key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::real, FactoryDefault::real(key.factory), onReset, backupPlace};
+}
 
-static_assert(kTable.size() == 96);
+constexpr SettingRow settingRow(StringKey key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::string, FactoryDefault::string(key.factory), onReset, backupPlace};
+}
+
+constexpr SettingRow settingRow(StringListKey key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::stringList, key.factory, onReset, backupPlace};
+}
+
+template <class E>
+constexpr SettingRow settingRow(EnumKey<E> key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::string, FactoryDefault::string(rawValue(key.fallback)), onReset, backupPlace};
+}
+
+template <class E>
+constexpr SettingRow settingRow(CompositeEnumKey<E> key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::string, FactoryDefault::string(rawValue(key.fallback)), onReset, backupPlace};
+}
+
+constexpr SettingRow settingRow(CompositeKey key, OnReset onReset, int backupPlace) {
+  return {key.key, key.form, key.factory, onReset, backupPlace};
+}
+
+constexpr SettingRow settingRow(HotkeyKey key, OnReset onReset, int backupPlace) {
+  return {key.key, StoredForm::string, FactoryDefault::string(key.fallback), onReset, backupPlace};
+}
+
+constexpr auto kTable = std::to_array<SettingRow>({
+#define TOLV_SETTING_ROW(property, typedKey, onReset, backupPlace) \
+  settingRow(SettingsKey::property, onReset, backupPlace),
+    TOLV_SETTINGS(TOLV_SETTING_ROW)
+#undef TOLV_SETTING_ROW
+});
+
+constexpr std::size_t countRows(bool (*matches)(const SettingRow&)) {
+  return static_cast<std::size_t>(std::count_if(kTable.begin(), kTable.end(), matches));
+}
+
+constexpr bool isOwned(const SettingRow& row) { return row.onReset == OnReset::kClear; }
+constexpr bool isBackedUp(const SettingRow& row) { return row.backupPlace != kNoBackup; }
+constexpr bool hasFactoryDefault(const SettingRow& row) {
+  return row.factory.kind != FactoryDefault::Kind::none;
+}
+
+constexpr bool keysAreUnique() {
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    for (std::size_t j = i + 1; j < kTable.size(); ++j) {
+      if (kTable[i].key == kTable[j].key) return false;
+    }
+  }
+  return true;
+}
+
+// The backup list is ordered: every place from 0 to its length - 1 is taken
+// by exactly one row.
+constexpr bool backupPlacesAreEachTakenOnce() {
+  const auto count = static_cast<int>(countRows(isBackedUp));
+  for (int place = 0; place < count; ++place) {
+    const auto takers = std::count_if(kTable.begin(), kTable.end(),
+                                      [place](const SettingRow& row) { return row.backupPlace == place; });
+    if (takers != 1) return false;
+  }
+  return true;
+}
+
+constexpr bool storedFormsMatchFactoryDefaults() {
+  return std::all_of(kTable.begin(), kTable.end(), [](const SettingRow& row) {
+    return !hasFactoryDefault(row) || row.factory.form() == row.form;
+  });
+}
+
+static_assert(kTable.size() == 96, "every setting has one row");
+static_assert(keysAreUnique(), "a key string names one setting");
+static_assert(countRows(hasFactoryDefault) == 89, "seven settings register no factory default");
+static_assert(countRows(isOwned) == 81, "a reset clears 81 settings and keeps the other 15");
+static_assert(countRows(isBackedUp) == 69, "a backup carries 69 settings");
+static_assert(backupPlacesAreEachTakenOnce(), "the backup places run from 0 without gaps or repeats");
+static_assert(storedFormsMatchFactoryDefaults(), "a factory default has its key's stored form");
+
+constexpr auto kOwnedKeys = [] {
+  std::array<std::string_view, countRows(isOwned)> keys{};
+  std::size_t next = 0;
+  for (const auto& row : kTable) {
+    if (isOwned(row)) keys[next++] = row.key;
+  }
+  return keys;
+}();
+
+constexpr auto kBackupKeys = [] {
+  std::array<std::string_view, countRows(isBackedUp)> keys{};
+  for (const auto& row : kTable) {
+    if (isBackedUp(row)) keys[static_cast<std::size_t>(row.backupPlace)] = row.key;
+  }
+  return keys;
+}();
 
 }  // namespace
 

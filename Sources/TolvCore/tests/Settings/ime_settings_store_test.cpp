@@ -108,5 +108,38 @@ TEST_F(SettingsTest, OwnedAndBackupKeysAreKeysOfTheTable) {
   for (auto key : ImeSettings::backupKeys()) EXPECT_TRUE(tableKeys.contains(key)) << key;
 }
 
+// The rows hold each key once; these lists pin what a reset keeps and the
+// order of the backup list against the rows' flags and places.
+TEST_F(SettingsTest, ResetKeepsTheRememberedStatesAndBackupKeysKeepTheirOrder) {
+  const std::set<std::string_view> kept{
+      "app_theme", "backdrop", "perApp.latin", "panel.clipboardPromptShown", "phrase_recent_first",
+      "hotwords_enabled", "phrase_presets_seeded", "fonts.installPrompted", "onboarding_done",
+      "latin_auto_apps", "last_auto_backup_at", "backed_up_languages", "sync_clipboard_prompt_shown",
+      "status_bar_origin", "translate_window_frame"};
+  std::set<std::string_view> notOwned;
+  for (const auto& row : settingsTable()) notOwned.insert(row.key);
+  for (auto key : ImeSettings::ownedKeys()) notOwned.erase(key);
+  EXPECT_EQ(notOwned, kept);
+
+  const std::vector<std::string_view> backupOrder{
+      "learning.enabled", "commit.autoSpaceMixed", "recall.typoCorrection", "recall.morph", "recall.abbrev",
+      "recall.translitFuzzy", "recall.numAssoc", "recall.phraseAssoc", "recall.phraseInComplete",
+      "mvf.encoding", "bo.autoTsheg", "bo.spaceTsheg", "bo.keyboardVariant", "ug.autoHamza", "zh.layoutMode",
+      "zh.fuzzyMask", "zh.traditional", "zh.punctChinese", "candidate.fontSize", "candidate.textScale",
+      "ui.appearance", "ui.skin", "ui.panelCornerRadius", "ui.panelPadding", "latin.switchKey",
+      "latin.switchCommitsComposing", "panel.clipboardEnabled", "clipboard_limit",
+      "panel.phraseInCandidates", "phrase_recent_first", "voice.language", "voice.trimTrailingPunct",
+      "voice_punct_style", "voice_arabic_digits", "voice_ai_polish", "auto_numbering", "pair_complete",
+      "symbol_autoconvert", "zh_space_latin", "zh_space_digit", "zh_slash_comma", "zh_fullwidth_ascii",
+      "emoji_suggest", "zh_mixed_english", "emoji_panel", "key_sound", "key_sound_volume",
+      "hotkey_combinations", "hotkey_ai_enabled", "hotkey_ai_key", "hotkey_zhtrad_enabled",
+      "hotkey_zhtrad_key", "hotkey_fullwidth_enabled", "hotkey_fullwidth_key", "hotkey_zhpunct_enabled",
+      "hotkey_zhpunct_key", "switch_hud", "zh_comma_period_paging", "status_bar", "candidate_layout",
+      "zh_punct_ctrl_period", "offline_ai_languages", "tibetan_dialect", "hotkey_translate_enabled",
+      "hotkey_translate_key", "space_select", "game_mode", "double_space_period", "correction_mark"};
+  const auto backup = ImeSettings::backupKeys();
+  EXPECT_EQ(std::vector<std::string_view>(backup.begin(), backup.end()), backupOrder);
+}
+
 }  // namespace
 }  // namespace tolv::core
