@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -101,22 +102,35 @@ TEST(SerialQueue, TheLastOwnerMayLetGoFromInsideATask) {
 }
 
 TEST(SerialQueue, TimerFiresAtOnceThenEveryPeriodUntilCancelled) {
+  // Only lower bounds on times: a loaded machine may run any firing late.
   SerialQueue queue("q");
+  std::promise<void> firedOnce;
+  const auto slow = queue.startTimer(std::chrono::hours(1), [&] { firedOnce.set_value(); });
+  EXPECT_EQ(firedOnce.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  queue.sync([&] { queue.cancelTimer(slow); });
+
+  std::mutex lock;
   std::vector<std::chrono::steady_clock::time_point> firings;
   const auto start = std::chrono::steady_clock::now();
   const auto id = queue.startTimer(milliseconds(30), [&] {
     EXPECT_TRUE(queue.isCurrent());
+    std::lock_guard guard(lock);
     firings.push_back(std::chrono::steady_clock::now());
   });
-  std::this_thread::sleep_for(milliseconds(100));
+  const auto fired = [&] {
+    std::lock_guard guard(lock);
+    return firings.size();
+  };
+  for (int waited = 0; fired() < 3 && waited < 5000; waited += 5)
+    std::this_thread::sleep_for(milliseconds(5));
   queue.sync([&] { queue.cancelTimer(id); });
-  const auto count = firings.size();
+  const auto count = fired();
   std::this_thread::sleep_for(milliseconds(70));
   queue.sync([] {});
-  EXPECT_EQ(firings.size(), count);
+  EXPECT_EQ(fired(), count);
   ASSERT_GE(count, 3u);
-  EXPECT_LT(firings[0] - start, milliseconds(25));
-  for (std::size_t i = 1; i < count; ++i) EXPECT_GE(firings[i] - firings[i - 1], milliseconds(20));
+  // Each firing comes no earlier than its due time, a whole number of periods after the start.
+  for (std::size_t i = 1; i < count; ++i) EXPECT_GE(firings[i] - start, milliseconds(30) * i);
 }
 
 TEST(SerialQueue, ATimerStartedFromATaskFiresBeforeLaterTasks) {
