@@ -18,8 +18,8 @@ NUVESK_COMMON_EXPORT void* nuvesk_ios_sem_create(int count);
 // call on the same variable does nothing. No thread may use the semaphore.
 NUVESK_COMMON_EXPORT void nuvesk_ios_sem_destory(void** handle);
 
-// Adds one count, waking one waiter if there is one. Always returns 0: the
-// platform does not tell whether a thread was woken.
+// Adds one count, or hands it straight to one waiting thread. Returns
+// non-zero when it woke a waiting thread, 0 when the count was stored.
 NUVESK_COMMON_EXPORT long nuvesk_ios_sem_post(void* handle);
 
 // Takes one count, waiting as long as needed. Returns 0.

@@ -1,36 +1,76 @@
-#include <semaphore.h>
-
-#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <ctime>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "nuvesk_platform.h"
 
 namespace nuvesk::common {
 namespace {
 
-// The box behind a semaphore handle. POSIX semaphores give the timed wait
-// against the wall clock that callers rely on.
-struct Semaphore {
-  sem_t sem;
+// The box behind a semaphore handle. A post that finds a thread waiting hands
+// its count to that thread instead of storing it, which is how it can tell
+// its caller that it woke someone. Deadlines are on the wall clock.
+class Semaphore {
+ public:
+  explicit Semaphore(long count) : count_(count) {}
+
+  bool post() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (unserved_waiters_ == 0) {
+        ++count_;
+        return false;
+      }
+      --unserved_waiters_;
+      ++handed_over_;
+    }
+    woken_.notify_one();
+    return true;
+  }
+
+  // Takes one count, waiting until `deadline` if one is given.
+  bool take(std::optional<std::chrono::system_clock::time_point> deadline) {
+    std::unique_lock lock(mutex_);
+    if (count_ > 0) {
+      --count_;
+      return true;
+    }
+    if (deadline && std::chrono::system_clock::now() >= *deadline) return false;
+    // Invariant: unserved_waiters_ + handed_over_ = threads blocked here.
+    ++unserved_waiters_;
+    const auto handed = [this] { return handed_over_ > 0; };
+    if (deadline) {
+      woken_.wait_until(lock, *deadline, handed);
+    } else {
+      woken_.wait(lock, handed);
+    }
+    if (handed_over_ > 0) {
+      --handed_over_;
+      return true;
+    }
+    --unserved_waiters_;
+    return false;
+  }
+
+  bool take_now() {
+    const std::lock_guard lock(mutex_);
+    if (count_ == 0) return false;
+    --count_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  long count_;
+  long unserved_waiters_ = 0;
+  long handed_over_ = 0;
 };
 
-sem_t* semaphore_of(void* handle) { return &static_cast<Semaphore*>(handle)->sem; }
-
-timespec deadline_after(int milliseconds) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t nanoseconds =
-      static_cast<std::int64_t>(now.tv_nsec) + static_cast<std::int64_t>(milliseconds) * 1'000'000;
-  std::int64_t seconds = static_cast<std::int64_t>(now.tv_sec) + nanoseconds / 1'000'000'000;
-  std::int64_t rest = nanoseconds % 1'000'000'000;
-  if (rest < 0) {
-    rest += 1'000'000'000;
-    --seconds;
-  }
-  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest)};
-}
+Semaphore& semaphore_of(void* handle) { return *static_cast<Semaphore*>(handle); }
 
 }  // namespace
 }  // namespace nuvesk::common
@@ -40,42 +80,25 @@ using nuvesk::common::semaphore_of;
 
 void* nuvesk_ios_sem_create(int count) {
   if (count < 0) return nullptr;
-  auto box = std::make_unique<Semaphore>();
-  if (sem_init(&box->sem, 0, static_cast<unsigned>(count)) != 0) return nullptr;
-  return box.release();
+  return std::make_unique<Semaphore>(count).release();
 }
 
 void nuvesk_ios_sem_destory(void** handle) {
   if (handle == nullptr) return;
-  if (*handle != nullptr) {
-    std::unique_ptr<Semaphore> box(static_cast<Semaphore*>(*handle));
-    sem_destroy(&box->sem);
-  }
+  std::unique_ptr<Semaphore> box(static_cast<Semaphore*>(*handle));
   *handle = nullptr;
 }
 
-long nuvesk_ios_sem_post(void* handle) {
-  sem_post(semaphore_of(handle));
-  return 0;
-}
+long nuvesk_ios_sem_post(void* handle) { return semaphore_of(handle).post() ? 1 : 0; }
 
 long nuvesk_ios_sem_wait(void* handle) {
-  while (sem_wait(semaphore_of(handle)) != 0 && errno == EINTR) {
-  }
+  semaphore_of(handle).take(std::nullopt);
   return 0;
 }
 
 bool nuvesk_ios_sem_trywait(void* handle, int milliseconds) {
-  sem_t* sem = semaphore_of(handle);
-  if (milliseconds == 0) {
-    while (sem_trywait(sem) != 0) {
-      if (errno != EINTR) return false;
-    }
-    return true;
-  }
-  const timespec deadline = nuvesk::common::deadline_after(milliseconds);
-  while (sem_timedwait(sem, &deadline) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  Semaphore& semaphore = semaphore_of(handle);
+  if (milliseconds == 0) return semaphore.take_now();
+  return semaphore.take(std::chrono::system_clock::now() +
+                        std::chrono::nanoseconds(static_cast<std::int64_t>(milliseconds) * 1'000'000));
 }

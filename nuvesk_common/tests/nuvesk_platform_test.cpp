@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,48 @@ TEST(NuveskSemaphore, TimedWaitIsWokenByAPostFromAnotherThread) {
   });
   EXPECT_TRUE(nuvesk_ios_sem_trywait(sem.get(), 5000));
   poster.join();
+}
+
+// A post reports a woken waiter, and the count it hands over is not also
+// stored; with nobody waiting it stores the count and reports 0.
+TEST(NuveskSemaphore, PostTellsWhetherItWokeAWaitingThread) {
+  ScopedSemaphore sem(0);
+  EXPECT_EQ(nuvesk_ios_sem_post(sem.get()), 0);
+  EXPECT_TRUE(nuvesk_ios_sem_trywait(sem.get(), 0));
+  // The waiter may not be blocked yet when the post comes; then it takes the
+  // stored count at once and the round is tried again.
+  long woke = 0;
+  for (int round = 0; round < 100 && woke == 0; ++round) {
+    std::thread waiter([&] { nuvesk_ios_sem_wait(sem.get()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    woke = nuvesk_ios_sem_post(sem.get());
+    waiter.join();
+  }
+  EXPECT_NE(woke, 0);
+  EXPECT_FALSE(nuvesk_ios_sem_trywait(sem.get(), 0));
+}
+
+// Counts handed to waiters and counts stored are neither lost nor doubled
+// while several threads wait, time out and post at once.
+TEST(NuveskSemaphore, EveryPostedCountIsTakenExactlyOnce) {
+  constexpr int kPosts = 400;
+  ScopedSemaphore sem(0);
+  std::atomic<int> taken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 4; ++i) {
+    waiters.emplace_back([&, i] {
+      while (taken.load() < kPosts) {
+        // Short deadlines on two threads make waiters leave while posts arrive.
+        if (nuvesk_ios_sem_trywait(sem.get(), i % 2 == 0 ? 1 : 50)) ++taken;
+      }
+    });
+  }
+  long woken = 0;
+  for (int i = 0; i < kPosts; ++i) woken += nuvesk_ios_sem_post(sem.get());
+  for (auto& waiter : waiters) waiter.join();
+  EXPECT_EQ(taken.load(), kPosts);
+  EXPECT_LE(woken, kPosts);
+  EXPECT_FALSE(nuvesk_ios_sem_trywait(sem.get(), 0));
 }
 
 TEST(NuveskSemaphore, TimedWaitTimesOutWithoutAPost) {

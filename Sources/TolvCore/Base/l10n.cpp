@@ -38,16 +38,7 @@ const LocalizationTable& L10n::table() {
   return table;
 }
 
-std::string L10n::t(std::string_view key) {
-  const auto* row = table().row(key);
-  if (row == nullptr) return std::string(key);
-  const auto column = current().tableKey();
-  if (auto cell = row->find(std::string(column)); cell != row->end() && !cell->second.empty()) {
-    return cell->second;
-  }
-  if (auto cell = row->find("zh"); cell != row->end()) return cell->second;
-  return std::string(key);
-}
+std::string L10n::t(std::string_view key) { return table().text(key, current().tableKey()); }
 
 std::string L10n::t(std::string_view key, std::string_view argument) {
   auto text = t(key);

@@ -64,6 +64,16 @@ const LocalizationTable::Row* LocalizationTable::row(std::string_view key) const
   return it == rows_.end() ? nullptr : &it->second;
 }
 
+std::string LocalizationTable::text(std::string_view key, std::string_view column) const {
+  const Row* cells = row(key);
+  if (cells == nullptr) return std::string(key);
+  if (const auto cell = cells->find(std::string(column)); cell != cells->end() && !cell->second.empty()) {
+    return cell->second;
+  }
+  if (const auto cell = cells->find("zh"); cell != cells->end()) return cell->second;
+  return std::string(key);
+}
+
 std::vector<std::string> LocalizationTable::keys() const {
   std::vector<std::string> keys;
   keys.reserve(rows_.size());

@@ -22,6 +22,9 @@ class LocalizationTable {
 
   // The row of `key`, or null.
   const Row* row(std::string_view key) const;
+  // The text of `key` in `column`; a missing or empty cell falls back to the
+  // "zh" cell, and a key without a row or without a "zh" cell to the key itself.
+  std::string text(std::string_view key, std::string_view column) const;
   // Every key, ascending by bytes.
   std::vector<std::string> keys() const;
   std::size_t size() const { return rows_.size(); }

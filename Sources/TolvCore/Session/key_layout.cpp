@@ -83,6 +83,10 @@ std::string KeyLayout::LoadError::description() const {
 }
 
 std::variant<KeyLayout, KeyLayout::LoadError> KeyLayout::load(const std::filesystem::path& file, Language language) {
+  // A folder, a FIFO or a dangling link is no layout file either; reading one
+  // would fail as a parse error or block.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return LoadError{Missing{file.string()}};
   std::ifstream stream(file, std::ios::binary);
   std::ostringstream contents;
   if (stream) contents << stream.rdbuf();

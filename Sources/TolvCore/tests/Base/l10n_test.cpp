@@ -28,21 +28,21 @@ TEST_F(L10nTest, LooksUpTheCurrentLanguageWithFallbacks) {
   }
 }
 
-TEST_F(L10nTest, MissingCellFallsBackToChineseThenToTheKey) {
-  // Find rows of the shipped table that lack the cell under test.
-  std::string noTibetan;
-  std::string noChinese;
-  for (const auto& key : L10n::allKeys()) {
-    const auto* row = L10n::table().row(key);
-    if (noTibetan.empty() && row->contains("zh") && !row->contains("bo")) noTibetan = key;
-    if (noChinese.empty() && !row->contains("zh") && !row->contains("bo")) noChinese = key;
+// No text shows up as its raw key, whichever interface language is current:
+// every row has a cell in every interface language's own column.
+TEST_F(L10nTest, NoKeyIsShownAsItselfInAnyInterfaceLanguage) {
+  const auto keys = L10n::allKeys();
+  for (auto language : allCases<UiLanguage>()) {
+    SCOPED_TRACE(std::string(rawValue(language)));
+    L10n::apply(language);
+    for (const auto& key : keys) {
+      EXPECT_NE(L10n::t(key), key);
+      if (language == UiLanguage::system) continue;
+      const auto cell = L10n::t(key, language);
+      ASSERT_TRUE(cell.has_value()) << key;
+      EXPECT_FALSE(cell->empty()) << key;
+    }
   }
-  ASSERT_FALSE(noTibetan.empty());
-  ASSERT_FALSE(noChinese.empty());
-  L10n::apply(UiLanguage::bo);
-  EXPECT_EQ(L10n::t(noTibetan), L10n::table().row(noTibetan)->at("zh"));
-  EXPECT_EQ(L10n::t(noChinese), noChinese);
-  EXPECT_EQ(L10n::t(noTibetan, UiLanguage::bo), std::nullopt);
   EXPECT_EQ(L10n::t("不存在", UiLanguage::zh), std::nullopt);
   EXPECT_EQ(L10n::t("tab.general", UiLanguage::ug), "ئادەتتىكى");
 }

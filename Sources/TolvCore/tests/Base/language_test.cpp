@@ -51,6 +51,33 @@ TEST(Language, DisplayNamesUseTheirLocalisationKeys) {
   EXPECT_EQ(chineseName(MongolianEncoding::unicode), "标准 Unicode(2023)");
 }
 
+// Every language, commit mode and encoding has a real name in every interface
+// language, never its localisation key.
+TEST(Language, DisplayNamesAreRealNamesInEveryInterfaceLanguage) {
+  testing::installEdition("full");
+  EXPECT_EQ(displayName(Language::latin), "拉丁字母");
+  EXPECT_EQ(displayName(Language::kkArab), "哈萨克文");
+  EXPECT_EQ(displayName(CommitMode::intercept), "候选拦截(选词后输入)");
+  for (auto ui : allCases<UiLanguage>()) {
+    SCOPED_TRACE(std::string(rawValue(ui)));
+    L10n::apply(ui);
+    for (const Language language : allCases<Language>()) {
+      const std::string name = displayName(language);
+      EXPECT_FALSE(name.empty());
+      EXPECT_NE(name.rfind("lang.name.", 0), 0u) << name;
+      EXPECT_NE(name, "latin.name");
+    }
+    for (const CommitMode mode : allCases<CommitMode>()) EXPECT_NE(displayName(mode).rfind("commit.", 0), 0u);
+    for (const MongolianEncoding encoding : allCases<MongolianEncoding>()) {
+      EXPECT_NE(displayName(encoding).rfind("enc.", 0), 0u);
+    }
+  }
+  L10n::apply(UiLanguage::en);
+  EXPECT_EQ(displayName(Language::latin), "Latin");
+  EXPECT_EQ(displayName(CommitMode::direct), "Direct (suggestions never intercept)");
+  L10n::apply(UiLanguage::zh);
+}
+
 TEST(Language, DisplayOrderFollowsTheEditionAndNeverHoldsLatin) {
   testing::installEdition("mongolian");
   std::vector<Language> order(languageDisplayOrder().begin(), languageDisplayOrder().end());

@@ -1,6 +1,8 @@
 #include "TolvCore/Base/localization_table.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -35,8 +37,34 @@ TEST(LocalizationTable, LaterRowsAndRepeatedColumnsWin) {
   EXPECT_EQ(*table.row("a"), (LocalizationTable::Row{{"zh", "third"}}));
 }
 
-// The shipped table: eight columns, ascending keys, one placeholder count per row.
-TEST(LocalizationTable, ShippedTableIsWellFormed) {
+TEST(LocalizationTable, MissingCellsFallBackToChineseThenToTheKey) {
+  const auto table = LocalizationTable::parse("key\tzh\ten\tbo\nboth\t甲\tA\t\nenglish\t\tB\nnone\t\t\t");
+  struct Case {
+    const char* key;
+    const char* column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"both", "en", "A"},           {"both", "bo", "甲"},       {"both", "ug", "甲"},
+      {"english", "bo", "english"},  {"english", "en", "B"},    {"none", "zh", "none"},
+      {"不存在", "zh", "不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " in " + c.column);
+    EXPECT_EQ(table.text(c.key, c.column), c.expected);
+  }
+}
+
+std::size_t placeholders(const std::string& cell) {
+  std::size_t count = 0;
+  for (auto at = cell.find("%@"); at != std::string::npos; at = cell.find("%@", at + 2)) ++count;
+  return count;
+}
+
+// The shipped table: eight filled columns, ascending keys, and one placeholder
+// count per row, so a filled-in text never loses or gains an argument in
+// another language.
+TEST(LocalizationTable, ShippedTableFillsEveryCellWithMatchingPlaceholders) {
   std::ifstream in(TOLV_TEST_LOCALIZATION_TABLE, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -45,24 +73,31 @@ TEST(LocalizationTable, ShippedTableIsWellFormed) {
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "key\tzh\ten\tbo\tmvf\tmn_cyrl\tug\tkk_arab");
   std::string previous;
+  std::map<std::size_t, std::size_t> rowsByPlaceholders;
+  std::size_t rows = 0;
   while (std::getline(lines, line)) {
     SCOPED_TRACE(line);
-    ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), 7);
+    ++rows;
     EXPECT_EQ(line.find('\r'), std::string::npos);
-    const auto key = line.substr(0, line.find('\t'));
-    EXPECT_LT(previous, key);
-    previous = key;
-    std::set<std::size_t> placeholders;
-    std::istringstream cells(line.substr(key.size() + 1));
-    std::string cell;
-    while (std::getline(cells, cell, '\t')) {
-      if (cell.empty()) continue;
-      std::size_t count = 0;
-      for (auto at = cell.find("%@"); at != std::string::npos; at = cell.find("%@", at + 2)) ++count;
-      placeholders.insert(count);
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_LT(previous, cells[0]);
+    previous = cells[0];
+    const std::size_t expected = placeholders(cells[1]);
+    for (std::size_t column = 1; column < cells.size(); ++column) {
+      EXPECT_FALSE(cells[column].empty()) << "column " << column;
+      EXPECT_EQ(placeholders(cells[column]), expected) << "column " << column;
     }
-    EXPECT_LE(placeholders.size(), 1u);
+    ++rowsByPlaceholders[expected];
   }
+  EXPECT_EQ(rows, 676u);
+  // 78 of the settings window's texts and the batch window's page count take
+  // one argument; the PDF page line and the font failure line take two.
+  EXPECT_EQ(rowsByPlaceholders[1], 79u);
+  EXPECT_EQ(rowsByPlaceholders[2], 2u);
+  EXPECT_EQ(rowsByPlaceholders.size(), 3u);
 }
 
 }  // namespace

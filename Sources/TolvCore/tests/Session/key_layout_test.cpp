@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TolvCore/Session/key_layout_store.h"
@@ -88,6 +90,24 @@ TEST_F(KeyLayoutFiles, ReportsEachLoadError) {
     }
   }
   EXPECT_EQ(loadError(directory / "none.json", Language::zh), "键位表缺失: " + (directory / "none.json").string());
+}
+
+// Only a readable regular file is a layout file: anything else in its place is
+// reported missing, and a FIFO is refused without waiting for a writer.
+TEST_F(KeyLayoutFiles, ReportsAPathThatIsNoRegularFileAsMissing) {
+  const auto folder = directory / "folder.json";
+  std::filesystem::create_directory(folder);
+  const auto fifo = directory / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto dangling = directory / "dangling.json";
+  std::filesystem::create_symlink(directory / "gone.json", dangling);
+  const auto linked = directory / "linked.json";
+  std::filesystem::create_symlink(write("zh", R"({"language": "zh", "keys": {}})"), linked);
+  for (const auto& path : {folder, fifo, dangling}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_EQ(loadError(path, Language::zh), "键位表缺失: " + path.string());
+  }
+  EXPECT_EQ(loadError(linked, Language::zh), "loaded");
 }
 
 TEST_F(KeyLayoutFiles, StoreFallsBackToPlainTibetanAndCachesUnderTheVariant) {

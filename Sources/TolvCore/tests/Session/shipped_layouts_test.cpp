@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Session/key_translator.h"
 #include "TolvCore/Session/physical_key.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 namespace tolv::core {
 namespace {
@@ -112,6 +116,95 @@ TEST(ShippedLayouts, TypeTheExpectedScripts) {
     }
     EXPECT_EQ(typed, c.typed);
   }
+}
+
+std::optional<KeyLayout> shippedLayout(Language language, BoKeyboardVariant variant) {
+  KeyLayoutStore store;
+  store.layoutsDirectory = kLayouts;
+  store.setBoVariant(variant);
+  return store.layout(language);
+}
+
+// Every text a layout can type: each printing key and the space bar, with and
+// without Shift.
+std::set<std::string> typableTexts(const std::optional<KeyLayout>& layout) {
+  std::set<std::string> texts;
+  std::vector<std::uint16_t> codes{PhysicalKey::space};
+  for (const auto& [code, name] : PhysicalKey::byKeyCode()) codes.push_back(code);
+  for (const std::uint16_t code : codes) {
+    for (const bool shift : {false, true}) {
+      const auto stroke = KeyTranslator::stroke(RawKey{code, std::nullopt, shift, false}, layout, false);
+      if (stroke && stroke->kind == KeyStroke::Kind::character && !stroke->text.empty()) texts.insert(stroke->text);
+    }
+  }
+  return texts;
+}
+
+// Each letter of the language's alphabet has a key, so a typist never needs
+// another layout to finish a word.
+TEST(ShippedLayouts, ReachEveryLetterOfTheirAlphabet) {
+  struct Case {
+    const char* base;
+    Language language;
+    BoKeyboardVariant variant;
+    std::string alphabet;
+  };
+  const std::string tibetan = "ཀཁགངཅཆཇཉཏཐདནཔཕབམཙཚཛཝཞཟའཡརལཤསཧཨ" "ིེོུ" "་།";
+  const std::string asciiLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const Case cases[] = {
+      {"bo", Language::bo, BoKeyboardVariant::monlam, tibetan},
+      {"bo_sambhota", Language::bo, BoKeyboardVariant::sambhota, tibetan},
+      {"bo_microsoft", Language::bo, BoKeyboardVariant::microsoft, tibetan},
+      {"mvf", Language::mvf, BoKeyboardVariant::monlam, "abcdefghijklmnopqrstuvwxyz"},
+      {"mn_cyrl", Language::mnCyrl, BoKeyboardVariant::monlam,
+       "абвгдеёжзийклмноөпрстуүфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОӨПРСТУҮФХЦЧШЩЪЫЬЭЮЯ"},
+      {"ug", Language::ug, BoKeyboardVariant::monlam, "اەبپتجچخدرزژسشغفقكگڭلمنھوۇۆۈۋېىيئ"},
+      {"kk_arab", Language::kkArab, BoKeyboardVariant::monlam, "اٵبۆگعدەجزيكقلمنڭوٶپرستۋۇٷفحھچشىٸٴ"},
+      {"zh", Language::zh, BoKeyboardVariant::monlam, asciiLetters},
+      {"latin", Language::latin, BoKeyboardVariant::monlam, asciiLetters},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    const auto layout = shippedLayout(c.language, c.variant);
+    ASSERT_TRUE(layout.has_value());
+    const auto texts = typableTexts(layout);
+    for (const char32_t letter : toScalars(c.alphabet)) {
+      const std::string text = toUtf8(std::u32string(1, letter));
+      EXPECT_TRUE(texts.contains(text)) << text << " (U+" << std::hex << static_cast<std::uint32_t>(letter) << ")";
+    }
+  }
+}
+
+// Greetings typed key by key on the Dzongkha-style layout: subjoined letters on
+// Shift, the tsheg on the space bar inside the word, the shad to end it.
+TEST(ShippedLayouts, SambhotaTypesAMultiSyllableTibetanScript) {
+  const auto layout = shippedLayout(Language::bo, BoKeyboardVariant::sambhota);
+  ASSERT_TRUE(layout.has_value());
+  std::map<std::string, std::uint16_t> codeOf;
+  for (const auto& [code, name] : PhysicalKey::byKeyCode()) codeOf[name] = code;
+  codeOf[" "] = PhysicalKey::space;
+  // Key names as typed, an upper-case letter meaning that letter with Shift.
+  const std::string keys = "jqB mt, jdu nue,=";
+  std::string typed;
+  std::vector<KeyStroke::Kind> kinds;
+  for (const char name : keys) {
+    const bool shift = name >= 'A' && name <= 'Z';
+    const std::string lower(1, shift ? static_cast<char>(name - 'A' + 'a') : name);
+    const auto stroke = KeyTranslator::stroke(RawKey{codeOf.at(lower), std::nullopt, shift, false}, layout, false);
+    ASSERT_TRUE(stroke.has_value()) << lower;
+    kinds.push_back(stroke->kind);
+    typed += stroke->text;
+  }
+  EXPECT_EQ(typed, "བཀྲ་ཤིས་བདེ་ལེགས།");
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), KeyStroke::Kind::character), static_cast<long>(keys.size()));
+  // Shift+Space stays the Space key, for a real space between words.
+  const auto shiftSpace = KeyTranslator::stroke(RawKey{PhysicalKey::space, std::nullopt, true, false}, layout, false);
+  ASSERT_TRUE(shiftSpace.has_value());
+  EXPECT_EQ(shiftSpace->kind, KeyStroke::Kind::space);
+  // The other Tibetan layouts keep the tsheg on a letter key and Space as Space.
+  const auto monlam = shippedLayout(Language::bo, BoKeyboardVariant::monlam);
+  EXPECT_EQ(KeyTranslator::stroke(RawKey{PhysicalKey::space, std::nullopt, false, false}, monlam, false)->kind,
+            KeyStroke::Kind::space);
 }
 
 }  // namespace
