@@ -104,4 +104,10 @@ cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<in
   return turn ? TurnCounterClockwise(warped) : warped;
 }
 
+cv::Mat TurnLineImage(const cv::Mat& line, cv::RotateFlags rotation) {
+  cv::Mat turned;
+  cv::rotate(line, turned, rotation);
+  return turned;
+}
+
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

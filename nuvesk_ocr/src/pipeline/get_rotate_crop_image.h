@@ -23,4 +23,9 @@ cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<in
                                          float direction_scale, int expand_h_pixel, float expand_w_ratio,
                                          bool rotate_tall, float extra_scale);
 
+// The line turned by `rotation` (cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180 or
+// cv::ROTATE_90_COUNTERCLOCKWISE) into pixels of its own: a line image may
+// share its pixels with the caller's page, which must not change.
+cv::Mat TurnLineImage(const cv::Mat& line, cv::RotateFlags rotation);
+
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

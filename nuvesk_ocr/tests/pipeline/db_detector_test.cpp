@@ -12,7 +12,7 @@
 
 #include "pipeline/get_rotate_crop_image.h"
 #include "pipeline/sorted_boxes.h"
-#include "pipeline/text_renderer.h"
+#include "support/text_renderer.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {

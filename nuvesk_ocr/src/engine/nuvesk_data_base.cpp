@@ -1,0 +1,291 @@
+#include "engine/nuvesk_data_base.h"
+
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/console_line.h"
+#include "engine/nuvesk_ocr_params.h"
+#include "kit/fd_logger.h"
+#include "kit/runtime_option.h"
+#include "pipeline/debug_dump.h"
+
+namespace nuvesk::ocr {
+namespace {
+
+namespace fd = fastdeploy;
+namespace ocr_models = fastdeploy::vision::ocr;
+
+// The model bytes of a pack entry, or nothing when it is missing or empty.
+std::optional<std::string> EntryBytes(const nuvesk_arsenal::c_in_pack_file& pack, std::string_view name) {
+  const auto body = pack.entry(name);
+  if (!body || body->empty()) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(body->data()), body->size());
+}
+
+fd::RuntimeOption BaseOption(int thread_number) {
+  fd::RuntimeOption option;
+  option.UseCpu();
+  option.UseOrtBackend();
+  option.SetCpuThreadNum(thread_number);
+  option.model_from_memory_ = true;
+  return option;
+}
+
+// The shapes matter to a TensorRT back end only; they are kept for it.
+fd::RuntimeOption WithShapes(const fd::RuntimeOption& base, std::vector<int32_t> min_shape,
+                             std::vector<int32_t> opt_shape, std::vector<int32_t> max_shape) {
+  fd::RuntimeOption option = base;
+  option.SetTrtInputShape("x", min_shape, opt_shape, max_shape);
+  return option;
+}
+
+// The multi-language build's parameter dump, written only by builds with
+// debug output, into the debug folder.
+class ParameterDump {
+ public:
+  ParameterDump() {
+    if (!ocr_models::DebugDumpsBuilt()) return;
+    const std::filesystem::path folder = ocr_models::DebugDumpFolder();
+    if (!folder.empty()) file_.open(folder / "ocr_param.txt", std::ios::trunc);
+  }
+  void Write(const std::string& text) {
+    if (file_.is_open()) file_ << text;
+  }
+
+ private:
+  std::ofstream file_;
+};
+
+int EffectiveSideLimit(int pack_value, int max_side_len) { return max_side_len == -1 ? pack_value : max_side_len; }
+
+}  // namespace
+
+NuveskOcrInstance::~NuveskOcrInstance() {
+  detector.reset();
+  classifier.reset();
+  recognizer.reset();
+}
+
+NuveskDataBase& NuveskDataBase::instance() {
+  static NuveskDataBase database;
+  return database;
+}
+
+std::string NuveskDataBase::NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack, bool classifier_required) {
+  std::string key = std::to_string(++build_counter_);
+  for (const char* name : {"cls_onnx", "det_onnx", "rec_onnx"}) {
+    const auto digest = pack.digest(name);
+    const bool present = digest && !digest->empty();
+    if (present) {
+      key += *digest;
+    } else if (classifier_required || std::string_view(name) != "cls_onnx") {
+      return {};
+    }
+  }
+  return key;
+}
+
+void NuveskDataBase::SwitchKitLoggingOff() {
+  if (kit_logger_off_) return;
+  fd::SetLogger(false, false);
+  kit_logger_off_ = true;
+}
+
+std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal::c_in_pack_file& pack,
+                                                           std::string& instance_key, int max_side_len) {
+  const common::Result<nlohmann::json> json = ReadPackParams(pack);
+  if (!json) {
+    PrintLine(json.error().message);
+    return nullptr;
+  }
+  SingleLanguageParams params = ReadSingleLanguageParams(*json);
+  params.max_side_len = EffectiveSideLimit(params.max_side_len, max_side_len);
+
+  std::lock_guard guard(lock_);
+  std::string key = NextInstanceKey(pack, true);
+  if (key.empty()) {
+    PrintLine("get block id failed");
+    return nullptr;
+  }
+  const std::optional<std::string> cls_model = EntryBytes(pack, "cls_onnx");
+  const std::optional<std::string> det_model = EntryBytes(pack, "det_onnx");
+  const std::optional<std::string> rec_model = EntryBytes(pack, "rec_onnx");
+  const std::optional<std::string> keys = EntryBytes(pack, "ocr_keys");
+  if (!cls_model || !det_model || !rec_model || !keys) {
+    PrintLine("block is empty");
+    return nullptr;
+  }
+  SwitchKitLoggingOff();
+
+  const int cb = params.cls_batch_size;
+  const int rb = params.rec_batch_size;
+  const fd::RuntimeOption base = BaseOption(params.thread_number);
+  const fd::RuntimeOption det_option = WithShapes(base, {1, 3, 64, 64}, {1, 3, 640, 640}, {1, 3, 960, 960});
+  const fd::RuntimeOption cls_option = WithShapes(base, {1, 3, 48, 10}, {cb, 3, 48, 320}, {cb, 3, 48, 1024});
+  const fd::RuntimeOption rec_option = WithShapes(base, {1, 3, 48, 10}, {rb, 3, 48, 320}, {rb, 3, 48, 2304});
+
+  auto instance = std::make_shared<NuveskOcrInstance>();
+  instance->detector = std::make_unique<ocr_models::DBDetector>(*det_model, "", det_option, fd::ModelFormat::ONNX);
+  instance->classifier = std::make_unique<ocr_models::Classifier>(*cls_model, "", cls_option, fd::ModelFormat::ONNX);
+  instance->recognizer =
+      std::make_unique<ocr_models::Recognizer>(*rec_model, "", *keys, rec_option, fd::ModelFormat::ONNX);
+  if (!instance->detector->Initialized() || !instance->classifier->Initialized() ||
+      !instance->recognizer->Initialized()) {
+    PrintLine("model initialized failed");
+    return nullptr;
+  }
+
+  auto& det_pre = instance->detector->GetPreprocessor();
+  det_pre.max_side_len = params.max_side_len;
+  auto& det_post = instance->detector->GetPostprocessor();
+  det_post.det_db_thresh = params.det_db_thresh;
+  det_post.det_db_box_thresh = params.det_db_box_thresh;
+  det_post.det_db_unclip_ratio = params.det_db_unclip_ratio;
+  det_post.det_db_score_mode = params.det_db_score_mode;
+  det_post.use_dilation = params.use_dilation != 0;
+  instance->classifier->GetPostprocessor().cls_thresh = params.cls_thresh;
+  instance->classifier->GetPreprocessor().cls_crop_if_large = params.cls_crop_if_large == 1;
+
+  auto pipeline = std::make_shared<fd::pipeline::PPOCRv4>(instance->detector.get(), instance->classifier.get(),
+                                                           instance->recognizer.get());
+  pipeline->SetClsBatchSize(cb);
+  pipeline->SetRecBatchSize(rb);
+  instance->single_language_pipeline = pipeline;
+
+  instance->instance_key = key;
+  instance->use_count = 1;
+  single_language_registry_[key] = std::move(instance);
+  instance_key = key;
+  return pipeline;
+}
+
+std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLang(
+    const nuvesk_arsenal::c_in_pack_file& pack, std::string& instance_key, int max_side_len) {
+  const common::Result<nlohmann::json> json = ReadPackParams(pack);
+  if (!json) {
+    PrintLine(json.error().message);
+    return nullptr;
+  }
+  const MultiLanguageParams params = ReadMultiLanguageParams(*json);
+  ParameterDump dump;
+  dump.Write(ParameterDumpText(params));
+  const int side_limit = EffectiveSideLimit(params.det_max_side_len, max_side_len);
+
+  std::lock_guard guard(lock_);
+  std::string key = NextInstanceKey(pack, false);
+  if (key.empty()) {
+    PrintLine("get block id failed");
+    return nullptr;
+  }
+  const std::optional<std::string> cls_model = EntryBytes(pack, "cls_onnx");
+  const std::optional<std::string> det_model = EntryBytes(pack, "det_onnx");
+  const std::optional<std::string> rec_model = EntryBytes(pack, "rec_onnx");
+  const std::optional<std::string> keys = EntryBytes(pack, "ocr_keys");
+  if (!det_model || !rec_model || !keys) {
+    PrintLine("block is empty");
+    return nullptr;
+  }
+  const bool with_classifier = cls_model.has_value();
+  SwitchKitLoggingOff();
+  dump.Write(std::string("with_cls=") + (with_classifier ? "1" : "0") + "\n");
+
+  const int cb = params.cls_batch_size;
+  const int rb = params.rec_batch_size;
+  const int h = params.rec_image_h;
+  const fd::RuntimeOption base = BaseOption(params.thread_number);
+  const fd::RuntimeOption det_option =
+      WithShapes(base, {1, 1, 64, 64}, {1, 1, 640, 640}, {1, 1, side_limit, side_limit});
+  const fd::RuntimeOption rec_option = WithShapes(base, {1, 1, h, 10}, {rb, 1, h, 320}, {rb, 1, h, 2304});
+
+  auto instance = std::make_shared<NuveskOcrInstance>();
+  instance->detector = std::make_unique<ocr_models::DBDetector>(*det_model, "", det_option, fd::ModelFormat::ONNX);
+  instance->recognizer =
+      std::make_unique<ocr_models::Recognizer>(*rec_model, "", *keys, rec_option, fd::ModelFormat::ONNX);
+  if (!instance->detector->Initialized() || !instance->recognizer->Initialized()) {
+    PrintLine("model initialized failed");
+    return nullptr;
+  }
+
+  if (with_classifier) {
+    const fd::RuntimeOption cls_option = WithShapes(base, {1, 1, h, 10}, {cb, 1, h, 192}, {cb, 1, h, 192});
+    instance->classifier = std::make_unique<ocr_models::Classifier>();
+    instance->classifier->BuildClassifier(*cls_model, "", cls_option, fd::ModelFormat::ONNX);
+    if (!instance->classifier->Initialized()) {
+      PrintLine("cls model initialized failed");
+      return nullptr;
+    }
+    auto& cls_post = instance->classifier->GetPostprocessor();
+    cls_post.cls_thresh = params.cls_thresh;
+    cls_post.cls_label_num = params.cls_label_num;
+    auto& cls_pre = instance->classifier->GetPreprocessor();
+    cls_pre.SetNormalize({0.5f}, {0.5f}, true);
+    cls_pre.SetPad({0.0f});
+    cls_pre.cls_image_shape = {1, h, 192};
+    cls_pre.cls_crop_if_large = params.cls_crop_if_large == 1;
+    cls_pre.save_image_to_disk = params.save_image_to_disk_flag;
+  }
+
+  auto& det_pre = instance->detector->GetPreprocessor();
+  det_pre.max_side_len = side_limit;
+  det_pre.min_side_len = std::min(params.det_min_side_len, side_limit);
+  det_pre.SetPad({params.det_pad_value});
+  det_pre.SetNormalize({params.det_normalize_mean}, {params.det_normalize_std}, false);
+  det_pre.static_shape_infer = params.det_static_shape_infer;
+  auto& det_post = instance->detector->GetPostprocessor();
+  det_post.det_db_thresh = 0.3;
+  det_post.det_db_box_thresh = params.det_db_box_thresh;
+  det_post.det_db_unclip_ratio = params.det_db_unclip_ratio;
+  det_post.det_db_score_mode = params.det_db_score_mode;
+  det_post.use_dilation = params.det_use_dilation != 0;
+  det_post.SetPostprocessorVersion(params.det_postprocessor_version);
+
+  auto& rec_pre = instance->recognizer->GetPreprocessor();
+  rec_pre.rec_image_shape = {1, h, 160};
+  rec_pre.SetNormalize({params.rec_normalize_mean}, {params.rec_normalize_std}, params.rec_normalize_is_scale);
+  rec_pre.SetPad({params.rec_pad_value});
+  rec_pre.save_image_to_disk = params.save_image_to_disk_flag;
+
+  auto pipeline = std::make_shared<fd::pipeline::PPOCRv4_Multilanguage>(
+      instance->detector.get(), instance->classifier.get(), instance->recognizer.get(), h);
+  pipeline->rotate_for_rec = params.rotate_for_rec;
+  pipeline->SetClsBatchSize(cb);
+  pipeline->SetRecBatchSize(rb);
+  // A negative margin would make crops that cut into the text; such a pack
+  // builds no engine rather than one running on settings it did not ask for.
+  const bool margins_taken =
+      pipeline->SetExpandWPixelForRecPreprocessing(params.expand_w_pixel_for_rec_preprocessing) &
+      pipeline->SetExpandHPixelForRecPreprocessing(params.expand_h_pixel_for_rec_preprocessing);
+  if (!margins_taken) {
+    PrintLine("params value invalid");
+    return nullptr;
+  }
+  pipeline->recognize_last_nrows_only = params.recognize_last_nrows_only;
+  pipeline->SetTextPostProcessMethod(params.text_post_process_method);
+  instance->multi_language_pipeline = pipeline;
+
+  instance->instance_key = key;
+  instance->use_count = 1;
+  multi_language_registry_[key] = std::move(instance);
+  instance_key = key;
+  return pipeline;
+}
+
+void NuveskDataBase::Release(const std::string& instance_key, bool multi_language) {
+  if (instance_key.empty()) return;
+  std::lock_guard guard(lock_);
+  auto& registry = multi_language ? multi_language_registry_ : single_language_registry_;
+  const auto found = registry.find(instance_key);
+  if (found == registry.end()) return;
+  if (found->second->use_count-- <= 1) registry.erase(found);
+}
+
+std::size_t NuveskDataBase::RegisteredCount(bool multi_language) {
+  std::lock_guard guard(lock_);
+  return multi_language ? multi_language_registry_.size() : single_language_registry_.size();
+}
+
+}  // namespace nuvesk::ocr

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "arsenal/nuvesk_arsenal.h"
+#include "pipeline/classifier.h"
+#include "pipeline/db_detector.h"
+#include "pipeline/ppocr_v2.h"
+#include "pipeline/ppocr_v4_multilanguage.h"
+#include "pipeline/recognizer.h"
+
+namespace nuvesk::ocr {
+
+// One built engine: its three models and the pipeline over them. The
+// pipeline uses the models through plain pointers, so it must not be used
+// once the instance is gone.
+class NuveskOcrInstance {
+ public:
+  NuveskOcrInstance() = default;
+  NuveskOcrInstance(const NuveskOcrInstance&) = delete;
+  NuveskOcrInstance& operator=(const NuveskOcrInstance&) = delete;
+  // Frees the detector, the classifier and the recogniser in this order.
+  virtual ~NuveskOcrInstance();
+
+  std::string instance_key;
+  int32_t use_count = 0;
+  std::unique_ptr<fastdeploy::vision::ocr::DBDetector> detector;
+  // Null in a multi-language engine built without an angle classifier.
+  std::unique_ptr<fastdeploy::vision::ocr::Classifier> classifier;
+  std::unique_ptr<fastdeploy::vision::ocr::Recognizer> recognizer;
+  std::shared_ptr<fastdeploy::pipeline::PPOCRv4> single_language_pipeline;
+  std::shared_ptr<fastdeploy::pipeline::PPOCRv4_Multilanguage> multi_language_pipeline;
+};
+
+// The process-wide builder and registry of engine instances. Every build
+// makes a new instance under a key of its own, so engine sessions never
+// share models; a session's instance lives until it releases its key.
+// Builds and releases run one at a time under the database's lock.
+class NuveskDataBase {
+ public:
+  static NuveskDataBase& instance();
+
+  NuveskDataBase(const NuveskDataBase&) = delete;
+  NuveskDataBase& operator=(const NuveskDataBase&) = delete;
+
+  // Builds a single-language engine from an opened model pack. On success
+  // instance_key receives the new instance's key; on failure a line is
+  // printed and the result is empty. max_side_len -1 keeps the pack's
+  // longest-side limit, any other value replaces it.
+  std::shared_ptr<fastdeploy::pipeline::PPOCRv4> Get(const nuvesk_arsenal::c_in_pack_file& pack,
+                                                     std::string& instance_key, int max_side_len);
+  // As Get, for a multi-language engine.
+  std::shared_ptr<fastdeploy::pipeline::PPOCRv4_Multilanguage> GetMultiLang(
+      const nuvesk_arsenal::c_in_pack_file& pack, std::string& instance_key, int max_side_len);
+
+  // Gives back one use of the instance under `instance_key` in the registry
+  // of its kind, removing (and so freeing) it with its last use. An empty
+  // or unknown key does nothing.
+  void Release(const std::string& instance_key, bool multi_language);
+
+  // Instances registered now, for tests.
+  std::size_t RegisteredCount(bool multi_language);
+
+ private:
+  NuveskDataBase() = default;
+
+  // The counter's next value followed by the digests of the models present;
+  // empty when a required model has no digest.
+  std::string NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack, bool classifier_required);
+  void SwitchKitLoggingOff();
+
+  std::recursive_mutex lock_;
+  int32_t build_counter_ = 0;
+  bool kit_logger_off_ = false;
+  std::map<std::string, std::shared_ptr<NuveskOcrInstance>> single_language_registry_;
+  std::map<std::string, std::shared_ptr<NuveskOcrInstance>> multi_language_registry_;
+};
+
+}  // namespace nuvesk::ocr

@@ -1,0 +1,28 @@
+#pragma once
+
+// Debug output of the pipeline (line images and matrices of the classifier
+// and the recogniser, the multi-language parameter dump). Only builds
+// configured with NUVESK_OCR_DEBUG_DUMPS write it, and only into a folder of
+// the writing process's own, never into the current directory: a switch in
+// a downloaded model pack must not make the library litter or overwrite
+// files of the host.
+
+#include <filesystem>
+
+namespace nuvesk::ocr::fastdeploy::vision::ocr {
+
+// Whether this build writes debug output at all.
+constexpr bool DebugDumpsBuilt() {
+#ifdef NUVESK_OCR_DEBUG_DUMPS
+  return true;
+#else
+  return false;
+#endif
+}
+
+// A folder only this process uses (mode 0700), made on first use under
+// $TMPDIR (else /tmp) and kept for the process's life; empty when it cannot
+// be made. Builds without debug output never make it.
+std::filesystem::path DebugDumpFolder();
+
+}  // namespace nuvesk::ocr::fastdeploy::vision::ocr

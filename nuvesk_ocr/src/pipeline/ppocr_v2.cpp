@@ -1,0 +1,171 @@
+#include "pipeline/ppocr_v2.h"
+
+#include <utility>
+
+#include <opencv2/core.hpp>
+
+#include "kit/fd_logger.h"
+#include "pipeline/get_rotate_crop_image.h"
+#include "pipeline/page_orientation.h"
+#include "pipeline/sorted_boxes.h"
+
+namespace nuvesk::ocr::fastdeploy::pipeline {
+namespace {
+
+void SetRecognizerHeight(vision::ocr::Recognizer* recognizer, int height) {
+  if (recognizer != nullptr) recognizer->GetPreprocessor().rec_image_shape[1] = height;
+}
+
+bool ValidBatchSize(int batch_size) {
+  if (batch_size > 0 || batch_size == -1) return true;
+  FDERROR << "batch_size > 0 or batch_size == -1.";
+  return false;
+}
+
+}  // namespace
+
+struct PPOCRv2::OwnedModels {
+  std::unique_ptr<vision::ocr::DBDetector> detector;
+  std::unique_ptr<vision::ocr::Classifier> classifier;
+  std::unique_ptr<vision::ocr::Recognizer> recognizer;
+};
+
+PPOCRv2::PPOCRv2(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+                 vision::ocr::Recognizer* rec_model)
+    : detector_(det_model), classifier_(cls_model), recognizer_(rec_model) {
+  Initialized();
+  SetRecognizerHeight(recognizer_, 32);
+}
+
+PPOCRv2::PPOCRv2(vision::ocr::DBDetector* det_model, vision::ocr::Recognizer* rec_model)
+    : PPOCRv2(det_model, nullptr, rec_model) {}
+
+PPOCRv3::PPOCRv3(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+                 vision::ocr::Recognizer* rec_model)
+    : PPOCRv2(det_model, cls_model, rec_model) {
+  SetRecognizerHeight(recognizer_, 48);
+}
+
+PPOCRv4::PPOCRv4(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+                 vision::ocr::Recognizer* rec_model)
+    : PPOCRv3(det_model, cls_model, rec_model) {
+  SetRecognizerHeight(recognizer_, 48);
+}
+
+bool PPOCRv2::Initialized() const {
+  if (detector_ != nullptr && !detector_->Initialized()) return false;
+  if (classifier_ != nullptr && !classifier_->Initialized()) return false;
+  if (recognizer_ != nullptr && !recognizer_->Initialized()) return false;
+  return true;
+}
+
+bool PPOCRv2::SetClsBatchSize(int cls_batch_size) {
+  if (!ValidBatchSize(cls_batch_size)) return false;
+  cls_batch_size_ = cls_batch_size;
+  return true;
+}
+
+bool PPOCRv2::SetRecBatchSize(int rec_batch_size) {
+  if (!ValidBatchSize(rec_batch_size)) return false;
+  rec_batch_size_ = rec_batch_size;
+  return true;
+}
+
+std::unique_ptr<PPOCRv2> PPOCRv2::Clone() const {
+  // A copy keeps this pipeline's settings (the constructors would reset the
+  // recogniser's height); only the models are replaced.
+  auto clone = std::make_unique<PPOCRv2>(*this);
+  auto models = std::make_shared<OwnedModels>();
+  if (detector_ != nullptr) models->detector = detector_->Clone();
+  if (classifier_ != nullptr) models->classifier = classifier_->Clone();
+  if (recognizer_ != nullptr) models->recognizer = recognizer_->Clone();
+  clone->detector_ = models->detector.get();
+  clone->classifier_ = models->classifier.get();
+  clone->recognizer_ = models->recognizer.get();
+  clone->owned_models_ = std::move(models);
+  return clone;
+}
+
+bool PPOCRv2::Predict(cv::Mat* img, vision::OCRResult* result) { return Predict(*img, result); }
+
+bool PPOCRv2::Predict(const cv::Mat& img, vision::OCRResult* result) {
+  std::vector<vision::OCRResult> batch_result;
+  if (!BatchPredict({img}, &batch_result)) return false;
+  *result = std::move(batch_result[0]);
+  return true;
+}
+
+std::vector<int> PPOCRv2::OrderByShape(const std::vector<cv::Mat>& line_images) {
+  std::vector<float> ratios;
+  ratios.reserve(line_images.size());
+  for (const cv::Mat& line : line_images) {
+    ratios.push_back(static_cast<float>(line.cols) / static_cast<float>(line.rows));
+  }
+  return vision::ocr::ArgSort(ratios);
+}
+
+bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result) {
+  batch_result->clear();
+  batch_result->resize(images.size());
+  if (detector_ == nullptr || recognizer_ == nullptr) {
+    FDERROR << "The pipeline has no detector or no recognizer.";
+    return false;
+  }
+  std::vector<std::vector<vision::ocr::DetBox>> boxes;
+  if (!detector_->BatchPredict(images, &boxes)) {
+    FDERROR << "There's error while detecting image in PPOCR.";
+    return false;
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    vision::ocr::SortBoxes(boxes[i]);
+    (*batch_result)[i].boxes = boxes[i];
+  }
+
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    vision::OCRResult& result = (*batch_result)[i];
+    std::vector<cv::Mat> line_images;
+    if (boxes[i].empty()) {
+      line_images.push_back(images[i]);
+    } else {
+      for (const vision::ocr::DetBox& box : boxes[i]) {
+        line_images.push_back(vision::ocr::GetRotateCropImage(images[i], box));
+      }
+    }
+
+    std::vector<bool> turned(line_images.size(), false);
+    if (classifier_ != nullptr) {
+      const float threshold = classifier_->GetPostprocessor().cls_thresh;
+      const bool classified = ForEachBatch(line_images.size(), cls_batch_size_, [&](std::size_t start, std::size_t end) {
+        if (!classifier_->BatchPredict(line_images, &result.cls_labels, &result.cls_scores, start, end)) return false;
+        for (std::size_t k = start; k < end; ++k) {
+          if (result.cls_labels[k] % 2 == 1 && result.cls_scores[k] > threshold) {
+            line_images[k] = vision::ocr::TurnLineImage(line_images[k], cv::ROTATE_180);
+            turned[k] = true;
+          }
+        }
+        return true;
+      });
+      if (!classified) {
+        FDERROR << "There's error while recognizing image in PPOCR.";
+        return false;
+      }
+    }
+
+    const std::vector<int> order = OrderByShape(line_images);
+    const bool recognised = ForEachBatch(line_images.size(), rec_batch_size_, [&](std::size_t start, std::size_t end) {
+      return recognizer_->BatchPredict(line_images, &result.text, &result.rec_scores, start, end, order);
+    });
+    if (!recognised) {
+      FDERROR << "There's error while recognizing image in PPOCR.";
+      return false;
+    }
+    // Sorting the boxes top to bottom put the last line of an upside-down
+    // page first; its lines are read in the order of the page upright.
+    if (!boxes[i].empty() && vision::ocr::PageIsUpsideDown(turned)) {
+      vision::ocr::OrderAsUpright(images[i].size(), &result);
+    }
+  }
+  return true;
+}
+
+}  // namespace nuvesk::ocr::fastdeploy::pipeline

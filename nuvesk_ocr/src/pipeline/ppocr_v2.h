@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "kit/fastdeploy_model.h"
+#include "pipeline/classifier.h"
+#include "pipeline/db_detector.h"
+#include "pipeline/ocr_result.h"
+#include "pipeline/recognizer.h"
+
+namespace nuvesk::ocr::fastdeploy::pipeline {
+
+// Detection, optional angle correction and recognition in one call: boxes
+// in reading order and one text and score per line. The models are not
+// owned (except by a Clone) and must outlive the pipeline. One pipeline
+// serves one call at a time.
+class PPOCRv2 : public FastDeployModel {
+ public:
+  // Recogniser input height 32.
+  PPOCRv2(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+          vision::ocr::Recognizer* rec_model);
+  // Without angle correction.
+  PPOCRv2(vision::ocr::DBDetector* det_model, vision::ocr::Recognizer* rec_model);
+
+  // On failure *result is left as it was.
+  virtual bool Predict(cv::Mat* img, vision::OCRResult* result);
+  virtual bool Predict(const cv::Mat& img, vision::OCRResult* result);
+  // One result per image, result i for image i.
+  virtual bool BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result);
+
+  // False when a model that is present is not initialised.
+  bool Initialized() const override;
+
+  // Line images per classifier / recogniser call: more than 0, or -1 for
+  // all lines of an image at once. Other values are logged and refused.
+  bool SetClsBatchSize(int cls_batch_size);
+  int GetClsBatchSize() const { return cls_batch_size_; }
+  bool SetRecBatchSize(int rec_batch_size);
+  int GetRecBatchSize() const { return rec_batch_size_; }
+
+  // A pipeline with the same settings over fresh clones of the models, which
+  // the clone owns.
+  std::unique_ptr<PPOCRv2> Clone() const;
+
+ protected:
+  // Calls run(start, end) for the windows of batch_size over count items,
+  // in order (-1: one window over all; no call for no item). Stops at the
+  // first window that fails.
+  template <class RunWindow>
+  static bool ForEachBatch(std::size_t count, int batch_size, RunWindow run) {
+    if (count == 0) return true;
+    const std::size_t step = batch_size == -1 ? count : static_cast<std::size_t>(batch_size);
+    for (std::size_t start = 0; start < count; start += step) {
+      if (!run(start, std::min(start + step, count))) return false;
+    }
+    return true;
+  }
+
+  // Width / height of each line image, ascending through ArgSort: the
+  // recogniser sees lines of like shape together and pads little.
+  static std::vector<int> OrderByShape(const std::vector<cv::Mat>& line_images);
+
+  vision::ocr::DBDetector* detector_ = nullptr;
+  vision::ocr::Classifier* classifier_ = nullptr;
+  vision::ocr::Recognizer* recognizer_ = nullptr;
+  int cls_batch_size_ = 1;
+  int rec_batch_size_ = 6;
+
+ private:
+  // The models of a Clone, which the clone owns.
+  struct OwnedModels;
+  std::shared_ptr<OwnedModels> owned_models_;
+};
+
+// Recogniser input height 48.
+class PPOCRv3 : public PPOCRv2 {
+ public:
+  PPOCRv3(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+          vision::ocr::Recognizer* rec_model);
+};
+
+// Recogniser input height 48; the single-language engine.
+class PPOCRv4 : public PPOCRv3 {
+ public:
+  PPOCRv4(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
+          vision::ocr::Recognizer* rec_model);
+};
+
+}  // namespace nuvesk::ocr::fastdeploy::pipeline
