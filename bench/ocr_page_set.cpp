@@ -36,14 +36,19 @@ void AddPages(const std::vector<std::string>& corpus, PageScript script, const s
   for (int round = 0; round < 2; ++round) {
     for (const FontChoice& font : fonts) {
       for (const int size : sizes) {
-        if (next_line + kLinesPerPage > corpus.size()) throw std::runtime_error("too few lines for the page set");
-        const std::vector<std::string> lines(corpus.begin() + static_cast<std::ptrdiff_t>(next_line),
-                                             corpus.begin() + static_cast<std::ptrdiff_t>(next_line + kLinesPerPage));
+        if (next_line + kLinesPerPage > corpus.size())
+          throw std::runtime_error("too few lines for the page set");
+        const std::vector<std::string> lines(
+            corpus.begin() + static_cast<std::ptrdiff_t>(next_line),
+            corpus.begin() + static_cast<std::ptrdiff_t>(next_line + kLinesPerPage));
         next_line += kLinesPerPage;
         const testing::TextRenderer renderer(font.path, size, font.family);
         const testing::RenderedPage page = testing::RenderPage(renderer, lines, kPageWidth);
-        BenchPage bench_page{std::string(font.label) + "_" + std::to_string(size) + "px_" + std::to_string(round),
-                             script, lines, {}};
+        BenchPage bench_page{
+            std::string(font.label) + "_" + std::to_string(size) + "px_" + std::to_string(round),
+            script,
+            lines,
+            {}};
         cv::imencode(".png", page.image, bench_page.png);
         pages.push_back(std::move(bench_page));
       }
@@ -57,10 +62,11 @@ std::vector<BenchPage> MakePageSet(const std::string& data_dir) {
   std::vector<BenchPage> pages;
   AddPages(ReadLines(data_dir + "/lines_zh.txt"), PageScript::kChinese,
            {{"zh_sans", NUVESK_OCR_TEST_CJK_FONT, "Noto Sans CJK SC"},
-            {"zh_serif", NUVESK_OCR_BENCH_CJK_SERIF_FONT, "Noto Serif CJK SC"}},
+            {"zh_serif", NUVESK_OCR_TEST_CJK_SERIF_FONT, "Noto Serif CJK SC"}},
            {24, 28, 32}, pages);
   AddPages(ReadLines(data_dir + "/lines_en.txt"), PageScript::kEnglish,
-           {{"en_sans", NUVESK_OCR_TEST_FONT, ""}, {"en_serif", NUVESK_OCR_BENCH_SERIF_FONT, ""}}, {22, 26, 30}, pages);
+           {{"en_sans", NUVESK_OCR_TEST_FONT, ""}, {"en_serif", NUVESK_OCR_TEST_SERIF_FONT, ""}},
+           {22, 26, 30}, pages);
   return pages;
 }
 

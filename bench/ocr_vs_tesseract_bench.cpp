@@ -63,7 +63,9 @@ struct Tally {
     right_characters += other.right_characters;
     characters += other.characters;
   }
-  double MillisecondsPerImage() const { return pages == 0 ? 0 : 1000.0 * seconds / static_cast<double>(pages); }
+  double MillisecondsPerImage() const {
+    return pages == 0 ? 0 : 1000.0 * seconds / static_cast<double>(pages);
+  }
   double Accuracy() const { return characters == 0 ? 0 : right_characters / static_cast<double>(characters); }
 };
 
@@ -112,12 +114,13 @@ void PrintTable() {
       const auto found = Tallies().find(std::string(engine) + "/" + script);
       if (found == Tallies().end()) continue;
       const Tally& tally = found->second;
-      std::printf("| %s %s | %zu | %.1f | %.4f |\n", engine, script, tally.pages, tally.MillisecondsPerImage(),
-                  tally.Accuracy());
+      std::printf("| %s %s | %zu | %.1f | %.4f |\n", engine, script, tally.pages,
+                  tally.MillisecondsPerImage(), tally.Accuracy());
       all.Add(tally);
     }
     if (all.pages > 0) {
-      std::printf("| %s all | %zu | %.1f | %.4f |\n", engine, all.pages, all.MillisecondsPerImage(), all.Accuracy());
+      std::printf("| %s all | %zu | %.1f | %.4f |\n", engine, all.pages, all.MillisecondsPerImage(),
+                  all.Accuracy());
     }
   }
 }
@@ -160,14 +163,16 @@ int main(int argc, char** argv) {
     const std::vector<const BenchPage*> chosen = PagesOf(pages, run.script);
     const auto iterations = static_cast<benchmark::IterationCount>(chosen.size());
     const std::string ours = std::string("nuvesk/") + run.name;
-    benchmark::RegisterBenchmark(ours.c_str(), [=, &nuvesk](benchmark::State& state) {
-      ReadPages(state, ours, chosen, nuvesk);
-    })->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ours.c_str(), [=, &nuvesk](benchmark::State& state) { ReadPages(state, ours, chosen, nuvesk); })
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
     TesseractReader& reader = run.script == PageScript::kChinese ? tesseract_zh : tesseract_en;
     const std::string theirs = std::string("tesseract/") + run.name;
-    benchmark::RegisterBenchmark(theirs.c_str(), [=, &reader](benchmark::State& state) {
-      ReadPages(state, theirs, chosen, reader);
-    })->Iterations(iterations)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        theirs.c_str(), [=, &reader](benchmark::State& state) { ReadPages(state, theirs, chosen, reader); })
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,7 +14,8 @@ struct PixDeleter {
 
 }  // namespace
 
-TesseractReader::TesseractReader(const std::string& languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+TesseractReader::TesseractReader(const std::string& languages)
+    : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   if (api_->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Tesseract cannot load " + languages);
   }

@@ -25,7 +25,8 @@ common::Result<std::string> LanguageRecords(const std::vector<std::string>& lang
   if (languages.empty()) return common::fail("a model pack must serve at least one language");
   std::string records;
   for (const std::string& language : languages) {
-    if (language.empty() || language.size() >= kLanguageRecordSize || language.find('\0') != std::string::npos) {
+    if (language.empty() || language.size() >= kLanguageRecordSize ||
+        language.find('\0') != std::string::npos) {
       return common::fail("language name \"" + language + "\" must be 1 to 63 bytes without NUL");
     }
     std::string record(kLanguageRecordSize, '\0');

@@ -57,13 +57,15 @@ int main(int argc, char** argv) {
   const std::string image(std::istreambuf_iterator<char>(file), {});
 
   void* engine = nullptr;
-  const int opened = kem_ocr_init_by_dir(language.c_str(), positional[0].c_str(), prefix.c_str(), 0, 0, -1, &engine);
+  const int opened =
+      kem_ocr_init_by_dir(language.c_str(), positional[0].c_str(), prefix.c_str(), 0, 0, -1, &engine);
   if (opened != KEM_OCR_OK) {
-    std::cerr << "ocrdemo: cannot open the engine for \"" << language << "\" in " << positional[0] << " (code "
-              << opened << ")\n";
+    std::cerr << "ocrdemo: cannot open the engine for \"" << language << "\" in " << positional[0]
+              << " (code " << opened << ")\n";
     return 1;
   }
-  const int read = kem_ocr_read(engine, 0, image.data(), static_cast<int>(image.size()), 0, 0, PrintLine, nullptr);
+  const int read =
+      kem_ocr_read(engine, 0, image.data(), static_cast<int>(image.size()), 0, 0, PrintLine, nullptr);
   kem_ocr_uninit(&engine);
   if (read != KEM_OCR_OK) {
     std::cerr << "ocrdemo: cannot read the text of " << positional[1] << " (code " << read << ")\n";

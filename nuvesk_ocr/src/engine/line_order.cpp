@@ -21,7 +21,8 @@ bool WrittenInColumns(const fastdeploy::vision::OCRResult& result) {
 
 }  // namespace
 
-std::vector<std::size_t> ReportOrder(const std::string& language, const fastdeploy::vision::OCRResult& result) {
+std::vector<std::size_t> ReportOrder(const std::string& language,
+                                     const fastdeploy::vision::OCRResult& result) {
   const bool vertical_script = language == "mon_i" || language == "mon";
   if (vertical_script && !result.text.empty() && WrittenInColumns(result)) {
     std::vector<std::size_t> order(std::min(result.text.size(), result.boxes.size()));

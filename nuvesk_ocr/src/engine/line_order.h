@@ -14,7 +14,8 @@ namespace nuvesk::ocr {
 // taller than the widest is wide) gives the lines with a box from left to
 // right; everything else keeps the pipeline's order, lines without a box
 // included.
-std::vector<std::size_t> ReportOrder(const std::string& language, const fastdeploy::vision::OCRResult& result);
+std::vector<std::size_t> ReportOrder(const std::string& language,
+                                     const fastdeploy::vision::OCRResult& result);
 
 // The corners of line i as the line callback receives them; all zero when
 // the line has no box.

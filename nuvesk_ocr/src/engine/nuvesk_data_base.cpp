@@ -26,6 +26,16 @@ std::optional<std::string> EntryBytes(const nuvesk_arsenal::c_in_pack_file& pack
   return std::string(reinterpret_cast<const char*>(body->data()), body->size());
 }
 
+// The recogniser takes a dictionary ending in ".txt" for a file name. The
+// pack's dictionary is always text: it must never make the library open a
+// file a downloaded pack names. A final line feed gives the same labels and
+// keeps it text.
+std::optional<std::string> DictionaryText(const nuvesk_arsenal::c_in_pack_file& pack) {
+  std::optional<std::string> text = EntryBytes(pack, "ocr_keys");
+  if (text && text->back() != '\n') *text += '\n';
+  return text;
+}
+
 fd::RuntimeOption BaseOption(int thread_number) {
   fd::RuntimeOption option;
   option.UseCpu();
@@ -60,7 +70,21 @@ class ParameterDump {
   std::ofstream file_;
 };
 
-int EffectiveSideLimit(int pack_value, int max_side_len) { return max_side_len == -1 ? pack_value : max_side_len; }
+struct PackModels {
+  std::optional<std::string> classifier;
+  std::optional<std::string> detector;
+  std::optional<std::string> recognizer;
+  std::optional<std::string> dictionary;
+};
+
+PackModels ReadPackModels(const nuvesk_arsenal::c_in_pack_file& pack) {
+  return {EntryBytes(pack, "cls_onnx"), EntryBytes(pack, "det_onnx"), EntryBytes(pack, "rec_onnx"),
+          DictionaryText(pack)};
+}
+
+int EffectiveSideLimit(int pack_value, int max_side_len) {
+  return max_side_len == -1 ? pack_value : max_side_len;
+}
 
 }  // namespace
 
@@ -75,7 +99,8 @@ NuveskDataBase& NuveskDataBase::instance() {
   return database;
 }
 
-std::string NuveskDataBase::NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack, bool classifier_required) {
+std::string NuveskDataBase::NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack,
+                                            bool classifier_required) {
   std::string key = std::to_string(++build_counter_);
   for (const char* name : {"cls_onnx", "det_onnx", "rec_onnx"}) {
     const auto digest = pack.digest(name);
@@ -87,6 +112,14 @@ std::string NuveskDataBase::NextInstanceKey(const nuvesk_arsenal::c_in_pack_file
     }
   }
   return key;
+}
+
+void NuveskDataBase::Register(std::shared_ptr<NuveskOcrInstance> instance, const std::string& key,
+                              bool multi_language, std::string& instance_key) {
+  instance->instance_key = key;
+  instance->use_count = 1;
+  (multi_language ? multi_language_registry_ : single_language_registry_)[key] = std::move(instance);
+  instance_key = key;
 }
 
 void NuveskDataBase::SwitchKitLoggingOff() {
@@ -111,11 +144,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
     PrintLine("get block id failed");
     return nullptr;
   }
-  const std::optional<std::string> cls_model = EntryBytes(pack, "cls_onnx");
-  const std::optional<std::string> det_model = EntryBytes(pack, "det_onnx");
-  const std::optional<std::string> rec_model = EntryBytes(pack, "rec_onnx");
-  const std::optional<std::string> keys = EntryBytes(pack, "ocr_keys");
-  if (!cls_model || !det_model || !rec_model || !keys) {
+  const PackModels models = ReadPackModels(pack);
+  if (!models.classifier || !models.detector || !models.recognizer || !models.dictionary) {
     PrintLine("block is empty");
     return nullptr;
   }
@@ -129,10 +159,12 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
   const fd::RuntimeOption rec_option = WithShapes(base, {1, 3, 48, 10}, {rb, 3, 48, 320}, {rb, 3, 48, 2304});
 
   auto instance = std::make_shared<NuveskOcrInstance>();
-  instance->detector = std::make_unique<ocr_models::DBDetector>(*det_model, "", det_option, fd::ModelFormat::ONNX);
-  instance->classifier = std::make_unique<ocr_models::Classifier>(*cls_model, "", cls_option, fd::ModelFormat::ONNX);
-  instance->recognizer =
-      std::make_unique<ocr_models::Recognizer>(*rec_model, "", *keys, rec_option, fd::ModelFormat::ONNX);
+  instance->detector =
+      std::make_unique<ocr_models::DBDetector>(*models.detector, "", det_option, fd::ModelFormat::ONNX);
+  instance->classifier =
+      std::make_unique<ocr_models::Classifier>(*models.classifier, "", cls_option, fd::ModelFormat::ONNX);
+  instance->recognizer = std::make_unique<ocr_models::Recognizer>(*models.recognizer, "", *models.dictionary,
+                                                                  rec_option, fd::ModelFormat::ONNX);
   if (!instance->detector->Initialized() || !instance->classifier->Initialized() ||
       !instance->recognizer->Initialized()) {
     PrintLine("model initialized failed");
@@ -150,16 +182,12 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
   instance->classifier->GetPostprocessor().cls_thresh = params.cls_thresh;
   instance->classifier->GetPreprocessor().cls_crop_if_large = params.cls_crop_if_large == 1;
 
-  auto pipeline = std::make_shared<fd::pipeline::PPOCRv4>(instance->detector.get(), instance->classifier.get(),
-                                                           instance->recognizer.get());
+  auto pipeline = std::make_shared<fd::pipeline::PPOCRv4>(
+      instance->detector.get(), instance->classifier.get(), instance->recognizer.get());
   pipeline->SetClsBatchSize(cb);
   pipeline->SetRecBatchSize(rb);
   instance->single_language_pipeline = pipeline;
-
-  instance->instance_key = key;
-  instance->use_count = 1;
-  single_language_registry_[key] = std::move(instance);
-  instance_key = key;
+  Register(std::move(instance), key, false, instance_key);
   return pipeline;
 }
 
@@ -181,15 +209,12 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
     PrintLine("get block id failed");
     return nullptr;
   }
-  const std::optional<std::string> cls_model = EntryBytes(pack, "cls_onnx");
-  const std::optional<std::string> det_model = EntryBytes(pack, "det_onnx");
-  const std::optional<std::string> rec_model = EntryBytes(pack, "rec_onnx");
-  const std::optional<std::string> keys = EntryBytes(pack, "ocr_keys");
-  if (!det_model || !rec_model || !keys) {
+  const PackModels models = ReadPackModels(pack);
+  if (!models.detector || !models.recognizer || !models.dictionary) {
     PrintLine("block is empty");
     return nullptr;
   }
-  const bool with_classifier = cls_model.has_value();
+  const bool with_classifier = models.classifier.has_value();
   SwitchKitLoggingOff();
   dump.Write(std::string("with_cls=") + (with_classifier ? "1" : "0") + "\n");
 
@@ -202,9 +227,10 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   const fd::RuntimeOption rec_option = WithShapes(base, {1, 1, h, 10}, {rb, 1, h, 320}, {rb, 1, h, 2304});
 
   auto instance = std::make_shared<NuveskOcrInstance>();
-  instance->detector = std::make_unique<ocr_models::DBDetector>(*det_model, "", det_option, fd::ModelFormat::ONNX);
-  instance->recognizer =
-      std::make_unique<ocr_models::Recognizer>(*rec_model, "", *keys, rec_option, fd::ModelFormat::ONNX);
+  instance->detector =
+      std::make_unique<ocr_models::DBDetector>(*models.detector, "", det_option, fd::ModelFormat::ONNX);
+  instance->recognizer = std::make_unique<ocr_models::Recognizer>(*models.recognizer, "", *models.dictionary,
+                                                                  rec_option, fd::ModelFormat::ONNX);
   if (!instance->detector->Initialized() || !instance->recognizer->Initialized()) {
     PrintLine("model initialized failed");
     return nullptr;
@@ -213,7 +239,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   if (with_classifier) {
     const fd::RuntimeOption cls_option = WithShapes(base, {1, 1, h, 10}, {cb, 1, h, 192}, {cb, 1, h, 192});
     instance->classifier = std::make_unique<ocr_models::Classifier>();
-    instance->classifier->BuildClassifier(*cls_model, "", cls_option, fd::ModelFormat::ONNX);
+    instance->classifier->BuildClassifier(*models.classifier, "", cls_option, fd::ModelFormat::ONNX);
     if (!instance->classifier->Initialized()) {
       PrintLine("cls model initialized failed");
       return nullptr;
@@ -245,7 +271,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
 
   auto& rec_pre = instance->recognizer->GetPreprocessor();
   rec_pre.rec_image_shape = {1, h, 160};
-  rec_pre.SetNormalize({params.rec_normalize_mean}, {params.rec_normalize_std}, params.rec_normalize_is_scale);
+  rec_pre.SetNormalize({params.rec_normalize_mean}, {params.rec_normalize_std},
+                       params.rec_normalize_is_scale);
   rec_pre.SetPad({params.rec_pad_value});
   rec_pre.save_image_to_disk = params.save_image_to_disk_flag;
 
@@ -266,11 +293,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   pipeline->recognize_last_nrows_only = params.recognize_last_nrows_only;
   pipeline->SetTextPostProcessMethod(params.text_post_process_method);
   instance->multi_language_pipeline = pipeline;
-
-  instance->instance_key = key;
-  instance->use_count = 1;
-  multi_language_registry_[key] = std::move(instance);
-  instance_key = key;
+  Register(std::move(instance), key, true, instance_key);
   return pipeline;
 }
 
@@ -286,6 +309,14 @@ void NuveskDataBase::Release(const std::string& instance_key, bool multi_languag
 std::size_t NuveskDataBase::RegisteredCount(bool multi_language) {
   std::lock_guard guard(lock_);
   return multi_language ? multi_language_registry_.size() : single_language_registry_.size();
+}
+
+std::shared_ptr<const NuveskOcrInstance> NuveskDataBase::FindInstance(const std::string& instance_key,
+                                                                      bool multi_language) {
+  std::lock_guard guard(lock_);
+  const auto& registry = multi_language ? multi_language_registry_ : single_language_registry_;
+  const auto found = registry.find(instance_key);
+  return found == registry.end() ? nullptr : found->second;
 }
 
 }  // namespace nuvesk::ocr

@@ -62,8 +62,10 @@ class NuveskDataBase {
   // or unknown key does nothing.
   void Release(const std::string& instance_key, bool multi_language);
 
-  // Instances registered now, for tests.
+  // Instances registered now, and one of them by key (null when none), for
+  // tests.
   std::size_t RegisteredCount(bool multi_language);
+  std::shared_ptr<const NuveskOcrInstance> FindInstance(const std::string& instance_key, bool multi_language);
 
  private:
   NuveskDataBase() = default;
@@ -72,6 +74,10 @@ class NuveskDataBase {
   // empty when a required model has no digest.
   std::string NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack, bool classifier_required);
   void SwitchKitLoggingOff();
+  // Enters a built instance under `key` with one use and hands the key to
+  // the caller's string. The lock must be held.
+  void Register(std::shared_ptr<NuveskOcrInstance> instance, const std::string& key, bool multi_language,
+                std::string& instance_key);
 
   std::recursive_mutex lock_;
   int32_t build_counter_ = 0;

@@ -22,7 +22,8 @@ namespace {
 
 bool Empty(const char* text) { return text == nullptr || *text == '\0'; }
 
-int InitByDir(const char* language, const char* res_dir, const char* prefix, int max_side_len, void** handle) {
+int InitByDir(const char* language, const char* res_dir, const char* prefix, int max_side_len,
+              void** handle) {
   if (Empty(language) || Empty(res_dir)) return KEM_OCR_BAD_ARGUMENT;
   const std::string path = std::string(res_dir) + "/" + (Empty(prefix) ? "" : prefix) + "m.dat";
   nuvesk_arsenal::c_in_pack_file pack;

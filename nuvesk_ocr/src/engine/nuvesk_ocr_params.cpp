@@ -83,7 +83,8 @@ void ForEachMultiLanguageKey(Params& p, Visit visit) {
 
 }  // namespace
 
-void NuveskOcrTools::ReadStringParam(const nlohmann::json& params, const std::string& key, std::string& value) {
+void NuveskOcrTools::ReadStringParam(const nlohmann::json& params, const std::string& key,
+                                     std::string& value) {
   const nlohmann::json* member = Member(params, key);
   if (member != nullptr && member->is_string()) value = member->get<std::string>();
 }
@@ -94,7 +95,8 @@ void NuveskOcrTools::ReadIntParam(const nlohmann::json& params, const std::strin
   // A value beyond 32 bits would wrap into an unrelated setting.
   if (member->is_number_unsigned()) {
     const auto number = member->get<std::uint64_t>();
-    if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) value = static_cast<int>(number);
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      value = static_cast<int>(number);
   } else if (member->is_number_integer()) {
     const auto number = member->get<std::int64_t>();
     if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) {

@@ -19,8 +19,7 @@ bool FastDeployModel::InitRuntime() {
   }
   Backend chosen = runtime_option.backend;
   if (chosen == Backend::UNKNOWN) {
-    const auto found = std::find_if(valid_cpu_backends.begin(), valid_cpu_backends.end(),
-                                    is_available);
+    const auto found = std::find_if(valid_cpu_backends.begin(), valid_cpu_backends.end(), is_available);
     if (found == valid_cpu_backends.end()) {
       FDERROR << "Cannot find an available backend to load " << ModelName() << ".";
       return false;
@@ -41,8 +40,38 @@ bool FastDeployModel::InitRuntime() {
   return true;
 }
 
-bool FastDeployModel::Infer(std::vector<FDTensor>& input_tensors,
-                            std::vector<FDTensor>* output_tensors) {
+void FastDeployModel::SetUpModel(const std::string& model_file, const std::string& params_file,
+                                 const RuntimeOption& custom_option, const ModelFormat& model_format) {
+  valid_cpu_backends = {Backend::ORT, Backend::OPENVINO};
+  valid_gpu_backends = {Backend::ORT, Backend::TRT};
+  runtime_option = custom_option;
+  runtime_option.model_format = model_format;
+  runtime_option.model_file = model_file;
+  runtime_option.params_file = params_file;
+}
+
+bool FastDeployModel::Initialize() {
+  if (!InitRuntime()) {
+    FDERROR << "Failed to initialize fastdeploy backend.";
+    return false;
+  }
+  return true;
+}
+
+bool FastDeployModel::InferReusedTensors() {
+  if (reused_input_tensors_.empty()) {
+    FDERROR << "No input prepared for " << ModelName() << ".";
+    return false;
+  }
+  reused_input_tensors_[0].name = InputInfoOfRuntime(0).name;
+  if (!Infer(reused_input_tensors_, &reused_output_tensors_)) {
+    FDERROR << "Failed to inference by runtime.";
+    return false;
+  }
+  return true;
+}
+
+bool FastDeployModel::Infer(std::vector<FDTensor>& input_tensors, std::vector<FDTensor>* output_tensors) {
   if (runtime_ == nullptr) {
     FDERROR << ModelName() << " has no runtime.";
     return false;
@@ -54,9 +83,7 @@ bool FastDeployModel::Infer() { return Infer(reused_input_tensors_, &reused_outp
 
 int FastDeployModel::NumInputsOfRuntime() { return runtime_ == nullptr ? 0 : runtime_->NumInputs(); }
 
-int FastDeployModel::NumOutputsOfRuntime() {
-  return runtime_ == nullptr ? 0 : runtime_->NumOutputs();
-}
+int FastDeployModel::NumOutputsOfRuntime() { return runtime_ == nullptr ? 0 : runtime_->NumOutputs(); }
 
 TensorInfo FastDeployModel::InputInfoOfRuntime(int index) {
   return runtime_ == nullptr ? TensorInfo{} : runtime_->GetInputInfo(index);

@@ -43,6 +43,18 @@ class FastDeployModel {
   // is available here or the model does not load.
   virtual bool InitRuntime();
 
+  // The set-up the OCR models share: an ONNX model runs on ORT or OpenVINO
+  // on the CPU and on ORT or TensorRT on the GPU; the option is copied with
+  // the model (its bytes, when the option says so), parameters and format.
+  void SetUpModel(const std::string& model_file, const std::string& params_file,
+                  const RuntimeOption& custom_option, const ModelFormat& model_format);
+  // InitRuntime, with the line "Failed to initialize fastdeploy backend."
+  // when it fails.
+  bool Initialize();
+  // Runs the reused input tensors, the first named after the runtime's
+  // first input, into the reused output tensors; logs a failure.
+  bool InferReusedTensors();
+
   bool initialized = false;
   std::vector<FDTensor> reused_input_tensors_;
   std::vector<FDTensor> reused_output_tensors_;

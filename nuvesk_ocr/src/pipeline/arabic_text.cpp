@@ -14,9 +14,9 @@ using vision::ocr::SplitChar;
 
 // Signs that keep their order in a line of general Arabic-script text,
 // beside the Arabic-Indic digits and printable ASCII.
-constexpr std::array<std::string_view, 29> kLeftToRightSigns{
-    "¢", "£", "¤", "¥", "§", "©", "«", "®", "°", "±", "·", "»", "×", "÷", "،",
-    "؛", "‘", "’", "“", "”", "…", "‰", "‹", "›", "※", "€", "℅", "№", "™"};
+constexpr std::array<std::string_view, 29> kLeftToRightSigns{"¢", "£", "¤", "¥", "§", "©", "«", "®", "°", "±",
+                                                             "·", "»", "×", "÷", "،", "؛", "‘", "’", "“", "”",
+                                                             "…", "‰", "‹", "›", "※", "€", "℅", "№", "™"};
 
 // U+0660 .. U+0669 are D9 A0 .. D9 A9 in UTF-8.
 bool IsArabicIndicDigit(std::string_view piece) {

@@ -11,21 +11,8 @@ Classifier::Classifier(const std::string& model_file, const std::string& params_
 
 void Classifier::BuildClassifier(const std::string& model_file, const std::string& params_file,
                                  const RuntimeOption& custom_option, const ModelFormat& model_format) {
-  valid_cpu_backends = {Backend::ORT, Backend::OPENVINO};
-  valid_gpu_backends = {Backend::ORT, Backend::TRT};
-  runtime_option = custom_option;
-  runtime_option.model_format = model_format;
-  runtime_option.model_file = model_file;
-  runtime_option.params_file = params_file;
+  SetUpModel(model_file, params_file, custom_option, model_format);
   initialized = Initialize();
-}
-
-bool Classifier::Initialize() {
-  if (!InitRuntime()) {
-    FDERROR << "Failed to initialize fastdeploy backend.";
-    return false;
-  }
-  return true;
 }
 
 std::unique_ptr<Classifier> Classifier::Clone() const {
@@ -66,11 +53,7 @@ bool Classifier::BatchPredict(const std::vector<cv::Mat>& images, std::vector<in
     FDERROR << "Failed to preprocess the input image.";
     return false;
   }
-  reused_input_tensors_[0].name = InputInfoOfRuntime(0).name;
-  if (!Infer(reused_input_tensors_, &reused_output_tensors_)) {
-    FDERROR << "Failed to inference by runtime.";
-    return false;
-  }
+  if (!InferReusedTensors()) return false;
   if (!postprocessor_.Run(reused_output_tensors_, cls_labels, cls_scores, start_index, images.size())) {
     FDERROR << "Failed to postprocess the inference cls_results by runtime.";
     return false;

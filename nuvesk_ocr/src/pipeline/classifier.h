@@ -54,8 +54,6 @@ class Classifier : public FastDeployModel {
   virtual ClassifierPostprocessor& GetPostprocessor() { return postprocessor_; }
 
  private:
-  bool Initialize();
-
   ClassifierPreprocessor preprocessor_;
   ClassifierPostprocessor postprocessor_;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kit/fd_logger.h"
+#include "pipeline/output_window.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
@@ -25,31 +25,19 @@ bool SingleBatchPostprocessor(const float* out_data, std::size_t length, int32_t
 
 bool ClassifierPostprocessor::Run(const std::vector<FDTensor>& tensors, std::vector<int32_t>* cls_labels,
                                   std::vector<float>* cls_scores) {
-  const std::size_t batch = tensors.empty() || tensors[0].shape.empty()
-                                ? 0
-                                : static_cast<std::size_t>(tensors[0].shape[0]);
+  const std::size_t batch =
+      tensors.empty() || tensors[0].shape.empty() ? 0 : static_cast<std::size_t>(tensors[0].shape[0]);
   return Run(tensors, cls_labels, cls_scores, 0, batch);
 }
 
 bool ClassifierPostprocessor::Run(const std::vector<FDTensor>& tensors, std::vector<int32_t>* cls_labels,
                                   std::vector<float>* cls_scores, std::size_t start_index,
                                   std::size_t total_size) {
-  if (tensors.empty() || tensors[0].shape.empty() || tensors[0].shape[0] <= 0 ||
-      tensors[0].dtype != FDDataType::FP32) {
-    FDERROR << "The infer outputTensor.shape[0] <=0, wrong infer result.";
-    return false;
-  }
+  // An output of another form counts as one without samples.
+  const bool usable = !tensors.empty() && !tensors[0].shape.empty() && tensors[0].dtype == FDDataType::FP32;
+  if (!OutputWindowFits(usable ? tensors[0].shape[0] : 0, start_index, total_size)) return false;
   const FDTensor& output = tensors[0];
   const auto batch = static_cast<std::size_t>(output.shape[0]);
-  if (total_size == 0) {
-    FDERROR << "start_index or total_size error. Correct is: 0 <= start_index < total_size";
-    return false;
-  }
-  if (start_index + batch > total_size) {
-    FDERROR << "start_index or total_size error. Correct is: start_index + "
-               "batch(outputTensor.shape[0]) <= total_size";
-    return false;
-  }
   cls_labels->resize(total_size, 0);
   cls_scores->resize(total_size, 0.0f);
   const auto length = static_cast<std::size_t>(output.Numel() / output.shape[0]);

@@ -125,8 +125,7 @@ void ClassifierPreprocessor::DumpMatrices(const FDTensor& batch, int first_numbe
   for (int64_t i = 0; i < samples; ++i) {
     cv::Mat plane(rows, kDumpCols, CV_32F);
     std::copy_n(values + i * sample_values, static_cast<std::size_t>(rows) * kDumpCols, plane.ptr<float>());
-    const std::string name =
-        "anglecls_preprocess_fdmats_trans" + std::to_string(first_number + i) + ".yaml";
+    const std::string name = "anglecls_preprocess_fdmats_trans" + std::to_string(first_number + i) + ".yaml";
     cv::FileStorage storage((folder / name).string(), cv::FileStorage::WRITE);
     storage << "mats" << plane;
   }

@@ -8,21 +8,8 @@ namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
 DBDetector::DBDetector(const std::string& model_file, const std::string& params_file,
                        const RuntimeOption& custom_option, const ModelFormat& model_format) {
-  valid_cpu_backends = {Backend::ORT, Backend::OPENVINO};
-  valid_gpu_backends = {Backend::ORT, Backend::TRT};
-  runtime_option = custom_option;
-  runtime_option.model_format = model_format;
-  runtime_option.model_file = model_file;
-  runtime_option.params_file = params_file;
+  SetUpModel(model_file, params_file, custom_option, model_format);
   initialized = Initialize();
-}
-
-bool DBDetector::Initialize() {
-  if (!InitRuntime()) {
-    FDERROR << "Failed to initialize fastdeploy backend.";
-    return false;
-  }
-  return true;
 }
 
 std::unique_ptr<DBDetector> DBDetector::Clone() const {
@@ -48,12 +35,7 @@ bool DBDetector::RunModel(const std::vector<cv::Mat>& images) {
     FDERROR << "Failed to preprocess input image.";
     return false;
   }
-  reused_input_tensors_[0].name = InputInfoOfRuntime(0).name;
-  if (!Infer(reused_input_tensors_, &reused_output_tensors_)) {
-    FDERROR << "Failed to inference by runtime.";
-    return false;
-  }
-  return true;
+  return InferReusedTensors();
 }
 
 bool DBDetector::BatchPredict(const std::vector<cv::Mat>& images,

@@ -47,7 +47,6 @@ class DBDetector : public FastDeployModel {
   virtual DBDetectorPostprocessor& GetPostprocessor() { return postprocessor_; }
 
  private:
-  bool Initialize();
   // Pre-processing and inference into the reused output tensors.
   bool RunModel(const std::vector<cv::Mat>& images);
 

@@ -1,5 +1,6 @@
 #include "pipeline/ppocr_v2.h"
 
+#include <optional>
 #include <utility>
 
 #include <opencv2/core.hpp>
@@ -16,10 +17,26 @@ void SetRecognizerHeight(vision::ocr::Recognizer* recognizer, int height) {
   if (recognizer != nullptr) recognizer->GetPreprocessor().rec_image_shape[1] = height;
 }
 
-bool ValidBatchSize(int batch_size) {
-  if (batch_size > 0 || batch_size == -1) return true;
-  FDERROR << "batch_size > 0 or batch_size == -1.";
-  return false;
+bool ValidBatchSize(int batch_size) { return batch_size > 0 || batch_size == -1; }
+
+// How a line classified with `label` out of `label_count` orientation
+// classes is turned upright: two classes are upright and 180°, four are
+// upright, 90°, 180° and 270°. Nothing for class 0, a negative label or any
+// other class count.
+std::optional<cv::RotateFlags> TurnForLabel(int label, int label_count) {
+  if (label_count != 2 && label_count != 4) return std::nullopt;
+  const int r = label % label_count;
+  if (label_count == 2) return r == 1 ? std::optional(cv::ROTATE_180) : std::nullopt;
+  switch (r) {
+    case 1:
+      return cv::ROTATE_90_CLOCKWISE;
+    case 2:
+      return cv::ROTATE_180;
+    case 3:
+      return cv::ROTATE_90_COUNTERCLOCKWISE;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -60,13 +77,19 @@ bool PPOCRv2::Initialized() const {
 }
 
 bool PPOCRv2::SetClsBatchSize(int cls_batch_size) {
-  if (!ValidBatchSize(cls_batch_size)) return false;
+  if (!ValidBatchSize(cls_batch_size)) {
+    FDERROR << "batch_size > 0 or batch_size == -1.";
+    return false;
+  }
   cls_batch_size_ = cls_batch_size;
   return true;
 }
 
 bool PPOCRv2::SetRecBatchSize(int rec_batch_size) {
-  if (!ValidBatchSize(rec_batch_size)) return false;
+  if (!ValidBatchSize(rec_batch_size)) {
+    FDERROR << "batch_size > 0 or batch_size == -1.";
+    return false;
+  }
   rec_batch_size_ = rec_batch_size;
   return true;
 }
@@ -95,13 +118,35 @@ bool PPOCRv2::Predict(const cv::Mat& img, vision::OCRResult* result) {
   return true;
 }
 
-std::vector<int> PPOCRv2::OrderByShape(const std::vector<cv::Mat>& line_images) {
+bool PPOCRv2::CorrectAngles(std::vector<cv::Mat>& line_images, int label_count, int batch_size,
+                            vision::OCRResult* result, std::vector<bool>* turned) {
+  turned->assign(line_images.size(), false);
+  const float threshold = classifier_->GetPostprocessor().cls_thresh;
+  return ForEachBatch(line_images.size(), batch_size, [&](std::size_t start, std::size_t end) {
+    if (!classifier_->BatchPredict(line_images, &result->cls_labels, &result->cls_scores, start, end))
+      return false;
+    for (std::size_t k = start; k < end; ++k) {
+      if (!(result->cls_scores[k] > threshold)) continue;
+      if (const auto turn = TurnForLabel(result->cls_labels[k], label_count)) {
+        line_images[k] = vision::ocr::TurnLineImage(line_images[k], *turn);
+        (*turned)[k] = *turn == cv::ROTATE_180;
+      }
+    }
+    return true;
+  });
+}
+
+bool PPOCRv2::RecognizeLines(const std::vector<cv::Mat>& line_images, int batch_size,
+                             vision::OCRResult* result) {
   std::vector<float> ratios;
   ratios.reserve(line_images.size());
   for (const cv::Mat& line : line_images) {
     ratios.push_back(static_cast<float>(line.cols) / static_cast<float>(line.rows));
   }
-  return vision::ocr::ArgSort(ratios);
+  const std::vector<int> order = vision::ocr::ArgSort(ratios);
+  return ForEachBatch(line_images.size(), batch_size, [&](std::size_t start, std::size_t end) {
+    return recognizer_->BatchPredict(line_images, &result->text, &result->rec_scores, start, end, order);
+  });
 }
 
 bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result) {
@@ -112,7 +157,7 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
     return false;
   }
   std::vector<std::vector<vision::ocr::DetBox>> boxes;
-  if (!detector_->BatchPredict(images, &boxes)) {
+  if (!detector_->BatchPredict(images, &boxes) || boxes.size() != images.size()) {
     FDERROR << "There's error while detecting image in PPOCR.";
     return false;
   }
@@ -133,29 +178,8 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
     }
 
     std::vector<bool> turned(line_images.size(), false);
-    if (classifier_ != nullptr) {
-      const float threshold = classifier_->GetPostprocessor().cls_thresh;
-      const bool classified = ForEachBatch(line_images.size(), cls_batch_size_, [&](std::size_t start, std::size_t end) {
-        if (!classifier_->BatchPredict(line_images, &result.cls_labels, &result.cls_scores, start, end)) return false;
-        for (std::size_t k = start; k < end; ++k) {
-          if (result.cls_labels[k] % 2 == 1 && result.cls_scores[k] > threshold) {
-            line_images[k] = vision::ocr::TurnLineImage(line_images[k], cv::ROTATE_180);
-            turned[k] = true;
-          }
-        }
-        return true;
-      });
-      if (!classified) {
-        FDERROR << "There's error while recognizing image in PPOCR.";
-        return false;
-      }
-    }
-
-    const std::vector<int> order = OrderByShape(line_images);
-    const bool recognised = ForEachBatch(line_images.size(), rec_batch_size_, [&](std::size_t start, std::size_t end) {
-      return recognizer_->BatchPredict(line_images, &result.text, &result.rec_scores, start, end, order);
-    });
-    if (!recognised) {
+    if ((classifier_ != nullptr && !CorrectAngles(line_images, 2, cls_batch_size_, &result, &turned)) ||
+        !RecognizeLines(line_images, rec_batch_size_, &result)) {
       FDERROR << "There's error while recognizing image in PPOCR.";
       return false;
     }

@@ -60,9 +60,18 @@ class PPOCRv2 : public FastDeployModel {
     return true;
   }
 
-  // Width / height of each line image, ascending through ArgSort: the
-  // recogniser sees lines of like shape together and pads little.
-  static std::vector<int> OrderByShape(const std::vector<cv::Mat>& line_images);
+  // Classifies the line images in windows of batch_size, in line order, and
+  // turns each line the classifier is sure of (score above its threshold)
+  // upright by its label out of label_count orientation classes: 180° for
+  // label 1 of 2, 90° clockwise, 180° or 90° counter-clockwise for labels 1
+  // to 3 of 4 (labels count modulo label_count). turned[k] tells whether
+  // line k was turned by 180°. False when a window fails.
+  bool CorrectAngles(std::vector<cv::Mat>& line_images, int label_count, int batch_size,
+                     vision::OCRResult* result, std::vector<bool>* turned);
+  // Recognises the line images in windows of batch_size, in ascending order
+  // of width to height so that the recogniser pads little; texts and scores
+  // land in line order. False when a window fails.
+  bool RecognizeLines(const std::vector<cv::Mat>& line_images, int batch_size, vision::OCRResult* result);
 
   vision::ocr::DBDetector* detector_ = nullptr;
   vision::ocr::Classifier* classifier_ = nullptr;

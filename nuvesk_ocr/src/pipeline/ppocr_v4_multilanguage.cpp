@@ -1,7 +1,6 @@
 #include "pipeline/ppocr_v4_multilanguage.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "kit/fd_logger.h"
 #include "pipeline/arabic_text.h"
@@ -9,25 +8,6 @@
 #include "pipeline/sorted_boxes.h"
 
 namespace nuvesk::ocr::fastdeploy::pipeline {
-namespace {
-
-// How a line classified with `label` out of `label_count` orientation
-// classes is turned upright: two classes are upright and 180°, four are
-// upright, 90°, 180° and 270°. Nothing for class 0, a negative label or any
-// other class count.
-std::optional<cv::RotateFlags> TurnForLabel(int label, int label_count) {
-  if (label_count != 2 && label_count != 4) return std::nullopt;
-  const int r = label % label_count;
-  if (label_count == 2) return r == 1 ? std::optional(cv::ROTATE_180) : std::nullopt;
-  switch (r) {
-    case 1: return cv::ROTATE_90_CLOCKWISE;
-    case 2: return cv::ROTATE_180;
-    case 3: return cv::ROTATE_90_COUNTERCLOCKWISE;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
 
 PPOCRv4_Multilanguage::PPOCRv4_Multilanguage(vision::ocr::DBDetector* det_model,
                                              vision::ocr::Classifier* cls_model,
@@ -83,7 +63,7 @@ bool PPOCRv4_Multilanguage::BatchPredict(const std::vector<cv::Mat>& images,
   }
   std::vector<std::vector<vision::ocr::DetBox>> boxes;
   std::vector<std::vector<int>> classes;
-  if (!detector_->BatchPredict(images, &boxes, &classes)) {
+  if (!detector_->BatchPredict(images, &boxes, &classes) || boxes.size() != images.size()) {
     FDERROR << "There's error while detecting image in PPOCR.";
     return false;
   }
@@ -117,31 +97,13 @@ bool PPOCRv4_Multilanguage::BatchPredict(const std::vector<cv::Mat>& images,
     const int cls_batch_size = GetClsBatchSize();
     const int rec_batch_size = GetRecBatchSize();
 
+    bool read = true;
     if (classifier_ != nullptr && !line_images.empty()) {
-      const auto& postprocessor = classifier_->GetPostprocessor();
-      const int label_count = postprocessor.cls_label_num == -1 ? 2 : postprocessor.cls_label_num;
-      const float threshold = postprocessor.cls_thresh;
-      const bool classified = ForEachBatch(line_images.size(), cls_batch_size, [&](std::size_t start, std::size_t end) {
-        if (!classifier_->BatchPredict(line_images, &result.cls_labels, &result.cls_scores, start, end)) return false;
-        for (std::size_t k = start; k < end; ++k) {
-          if (!(result.cls_scores[k] > threshold)) continue;
-          if (const auto turn = TurnForLabel(result.cls_labels[k], label_count)) {
-            line_images[k] = vision::ocr::TurnLineImage(line_images[k], *turn);
-          }
-        }
-        return true;
-      });
-      if (!classified) {
-        FDERROR << "There's error while recognizing image in PPOCR.";
-        return false;
-      }
+      const int label_num = classifier_->GetPostprocessor().cls_label_num;
+      std::vector<bool> turned;
+      read = CorrectAngles(line_images, label_num == -1 ? 2 : label_num, cls_batch_size, &result, &turned);
     }
-
-    const std::vector<int> order = OrderByShape(line_images);
-    const bool recognised = ForEachBatch(line_images.size(), rec_batch_size, [&](std::size_t start, std::size_t end) {
-      return recognizer_->BatchPredict(line_images, &result.text, &result.rec_scores, start, end, order);
-    });
-    if (!recognised) {
+    if (!read || !RecognizeLines(line_images, rec_batch_size, &result)) {
       FDERROR << "There's error while recognizing image in PPOCR.";
       return false;
     }

@@ -17,7 +17,8 @@ class PPOCRv4_Multilanguage : public PPOCRv4 {
   PPOCRv4_Multilanguage(vision::ocr::DBDetector* det_model, vision::ocr::Classifier* cls_model,
                         vision::ocr::Recognizer* rec_model, int rec_image_h);
 
-  bool BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result) override;
+  bool BatchPredict(const std::vector<cv::Mat>& images,
+                    std::vector<vision::OCRResult>* batch_result) override;
 
   // Horizontal crop margin as a fraction of the line height; a negative
   // value is logged and refused (false, old value kept).

@@ -10,23 +10,10 @@ Recognizer::Recognizer(const std::string& model_file, const std::string& params_
                        const std::string& label_path, const RuntimeOption& custom_option,
                        const ModelFormat& model_format)
     : postprocessor_(label_path) {
-  valid_cpu_backends = {Backend::ORT, Backend::OPENVINO};
-  valid_gpu_backends = {Backend::ORT, Backend::TRT};
-  runtime_option = custom_option;
-  runtime_option.model_format = model_format;
-  runtime_option.model_file = model_file;
-  runtime_option.params_file = params_file;
+  SetUpModel(model_file, params_file, custom_option, model_format);
   // Without its dictionary the recogniser could only fail later, page by
   // page; it reports itself unusable at once instead.
   initialized = Initialize() && postprocessor_.Initialized();
-}
-
-bool Recognizer::Initialize() {
-  if (!InitRuntime()) {
-    FDERROR << "Failed to initialize fastdeploy backend.";
-    return false;
-  }
-  return true;
 }
 
 std::unique_ptr<Recognizer> Recognizer::Clone() const {
@@ -71,11 +58,7 @@ bool Recognizer::BatchPredict(const std::vector<cv::Mat>& images, std::vector<st
     FDERROR << "Failed to preprocess the input image.";
     return false;
   }
-  reused_input_tensors_[0].name = InputInfoOfRuntime(0).name;
-  if (!Infer(reused_input_tensors_, &reused_output_tensors_)) {
-    FDERROR << "Failed to inference by runtime.";
-    return false;
-  }
+  if (!InferReusedTensors()) return false;
   if (!postprocessor_.Run(reused_output_tensors_, texts, rec_scores, start_index, images.size(), indices)) {
     FDERROR << "Failed to postprocess the inference cls_results by runtime.";
     return false;

@@ -52,8 +52,6 @@ class Recognizer : public FastDeployModel {
   virtual RecognizerPostprocessor& GetPostprocessor() { return postprocessor_; }
 
  private:
-  bool Initialize();
-
   RecognizerPreprocessor preprocessor_;
   RecognizerPostprocessor postprocessor_;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "kit/fd_logger.h"
+#include "pipeline/output_window.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
@@ -73,8 +74,9 @@ bool RecognizerPostprocessor::SingleBatchPostprocessor(const float* out_data,
     if (k > 0 && (t == 0 || k != previous)) {
       *rec_score += row[k];
       if (k >= label_list_.size()) {
-        FDERROR << "The output index: " << k << " is larger than the size of label_list: "
-                << label_list_.size() << ". Please check the label file!";
+        FDERROR << "The output index: " << k
+                << " is larger than the size of label_list: " << label_list_.size()
+                << ". Please check the label file!";
         return false;
       }
       *text += label_list_[k];
@@ -92,9 +94,8 @@ bool RecognizerPostprocessor::SingleBatchPostprocessor(const float* out_data,
 
 bool RecognizerPostprocessor::Run(const std::vector<FDTensor>& tensors, std::vector<std::string>* texts,
                                   std::vector<float>* rec_scores) {
-  const std::size_t batch = tensors.empty() || tensors[0].shape.empty()
-                                ? 0
-                                : static_cast<std::size_t>(tensors[0].shape[0]);
+  const std::size_t batch =
+      tensors.empty() || tensors[0].shape.empty() ? 0 : static_cast<std::size_t>(tensors[0].shape[0]);
   return Run(tensors, texts, rec_scores, 0, batch, {});
 }
 
@@ -105,22 +106,13 @@ bool RecognizerPostprocessor::Run(const std::vector<FDTensor>& tensors, std::vec
     FDERROR << "Postprocessor is not initialized.";
     return false;
   }
-  if (tensors.empty() || tensors[0].shape.size() != 3 || tensors[0].shape[0] <= 0 ||
-      tensors[0].dtype != FDDataType::FP32) {
-    FDERROR << "The infer outputTensor.shape[0] <=0, wrong infer result.";
-    return false;
-  }
+  // An output of another form than [batch, steps, classes] counts as one
+  // without samples.
+  const bool usable =
+      !tensors.empty() && tensors[0].shape.size() == 3 && tensors[0].dtype == FDDataType::FP32;
+  if (!OutputWindowFits(usable ? tensors[0].shape[0] : 0, start_index, total_size)) return false;
   const FDTensor& output = tensors[0];
   const auto batch = static_cast<std::size_t>(output.shape[0]);
-  if (total_size == 0) {
-    FDERROR << "start_index or total_size error. Correct is: 0 <= start_index < total_size";
-    return false;
-  }
-  if (start_index + batch > total_size) {
-    FDERROR << "start_index or total_size error. Correct is: start_index + "
-               "batch(outputTensor.shape[0]) <= total_size";
-    return false;
-  }
   // Every target position must lie in the lists before anything is written.
   for (std::size_t i = 0; i < batch && !indices.empty(); ++i) {
     const std::size_t k = start_index + i;

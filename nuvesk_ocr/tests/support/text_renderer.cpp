@@ -15,7 +15,8 @@ std::vector<char32_t> CodePoints(std::string_view text) {
   std::vector<std::string> characters;
   NuveskUtf8Tools::Split(std::string(text), characters);
   std::vector<char32_t> code_points;
-  for (const std::string& character : characters) code_points.push_back(NuveskUtf8Tools::GetUnicode(character));
+  for (const std::string& character : characters)
+    code_points.push_back(NuveskUtf8Tools::GetUnicode(character));
   return code_points;
 }
 
