@@ -7,6 +7,14 @@
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
+bool DebugDumpsBuilt() {
+#ifdef NUVESK_OCR_DEBUG_DUMPS
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::filesystem::path DebugDumpFolder() {
   if (!DebugDumpsBuilt()) return {};
   static std::once_flag once;

@@ -11,14 +11,8 @@
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
-// Whether this build writes debug output at all.
-constexpr bool DebugDumpsBuilt() {
-#ifdef NUVESK_OCR_DEBUG_DUMPS
-  return true;
-#else
-  return false;
-#endif
-}
+// Whether this build of the library writes debug output at all.
+bool DebugDumpsBuilt();
 
 // A folder only this process uses (mode 0700), made on first use under
 // $TMPDIR (else /tmp) and kept for the process's life; empty when it cannot

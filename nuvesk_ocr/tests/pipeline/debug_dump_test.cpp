@@ -49,6 +49,7 @@ TEST(DebugDump, WritesOnlyInBuildsWithDebugOutputIntoAPrivateFolder) {
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(std::filesystem::exists(folder / ("rec_" + std::to_string(i) + ".jpg")));
   EXPECT_EQ(recognizer.image_dump_counter, 5);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
