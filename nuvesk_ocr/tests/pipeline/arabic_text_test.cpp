@@ -52,7 +52,7 @@ TEST(ArabicQuranReadingOrder, ReversesAllButArabicIndicDigitRuns) {
       {"spaces cleaned, digit run kept", " " + kBeh + "  " + kSeen + kTwo + kThree + " ",
        kTwo + kThree + " " + kSeen + " " + kBeh},
       {"digits after a letter", kOne + kTwo + kBeh, kBeh + " " + kOne + kTwo},
-      {"last piece a digit starts with a space", kBeh + kOne, " " + kOne + " " + kBeh},
+      {"a line ending in a digit starts with a space", kBeh + kOne, " " + kOne + " " + kBeh},
       {"digit runs apart", kOne + " " + kTwo, " " + kTwo + " " + kOne},
       {"latin reversed, spaces merged", "a  b", "b a"},
       {"latin words reversed whole", "abc def", "fed cba"},
