@@ -1,11 +1,12 @@
-// imetool open [--no-checksum] DIR/CODE.imlx: opens a language folder as the
-// engine does and prints what was loaded: every table file with its taken
+// imetool open [--no-checksum] LANG|DIR/CODE.imlx: opens a language folder
+// (a built one by its code) as the engine does and prints what was loaded: every table file with its taken
 // and skipped lines, the table sizes and the derived index sizes.
 
 #include <iostream>
 
 #include "command.h"
 #include "engine/open_engine.h"
+#include "language_path.h"
 
 namespace imetool {
 namespace {
@@ -66,8 +67,10 @@ int run_open(const std::vector<std::string>& args) {
     else
       paths.push_back(arg);
   }
-  if (paths.size() != 1) return fail("usage: imetool open [--no-checksum] DIR/CODE.imlx");
-  auto opened = ime::engine::open_engine(paths[0], flags);
+  if (paths.size() != 1) return fail("usage: imetool open [--no-checksum] LANG|DIR/CODE.imlx");
+  auto lexicon = tolv::langdata::lexicon_argument(paths[0]);
+  if (!lexicon) return fail(lexicon.error().message);
+  auto opened = ime::engine::open_engine(*lexicon, flags);
   if (!opened) return fail(opened.error().message);
   const EngineAssets& a = opened->engine.assets();
   std::cout << "language: " << (a.lexicon.lang().empty() ? "(none)" : a.lexicon.lang()) << '\n'
@@ -81,7 +84,7 @@ int run_open(const std::vector<std::string>& args) {
 }
 
 const Registration kRegistration{
-    {"open", "open [--no-checksum] DIR/CODE.imlx   open a language folder and show its tables and indexes",
+    {"open", "open [--no-checksum] LANG|DIR/CODE.imlx   open a language folder and show its tables and indexes",
      run_open}};
 
 }  // namespace

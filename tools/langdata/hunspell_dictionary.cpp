@@ -1,0 +1,84 @@
+#include "hunspell_dictionary.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "utf8.h"
+#include "zh_lattice/text_table_load.h"
+
+namespace tolv::langdata {
+namespace {
+
+bool contains(const std::vector<std::string>& flags, std::string_view flag) {
+  return !flag.empty() && std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+// The word with `rule` applied, when the word's end fits the rule.
+std::optional<std::string> suffixed(const SuffixRule& rule, std::string_view word) {
+  if (!word.ends_with(rule.strip) || !condition_matches(rule.condition, word)) return std::nullopt;
+  std::string form(word.substr(0, word.size() - rule.strip.size()));
+  form += rule.add;
+  return form;
+}
+
+}  // namespace
+
+bool DictionaryEntry::has_flag(std::string_view flag) const { return contains(flags, flag); }
+
+ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text, const AffixFile& affixes) {
+  const auto lines = ime::zh_lattice::table_lines(text);
+  std::size_t index = 0;
+  while (index < lines.size() && (lines[index].empty() || lines[index].starts_with('#'))) ++index;
+  if (index == lines.size()) return ime::fail("dictionary has no count line");
+  std::vector<DictionaryEntry> entries;
+  for (++index; index < lines.size(); ++index) {
+    std::string_view line = lines[index];
+    line = line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
+    if (line.empty()) continue;
+    if (!ime::utf8::is_valid(line))
+      return ime::fail("dictionary line " + std::to_string(index + 1) + " is not UTF-8");
+    DictionaryEntry entry;
+    std::size_t at = 0;
+    for (; at < line.size(); ++at) {
+      if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '/') {
+        entry.word += '/';
+        ++at;
+      } else if (line[at] == '/') {
+        break;
+      } else {
+        entry.word += line[at];
+      }
+    }
+    if (at < line.size()) entry.flags = affixes.split_flags(line.substr(at + 1));
+    if (!entry.word.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<std::string> expand_suffixes(const DictionaryEntry& entry, const AffixFile& affixes) {
+  std::vector<std::string> forms;
+  if (entry.has_flag(affixes.forbidden_word) || entry.has_flag(affixes.only_in_compound)) return forms;
+  if (!entry.has_flag(affixes.need_affix)) forms.push_back(entry.word);
+  for (const std::string& flag : entry.flags) {
+    const auto suffixes = affixes.suffix_classes.find(flag);
+    if (suffixes == affixes.suffix_classes.end()) continue;
+    for (const SuffixRule& rule : suffixes->second) {
+      const auto form = suffixed(rule, entry.word);
+      if (!form) continue;
+      if (!contains(rule.continuation, affixes.need_affix)) forms.push_back(*form);
+      for (const std::string& next_flag : rule.continuation) {
+        const auto next = affixes.suffix_classes.find(next_flag);
+        if (next == affixes.suffix_classes.end()) continue;
+        for (const SuffixRule& next_rule : next->second) {
+          auto longer = suffixed(next_rule, *form);
+          if (longer && !contains(next_rule.continuation, affixes.need_affix)) forms.push_back(std::move(*longer));
+        }
+      }
+    }
+  }
+  std::sort(forms.begin(), forms.end());
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  return forms;
+}
+
+}  // namespace tolv::langdata

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lexicon_writer.h"
+#include "result.h"
+#include "source_record.h"
+#include "staged_folder.h"
+
+namespace tolv::langdata {
+
+// Writes "<lang>.imlx": a count lexicon (version 3) of the words with their
+// weights as unigram counts, no n-grams and no phrases.
+ime::Status write_word_lexicon(const StagedFolder& folder, const std::string& lang,
+                               std::vector<tools::WordValue> words);
+
+// Writes the folder's "SOURCES.txt".
+ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& record);
+
+// Notes the rule lines of an affix file that were skipped, if any.
+void note_malformed_rules(SourceRecord& record, const std::string& affix_file, const std::vector<std::size_t>& lines);
+
+// "name: what it holds" for the record's list of files.
+std::string content_line(const std::string& file, const std::string& what);
+
+}  // namespace tolv::langdata

@@ -1,0 +1,40 @@
+#include "language_path.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+namespace tolv::langdata {
+namespace {
+
+constexpr std::string_view kLanguages[] = {"bo", "mvf", "mn_cyrl", "ug", "kk_arab", "zh", "latin"};
+// No Debian package carries a word list for these; their tests make fixtures.
+constexpr std::string_view kFixtureOnly[] = {"ug", "kk_arab"};
+
+bool listed(std::span<const std::string_view> list, std::string_view code) {
+  return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+}  // namespace
+
+std::filesystem::path language_data_folder() {
+  if (const char* folder = std::getenv("TOLV_LANGDATA"); folder && *folder) return folder;
+  return TOLV_LANGDATA_DIR;
+}
+
+ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument) {
+  if (!listed(kLanguages, argument)) return std::filesystem::path(argument);
+  const std::string code(argument);
+  if (listed(kFixtureOnly, argument))
+    return ime::fail("\"" + code + "\" has no built language folder: no Debian package has its word list, so its "
+                     "tests generate fixtures");
+  const std::filesystem::path lexicon = language_data_folder() / code / (code + ".imlx");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(lexicon, error))
+    return ime::fail("language \"" + code + "\" is not built: " + lexicon.string() +
+                     " is missing (build the langdata target, or run scripts/setup for its Debian packages)");
+  return lexicon;
+}
+
+}  // namespace tolv::langdata

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "result.h"
+
+namespace tolv::langdata {
+
+// The folder that holds the built language folders: $TOLV_LANGDATA when set,
+// else "langdata" in the build folder.
+std::filesystem::path language_data_folder();
+
+// The lexicon a command-line argument names: a language code ("latin") is
+// the lexicon of its built folder; anything else is a path, taken as is. A
+// code whose folder was not built is an error that says why.
+ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument);
+
+}  // namespace tolv::langdata

@@ -1,0 +1,76 @@
+// "mn_cyrl" from the hunspell Mongolian dictionary: its entries, not the
+// forms its affix rules generate (hundreds of millions); inflection goes to
+// the suffix tables instead.
+
+#include <map>
+
+#include "hunspell_affixes.h"
+#include "hunspell_dictionary.h"
+#include "language_builders.h"
+#include "language_output.h"
+#include "suffix_tables.h"
+#include "zh_lattice/text_table_load.h"
+
+namespace tolv::langdata {
+
+ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
+  auto affix_text = ime::zh_lattice::read_table_text(sources[0]);
+  if (!affix_text) return affix_text.take_error();
+  auto affixes = parse_affix_file(*affix_text);
+  if (!affixes) return ime::fail(sources[0].string() + ": " + affixes.error().message);
+  auto dictionary_text = ime::zh_lattice::read_table_text(sources[1]);
+  if (!dictionary_text) return dictionary_text.take_error();
+  auto entries = parse_dictionary(*dictionary_text, *affixes);
+  if (!entries) return ime::fail(sources[1].string() + ": " + entries.error().message);
+
+  // A word stays offerable when any of its entries is.
+  std::map<std::string, bool> offerable;
+  std::size_t left_out = 0;
+  for (const DictionaryEntry& entry : *entries) {
+    if (entry.has_flag(affixes->forbidden_word) || entry.has_flag(affixes->only_in_compound)) {
+      ++left_out;
+      continue;
+    }
+    offerable[entry.word] |= !entry.has_flag(affixes->no_suggest);
+  }
+  std::vector<tools::WordValue> words;
+  words.reserve(offerable.size());
+  std::string block_tsv;
+  std::size_t blocked = 0;
+  for (const auto& [word, offer] : offerable) {
+    words.push_back({word, 1});
+    if (!offer) {
+      block_tsv += word + "\tblock_word\n";
+      ++blocked;
+    }
+  }
+  const std::size_t word_count = words.size();
+  if (auto written = write_word_lexicon(folder, "mn_cyrl", std::move(words)); !written) return written;
+  if (auto written = folder.write_text("mn_cyrl_block.tsv", block_tsv); !written) return written;
+  const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", *affixes, *entries);
+  if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written) return written;
+  if (auto written = folder.write_text("mn_cyrl_suffix_chain.tsv", suffixes.chain_tsv); !written) return written;
+
+  SourceRecord record{
+      "mn_cyrl",
+      {{"hunspell-mn", "LaTeX Project Public License 1.3 or later (mn_MN.aff, mn_MN.dic)",
+        {sources[0].string(), sources[1].string()}}},
+      {content_line("mn_cyrl.imlx", std::to_string(word_count) + " words, no n-grams"),
+       content_line("mn_cyrl_block.tsv", std::to_string(blocked) + " block_word rows"),
+       content_line("mn_cyrl_suffix_table.tsv", std::to_string(suffixes.suffix_count) + " suffixes"),
+       content_line("mn_cyrl_suffix_chain.tsv", std::to_string(suffixes.chain_count) + " suffix pairs")},
+      {"Words: the dictionary's " + std::to_string(entries->size()) +
+           " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
+           "merged; " + std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
+       "Weights: the dictionary has no frequencies; every word counts 1.",
+       "Block list: words whose every entry carries the no-suggest flag are correct but never offered.",
+       "Suffix table: each text a suffix rule appends, with its classes, its vowel-harmony class (the engine's "
+       "own back and front vowel sets), its number of rules and, as its count, how many dictionary entries can "
+       "take it directly or after one other suffix; rules that also strip letters from the stem appear by the "
+       "text they append.",
+       "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it appends."}};
+  note_malformed_rules(record, sources[0].string(), affixes->malformed_rules);
+  return write_source_record(folder, record);
+}
+
+}  // namespace tolv::langdata

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hunspell_affixes.h"
+#include "hunspell_dictionary.h"
+
+namespace tolv::langdata {
+
+// The engine's suffix inventory and suffix chains, derived from a hunspell
+// affix file instead of expanding it into every inflected form.
+struct SuffixTables {
+  std::string table_tsv;  // "<lang>_suffix_table.tsv"
+  std::string chain_tsv;  // "<lang>_suffix_chain.tsv"
+  std::size_t suffix_count = 0;
+  std::size_t chain_count = 0;
+};
+
+// Each text a suffix rule appends becomes one suffix-table row: the suffix,
+// the classes that hold it, its harmony class (from the engine's own vowel
+// sets for `lang`), the number of rules and, as its count, how many
+// dictionary entries can take it, directly or after one other suffix. Each
+// rule with continuation classes gives the chain rows "suffix, every suffix
+// of those classes".
+SuffixTables derive_suffix_tables(std::string_view lang, const AffixFile& affixes,
+                                  const std::vector<DictionaryEntry>& entries);
+
+}  // namespace tolv::langdata
