@@ -84,7 +84,8 @@ int run_open(const std::vector<std::string>& args) {
 }
 
 const Registration kRegistration{
-    {"open", "open [--no-checksum] LANG|DIR/CODE.imlx   open a language folder and show its tables and indexes",
+    {"open",
+     "open [--no-checksum] LANG|DIR/CODE.imlx   open a language folder and show its tables and indexes",
      run_open}};
 
 }  // namespace

@@ -34,10 +34,13 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
       "bo",
       {{"hunspell-bo", "CC0 1.0", {sources[0].string(), sources[1].string()}}},
       {content_line("bo.imlx", std::to_string(word_count) + " syllables, no n-grams")},
-      {"Words: the lexicon holds syllables, not words: every syllable the dictionary accepts, spelled out from "
-       "its " + std::to_string(entries->size()) +
+      {"Words: the lexicon holds syllables, not words: every syllable the dictionary accepts, spelled out "
+       "from "
+       "its " +
+           std::to_string(entries->size()) +
            " stems (prefix, head, root, subscript, vowel) with its suffix rules (final and post-final "
-           "consonants, the particles that join a syllable), without the tsheg. It has no multi-syllable word, "
+           "consonants, the particles that join a syllable), without the tsheg. It has no multi-syllable "
+           "word, "
            "so the engine's word separator never occurs inside an entry.",
        "Weights: the dictionary has no frequencies; every syllable counts 1."}};
   note_malformed_rules(record, sources[0].string(), affixes->malformed_rules);

@@ -23,7 +23,9 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   return fields;
 }
 
-std::string zero_is_empty(std::string_view field) { return field == "0" ? std::string() : std::string(field); }
+std::string zero_is_empty(std::string_view field) {
+  return field == "0" ? std::string() : std::string(field);
+}
 
 ime::Error line_error(std::size_t number, std::string_view what) {
   return ime::fail("affix file line " + std::to_string(number) + ": " + std::string(what));
@@ -151,9 +153,12 @@ ime::Result<AffixFile> parse_affix_file(std::string_view text) {
       }
       const std::string_view appended = rule[3];
       const std::size_t slash = appended.find('/');
-      SuffixRule parsed{zero_is_empty(rule[2]), zero_is_empty(appended.substr(0, slash)), {},
+      SuffixRule parsed{zero_is_empty(rule[2]),
+                        zero_is_empty(appended.substr(0, slash)),
+                        {},
                         rule.size() >= 5 ? std::string(rule[4]) : std::string(".")};
-      if (slash != std::string_view::npos) parsed.continuation = affixes.split_flags(appended.substr(slash + 1));
+      if (slash != std::string_view::npos)
+        parsed.continuation = affixes.split_flags(appended.substr(slash + 1));
       rules.push_back(std::move(parsed));
     }
   }

@@ -71,7 +71,8 @@ std::vector<std::string> expand_suffixes(const DictionaryEntry& entry, const Aff
         if (next == affixes.suffix_classes.end()) continue;
         for (const SuffixRule& next_rule : next->second) {
           auto longer = suffixed(next_rule, *form);
-          if (longer && !contains(next_rule.continuation, affixes.need_affix)) forms.push_back(std::move(*longer));
+          if (longer && !contains(next_rule.continuation, affixes.need_affix))
+            forms.push_back(std::move(*longer));
         }
       }
     }

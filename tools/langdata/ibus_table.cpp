@@ -30,7 +30,8 @@ ime::Result<std::vector<TableRow>> read_ibus_table(const std::filesystem::path& 
   const int opened = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
   if (opened != SQLITE_OK)
-    return ime::fail("cannot open " + database.string() + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
+    return ime::fail("cannot open " + database.string() + ": " +
+                     (raw ? sqlite3_errmsg(raw) : "out of memory"));
   sqlite3_stmt* prepared = nullptr;
   if (sqlite3_prepare_v2(db.get(), "SELECT tabkeys, phrase, freq FROM phrases ORDER BY id", -1, &prepared,
                          nullptr) != SQLITE_OK)
@@ -45,7 +46,8 @@ ime::Result<std::vector<TableRow>> read_ibus_table(const std::filesystem::path& 
       return ime::fail(database.string() + " has a row that is not UTF-8");
     rows.push_back(std::move(row));
   }
-  if (step != SQLITE_DONE) return ime::fail("cannot read " + database.string() + ": " + sqlite3_errmsg(db.get()));
+  if (step != SQLITE_DONE)
+    return ime::fail("cannot read " + database.string() + ": " + sqlite3_errmsg(db.get()));
   return rows;
 }
 

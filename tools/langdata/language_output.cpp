@@ -17,12 +17,13 @@ ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& 
   return folder.write_text(kSourceRecordName, *text);
 }
 
-void note_malformed_rules(SourceRecord& record, const std::string& affix_file, const std::vector<std::size_t>& lines) {
+void note_malformed_rules(SourceRecord& record, const std::string& affix_file,
+                          const std::vector<std::size_t>& lines) {
   if (lines.empty()) return;
   std::string numbers;
   for (const std::size_t line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
-  record.notes.push_back("Affix file: " + std::to_string(lines.size()) + " malformed rule line(s) of " + affix_file +
-                         " skipped (line " + numbers + ").");
+  record.notes.push_back("Affix file: " + std::to_string(lines.size()) + " malformed rule line(s) of " +
+                         affix_file + " skipped (line " + numbers + ").");
 }
 
 std::string content_line(const std::string& file, const std::string& what) { return file + ": " + what; }

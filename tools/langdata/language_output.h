@@ -20,7 +20,8 @@ ime::Status write_word_lexicon(const StagedFolder& folder, const std::string& la
 ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& record);
 
 // Notes the rule lines of an affix file that were skipped, if any.
-void note_malformed_rules(SourceRecord& record, const std::string& affix_file, const std::vector<std::size_t>& lines);
+void note_malformed_rules(SourceRecord& record, const std::string& affix_file,
+                          const std::vector<std::size_t>& lines);
 
 // "name: what it holds" for the record's list of files.
 std::string content_line(const std::string& file, const std::string& what);

@@ -27,7 +27,8 @@ ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument) {
   if (!listed(kLanguages, argument)) return std::filesystem::path(argument);
   const std::string code(argument);
   if (listed(kFixtureOnly, argument))
-    return ime::fail("\"" + code + "\" has no built language folder: no Debian package has its word list, so its "
+    return ime::fail("\"" + code +
+                     "\" has no built language folder: no Debian package has its word list, so its "
                      "tests generate fixtures");
   const std::filesystem::path lexicon = language_data_folder() / code / (code + ".imlx");
   std::error_code error;

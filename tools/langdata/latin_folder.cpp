@@ -25,20 +25,25 @@ ime::Status build_latin(std::span<const std::filesystem::path> sources, const St
   const std::size_t word_count = words.size();
   if (auto written = write_word_lexicon(folder, "latin", std::move(words)); !written) return written;
 
-  SourceRecord record{"latin", {{"scowl", "SCOWL copyright notice (permissive: use, copy, modify, distribute and sell, "
-                                          "keeping the notice); parts from public-domain word lists",
-                                 {}}},
+  SourceRecord record{"latin",
+                      {{"scowl",
+                        "SCOWL copyright notice (permissive: use, copy, modify, distribute and sell, "
+                        "keeping the notice); parts from public-domain word lists",
+                        {}}},
                       {content_line("latin.imlx", std::to_string(word_count) + " words, no n-grams")},
                       {}};
   for (const auto& file : scowl->files) record.packages[0].files.push_back(file.string());
-  record.notes.push_back("Words: every entry of the english-* and american-* lists (words, upper-case words, "
-                         "proper names, contractions, abbreviations) up to size 70; possessive forms (\"'s\") left "
-                         "out (" + std::to_string(scowl->possessives_left_out) + " list lines).");
-  record.notes.push_back("Weights: SCOWL gives no counts, only size levels. A word's count is 2^((70 - level) / 5) "
-                         "for the smallest level that lists it, so each step of five levels halves it:");
+  record.notes.push_back(
+      "Words: every entry of the english-* and american-* lists (words, upper-case words, "
+      "proper names, contractions, abbreviations) up to size 70; possessive forms (\"'s\") left "
+      "out (" +
+      std::to_string(scowl->possessives_left_out) + " list lines).");
+  record.notes.push_back(
+      "Weights: SCOWL gives no counts, only size levels. A word's count is 2^((70 - level) / 5) "
+      "for the smallest level that lists it, so each step of five levels halves it:");
   for (const auto& [level, count] : per_level)
-    record.notes.push_back("  level " + std::to_string(level) + ": count " + std::to_string(weight_of_level(level)) +
-                           ", " + std::to_string(count) + " words");
+    record.notes.push_back("  level " + std::to_string(level) + ": count " +
+                           std::to_string(weight_of_level(level)) + ", " + std::to_string(count) + " words");
   return write_source_record(folder, record);
 }
 

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     const std::vector<std::filesystem::path> sources(args.begin() + 2, args.end());
     auto folder = tolv::langdata::StagedFolder::create(args[1]);
     if (!folder) return fail(folder.error().message);
-    if (auto built = builder.build(sources, *folder); !built) return fail(args[0] + ": " + built.error().message);
+    if (auto built = builder.build(sources, *folder); !built)
+      return fail(args[0] + ": " + built.error().message);
     if (auto committed = folder->commit(); !committed) return fail(committed.error().message);
     return 0;
   }

@@ -48,12 +48,15 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
   if (auto written = write_word_lexicon(folder, "mn_cyrl", std::move(words)); !written) return written;
   if (auto written = folder.write_text("mn_cyrl_block.tsv", block_tsv); !written) return written;
   const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", *affixes, *entries);
-  if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written) return written;
-  if (auto written = folder.write_text("mn_cyrl_suffix_chain.tsv", suffixes.chain_tsv); !written) return written;
+  if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written)
+    return written;
+  if (auto written = folder.write_text("mn_cyrl_suffix_chain.tsv", suffixes.chain_tsv); !written)
+    return written;
 
   SourceRecord record{
       "mn_cyrl",
-      {{"hunspell-mn", "LaTeX Project Public License 1.3 or later (mn_MN.aff, mn_MN.dic)",
+      {{"hunspell-mn",
+        "LaTeX Project Public License 1.3 or later (mn_MN.aff, mn_MN.dic)",
         {sources[0].string(), sources[1].string()}}},
       {content_line("mn_cyrl.imlx", std::to_string(word_count) + " words, no n-grams"),
        content_line("mn_cyrl_block.tsv", std::to_string(blocked) + " block_word rows"),
@@ -61,14 +64,19 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
        content_line("mn_cyrl_suffix_chain.tsv", std::to_string(suffixes.chain_count) + " suffix pairs")},
       {"Words: the dictionary's " + std::to_string(entries->size()) +
            " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
-           "merged; " + std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
+           "merged; " +
+           std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
        "Weights: the dictionary has no frequencies; every word counts 1.",
        "Block list: words whose every entry carries the no-suggest flag are correct but never offered.",
-       "Suffix table: each text a suffix rule appends, with its classes, its vowel-harmony class (the engine's "
-       "own back and front vowel sets), its number of rules and, as its count, how many dictionary entries can "
-       "take it directly or after one other suffix; rules that also strip letters from the stem appear by the "
+       "Suffix table: each text a suffix rule appends, with its classes, its vowel-harmony class (the "
+       "engine's "
+       "own back and front vowel sets), its number of rules and, as its count, how many dictionary entries "
+       "can "
+       "take it directly or after one other suffix; rules that also strip letters from the stem appear by "
+       "the "
        "text they append.",
-       "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it appends."}};
+       "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it "
+       "appends."}};
   note_malformed_rules(record, sources[0].string(), affixes->malformed_rules);
   return write_source_record(folder, record);
 }

@@ -34,14 +34,16 @@ ime::Status build_mvf(std::span<const std::filesystem::path> sources, const Stag
   bool any_frequency = false;
   for (const TableRow& row : *rows) {
     const std::u32string text = ime::utf8::decode(row.text);
-    if (!is_latin_key(row.keys) || text.empty() || !std::all_of(text.begin(), text.end(), is_mongolian_character)) {
+    if (!is_latin_key(row.keys) || text.empty() ||
+        !std::all_of(text.begin(), text.end(), is_mongolian_character)) {
       ++left_out;
       continue;
     }
     keys_of[row.text].insert(row.keys);
     any_frequency |= row.frequency > 0;
   }
-  if (keys_of.empty()) return ime::fail(sources[0].string() + " has no Mongolian character under a Latin key");
+  if (keys_of.empty())
+    return ime::fail(sources[0].string() + " has no Mongolian character under a Latin key");
   std::vector<tools::WordValue> words;
   std::string translit_tsv;
   std::size_t code_count = 0;
@@ -62,9 +64,12 @@ ime::Status build_mvf(std::span<const std::filesystem::path> sources, const Stag
       {content_line("mvf.imlx", std::to_string(word_count) + " characters, no n-grams"),
        content_line("mvf_translit.tsv", std::to_string(code_count) + " Latin key codes")},
       {"Words: the package's table maps one key to one character (" + std::to_string(rows->size()) +
-           " rows) and lists no words, so the lexicon holds its Mongolian letters, digits and punctuation, each "
-           "with the Latin keys that type it. Left out: " + std::to_string(left_out) +
-           " rows of the Cyrillic key layout, of format controls (variation selectors, vowel separator, narrow "
+           " rows) and lists no words, so the lexicon holds its Mongolian letters, digits and punctuation, "
+           "each "
+           "with the Latin keys that type it. Left out: " +
+           std::to_string(left_out) +
+           " rows of the Cyrillic key layout, of format controls (variation selectors, vowel separator, "
+           "narrow "
            "no-break space) and of non-Mongolian marks.",
        any_frequency ? "Weights: the table's frequencies are not used; every character counts 1."
                      : "Weights: the table gives every row frequency 0; every character counts 1."}};

@@ -30,10 +30,12 @@ ime::Result<std::string> installed_version(std::string_view package) {
   if (!pipe) return ime::fail("cannot run dpkg-query");
   std::string version;
   std::array<char, 256> buffer;
-  while (const std::size_t got = fread(buffer.data(), 1, buffer.size(), pipe.get())) version.append(buffer.data(), got);
+  while (const std::size_t got = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+    version.append(buffer.data(), got);
   const int status = pclose(pipe.release());
   if (status != 0 || version.empty())
-    return ime::fail("Debian package " + std::string(package) + " is not installed (scripts/setup installs it)");
+    return ime::fail("Debian package " + std::string(package) +
+                     " is not installed (scripts/setup installs it)");
   return version;
 }
 

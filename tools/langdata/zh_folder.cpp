@@ -90,22 +90,25 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     const auto& [word, reading] = key;
     word_weight[word] += weight;
     translit_tsv += word + '\t' + reading + '\n';
-    reading_tsv += word + '\t' + reading + '\t' + (weight == 0 ? std::string(kZeroWeight) : decimal(weight)) + '\n';
+    reading_tsv +=
+        word + '\t' + reading + '\t' + (weight == 0 ? std::string(kZeroWeight) : decimal(weight)) + '\n';
   }
   std::vector<tools::WordValue> words;
   words.reserve(word_weight.size());
-  for (const auto& [word, weight] : word_weight)
-    words.push_back({word, count_of(weight)});
+  for (const auto& [word, weight] : word_weight) words.push_back({word, count_of(weight)});
   const std::size_t word_count = words.size();
   if (auto written = write_word_lexicon(folder, "zh", std::move(words)); !written) return written;
-  for (const auto& [name, text] : {std::pair{"zh_translit.tsv", &translit_tsv}, std::pair{"zh_reading.tsv", &reading_tsv},
-                                   std::pair{"zh_s2t.tsv", &*s2t_text}})
+  for (const auto& [name, text] :
+       {std::pair{"zh_translit.tsv", &translit_tsv}, std::pair{"zh_reading.tsv", &reading_tsv},
+        std::pair{"zh_s2t.tsv", &*s2t_text}})
     if (auto written = folder.write_text(name, *text); !written) return written;
 
   SourceRecord record{
       "zh",
       {{"rime-data-luna-pinyin", "LGPL-3", {table_path.string()}},
-       {"libopencc-data", "Apache-2.0", {(config_folder / "t2s.json").string(), (config_folder / "s2t.json").string()}},
+       {"libopencc-data",
+        "Apache-2.0",
+        {(config_folder / "t2s.json").string(), (config_folder / "s2t.json").string()}},
        {"libopencc1.1", "Apache-2.0 (the compiled conversion dictionaries)", {}}},
       {content_line("zh.imlx", std::to_string(word_count) + " words, no n-grams"),
        content_line("zh_translit.tsv", std::to_string(reading_weight.size()) + " (word, reading) pairs"),
@@ -116,11 +119,15 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "dictionaries (longest match, first value); spellings that simplify alike are one word.",
        "Readings: the table's syllables in the engine's canonical pinyin, joined by apostrophes; " +
            std::to_string(odd_readings) + " of " + std::to_string(table->rows.size()) +
-           " rows whose reading has a syllable outside the engine's pinyin table (such as ê or hm) are left out; " +
+           " rows whose reading has a syllable outside the engine's pinyin table (such as ê or hm) are left "
+           "out; " +
            std::to_string(table->skipped) + " table lines were not rows.",
-       "Weights: the table's own weights (from its essay): a reading's weight is the sum of the rows that give "
-       "it, a word's count the sum over its readings rounded (capped at 2^32 - 1); a reading the table weighs 0 is "
-       "written as " + std::string(kZeroWeight) + ", below every weight the table gives.",
+       "Weights: the table's own weights (from its essay): a reading's weight is the sum of the rows that "
+       "give "
+       "it, a word's count the sum over its readings rounded (capped at 2^32 - 1); a reading the table "
+       "weighs 0 is "
+       "written as " +
+           std::string(kZeroWeight) + ", below every weight the table gives.",
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
        "dictionaries they name ship in libopencc1.1, which libopencc-dev installs."}};
   for (const fs::path& file : dictionaries) record.packages[2].files.push_back(file.string());

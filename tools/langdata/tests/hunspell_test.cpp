@@ -81,9 +81,10 @@ TEST(HunspellAffixes, MatchesConditionsAtTheWordsEnd) {
     bool matches;
   };
   const Case cases[] = {
-      {".", "x", true},          {"e", "make", true},     {"e", "mak", false},   {"[^s]", "cat", true},
-      {"[^s]", "cats", false},   {"[аоу]н", "ан", true},  {"[аоу]н", "эн", false}, {"x.", "x", false},
-      {"[^айиуьяеёю]", "ном", true}, {"[broken", "b", false},
+      {".", "x", true},        {"e", "make", true},     {"e", "mak", false},
+      {"[^s]", "cat", true},   {"[^s]", "cats", false}, {"[аоу]н", "ан", true},
+      {"[аоу]н", "эн", false}, {"x.", "x", false},      {"[^айиуьяеёю]", "ном", true},
+      {"[broken", "b", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.condition) + " / " + std::string(c.word));

@@ -29,7 +29,7 @@ TEST(ScowlWords, WeighsEachWordByItsMostCommonLevel) {
   write_text(dir / "english-words.10", "the\nhouse\nhouse's\n");
   write_text(dir / "american-words.50", "color\nhouse\n\n");
   write_text(dir / "english-upper.70", "Monday\n");
-  write_text(dir / "english-words.80", "rarely\n");   // above size 70
+  write_text(dir / "english-words.80", "rarely\n");  // above size 70
   write_text(dir / "british-words.10", "colour\n");  // another variant
   write_text(dir / "README", "not a list\n");
   auto read = read_scowl_words(dir.path(), 70);
@@ -104,12 +104,13 @@ TEST(IbusTable, ReadsThePhraseRowsInOrder) {
   const auto path = dir / "table.db";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, freq INTEGER, "
-                         "user_freq INTEGER);"
-                         "INSERT INTO phrases VALUES (2, 'e', 'ᠡ', 0, 0), (1, 'a', 'ᠠ', 5, 0);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, freq INTEGER, "
+                   "user_freq INTEGER);"
+                   "INSERT INTO phrases VALUES (2, 'e', 'ᠡ', 0, 0), (1, 'a', 'ᠠ', 5, 0);",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
   auto rows = read_ibus_table(path);
   ASSERT_TRUE(rows.ok()) << rows.error().message;
