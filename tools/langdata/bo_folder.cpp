@@ -7,23 +7,18 @@
 #include "hunspell_dictionary.h"
 #include "language_builders.h"
 #include "language_output.h"
-#include "zh_lattice/text_table_load.h"
 
 namespace tolv::langdata {
 
 ime::Status build_bo(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto affix_text = ime::zh_lattice::read_table_text(sources[0]);
-  if (!affix_text) return affix_text.take_error();
-  auto affixes = parse_affix_file(*affix_text);
-  if (!affixes) return ime::fail(sources[0].string() + ": " + affixes.error().message);
-  auto dictionary_text = ime::zh_lattice::read_table_text(sources[1]);
-  if (!dictionary_text) return dictionary_text.take_error();
-  auto entries = parse_dictionary(*dictionary_text, *affixes);
-  if (!entries) return ime::fail(sources[1].string() + ": " + entries.error().message);
+  auto dictionary = read_hunspell_dictionary(sources[0], sources[1]);
+  if (!dictionary) return dictionary.take_error();
+  const AffixFile& affixes = dictionary->affixes;
+  const std::vector<DictionaryEntry>& entries = dictionary->entries;
 
   std::set<std::string> syllables;
-  for (const DictionaryEntry& entry : *entries)
-    for (std::string& form : expand_suffixes(entry, *affixes)) syllables.insert(std::move(form));
+  for (const DictionaryEntry& entry : entries)
+    for (std::string& form : expand_suffixes(entry, affixes)) syllables.insert(std::move(form));
   std::vector<tools::WordValue> words;
   words.reserve(syllables.size());
   for (const std::string& syllable : syllables) words.push_back({syllable, 1});
@@ -37,13 +32,13 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
       {"Words: the lexicon holds syllables, not words: every syllable the dictionary accepts, spelled out "
        "from "
        "its " +
-           std::to_string(entries->size()) +
+           std::to_string(entries.size()) +
            " stems (prefix, head, root, subscript, vowel) with its suffix rules (final and post-final "
            "consonants, the particles that join a syllable), without the tsheg. It has no multi-syllable "
            "word, "
            "so the engine's word separator never occurs inside an entry.",
        "Weights: the dictionary has no frequencies; every syllable counts 1."}};
-  note_malformed_rules(record, sources[0].string(), affixes->malformed_rules);
+  note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
   return write_source_record(folder, record);
 }
 

@@ -4,24 +4,11 @@
 #include <optional>
 
 #include "utf8.h"
+#include "white_space.h"
 #include "zh_lattice/text_table_load.h"
 
 namespace tolv::langdata {
 namespace {
-
-// The fields of an affix line, separated by spaces or tabs.
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at == line.size()) break;
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    fields.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return fields;
-}
 
 std::string zero_is_empty(std::string_view field) {
   return field == "0" ? std::string() : std::string(field);
@@ -111,7 +98,7 @@ ime::Result<AffixFile> parse_affix_file(std::string_view text) {
   AffixFile affixes;
   const auto lines = ime::zh_lattice::table_lines(text);
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    const auto fields = fields_of(lines[index]);
+    const auto fields = ime::white_space_tokens(lines[index]);
     const std::size_t number = index + 1;
     if (fields.empty() || fields[0].starts_with('#')) continue;
     const std::string_view keyword = fields[0];
@@ -144,7 +131,7 @@ ime::Result<AffixFile> parse_affix_file(std::string_view text) {
     auto& rules = affixes.suffix_classes[std::string(fields[1])];
     for (std::size_t r = 0; r < count; ++r) {
       if (++index >= lines.size()) return line_error(number, "suffix class ends early");
-      const auto rule = fields_of(lines[index]);
+      const auto rule = ime::white_space_tokens(lines[index]);
       // A mistyped rule line still takes its place in the class; it is
       // skipped and counted, as spell checkers read past it.
       if (rule.size() < 4 || rule[0] != "SFX" || rule[1] != fields[1]) {

@@ -55,6 +55,19 @@ ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text
   return entries;
 }
 
+ime::Result<HunspellDictionary> read_hunspell_dictionary(const std::filesystem::path& affix_file,
+                                                         const std::filesystem::path& dictionary_file) {
+  auto affix_text = ime::zh_lattice::read_table_text(affix_file);
+  if (!affix_text) return affix_text.take_error();
+  auto affixes = parse_affix_file(*affix_text);
+  if (!affixes) return ime::fail(affix_file.string() + ": " + affixes.error().message);
+  auto dictionary_text = ime::zh_lattice::read_table_text(dictionary_file);
+  if (!dictionary_text) return dictionary_text.take_error();
+  auto entries = parse_dictionary(*dictionary_text, *affixes);
+  if (!entries) return ime::fail(dictionary_file.string() + ": " + entries.error().message);
+  return HunspellDictionary{std::move(affixes).value(), std::move(entries).value()};
+}
+
 std::vector<std::string> expand_suffixes(const DictionaryEntry& entry, const AffixFile& affixes) {
   std::vector<std::string> forms;
   if (entry.has_flag(affixes.forbidden_word) || entry.has_flag(affixes.only_in_compound)) return forms;

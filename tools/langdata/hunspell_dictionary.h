@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,16 @@ struct DictionaryEntry {
 // morphology and left out). Lines before the count that open with "#" are
 // comments. An entry that is not UTF-8 is refused with its line number.
 ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text, const AffixFile& affixes);
+
+// An affix file and the dictionary that uses it.
+struct HunspellDictionary {
+  AffixFile affixes;
+  std::vector<DictionaryEntry> entries;
+};
+
+// Reads both files; a failure names the file.
+ime::Result<HunspellDictionary> read_hunspell_dictionary(const std::filesystem::path& affix_file,
+                                                         const std::filesystem::path& dictionary_file);
 
 // Every form the dictionary accepts for one entry, by suffixes alone: the
 // word unless it needs an affix, the word with each rule of its suffix

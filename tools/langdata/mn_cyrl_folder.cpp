@@ -9,29 +9,24 @@
 #include "language_builders.h"
 #include "language_output.h"
 #include "suffix_tables.h"
-#include "zh_lattice/text_table_load.h"
 
 namespace tolv::langdata {
 
 ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto affix_text = ime::zh_lattice::read_table_text(sources[0]);
-  if (!affix_text) return affix_text.take_error();
-  auto affixes = parse_affix_file(*affix_text);
-  if (!affixes) return ime::fail(sources[0].string() + ": " + affixes.error().message);
-  auto dictionary_text = ime::zh_lattice::read_table_text(sources[1]);
-  if (!dictionary_text) return dictionary_text.take_error();
-  auto entries = parse_dictionary(*dictionary_text, *affixes);
-  if (!entries) return ime::fail(sources[1].string() + ": " + entries.error().message);
+  auto dictionary = read_hunspell_dictionary(sources[0], sources[1]);
+  if (!dictionary) return dictionary.take_error();
+  const AffixFile& affixes = dictionary->affixes;
+  const std::vector<DictionaryEntry>& entries = dictionary->entries;
 
   // A word stays offerable when any of its entries is.
   std::map<std::string, bool> offerable;
   std::size_t left_out = 0;
-  for (const DictionaryEntry& entry : *entries) {
-    if (entry.has_flag(affixes->forbidden_word) || entry.has_flag(affixes->only_in_compound)) {
+  for (const DictionaryEntry& entry : entries) {
+    if (entry.has_flag(affixes.forbidden_word) || entry.has_flag(affixes.only_in_compound)) {
       ++left_out;
       continue;
     }
-    offerable[entry.word] |= !entry.has_flag(affixes->no_suggest);
+    offerable[entry.word] |= !entry.has_flag(affixes.no_suggest);
   }
   std::vector<tools::WordValue> words;
   words.reserve(offerable.size());
@@ -47,7 +42,7 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
   const std::size_t word_count = words.size();
   if (auto written = write_word_lexicon(folder, "mn_cyrl", std::move(words)); !written) return written;
   if (auto written = folder.write_text("mn_cyrl_block.tsv", block_tsv); !written) return written;
-  const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", *affixes, *entries);
+  const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", affixes, entries);
   if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written)
     return written;
   if (auto written = folder.write_text("mn_cyrl_suffix_chain.tsv", suffixes.chain_tsv); !written)
@@ -62,7 +57,7 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
        content_line("mn_cyrl_block.tsv", std::to_string(blocked) + " block_word rows"),
        content_line("mn_cyrl_suffix_table.tsv", std::to_string(suffixes.suffix_count) + " suffixes"),
        content_line("mn_cyrl_suffix_chain.tsv", std::to_string(suffixes.chain_count) + " suffix pairs")},
-      {"Words: the dictionary's " + std::to_string(entries->size()) +
+      {"Words: the dictionary's " + std::to_string(entries.size()) +
            " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
            "merged; " +
            std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
@@ -77,7 +72,7 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
        "text they append.",
        "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it "
        "appends."}};
-  note_malformed_rules(record, sources[0].string(), affixes->malformed_rules);
+  note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
   return write_source_record(folder, record);
 }
 
