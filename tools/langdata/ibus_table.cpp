@@ -1,8 +1,8 @@
 #include "ibus_table.h"
 
-#include <sqlite3.h>
-
 #include <memory>
+
+#include <sqlite3.h>
 
 #include "utf8.h"
 

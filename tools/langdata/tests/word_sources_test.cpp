@@ -1,10 +1,10 @@
 // The readers of the word-list formats, on small files of the real shapes.
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "ibus_table.h"
 #include "opencc_tables.h"
