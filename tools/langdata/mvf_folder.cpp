@@ -65,8 +65,8 @@ ime::Status build_mvf(std::span<const std::filesystem::path> sources, const Stag
        content_line("mvf_translit.tsv", std::to_string(code_count) + " Latin key codes")},
       {"Words: the package's table maps one key to one character (" + std::to_string(rows->size()) +
            " rows) and lists no words, so the lexicon holds its Mongolian letters, digits and punctuation, "
-           "each "
-           "with the Latin keys that type it. Left out: " +
+           "each with the Latin keys that type it on that keyboard (keys, not a transliteration: w types ᠣ, "
+           "v types ᠤ). Left out: " +
            std::to_string(left_out) +
            " rows of the Cyrillic key layout, of format controls (variation selectors, vowel separator, "
            "narrow "
