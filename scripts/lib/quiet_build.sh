@@ -30,7 +30,9 @@ quiet_build() {
     fi
     echo "$args" > "$args_file"
   fi
-  if ! cmake --build "$build" --parallel "$(nproc)" --target "$@" >> "$log" 2>&1; then
+  # Ninja itself, not through cmake --build: it re-runs CMake when a CMake file
+  # changed all the same, and a build with nothing to do returns sooner.
+  if ! ninja -C "$build" "$@" >> "$log" 2>&1; then
     quiet_build_failed "build" "$log"
   fi
 }
