@@ -9,10 +9,11 @@ if(TOLV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Registers a GoogleTest executable with CTest under a module label.
+# Registers a GoogleTest executable with CTest under a module label; further
+# arguments are test properties (name and value pairs).
 function(tolv_add_gtest target label)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ${ARGN}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace tolv::platform {
 
@@ -12,7 +13,7 @@ bool writeAll(int fd, std::string_view bytes);
 // Writes `bytes` as `file` (mode 0600) through a private temporary file in the
 // same folder, synced and then renamed over it, so a reader sees the old file
 // or all of the new one, never a part. False, leaving `file` as it was, when
-// any step fails.
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// any step fails; the system's reason then goes to `error` when given.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::error_code* error = nullptr);
 
 }  // namespace tolv::platform

@@ -1,12 +1,18 @@
 // Test entry point for the Qt-based libraries: gives every test process a
-// QCoreApplication and points HOME and the XDG folders at a private temporary
-// folder, so no test reads or writes the user's real files.
+// QCoreApplication (a QGuiApplication on the offscreen platform when built
+// with TOLV_TEST_GUI, for tests that draw) and points HOME and the XDG folders
+// at a private temporary folder, so no test reads or writes the user's real
+// files.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#ifdef TOLV_TEST_GUI
+#include <QGuiApplication>
+#else
 #include <QCoreApplication>
+#endif
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -27,7 +33,11 @@ int main(int argc, char** argv) {
   unsetenv("TOLV_BUNDLE");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+#ifdef TOLV_TEST_GUI
+  QGuiApplication application(argc, argv);
+#else
   QCoreApplication application(argc, argv);
+#endif
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::error_code ignored;

@@ -1,21 +1,10 @@
 #include "TolvCore/Base/ui_language.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "TolvCore/Base/ascii_case.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 
 namespace tolv::core {
-namespace {
-
-std::string lowerCased(std::string_view text) {
-  std::string lower(text);
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-}  // namespace
 
 std::string_view UiLanguage::tableKey() const {
   return value_ == system ? std::string_view("zh") : rawValue(*this);
@@ -56,7 +45,7 @@ UiLanguage UiLanguage::resolveSystem(std::span<const std::string> preferredTags)
     return edition.offers(rawValue(language)) ? language : UiLanguage(zh);
   };
   for (const auto& tag : preferredTags) {
-    const auto lower = lowerCased(tag);
+    const auto lower = asciiLowercased(tag);
     const std::string_view view(lower);
     if (view.starts_with("bo")) return offeredOrZh(bo);
     if (view.starts_with("ug")) return offeredOrZh(ug);

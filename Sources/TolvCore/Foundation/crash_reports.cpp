@@ -14,6 +14,7 @@
 
 #include "Platform/bundle.h"
 #include "Platform/file_writing.h"
+#include "TolvCore/Base/internet_date_time.h"
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/crash_upload_client.h"
 #include "TolvCore/Foundation/device_identity.h"
@@ -23,14 +24,6 @@ namespace tolv::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string internetDateTime(std::time_t seconds) {
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 // The first `limit` user-perceived characters of `text`, as valid UTF-8.
 std::string firstCharacters(std::string_view text, std::size_t limit) {

@@ -3,9 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include <QString>
-#include <QTextBoundaryFinder>
-
+#include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {
@@ -14,19 +12,6 @@ namespace {
 
 constexpr std::size_t kStrictCharacterLimit = 256;
 constexpr int kExponentLimit = 128;
-
-std::vector<std::string> graphemes(std::string_view text) {
-  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
-  std::vector<std::string> result;
-  qsizetype start = 0;
-  while (finder.toNextBoundary() != -1) {
-    const qsizetype end = finder.position();
-    result.push_back(string.mid(start, end - start).toStdString());
-    start = end;
-  }
-  return result;
-}
 
 bool isAsciiDigit(const std::string& c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
 

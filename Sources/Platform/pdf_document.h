@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPdfDocument;
+
+namespace tolv::platform {
+
+// A PDF document opened for reading: its pages, their sizes and the text they
+// carry. Use it on one thread.
+class PdfDocument {
+ public:
+  struct PageSize {
+    double width = 0;  // in points (1/72 inch)
+    double height = 0;
+    bool operator==(const PageSize&) const = default;
+  };
+
+  // None, with the reason in `error` when given, when the file is missing,
+  // is no PDF, is damaged or needs a password.
+  static std::optional<PdfDocument> open(const std::filesystem::path& file, std::string* error = nullptr);
+
+  PdfDocument(PdfDocument&&) noexcept;
+  PdfDocument& operator=(PdfDocument&&) noexcept;
+  ~PdfDocument();
+
+  int pageCount() const;
+  // None for an index outside 0 ..< pageCount.
+  std::optional<PageSize> pageSize(int page) const;
+  // The page's text as UTF-8; empty for a page without text or outside the document.
+  std::string pageText(int page) const;
+
+ private:
+  explicit PdfDocument(std::unique_ptr<QPdfDocument> document);
+
+  std::unique_ptr<QPdfDocument> document_;
+};
+
+}  // namespace tolv::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolv::core {
+
+// The user-perceived characters (grapheme clusters) of `text`, in order.
+std::vector<std::string> graphemes(std::string_view text);
+
+}  // namespace tolv::core

@@ -1,0 +1,128 @@
+#include "TolvCore/Ocr/local_ocr_result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "TolvCore/Base/text_trimming.h"
+
+namespace tolv::core {
+namespace {
+
+using Json = nlohmann::json;
+using Block = LocalOcrResult::Block;
+
+std::optional<double> number(const Json& line, const char* key) {
+  const auto found = line.find(key);
+  if (found == line.end() || !found->is_number()) return std::nullopt;
+  return found->get<double>();
+}
+
+// A difference that is negative or not a number gives 0.
+double extent(double from, double to) {
+  const double difference = to - from;
+  return difference > 0 ? difference : 0;
+}
+
+bool onDifferentRows(const Block& a, const Block& b) {
+  return std::abs(a.y - b.y) > 0.5 * std::max(a.h, b.h);
+}
+
+bool before(const Block& a, const Block& b) { return onDifferentRows(a, b) ? a.y < b.y : a.x < b.x; }
+
+// A stable merge sort. The row order is not transitive for some staggered
+// layouts, which std::stable_sort does not allow; this sort stays well-defined
+// with any order and only takes a later block ahead when it comes strictly
+// before.
+void mergeSort(std::vector<Block>& blocks, std::vector<Block>& scratch, std::size_t begin, std::size_t end) {
+  if (end - begin < 2) return;
+  const std::size_t middle = begin + (end - begin) / 2;
+  mergeSort(blocks, scratch, begin, middle);
+  mergeSort(blocks, scratch, middle, end);
+  std::size_t left = begin;
+  std::size_t right = middle;
+  std::size_t out = begin;
+  while (left < middle && right < end) {
+    scratch[out++] =
+        before(blocks[right], blocks[left]) ? std::move(blocks[right++]) : std::move(blocks[left++]);
+  }
+  while (left < middle) scratch[out++] = std::move(blocks[left++]);
+  while (right < end) scratch[out++] = std::move(blocks[right++]);
+  std::move(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
+            scratch.begin() + static_cast<std::ptrdiff_t>(end),
+            blocks.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
+}  // namespace
+
+std::variant<std::string, AiError> LocalOcrResult::json(std::span<const std::string> fragments) {
+  Json content = Json::array();
+  for (const auto& fragment : fragments) {
+    Json lines;
+    try {
+      lines = Json::parse(fragment);
+    } catch (const Json::exception& error) {
+      return AiError{error.what(), 0, std::nullopt};
+    }
+    if (!lines.is_array()) return AiError::parse();
+    for (const auto& line : lines) {
+      if (!line.is_object()) return AiError::parse();
+      const auto text = line.find("txt");
+      const auto left = number(line, "top_left_x");
+      const auto top = number(line, "top_left_y");
+      const auto right = number(line, "top_right_x");
+      const auto bottom = number(line, "bottom_left_y");
+      if (text == line.end() || !text->is_string() || !left || !top || !right || !bottom)
+        return AiError::parse();
+      const double width = extent(*left, *right);
+      const double height = extent(*top, *bottom);
+      // JSON has no infinities; such a box could not be read back.
+      if (!std::isfinite(*left) || !std::isfinite(*top) || !std::isfinite(width) || !std::isfinite(height)) {
+        return AiError::parse();
+      }
+      content.push_back({{"x", *left}, {"y", *top}, {"w", width}, {"h", height}, {"txt", *text}});
+    }
+  }
+  try {
+    return Json{{"content", std::move(content)}}.dump();
+  } catch (const Json::type_error&) {
+    return AiError::parse();  // a text that is not UTF-8
+  }
+}
+
+std::vector<Block> LocalOcrResult::blocks(std::string_view text) {
+  const auto document = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (!document.is_object()) return {};
+  const auto content = document.find("content");
+  if (content == document.end() || !content->is_array()) return {};
+  std::vector<Block> blocks;
+  for (const auto& element : *content) {
+    if (!element.is_object()) return {};
+    const auto txt = element.find("txt");
+    if (txt == element.end() || !txt->is_string()) continue;
+    blocks.push_back({number(element, "x").value_or(0), number(element, "y").value_or(0),
+                      number(element, "w").value_or(0), number(element, "h").value_or(0),
+                      txt->get<std::string>()});
+  }
+  return blocks;
+}
+
+std::string LocalOcrResult::text(std::string_view json) {
+  auto blocks = LocalOcrResult::blocks(json);
+  std::erase_if(blocks, [](const Block& block) { return trimmingWhitespaceAndNewlines(block.text).empty(); });
+  std::vector<Block> scratch(blocks.size());
+  mergeSort(blocks, scratch, 0, blocks.size());
+
+  std::string result;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i > 0 && onDifferentRows(blocks[i], blocks[i - 1])) result += '\n';
+    result += blocks[i].text;
+  }
+  return result;
+}
+
+}  // namespace tolv::core
