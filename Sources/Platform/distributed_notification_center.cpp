@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -62,6 +63,20 @@ DistributedNotificationCenter::DistributedNotificationCenter()
   if (!receiver_->connected) {
     receiver_->error = "cannot observe distributed notifications: " + bus.lastError().message().toStdString();
   }
+}
+
+DistributedNotificationCenter& DistributedNotificationCenter::shared() {
+  // Never destroyed: observers may stay registered until the process ends,
+  // after the Qt application object and the bus connection are gone.
+  static DistributedNotificationCenter* const center = [] {
+    auto* made = new DistributedNotificationCenter();
+    // The bus delivers to the receiver's thread, which must run an event loop.
+    if (auto* application = QCoreApplication::instance(); application != nullptr) {
+      made->receiver_->moveToThread(application->thread());
+    }
+    return made;
+  }();
+  return *center;
 }
 
 DistributedNotificationCenter::~DistributedNotificationCenter() {

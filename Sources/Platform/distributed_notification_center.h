@@ -24,6 +24,11 @@ class DistributedNotificationCenter {
   // processes (other connections to the bus, as the bus daemon names them).
   enum class Posters { all, otherProcesses };
 
+  // The process's centre, made on first use from any thread once the Qt
+  // application object exists; it delivers on the application's thread and
+  // stays until the process ends.
+  static DistributedNotificationCenter& shared();
+
   // Connects to the session bus; make it on the main thread after the Qt
   // application object.
   DistributedNotificationCenter();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "TolvCore/Base/utf8_validation.h"
+
 namespace tolv::core {
 namespace {
 
@@ -42,11 +44,6 @@ std::string withCrlfLineBreaks(std::string_view text) {
     }
   }
   return out;
-}
-
-bool isValidUtf8(std::string_view text) {
-  const auto decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return decoded.toUtf8() == QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace

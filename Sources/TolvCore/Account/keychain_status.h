@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolv::core {
+
+// The status of one keychain call. The codes are those the store's errors
+// have always carried (the numbering of the original keychain), so a code
+// means the same whichever keychain answered.
+struct KeychainStatus {
+  static constexpr std::int32_t kSuccess = 0;
+  static constexpr std::int32_t kParam = -50;
+  static constexpr std::int32_t kUserCanceled = -128;
+  static constexpr std::int32_t kInternalComponent = -2070;
+  static constexpr std::int32_t kNotAvailable = -25291;
+  static constexpr std::int32_t kAuthFailed = -25293;
+  static constexpr std::int32_t kDuplicateItem = -25299;
+  static constexpr std::int32_t kItemNotFound = -25300;
+  static constexpr std::int32_t kDecode = -26275;
+
+  std::int32_t code = kSuccess;
+  // The keychain's own words for a failure, empty when it gave none.
+  std::string message;
+
+  bool succeeded() const { return code == kSuccess; }
+};
+
+}  // namespace tolv::core
