@@ -103,6 +103,8 @@ Result<std::optional<std::string>, AiError> AccountTokenStore::readKeychain() {
     const auto& error = stored.error();
     logKeychainFailure("读取钥匙串中的账号令牌失败", error);
     if (const auto* storeError = std::get_if<KeychainStoreError>(&error)) {
+      // The keychain store's own check of the stored bytes: no readable token.
+      if (storeError->operation == "invalid-value") return AiError::parse();
       return accountSessionFailure(storeError->systemMessage.empty()
                                        ? "OSStatus " + std::to_string(storeError->status)
                                        : storeError->systemMessage);
