@@ -142,6 +142,24 @@ TEST_F(KeyringTest, TheKeychainStoreKeepsTheTokenAndItsMarkerInTheSecretService)
   EXPECT_TRUE(store.remove(kToken).ok());
 }
 
+TEST_F(KeyringTest, TheTokenFacadeTurnsKeychainFailuresIntoSessionErrors) {
+  auto& service = platform::SecretService::shared();
+  const auto valueRecord = MacDataProtectionKeychainStore::valueRecord(kToken);
+  const auto markerRecord = MacDataProtectionKeychainStore::markerRecord(kToken);
+  // Bytes that are no token.
+  ASSERT_EQ(service.write(valueRecord.service, valueRecord.account, "\xff\xfe").outcome,
+            platform::SecretService::Outcome::kSuccess);
+  EXPECT_EQ(AccountTokenStore::readKeychain().error(), AiError::parse());
+  // A value item deleted behind the store's back.
+  ASSERT_TRUE(MacDataProtectionKeychainStore::shared().remove(kToken).ok());
+  ASSERT_TRUE(AccountTokenStore::writeKeychain(tokenA));
+  ASSERT_EQ(service.remove(valueRecord.service, valueRecord.account).outcome,
+            platform::SecretService::Outcome::kSuccess);
+  EXPECT_EQ(AccountTokenStore::readKeychain().error(), accountSessionFailure("OSStatus -25300"));
+  EXPECT_FALSE(AccountTokenStore::writeKeychain(tokenB));
+  EXPECT_EQ(secretToolLookup(markerRecord), "complete-present-v1");
+}
+
 // The other process signs in, is rejected, signs out; this one follows each
 // change without a restart, and the other way round.
 TEST_F(KeyringTest, TwoProcessesShareOneSession) {
