@@ -37,6 +37,14 @@ KeychainStoreError storeError(const Result<T, KeychainError>& result) {
   return error != nullptr ? *error : KeychainStoreError{};
 }
 
+// The three operations, each giving only whether and how it failed.
+Result<void, KeychainError> writeToken(MacDataProtectionKeychainStore& store) { return store.write("a.b.c", kToken); }
+Result<void, KeychainError> readToken(MacDataProtectionKeychainStore& store) {
+  TOLV_TRY(store.read(kToken));
+  return {};
+}
+Result<void, KeychainError> removeToken(MacDataProtectionKeychainStore& store) { return store.remove(kToken); }
+
 KeychainStoreError keyed(std::string operation, std::int32_t status) {
   return {status, std::move(operation), kToken, {}};
 }
@@ -326,20 +334,14 @@ TEST_F(KeychainStoreTest, KeychainCallFailuresNameTheKeychainAndTheCall) {
     std::function<Result<void, KeychainError>(MacDataProtectionKeychainStore&)> run;
     KeychainStoreError expected;
   };
-  const auto write = [](MacDataProtectionKeychainStore& s) { return s.write("a.b.c", kToken); };
-  const auto read = [](MacDataProtectionKeychainStore& s) -> Result<void, KeychainError> {
-    TOLV_TRY(s.read(kToken));
-    return {};
-  };
-  const auto remove = [](MacDataProtectionKeychainStore& s) { return s.remove(kToken); };
   const KeychainStatus failure{-25293, "denied"};
   const Case cases[] = {
-      {"canonical read", Call::kCopy, kCanonical, false, read, {-25293, "canonical-read", std::nullopt, "denied"}},
-      {"legacy read", Call::kCopy, kLegacy, false, read, {-25293, "legacy-read", std::nullopt, "denied"}},
-      {"insert", Call::kAdd, kCanonical, false, write, {-25293, "canonical-insert", std::nullopt, "denied"}},
-      {"update", Call::kUpdate, kCanonical, true, write, {-25293, "canonical-update", std::nullopt, "denied"}},
-      {"delete", Call::kRemove, kCanonical, false, remove, {-25293, "canonical-delete", std::nullopt, "denied"}},
-      {"interaction state", Call::kGetInteraction, kLegacy, false, read,
+      {"canonical read", Call::kCopy, kCanonical, false, readToken, {-25293, "canonical-read", std::nullopt, "denied"}},
+      {"legacy read", Call::kCopy, kLegacy, false, readToken, {-25293, "legacy-read", std::nullopt, "denied"}},
+      {"insert", Call::kAdd, kCanonical, false, writeToken, {-25293, "canonical-insert", std::nullopt, "denied"}},
+      {"update", Call::kUpdate, kCanonical, true, writeToken, {-25293, "canonical-update", std::nullopt, "denied"}},
+      {"delete", Call::kRemove, kCanonical, false, removeToken, {-25293, "canonical-delete", std::nullopt, "denied"}},
+      {"interaction state", Call::kGetInteraction, kLegacy, false, readToken,
        {-25293, "legacy-interaction-state", std::nullopt, "denied"}},
   };
   for (const auto& c : cases) {
@@ -368,41 +370,35 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
     std::function<Result<void, KeychainError>(MacDataProtectionKeychainStore&)> run;
     KeychainStoreError expected;
   };
-  const auto write = [](MacDataProtectionKeychainStore& s) { return s.write("a.b.c", kToken); };
-  const auto read = [](MacDataProtectionKeychainStore& s) -> Result<void, KeychainError> {
-    TOLV_TRY(s.read(kToken));
-    return {};
-  };
-  const auto remove = [](MacDataProtectionKeychainStore& s) { return s.remove(kToken); };
   const Case cases[] = {
       {"a write that stores something else",
-       [](InMemoryKeychain& k) { k.tamper = [](std::string data) { return data + "!"; }; }, write,
+       [](InMemoryKeychain& k) { k.tamper = [](std::string data) { return data + "!"; }; }, writeToken,
        keyed("write-readback", -26275)},
       {"a delete that deletes nothing",
        [&](InMemoryKeychain& k) {
          k.put(kCanonical, kValue, "a.b.c");
          k.fault = succeedWithoutEffect(Call::kRemove, kCanonical);
        },
-       remove, keyed("delete-readback", -26275)},
+       removeToken, keyed("delete-readback", -26275)},
       {"a migration insert that inserts nothing",
        [&](InMemoryKeychain& k) {
          k.put(kLegacy, kValue, "a.b.c");
          k.fault = succeedWithoutEffect(Call::kAdd, kCanonical);
        },
-       read, keyed("migration-value-readback", -26275)},
+       readToken, keyed("migration-value-readback", -26275)},
       {"a legacy delete that deletes nothing",
        [&](InMemoryKeychain& k) {
          k.put(kLegacy, kValue, "a.b.c");
          k.fault = succeedWithoutEffect(Call::kRemove, kLegacy);
        },
-       read, keyed("migration-cleanup-readback", -26275)},
+       readToken, keyed("migration-cleanup-readback", -26275)},
       {"a legacy token that differs after the copy",
        [](InMemoryKeychain& k) {
          k.put(kLegacy, kValue, "a.b.c");
          k.put(kCanonical, kValue, "d.e.f");
          k.put(kCanonical, kMarker, "copy-present-v1");
        },
-       read, keyed("migration-cleanup-conflict", -25299)},
+       readToken, keyed("migration-cleanup-conflict", -25299)},
       {"a marker that can be neither updated nor inserted",
        [](InMemoryKeychain& k) {
          k.fault = [](Call call, CanonicalKeychainStorage, const CanonicalKeychainRecord& record) {
@@ -412,9 +408,9 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
            return std::optional<KeychainStatus>();
          };
        },
-       remove, keyed("write-race", -25300)},
+       removeToken, keyed("write-race", -25300)},
       {"a read that succeeds without data",
-       [&](InMemoryKeychain& k) { k.fault = succeedWithoutEffect(Call::kCopy, kCanonical); }, read,
+       [&](InMemoryKeychain& k) { k.fault = succeedWithoutEffect(Call::kCopy, kCanonical); }, readToken,
        {-26275, "canonical-read-result", std::nullopt, {}}},
       {"a legacy keychain whose prompt setting cannot be changed",
        [](InMemoryKeychain& k) {
@@ -424,7 +420,7 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
                       : std::optional<KeychainStatus>();
          };
        },
-       read, {-61, "legacy-interaction-policy", std::nullopt, {}}},
+       readToken, {-61, "legacy-interaction-policy", std::nullopt, {}}},
       {"a legacy keychain whose prompt setting cannot be restored",
        [](InMemoryKeychain& k) {
          k.fault = [&k](Call call, CanonicalKeychainStorage, const CanonicalKeychainRecord&) {
@@ -433,7 +429,7 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
                       : std::optional<KeychainStatus>();
          };
        },
-       read, {-61, "legacy-interaction-restore", std::nullopt, {}}},
+       readToken, {-61, "legacy-interaction-restore", std::nullopt, {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
