@@ -5,9 +5,9 @@
 
 namespace tolv::core {
 
-// The status of one keychain call. The codes are those the store's errors
-// have always carried (the numbering of the original keychain), so a code
-// means the same whichever keychain answered.
+// The status of one keychain call, in the one numbering of keychain status
+// codes that the store's errors carry, so that a code means the same
+// whichever keychain answered.
 struct KeychainStatus {
   static constexpr std::int32_t kSuccess = 0;
   static constexpr std::int32_t kParam = -50;
