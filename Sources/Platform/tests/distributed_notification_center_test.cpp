@@ -1,5 +1,8 @@
 #include "Platform/distributed_notification_center.h"
 
+#include <atomic>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -57,6 +60,24 @@ TEST(DistributedNotificationCenter, ObserversOfOtherProcessesSkipTheirOwnProcess
   spinUntil([&] { return allCalls == 2; });
   EXPECT_EQ(allCalls, 2);
   EXPECT_EQ(otherProcessCalls, 0);
+}
+
+TEST(DistributedNotificationCenter, TheSharedCentreDeliversOnTheApplicationsThreadWhoeverMadeIt) {
+  std::atomic<int> delivered = 0;
+  std::thread::id deliveredOn;
+  std::thread maker([&] {
+    auto& center = DistributedNotificationCenter::shared();
+    center.addObserver("cn.test.shared", [&](const Notification&) {
+      deliveredOn = std::this_thread::get_id();
+      ++delivered;
+    });
+    EXPECT_TRUE(center.post("cn.test.shared", {}));
+  });
+  maker.join();
+  spinUntil([&] { return delivered > 0; });
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+  EXPECT_EQ(&DistributedNotificationCenter::shared(), &DistributedNotificationCenter::shared());
 }
 
 }  // namespace
