@@ -34,7 +34,8 @@ std::error_code createDirectories(const std::filesystem::path& folder, mode_t mo
   return error;
 }
 
-std::optional<LockFile> LockFile::open(const std::filesystem::path& file, int extraFlags, std::error_code& error) {
+std::optional<LockFile> LockFile::open(const std::filesystem::path& file, int extraFlags,
+                                       std::error_code& error) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | extraFlags, 0600);
   if (fd < 0) {
     error = lastError();

@@ -21,7 +21,8 @@ class LockFile {
   // Opens `file` for reading and writing, close-on-exec, creating it with mode
   // 0600; `extraFlags` adds open flags (O_NOFOLLOW). On failure `error` holds
   // the reason.
-  static std::optional<LockFile> open(const std::filesystem::path& file, int extraFlags, std::error_code& error);
+  static std::optional<LockFile> open(const std::filesystem::path& file, int extraFlags,
+                                      std::error_code& error);
 
   LockFile(LockFile&& other) noexcept;
   LockFile& operator=(LockFile&&) = delete;

@@ -3,11 +3,11 @@
 #include <functional>
 #include <future>
 
+#include <qt6keychain/keychain.h>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <qt6keychain/keychain.h>
 
 namespace tolv::platform {
 

@@ -66,7 +66,8 @@ TEST(LockFile, OpeningFailsWithTheSystemsReason) {
 TEST(CreateDirectories, MakesOnlyTheMissingFoldersWithTheMode) {
   const auto existing = Folders::home() / "kept";
   std::filesystem::create_directories(existing);
-  std::filesystem::permissions(existing, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+  std::filesystem::permissions(existing, std::filesystem::perms::owner_all |
+                                             std::filesystem::perms::group_read |
                                              std::filesystem::perms::group_exec);
   const auto before = std::filesystem::status(existing).permissions();
   EXPECT_FALSE(createDirectories(existing / "a" / "b", 0700));

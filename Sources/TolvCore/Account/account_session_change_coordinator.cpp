@@ -68,11 +68,12 @@ bool isDigest(std::string_view text) {
 
 }  // namespace
 
-AccountSessionChangeCoordinator::AccountSessionChangeCoordinator(std::optional<std::filesystem::path> directory,
-                                                                 BeforeMarkerWrite beforeMarkerWrite)
+AccountSessionChangeCoordinator::AccountSessionChangeCoordinator(
+    std::optional<std::filesystem::path> directory, BeforeMarkerWrite beforeMarkerWrite)
     : directory_(std::move(directory)), beforeMarkerWrite_(std::move(beforeMarkerWrite)) {}
 
-Result<AccountSessionChangeCoordinator::Entry, AiError> AccountSessionChangeCoordinator::enter(bool exclusive) {
+Result<AccountSessionChangeCoordinator::Entry, AiError> AccountSessionChangeCoordinator::enter(
+    bool exclusive) {
   if (!directory_) return Entry(std::unique_lock(memoryLock_));
   if (const auto error = platform::createDirectories(*directory_, 0700)) return fileError(error);
   std::error_code error;

@@ -42,9 +42,9 @@ std::optional<std::string> decodeBase64(std::string_view text) {
       values[j] = base64Value(c);
       if (values[j] < 0) return std::nullopt;
     }
-    const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18) |
-                                (static_cast<std::uint32_t>(values[1]) << 12) |
-                                (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+    const std::uint32_t group =
+        (static_cast<std::uint32_t>(values[0]) << 18) | (static_cast<std::uint32_t>(values[1]) << 12) |
+        (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
     bytes += static_cast<char>((group >> 16) & 0xFF);
     if (known > 2) bytes += static_cast<char>((group >> 8) & 0xFF);
     if (known > 3) bytes += static_cast<char>(group & 0xFF);
@@ -72,12 +72,14 @@ std::optional<std::int64_t> positiveWholeNumber(const nlohmann::json& value) {
 
 }  // namespace
 
-std::optional<AccountSessionIdentity> AccountSessionIdentity::make(std::string token, std::uint64_t generation,
+std::optional<AccountSessionIdentity> AccountSessionIdentity::make(std::string token,
+                                                                   std::uint64_t generation,
                                                                    bool cloudCredentialInvalidated) {
   const auto firstDot = token.find('.');
   if (firstDot == std::string::npos) return std::nullopt;
   const auto secondDot = token.find('.', firstDot + 1);
-  if (secondDot == std::string::npos || token.find('.', secondDot + 1) != std::string::npos) return std::nullopt;
+  if (secondDot == std::string::npos || token.find('.', secondDot + 1) != std::string::npos)
+    return std::nullopt;
 
   std::string payload = token.substr(firstDot + 1, secondDot - firstDot - 1);
   for (char& c : payload) {

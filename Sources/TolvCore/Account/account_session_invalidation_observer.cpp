@@ -22,11 +22,14 @@ std::optional<std::int32_t> number(std::string_view text) {
 AccountSessionInvalidationObserver::AccountSessionInvalidationObserver(
     std::shared_ptr<AccountSessionChangeReceiver> store, platform::DistributedNotificationCenter& center)
     : store_(std::move(store)), center_(center) {
-  observer_ = center_.addObserver(std::string(kNotificationName),
-                                  [this](const platform::Notification& notification) { receive(notification); });
+  observer_ =
+      center_.addObserver(std::string(kNotificationName),
+                          [this](const platform::Notification& notification) { receive(notification); });
 }
 
-AccountSessionInvalidationObserver::~AccountSessionInvalidationObserver() { center_.removeObserver(observer_); }
+AccountSessionInvalidationObserver::~AccountSessionInvalidationObserver() {
+  center_.removeObserver(observer_);
+}
 
 void AccountSessionInvalidationObserver::receive(const platform::Notification& notification) {
   const auto& info = notification.userInfo;

@@ -26,7 +26,8 @@ class AccountSessionChangeReceiver {
 // Registered while it exists.
 class AccountSessionInvalidationObserver {
  public:
-  static constexpr std::string_view kNotificationName = "cn.sarvelun.inputmethod.TolvType.accountSessionInvalidated";
+  static constexpr std::string_view kNotificationName =
+      "cn.sarvelun.inputmethod.TolvType.accountSessionInvalidated";
 
   AccountSessionInvalidationObserver(std::shared_ptr<AccountSessionChangeReceiver> store,
                                      platform::DistributedNotificationCenter& center);

@@ -17,9 +17,9 @@ std::string newMarker() { return QUuid::createUuid().toString(QUuid::WithoutBrac
 std::shared_ptr<AccountSessionStore> AccountSessionStore::make(
     Read read, Write write, Remove remove, std::shared_ptr<AccountSessionChangeCoordinator> coordinator,
     Changed changed, Broadcast broadcast, Execute execute) {
-  return std::make_shared<AccountSessionStore>(Passkey{}, std::move(read), std::move(write), std::move(remove),
-                                               std::move(coordinator), std::move(execute), std::move(changed),
-                                               std::move(broadcast));
+  return std::make_shared<AccountSessionStore>(Passkey{}, std::move(read), std::move(write),
+                                               std::move(remove), std::move(coordinator), std::move(execute),
+                                               std::move(changed), std::move(broadcast));
 }
 
 AccountSessionStore::Execute AccountSessionStore::globalQueue() {
@@ -260,12 +260,14 @@ bool AccountSessionStore::invalidateCloudCredential(const AccountSessionIdentity
   return result;
 }
 
-bool AccountSessionStore::isCurrentLocked(const AccountSessionSnapshot& snapshot, const std::string& current) const {
+bool AccountSessionStore::isCurrentLocked(const AccountSessionSnapshot& snapshot,
+                                          const std::string& current) const {
   return snapshot.state == value_ && snapshot.generation == generation_ && snapshot.marker && cachedMarker_ &&
          *snapshot.marker == *cachedMarker_ && *cachedMarker_ == current;
 }
 
-bool AccountSessionStore::snapshotIsCurrent(const AccountSessionSnapshot& snapshot, const std::string& current,
+bool AccountSessionStore::snapshotIsCurrent(const AccountSessionSnapshot& snapshot,
+                                            const std::string& current,
                                             std::optional<std::string>& observed) {
   std::lock_guard lock(lock_);
   if (cachedMarker_ != current) observed = current;
@@ -294,6 +296,8 @@ bool AccountSessionStore::isCurrent(const AccountSessionIdentity& identity) {
 
 AiError AccountSessionStore::readError(const AiError& error) { return error; }
 
-AiError AccountSessionStore::readError(const std::error_code& error) { return accountSessionFailure(error.message()); }
+AiError AccountSessionStore::readError(const std::error_code& error) {
+  return accountSessionFailure(error.message());
+}
 
 }  // namespace tolv::core

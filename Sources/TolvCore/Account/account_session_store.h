@@ -52,13 +52,12 @@ class AccountSessionStore : public AccountSessionChangeReceiver,
     friend class AccountSessionStore;
   };
   AccountSessionStore(Passkey, Read read, Write write, Remove remove,
-                      std::shared_ptr<AccountSessionChangeCoordinator> coordinator, Execute execute, Changed changed,
-                      Broadcast broadcast);
+                      std::shared_ptr<AccountSessionChangeCoordinator> coordinator, Execute execute,
+                      Changed changed, Broadcast broadcast);
 
-  static std::shared_ptr<AccountSessionStore> make(Read read, Write write, Remove remove,
-                                                   std::shared_ptr<AccountSessionChangeCoordinator> coordinator,
-                                                   Changed changed, Broadcast broadcast,
-                                                   Execute execute = globalQueue());
+  static std::shared_ptr<AccountSessionStore> make(
+      Read read, Write write, Remove remove, std::shared_ptr<AccountSessionChangeCoordinator> coordinator,
+      Changed changed, Broadcast broadcast, Execute execute = globalQueue());
   // Runs tasks on the process's shared pool of worker threads.
   static Execute globalQueue();
 

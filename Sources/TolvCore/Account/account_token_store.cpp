@@ -29,10 +29,12 @@ const std::shared_ptr<AccountSessionStore>& AccountTokenStore::storage() {
   static const auto store = AccountSessionStore::make(
       [] { return readKeychain(); }, [](const std::string& token) { return writeKeychain(token); },
       [] { return removeKeychain(); },
-      std::make_shared<AccountSessionChangeCoordinator>(platform::Folders::applicationSupport() / "account-session"),
+      std::make_shared<AccountSessionChangeCoordinator>(platform::Folders::applicationSupport() /
+                                                        "account-session"),
       [] { platform::NotificationCenter::local().post(std::string(didChangeNotification), nullptr); },
       [](const std::string& marker) {
-        if (!AccountSessionInvalidationObserver::post(platform::DistributedNotificationCenter::shared(), marker)) {
+        if (!AccountSessionInvalidationObserver::post(platform::DistributedNotificationCenter::shared(),
+                                                      marker)) {
           Log::warn(Log::Category::ipc, "账号会话变更通知未能发出");
         }
       });
@@ -61,7 +63,9 @@ void AccountTokenStore::retryReadIfFailed() {
   storage()->retryReadIfFailed();
 }
 
-Result<std::optional<std::string>, AiError> AccountTokenStore::requestToken() { return state().requestToken(); }
+Result<std::optional<std::string>, AiError> AccountTokenStore::requestToken() {
+  return state().requestToken();
+}
 
 std::optional<std::string> AccountTokenStore::load() {
   if (const auto session = sessionIdentity()) return session->token();

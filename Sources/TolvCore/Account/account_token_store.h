@@ -27,7 +27,8 @@ class AccountTokenStore {
  public:
   static constexpr std::string_view service = MacDataProtectionKeychainStore::kAccountTokenService;
   static constexpr std::string_view account = MacDataProtectionKeychainStore::kAccountTokenAccount;
-  static constexpr std::string_view didChangeNotification = "cn.sarvelun.inputmethod.TolvType.accountDidChange";
+  static constexpr std::string_view didChangeNotification =
+      "cn.sarvelun.inputmethod.TolvType.accountDidChange";
 
   // Made on first use.
   static const std::shared_ptr<AccountSessionStore>& storage();

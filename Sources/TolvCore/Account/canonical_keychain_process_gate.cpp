@@ -27,9 +27,11 @@ Result<platform::LockFile, KeychainError> CanonicalKeychainProcessGate::lockFile
   struct stat status {};
   if (::fstat(file->descriptor(), &status) != 0 || status.st_uid != ::geteuid() || !S_ISREG(status.st_mode) ||
       status.st_nlink != 1) {
-    return KeychainError(KeychainStoreError{KeychainStatus::kNotAvailable, "unsafe-mutation-lock", std::nullopt, {}});
+    return KeychainError(
+        KeychainStoreError{KeychainStatus::kNotAvailable, "unsafe-mutation-lock", std::nullopt, {}});
   }
-  if (const auto lockError = file->lock(platform::LockFile::Mode::kExclusive)) return KeychainError(lockError);
+  if (const auto lockError = file->lock(platform::LockFile::Mode::kExclusive))
+    return KeychainError(lockError);
   return std::move(*file);
 }
 

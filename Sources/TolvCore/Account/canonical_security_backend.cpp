@@ -7,13 +7,15 @@ KeychainStoreError statusError(std::string operation, const KeychainStatus& stat
   return {status.code, std::move(operation), std::nullopt, status.message};
 }
 
-KeychainStoreError callError(CanonicalKeychainStorage storage, std::string_view call, const KeychainStatus& status) {
+KeychainStoreError callError(CanonicalKeychainStorage storage, std::string_view call,
+                             const KeychainStatus& status) {
   return statusError(std::string(operationPrefix(storage)) + std::string(call), status);
 }
 
 }  // namespace
 
-CanonicalSecurityBackend::CanonicalSecurityBackend(CanonicalSecurityCalls calls, bool allowLegacyAuthorizationUI)
+CanonicalSecurityBackend::CanonicalSecurityBackend(CanonicalSecurityCalls calls,
+                                                   bool allowLegacyAuthorizationUI)
     : calls_(std::move(calls)), allowLegacyAuthorizationUI_(allowLegacyAuthorizationUI) {}
 
 std::recursive_mutex& CanonicalSecurityBackend::nativeLock() {
@@ -34,7 +36,8 @@ Result<std::optional<std::string>, KeychainStoreError> CanonicalSecurityBackend:
 Result<bool, KeychainStoreError> CanonicalSecurityBackend::insert(std::string_view data,
                                                                   const CanonicalKeychainRecord& record,
                                                                   CanonicalKeychainStorage storage) const {
-  if (storage == CanonicalKeychainStorage::kLegacy) return statusError("legacy-insert-forbidden", {KeychainStatus::kParam, {}});
+  if (storage == CanonicalKeychainStorage::kLegacy)
+    return statusError("legacy-insert-forbidden", {KeychainStatus::kParam, {}});
   std::lock_guard lock(nativeLock());
   const auto status = calls_.add(record, storage, data);
   if (status.succeeded()) return true;
@@ -45,7 +48,8 @@ Result<bool, KeychainStoreError> CanonicalSecurityBackend::insert(std::string_vi
 Result<bool, KeychainStoreError> CanonicalSecurityBackend::update(std::string_view data,
                                                                   const CanonicalKeychainRecord& record,
                                                                   CanonicalKeychainStorage storage) const {
-  if (storage == CanonicalKeychainStorage::kLegacy) return statusError("legacy-update-forbidden", {KeychainStatus::kParam, {}});
+  if (storage == CanonicalKeychainStorage::kLegacy)
+    return statusError("legacy-update-forbidden", {KeychainStatus::kParam, {}});
   std::lock_guard lock(nativeLock());
   const auto status = calls_.update(record, storage, data);
   if (status.succeeded()) return true;

@@ -31,12 +31,16 @@ struct CanonicalKeychainRecord {
 // The backend never calls `add` or `update` for the legacy keychain.
 struct CanonicalSecurityCalls {
   // Reads an item's data; success with no data means the item held none.
-  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage, std::optional<std::string>& data)>
+  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage,
+                               std::optional<std::string>& data)>
       copy;
   // Creates an item; kDuplicateItem when it exists.
-  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage, std::string_view data)> add;
+  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage,
+                               std::string_view data)>
+      add;
   // Replaces an item's data; kItemNotFound when there is no such item.
-  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage, std::string_view data)>
+  std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage,
+                               std::string_view data)>
       update;
   // Deletes an item; kItemNotFound when there was none.
   std::function<KeychainStatus(const CanonicalKeychainRecord&, CanonicalKeychainStorage)> remove;

@@ -61,7 +61,8 @@ Result<void, KeychainStoreError> validate(const std::optional<std::string>& valu
   if (!value) return {};
   switch (key) {
     case KeychainKey::kAccountToken:
-      if (value->empty() || !isValidUtf8(*value)) return keyError("invalid-value", KeychainStatus::kDecode, key);
+      if (value->empty() || !isValidUtf8(*value))
+        return keyError("invalid-value", KeychainStatus::kDecode, key);
       break;
   }
   return {};
@@ -188,8 +189,8 @@ Result<bool, KeychainStoreError> MacDataProtectionKeychainStore::migrate(Key key
   return present;
 }
 
-Result<void, KeychainStoreError> MacDataProtectionKeychainStore::completeMigration(Key key,
-                                                                                   bool expectedPresent) const {
+Result<void, KeychainStoreError> MacDataProtectionKeychainStore::completeMigration(
+    Key key, bool expectedPresent) const {
   TOLV_TRY_ASSIGN(legacyValue, readValue(key, kLegacy));
   TOLV_TRY_ASSIGN(canonical, canonicalValue(key, expectedPresent));
   TOLV_TRY(validate(legacyValue, key));
@@ -218,14 +219,15 @@ Result<std::optional<std::string>, KeychainStoreError> MacDataProtectionKeychain
     Key key, bool expectedPresent) const {
   TOLV_TRY_ASSIGN(value, readValue(key, kCanonical));
   TOLV_TRY(validate(value, key));
-  if (value && !expectedPresent) return keyError("unexpected-value-present", KeychainStatus::kDuplicateItem, key);
-  if (!value && expectedPresent) return keyError("expected-value-missing", KeychainStatus::kItemNotFound, key);
+  if (value && !expectedPresent)
+    return keyError("unexpected-value-present", KeychainStatus::kDuplicateItem, key);
+  if (!value && expectedPresent)
+    return keyError("expected-value-missing", KeychainStatus::kItemNotFound, key);
   return value;
 }
 
-Result<void, KeychainStoreError> MacDataProtectionKeychainStore::persist(std::string_view data,
-                                                                         const CanonicalKeychainRecord& record,
-                                                                         Key key) const {
+Result<void, KeychainStoreError> MacDataProtectionKeychainStore::persist(
+    std::string_view data, const CanonicalKeychainRecord& record, Key key) const {
   TOLV_TRY_ASSIGN(updated, backend_.update(data, record, kCanonical));
   if (!updated) {
     TOLV_TRY_ASSIGN(inserted, backend_.insert(data, record, kCanonical));
@@ -248,9 +250,8 @@ Result<void, KeychainStoreError> MacDataProtectionKeychainStore::persistValue(st
   return readBack(data, valueRecord(key), key);
 }
 
-Result<void, KeychainStoreError> MacDataProtectionKeychainStore::readBack(std::string_view data,
-                                                                          const CanonicalKeychainRecord& record,
-                                                                          Key key) const {
+Result<void, KeychainStoreError> MacDataProtectionKeychainStore::readBack(
+    std::string_view data, const CanonicalKeychainRecord& record, Key key) const {
   TOLV_TRY_ASSIGN(stored, backend_.perform(kCanonical, [&] { return backend_.read(record, kCanonical); }));
   if (!stored || *stored != data) return keyError("write-readback", KeychainStatus::kDecode, key);
   return {};

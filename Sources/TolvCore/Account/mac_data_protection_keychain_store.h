@@ -54,9 +54,11 @@ class MacDataProtectionKeychainStore {
   Result<void, StoreError> completeDeletion(Key key) const;
   Result<std::optional<std::string>, StoreError> canonicalValue(Key key, bool expectedPresent) const;
   Result<std::optional<std::string>, StoreError> readValue(Key key, CanonicalKeychainStorage storage) const;
-  Result<void, StoreError> persist(std::string_view data, const CanonicalKeychainRecord& record, Key key) const;
+  Result<void, StoreError> persist(std::string_view data, const CanonicalKeychainRecord& record,
+                                   Key key) const;
   Result<void, StoreError> persistValue(std::string_view data, Key key, bool allowInsert) const;
-  Result<void, StoreError> readBack(std::string_view data, const CanonicalKeychainRecord& record, Key key) const;
+  Result<void, StoreError> readBack(std::string_view data, const CanonicalKeychainRecord& record,
+                                    Key key) const;
 
   CanonicalSecurityBackend backend_;
   CanonicalKeychainProcessGate gate_;

@@ -85,14 +85,14 @@ class [[nodiscard]] Result<void, E> {
 
 // Returns the error of a failed Result-returning expression from the
 // enclosing function, converted to that function's error type.
-#define TOLV_TRY(expr)                                                                            \
-  do {                                                                                            \
+#define TOLV_TRY(expr)                                                                          \
+  do {                                                                                          \
     if (auto tolv_try_result_ = (expr); !tolv_try_result_) return tolv_try_result_.takeError(); \
   } while (false)
 
 // Binds the value of a Result-returning expression to a new variable `name`,
 // or returns its error as TOLV_TRY does.
-#define TOLV_TRY_ASSIGN(name, expr)                          \
-  auto name##_result_ = (expr);                              \
+#define TOLV_TRY_ASSIGN(name, expr)                       \
+  auto name##_result_ = (expr);                           \
   if (!name##_result_) return name##_result_.takeError(); \
   auto name = std::move(name##_result_).value()

@@ -44,7 +44,8 @@ using tolv::platform::DistributedNotificationCenter;
 void spinUntil(const std::function<bool()>& done, int milliseconds = 10000) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && timer.elapsed() < milliseconds)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // Counts this process's own notices as the bus delivers them.
@@ -54,7 +55,8 @@ class OwnNotices {
     DistributedNotificationCenter::shared().addObserver(
         std::string(AccountSessionInvalidationObserver::kNotificationName),
         [this](const tolv::platform::Notification& notice) {
-          if (notice.userInfo.count("pid") && notice.userInfo.at("pid") == std::to_string(::getpid())) ++heard_;
+          if (notice.userInfo.count("pid") && notice.userInfo.at("pid") == std::to_string(::getpid()))
+            ++heard_;
         });
   }
   void awaitOne() {
@@ -94,16 +96,16 @@ int printState() {
 
 int saveDyingBeforeKeychain(const std::string& token) {
   // The facade's store, but a keychain write that never happens.
-  const auto store = AccountSessionStore::make(
-      [] { return AccountTokenStore::readKeychain(); },
-      [](const std::string&) -> bool {
-        ::raise(SIGKILL);
-        return false;
-      },
-      [] { return false; },
-      std::make_shared<AccountSessionChangeCoordinator>(tolv::platform::Folders::applicationSupport() /
-                                                        "account-session"),
-      [] {}, [](const std::string&) {});
+  const auto store =
+      AccountSessionStore::make([] { return AccountTokenStore::readKeychain(); },
+                                [](const std::string&) -> bool {
+                                  ::raise(SIGKILL);
+                                  return false;
+                                },
+                                [] { return false; },
+                                std::make_shared<AccountSessionChangeCoordinator>(
+                                    tolv::platform::Folders::applicationSupport() / "account-session"),
+                                [] {}, [](const std::string&) {});
   store->mutate(std::nullopt, token);
   return 3;
 }
@@ -116,9 +118,9 @@ CanonicalSecurityCalls dyingCalls(const std::string& point) {
     return [inner, point, key](const CanonicalKeychainRecord& record, CanonicalKeychainStorage storage,
                                std::string_view data) {
       const auto status = inner(record, storage, data);
-      const bool reached = point == "value" ? record == MacDataProtectionKeychainStore::valueRecord(key)
-                                            : record == MacDataProtectionKeychainStore::markerRecord(key) &&
-                                                  data == point;
+      const bool reached = point == "value"
+                               ? record == MacDataProtectionKeychainStore::valueRecord(key)
+                               : record == MacDataProtectionKeychainStore::markerRecord(key) && data == point;
       if (status.succeeded() && reached) ::raise(SIGKILL);
       return status;
     };
@@ -129,9 +131,9 @@ CanonicalSecurityCalls dyingCalls(const std::string& point) {
 }
 
 int keychainDyingAt(const std::string& point, const std::string& operation, const char* value) {
-  const MacDataProtectionKeychainStore store(CanonicalSecurityBackend(dyingCalls(point), false),
-                                             CanonicalKeychainProcessGate(tolv::platform::Folders::applicationSupport() /
-                                                                          "keychain-canonical-v1"));
+  const MacDataProtectionKeychainStore store(
+      CanonicalSecurityBackend(dyingCalls(point), false),
+      CanonicalKeychainProcessGate(tolv::platform::Folders::applicationSupport() / "keychain-canonical-v1"));
   bool ok = false;
   if (operation == "read") ok = store.read(KeychainKey::kAccountToken).ok();
   if (operation == "write" && value != nullptr) ok = store.write(value, KeychainKey::kAccountToken).ok();
@@ -143,7 +145,7 @@ int keychainDyingAt(const std::string& point, const std::string& operation, cons
 int keychainWrites(const std::string& prefix, int count) {
   for (int i = 0; i < count; ++i) {
     const auto written = MacDataProtectionKeychainStore::shared().write(prefix + std::to_string(i),
-                                                                         KeychainKey::kAccountToken);
+                                                                        KeychainKey::kAccountToken);
     if (!written) {
       std::fprintf(stderr, "%s\n", describe(written.error()).c_str());
       return 1;
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "state") return printState();
   if (command == "save-dies-before-keychain" && argc == 3) return saveDyingBeforeKeychain(argv[2]);
-  if (command == "keychain-dies-at" && argc >= 4) return keychainDyingAt(argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
+  if (command == "keychain-dies-at" && argc >= 4)
+    return keychainDyingAt(argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
   if (command == "keychain-writes" && argc == 4) return keychainWrites(argv[2], std::atoi(argv[3]));
 
   OwnNotices notices;

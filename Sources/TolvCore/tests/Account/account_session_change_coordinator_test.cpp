@@ -40,7 +40,8 @@ class CoordinatorTest : public ::testing::Test {
 
 TEST_F(CoordinatorTest, WithoutARevisionFileTheMarkerIsInitialAndNoTokenRejected) {
   EXPECT_EQ(*coordinator.marker(), "initial");
-  EXPECT_FALSE(*coordinator.withGate(false, [&] { return coordinator.cloudCredentialInvalidatedInsideGate("a.b.c"); }));
+  EXPECT_FALSE(*coordinator.withGate(
+      false, [&] { return coordinator.cloudCredentialInvalidatedInsideGate("a.b.c"); }));
 }
 
 TEST_F(CoordinatorTest, OnlyWellFormedRevisionTextsGiveAMarker) {
@@ -81,16 +82,19 @@ TEST_F(CoordinatorTest, OnlyWellFormedRevisionTextsGiveAMarker) {
 
 TEST_F(CoordinatorTest, TheRejectedTokenIsRecordedAsItsDigestAndDroppedByTheNextChange) {
   ASSERT_EQ(AccountSessionChangeCoordinator::tokenDigest("abc"), kAbcDigest);
-  ASSERT_TRUE(coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, "abc"); }).ok());
+  ASSERT_TRUE(
+      coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, "abc"); }).ok());
   EXPECT_EQ(revision(), std::string(kUuid) + "\n" + kAbcDigest);
   const auto invalidated = [&](const char* token) {
-    return *coordinator.withGate(false, [&] { return coordinator.cloudCredentialInvalidatedInsideGate(token); });
+    return *coordinator.withGate(false,
+                                 [&] { return coordinator.cloudCredentialInvalidatedInsideGate(token); });
   };
   EXPECT_TRUE(invalidated("abc"));
   EXPECT_FALSE(invalidated("abd"));
 
   ASSERT_TRUE(
-      coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate("initial", std::nullopt); }).ok());
+      coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate("initial", std::nullopt); })
+          .ok());
   EXPECT_EQ(revision(), "initial");
   EXPECT_FALSE(invalidated("abc"));
 
@@ -100,7 +104,9 @@ TEST_F(CoordinatorTest, TheRejectedTokenIsRecordedAsItsDigestAndDroppedByTheNext
 }
 
 TEST_F(CoordinatorTest, FilesArePrivateAndAStrayTemporaryFileChangesNothing) {
-  ASSERT_TRUE(coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, std::nullopt); }).ok());
+  ASSERT_TRUE(
+      coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, std::nullopt); })
+          .ok());
   const auto mode = [](const std::filesystem::path& path) {
     return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
   };
@@ -111,7 +117,9 @@ TEST_F(CoordinatorTest, FilesArePrivateAndAStrayTemporaryFileChangesNothing) {
   std::ofstream(directory / (".revision-" + std::string(kUuid))) << "garbage";
   EXPECT_EQ(*coordinator.marker(), kUuid);
   // The token never reaches a file.
-  ASSERT_TRUE(coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, "sec.ret.token"); }).ok());
+  ASSERT_TRUE(
+      coordinator.withGate(true, [&] { return coordinator.writeMarkerInsideGate(kUuid, "sec.ret.token"); })
+          .ok());
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
@@ -126,8 +134,10 @@ TEST_F(CoordinatorTest, AHookErrorAbortsTheMarkerWrite) {
     if (marker == kUuid) return AiError{"refused", 0, std::nullopt};
     return {};
   });
-  ASSERT_TRUE(hooked.withGate(true, [&] { return hooked.writeMarkerInsideGate("initial", std::nullopt); }).ok());
-  const auto refused = hooked.withGate(true, [&] { return hooked.writeMarkerInsideGate(kUuid, std::nullopt); });
+  ASSERT_TRUE(
+      hooked.withGate(true, [&] { return hooked.writeMarkerInsideGate("initial", std::nullopt); }).ok());
+  const auto refused =
+      hooked.withGate(true, [&] { return hooked.writeMarkerInsideGate(kUuid, std::nullopt); });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, "refused");
   EXPECT_EQ(*hooked.marker(), "initial");
@@ -138,7 +148,8 @@ TEST_F(CoordinatorTest, FileSystemErrorsBecomeSessionFailures) {
   std::ofstream(directory) << "a file where the folder goes";
   const auto marker = coordinator.marker();
   ASSERT_FALSE(marker.ok());
-  EXPECT_EQ(marker.error().message.rfind(accountSessionFailure().message + ": ", 0), 0u) << marker.error().message;
+  EXPECT_EQ(marker.error().message.rfind(accountSessionFailure().message + ": ", 0), 0u)
+      << marker.error().message;
   EXPECT_EQ(marker.error().statusCode, 0);
 }
 

@@ -67,7 +67,8 @@ TEST(AccountSessionIdentity, EqualityTakesTheGenerationAndEveryOtherField) {
 }
 
 TEST(AccountSessionIdentity, DescriptionShowsOnlyTheAccountAndTheGeneration) {
-  const auto identity = *AccountSessionIdentity::make(jwt(R"({"user_id":42,"phone":"13800138000"})"), 9, false);
+  const auto identity =
+      *AccountSessionIdentity::make(jwt(R"({"user_id":42,"phone":"13800138000"})"), 9, false);
   EXPECT_EQ(identity.description(), "AccountSessionIdentity(accountID: 42, generation: 9)");
 }
 
@@ -82,7 +83,8 @@ TEST(AccountSessionState, RequestTokenFollowsTheStateAndTheExpiry) {
   EXPECT_FALSE(signedIn.identity()->requiresReauthentication(exp - 1));
   EXPECT_TRUE(signedIn.identity()->requiresReauthentication(exp));
 
-  const auto noExpiry = AccountSessionState::signedIn(*AccountSessionIdentity::make(jwt(R"({"user_id":1})"), 1, false));
+  const auto noExpiry =
+      AccountSessionState::signedIn(*AccountSessionIdentity::make(jwt(R"({"user_id":1})"), 1, false));
   EXPECT_TRUE(noExpiry.requestToken(1e12).ok());
   EXPECT_FALSE(noExpiry.identity()->requiresReauthentication(1e12));
 
@@ -118,14 +120,17 @@ TEST(AccountSessionState, EqualityIsByCaseAndPayload) {
   EXPECT_EQ(AccountSessionState::signedIn(identity), AccountSessionState::signedIn(identity));
   EXPECT_NE(AccountSessionState::signedIn(identity),
             AccountSessionState::signedIn(*AccountSessionIdentity::make(identity.token(), 2, false)));
-  EXPECT_EQ(AccountSessionState::failed({"a", 0, std::nullopt}), AccountSessionState::failed({"a", 0, std::nullopt}));
+  EXPECT_EQ(AccountSessionState::failed({"a", 0, std::nullopt}),
+            AccountSessionState::failed({"a", 0, std::nullopt}));
   EXPECT_NE(AccountSessionState::failed({"a", 0, std::nullopt}), AccountSessionState::failed({"a", 0, "c"}));
-  EXPECT_NE(AccountSessionState::failed({"a", 0, std::nullopt}), AccountSessionState::failed({"a", 1, std::nullopt}));
+  EXPECT_NE(AccountSessionState::failed({"a", 0, std::nullopt}),
+            AccountSessionState::failed({"a", 1, std::nullopt}));
 }
 
 TEST(AccountSessionState, FailuresOfTheSessionCarryTheirReason) {
   EXPECT_EQ(accountSessionFailure().message, L10n::t("account.session.failed"));
-  EXPECT_EQ(accountSessionFailure("Permission denied").message, L10n::t("account.session.failed") + ": Permission denied");
+  EXPECT_EQ(accountSessionFailure("Permission denied").message,
+            L10n::t("account.session.failed") + ": Permission denied");
   EXPECT_EQ(accountSessionFailure("x").statusCode, 0);
 }
 

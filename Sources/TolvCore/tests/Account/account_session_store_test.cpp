@@ -6,9 +6,9 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QThreadPool>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/Account/account_test_support.h"
@@ -121,7 +121,8 @@ TEST_F(SessionStoreTest, AReadSettlesOnWhatTheKeychainHolds) {
       {"no item", std::nullopt, std::nullopt, AccountSessionState::signedOut()},
       {"a token", tokenA, std::nullopt,
        AccountSessionState::signedIn(*AccountSessionIdentity::make(tokenA, 0, false))},
-      {"a token that does not decode", "not-a-token", std::nullopt, AccountSessionState::failed(AiError::parse())},
+      {"a token that does not decode", "not-a-token", std::nullopt,
+       AccountSessionState::failed(AiError::parse())},
       {"a keychain failure", tokenA, keychainError, AccountSessionState::failed(keychainError)},
   };
   for (const auto& c : cases) {
@@ -176,8 +177,8 @@ TEST_F(SessionStoreTest, ASaveRecordsANewMarkerBeforeTouchingTheKeychain) {
         stored = token;
         return true;
       },
-      [] { return true; }, std::make_shared<AccountSessionChangeCoordinator>(directory), [this] { ++changes; },
-      [this](const std::string& marker) { broadcasts.push_back(marker); },
+      [] { return true; }, std::make_shared<AccountSessionChangeCoordinator>(directory),
+      [this] { ++changes; }, [this](const std::string& marker) { broadcasts.push_back(marker); },
       [this](std::function<void()> task) { queue.push_back(std::move(task)); });
   ASSERT_TRUE(store->mutate(std::nullopt, tokenA));
   ASSERT_EQ(broadcasts.size(), 1u);
@@ -289,8 +290,9 @@ TEST_F(SessionStoreTest, AnOperationRunsOnlyForACurrentSnapshot) {
   const auto snapshot = store->snapshot();
   const auto ran = store->withCurrentSnapshot(snapshot, [&]() -> Result<int, AiError> { return 42; });
   EXPECT_EQ(*ran, 42);
-  const auto failing =
-      store->withCurrentSnapshot(snapshot, []() -> Result<void, AiError> { return AiError{"own", 7, "X"}; });
+  const auto failing = store->withCurrentSnapshot(snapshot, []() -> Result<void, AiError> {
+    return AiError{"own", 7, "X"};
+  });
   EXPECT_EQ(failing.error(), (AiError{"own", 7, "X"}));
 
   otherProcessStores(tokenB);

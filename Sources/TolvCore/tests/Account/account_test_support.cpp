@@ -1,7 +1,7 @@
 #include "TolvCore/tests/Account/account_test_support.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 
 #include "Platform/folders.h"
 

@@ -15,7 +15,8 @@ class FileSystemLog final : public SystemLog {
   explicit FileSystemLog(const std::filesystem::path& file) : out_(file, std::ios::app) {}
 
   bool isEnabled(std::string_view, std::string_view, Level) const override { return true; }
-  void write(std::string_view subsystem, std::string_view category, Level, std::string_view message) override {
+  void write(std::string_view subsystem, std::string_view category, Level,
+             std::string_view message) override {
     std::lock_guard lock(mutex_);
     out_ << subsystem << ' ' << category << ' ' << message << '\n';
     out_.flush();

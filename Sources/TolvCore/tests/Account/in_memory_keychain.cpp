@@ -64,7 +64,8 @@ CanonicalSecurityCalls InMemoryKeychain::calls() {
     writes.push_back(storageName(storage) + " " + record.account + "=" + std::string(data));
     return {};
   };
-  calls.remove = [this](const CanonicalKeychainRecord& record, CanonicalKeychainStorage storage) -> KeychainStatus {
+  calls.remove = [this](const CanonicalKeychainRecord& record,
+                        CanonicalKeychainStorage storage) -> KeychainStatus {
     note("delete", storage, record);
     if (auto status = injected(Call::kRemove, storage, record)) return *status;
     if (!item(storage, record)) return {KeychainStatus::kItemNotFound, {}};

@@ -25,7 +25,8 @@ class InMemoryKeychain {
 
   CanonicalSecurityCalls calls();
 
-  std::optional<std::string> item(CanonicalKeychainStorage storage, const CanonicalKeychainRecord& record) const;
+  std::optional<std::string> item(CanonicalKeychainStorage storage,
+                                  const CanonicalKeychainRecord& record) const;
   void put(CanonicalKeychainStorage storage, const CanonicalKeychainRecord& record, std::string data);
   void erase(CanonicalKeychainStorage storage, const CanonicalKeychainRecord& record);
   // Every call that reached the keychain, as "<call> <storage> <account>".

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 #include "Platform/folders.h"
 #include "Platform/notification_center.h"
@@ -37,7 +37,8 @@ struct PeerRun {
 
 // Runs the peer to its end while this process's event loop keeps running, so
 // notices from the peer are delivered meanwhile.
-PeerRun runPeer(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+PeerRun runPeer(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess peer;
   peer.setProcessEnvironment(environment);
   peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -74,9 +75,8 @@ std::string fileText(const std::filesystem::path& file) {
 // What the desktop's own client finds in the Secret Service for an item.
 std::optional<std::string> secretToolLookup(const CanonicalKeychainRecord& record) {
   QProcess tool;
-  tool.start(QStringLiteral("secret-tool"),
-             {"lookup", "server", QString::fromStdString(record.service), "user",
-              QString::fromStdString(record.account)});
+  tool.start(QStringLiteral("secret-tool"), {"lookup", "server", QString::fromStdString(record.service),
+                                             "user", QString::fromStdString(record.account)});
   if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return std::nullopt;
   // Stored as binary data: Base64 text.
   return QByteArray::fromBase64(tool.readAllStandardOutput().trimmed()).toStdString();
@@ -106,7 +106,9 @@ class KeyringTest : public ::testing::Test {
     EXPECT_TRUE(spinUntil([] { return AccountTokenStore::snapshot().kind() != Kind::kLoading; }));
     return AccountTokenStore::snapshot();
   }
-  std::filesystem::path sessionFolder() const { return platform::Folders::applicationSupport() / "account-session"; }
+  std::filesystem::path sessionFolder() const {
+    return platform::Folders::applicationSupport() / "account-session";
+  }
 
   const std::filesystem::path logs = platform::Folders::home() / "test-logs";
   const std::string phone = "13912345678";
@@ -118,7 +120,8 @@ TEST_F(KeyringTest, TheSecretServiceKeepsTheItemsWhereItsOwnClientFindsThem) {
   auto& service = platform::SecretService::shared();
   EXPECT_EQ(service.read("tolv.test", "nobody").outcome, platform::SecretService::Outcome::kNotFound);
   const std::string binary("a\0b\xff", 4);
-  ASSERT_EQ(service.write("tolv.test", "someone", binary).outcome, platform::SecretService::Outcome::kSuccess);
+  ASSERT_EQ(service.write("tolv.test", "someone", binary).outcome,
+            platform::SecretService::Outcome::kSuccess);
   EXPECT_EQ(service.read("tolv.test", "someone").data, binary);
   EXPECT_EQ(secretToolLookup({"tolv.test", "someone"}), binary);
   ASSERT_EQ(service.remove("tolv.test", "someone").outcome, platform::SecretService::Outcome::kSuccess);
@@ -165,11 +168,13 @@ TEST_F(KeyringTest, TheTokenFacadeTurnsKeychainFailuresIntoSessionErrors) {
 TEST_F(KeyringTest, TwoProcessesShareOneSession) {
   ASSERT_EQ(loaded(), AccountSessionState::signedOut());
   int changes = 0;
-  platform::NotificationCenter::local().addObserver(std::string(AccountTokenStore::didChangeNotification), nullptr,
+  platform::NotificationCenter::local().addObserver(std::string(AccountTokenStore::didChangeNotification),
+                                                    nullptr,
                                                     [&](const platform::Notification&) { ++changes; });
 
   ASSERT_EQ(runPeer({"save", QString::fromStdString(tokenA)}).exitCode, 0);
-  ASSERT_TRUE(spinUntil([] { return AccountTokenStore::isLoggedIn(); })) << ::testing::PrintToString(AccountTokenStore::snapshot());
+  ASSERT_TRUE(spinUntil([] { return AccountTokenStore::isLoggedIn(); }))
+      << ::testing::PrintToString(AccountTokenStore::snapshot());
   EXPECT_EQ(AccountTokenStore::sessionIdentity()->accountID(), 7);
   EXPECT_EQ(AccountTokenStore::load(), tokenA);
   EXPECT_EQ(*AccountTokenStore::requestToken(), tokenA);

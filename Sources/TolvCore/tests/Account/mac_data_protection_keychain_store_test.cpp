@@ -38,12 +38,16 @@ KeychainStoreError storeError(const Result<T, KeychainError>& result) {
 }
 
 // The three operations, each giving only whether and how it failed.
-Result<void, KeychainError> writeToken(MacDataProtectionKeychainStore& store) { return store.write("a.b.c", kToken); }
+Result<void, KeychainError> writeToken(MacDataProtectionKeychainStore& store) {
+  return store.write("a.b.c", kToken);
+}
 Result<void, KeychainError> readToken(MacDataProtectionKeychainStore& store) {
   TOLV_TRY(store.read(kToken));
   return {};
 }
-Result<void, KeychainError> removeToken(MacDataProtectionKeychainStore& store) { return store.remove(kToken); }
+Result<void, KeychainError> removeToken(MacDataProtectionKeychainStore& store) {
+  return store.remove(kToken);
+}
 
 KeychainStoreError keyed(std::string operation, std::int32_t status) {
   return {status, std::move(operation), kToken, {}};
@@ -73,7 +77,8 @@ class KeychainStoreTest : public ::testing::Test {
 
 TEST_F(KeychainStoreTest, RecordsAndErrorTextsAreTheStoredOnes) {
   EXPECT_EQ(kValue, (CanonicalKeychainRecord{"cn.sarvelun.inputmethod.TolvType.accountToken", "jwt"}));
-  EXPECT_EQ(kMarker, (CanonicalKeychainRecord{"cn.sarvelun.inputmethod.TolvType.keychainMigration.v1", "account-token"}));
+  EXPECT_EQ(kMarker, (CanonicalKeychainRecord{"cn.sarvelun.inputmethod.TolvType.keychainMigration.v1",
+                                              "account-token"}));
   EXPECT_EQ(keychainKey("account-token"), kToken);
   EXPECT_EQ(keychainKey("accountToken"), std::nullopt);
   EXPECT_EQ(keyed("write-readback", -26275).description(),
@@ -87,8 +92,9 @@ TEST_F(KeychainStoreTest, FirstReadMovesALegacyTokenOverStepByStep) {
   const auto read = store().read(kToken);
   ASSERT_TRUE(read.ok()) << describe(read.error());
   EXPECT_EQ(*read, "a.b.c");
-  EXPECT_EQ(keychain.writes, (std::vector<std::string>{"canonical jwt=a.b.c", "canonical account-token=copy-present-v1",
-                                                       "canonical account-token=complete-present-v1"}));
+  EXPECT_EQ(keychain.writes,
+            (std::vector<std::string>{"canonical jwt=a.b.c", "canonical account-token=copy-present-v1",
+                                      "canonical account-token=complete-present-v1"}));
   EXPECT_EQ(canonical(), "a.b.c");
   EXPECT_EQ(legacy(), std::nullopt);
   // The legacy keychain was asked without letting it prompt, and the setting restored.
@@ -110,11 +116,20 @@ TEST_F(KeychainStoreTest, FirstReadSettlesWhateverTheTwoKeychainsHold) {
     std::vector<std::string> writes;
   };
   const Case cases[] = {
-      {"nothing anywhere", std::nullopt, std::nullopt, std::nullopt,
+      {"nothing anywhere",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
        {"canonical account-token=copy-absent-v1", "canonical account-token=complete-absent-v1"}},
-      {"equal in both", "t.o.k", "t.o.k", "t.o.k",
+      {"equal in both",
+       "t.o.k",
+       "t.o.k",
+       "t.o.k",
        {"canonical account-token=copy-present-v1", "canonical account-token=complete-present-v1"}},
-      {"only the new keychain", std::nullopt, "t.o.k", "t.o.k",
+      {"only the new keychain",
+       std::nullopt,
+       "t.o.k",
+       "t.o.k",
        {"canonical account-token=copy-present-v1", "canonical account-token=complete-present-v1"}},
   };
   for (const auto& c : cases) {
@@ -169,9 +184,8 @@ TEST_F(KeychainStoreTest, ARemovalBeforeAnyMigrationLeavesTheLegacyItemForGood) 
   keychain.put(kLegacy, kValue, "a.b.c");
   keychain.put(kCanonical, kValue, "a.b.c");
   ASSERT_TRUE(store().remove(kToken).ok());
-  EXPECT_EQ(keychain.writes,
-            (std::vector<std::string>{"canonical account-token=delete-pending-v1",
-                                      "canonical account-token=complete-absent-v1"}));
+  EXPECT_EQ(keychain.writes, (std::vector<std::string>{"canonical account-token=delete-pending-v1",
+                                                       "canonical account-token=complete-absent-v1"}));
   EXPECT_EQ(canonical(), std::nullopt);
   EXPECT_EQ(legacy(), "a.b.c");
   EXPECT_EQ(*store().read(kToken), std::nullopt);
@@ -192,9 +206,9 @@ TEST_F(KeychainStoreTest, WritesUpdateInPlaceOrInsertAndReadBack) {
                                       "canonical account-token=complete-present-v1"}));
   clearJournal();
   ASSERT_TRUE(store().write("second.to.ken", kToken).ok());
-  EXPECT_EQ(keychain.writes,
-            (std::vector<std::string>{"canonical account-token=write-present-v1", "canonical jwt=second.to.ken",
-                                      "canonical account-token=complete-present-v1"}));
+  EXPECT_EQ(keychain.writes, (std::vector<std::string>{"canonical account-token=write-present-v1",
+                                                       "canonical jwt=second.to.ken",
+                                                       "canonical account-token=complete-present-v1"}));
   EXPECT_EQ(std::ranges::count(keychain.journal, std::string("add canonical jwt")), 0);
   EXPECT_EQ(*store().read(kToken), "second.to.ken");
 }
@@ -221,7 +235,8 @@ TEST_F(KeychainStoreTest, EachMarkerLeftBehindIsSettledByTheNextRead) {
   };
   const Case cases[] = {
       {"write-present-v1", "old.or.new", "old.or.new", std::nullopt, "complete-present-v1"},
-      {"write-present-v1", std::nullopt, std::nullopt, keyed("expected-value-missing", -25300), "write-present-v1"},
+      {"write-present-v1", std::nullopt, std::nullopt, keyed("expected-value-missing", -25300),
+       "write-present-v1"},
       {"write-absent-v1", std::nullopt, std::nullopt, std::nullopt, "complete-absent-v1"},
       {"write-absent-v1", "new.in.serted", "new.in.serted", std::nullopt, "complete-present-v1"},
       {"delete-pending-v1", "left.be.hind", std::nullopt, std::nullopt, "complete-absent-v1"},
@@ -231,7 +246,8 @@ TEST_F(KeychainStoreTest, EachMarkerLeftBehindIsSettledByTheNextRead) {
        "complete-present-v1"},
       {"complete-absent-v1", "sur.pri.se", std::nullopt, keyed("unexpected-value-present", -25299),
        "complete-absent-v1"},
-      {"complete-present-v1 ", "x.y.z", std::nullopt, keyed("migration-marker", -26275), "complete-present-v1 "},
+      {"complete-present-v1 ", "x.y.z", std::nullopt, keyed("migration-marker", -26275),
+       "complete-present-v1 "},
       {"\xff", "x.y.z", std::nullopt, keyed("migration-marker", -26275), "\xff"},
   };
   for (const auto& c : cases) {
@@ -287,8 +303,8 @@ TEST_F(KeychainStoreTest, ARunCutShortAtAnyCallIsFinishedByTheNext) {
   const Operation operations[] = {
       {"first write", std::nullopt, std::nullopt, [](auto& s) { return s.write("new.to.ken", kToken).ok(); },
        "new.to.ken"},
-      {"write over a token", std::nullopt, "old.to.ken", [](auto& s) { return s.write("new.to.ken", kToken).ok(); },
-       "new.to.ken"},
+      {"write over a token", std::nullopt, "old.to.ken",
+       [](auto& s) { return s.write("new.to.ken", kToken).ok(); }, "new.to.ken"},
       {"removal", std::nullopt, "old.to.ken", [](auto& s) { return s.remove(kToken).ok(); }, std::nullopt},
       {"migration", "old.to.ken", std::nullopt, [](auto& s) { return s.read(kToken).ok(); }, "old.to.ken"},
   };
@@ -304,7 +320,8 @@ TEST_F(KeychainStoreTest, ARunCutShortAtAnyCallIsFinishedByTheNext) {
       int changes = 0;
       keychain.fault = [&](Call call, CanonicalKeychainStorage, const CanonicalKeychainRecord&) {
         const bool change = call == Call::kAdd || call == Call::kUpdate || call == Call::kRemove;
-        if (change && ++changes == failingCall) return std::optional<KeychainStatus>({KeychainStatus::kInternalComponent, {}});
+        if (change && ++changes == failingCall)
+          return std::optional<KeychainStatus>({KeychainStatus::kInternalComponent, {}});
         return std::optional<KeychainStatus>();
       };
       auto first = store();
@@ -317,7 +334,8 @@ TEST_F(KeychainStoreTest, ARunCutShortAtAnyCallIsFinishedByTheNext) {
       const auto expected = finished ? operation.after : *read;
       EXPECT_TRUE(*read == operation.after || *read == operation.before || *read == operation.legacyBefore);
       EXPECT_EQ(*read, expected);
-      EXPECT_TRUE(marker() == "complete-present-v1" || marker() == "complete-absent-v1") << marker().value_or("none");
+      EXPECT_TRUE(marker() == "complete-present-v1" || marker() == "complete-absent-v1")
+          << marker().value_or("none");
       ASSERT_TRUE(next.write("later.to.ken", kToken).ok());
       EXPECT_EQ(*next.read(kToken), "later.to.ken");
       if (finished) break;
@@ -336,12 +354,41 @@ TEST_F(KeychainStoreTest, KeychainCallFailuresNameTheKeychainAndTheCall) {
   };
   const KeychainStatus failure{-25293, "denied"};
   const Case cases[] = {
-      {"canonical read", Call::kCopy, kCanonical, false, readToken, {-25293, "canonical-read", std::nullopt, "denied"}},
-      {"legacy read", Call::kCopy, kLegacy, false, readToken, {-25293, "legacy-read", std::nullopt, "denied"}},
-      {"insert", Call::kAdd, kCanonical, false, writeToken, {-25293, "canonical-insert", std::nullopt, "denied"}},
-      {"update", Call::kUpdate, kCanonical, true, writeToken, {-25293, "canonical-update", std::nullopt, "denied"}},
-      {"delete", Call::kRemove, kCanonical, false, removeToken, {-25293, "canonical-delete", std::nullopt, "denied"}},
-      {"interaction state", Call::kGetInteraction, kLegacy, false, readToken,
+      {"canonical read",
+       Call::kCopy,
+       kCanonical,
+       false,
+       readToken,
+       {-25293, "canonical-read", std::nullopt, "denied"}},
+      {"legacy read",
+       Call::kCopy,
+       kLegacy,
+       false,
+       readToken,
+       {-25293, "legacy-read", std::nullopt, "denied"}},
+      {"insert",
+       Call::kAdd,
+       kCanonical,
+       false,
+       writeToken,
+       {-25293, "canonical-insert", std::nullopt, "denied"}},
+      {"update",
+       Call::kUpdate,
+       kCanonical,
+       true,
+       writeToken,
+       {-25293, "canonical-update", std::nullopt, "denied"}},
+      {"delete",
+       Call::kRemove,
+       kCanonical,
+       false,
+       removeToken,
+       {-25293, "canonical-delete", std::nullopt, "denied"}},
+      {"interaction state",
+       Call::kGetInteraction,
+       kLegacy,
+       false,
+       readToken,
        {-25293, "legacy-interaction-state", std::nullopt, "denied"}},
   };
   for (const auto& c : cases) {
@@ -358,7 +405,8 @@ TEST_F(KeychainStoreTest, KeychainCallFailuresNameTheKeychainAndTheCall) {
 }
 
 TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack) {
-  const auto succeedWithoutEffect = [](Call faulty, CanonicalKeychainStorage where) -> InMemoryKeychain::Fault {
+  const auto succeedWithoutEffect = [](Call faulty,
+                                       CanonicalKeychainStorage where) -> InMemoryKeychain::Fault {
     return [=](Call call, CanonicalKeychainStorage storage, const CanonicalKeychainRecord&) {
       return call == faulty && storage == where ? std::optional<KeychainStatus>(KeychainStatus{})
                                                 : std::optional<KeychainStatus>();
@@ -403,14 +451,16 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
        [](InMemoryKeychain& k) {
          k.fault = [](Call call, CanonicalKeychainStorage, const CanonicalKeychainRecord& record) {
            if (record != kMarker) return std::optional<KeychainStatus>();
-           if (call == Call::kUpdate) return std::optional<KeychainStatus>({KeychainStatus::kItemNotFound, {}});
+           if (call == Call::kUpdate)
+             return std::optional<KeychainStatus>({KeychainStatus::kItemNotFound, {}});
            if (call == Call::kAdd) return std::optional<KeychainStatus>({KeychainStatus::kDuplicateItem, {}});
            return std::optional<KeychainStatus>();
          };
        },
        removeToken, keyed("write-race", -25300)},
       {"a read that succeeds without data",
-       [&](InMemoryKeychain& k) { k.fault = succeedWithoutEffect(Call::kCopy, kCanonical); }, readToken,
+       [&](InMemoryKeychain& k) { k.fault = succeedWithoutEffect(Call::kCopy, kCanonical); },
+       readToken,
        {-26275, "canonical-read-result", std::nullopt, {}}},
       {"a legacy keychain whose prompt setting cannot be changed",
        [](InMemoryKeychain& k) {
@@ -420,7 +470,8 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
                       : std::optional<KeychainStatus>();
          };
        },
-       readToken, {-61, "legacy-interaction-policy", std::nullopt, {}}},
+       readToken,
+       {-61, "legacy-interaction-policy", std::nullopt, {}}},
       {"a legacy keychain whose prompt setting cannot be restored",
        [](InMemoryKeychain& k) {
          k.fault = [&k](Call call, CanonicalKeychainStorage, const CanonicalKeychainRecord&) {
@@ -429,7 +480,8 @@ TEST_F(KeychainStoreTest, AKeychainThatDoesNotDoWhatItSaysIsCaughtByTheReadBack)
                       : std::optional<KeychainStatus>();
          };
        },
-       readToken, {-61, "legacy-interaction-restore", std::nullopt, {}}},
+       readToken,
+       {-61, "legacy-interaction-restore", std::nullopt, {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,17 +505,20 @@ TEST_F(KeychainStoreTest, TheLockFileMustBeThisUsersOwnRegularFile) {
   std::filesystem::remove(lockFile);
 
   std::filesystem::create_hard_link(elsewhere, lockFile);
-  EXPECT_EQ(storeError(store().read(kToken)), (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
+  EXPECT_EQ(storeError(store().read(kToken)),
+            (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
   std::filesystem::remove(lockFile);
 
   ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
-  EXPECT_EQ(storeError(store().read(kToken)), (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
+  EXPECT_EQ(storeError(store().read(kToken)),
+            (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
   std::filesystem::remove(lockFile);
 
   if (::geteuid() == 0) {
     { std::ofstream(lockFile).flush(); }
     ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(storeError(store().read(kToken)), (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
+    EXPECT_EQ(storeError(store().read(kToken)),
+              (KeychainStoreError{-25291, "unsafe-mutation-lock", std::nullopt, {}}));
     std::filesystem::remove(lockFile);
   }
   EXPECT_TRUE(keychain.journal.empty()) << "nothing reaches the keychain without the lock";
