@@ -9,17 +9,16 @@
 
 #include "TolvCore/Service/websocket_base.h"
 #include "TolvCore/Sync/iso8601_time.h"
+#include "TolvCore/Sync/json_members_p.h"
 
 namespace tolv::core {
 namespace {
 
 using Json = SyncContracts::Json;
+using sync_json::firstString;
+using sync_json::member;
 
-const Json* member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
+std::string stringOr(const Json& object, const char* key) { return sync_json::stringOr(object, {key}); }
 
 // A JSON Boolean, or the numbers 1 and 0; anything else is false.
 bool strictBool(const Json* value) {
@@ -27,20 +26,6 @@ bool strictBool(const Json* value) {
   if (value->is_boolean()) return value->get<bool>();
   if (value->is_number()) return value->get<double>() == 1.0;
   return false;
-}
-
-// The first of `keys` whose value is a string.
-const std::string* firstString(const Json& object, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    const Json* value = member(object, key);
-    if (value != nullptr && value->is_string()) return &value->get_ref<const std::string&>();
-  }
-  return nullptr;
-}
-
-std::string stringOr(const Json& object, const char* key) {
-  const std::string* value = firstString(object, {key});
-  return value != nullptr ? *value : std::string();
 }
 
 }  // namespace
@@ -159,6 +144,12 @@ bool SyncContracts::boolOf(const Json& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0.0;
   return false;
+}
+
+double SyncContracts::Lexicon::retryDelay(int attempt) { return std::ldexp(1.0, std::min(attempt, 2)); }
+
+bool SyncContracts::Lexicon::needsMerge(std::optional<std::int64_t> cloudRev, std::int64_t localWatermark) {
+  return cloudRev && *cloudRev > localWatermark;
 }
 
 double SyncContracts::epoch(std::string_view iso) {

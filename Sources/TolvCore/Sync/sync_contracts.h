@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TolvCore/Base/clipboard_entry.h"
+#include "TolvCore/Phrases/user_phrase.h"
+
 namespace tolv::core {
+
+class PhraseStore;
 
 // Wire contracts of the sync service: pure functions over JSON values as the
 // service sends them. The sync driver does all networking.
@@ -77,6 +84,100 @@ struct SyncContracts {
   // Seconds since 1970 of the service's ISO-8601 time text; an unreadable
   // text gives the current time.
   static double epoch(std::string_view iso);
+
+  // One clip of the account, from GET "/api/v1/clip".
+  struct ClipItem {
+    std::int64_t id = 0;  // above 0
+    std::string deviceID;
+    std::string content;
+    std::string createdAt;  // the service's time text
+
+    // The clips of the reply's "items" in reply order; items without an id
+    // above 0 or without a string content are skipped.
+    static std::vector<ClipItem> parseList(const Json& reply);
+    // The clip as a clipboard-history entry from `sourceName` ("其他设备"
+    // when empty).
+    ClipboardEntry historyEntry(std::string_view sourceName) const;
+    bool operator==(const ClipItem&) const = default;
+  };
+
+  // The body posted to "/api/v1/clip" for a copied text: {"kind", "content",
+  // "sha256"}; nothing for a blank text or one over 5000 characters.
+  static std::optional<Json> clipUploadBody(std::string_view text);
+
+  // One entry of a pulled phrase delta.
+  using PhraseItem = SyncedPhraseItem;
+  struct PhrasePull {
+    std::int64_t rev = 0;
+    std::vector<PhraseItem> items;
+  };
+  // The reply of GET "/api/v2/phrases": its "rev" and the items with a
+  // non-empty string id, in reply order.
+  static PhrasePull parsePhraseResponse(const Json& reply);
+
+  // A phrase as the service is known to hold it.
+  struct PhraseSnapshot {
+    std::string text;
+    std::string shortcut;
+    std::int64_t sortOrder = 0;
+    bool pinned = false;
+
+    static PhraseSnapshot of(const UserPhrase& phrase);
+    static PhraseSnapshot of(const PhraseItem& item);
+    bool operator==(const PhraseSnapshot&) const = default;
+  };
+
+  // What this device knows of the service's phrases, kept by the sync driver
+  // in "phrase_sync_state.json" (see phrase_sync_state.md).
+  struct PhraseSyncState {
+    static constexpr std::string_view fileName = "phrase_sync_state.json";
+
+    std::int64_t rev = 0;  // the highest service revision incorporated
+    std::map<std::string, PhraseSnapshot> lastSynced;
+
+    // The state in `file`; the empty state for a missing or broken file.
+    static PhraseSyncState load(const std::filesystem::path& file);
+    // Writes atomically, creating the folder; false when that fails (the
+    // state in memory stays valid and the next save tries again).
+    [[nodiscard]] bool save(const std::filesystem::path& file) const;
+    // The file's bytes; nothing unless both members and every snapshot
+    // member are present with their types.
+    static std::optional<PhraseSyncState> decode(std::string_view bytes);
+    std::string encode() const;
+    bool operator==(const PhraseSyncState&) const = default;
+  };
+
+  // The items to PUT to "/api/v2/phrases" as {"items": ...}: every phrase
+  // that differs from its snapshot, then a deletion for every snapshot
+  // whose phrase is gone. An empty array: nothing to push.
+  static Json phrasePutItems(const std::vector<UserPhrase>& current, const PhraseSyncState& state);
+  // Applies pulled items to `store` and returns the new state. When the store
+  // could not write them the state is returned unchanged, so the same
+  // revisions are pulled again.
+  static PhraseSyncState applyPhraseDelta(std::int64_t rev, const std::vector<PhraseItem>& items,
+                                          PhraseStore& store, const PhraseSyncState& state);
+  // The state after the service took a push: `sent` is the array of
+  // `phrasePutItems` that was pushed. Only what was sent is recorded, so an
+  // edit made while the push was in flight still differs from its snapshot
+  // and goes with the next push.
+  static PhraseSyncState statePutCommitted(std::int64_t rev, const Json& sent, const PhraseSyncState& state);
+
+  // Constants of the learned-lexicon convergence.
+  struct Lexicon {
+    // Learning events in one language that start a convergence.
+    static constexpr std::int64_t learnThreshold = 50;
+    // The periodic check converges a language this long after its last one.
+    static constexpr double intervalSeconds = 900;
+    // Retries after an HTTP 409 on upload.
+    static constexpr std::int64_t maxRetries = 3;
+    // Least spacing of two uploads of one language, in seconds.
+    static constexpr double putMinInterval = 300;
+
+    // Seconds before retry `attempt`: 1, 2, then 4.
+    static double retryDelay(int attempt);
+    // A cloud revision is present and newer than the local watermark.
+    static bool needsMerge(std::optional<std::int64_t> cloudRev, std::int64_t localWatermark);
+  };
 };
 
 }  // namespace tolv::core

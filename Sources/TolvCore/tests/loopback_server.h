@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace tolv::core::testing {
+
+// Spins the Qt main loop until `done` or the time-out; returns `done()`.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// A one-request-per-connection HTTP server on the loopback address, run by
+// the Qt main loop, that records each request and answers with `reply`.
+class LoopbackServer {
+ public:
+  struct Request {
+    std::string requestLine;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+  };
+  struct Reply {
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers{};
+  };
+
+  LoopbackServer();
+
+  std::string baseAddress() const;
+
+  std::function<Reply(const Request&)> reply = [](const Request&) { return Reply{}; };
+  std::vector<Request> requests;
+
+ private:
+  void read(QTcpSocket* socket);
+
+  QTcpServer server_;
+  std::map<QTcpSocket*, std::string> buffers_;
+};
+
+}  // namespace tolv::core::testing
