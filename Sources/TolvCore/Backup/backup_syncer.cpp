@@ -1,7 +1,9 @@
 #include "TolvCore/Backup/backup_syncer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "TolvCore/Backup/backup_codec.h"
@@ -246,11 +248,12 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(const Js
   if (result.settingsRestored && settings->is_object()) settings_->restoreBackupPayload(*settings);
 
   const Json* phrases = member(payload, "phrases");
-  if (restorePhrases && phrases != nullptr && phrases->is_array()) {
+  const bool phraseObjects = phrases != nullptr && phrases->is_array() &&
+                             std::all_of(phrases->begin(), phrases->end(), [](const Json& e) { return e.is_object(); });
+  if (restorePhrases && phraseObjects) {
     std::int64_t index = -1;
     for (const Json& element : *phrases) {
       ++index;
-      if (!element.is_object()) continue;
       const auto code = lowerCased(trimmingWhitespace(stringOf(element, "code")));
       auto id = stringOf(element, "id");
       if (id.empty()) {
