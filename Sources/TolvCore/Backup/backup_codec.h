@@ -29,7 +29,8 @@ class BackupCodec {
   // The bytes of one gzip member: optional header fields are skipped, the
   // CRC-32 in the last eight bytes is checked, ISIZE is not. Output beyond
   // `limit` bytes fails as `deflateFailed`.
-  static Result<std::string, Error> ungzip(std::string_view container, std::size_t limit = maxUncompressedBytes);
+  static Result<std::string, Error> ungzip(std::string_view container,
+                                           std::size_t limit = maxUncompressedBytes);
   // The CRC-32 of gzip and zlib; 0 for no bytes.
   static std::uint32_t crc32(std::string_view bytes);
   // 64 lower-case hexadecimal digits.

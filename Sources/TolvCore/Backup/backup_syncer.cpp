@@ -21,9 +21,13 @@ using Json = nlohmann::json;
 
 AiError errorWithMessage(std::string message) { return AiError{std::move(message), 0, std::nullopt}; }
 
-AiError aiError(BackupSyncer::Error error) { return errorWithMessage(std::string(BackupSyncer::description(error))); }
+AiError aiError(BackupSyncer::Error error) {
+  return errorWithMessage(std::string(BackupSyncer::description(error)));
+}
 
-AiError aiError(BackupCodec::Error error) { return errorWithMessage(std::string(BackupCodec::description(error))); }
+AiError aiError(BackupCodec::Error error) {
+  return errorWithMessage(std::string(BackupCodec::description(error)));
+}
 
 std::string backupPath(Language language) { return "/api/v1/backup/" + std::string(languageCode(language)); }
 
@@ -112,7 +116,8 @@ void BackupSyncer::list(const Session& session, Completion<std::vector<CloudBack
     for (const Json& item : itemsOf(*reply)) {
       const Json* lang = member(item, "lang");
       if (lang == nullptr || !lang->is_string()) continue;
-      backups.push_back(CloudBackup{lang->get<std::string>(), intOf(presentMember(item, "sizeBytes", "size_bytes"), 0),
+      backups.push_back(CloudBackup{lang->get<std::string>(),
+                                    intOf(presentMember(item, "sizeBytes", "size_bytes"), 0),
                                     stringOf(item, "sha256"), stringOf(item, "deviceId", "device_id"),
                                     stringOf(item, "createdAt", "created_at")});
     }
@@ -122,15 +127,17 @@ void BackupSyncer::list(const Session& session, Completion<std::vector<CloudBack
 
 void BackupSyncer::history(Language language, const Session& session,
                            Completion<std::vector<HistoryItem>> completion) {
-  session->get(backupPath(language) + "/history", [completion = std::move(completion)](Result<Json, AiError> reply) {
-    if (!reply) return completion(reply.takeError());
-    std::vector<HistoryItem> items;
-    for (const Json& item : itemsOf(*reply)) {
-      items.push_back(HistoryItem{intOf(member(item, "id"), 0), intOf(presentMember(item, "sizeBytes", "size_bytes"), 0),
-                                  stringOf(item, "sha256"), stringOf(item, "createdAt", "created_at")});
-    }
-    completion(std::move(items));
-  });
+  session->get(
+      backupPath(language) + "/history", [completion = std::move(completion)](Result<Json, AiError> reply) {
+        if (!reply) return completion(reply.takeError());
+        std::vector<HistoryItem> items;
+        for (const Json& item : itemsOf(*reply)) {
+          items.push_back(HistoryItem{intOf(member(item, "id"), 0),
+                                      intOf(presentMember(item, "sizeBytes", "size_bytes"), 0),
+                                      stringOf(item, "sha256"), stringOf(item, "createdAt", "created_at")});
+        }
+        completion(std::move(items));
+      });
 }
 
 Result<std::string, BackupSyncer::Error> BackupSyncer::buildPayload(Language language) const {
@@ -188,7 +195,8 @@ void BackupSyncer::upload(Language language, const Session& session, Completion<
 Result<nlohmann::json, AiError> BackupSyncer::decodeDownloaded(std::string_view body,
                                                                std::optional<std::string_view> sha,
                                                                Language language) {
-  if (sha && !sha->empty() && lowerCased(*sha) != BackupCodec::sha256Hex(body)) return aiError(Error::checksum);
+  if (sha && !sha->empty() && lowerCased(*sha) != BackupCodec::sha256Hex(body))
+    return aiError(Error::checksum);
   auto unpacked = BackupCodec::ungzip(body);
   if (!unpacked) return aiError(unpacked.error());
   auto payload = Json::parse(*unpacked, nullptr, /*allow_exceptions=*/false);
@@ -199,7 +207,8 @@ Result<nlohmann::json, AiError> BackupSyncer::decodeDownloaded(std::string_view 
   }
   // Restoring one language's model into another would mix two languages' words.
   const Json* lang = member(payload, "lang");
-  if (lang != nullptr && !(lang->is_string() && lang->get_ref<const std::string&>() == languageCode(language))) {
+  if (lang != nullptr &&
+      !(lang->is_string() && lang->get_ref<const std::string&>() == languageCode(language))) {
     return aiError(Error::otherLanguage);
   }
   return payload;
@@ -215,12 +224,13 @@ void BackupSyncer::restore(Language language, bool mergeUserModel, bool restoreS
         if (!self) return;
         if (!reply) return completion(reply.takeError());
         const auto sha = reply->header("X-Sha256");
-        auto payload = decodeDownloaded(reply->data, sha ? std::optional<std::string_view>(*sha) : std::nullopt,
-                                        language);
+        auto payload = decodeDownloaded(reply->data,
+                                        sha ? std::optional<std::string_view>(*sha) : std::nullopt, language);
         if (!payload) return completion(payload.takeError());
         std::optional<Result<RestoreResult, AiError>> applied;
         if (auto refused = session->whileCurrent([&] {
-              applied = self->applyDecoded(*payload, language, mergeUserModel, restoreSettings, restorePhrases);
+              applied =
+                  self->applyDecoded(*payload, language, mergeUserModel, restoreSettings, restorePhrases);
             })) {
           return completion(std::move(*refused));
         }
@@ -228,9 +238,8 @@ void BackupSyncer::restore(Language language, bool mergeUserModel, bool restoreS
       });
 }
 
-Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(const Json& payload, Language language,
-                                                                        bool mergeUserModel, bool restoreSettings,
-                                                                        bool restorePhrases) {
+Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(
+    const Json& payload, Language language, bool mergeUserModel, bool restoreSettings, bool restorePhrases) {
   RestoreResult result;
   const Json* model = member(payload, "userModel");
   if (model != nullptr && model->is_string() && !model->get_ref<const std::string&>().empty()) {
@@ -248,8 +257,9 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(const Js
   if (result.settingsRestored && settings->is_object()) settings_->restoreBackupPayload(*settings);
 
   const Json* phrases = member(payload, "phrases");
-  const bool phraseObjects = phrases != nullptr && phrases->is_array() &&
-                             std::all_of(phrases->begin(), phrases->end(), [](const Json& e) { return e.is_object(); });
+  const bool phraseObjects =
+      phrases != nullptr && phrases->is_array() &&
+      std::all_of(phrases->begin(), phrases->end(), [](const Json& e) { return e.is_object(); });
   if (restorePhrases && phraseObjects) {
     std::int64_t index = -1;
     for (const Json& element : *phrases) {
@@ -264,7 +274,8 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(const Js
       const Json* sortOrder = member(element, "sort_order");
       const Json* pinned = member(element, "pinned");
       const bool stored = phrases_.upsert(
-          id, stringOf(element, "text"), shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
+          id, stringOf(element, "text"),
+          shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
           sortOrder != nullptr && sortOrder->is_number_integer() ? intOf(sortOrder, index) : index,
           pinned != nullptr && pinned->is_boolean() && pinned->get<bool>());
       if (stored) ++result.phrasesRestored;

@@ -74,8 +74,8 @@ class BackupSyncer : public std::enable_shared_from_this<BackupSyncer> {
   using SnapshotProvider = std::function<std::optional<std::string>(Language)>;
   // Puts a snapshot into the language's user model (merging when asked);
   // a failure carries its description, which may be empty.
-  using Importer =
-      std::function<Result<UserModelRestoreOutcome, std::string>(Language, const std::string& snapshot, bool merge)>;
+  using Importer = std::function<Result<UserModelRestoreOutcome, std::string>(
+      Language, const std::string& snapshot, bool merge)>;
   template <class T>
   using Completion = std::function<void(Result<T, AiError>)>;
   using Session = std::shared_ptr<BackupClient>;
@@ -103,8 +103,9 @@ class BackupSyncer : public std::enable_shared_from_this<BackupSyncer> {
   // The payload bytes of one language.
   Result<std::string, Error> buildPayload(Language language) const;
   // The payload object of a downloaded body; `sha` is the reply's "X-Sha256".
-  static Result<nlohmann::json, AiError> decodeDownloaded(std::string_view body, std::optional<std::string_view> sha,
-                                                        Language language);
+  static Result<nlohmann::json, AiError> decodeDownloaded(std::string_view body,
+                                                          std::optional<std::string_view> sha,
+                                                          Language language);
 
  private:
   BackupSyncer(std::shared_ptr<ImeSettings> settings, PhraseStore& phrases, SnapshotProvider snapshotProvider,

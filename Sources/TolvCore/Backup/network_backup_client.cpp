@@ -34,7 +34,9 @@ std::optional<QUrl> requestAddress(std::string base, std::string_view path) {
   return std::nullopt;
 }
 
-QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+QByteArray bytes(std::string_view text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -51,8 +53,8 @@ struct NetworkBackupClient::Request {
 std::shared_ptr<NetworkBackupClient> NetworkBackupClient::make(std::shared_ptr<ImeSettings> settings,
                                                                std::string token, IsCurrent isCurrent,
                                                                BaseAddress baseAddress) {
-  return std::shared_ptr<NetworkBackupClient>(
-      new NetworkBackupClient(std::move(settings), std::move(token), std::move(isCurrent), std::move(baseAddress)));
+  return std::shared_ptr<NetworkBackupClient>(new NetworkBackupClient(
+      std::move(settings), std::move(token), std::move(isCurrent), std::move(baseAddress)));
 }
 
 NetworkBackupClient::NetworkBackupClient(std::shared_ptr<ImeSettings> settings, std::string token,
@@ -135,9 +137,11 @@ void NetworkBackupClient::send(const std::shared_ptr<Request>& request) {
           for (const auto& [name, value] : reply->rawHeaderPairs()) {
             response.headers.emplace_back(name.toStdString(), value.toStdString());
           }
-          if (response.statusCode >= 200 && response.statusCode <= 299) return request->completion(std::move(response));
-          request->completion(AiError::fromResponse(response.statusCode, response.data,
-                                                    request->errorWithHeaders ? response.headers : AiError::Headers{}));
+          if (response.statusCode >= 200 && response.statusCode <= 299)
+            return request->completion(std::move(response));
+          request->completion(
+              AiError::fromResponse(response.statusCode, response.data,
+                                    request->errorWithHeaders ? response.headers : AiError::Headers{}));
         });
       },
       Qt::QueuedConnection);

@@ -6,7 +6,8 @@
 namespace tolv::core {
 
 std::vector<PhraseStore::Preset> PhrasePresets::forLanguage(std::string_view code) {
-  const auto row = std::find_if(table.begin(), table.end(), [&](const LanguageTexts& r) { return r.code == code; });
+  const auto row =
+      std::find_if(table.begin(), table.end(), [&](const LanguageTexts& r) { return r.code == code; });
   if (row == table.end()) return {};
   std::vector<PhraseStore::Preset> presets;
   for (std::size_t i = 0; i < row->texts.size(); ++i) {

@@ -102,7 +102,9 @@ std::optional<UserPhrase> PhraseStore::get(std::string_view id) const {
   return *it;
 }
 
-std::vector<UserPhrase> PhraseStore::ordered(bool recentFirst) const { return ordered(snapshot(), recentFirst); }
+std::vector<UserPhrase> PhraseStore::ordered(bool recentFirst) const {
+  return ordered(snapshot(), recentFirst);
+}
 
 std::vector<UserPhrase> PhraseStore::ordered(std::vector<UserPhrase> phrases, bool recentFirst) {
   auto sanitized = sanitize(std::move(phrases));
@@ -171,7 +173,8 @@ std::vector<UserPhrase> PhraseStore::sanitize(std::vector<UserPhrase> phrases) {
   std::vector<UserPhrase> unique;
   unique.reserve(phrases.size());
   for (auto& phrase : phrases) {
-    const bool seen = std::any_of(unique.begin(), unique.end(), [&](const UserPhrase& p) { return p.id == phrase.id; });
+    const bool seen =
+        std::any_of(unique.begin(), unique.end(), [&](const UserPhrase& p) { return p.id == phrase.id; });
     if (!seen) unique.push_back(std::move(phrase));
   }
   std::stable_sort(unique.begin(), unique.end(), [](const UserPhrase& a, const UserPhrase& b) {
@@ -265,12 +268,14 @@ bool PhraseStore::update(std::string_view id, std::string_view text, std::string
   bool valid = false;
   const auto outcome = commit(
       [&](std::vector<UserPhrase>& items) {
-        const auto it = std::find_if(items.begin(), items.end(), [&](const UserPhrase& p) { return p.id == id; });
+        const auto it =
+            std::find_if(items.begin(), items.end(), [&](const UserPhrase& p) { return p.id == id; });
         if (it == items.end()) return false;
         auto changed = normalize(id, text, shortcut, it->sortOrder);
         if (!changed) return false;
         valid = true;
-        if (changed->id == it->id && changed->text == it->text && changed->shortcut == it->shortcut) return false;
+        if (changed->id == it->id && changed->text == it->text && changed->shortcut == it->shortcut)
+          return false;
         changed->pinned = it->pinned;
         changed->lastUsedAt = it->lastUsedAt;
         *it = std::move(*changed);
@@ -287,8 +292,8 @@ bool PhraseStore::upsert(std::string_view id, std::string_view text, std::string
   incoming->pinned = pinned;
   const auto outcome = commit(
       [&](std::vector<UserPhrase>& items) {
-        const auto it =
-            std::find_if(items.begin(), items.end(), [&](const UserPhrase& p) { return p.id == incoming->id; });
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const UserPhrase& p) { return p.id == incoming->id; });
         if (it != items.end() && it->syncView() == *incoming) return false;
         auto phrase = *incoming;
         phrase.lastUsedAt = it != items.end() ? it->lastUsedAt : 0;
@@ -302,10 +307,11 @@ bool PhraseStore::upsert(std::string_view id, std::string_view text, std::string
 }
 
 bool PhraseStore::remove(std::string_view id) {
-  return commit([&](std::vector<UserPhrase>& items) {
-           return std::erase_if(items, [&](const UserPhrase& p) { return p.id == id; }) > 0;
-         },
-                /*local=*/true) != Outcome::failed;
+  return commit(
+             [&](std::vector<UserPhrase>& items) {
+               return std::erase_if(items, [&](const UserPhrase& p) { return p.id == id; }) > 0;
+             },
+             /*local=*/true) != Outcome::failed;
 }
 
 bool PhraseStore::clear() {
@@ -337,7 +343,8 @@ bool PhraseStore::move(std::ptrdiff_t from, std::ptrdiff_t to) {
                auto phrase = std::move(items[static_cast<std::size_t>(from)]);
                items.erase(items.begin() + from);
                items.insert(items.begin() + to, std::move(phrase));
-               for (std::size_t i = 0; i < items.size(); ++i) items[i].sortOrder = static_cast<std::int64_t>(i);
+               for (std::size_t i = 0; i < items.size(); ++i)
+                 items[i].sortOrder = static_cast<std::int64_t>(i);
                return true;
              },
              /*local=*/true) != Outcome::failed;
@@ -362,15 +369,16 @@ std::size_t PhraseStore::seedPresets(const std::vector<Preset>& presets) {
         added = 0;
         std::int64_t next = 0;
         if (!items.empty()) {
-          next = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                   return a.sortOrder < b.sortOrder;
-                 })->sortOrder +
+          next = std::max_element(items.begin(), items.end(),
+                                  [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; })
+                     ->sortOrder +
                  1;
         }
         std::vector<UserPhrase> fresh;
         for (const auto& [id, text] : presets) {
           const auto stored = [&](const UserPhrase& p) { return p.id == id; };
-          if (std::any_of(items.begin(), items.end(), stored) || std::any_of(fresh.begin(), fresh.end(), stored)) {
+          if (std::any_of(items.begin(), items.end(), stored) ||
+              std::any_of(fresh.begin(), fresh.end(), stored)) {
             continue;
           }
           auto phrase = normalize(id, text, "", next);
@@ -381,7 +389,8 @@ std::size_t PhraseStore::seedPresets(const std::vector<Preset>& presets) {
         if (fresh.empty()) return false;
         added = fresh.size();
         auto merged = sanitize(std::move(items));
-        merged.insert(merged.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        merged.insert(merged.end(), std::make_move_iterator(fresh.begin()),
+                      std::make_move_iterator(fresh.end()));
         items = sanitize(std::move(merged));
         return true;
       },
@@ -430,7 +439,7 @@ std::optional<std::size_t> PhraseStore::applySynced(const std::vector<SyncedPhra
 std::filesystem::path PhraseStore::lockFile() const { return withExtension(file_, "lock"); }
 
 std::optional<PhraseStore::FileStamp> PhraseStore::stampOfFile() const {
-  struct stat status{};
+  struct stat status {};
   if (::stat(file_.c_str(), &status) != 0) return std::nullopt;
   return FileStamp{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
                    nanoseconds(status.st_ctim)};

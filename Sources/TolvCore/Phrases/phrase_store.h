@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +43,8 @@ class PhraseStore {
   static constexpr std::string_view legacyIdPrefix = "c:";
   static constexpr std::string_view presetIdPrefix = "preset:";
   static constexpr std::string_view idAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
-  static constexpr std::string_view didChangeNotification = "cn.sarvelun.inputmethod.TolvType.phrasesDidChange";
+  static constexpr std::string_view didChangeNotification =
+      "cn.sarvelun.inputmethod.TolvType.phrasesDidChange";
   static constexpr std::string_view fileName = "user_phrases.json";
   // The header line of the exported TSV, without its line feed.
   static constexpr std::string_view tsvHeader = "# TolvType phrases v2\ttext\tshortcut\tpinned";
@@ -129,16 +130,16 @@ class PhraseStore {
   static std::string unescape(std::string_view field);
 
   // The phrase that passes the phrase rules, not pinned and never used.
-  static std::optional<UserPhrase> normalize(std::string_view id, std::string_view text, std::string_view shortcut,
-                                             std::int64_t sortOrder);
+  static std::optional<UserPhrase> normalize(std::string_view id, std::string_view text,
+                                             std::string_view shortcut, std::int64_t sortOrder);
   // Trimmed and lower-cased; empty is valid (no shortcut).
   static std::optional<std::string> normalizeShortcut(std::string_view shortcut);
   // The first phrase of each id, sorted stably by sort order, then id.
   static std::vector<UserPhrase> sanitize(std::vector<UserPhrase> phrases);
   // `items` applied in order to `current`: the sanitised result and the
   // number of changes.
-  static std::pair<std::vector<UserPhrase>, std::size_t> mergeSynced(std::vector<UserPhrase> current,
-                                                                      const std::vector<SyncedPhraseItem>& items);
+  static std::pair<std::vector<UserPhrase>, std::size_t> mergeSynced(
+      std::vector<UserPhrase> current, const std::vector<SyncedPhraseItem>& items);
   // "p_" and 12 random characters of `idAlphabet`.
   static std::string newId();
   static std::int64_t nowMillis();

@@ -21,7 +21,8 @@ std::string stringOr(const Json& object, const char* key) {
 std::int64_t integerOr(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) return 0;
-  if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) return 0;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
+    return 0;
   return it->get<std::int64_t>();
 }
 
@@ -36,11 +37,12 @@ std::optional<PhraseStore::FileContents> decodeLegacy(const Json& array) {
   std::int64_t position = 0;
   for (const auto& element : array) {
     const auto index = position++;
-    const auto code = PhraseStore::normalizeShortcut(trimmingWhitespaceAndNewlines(stringOr(element, "code")));
+    const auto code =
+        PhraseStore::normalizeShortcut(trimmingWhitespaceAndNewlines(stringOr(element, "code")));
     // A code that is no shortcut cannot name the phrase either.
     if (!code || code->empty()) continue;
-    auto phrase = PhraseStore::normalize(std::string(PhraseStore::legacyIdPrefix) + *code, stringOr(element, "text"),
-                                         *code, index);
+    auto phrase = PhraseStore::normalize(std::string(PhraseStore::legacyIdPrefix) + *code,
+                                         stringOr(element, "text"), *code, index);
     if (phrase) contents.items.push_back(std::move(*phrase));
   }
   contents.items = PhraseStore::sanitize(std::move(contents.items));
@@ -70,7 +72,8 @@ std::optional<PhraseStore::FileContents> decodeCurrent(const Json& items) {
 std::optional<PhraseStore::FileContents> PhraseStore::decodeFile(std::string_view bytes) {
   const auto root = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (root.is_array()) {
-    if (!std::all_of(root.begin(), root.end(), [](const Json& e) { return e.is_object(); })) return std::nullopt;
+    if (!std::all_of(root.begin(), root.end(), [](const Json& e) { return e.is_object(); }))
+      return std::nullopt;
     return decodeLegacy(root);
   }
   if (root.is_object()) {

@@ -127,9 +127,9 @@ std::optional<PhraseStore::TsvImport> PhraseStore::importTSV(std::string_view ts
       [&](std::vector<UserPhrase>& items) {
         std::int64_t first = 0;
         if (!items.empty()) {
-          first = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                    return a.sortOrder < b.sortOrder;
-                  })->sortOrder +
+          first = std::max_element(items.begin(), items.end(),
+                                   [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; })
+                      ->sortOrder +
                   1;
         }
         auto parsed = parseTsv(tsv, first);

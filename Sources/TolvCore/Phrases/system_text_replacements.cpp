@@ -31,8 +31,9 @@ std::string uriPath(std::string_view path) {
   std::string encoded;
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                       byte == '~' || byte == '/';
     if (plain) {
       encoded += c;
     } else {
@@ -57,7 +58,8 @@ Statement prepare(sqlite3* database, const char* sql) {
 
 bool columnExists(sqlite3* database, const char* table, const char* column) {
   auto statement = prepare(database, "SELECT name FROM pragma_table_info(?1)");
-  if (!statement || sqlite3_bind_text(statement.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK) return false;
+  if (!statement || sqlite3_bind_text(statement.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
+    return false;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
     if (name != nullptr && sqlite3_stricmp(name, column) == 0) return true;
@@ -79,7 +81,8 @@ std::optional<std::string> textColumn(sqlite3_stmt* statement, int column) {
 std::string SystemTextReplacements::ImportError::description() const {
   switch (kind) {
     case Kind::notFound:
-      return "没有找到系统文本替换数据库(" + detail + ")。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。";
+      return "没有找到系统文本替换数据库(" + detail +
+             ")。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。";
     case Kind::cannotOpen:
       return "系统文本替换数据库无法读取:" + detail;
     case Kind::queryFailed:
@@ -124,8 +127,8 @@ Result<SystemTextReplacements::Pairs, SystemTextReplacements::ImportError> Syste
   return pairs;
 }
 
-Result<SystemTextReplacements::ImportSummary, SystemTextReplacements::ImportError> SystemTextReplacements::importInto(
-    PhraseStore& store, std::string_view databasePath) {
+Result<SystemTextReplacements::ImportSummary, SystemTextReplacements::ImportError>
+SystemTextReplacements::importInto(PhraseStore& store, std::string_view databasePath) {
   TOLV_TRY_ASSIGN(pairs, read(databasePath));
   // Built once: a row imported now is no duplicate of a later row.
   std::map<std::string, std::string, std::less<>> storedTexts;

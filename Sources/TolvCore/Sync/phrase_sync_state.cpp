@@ -42,7 +42,8 @@ std::optional<SyncContracts::PhraseSyncState> SyncContracts::PhraseSyncState::de
     const auto* shortcut = stringMember(snapshot, "shortcut");
     const auto sortOrder = integerMember(snapshot, "sortOrder");
     const auto pinned = snapshot.find("pinned");
-    if (text == nullptr || shortcut == nullptr || !sortOrder || pinned == snapshot.end() || !pinned->is_boolean()) {
+    if (text == nullptr || shortcut == nullptr || !sortOrder || pinned == snapshot.end() ||
+        !pinned->is_boolean()) {
       return std::nullopt;
     }
     state.lastSynced.emplace(id, PhraseSnapshot{*text, *shortcut, *sortOrder, pinned->get<bool>()});
@@ -58,7 +59,8 @@ std::string SyncContracts::PhraseSyncState::encode() const {
                   {"sortOrder", snapshot.sortOrder},
                   {"pinned", snapshot.pinned}};
   }
-  return Json{{"rev", rev}, {"lastSynced", std::move(synced)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Json{{"rev", rev}, {"lastSynced", std::move(synced)}}.dump(-1, ' ', false,
+                                                                    Json::error_handler_t::replace);
 }
 
 SyncContracts::PhraseSyncState SyncContracts::PhraseSyncState::load(const std::filesystem::path& file) {

@@ -33,7 +33,8 @@ std::vector<SyncContracts::ClipItem> SyncContracts::ClipItem::parseList(const Js
 }
 
 ClipboardEntry SyncContracts::ClipItem::historyEntry(std::string_view sourceName) const {
-  return ClipboardEntry{content, epoch(createdAt), sourceName.empty() ? "其他设备" : std::string(sourceName), id};
+  return ClipboardEntry{content, epoch(createdAt), sourceName.empty() ? "其他设备" : std::string(sourceName),
+                        id};
 }
 
 std::optional<SyncContracts::Json> SyncContracts::clipUploadBody(std::string_view text) {

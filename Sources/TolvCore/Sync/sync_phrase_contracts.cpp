@@ -63,8 +63,10 @@ SyncContracts::Json SyncContracts::phrasePutItems(const std::vector<UserPhrase>&
   return items;
 }
 
-SyncContracts::PhraseSyncState SyncContracts::applyPhraseDelta(std::int64_t rev, const std::vector<PhraseItem>& items,
-                                                               PhraseStore& store, const PhraseSyncState& state) {
+SyncContracts::PhraseSyncState SyncContracts::applyPhraseDelta(std::int64_t rev,
+                                                               const std::vector<PhraseItem>& items,
+                                                               PhraseStore& store,
+                                                               const PhraseSyncState& state) {
   if (!store.applySynced(items)) return state;
   PhraseSyncState next = state;
   for (const auto& item : items) {

@@ -36,13 +36,15 @@ std::pair<int, std::string> runOn(const char* program, const QStringList& argume
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
   QProcess process;
-  process.start(QString::fromLatin1(program), QStringList(arguments) << QString::fromStdString(file.string()));
+  process.start(QString::fromLatin1(program), QStringList(arguments)
+                                                  << QString::fromStdString(file.string()));
   EXPECT_TRUE(process.waitForFinished(30000));
   return {process.exitCode(), process.readAllStandardOutput().toStdString()};
 }
 
 TEST(BackupCodec, GzipOfNothingIsTheTwentyByteContainer) {
-  const std::string expected("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+  const std::string expected(
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
   EXPECT_EQ(gzipped(""), expected);
   EXPECT_EQ(BackupCodec::ungzip(expected).value(), "");
 }
@@ -105,12 +107,14 @@ TEST(BackupCodec, RefusesBrokenContainersWithTheRightError) {
       {"short_gzip_magic", good.substr(0, 18), Error::truncated},
       {"nineteen_not_gzip", std::string(19, 'x'), Error::notGzip},
       {"method_not_deflate", withByte(2, 7), Error::deflateFailed},
-      {"name_without_zero", std::string("\x1F\x8B\x08\x08\0\0\0\0\0\xFF", 10) + std::string(12, 'n'), Error::truncated},
+      {"name_without_zero", std::string("\x1F\x8B\x08\x08\0\0\0\0\0\xFF", 10) + std::string(12, 'n'),
+       Error::truncated},
       {"extra_past_the_end", std::string("\x1F\x8B\x08\x04\0\0\0\0\0\xFF\xFF\x00", 12) + std::string(12, 'e'),
        Error::truncated},
       {"flipped_crc", flippedCrc, Error::checksumMismatch},
       {"wrong_isize_is_accepted", wrongIsize, std::nullopt},
-      {"garbage_body", std::string("\x1F\x8B\x08\0\0\0\0\0\0\xFF", 10) + std::string(12, '\xFF'), Error::deflateFailed},
+      {"garbage_body", std::string("\x1F\x8B\x08\0\0\0\0\0\0\xFF", 10) + std::string(12, '\xFF'),
+       Error::deflateFailed},
       {"cut_body", good.substr(0, 14) + good.substr(good.size() - 8), Error::deflateFailed},
   };
   for (const auto& c : cases) {
@@ -144,7 +148,8 @@ TEST(BackupCodec, ChecksumsMatchZlibAndSha256sum) {
   EXPECT_EQ(digest.size(), 64u);
   EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(runOn("sha256sum", {}, random).second.substr(0, 64), digest);
-  EXPECT_EQ(BackupCodec::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(BackupCodec::sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(BackupCodec, DescribesEachErrorWithItsFixedText) {

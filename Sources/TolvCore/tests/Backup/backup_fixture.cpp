@@ -11,7 +11,9 @@ void BackupTest::SetUp() {
   installEdition("full");
   settings = std::make_shared<ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true,
                                            &settingsCenter);
-  snapshots = [](Language language) { return std::optional<std::string>("MODEL " + std::string(languageCode(language))); };
+  snapshots = [](Language language) {
+    return std::optional<std::string>("MODEL " + std::string(languageCode(language)));
+  };
   syncer = BackupSyncer::make(
       settings, *store, [this](Language language) { return snapshots(language); },
       [this](Language language, const std::string& snapshot,

@@ -22,7 +22,8 @@ class BackupTest : public PhraseStoreTest {
 
   std::optional<Result<BackupSyncer::UploadResult, AiError>> upload(Language language = Language::zh);
   std::optional<Result<BackupSyncer::RestoreResult, AiError>> restore(Language language, bool merge,
-                                                                      bool restoreSettings, bool restorePhrases);
+                                                                      bool restoreSettings,
+                                                                      bool restorePhrases);
 
   platform::NotificationCenter settingsCenter;
   std::shared_ptr<ImeSettings> settings;
@@ -31,7 +32,8 @@ class BackupTest : public PhraseStoreTest {
   BackupSyncer::SnapshotProvider snapshots;
   // "<code> merge|replace <snapshot>" per import.
   std::vector<std::string> imports;
-  UserModelRestoreOutcome importOutcome = UserModelRestoreOutcome::restoredWith(ModelCommitDurability::durable);
+  UserModelRestoreOutcome importOutcome =
+      UserModelRestoreOutcome::restoredWith(ModelCommitDurability::durable);
   // When set, the importer fails with this description.
   std::optional<std::string> importFailure;
 };

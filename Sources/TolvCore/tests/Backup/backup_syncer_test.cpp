@@ -80,10 +80,13 @@ TEST_F(BackupTest, UploadSendsTheGzippedPayloadWithItsDigestAndMarksTheLanguage)
   EXPECT_EQ(createdAt.size(), 20u);
   EXPECT_EQ(createdAt.back(), 'Z');
 
-  EXPECT_EQ(outcome->value(), (BackupSyncer::UploadResult{Language::zh, static_cast<std::int64_t>(sent.body->size()), ""}));
+  EXPECT_EQ(outcome->value(),
+            (BackupSyncer::UploadResult{Language::zh, static_cast<std::int64_t>(sent.body->size()), ""}));
   EXPECT_EQ(settings->backedUpLanguages(), std::vector<Language>{Language::zh});
 
-  client->rawReply = [](const auto&) { return Result<Raw, AiError>(Raw{200, R"({"size_bytes":77,"created_at":"t"})", {}}); };
+  client->rawReply = [](const auto&) {
+    return Result<Raw, AiError>(Raw{200, R"({"size_bytes":77,"created_at":"t"})", {}});
+  };
   EXPECT_EQ(upload(Language::bo)->value(), (BackupSyncer::UploadResult{Language::bo, 77, "t"}));
   EXPECT_EQ(settings->backedUpLanguages(), (std::vector<Language>{Language::zh, Language::bo}));
 }
@@ -106,13 +109,15 @@ TEST_F(BackupTest, ListAndHistoryReadItemsLeniently) {
           {"lang":"bo","sizeBytes":"big","size_bytes":9,"deviceId":"D","createdAt":"T","created_at":"x"},
           {"lang":"mvf","sizeBytes":12.9}]})"));
     }
-    return Result<Json, AiError>(Json::parse(R"({"items":[{"sizeBytes":3},{"id":7,"size_bytes":4,"sha256":"h"}]})"));
+    return Result<Json, AiError>(
+        Json::parse(R"({"items":[{"sizeBytes":3},{"id":7,"size_bytes":4,"sha256":"h"}]})"));
   };
   std::optional<Result<std::vector<BackupSyncer::CloudBackup>, AiError>> listed;
   syncer->list(client, [&](auto result) { listed = std::move(result); });
   ASSERT_TRUE(listed && *listed);
-  EXPECT_EQ(listed->value(), (std::vector<BackupSyncer::CloudBackup>{
-                                 {"zh", 10, "s", "d", "t"}, {"bo", 0, "", "D", "T"}, {"mvf", 12, "", "", ""}}));
+  EXPECT_EQ(listed->value(),
+            (std::vector<BackupSyncer::CloudBackup>{
+                {"zh", 10, "s", "d", "t"}, {"bo", 0, "", "D", "T"}, {"mvf", 12, "", "", ""}}));
 
   std::optional<Result<std::vector<BackupSyncer::HistoryItem>, AiError>> history;
   syncer->history(Language::mnCyrl, client, [&](auto result) { history = std::move(result); });
@@ -120,7 +125,9 @@ TEST_F(BackupTest, ListAndHistoryReadItemsLeniently) {
   ASSERT_TRUE(history && *history);
   EXPECT_EQ(history->value(), (std::vector<BackupSyncer::HistoryItem>{{0, 3, "", ""}, {7, 4, "h", ""}}));
 
-  client->jsonReply = [](const auto&) { return Result<Json, AiError>(Json::parse(R"({"items":[{"lang":"zh"},1]})")); };
+  client->jsonReply = [](const auto&) {
+    return Result<Json, AiError>(Json::parse(R"({"items":[{"lang":"zh"},1]})"));
+  };
   syncer->list(client, [&](auto result) { listed = std::move(result); });
   EXPECT_TRUE(listed->value().empty());
 }
@@ -134,8 +141,8 @@ TEST_F(BackupTest, RestoreAppliesModelSettingsAndPhrasesInOrder) {
   EXPECT_EQ(client->sent[0].path, "/api/v1/backup/zh");
   EXPECT_EQ(imports, (std::vector<std::string>{"zh merge MODEL"}));
   EXPECT_TRUE(settings->get(Key::zhTraditional));
-  EXPECT_EQ(outcome->value(),
-            (BackupSyncer::RestoreResult{true, ModelCommitDurability::durable, true, 3, "2024-05-01T08:30:00Z"}));
+  EXPECT_EQ(outcome->value(), (BackupSyncer::RestoreResult{true, ModelCommitDurability::durable, true, 3,
+                                                           "2024-05-01T08:30:00Z"}));
   EXPECT_EQ(store->get("p_1"), (UserPhrase{"p_1", "one", "ab", 4, true, 0}));
   EXPECT_EQ(store->get("c:abc"), (UserPhrase{"c:abc", "by code", "abc", 1, false, 0}));
   EXPECT_EQ(store->get("p_2")->sortOrder, 3);
@@ -174,8 +181,10 @@ TEST_F(BackupTest, RefusedDownloadsChangeNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"digest_differs", Raw{200, good.data, {{"X-Sha256", std::string(64, '0')}}}, "云端备份校验失败,请重试"},
-      {"digest_with_space", Raw{200, good.data, {{"X-Sha256", " " + good.headers[0].second}}}, "云端备份校验失败,请重试"},
+      {"digest_differs", Raw{200, good.data, {{"X-Sha256", std::string(64, '0')}}},
+       "云端备份校验失败,请重试"},
+      {"digest_with_space", Raw{200, good.data, {{"X-Sha256", " " + good.headers[0].second}}},
+       "云端备份校验失败,请重试"},
       {"other_language", download(otherLanguage), "该备份属于其他语种,不能恢复到这个语种"},
       {"newer_format", download(newer), "该备份来自更新版本的输入法,请先升级应用"},
       {"not_gzip", Raw{200, std::string(40, 'x'), {}}, "备份包不是 gzip 格式"},

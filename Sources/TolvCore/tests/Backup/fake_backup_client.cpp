@@ -8,8 +8,8 @@ void FakeBackupClient::get(std::string path, JsonCompletion completion) {
   completion(jsonReply(sent.back()));
 }
 
-void FakeBackupClient::sendRaw(std::string path, std::string method, std::optional<std::string> body, Headers headers,
-                               RawCompletion completion) {
+void FakeBackupClient::sendRaw(std::string path, std::string method, std::optional<std::string> body,
+                               Headers headers, RawCompletion completion) {
   sent.push_back({std::move(path), std::move(method), std::move(body), std::move(headers)});
   if (beforeReply) beforeReply();
   completion(rawReply(sent.back()));

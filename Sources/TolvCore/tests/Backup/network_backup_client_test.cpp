@@ -34,8 +34,8 @@ std::string runTool(const char* program, const QStringList& arguments) {
 class NetworkBackupTest : public BackupTest {
  protected:
   std::shared_ptr<NetworkBackupClient> connect(std::string token = "secret-token") {
-    return NetworkBackupClient::make(settings, std::move(token), [this] { return signedIn; },
-                                     [this] { return base; });
+    return NetworkBackupClient::make(
+        settings, std::move(token), [this] { return signedIn; }, [this] { return base; });
   }
 
   LoopbackServer server;
@@ -55,7 +55,8 @@ TEST_F(NetworkBackupTest, AnUploadedBackupPassesGzipAndSha256sumAndRestoresFromT
       return LoopbackServer::Reply{200, R"({"sizeBytes":123,"createdAt":"2024-05-01T08:30:00Z"})"};
     }
     if (request.requestLine.starts_with("GET /api/v1/backup/zh ")) {
-      return LoopbackServer::Reply{200, stored, {{"Content-Type", "application/octet-stream"}, {"X-Sha256", storedDigest}}};
+      return LoopbackServer::Reply{
+          200, stored, {{"Content-Type", "application/octet-stream"}, {"X-Sha256", storedDigest}}};
     }
     return LoopbackServer::Reply{404, R"({"detail":"no such route"})"};
   };
@@ -83,7 +84,8 @@ TEST_F(NetworkBackupTest, AnUploadedBackupPassesGzipAndSha256sumAndRestoresFromT
   settings->set(Key::zhTraditional, false);
   ASSERT_TRUE(store->clear());
   std::optional<Result<BackupSyncer::RestoreResult, AiError>> restored;
-  syncer->restore(Language::zh, false, true, true, connect(), [&](auto result) { restored = std::move(result); });
+  syncer->restore(Language::zh, false, true, true, connect(),
+                  [&](auto result) { restored = std::move(result); });
   ASSERT_TRUE(waitFor([&] { return restored.has_value(); }));
   ASSERT_TRUE(*restored) << restored->error().message;
   EXPECT_TRUE(restored->value().userModelRestored);
@@ -125,9 +127,12 @@ TEST_F(NetworkBackupTest, RefusesAtOnceWhatMustNotBeSent) {
 }
 
 TEST_F(NetworkBackupTest, MapsReplyStatusesAndDropsRepliesForAnotherAccount) {
-  server.reply = [](const LoopbackServer::Request&) { return LoopbackServer::Reply{500, R"({"detail":"坏了"})"}; };
+  server.reply = [](const LoopbackServer::Request&) {
+    return LoopbackServer::Reply{500, R"({"detail":"坏了"})"};
+  };
   std::optional<Result<BackupClient::RawResponse, AiError>> got;
-  connect()->sendRaw("/api/v1/backup/zh", "DELETE", std::nullopt, {}, [&](auto result) { got = std::move(result); });
+  connect()->sendRaw("/api/v1/backup/zh", "DELETE", std::nullopt, {},
+                     [&](auto result) { got = std::move(result); });
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
   EXPECT_EQ(got->error(), AiError::fromResponse(500, R"({"detail":"坏了"})"));
   EXPECT_TRUE(server.requests.back().requestLine.starts_with("DELETE /api/v1/backup/zh "));
@@ -137,7 +142,8 @@ TEST_F(NetworkBackupTest, MapsReplyStatusesAndDropsRepliesForAnotherAccount) {
     return LoopbackServer::Reply{200, "{}"};
   };
   got.reset();
-  connect()->sendRaw("/api/v1/backup/zh", "GET", std::nullopt, {}, [&](auto result) { got = std::move(result); });
+  connect()->sendRaw("/api/v1/backup/zh", "GET", std::nullopt, {},
+                     [&](auto result) { got = std::move(result); });
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
   EXPECT_EQ(got->error(), AiError::cancelled());
 }

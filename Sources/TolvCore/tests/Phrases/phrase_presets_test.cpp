@@ -51,8 +51,8 @@ TEST_F(PhraseStoreTest, SeedingAddsMissingPresetsAfterTheStoredPhrases) {
 }
 
 TEST_F(PhraseStoreTest, SeedingAnEmptyStoreNumbersFromZeroAndPassesOverInvalidPresets) {
-  EXPECT_EQ(store->seedPresets({{"preset:x:1", "one"}, {"bad id", "skipped"}, {"preset:x:2", " "},
-                                {"preset:x:3", "three"}}),
+  EXPECT_EQ(store->seedPresets(
+                {{"preset:x:1", "one"}, {"bad id", "skipped"}, {"preset:x:2", " "}, {"preset:x:3", "three"}}),
             2u);
   EXPECT_EQ(store->get("preset:x:1")->sortOrder, 0);
   EXPECT_EQ(store->get("preset:x:3")->sortOrder, 1);

@@ -18,8 +18,8 @@ namespace {
 using testing::PhraseStoreTest;
 using Json = nlohmann::json;
 
-UserPhrase phrase(std::string id, std::string text, std::string shortcut, std::int64_t sortOrder, bool pinned = false,
-                  std::int64_t lastUsedAt = 0) {
+UserPhrase phrase(std::string id, std::string text, std::string shortcut, std::int64_t sortOrder,
+                  bool pinned = false, std::int64_t lastUsedAt = 0) {
   return UserPhrase{std::move(id), std::move(text), std::move(shortcut), sortOrder, pinned, lastUsedAt};
 }
 
@@ -88,7 +88,7 @@ TEST(PhraseRules, NormalizeChecksIdTextAndShortcut) {
 
 TEST(PhraseRules, OrderedPutsPinnedFirstAndOptionallyRecentNext) {
   const std::vector<UserPhrase> phrases = {
-      phrase("d", "D", "", 3, false, 50), phrase("a", "A", "", 0), phrase("c", "C", "", 2, true),
+      phrase("d", "D", "", 3, false, 50), phrase("a", "A", "", 0),    phrase("c", "C", "", 2, true),
       phrase("b", "B", "", 1, false, 90), phrase("a", "dup", "", -5), phrase("e", "E", "", 3, false, 50)};
   EXPECT_EQ(ids(PhraseStore::ordered(phrases, false)), (std::vector<std::string>{"c", "a", "b", "d", "e"}));
   // Equal stamps keep stored order.
@@ -187,7 +187,8 @@ TEST_F(PhraseStoreTest, MigratesTheLegacyLayoutAtOnceWithoutNotifying) {
   writeFile(R"([{"code":" AB1 ","text":"first"},{"code":"中文","text":"dropped"},
                 {"code":"","text":"no code"},{"code":"zz","text":"second"},{"code":"ab1","text":"same id"}])");
   reopen();
-  EXPECT_EQ(store->all(), (std::vector<UserPhrase>{phrase("c:ab1", "first", "ab1", 0), phrase("c:zz", "second", "zz", 3)}));
+  EXPECT_EQ(store->all(),
+            (std::vector<UserPhrase>{phrase("c:ab1", "first", "ab1", 0), phrase("c:zz", "second", "zz", 3)}));
   EXPECT_TRUE(posted.empty());
   const auto json = Json::parse(readFile());
   EXPECT_EQ(json["v"], 2);
@@ -204,13 +205,16 @@ TEST_F(PhraseStoreTest, ReadsPhraseMembersLeniently) {
                          {"id":"b","text":"second b","sortOrder":-1},
                          {"id":"bad shortcut","text":"x","shortcut":"a-b"}]})");
   reopen();
-  EXPECT_EQ(store->all(), (std::vector<UserPhrase>{phrase("b", "B", "", 0), phrase("a", "A", "", 2, true, 9)}));
+  EXPECT_EQ(store->all(),
+            (std::vector<UserPhrase>{phrase("b", "B", "", 0), phrase("a", "A", "", 2, true, 9)}));
 }
 
 TEST_F(PhraseStoreTest, MovesACorruptFileAsideAndStartsEmpty) {
   const char* corrupt[] = {
-      "not json", R"({"v":2})", R"({"items":{}})", R"({"items":[{"text":"no id"}]})", R"({"items":[1]})",
-      R"([{"code":"a","text":"x"}, 3])", "\"text\"",
+      "not json",         R"({"v":2})",
+      R"({"items":{}})",  R"({"items":[{"text":"no id"}]})",
+      R"({"items":[1]})", R"([{"code":"a","text":"x"}, 3])",
+      "\"text\"",
   };
   for (const char* bytes : corrupt) {
     SCOPED_TRACE(bytes);
@@ -263,7 +267,9 @@ TEST(PhraseMerge, PulledItemsWinAndOnlyRealChangesCount) {
        {phrase("b", "B", "", 1), phrase("a", "new", "aa", 5, true, 77)},
        1},
       {"in_order",
-       {{"c", "C", "", -1, false, 1, false}, {"c", "", "", 0, false, 2, true}, {"d", "D", "", 9, false, 3, false}},
+       {{"c", "C", "", -1, false, 1, false},
+        {"c", "", "", 0, false, 2, true},
+        {"d", "D", "", 9, false, 3, false}},
        {current[0], current[1], phrase("d", "D", "", 9)},
        3},
   };
@@ -288,7 +294,8 @@ TEST_F(PhraseStoreTest, ReplaceAllNormalisesAndKeepsTheFirstOfEachId) {
   const auto stored = store->replaceAll({phrase("x", " X ", "XY", 2, true, 5), phrase("x", "other", "", 0),
                                          phrase("bad", "", "", 1), phrase("y", "Y", "", 1)});
   EXPECT_EQ(stored, 2u);
-  EXPECT_EQ(store->all(), (std::vector<UserPhrase>{phrase("y", "Y", "", 1), phrase("x", "X", "xy", 2, true, 5)}));
+  EXPECT_EQ(store->all(),
+            (std::vector<UserPhrase>{phrase("y", "Y", "", 1), phrase("x", "X", "xy", 2, true, 5)}));
   EXPECT_EQ(postedLocal(), (std::vector<std::string>{"true"}));
 }
 

@@ -75,7 +75,9 @@ TEST_F(PhraseStoreTest, ReadsTheOlderLayoutUntilAHeaderSwitchesToTheCurrentOne) 
       "#TolvType PHRASES V2\n"
       "#starts like a comment\t\t0\n"
       "second\tToo-Long\t1\n"
-      "third\t" + std::string(17, 'a') + "\n"
+      "third\t" +
+      std::string(17, 'a') +
+      "\n"
       "fourth\tcd\t 1 \textra\n"
       "\n";
   EXPECT_EQ(store->importTSV(tsv, /*merge=*/false), (TsvImport{3, 4}));
@@ -100,7 +102,8 @@ TEST_F(PhraseStoreTest, ImportedPhrasesFollowTheStoredOnes) {
 }
 
 TEST_F(PhraseStoreTest, TextInAnotherEncodingIsSkipped) {
-  EXPECT_EQ(store->importTSV(kHeader + "\xc4\xe3\xba\xc3\t\t0\nfine\t\t0\n", /*merge=*/false), (TsvImport{1, 1}));
+  EXPECT_EQ(store->importTSV(kHeader + "\xc4\xe3\xba\xc3\t\t0\nfine\t\t0\n", /*merge=*/false),
+            (TsvImport{1, 1}));
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST_F(TextReplacementsTest, ReplacesAStoredPhraseOfTheSameShortcutIdButKeepsOth
 }
 
 TEST_F(TextReplacementsTest, APathWithUriCharactersOpensThatFile) {
-  const auto database = makeDatabase("we?ird#name%41/TextReplacements.db", "with", R"([["ab", "Alpha", null]])");
+  const auto database =
+      makeDatabase("we?ird#name%41/TextReplacements.db", "with", R"([["ab", "Alpha", null]])");
   const auto pairs = SystemTextReplacements::read(database.string());
   ASSERT_TRUE(pairs) << pairs.error().description();
   EXPECT_EQ(pairs->size(), 1u);
@@ -102,10 +103,12 @@ TEST_F(TextReplacementsTest, ReportsAMissingFileOrTableAndChangesNothing) {
   const auto notFound = SystemTextReplacements::importInto(*store, missing);
   ASSERT_FALSE(notFound);
   EXPECT_EQ(notFound.error().kind, ErrorKind::notFound);
-  EXPECT_EQ(notFound.error().description(), "没有找到系统文本替换数据库(" + missing +
-                                                ")。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。");
+  EXPECT_EQ(notFound.error().description(),
+            "没有找到系统文本替换数据库(" + missing +
+                ")。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。");
 
-  const auto noTable = SystemTextReplacements::importInto(*store, makeDatabase("other.db", "notable").string());
+  const auto noTable =
+      SystemTextReplacements::importInto(*store, makeDatabase("other.db", "notable").string());
   ASSERT_FALSE(noTable);
   EXPECT_EQ(noTable.error().kind, ErrorKind::queryFailed);
   EXPECT_EQ(noTable.error().description(), "读取系统文本替换失败:no such table: ZTEXTREPLACEMENTENTRY");

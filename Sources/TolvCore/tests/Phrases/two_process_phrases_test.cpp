@@ -40,7 +40,8 @@ TEST_F(PhraseStoreTest, ConcurrentWritersInTwoProcessesLoseNoPhrase) {
   for (const auto& phrase : store->all()) texts.insert(phrase.text);
   EXPECT_EQ(texts.size(), 1u + 3u * kPerWriter);
   for (const char* prefix : {"first ", "second ", "third "}) {
-    for (int i = 0; i < kPerWriter; ++i) EXPECT_TRUE(texts.contains(prefix + std::to_string(i))) << prefix << i;
+    for (int i = 0; i < kPerWriter; ++i)
+      EXPECT_TRUE(texts.contains(prefix + std::to_string(i))) << prefix << i;
   }
 }
 

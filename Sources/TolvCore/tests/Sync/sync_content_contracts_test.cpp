@@ -56,7 +56,9 @@ TEST(SyncClips, UploadBodyKeepsTheTextAsCopiedWithinTheLimit) {
   const auto body = SyncContracts::clipUploadBody("copied\n");
   ASSERT_TRUE(body);
   const auto expectedHash =
-      QCryptographicHash::hash(QByteArrayLiteral("copied\n"), QCryptographicHash::Sha256).toHex().toStdString();
+      QCryptographicHash::hash(QByteArrayLiteral("copied\n"), QCryptographicHash::Sha256)
+          .toHex()
+          .toStdString();
   EXPECT_EQ(*body, (Json{{"kind", "text"}, {"content", "copied\n"}, {"sha256", expectedHash}}));
 }
 
@@ -78,7 +80,8 @@ TEST(SyncPhrases, PutItemsCarryChangesThenDeletions) {
                             {"id":"b","text":"B","shortcut":"","sort_order":1,"pinned":true}])"));
 
   State state;
-  state.lastSynced = {{"a", Snapshot{"A", "ab", 0, false}}, {"b", Snapshot{"B", "", 1, false}},
+  state.lastSynced = {{"a", Snapshot{"A", "ab", 0, false}},
+                      {"b", Snapshot{"B", "", 1, false}},
                       {"gone", Snapshot{"G", "g", 7, true}}};
   EXPECT_EQ(SyncContracts::phrasePutItems(current, state),
             Json::parse(R"([{"id":"b","text":"B","shortcut":"","sort_order":1,"pinned":true},
@@ -119,7 +122,7 @@ TEST_F(PhraseStoreTest, ApplyingADeltaRecordsWhatTheStoreHolds) {
   state.lastSynced = {{"gone", Snapshot{"G", "", 0, false}}};
   const std::vector<SyncedPhraseItem> items = {
       {"a", "  spaced ", "AB", 2, true, 7, false},  // the store trims; the snapshot keeps what came
-      {"bad", " ", "", 0, false, 7, false},        // refused by the store
+      {"bad", " ", "", 0, false, 7, false},         // refused by the store
       {"gone", "", "", 0, false, 7, true},
       {"never", "", "", 0, false, 7, true},
   };
@@ -152,9 +155,10 @@ TEST(SyncPhraseState, LoadsOnlyACompleteFileAndSavesIntoNewFolders) {
   EXPECT_EQ(State::load(file), state);
   EXPECT_EQ(Json::parse(state.encode())["lastSynced"]["a"]["sortOrder"], -3);
 
-  for (const char* broken : {"not json", R"({"rev":1})", R"({"lastSynced":{}})", R"({"rev":"1","lastSynced":{}})",
-                             R"({"rev":1,"lastSynced":{"a":{"text":"x","shortcut":"","sortOrder":0}}})",
-                             R"({"rev":1,"lastSynced":{"a":{"text":"x","shortcut":"","sortOrder":0.5,"pinned":true}}})"}) {
+  for (const char* broken :
+       {"not json", R"({"rev":1})", R"({"lastSynced":{}})", R"({"rev":"1","lastSynced":{}})",
+        R"({"rev":1,"lastSynced":{"a":{"text":"x","shortcut":"","sortOrder":0}}})",
+        R"({"rev":1,"lastSynced":{"a":{"text":"x","shortcut":"","sortOrder":0.5,"pinned":true}}})"}) {
     SCOPED_TRACE(broken);
     std::ofstream(file) << broken;
     EXPECT_EQ(State::load(file), State{});
