@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "command.h"
-#include "mvf_translit/mvf_translit.h"
-#include "utf8.h"
+#include "mongolian/mvf_translit/mvf_translit.h"
+#include "text/utf8.h"
 
 namespace imetool {
 

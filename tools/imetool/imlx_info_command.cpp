@@ -3,9 +3,9 @@
 
 #include <iostream>
 
+#include "base/sha256.h"
 #include "command.h"
-#include "format/lexicon.h"
-#include "sha256.h"
+#include "data/format/lexicon.h"
 
 namespace imetool {
 namespace {

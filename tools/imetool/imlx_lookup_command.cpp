@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "format/lexicon.h"
+#include "data/format/lexicon.h"
 
 namespace imetool {
 namespace {

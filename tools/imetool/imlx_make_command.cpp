@@ -7,9 +7,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/sha256.h"
 #include "command.h"
 #include "lexicon_writer.h"
-#include "sha256.h"
 
 namespace imetool {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "code_point_text.h"
 #include "command.h"
-#include "gb2010/gb2010.h"
-#include "menksoft/menksoft.h"
+#include "mongolian/gb2010/gb2010.h"
+#include "mongolian/menksoft/menksoft.h"
 
 namespace imetool {
 namespace {

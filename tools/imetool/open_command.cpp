@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "engine/open_engine.h"
+#include "engine/engine/open_engine.h"
 #include "language_path.h"
 
 namespace imetool {

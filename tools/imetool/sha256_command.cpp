@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/sha256.h"
 #include "command.h"
-#include "sha256.h"
 
 namespace imetool {
 namespace {

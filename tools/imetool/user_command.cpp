@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "command.h"
-#include "user_model/json_dump.h"
-#include "user_model/user_model.h"
+#include "text/json/json_dump.h"
+#include "user/user_model/user_model.h"
 
 namespace imetool {
 namespace {
@@ -71,14 +71,14 @@ int show(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, double>> pairs(model.personal_pairs.flat().begin(),
                                                     model.personal_pairs.flat().end());
   std::sort(pairs.begin(), pairs.end());
-  std::cout << "lang " << model.lang << "\nn " << ime::user_model::json::dump_num(model.n) << "\nrevision "
+  std::cout << "lang " << model.lang << "\nn " << ime::json::dump_num(model.n) << "\nrevision "
             << model.choice.model_revision << "\nwords " << words.size() << "\npairs " << pairs.size()
             << "\nzh_words " << model.zh_words.entries().size() << '\n';
   for (const auto& [form, count] : words)
-    std::cout << "word\t" << form << '\t' << ime::user_model::json::dump_num(count) << '\n';
+    std::cout << "word\t" << form << '\t' << ime::json::dump_num(count) << '\n';
   for (auto [key, count] : pairs) {
     std::replace(key.begin(), key.end(), '\x1f', '\t');
-    std::cout << "pair\t" << key << '\t' << ime::user_model::json::dump_num(count) << '\n';
+    std::cout << "pair\t" << key << '\t' << ime::json::dump_num(count) << '\n';
   }
   return 0;
 }

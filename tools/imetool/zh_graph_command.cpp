@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "chinese/pinyin/syl_dag.h"
 #include "command.h"
-#include "pinyin/syl_dag.h"
 
 namespace imetool {
 namespace {

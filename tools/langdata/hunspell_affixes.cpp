@@ -3,9 +3,9 @@
 #include <charconv>
 #include <optional>
 
-#include "utf8.h"
-#include "white_space.h"
-#include "zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/text_table_load.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace tolv::langdata {
 namespace {

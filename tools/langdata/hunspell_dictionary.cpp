@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "utf8.h"
-#include "zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/text_table_load.h"
+#include "text/utf8.h"
 
 namespace tolv::langdata {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "hunspell_affixes.h"
-#include "result.h"
 
 namespace tolv::langdata {
 

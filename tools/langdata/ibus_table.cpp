@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace tolv::langdata {
 namespace {

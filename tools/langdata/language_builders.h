@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 #include "staged_folder.h"
 
 namespace tolv::langdata {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "lexicon_writer.h"
-#include "result.h"
 #include "source_record.h"
 #include "staged_folder.h"
 

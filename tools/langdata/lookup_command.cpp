@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "format/lexicon.h"
+#include "data/format/lexicon.h"
 #include "language_path.h"
 
 namespace imetool {

@@ -9,7 +9,7 @@
 #include "ibus_table.h"
 #include "language_builders.h"
 #include "language_output.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace tolv::langdata {
 namespace {

@@ -10,7 +10,7 @@
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace tolv::langdata {
 namespace {

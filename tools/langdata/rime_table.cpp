@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/tsv_text.h"
-#include "white_space.h"
-#include "zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/text_table_load.h"
+#include "engine/engine/tsv_text.h"
+#include "text/white_space.h"
 
 namespace tolv::langdata {
 ime::Result<RimeTable> parse_rime_table(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/text_table_load.h"
 
 namespace tolv::langdata {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace tolv::langdata {
 

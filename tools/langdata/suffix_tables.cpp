@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "query_norm/morphology.h"
+#include "data/query_norm/morphology.h"
 
 namespace tolv::langdata {
 namespace {

@@ -9,13 +9,13 @@
 #include <limits>
 #include <map>
 
+#include "chinese/pinyin/syllable_table.h"
+#include "chinese/zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/zh_s2t.h"
 #include "language_builders.h"
 #include "language_output.h"
 #include "opencc_tables.h"
-#include "pinyin/syllable_table.h"
 #include "rime_table.h"
-#include "zh_lattice/text_table_load.h"
-#include "zh_lattice/zh_s2t.h"
 
 namespace tolv::langdata {
 namespace {

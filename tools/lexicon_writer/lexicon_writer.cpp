@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "format/lexicon_layout.h"
-#include "little_endian.h"
+#include "base/little_endian.h"
+#include "data/format/lexicon_layout.h"
 
 namespace tolv::tools {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "ime_core.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace ime::capi {
 

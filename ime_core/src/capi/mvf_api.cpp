@@ -5,9 +5,9 @@
 #include <string>
 
 #include "capi/c_text.h"
-#include "gb2010/gb2010.h"
 #include "ime_core.h"
-#include "menksoft/menksoft.h"
+#include "mongolian/gb2010/gb2010.h"
+#include "mongolian/menksoft/menksoft.h"
 
 namespace {
 

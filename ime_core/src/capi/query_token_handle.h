@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/query_token.h"
 #include "ime_core.h"
-#include "query_token.h"
 
 // The C handle is the engine's token itself, so engine calls can take it as
 // `const ime::ImeQueryToken*` without any lookup.

@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "user_model/json_dump.h"
+#include "text/json/json_dump.h"
 
 namespace ime::capi {
 namespace {
 
-using user_model::json::dump_str;
+using json::dump_str;
 
 void append_u64(std::string& out, std::uint64_t value) { out += std::to_string(value); }
 

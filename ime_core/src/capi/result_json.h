@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "query_token.h"
-#include "result.h"
+#include "base/query_token.h"
+#include "base/result.h"
 
 namespace ime::capi {
 

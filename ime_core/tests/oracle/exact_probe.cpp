@@ -16,10 +16,10 @@
 #include <sstream>
 #include <string>
 
-#include "choice_projection/rat.h"
-#include "signed_choice/dyadic.h"
-#include "user_model/json_dump.h"
-#include "user_model/json_parse.h"
+#include "learning/choice_projection/rat.h"
+#include "text/json/json_dump.h"
+#include "text/json/json_parse.h"
+#include "user/signed_choice/dyadic.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ std::string answer(const std::string& line) {
   std::string request;
   in >> request;
   if (request == "json_number") {
-    const auto value = ime::user_model::json::parse(line.substr(request.size() + 1));
+    const auto value = ime::json::parse(line.substr(request.size() + 1));
     if (!value || !value->is_number()) return "fail";
     return hex_bits(value->as_number());
   }
   if (request == "dump_num") {
     std::string bits;
     in >> bits;
-    return ime::user_model::json::dump_num(from_hex_bits(bits));
+    return ime::json::dump_num(from_hex_bits(bits));
   }
   if (request == "dyadic_to_f64") {
     std::string units;

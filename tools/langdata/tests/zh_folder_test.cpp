@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/lexicon.h"
+#include "data/format/lexicon.h"
 #include "language_builders.h"
 #include "staged_folder.h"
 #include "temp_dir.h"

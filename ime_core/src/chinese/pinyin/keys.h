@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chinese/input_events/keyboard_layouts.h"
+
+namespace ime::pinyin {
+
+// The layout codes are the input events'; pinyin code names them as its own.
+using input_events::kLayoutCount;
+using input_events::kLayoutDual;
+using input_events::kLayoutFull;
+using input_events::kLayoutT9;
+
+// The keypad digit of a letter; none for anything but a-z.
+std::optional<char> t9_digit(char c);
+
+// The first letter of the dual-layout key carrying `c`; none outside a-z.
+std::optional<char> dual_rep(char c);
+
+// The key string typed for `spelling` on `layout`: the spelling itself for
+// the full keyboard (and any unknown layout), else each byte mapped, a byte
+// without a key becoming a zero byte so lengths always match.
+std::string keys_of(std::string_view spelling, std::uint32_t layout);
+
+// Rewrites each `v` typed directly after j, q, x or y to `u` (ju, not jv, is
+// the canonical spelling). The test reads the input, not the output, so in
+// "jvv" only the first v changes.
+std::string canonical_input(std::string_view text);
+
+}  // namespace ime::pinyin

@@ -1,0 +1,23 @@
+#include "chinese/zh_lattice/zh_assets.h"
+
+namespace ime::zh_lattice {
+
+TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const WordLookup& word_id) {
+  auto text = read_table_text(path);
+  if (!text.ok()) return {false, 0, 0, text.error().message};
+  ZhReadings::Parsed parsed = ZhReadings::parse(*text, word_id, *table);
+  readings = std::move(parsed.readings);
+  input_assets.reset();
+  input_parent_identity.reset();
+  return counted_load(path, parsed.accepted, parsed.skipped);
+}
+
+TextTableLoad ZhAssets::load_s2t(const std::filesystem::path& path) {
+  auto text = read_table_text(path);
+  if (!text.ok()) return {false, 0, 0, text.error().message};
+  ZhS2T::Parsed parsed = ZhS2T::parse(*text);
+  if (!parsed.table.empty()) s2t = std::move(parsed.table);
+  return counted_load(path, parsed.accepted, parsed.skipped);
+}
+
+}  // namespace ime::zh_lattice

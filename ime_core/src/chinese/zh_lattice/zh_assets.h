@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "base/sha256.h"
+#include "chinese/pinyin/syllable_table.h"
+#include "chinese/zh_lattice/text_table_load.h"
+#include "chinese/zh_lattice/zh_readings.h"
+#include "chinese/zh_lattice/zh_s2t.h"
+
+namespace ime::zh_input_preview {
+class ChineseInputAssets;
+}
+
+namespace ime::zh_lattice {
+
+// The Chinese data of an engine that the lexicon does not hold. Filled while
+// the engine opens, before it is shared, and read-only afterwards.
+struct ZhAssets {
+  std::shared_ptr<const pinyin::SyllableTable> table = std::make_shared<const pinyin::SyllableTable>();
+  ZhReadings readings;
+  std::optional<ZhS2T> s2t;  // absent until a non-empty table is loaded
+  // The prepared input assets, derived from the readings, with the identity
+  // of what they were prepared from.
+  std::shared_ptr<const zh_input_preview::ChineseInputAssets> input_assets;
+  std::optional<Sha256Digest> input_parent_identity;
+
+  // Replaces the readings with the file's, even when it has no valid line,
+  // and empties the input slot, which was derived from the old readings. A
+  // file that cannot be read or is not UTF-8 leaves everything as it was.
+  TextTableLoad load_readings(const std::filesystem::path& path, const WordLookup& word_id);
+
+  // Replaces the conversion table with the file's when that has an entry; an
+  // unreadable file or one without entries leaves the current table.
+  TextTableLoad load_s2t(const std::filesystem::path& path);
+};
+
+}  // namespace ime::zh_lattice

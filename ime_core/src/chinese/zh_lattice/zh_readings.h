@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/query_token.h"
+#include "base/result.h"
+#include "chinese/pinyin/syllable_table.h"
+
+namespace ime::zh_lattice {
+
+// Finds the lexicon id of a word by its exact text (user words never count).
+using WordLookup = std::function<std::optional<std::uint32_t>(std::string_view)>;
+
+// How likely each reading of a lexicon word is: ln of the reading's share of
+// the word's weight, so every value is at most 0. Readings are canonical:
+// canonical syllable spellings joined by apostrophes (zhong'guo).
+class ZhReadings {
+ public:
+  struct Parsed;
+
+  // Reads the "<lang>_reading.tsv" text: word, reading and a positive finite
+  // weight per line, tab separated. Lines with another field count, a word the
+  // lexicon lacks, a reading piece that is not exactly one syllable, or a bad
+  // weight are skipped. Weights of one word and reading add up.
+  static Parsed parse(std::string_view text, const WordLookup& word_id, const pinyin::SyllableTable& table);
+
+  bool empty() const { return by_word_.empty(); }
+  std::size_t word_count() const { return by_word_.size(); }
+
+  // The stored value, or 0 when the word or the reading has none: an unknown
+  // reading is no penalty. `reading` is compared bytewise with canonical ones.
+  double reading_ln(std::uint32_t word, std::string_view reading) const;
+
+  // reading_ln of the reading spelled by syllable ids; cancelled when the
+  // token is set before, during or after the lookup.
+  Result<double, QueryCancelled> reading_sids_ln_controlled(const pinyin::SyllableTable& table,
+                                                            std::uint32_t word,
+                                                            std::span<const pinyin::Sid> sids,
+                                                            const ImeQueryToken* token) const;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using ByReading = std::unordered_map<std::string, double, TextHash, std::equal_to<>>;
+
+  std::unordered_map<std::uint32_t, ByReading> by_word_;
+};
+
+struct ZhReadings::Parsed {
+  ZhReadings readings;
+  std::size_t accepted = 0;
+  std::size_t skipped = 0;
+};
+
+}  // namespace ime::zh_lattice

@@ -1,0 +1,76 @@
+#include "data/aux_cache/translit_aux.h"
+
+#include <vector>
+
+namespace ime::aux_cache {
+namespace {
+
+// Pairs of a keyed group with a value section: starts within the keys, value
+// starts within the values, both non-decreasing.
+bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_len,
+                       std::uint64_t value_count) {
+  Pair previous{0, 0};
+  for (std::uint64_t i = 0; i < map.pair_len(pairs); ++i) {
+    const Pair p = map.pair_at(pairs, i);
+    if (p.first > key_len || p.second > value_count || p.first < previous.first ||
+        p.second < previous.second) {
+      return false;
+    }
+    previous = p;
+  }
+  return true;
+}
+
+bool check_structure(const AuxMap& map, std::uint32_t word_count) {
+  if (map.sec_len(kCodeEntries) % 8 != 0 || map.sec_len(kPrefixPairs) % 8 != 0 ||
+      map.sec_len(kAbbrevPairs) % 8 != 0 || map.sec_len(kPrefixIds) % 4 != 0 ||
+      map.sec_len(kAbbrevValues) % 12 != 0) {
+    return false;
+  }
+  std::uint32_t previous_start = 0;
+  for (std::uint64_t i = 0; i < map.pair_len(kCodeEntries); ++i) {
+    const Pair p = map.pair_at(kCodeEntries, i);
+    if (p.first < previous_start || p.first > map.sec_len(kCodes) || p.second >= word_count) return false;
+    previous_start = p.first;
+  }
+  if (!check_group_pairs(map, kPrefixPairs, map.sec_len(kPrefixKeys), map.u32_len(kPrefixIds))) return false;
+  for (std::uint64_t i = 0; i < map.u32_len(kPrefixIds); ++i) {
+    if (map.u32_at(kPrefixIds, i) >= word_count) return false;
+  }
+  if (!check_group_pairs(map, kAbbrevPairs, map.sec_len(kAbbrevKeys), map.triple_len(kAbbrevValues)))
+    return false;
+  for (std::uint64_t i = 0; i < map.triple_len(kAbbrevValues); ++i) {
+    const Triple t = map.triple_at(kAbbrevValues, i);
+    if (std::uint64_t{t.offset} + t.length > map.sec_len(kAbbrevTexts)) return false;
+  }
+  return map.validate_str_entries(kCodes, kCodeEntries, true) &&
+         map.validate_str_entries(kPrefixKeys, kPrefixPairs, false) &&
+         map.validate_str_entries(kAbbrevKeys, kAbbrevPairs, false) &&
+         map.validate_str_entries(kAbbrevValues, 12, kAbbrevTexts, 0, map.triple_len(kAbbrevValues));
+}
+
+}  // namespace
+
+void save(const std::filesystem::path& path, std::uint64_t fingerprint, const TranslitAuxContent& c) {
+  const auto code_entries = pairs_bytes(c.code_entries);
+  const auto prefix_pairs = pairs_bytes(c.prefix_map.pairs);
+  const auto prefix_ids = u32s_bytes(c.prefix_map.values);
+  const auto abbrev_pairs = pairs_bytes(c.abbrev_pairs);
+  const auto abbrev_values = triples_bytes(c.abbrev_values);
+  std::vector<std::span<const std::uint8_t>> sections = {
+      text_bytes(c.codes), code_entries,  text_bytes(c.prefix_map.keys),
+      prefix_pairs,        prefix_ids,    text_bytes(c.abbrev_keys),
+      abbrev_pairs,        abbrev_values, text_bytes(c.abbrev_texts)};
+  sections.insert(sections.end(), c.prefix_index_blocks.begin(), c.prefix_index_blocks.end());
+  save_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, sections);
+}
+
+std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
+                                   std::uint32_t word_count) {
+  auto map = open_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, kTranslitSections,
+                          {kCodes, kPrefixKeys, kAbbrevKeys, kAbbrevTexts});
+  if (!map || !check_structure(*map, word_count)) return nullptr;
+  return map;
+}
+
+}  // namespace ime::aux_cache

@@ -1,0 +1,35 @@
+#include "data/format/open_error.h"
+
+#include <cstdio>
+
+namespace ime::format {
+namespace {
+
+std::string hex(std::uint64_t value) {
+  char text[19];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string OpenError::display() const {
+  switch (kind) {
+    case Kind::io:
+      return "IO: " + detail;
+    case Kind::not_imlx:
+      return "不是 IMLX 词库文件";
+    case Kind::unsupported_version:
+      return "不支持的词库版本 " + std::to_string(version);
+    case Kind::invalid:
+      return "词库模型无效: " + detail;
+    case Kind::checksum:
+      return "词库损坏(校验和 " + hex(computed) + " \u2260 " + hex(stored) + ")";
+    case Kind::truncated:
+      return "词库截断或头部计数损坏(需 " + std::to_string(needed) + " 字节,实际 " + std::to_string(present) +
+             ")";
+  }
+  return {};
+}
+
+}  // namespace ime::format

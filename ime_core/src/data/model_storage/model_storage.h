@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/sha256.h"
+
+namespace ime::model_storage {
+
+// An input/output failure: operating-system errors keep their own message.
+struct IoError {
+  enum class Kind { InvalidInput, InvalidData, Os };
+  Kind kind = Kind::Os;
+  std::string message;
+};
+
+template <class T>
+using IoResult = Result<T, IoError>;
+using IoStatus = Result<void, IoError>;
+
+// The points a staged write passes, in order. `write_step_hook`, when set,
+// is called at each; crash tests use it to stop a child process there.
+enum class WriteStep { created, written, flushed, renamed, durable };
+inline void (*write_step_hook)(WriteStep) = nullptr;
+
+// The bytes of a published model-side file; absent when there is no such
+// file. A final symbolic link is refused and only a regular file is read.
+IoResult<std::optional<std::string>> read_published_bytes(const std::filesystem::path& path);
+
+// ".ime-model-v2-" + SHA-256 hex of the destination's identity path + "-":
+// the start of every staged file name of that destination.
+IoResult<std::string> staging_prefix(const std::filesystem::path& destination);
+
+// True for D1 "." D2 with both non-empty runs of ASCII digits.
+bool numeric_pair(std::string_view text);
+
+// A replaced directory entry whose directory still has to be flushed.
+class CommittedModelWrite {
+ public:
+  explicit CommittedModelWrite(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // A failure means durability is unconfirmed; the content is already in place.
+  IoStatus finish_durability() &&;
+
+ private:
+  std::filesystem::path directory_;
+};
+
+// One staged, flushed replacement of a file that has not yet replaced its
+// destination. Dropping it removes the staged file.
+class PreparedModelWrite {
+ public:
+  static IoResult<PreparedModelWrite> prepare(const std::filesystem::path& destination,
+                                              std::string_view bytes);
+
+  PreparedModelWrite(PreparedModelWrite&& other) noexcept;
+  PreparedModelWrite& operator=(PreparedModelWrite&&) = delete;
+  PreparedModelWrite(const PreparedModelWrite&) = delete;
+  PreparedModelWrite& operator=(const PreparedModelWrite&) = delete;
+  ~PreparedModelWrite();
+
+  // Renames the staged file over the destination; on failure the staged file
+  // is removed and the destination is untouched.
+  IoResult<CommittedModelWrite> commit() &&;
+
+  const std::filesystem::path& destination() const { return destination_; }
+  const std::optional<std::filesystem::path>& staging() const { return staging_; }
+  const Sha256Digest& digest() const { return digest_; }
+
+ private:
+  PreparedModelWrite(std::filesystem::path destination, std::filesystem::path directory)
+      : destination_(std::move(destination)), directory_(std::move(directory)) {}
+
+  std::filesystem::path destination_;
+  std::filesystem::path directory_;
+  std::optional<std::filesystem::path> staging_;
+  Sha256Digest digest_{};
+};
+
+// Removes the staged files of `destination` and its legacy temporary files
+// (T.tmp, T.corrupt, T.D1.D2.tmp) left by interrupted writes; never touches
+// the destination or the four protected paths.
+IoStatus remove_model_artifacts(const std::filesystem::path& destination,
+                                const std::array<std::filesystem::path, 4>& protected_paths);
+
+}  // namespace ime::model_storage

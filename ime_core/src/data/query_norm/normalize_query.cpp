@@ -1,0 +1,112 @@
+#include "data/query_norm/normalize_query.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "base/fatal.h"
+#include "mongolian/menksoft/menksoft.h"
+#include "text/utf8.h"
+
+namespace ime::query_norm {
+namespace {
+
+enum class Form { nfc, nfkc };
+
+std::u32string normalized(std::string_view text, Form form) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = form == Form::nfc ? icu::Normalizer2::getNFCInstance(status)
+                                                         : icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) fatal("Unicode normalisation data is missing");
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
+  const icu::UnicodeString result = normalizer->normalize(source, status);
+  if (U_FAILURE(status)) fatal("Unicode normalisation failed");
+  std::string bytes;
+  result.toUTF8String(bytes);
+  return utf8::decode(bytes);
+}
+
+std::string lower_case(const std::u32string& text) {
+  icu::UnicodeString source;
+  for (const char32_t c : text) source.append(static_cast<UChar32>(c));
+  source.toLower(icu::Locale::getRoot());
+  std::string bytes;
+  source.toUTF8String(bytes);
+  return bytes;
+}
+
+bool is_arabic_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+
+std::string fold_arabic_script(std::string_view query, bool map_hamza) {
+  std::string out;
+  for (const char32_t c : normalized(query, Form::nfkc)) {
+    if (c == 0x0640 || is_arabic_vowel_mark(c)) continue;
+    char32_t folded = c;
+    if (c == 0x06A9)
+      folded = 0x0643;
+    else if (c == 0x06CC)
+      folded = 0x0649;
+    else if (c == 0x0621 && map_hamza)
+      folded = 0x0674;
+    else if (c == 0x0671)
+      folded = 0x0627;
+    utf8::append(out, folded);
+  }
+  return out;
+}
+
+bool has_menksoft_codes(std::string_view query) {
+  std::size_t offset = 0;
+  while (offset < query.size()) {
+    const char32_t c = utf8::next(query, offset);
+    if (c >= 0xE234 && c <= 0xE34F) return true;
+  }
+  return false;
+}
+
+std::string fold_pinyin_v(std::string_view query) {
+  std::string out(query);
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    const char before = query[i - 1];
+    if (query[i] == 'v' && (before == 'j' || before == 'q' || before == 'x' || before == 'y')) out[i] = 'u';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string normalize_query(std::string_view lang, std::string_view query) {
+  if (query.empty()) return {};
+  if (lang == "mvf") {
+    if (!has_menksoft_codes(query)) return utf8::encode(normalized(query, Form::nfc));
+    return utf8::encode(
+        normalized(menksoft::mvf_suffix_sep_to_nnbsp(menksoft::menksoft_to_unicode(query)), Form::nfc));
+  }
+  if (lang == "mn_cyrl") return lower_case(normalized(query, Form::nfc));
+  if (lang == "kk_arab") return fold_arabic_script(query, true);
+  if (lang == "ug") return fold_arabic_script(query, false);
+  if (lang == "bo") {
+    std::string out;
+    for (const char32_t c : normalized(query, Form::nfc)) {
+      if (c == 0x0F8E || c == 0x0F8F) continue;
+      utf8::append(out, c == 0x0F0C ? char32_t{0x0F0B} : c);
+    }
+    return out;
+  }
+  if (lang == "zh") return fold_pinyin_v(query);
+  return std::string(query);
+}
+
+std::string mvf_norm_suffix_body(std::string_view text) {
+  std::u32string out;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const char32_t c = utf8::next(text, offset);
+    if (c >= 0x180B && c <= 0x180D) continue;
+    out.push_back(c == 0x1823 ? 0x1824 : c == 0x1825 ? 0x1826 : c);
+  }
+  if (!out.empty() && out.back() == 0x1836) out.back() = 0x1822;
+  return utf8::encode(out);
+}
+
+}  // namespace ime::query_norm

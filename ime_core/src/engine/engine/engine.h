@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/query_token.h"
+#include "base/result.h"
+#include "chinese/pinyin/syllable_table.h"
+#include "data/format/lexicon.h"
+#include "engine/engine/engine_assets.h"
+#include "engine/engine/tsv_text.h"
+
+namespace ime {
+class UserModel;
+}
+
+namespace ime::engine {
+
+// Per-view state that learning and queries change; its members belong to
+// the subsystems that use them. A new view starts empty.
+struct EngineRuntime {};
+
+// The overlay dictionaries installed in a view.
+struct OverlaySet {};
+
+inline constexpr std::string_view kAssetsShared =
+    "engine assets are shared; finish asset loading before sharing";
+
+// One view of the conversion engine for one language: shared read-only
+// assets, a copy-on-write runtime, overlays, an optional personal model and
+// the query configuration. Copying a view shares every handle. The assets
+// are only ever held by strong references, so the reference count alone
+// tells whether a view is their only holder.
+class Engine {
+ public:
+  // A new view over an opened lexicon; recall switch 0 is `fuzzy`. Builds
+  // no index (a Chinese engine lacks its lexical prefix index here).
+  static Engine shell(format::Lexicon lexicon, bool fuzzy);
+  // `shell`, then the main derived indexes.
+  static Engine with_flags(format::Lexicon lexicon, bool fuzzy);
+  static Engine create(format::Lexicon lexicon) { return with_flags(std::move(lexicon), true); }
+  static Engine from_shared_assets(std::shared_ptr<EngineAssets> assets);
+
+  std::shared_ptr<EngineAssets> shared_assets() const { return assets_; }
+  const EngineAssets& assets() const { return *assets_; }
+  // Mutable assets while this view is their only holder.
+  Result<EngineAssets*> assets_mut();
+  const EngineRuntime& runtime() const { return *runtime_; }
+  // Copies the runtime first when another view shares it.
+  EngineRuntime& runtime_mut();
+
+  static bool same_query_configuration(const Engine& a, const Engine& b);
+  static bool same_query_view(const Engine& a, const Engine& b);
+
+  std::uint32_t recall_flags() const { return recall_flags_; }
+  // Bits 10 and above are ignored.
+  void set_recall_flags(std::uint32_t mask) { recall_flags_ = mask & kRecallMask; }
+  double cache_gamma() const { return cache_gamma_; }
+  void set_cache_gamma(double gamma) { cache_gamma_ = gamma; }
+  bool phrase_in_complete() const { return phrase_in_complete_; }
+  void set_phrase_in_complete(bool on) { phrase_in_complete_ = on; }
+
+  const std::string& lang() const { return assets_->lexicon.lang(); }
+  std::string phrase_disp(std::uint32_t phrase) const;
+
+  // Table loaders: a missing or unreadable file changes nothing and is no
+  // failure; the only failure is shared assets.
+  Result<LoadCount> load_suffix_raw(const std::filesystem::path& path);
+  Result<LoadCount> load_suffix_table(const std::filesystem::path& path);
+  Result<LoadCount> load_suffix_translit(const std::filesystem::path& path);
+  Result<LoadCount> load_suffix_chain(const std::filesystem::path& path);
+  Result<LoadCount> load_phrase_code(const std::filesystem::path& path);
+  Result<LoadCount> load_phrase_wl(const std::filesystem::path& path);
+  Result<LoadCount> load_blocklist(const std::filesystem::path& path);
+  Result<LoadCount> load_keymap(const std::filesystem::path& path);
+  Result<LoadCount> load_merge(const std::filesystem::path& path);
+  Result<LoadCount> load_stem_bigram(const std::filesystem::path& path);
+  Result<LoadCount> load_num_bigram(const std::filesystem::path& path);
+  // Hands a GB 2010 table to the process for "mvf" only; reports nothing.
+  void load_gb2010(const std::filesystem::path& path);
+  Result<zh_lattice::TextTableLoad> load_zh_readings(const std::filesystem::path& path);
+  Result<zh_lattice::TextTableLoad> load_zh_s2t(const std::filesystem::path& path);
+
+  // Builds every derived index; with fewer than five workers all builders
+  // run on the calling thread. The result never depends on the count.
+  static constexpr std::size_t kMainIndexWorkers = 5;
+  Status build_main_indexes(std::size_t workers = kMainIndexWorkers);
+
+  std::vector<std::string> suffix_code_bucket(std::string_view code) const;
+  bool pair_blocked(std::string_view a, std::string_view b) const;
+  std::string norm_token(std::string_view token) const;
+  double zh_reading_ln(std::uint32_t word, std::string_view reading) const;
+  Result<double, QueryCancelled> zh_reading_sids_ln_controlled(std::uint32_t word,
+                                                               std::span<const pinyin::Sid> sids,
+                                                               const ImeQueryToken* token) const;
+
+ private:
+  static constexpr std::uint32_t kRecallMask = 0x3ff;
+
+  Engine(std::shared_ptr<EngineAssets> assets);
+
+  // A table loader's common run: exclusive access to the assets, then every
+  // line of the file, if it can be read, through `take`.
+  using LineTaker = std::function<bool(EngineAssets&, std::string_view line)>;
+  Result<LoadCount> load_table(const std::filesystem::path& path, CommentLines comments, const LineTaker& take);
+
+  double cache_gamma_ = 0.0;
+  std::shared_ptr<const UserModel> user_;
+  std::shared_ptr<EngineAssets> assets_;
+  std::shared_ptr<EngineRuntime> runtime_;
+  std::shared_ptr<OverlaySet> overlays_;
+  std::uint32_t recall_flags_ = kRecallMask;
+  bool phrase_in_complete_ = false;
+};
+
+}  // namespace ime::engine

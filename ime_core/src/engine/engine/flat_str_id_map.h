@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "data/aux_cache/records.h"
+#include "engine/engine/key_index.h"
+
+namespace ime::engine {
+
+// Key text -> list of u32 (word or phrase ids), sorted by key. Owned (built
+// in memory) or mapped from three cache sections: keys, pairs, u32 values.
+// Both forms answer alike.
+class FlatStrIdMap {
+ public:
+  FlatStrIdMap() = default;
+  static FlatStrIdMap from_hash(const std::unordered_map<std::string, std::vector<std::uint32_t>>& map);
+  static FlatStrIdMap mapped(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t first_section);
+
+  std::size_t size() const { return keys_.size(); }
+  std::string_view key_at(std::size_t i) const { return keys_.key_at(i); }
+  // A copy of the key's values; present (possibly empty) only for a stored key.
+  std::optional<std::vector<std::uint32_t>> get(std::string_view key) const;
+  bool is_mapped() const { return keys_.is_mapped(); }
+  // The owned arrays as the cache stores them; none in the mapped form.
+  std::optional<aux_cache::KeyedU32Group> owned_group() const;
+
+ private:
+  std::uint64_t value_count() const;
+
+  KeyIndex keys_;
+  std::size_t first_section_ = 0;
+  std::vector<std::uint32_t> values_;
+};
+
+}  // namespace ime::engine

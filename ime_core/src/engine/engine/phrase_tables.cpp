@@ -1,0 +1,172 @@
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "data/query_norm/morphology.h"
+#include "engine/engine/engine.h"
+#include "engine/engine/tsv_text.h"
+
+namespace ime::engine {
+namespace {
+
+constexpr std::uint32_t kMaxScoredPhrases = 400000;
+constexpr std::size_t kMaxMergedValues = 20;
+
+using Values = std::vector<FlatAbbrev::Value>;
+
+bool is_ascii_letters(std::string_view code) {
+  return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+Values values_of(const FlatAbbrev& map, std::size_t key) {
+  const auto [begin, end] = map.val_range(key);
+  Values out;
+  for (std::uint32_t j = begin; j < end; ++j) out.push_back(map.val_arc_at(j));
+  return out;
+}
+
+// Walks the map's keys and the key-sorted new entries together; `combine`
+// decides the values of a key present on both sides.
+template <class Combine>
+FlatAbbrev merged(const FlatAbbrev& map, std::vector<FlatAbbrev::Entry> fresh, Combine&& combine) {
+  std::vector<FlatAbbrev::Entry> out;
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < map.size(); ++k) {
+    const std::string_view key = map.key_at(k);
+    while (n < fresh.size() && fresh[n].first < key) out.push_back(std::move(fresh[n++]));
+    if (n < fresh.size() && fresh[n].first == key) {
+      out.emplace_back(std::string(key), combine(values_of(map, k), std::move(fresh[n++].second)));
+    } else {
+      out.emplace_back(std::string(key), values_of(map, k));
+    }
+  }
+  while (n < fresh.size()) out.push_back(std::move(fresh[n++]));
+  return FlatAbbrev::from_sorted(out);
+}
+
+Values best_distinct(Values old_values, Values added) {
+  old_values.insert(old_values.end(), added.begin(), added.end());
+  std::stable_sort(old_values.begin(), old_values.end(),
+                   [](const FlatAbbrev::Value& a, const FlatAbbrev::Value& b) {
+                     if (a.second != b.second) return a.second > b.second;
+                     return *a.first < *b.first;
+                   });
+  Values out;
+  std::set<std::string_view> taken;
+  for (const auto& value : old_values) {
+    if (out.size() == kMaxMergedValues) break;
+    if (taken.insert(*value.first).second) out.push_back(value);
+  }
+  return out;
+}
+
+Values append_new_texts(Values old_values, Values added) {
+  for (auto& value : added) {
+    const bool present = std::any_of(old_values.begin(), old_values.end(),
+                                     [&](const FlatAbbrev::Value& v) { return *v.first == *value.first; });
+    if (!present) old_values.push_back(std::move(value));
+  }
+  return old_values;
+}
+
+// Shares one string per distinct text.
+class TextPool {
+ public:
+  std::shared_ptr<const std::string> get(std::string_view text) {
+    auto [it, inserted] = pool_.try_emplace(std::string(text));
+    if (inserted) it->second = std::make_shared<const std::string>(text);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> pool_;
+};
+
+}  // namespace
+
+Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
+  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  const format::Lexicon& lexicon = assets_->lexicon;
+  const std::uint32_t phrases = lexicon.phrase_count();
+  if (phrases == 0) return LoadCount{read_tsv_text(path).has_value()};
+
+  std::unordered_map<std::string, std::uint32_t> scores;
+  for (std::uint32_t i = 0; i < std::min(phrases, kMaxScoredPhrases); ++i) {
+    if (lexicon.phrase_tokens(i).find(' ') == std::string_view::npos) continue;
+    std::uint32_t& score = scores[phrase_disp(i)];
+    score = std::max(score, lexicon.phrase_value(i));
+  }
+
+  TextPool pool;
+  std::map<std::string, Values> codes;  // ordered by code bytes
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets&, std::string_view line) {
+    const auto fields = tsv_fields(line);
+    const auto score = fields.size() >= 2 && is_ascii_letters(fields[0]) ? scores.find(std::string(fields[1]))
+                                                                         : scores.end();
+    if (score == scores.end()) return false;
+    codes[std::string(fields[0])].emplace_back(pool.get(fields[1]), score->second);
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  EngineAssets& a = *assets_;
+  std::vector<FlatAbbrev::Entry> fresh(std::make_move_iterator(codes.begin()),
+                                       std::make_move_iterator(codes.end()));
+  a.abbrev_map = merged(a.abbrev_map, std::move(fresh), best_distinct);
+  return count;
+}
+
+Result<LoadCount> Engine::load_phrase_wl(const std::filesystem::path& path) {
+  std::set<std::string> heads(assets_->phrase_wl_heads.begin(), assets_->phrase_wl_heads.end());
+  auto count = load_table(path, CommentLines::none, [&](EngineAssets& a, std::string_view line) {
+    const std::string_view phrase = line.substr(0, line.find('\t'));
+    if (phrase.empty()) return false;
+    std::string key(phrase);
+    std::replace(key.begin(), key.end(), ' ', '\x1f');
+    a.phrase_wl_keys.insert(std::move(key));
+    const std::string_view head = phrase.substr(0, phrase.find(' '));
+    if (!head.empty()) heads.emplace(head);
+    std::string form;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t space = phrase.find(' ', start);
+      form += phrase.substr(start, space - start);
+      if (space == std::string_view::npos) break;
+      form += a.word_separator;
+      start = space + 1;
+    }
+    a.phrase_wl_forms.insert(std::move(form));
+    return true;
+  });
+  if (!count.ok() || !count->read) return count;
+  EngineAssets& a = *assets_;
+  a.phrase_wl_heads.assign(heads.begin(), heads.end());
+
+  if (a.lexicon.lang() == "bo") {
+    const std::set<std::string_view> forms(a.phrase_wl_forms.begin(), a.phrase_wl_forms.end());
+    TextPool pool;
+    std::map<std::string, Values> by_key;  // texts arrive in byte order
+    for (const std::string_view form : forms) {
+      const auto key = query_norm::bo_abbrev_key(form);
+      if (!key) continue;
+      const KeySearch found = a.abbrev_map.find(*key);
+      if (found.found) {
+        const auto [begin, end] = a.abbrev_map.val_range(found.position);
+        bool listed = false;
+        for (std::uint32_t j = begin; j < end && !listed; ++j) listed = a.abbrev_map.val_at(j).first == form;
+        if (listed) continue;
+      }
+      by_key[*key].emplace_back(pool.get(form), 1);
+    }
+    if (!by_key.empty()) {
+      std::vector<FlatAbbrev::Entry> fresh(std::make_move_iterator(by_key.begin()),
+                                           std::make_move_iterator(by_key.end()));
+      a.abbrev_map = merged(a.abbrev_map, std::move(fresh), append_new_texts);
+    }
+  }
+  return count;
+}
+
+}  // namespace ime::engine

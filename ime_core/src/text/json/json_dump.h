@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ime::json {
+
+// The JSON string literal of `text`, quotes included. Only `"`, `\` and the
+// characters below U+0020 are escaped (\n, \r, \t, otherwise \u00xx in lower
+// case); everything else is copied as UTF-8.
+std::string dump_str(std::string_view text);
+
+// The number as written in model files: integers below 10^16 in magnitude as
+// "3.0"; anything else as its shortest round-trip digits in plain fixed
+// notation, never with an exponent (2^60 is 1152921504606847000). Callers
+// pass finite values only.
+std::string dump_num(double x);
+
+// Append one flat object, entries as `"key": value` joined by ", ", in the
+// map's own iteration order.
+void dump_num_map(std::string& out, const std::unordered_map<std::string, double>& map);
+void dump_str_map(std::string& out, const std::unordered_map<std::string, std::string>& map);
+
+}  // namespace ime::json

@@ -1,0 +1,94 @@
+#include "chinese/zh_lattice/zh_readings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ime::zh_lattice {
+namespace {
+
+const pinyin::SyllableTable& table() {
+  static const pinyin::SyllableTable instance;
+  return instance;
+}
+
+// A lexicon of a few words, ids by position.
+WordLookup lexicon() {
+  static const std::vector<std::string> words = {"中国", "行", "长", "绿"};
+  return [](std::string_view text) -> std::optional<std::uint32_t> {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i] == text) return static_cast<std::uint32_t>(i);
+    }
+    return std::nullopt;
+  };
+}
+
+TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
+  const auto parsed =
+      ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n", lexicon(), table());
+  EXPECT_EQ(parsed.accepted, 4u);
+  EXPECT_EQ(parsed.skipped, 0u);
+  EXPECT_EQ(parsed.readings.reading_ln(1, "xing"), std::log(0.5));
+  EXPECT_EQ(parsed.readings.reading_ln(1, "hang"), std::log(0.5));
+  EXPECT_EQ(parsed.readings.reading_ln(0, "zhong'guo"), 0.0) << "a single reading has the whole share";
+  EXPECT_EQ(parsed.readings.reading_ln(1, "xin"), 0.0) << "an unknown reading is no penalty";
+  EXPECT_EQ(parsed.readings.reading_ln(2, "chang"), 0.0) << "a word without readings is no penalty";
+}
+
+TEST(ZhReadings, SkipsMalformedLines) {
+  struct Case {
+    const char* name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"zero weight", "长\tchang\t0"},          {"negative weight", "长\tchang\t-2"},
+      {"infinite weight", "长\tchang\tinf"},    {"not a number", "长\tchang\tnan"},
+      {"text weight", "长\tchang\tmany"},       {"trailing junk", "长\tchang\t2x"},
+      {"empty weight", "长\tchang\t"},          {"two fields", "长\tchang"},
+      {"four fields", "长\tchang\t2\tx"},       {"unknown word", "短\tduan\t2"},
+      {"unknown syllable", "长\tchagn\t2"},     {"empty piece", "中国\tzhong''guo\t2"},
+      {"trailing apostrophe", "长\tchang'\t2"}, {"upper case", "长\tChang\t2"},
+      {"padded word", " 长\tchang\t2"},         {"empty line", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = ZhReadings::parse(c.line + "\n", lexicon(), table());
+    EXPECT_EQ(parsed.accepted, 0u);
+    EXPECT_EQ(parsed.skipped, 1u);
+    EXPECT_TRUE(parsed.readings.empty());
+  }
+}
+
+TEST(ZhReadings, RewritesVariantPiecesCanonically) {
+  const auto parsed = ZhReadings::parse("绿\tlue\t1\n绿\tlv\t1\n长\tzhang\t+1e2\n", lexicon(), table());
+  EXPECT_EQ(parsed.accepted, 3u);
+  EXPECT_EQ(parsed.readings.reading_ln(3, "lve"), std::log(0.5));
+  EXPECT_EQ(parsed.readings.reading_ln(3, "lue"), 0.0) << "only canonical readings are stored";
+  EXPECT_EQ(parsed.readings.reading_ln(2, "zhang"), 0.0);
+  EXPECT_EQ(parsed.readings.word_count(), 2u);
+}
+
+TEST(ZhReadings, ReadsLinesWithCarriageReturnsAndWithoutAFinalFeed) {
+  const auto parsed = ZhReadings::parse("行\txing\t1\r\n行\thang\t3", lexicon(), table());
+  EXPECT_EQ(parsed.accepted, 2u);
+  EXPECT_EQ(parsed.readings.reading_ln(1, "hang"), std::log(0.75));
+}
+
+TEST(ZhReadings, ReadingBySyllableIdsHonoursTheToken) {
+  const auto parsed = ZhReadings::parse("中国\tzhong'guo\t1\n中国\tzhong'gu\t3\n", lexicon(), table());
+  const std::vector<pinyin::Sid> zhongguo = {*table().sid_of("zhong"), *table().sid_of("guo")};
+  auto value = parsed.readings.reading_sids_ln_controlled(table(), 0, zhongguo, nullptr);
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(*value, std::log(0.25));
+  auto missing = parsed.readings.reading_sids_ln_controlled(table(), 3, zhongguo, nullptr);
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(*missing, 0.0);
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_FALSE(parsed.readings.reading_sids_ln_controlled(table(), 0, zhongguo, &token).ok());
+}
+
+}  // namespace
+}  // namespace ime::zh_lattice

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine/engine.h"
+#include "engine/engine/engine_fixture.h"
+
+namespace ime::engine {
+namespace {
+
+using testing::LanguageFolder;
+
+const std::string kNnbsp = "\u202F";
+
+TEST(SuffixRaw, TakesLexiconWordsWithValid32BitCounts) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}});
+  const auto load = engine.load_suffix_raw(
+      folder.write("mvf_suffix_raw.tsv", "a\t+7\nb\t7\tx\nc\t4294967296\nzz\t1\n#a\t1\nd\t3\r\nd\t4\n"));
+  ASSERT_TRUE(load.ok());
+  EXPECT_EQ(load->taken, 3u);
+  EXPECT_EQ(load->skipped, 4u);
+  const auto& raw = engine.assets().suffix_raw;
+  EXPECT_EQ(raw.size(), 2u);
+  EXPECT_EQ(raw.at(0), 7u);
+  EXPECT_EQ(raw.at(3), 4u) << "a later row replaces the count";
+}
+
+TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}});
+  const std::string rows =
+      "# comment\t\tback\t\t100\n"
+      "xa\t\tmasc\t\t5\n"
+      "xa\t\tfem\t\t9\n"
+      "b\t\tFront\t\t9\n"
+      "yy\t\tsoft\t\t3\t00\n"
+      "zz\t\thard\t\t3\t0\n"
+      "q\t\tback\t\n" +
+      kNnbsp + "e\t\tback \t\t1\n";
+  const auto load = engine.load_suffix_table(folder.write("t.tsv", rows));
+  ASSERT_TRUE(load.ok());
+  EXPECT_EQ(load->taken, 6u);
+  EXPECT_EQ(load->skipped, 1u);
+  const EngineAssets& a = engine.assets();
+  const std::vector<SuffixEntry> expected = {{"b", Harmony::none, 9},  {"xa", Harmony::front, 9},
+                                             {"xa", Harmony::back, 5}, {"yy", Harmony::front, 3},
+                                             {"zz", Harmony::back, 3}, {kNnbsp + "e", Harmony::none, 1}};
+  EXPECT_EQ(a.suffix_entries, expected);
+  EXPECT_EQ(a.suffix_total, 30u);
+  EXPECT_EQ(a.suffix_map.size(), 5u);
+  EXPECT_EQ(a.suffix_map.at("xa").count, 5u) << "the last entry in sorted order wins";
+  EXPECT_EQ(a.suffix_map.at("xa").harmony, Harmony::back);
+  // Two-character suffixes only, "zz" excluded by its "0"; longest first, then rank.
+  EXPECT_EQ(a.suffix_completions, (std::vector<std::string>{"xa", "xa", "yy", kNnbsp + "e"}));
+}
+
+TEST(SuffixTable, EmptyFileGivesTotalOneAndMissingFileChangesNothing) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}});
+  ASSERT_TRUE(engine.load_suffix_table(folder.path("missing.tsv")).ok());
+  EXPECT_EQ(engine.assets().suffix_total, 0u);
+  const auto load = engine.load_suffix_table(folder.write("empty.tsv", ""));
+  ASSERT_TRUE(load.ok());
+  EXPECT_TRUE(load->read);
+  EXPECT_EQ(engine.assets().suffix_total, 1u);
+  EXPECT_TRUE(engine.assets().suffix_map.empty());
+}
+
+TEST(SuffixCodes, NeedSuffixTableAndTransliterationAndBucketFirst64Pairs) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}});
+  std::string table;
+  std::string codes;
+  for (int i = 0; i < 100; ++i) {
+    const std::string suffix = "s" + std::to_string(100 + i);
+    table += suffix + "\t\tback\t\t1\n";
+    codes += suffix + "\tab\n";
+  }
+  codes += "s100\tb\nnot_a_suffix\tab\nshort\n";
+  const auto code_file = folder.write("codes.tsv", codes);
+  ASSERT_TRUE(engine.load_suffix_translit(code_file).ok());
+  EXPECT_TRUE(engine.assets().suffix_codes.empty()) << "no suffix table yet";
+  ASSERT_TRUE(engine.load_suffix_table(folder.write("table.tsv", table)).ok());
+  ASSERT_TRUE(engine.load_suffix_translit(code_file).ok());
+  EXPECT_TRUE(engine.assets().suffix_codes.empty()) << "empty transliteration index";
+
+  (*engine.assets_mut())->translit.entry_count = 1;
+  const auto load = engine.load_suffix_translit(code_file);
+  ASSERT_TRUE(load.ok());
+  EXPECT_EQ(load->taken, 101u);
+  EXPECT_EQ(load->skipped, 2u);
+  const auto bucket = engine.suffix_code_bucket("a");
+  ASSERT_EQ(bucket.size(), 64u);
+  EXPECT_EQ(bucket.front(), "s100");
+  EXPECT_EQ(bucket.back(), "s163");
+  EXPECT_EQ(engine.suffix_code_bucket("b"), (std::vector<std::string>{"s100"}));
+  EXPECT_TRUE(engine.suffix_code_bucket("c").empty());
+  EXPECT_EQ(engine.suffix_code_bucket("").size(), 64u);
+}
+
+TEST(SuffixChains, KeepRowsOfKnownSuffixesSortedByCount) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}});
+  ASSERT_TRUE(
+      engine.load_suffix_table(folder.write("t.tsv", "x\t\tback\t\t1\ny\t\tfem\t\t5\nz\t\tback\t\t5\n"))
+          .ok());
+  const auto load = engine.load_suffix_chain(folder.write("c.tsv", "x\tz\nx\ty\n#x\ty\nx\tnope\nx\n"));
+  ASSERT_TRUE(load.ok());
+  EXPECT_EQ(load->taken, 2u);
+  EXPECT_EQ(load->skipped, 2u);
+  const std::vector<SuffixEntry> expected = {{"y", Harmony::front, 5}, {"z", Harmony::back, 5}};
+  EXPECT_EQ(engine.assets().suffix_chains.at("x"), expected);
+  EXPECT_EQ(engine.assets().suffix_chains.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ime::engine

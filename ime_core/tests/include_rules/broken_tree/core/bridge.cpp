@@ -1,0 +1,3 @@
+#include <ime_core.h>
+
+#include "base/low.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "base/low.h"
+#include "high_neighbour.h"
