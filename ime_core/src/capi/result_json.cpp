@@ -45,19 +45,19 @@ std::string_view source_name(ZhRowSource source) {
   return "raw";
 }
 
-std::string_view span_kind_name(ZhSpanKind kind) {
+std::string_view span_kind_name(zh_composition::SpanKind kind) {
   switch (kind) {
-    case ZhSpanKind::kSyllable:
+    case zh_composition::SpanKind::kSyllable:
       return "syllable";
-    case ZhSpanKind::kOpen:
+    case zh_composition::SpanKind::kOpen:
       return "open";
-    case ZhSpanKind::kAbbreviated:
+    case zh_composition::SpanKind::kAbbreviated:
       return "abbreviated";
-    case ZhSpanKind::kCorrected:
+    case zh_composition::SpanKind::kCorrected:
       return "corrected";
-    case ZhSpanKind::kRaw:
+    case zh_composition::SpanKind::kRaw:
       return "raw";
-    case ZhSpanKind::kSeparator:
+    case zh_composition::SpanKind::kSeparator:
       return "separator";
   }
   return "raw";
@@ -167,14 +167,14 @@ Result<std::string, QueryCancelled> zh_syllables_json_controlled(std::span<const
   return out;
 }
 
-Result<std::string, QueryCancelled> zh_composition_json_controlled(const ZhComposition& composition,
-                                                                   const ImeQueryToken* token) {
+Result<std::string, QueryCancelled> zh_composition_json_controlled(
+    const zh_composition::ZhComposition& composition, const ImeQueryToken* token) {
   std::string out = "{\"keys\":";
   out += dump_str(composition.keys);
   out += ",\"spans\":[";
   for (std::size_t i = 0; i < composition.spans.size(); ++i) {
     if (cancelled(token)) return QueryCancelled{};
-    const ZhCompositionSpan& span = composition.spans[i];
+    const zh_composition::ZhCompositionSpan& span = composition.spans[i];
     if (i > 0) out.push_back(',');
     out += "{\"start\":";
     append_u64(out, span.start);

@@ -10,6 +10,7 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
+#include "chinese/zh_composition/zh_composition.h"
 
 namespace ime::capi {
 
@@ -37,21 +38,6 @@ struct ZhSyllableItem {
   double score = 0;
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-};
-
-// Kind codes of composition spans, written as their names.
-enum class ZhSpanKind : std::uint8_t { kSyllable, kOpen, kAbbreviated, kCorrected, kRaw, kSeparator };
-
-struct ZhCompositionSpan {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  ZhSpanKind kind = ZhSpanKind::kSyllable;
-  std::string text;
-};
-
-struct ZhComposition {
-  std::string keys;
-  std::vector<ZhCompositionSpan> spans;
 };
 
 // A score in fixed notation with 12 decimals, correctly rounded from the
@@ -86,7 +72,7 @@ Result<std::string, QueryCancelled> zh_syllables_json_controlled(std::span<const
 
 // {"keys":..,"spans":[{"start":..,"end":..,"kind":..,"text":..},...]};
 // QueryCancelled when the token fired.
-Result<std::string, QueryCancelled> zh_composition_json_controlled(const ZhComposition& composition,
-                                                                   const ImeQueryToken* token);
+Result<std::string, QueryCancelled> zh_composition_json_controlled(
+    const zh_composition::ZhComposition& composition, const ImeQueryToken* token);
 
 }  // namespace ime::capi

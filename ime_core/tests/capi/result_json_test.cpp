@@ -96,11 +96,12 @@ TEST(ResultJson, SyllablesAndCompositionStopOnAFiredToken) {
             "[{\"w\":\"ni\",\"s\":0.500000000000,\"start\":0,\"end\":2},"
             "{\"w\":\"hao\",\"s\":-1.000000000000,\"start\":2,\"end\":5}]");
 
-  ZhComposition composition{"ni'h", {}};
+  zh_composition::ZhComposition composition{"ni'h", {}};
   const char* texts[] = {"ni", "h", "x", "y", "z", "'"};
   for (int kind = 0; kind < 6; ++kind) {
-    composition.spans.push_back({static_cast<std::uint64_t>(kind), static_cast<std::uint64_t>(kind + 1),
-                                 static_cast<ZhSpanKind>(kind), texts[kind]});
+    composition.spans.push_back({texts[kind], static_cast<std::uint64_t>(kind),
+                                 static_cast<std::uint64_t>(kind + 1),
+                                 static_cast<zh_composition::SpanKind>(kind)});
   }
   const auto json = zh_composition_json_controlled(composition, nullptr);
   ASSERT_TRUE(json.ok());
@@ -118,7 +119,7 @@ TEST(ResultJson, SyllablesAndCompositionStopOnAFiredToken) {
   EXPECT_FALSE(zh_syllables_json_controlled(items, &token).ok());
   EXPECT_TRUE(zh_syllables_json_controlled({}, &token).ok());
   EXPECT_FALSE(zh_composition_json_controlled(composition, &token).ok());
-  EXPECT_FALSE(zh_composition_json_controlled(ZhComposition{"", {}}, &token).ok())
+  EXPECT_FALSE(zh_composition_json_controlled(zh_composition::ZhComposition{"", {}}, &token).ok())
       << "the token is checked once more after the last span";
 }
 

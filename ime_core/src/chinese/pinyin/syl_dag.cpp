@@ -186,7 +186,7 @@ class Builder {
   }
 
   InputPiece span_piece(std::string_view text, std::size_t start, std::size_t end, std::uint32_t layout,
-                        std::uint32_t kind) const {
+                        zh_composition::SpanKind kind) const {
     InputPiece piece;
     piece.text = std::make_shared<const std::string>(text);
     piece.raw_start = dag_.raw_offsets[start];
@@ -235,14 +235,14 @@ class Builder {
       if (!fresh(produced, sid)) continue;
       const std::string_view shown = table_.source_form(sid, keys, span_layout, 0);
       if (!add_span_edge(s, e, {.sid = sid},
-                         span_piece(shown, s, e, span_layout, zh_composition::kSpanSyllable))) {
+                         span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kSyllable))) {
         return false;
       }
       if (fuzzy_mask_ == 0 || in_literal) continue;
       for (const FuzzyAlternative& alternative : table_.fuzzy(sid)) {
         if ((alternative.pair_bits & fuzzy_mask_) == 0 || !fresh(produced, alternative.sid)) continue;
         if (!add_span_edge(s, e, {.sid = alternative.sid, .fuzzy = 1},
-                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kCorrected))) {
           return false;
         }
       }
@@ -255,7 +255,7 @@ class Builder {
         if (!fresh(produced, sid)) continue;
         const std::string_view shown = table_.source_form(sid, keys, span_layout, 1);
         if (!add_span_edge(s, e, {.sid = sid, .abbreviated = 1},
-                           span_piece(shown, s, e, span_layout, zh_composition::kSpanAbbreviated))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kAbbreviated))) {
           return false;
         }
       }
@@ -268,7 +268,7 @@ class Builder {
         if (!fresh(corrected, id.sid)) continue;
         const std::string_view shown = table_.typo_spelling(keys, id, span_layout).value();
         if (!add_span_edge(s, e, {.sid = id.sid, .corrected = 1},
-                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kCorrected))) {
           return false;
         }
       }
@@ -280,7 +280,7 @@ class Builder {
         if (!fresh(swapped, sid)) continue;
         const std::string_view shown = table_.swap_spelling(keys, sid, span_layout).value();
         if (!add_span_edge(s, e, {.sid = sid, .swap = kSwapLegal},
-                           span_piece(shown, s, e, span_layout, zh_composition::kSpanCorrected))) {
+                           span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kCorrected))) {
           return false;
         }
       }
@@ -341,18 +341,18 @@ class Builder {
       dag_.pending.push_back(virtual_node);
       for (const CrossHalf& half : cross.left) {
         InputPiece piece = span_piece(table_.source_form(half.sid, half.text, dag_.layout, 0), half.position,
-                                      cross.p + 2, dag_.layout, zh_composition::kSpanCorrected);
+                                      cross.p + 2, dag_.layout, zh_composition::SpanKind::kCorrected);
         piece.cross = cross.p;
-        piece.role = zh_composition::kCrossLeft;
+        piece.role = zh_composition::CrossRole::kLeft;
         SylEdge edge{
             .from = node_of[half.position], .to = virtual_node, .sid = half.sid, .swap = kSwapCrossLeft};
         if (!add_edge(edge, std::move(piece))) return false;
       }
       for (const CrossHalf& half : cross.right) {
         InputPiece piece = span_piece(table_.source_form(half.sid, half.text, dag_.layout, 0), cross.p + 2,
-                                      half.position, dag_.layout, zh_composition::kSpanCorrected);
+                                      half.position, dag_.layout, zh_composition::SpanKind::kCorrected);
         piece.cross = cross.p;
-        piece.role = zh_composition::kCrossRight;
+        piece.role = zh_composition::CrossRole::kRight;
         SylEdge edge{
             .from = virtual_node, .to = node_of[half.position], .sid = half.sid, .swap = kSwapCrossRight};
         if (!add_edge(edge, std::move(piece))) return false;
@@ -478,7 +478,7 @@ zh_composition::InputPiece SylDag::open_input(const SyllableTable& table, std::s
   piece.raw_start = raw_offsets[start];
   piece.raw_end = raw_offsets.back() + 1;
   piece.layout = *tail_layout;
-  piece.kind = zh_composition::kSpanOpen;
+  piece.kind = zh_composition::SpanKind::kOpen;
   return piece;
 }
 

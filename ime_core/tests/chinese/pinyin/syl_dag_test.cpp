@@ -84,7 +84,7 @@ TEST(SylDag, ClosedApostropheSegmentAbbreviatesWithoutTheSwitch) {
     EXPECT_EQ(dag.edges[i].abbreviated, 1);
     EXPECT_EQ(dag.edges[i].to, 2);
     EXPECT_EQ(*dag.input_of(dag.edges[i]).text, "zh");
-    EXPECT_EQ(dag.input_of(dag.edges[i]).kind, zh_composition::kSpanAbbreviated);
+    EXPECT_EQ(dag.input_of(dag.edges[i]).kind, zh_composition::SpanKind::kAbbreviated);
   }
   EXPECT_TRUE(build("zh").edges.empty()) << "an open segment needs the switch";
 }
@@ -155,13 +155,13 @@ TEST(SylDag, CrossSwapAddsAVirtualNode) {
   for (const SylEdge& edge : dag.edges) {
     const auto& piece = dag.input_of(edge);
     if (edge.swap == kSwapCrossLeft) {
-      EXPECT_EQ(piece.role, zh_composition::kCrossLeft);
+      EXPECT_EQ(piece.role, zh_composition::CrossRole::kLeft);
       EXPECT_EQ(piece.cross, 1u);
       EXPECT_EQ(piece.raw_start, 0u);
       EXPECT_EQ(piece.raw_end, 3u);
     }
     if (edge.swap == kSwapCrossRight) {
-      EXPECT_EQ(piece.role, zh_composition::kCrossRight);
+      EXPECT_EQ(piece.role, zh_composition::CrossRole::kRight);
       EXPECT_EQ(piece.raw_start, 3u);
     }
   }
@@ -222,7 +222,7 @@ TEST(SylDag, TailExpansionsAndOpenInput) {
   EXPECT_TRUE(tail_expansions(table(), dag, 4).empty());
   const auto piece = dag.open_input(table(), 0, "xian");
   EXPECT_EQ(*piece.text, "xian");
-  EXPECT_EQ(piece.kind, zh_composition::kSpanOpen);
+  EXPECT_EQ(piece.kind, zh_composition::SpanKind::kOpen);
   EXPECT_EQ(piece.raw_start, 0u);
   EXPECT_EQ(piece.raw_end, 4u);
 
@@ -331,12 +331,12 @@ TEST(SylDag, RandomInputsKeepTheGraphConsistent) {
       const auto& piece = dag.input_of(edge);
       ASSERT_LT(piece.raw_start, piece.raw_end);
       ASSERT_LE(piece.raw_end, raw.size());
-      if (piece.role == zh_composition::kCrossLeft) {
+      if (piece.role == zh_composition::CrossRole::kLeft) {
         // Read with any right half of the same swap, the letters at the joint
         // change places and the pair spells the raw keys it covers.
         for (const SylEdge& right : dag.edges_from(edge.to)) {
           const auto& tail = dag.input_of(right);
-          ASSERT_EQ(tail.role, zh_composition::kCrossRight);
+          ASSERT_EQ(tail.role, zh_composition::CrossRole::kRight);
           ASSERT_EQ(tail.cross, piece.cross);
           ASSERT_EQ(tail.raw_start, piece.raw_end);
           const std::string& head_text = *piece.text;
@@ -346,7 +346,7 @@ TEST(SylDag, RandomInputsKeepTheGraphConsistent) {
                     raw.substr(piece.raw_start, tail.raw_end - piece.raw_start));
         }
       }
-      if (piece.role != zh_composition::kNoCross) continue;
+      if (piece.role != zh_composition::CrossRole::kNone) continue;
       std::string typed = raw.substr(piece.raw_start, piece.raw_end - piece.raw_start);
       for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       ASSERT_EQ(keys_of(*piece.text, piece.layout), typed) << describe(dag, edge);
