@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/index_search.h"
 #include "text/utf8.h"
 
 namespace ime::format {
@@ -90,15 +91,7 @@ std::uint32_t Lexicon::unigram(std::uint32_t id) const {
 }
 
 std::uint32_t Lexicon::lower_bound(std::string_view key, std::uint32_t lo, std::uint32_t hi) const {
-  while (lo < hi) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (word_bytes(mid) < key) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
+  return first_where_not(lo, hi, [&](std::uint32_t id) { return word_bytes(id) < key; });
 }
 
 std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uint32_t lo,
@@ -118,17 +111,8 @@ IdRange Lexicon::prefix_range(std::string_view prefix) const {
 PrefixRange Lexicon::word_prefix_range_in(std::string_view prefix, std::uint32_t lo, std::uint32_t hi) const {
   require(lo <= hi && hi <= word_count(), "word id window out of range");
   const std::uint32_t start = lower_bound(prefix, lo, hi);
-  std::uint32_t first = start;
-  std::uint32_t last = hi;
-  while (first < last) {
-    const std::uint32_t mid = first + (last - first) / 2;
-    if (word_bytes(mid).starts_with(prefix)) {
-      first = mid + 1;
-    } else {
-      last = mid;
-    }
-  }
-  const std::uint32_t end = first;
+  const std::uint32_t end =
+      first_where_not(start, hi, [&](std::uint32_t id) { return word_bytes(id).starts_with(prefix); });
   std::optional<std::uint32_t> exact;
   if (start < end && word_bytes(start) == prefix) exact = start;
   return {start, end, exact};
@@ -156,32 +140,17 @@ ContextPair Lexicon::tri_ctx_at(std::uint32_t j) const {
 }
 
 Position Lexicon::bigram_idx(std::uint32_t w) const {
-  std::uint32_t lo = 0;
-  std::uint32_t hi = bi_ctx_count();
-  while (lo < hi) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (bi_ctx_id_at(mid) < w) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return {lo < bi_ctx_count() && bi_ctx_id_at(lo) == w, lo};
+  const std::uint32_t at =
+      first_where_not(std::uint32_t{0}, bi_ctx_count(), [&](std::uint32_t j) { return bi_ctx_id_at(j) < w; });
+  return {at < bi_ctx_count() && bi_ctx_id_at(at) == w, at};
 }
 
 Position Lexicon::trigram_idx(std::uint32_t w1, std::uint32_t w2) const {
-  std::uint32_t lo = 0;
-  std::uint32_t hi = tri_ctx_count();
-  auto below = [&](ContextPair c) { return c.first != w1 ? c.first < w1 : c.second < w2; };
-  while (lo < hi) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (below(tri_ctx_at(mid))) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return {lo < tri_ctx_count() && tri_ctx_at(lo) == ContextPair{w1, w2}, lo};
+  const std::uint32_t at = first_where_not(std::uint32_t{0}, tri_ctx_count(), [&](std::uint32_t j) {
+    const ContextPair c = tri_ctx_at(j);
+    return c.first != w1 ? c.first < w1 : c.second < w2;
+  });
+  return {at < tri_ctx_count() && tri_ctx_at(at) == ContextPair{w1, w2}, at};
 }
 
 RowTable Lexicon::bigram_table() const {

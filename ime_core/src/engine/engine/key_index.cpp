@@ -1,6 +1,7 @@
 #include "engine/engine/key_index.h"
 
 #include "base/fatal.h"
+#include "base/index_search.h"
 
 namespace ime::engine {
 
@@ -32,17 +33,9 @@ std::pair<std::uint32_t, std::uint32_t> KeyIndex::value_range(std::size_t i,
 }
 
 KeySearch KeyIndex::find(std::string_view key) const {
-  std::size_t lo = 0;
-  std::size_t hi = size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (key_at(mid) < key) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return {lo < size() && key_at(lo) == key, lo};
+  const std::size_t at =
+      first_where_not(std::size_t{0}, size(), [&](std::size_t i) { return key_at(i) < key; });
+  return {at < size() && key_at(at) == key, at};
 }
 
 }  // namespace ime::engine
