@@ -15,7 +15,7 @@ using ime::format::Lexicon;
 int run_imlx_info(const std::vector<std::string>& args) {
   if (args.size() != 1) return fail("usage: imetool imlx-info FILE");
   auto opened = Lexicon::open_with(args[0], false);
-  if (!opened) return fail(opened.error().display());
+  if (!opened) return fail(opened.error().message());
   const Lexicon& lex = *opened;
   std::cout << "version: " << lex.version() << '\n'
             << "language: " << (lex.lang().empty() ? "(none)" : lex.lang()) << '\n'
@@ -38,7 +38,7 @@ int run_imlx_info(const std::vector<std::string>& args) {
   }
   const std::uint64_t computed = ime::format::compute_checksum(lex.file_bytes(), lex.version());
   if (computed != lex.checksum()) {
-    std::cout << "checksum: " << ime::format::OpenError::checksum(lex.checksum(), computed).display() << '\n';
+    std::cout << "checksum: " << ime::format::OpenError::checksum(lex.checksum(), computed).message() << '\n';
     return 1;
   }
   std::cout << "checksum: ok\n";

@@ -11,7 +11,7 @@ namespace {
 int run_imlx_lookup(const std::vector<std::string>& args) {
   if (args.size() != 2) return fail("usage: imetool imlx-lookup FILE WORD");
   auto lex = ime::format::Lexicon::open(args[0]);
-  if (!lex) return fail(lex.error().display());
+  if (!lex) return fail(lex.error().message());
   const auto id = lex->word_id(args[1]);
   if (!id) {
     std::cout << "not found\n";

@@ -34,16 +34,16 @@ ime::Result<UserModel> open_model(const std::string& file) {
 
 int report(const std::string& file, const ModelSaveOutcome& outcome) {
   switch (outcome.kind) {
-    case ModelSaveOutcome::Kind::skipped:
+    case ModelSaveOutcome::Kind::kSkipped:
       std::cout << file << ": nothing written\n";
       return 0;
-    case ModelSaveOutcome::Kind::durable:
+    case ModelSaveOutcome::Kind::kDurable:
       std::cout << file << ": written\n";
       return 0;
-    case ModelSaveOutcome::Kind::committed_unconfirmed:
+    case ModelSaveOutcome::Kind::kCommittedUnconfirmed:
       std::cout << file << ": written, not confirmed durable: " << outcome.error->message << '\n';
       return 0;
-    case ModelSaveOutcome::Kind::failed:
+    case ModelSaveOutcome::Kind::kFailed:
       break;
   }
   return fail("user: " + file + ": " + outcome.error->message);
@@ -55,7 +55,7 @@ int learn(const std::vector<std::string>& args) {
   if (!model) return fail("user: " + model.error().message);
   UserModel candidate = *model;
   candidate.learn({args.begin() + 1, args.end()}, 1.0);
-  return report(args[0], model->publish_candidate(std::move(candidate), ModelWriteIntent::learning));
+  return report(args[0], model->publish_candidate(std::move(candidate), ModelWriteIntent::kLearning));
 }
 
 int show(const std::vector<std::string>& args) {
@@ -90,11 +90,11 @@ int export_words(const std::vector<std::string>& args) {
   auto model = open_model(args[0]);
   if (!model) return fail("user: " + model.error().message);
   auto write = ime::model_storage::PreparedModelWrite::prepare(args[1], model->export_text());
-  if (!write) return fail("user export: " + args[1] + ": " + write.error().message);
+  if (!write) return fail("user export: " + args[1] + ": " + write.error().message());
   auto committed = std::move(*write).commit();
-  if (!committed) return fail("user export: " + args[1] + ": " + committed.error().message);
+  if (!committed) return fail("user export: " + args[1] + ": " + committed.error().message());
   if (auto durable = std::move(*committed).finish_durability(); !durable)
-    std::cout << args[1] << ": written, not confirmed durable: " << durable.error().message << '\n';
+    std::cout << args[1] << ": written, not confirmed durable: " << durable.error().message() << '\n';
   return 0;
 }
 

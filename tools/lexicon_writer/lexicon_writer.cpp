@@ -131,7 +131,7 @@ ime::Status check_source(const LexiconSource& s) {
 }  // namespace
 
 ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
-  if (auto ok = check_source(s); !ok) return ok.take_error();
+  IME_TRY(check_source(s));
   const bool probability = s.version == fmt::kProbabilityVersion;
 
   std::vector<std::size_t> order(s.words.size());
@@ -152,31 +152,25 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
 
   std::map<std::uint32_t, Rows> bigrams;
   for (const BigramRow& row : s.bigrams) {
-    auto context = ids.context(row.context);
-    if (!context) return context.take_error();
-    auto word = ids.id(row.word);
-    if (!word) return word.take_error();
-    bigrams[*context].push_back({*word, row.value});
+    IME_TRY_ASSIGN(context, ids.context(row.context));
+    IME_TRY_ASSIGN(word, ids.id(row.word));
+    bigrams[context].push_back({word, row.value});
   }
   std::map<std::pair<std::uint32_t, std::uint32_t>, Rows> trigrams;
   for (const TrigramRow& row : s.trigrams) {
-    auto first = ids.context(row.first);
-    if (!first) return first.take_error();
-    auto second = ids.context(row.second);
-    if (!second) return second.take_error();
-    auto word = ids.id(row.word);
-    if (!word) return word.take_error();
-    trigrams[{*first, *second}].push_back({*word, row.value});
+    IME_TRY_ASSIGN(first, ids.context(row.first));
+    IME_TRY_ASSIGN(second, ids.context(row.second));
+    IME_TRY_ASSIGN(word, ids.id(row.word));
+    trigrams[{first, second}].push_back({word, row.value});
   }
-  if (auto ok = sort_rows(bigrams); !ok) return ok.take_error();
-  if (auto ok = sort_rows(trigrams); !ok) return ok.take_error();
+  IME_TRY(sort_rows(bigrams));
+  IME_TRY(sort_rows(trigrams));
 
   std::map<std::uint32_t, Evidence> evidence;
   for (const auto& [word, value] : s.bigram_evidence) {
-    auto context = ids.context(word);
-    if (!context) return context.take_error();
-    if (!bigrams.contains(*context)) return ime::fail("bigram evidence for a context without rows");
-    evidence[*context] = value;
+    IME_TRY_ASSIGN(context, ids.context(word));
+    if (!bigrams.contains(context)) return ime::fail("bigram evidence for a context without rows");
+    evidence[context] = value;
   }
 
   std::uint64_t bi_row_count = 0;
@@ -232,8 +226,8 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
       cont_total += count;
     }
     out.align();
-    if (auto ok = put_stats(out, bigrams); !ok) return ok.take_error();
-    if (auto ok = put_stats(out, trigrams); !ok) return ok.take_error();
+    IME_TRY(put_stats(out, bigrams));
+    IME_TRY(put_stats(out, trigrams));
     out.set<double>(fmt::kBiDiscountAt, s.kneser_ney->bi_discount);
     out.set<double>(fmt::kTriDiscountAt, s.kneser_ney->tri_discount);
     out.set<std::uint64_t>(fmt::kContTotalAt, cont_total);
@@ -261,7 +255,7 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
     // The engine refuses any version-5 file that fails these checks, so the
     // writer never produces one.
     auto refused = [](const fmt::OpenError& e) {
-      return ime::fail("invalid version-5 lexicon: " + e.display());
+      return ime::fail("invalid version-5 lexicon: " + e.message());
     };
     if (auto ok = fmt::validate_v5_header(bytes); !ok) return refused(ok.error());
     auto sections = fmt::segments(bytes, header, false);
@@ -273,10 +267,9 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
 }
 
 ime::Status write_lexicon_file(const std::filesystem::path& path, const LexiconSource& source) {
-  auto bytes = write_lexicon(source);
-  if (!bytes) return bytes.take_error();
+  IME_TRY_ASSIGN(bytes, write_lexicon(source));
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) return ime::fail("cannot write " + path.string());
   return {};

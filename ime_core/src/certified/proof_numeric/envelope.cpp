@@ -8,7 +8,6 @@
 
 #include "certified/proof_numeric/log_score.h"
 #include "certified/proof_numeric/outward.h"
-#include "certified/proof_numeric/result_try_p.h"
 
 namespace ime::proof_numeric {
 namespace {

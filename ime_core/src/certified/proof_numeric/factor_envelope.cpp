@@ -8,7 +8,6 @@
 
 #include "certified/proof_numeric/log_score.h"
 #include "certified/proof_numeric/outward.h"
-#include "certified/proof_numeric/result_try_p.h"
 
 namespace ime::proof_numeric {
 namespace {
@@ -39,9 +38,9 @@ Result<Factors> Factors::validate() const {
 Result<Factors> PreparedUnseen::apply(const Factors& factors) const {
   IME_TRY_ASSIGN(f, factors.validate());
   std::optional<double> active;
-  if (scale.kind == FactorScale::Kind::One) {
+  if (scale.kind == FactorScale::Kind::kOne) {
     active = f.active;
-  } else if (scale.kind == FactorScale::Kind::Log && f.active) {
+  } else if (scale.kind == FactorScale::Kind::kLog && f.active) {
     IME_TRY_ASSIGN(raised, up(*f.active + scale.log_bound));
     active = raised;
   }
@@ -92,13 +91,13 @@ Result<PreparedUnseen> FactorEnvelope::from_probability(double p, double offset)
 
 Result<PreparedUnseen> FactorEnvelope::prepare(const UnseenFactor& factor) {
   switch (factor.kind) {
-    case UnseenFactor::Kind::None:
+    case UnseenFactor::Kind::kNone:
       return PreparedUnseen{std::nullopt, FactorScale::one()};
-    case UnseenFactor::Kind::Weight: {
+    case UnseenFactor::Kind::kWeight: {
       IME_TRY_ASSIGN(s, scale(factor.weight));
       return PreparedUnseen{std::nullopt, s};
     }
-    case UnseenFactor::Kind::CountModel:
+    case UnseenFactor::Kind::kCountModel:
       break;
   }
   const double weight = factor.weight;

@@ -28,14 +28,14 @@ struct Factors {
 
 // What a weight does to the active part.
 struct FactorScale {
-  enum class Kind { One, Zero, Log };
-  Kind kind = Kind::One;
+  enum class Kind { kOne, kZero, kLog };
+  Kind kind = Kind::kOne;
   // For Log: an upper bound of the weight's logarithm, added to the active part.
   double log_bound = 0;
 
-  static FactorScale one() { return {Kind::One, 0}; }
-  static FactorScale zero() { return {Kind::Zero, 0}; }
-  static FactorScale log(double v) { return {Kind::Log, v}; }
+  static FactorScale one() { return {Kind::kOne, 0}; }
+  static FactorScale zero() { return {Kind::kZero, 0}; }
+  static FactorScale log(double v) { return {Kind::kLog, v}; }
 
   bool operator==(const FactorScale&) const = default;
 };
@@ -53,16 +53,16 @@ struct PreparedUnseen {
 
 // A factor that multiplies unseen mass, before preparation.
 struct UnseenFactor {
-  enum class Kind { None, Weight, CountModel };
-  Kind kind = Kind::None;
+  enum class Kind { kNone, kWeight, kCountModel };
+  Kind kind = Kind::kNone;
   // Weight: the fixed weight in [0, 1]; CountModel: the model's own weight.
   double weight = 0;
   // CountModel: the weight used where the model's own weight is zero.
   double fallback = 0;
 
-  static UnseenFactor none() { return {Kind::None, 0, 0}; }
-  static UnseenFactor fixed_weight(double w) { return {Kind::Weight, w, 0}; }
-  static UnseenFactor count_model(double weight, double fallback) { return {Kind::CountModel, weight, fallback}; }
+  static UnseenFactor none() { return {Kind::kNone, 0, 0}; }
+  static UnseenFactor fixed_weight(double w) { return {Kind::kWeight, w, 0}; }
+  static UnseenFactor count_model(double weight, double fallback) { return {Kind::kCountModel, weight, fallback}; }
 };
 
 // Turns factors into guaranteed upper bounds in the logarithmic domain. Borrows

@@ -51,9 +51,8 @@ Result<Reduced> reduce(double x) {
 }
 
 Result<double> log_score(double x) {
-  auto reduced = reduce(x);
-  if (!reduced) return reduced.take_error();
-  const double m = reduced->mantissa;
+  IME_TRY_ASSIGN(reduced, reduce(x));
+  const double m = reduced.mantissa;
   const double s = (m + (-1.0)) / (m + 1.0);
   const double z = s * s;
   double p = kSeries[15];
@@ -62,7 +61,7 @@ Result<double> log_score(double x) {
     p = p + kSeries[static_cast<std::size_t>(k)];
   }
   const double d = (s + s) * p;
-  const double scaled_exponent = static_cast<double>(reduced->exponent) * kLn2;
+  const double scaled_exponent = static_cast<double>(reduced.exponent) * kLn2;
   return finite(scaled_exponent + d);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "certified/proof_numeric/outward.h"
-#include "certified/proof_numeric/result_try_p.h"
 
 namespace ime::proof_numeric {
 

@@ -36,7 +36,7 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
   const std::size_t header = header_size(version);
   if (bytes.size() < header) return OpenError::truncated(header, bytes.size());
   if (version == kProbabilityVersion) {
-    if (auto valid = validate_v5_header(bytes); !valid) return valid.take_error();
+    IME_TRY(validate_v5_header(bytes));
   }
   if (version >= 2) lex.checksum_ = load_le<std::uint64_t>(bytes.data() + kChecksumAt);
   if (verify && version >= 2) {
@@ -57,13 +57,12 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
   // Bit 1 is reserved; a version-4 file that sets it is not of this format.
   if (version == 4 && (lex.flags_ & 2) != 0) return OpenError::invalid("reserved flag bit set");
 
-  auto sections = segments(bytes, header, lex.kneser_ney_);
-  if (!sections) return sections.take_error();
-  lex.sections_ = *sections;
+  IME_TRY_ASSIGN(sections, segments(bytes, header, lex.kneser_ney_));
+  lex.sections_ = sections;
 
   if (version == kProbabilityVersion) {
-    if (auto valid = validate_v5_structure(bytes, lex.sections_); !valid) return valid.take_error();
-    if (auto valid = validate_plain_words(bytes, lex.sections_); !valid) return valid.take_error();
+    IME_TRY(validate_v5_structure(bytes, lex.sections_));
+    IME_TRY(validate_plain_words(bytes, lex.sections_));
     lex.prob_scale_ = load_le<std::uint32_t>(bytes.data() + kProbScaleAt);
     SourceIdentity identity{};
     std::memcpy(identity.data(), bytes.data() + kSourceIdentityAt, identity.size());

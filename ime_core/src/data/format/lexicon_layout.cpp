@@ -173,7 +173,7 @@ Result<SourceIdentity, OpenError> read_v5_source_identity_header(std::istream& i
   if (in.gcount() != static_cast<std::streamsize>(header.size())) {
     return OpenError::io(in.bad() ? "read error" : "unexpected end of file");
   }
-  if (auto valid = validate_v5_header(header); !valid) return valid.take_error();
+  IME_TRY(validate_v5_header(header));
   SourceIdentity identity{};
   std::copy_n(header.begin() + kSourceIdentityAt, identity.size(), identity.begin());
   return identity;

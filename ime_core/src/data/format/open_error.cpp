@@ -13,19 +13,19 @@ std::string hex(std::uint64_t value) {
 
 }  // namespace
 
-std::string OpenError::display() const {
+std::string OpenError::message() const {
   switch (kind) {
-    case Kind::io:
+    case Kind::kIo:
       return "IO: " + detail;
-    case Kind::not_imlx:
+    case Kind::kNotImlx:
       return "不是 IMLX 词库文件";
-    case Kind::unsupported_version:
+    case Kind::kUnsupportedVersion:
       return "不支持的词库版本 " + std::to_string(version);
-    case Kind::invalid:
+    case Kind::kInvalid:
       return "词库模型无效: " + detail;
-    case Kind::checksum:
+    case Kind::kChecksum:
       return "词库损坏(校验和 " + hex(computed) + " \u2260 " + hex(stored) + ")";
-    case Kind::truncated:
+    case Kind::kTruncated:
       return "词库截断或头部计数损坏(需 " + std::to_string(needed) + " 字节,实际 " + std::to_string(present) +
              ")";
   }

@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> temp_sequence{0};
 
-IoError os_error(int error) { return IoError{IoError::Kind::Os, std::strerror(error)}; }
-IoError os_error(const std::error_code& error) { return IoError{IoError::Kind::Os, error.message()}; }
+IoError os_error(int error) { return IoError{IoError::Kind::kOs, std::strerror(error)}; }
+IoError os_error(const std::error_code& error) { return IoError{IoError::Kind::kOs, error.message()}; }
 IoError invalid_input(std::string message) {
-  return IoError{IoError::Kind::InvalidInput, std::move(message)};
+  return IoError{IoError::Kind::kInvalidInput, std::move(message)};
 }
-IoError invalid_data(std::string message) { return IoError{IoError::Kind::InvalidData, std::move(message)}; }
+IoError invalid_data(std::string message) { return IoError{IoError::Kind::kInvalidData, std::move(message)}; }
 
 // The strongest flush of data and metadata this system offers.
 int full_flush(int fd) {
@@ -123,15 +123,14 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
   if (error) return os_error(error);
   if (!absolute.has_filename()) return invalid_input("model destination must name a file");
   if (!absolute.has_parent_path()) return invalid_input("missing model directory");
-  auto prefix = staging_prefix(absolute);
-  if (!prefix) return prefix.take_error();
+  IME_TRY_ASSIGN(prefix, staging_prefix(absolute));
 
   PreparedModelWrite write(absolute, absolute.parent_path());
   int fd = -1;
   while (true) {
     const std::uint64_t sequence = temp_sequence.fetch_add(1);
     const fs::path candidate =
-        write.directory_ / (*prefix + std::to_string(::getpid()) + "-" + std::to_string(sequence) + ".tmp");
+        write.directory_ / (prefix + std::to_string(::getpid()) + "-" + std::to_string(sequence) + ".tmp");
     if (candidate == write.destination_) continue;
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -141,7 +140,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     if (errno != EEXIST) return os_error(errno);
   }
   UniqueFd file(fd);
-  reach(WriteStep::created);
+  reach(WriteStep::kCreated);
   write.digest_ = sha256(bytes);
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -152,10 +151,10 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     }
     written += static_cast<std::size_t>(count);
   }
-  reach(WriteStep::written);
+  reach(WriteStep::kWritten);
   if (full_flush(file.get()) != 0) return os_error(errno);
   if (file.close() != 0) return os_error(errno);
-  reach(WriteStep::flushed);
+  reach(WriteStep::kFlushed);
   return write;
 }
 
@@ -168,7 +167,7 @@ IoResult<CommittedModelWrite> PreparedModelWrite::commit() && {
     return os_error(error);
   }
   staging_.reset();
-  reach(WriteStep::renamed);
+  reach(WriteStep::kRenamed);
   return CommittedModelWrite(directory_);
 }
 
@@ -178,15 +177,14 @@ IoStatus CommittedModelWrite::finish_durability() && {
   UniqueFd directory(fd);
   if (full_flush(directory.get()) != 0) return os_error(errno);
   if (directory.close() != 0) return os_error(errno);
-  reach(WriteStep::durable);
+  reach(WriteStep::kDurable);
   return {};
 }
 
 IoStatus remove_model_artifacts(const fs::path& destination, const std::array<fs::path, 4>& protected_paths) {
   if (!destination.has_parent_path()) return invalid_input("missing model directory");
   const fs::path parent = destination.parent_path();
-  auto prefix = staging_prefix(destination);
-  if (!prefix) return prefix.take_error();
+  IME_TRY_ASSIGN(prefix, staging_prefix(destination));
   const std::string stem = destination.stem().native();
   if (stem.empty()) return invalid_input("missing model filename");
   const std::string stem_dot = stem + ".";
@@ -208,8 +206,8 @@ IoStatus remove_model_artifacts(const fs::path& destination, const std::array<fs
 
     const std::string name = path.filename().native();
     bool staged = false;
-    if (starts_and_ends(name, *prefix, ".tmp")) {
-      const std::string_view middle = between(name, *prefix, ".tmp");
+    if (starts_and_ends(name, prefix, ".tmp")) {
+      const std::string_view middle = between(name, prefix, ".tmp");
       const std::size_t dash = middle.find('-');
       staged = dash != std::string_view::npos && all_digits(middle.substr(0, dash)) &&
                all_digits(middle.substr(dash + 1));

@@ -11,11 +11,14 @@
 
 namespace ime::model_storage {
 
-// An input/output failure: operating-system errors keep their own message.
+// An input/output failure: operating-system errors keep their own text.
 struct IoError {
-  enum class Kind { InvalidInput, InvalidData, Os };
-  Kind kind = Kind::Os;
-  std::string message;
+  enum class Kind { kInvalidInput, kInvalidData, kOs };
+
+  std::string message() const { return detail; }
+
+  Kind kind = Kind::kOs;
+  std::string detail;
 };
 
 template <class T>
@@ -24,7 +27,7 @@ using IoStatus = Result<void, IoError>;
 
 // The points a staged write passes, in order. `write_step_hook`, when set,
 // is called at each; crash tests use it to stop a child process there.
-enum class WriteStep { created, written, flushed, renamed, durable };
+enum class WriteStep { kCreated, kWritten, kFlushed, kRenamed, kDurable };
 inline void (*write_step_hook)(WriteStep) = nullptr;
 
 // The bytes of a published model-side file; absent when there is no such

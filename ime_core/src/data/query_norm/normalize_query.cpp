@@ -11,11 +11,11 @@
 namespace ime::query_norm {
 namespace {
 
-enum class Form { nfc, nfkc };
+enum class Form { kNfc, kNfkc };
 
 std::u32string normalized(std::string_view text, Form form) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = form == Form::nfc ? icu::Normalizer2::getNFCInstance(status)
+  const icu::Normalizer2* normalizer = form == Form::kNfc ? icu::Normalizer2::getNFCInstance(status)
                                                          : icu::Normalizer2::getNFKCInstance(status);
   if (U_FAILURE(status)) fatal("Unicode normalisation data is missing");
   const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
@@ -39,7 +39,7 @@ bool is_arabic_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c
 
 std::string fold_arabic_script(std::string_view query, bool map_hamza) {
   std::string out;
-  for (const char32_t c : normalized(query, Form::nfkc)) {
+  for (const char32_t c : normalized(query, Form::kNfkc)) {
     if (c == 0x0640 || is_arabic_vowel_mark(c)) continue;
     char32_t folded = c;
     if (c == 0x06A9)
@@ -78,16 +78,16 @@ std::string fold_pinyin_v(std::string_view query) {
 std::string normalize_query(std::string_view lang, std::string_view query) {
   if (query.empty()) return {};
   if (lang == "mvf") {
-    if (!has_menksoft_codes(query)) return utf8::encode(normalized(query, Form::nfc));
+    if (!has_menksoft_codes(query)) return utf8::encode(normalized(query, Form::kNfc));
     return utf8::encode(
-        normalized(menksoft::mvf_suffix_sep_to_nnbsp(menksoft::menksoft_to_unicode(query)), Form::nfc));
+        normalized(menksoft::mvf_suffix_sep_to_nnbsp(menksoft::menksoft_to_unicode(query)), Form::kNfc));
   }
-  if (lang == "mn_cyrl") return lower_case(normalized(query, Form::nfc));
+  if (lang == "mn_cyrl") return lower_case(normalized(query, Form::kNfc));
   if (lang == "kk_arab") return fold_arabic_script(query, true);
   if (lang == "ug") return fold_arabic_script(query, false);
   if (lang == "bo") {
     std::string out;
-    for (const char32_t c : normalized(query, Form::nfc)) {
+    for (const char32_t c : normalized(query, Form::kNfc)) {
       if (c == 0x0F8E || c == 0x0F8F) continue;
       utf8::append(out, c == 0x0F0C ? char32_t{0x0F0B} : c);
     }

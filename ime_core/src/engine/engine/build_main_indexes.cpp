@@ -39,9 +39,8 @@ WorkerResults build_in_line(const format::Lexicon& lexicon, const auto& on_calli
 }  // namespace
 
 Status Engine::build_main_indexes(std::size_t workers) {
-  auto access = assets_mut();
-  if (!access.ok()) return access.take_error();
-  EngineAssets& a = **access;
+  IME_TRY_ASSIGN(access, assets_mut());
+  EngineAssets& a = *access;
   PhraseIndexes phrases;
   FlatAbbrev abbrev;
   const auto on_calling_thread = [&] {

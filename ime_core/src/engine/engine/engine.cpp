@@ -36,11 +36,10 @@ Result<EngineAssets*> Engine::assets_mut() {
 
 Result<LoadCount> Engine::load_table(const std::filesystem::path& path, CommentLines comments,
                                      const LineTaker& take) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
+  IME_TRY_ASSIGN(assets, assets_mut());
   const auto text = read_tsv_text(path);
   if (!text) return LoadCount{};
-  EngineAssets& a = **assets;
+  EngineAssets& a = *assets;
   return take_lines(*text, comments, [&](std::string_view line) { return take(a, line); });
 }
 

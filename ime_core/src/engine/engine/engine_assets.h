@@ -19,17 +19,17 @@
 namespace ime::engine {
 
 // Vowel-harmony class of a suffix: the letters of `stem_harmony_class`.
-enum class Harmony : std::uint8_t { back = 'a', front = 'b', none = 'n' };
+enum class Harmony : std::uint8_t { kBack = 'a', kFront = 'b', kNone = 'n' };
 
 struct SuffixEntry {
   std::string text;
-  Harmony harmony = Harmony::none;
+  Harmony harmony = Harmony::kNone;
   std::uint64_t count = 0;
   friend bool operator==(const SuffixEntry&, const SuffixEntry&) = default;
 };
 
 struct SuffixInfo {
-  Harmony harmony = Harmony::none;
+  Harmony harmony = Harmony::kNone;
   std::uint64_t count = 0;
 };
 

@@ -33,36 +33,31 @@ LoadCount count_of(const zh_lattice::TextTableLoad& load) { return {load.read, l
 }  // namespace
 
 Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std::uint32_t flags) {
-  auto lexicon = format::Lexicon::open_with(lexicon_path, (flags & kOpenSkipChecksum) == 0);
-  if (!lexicon.ok()) return fail(lexicon.error().display());
-  const std::string lang = lexicon->lang();
+  IME_TRY_ASSIGN(lexicon, format::Lexicon::open_with(lexicon_path, (flags & kOpenSkipChecksum) == 0));
+  const std::string lang = lexicon.lang();
   if (lang == "zh")
     return fail("Chinese engines need the lexical prefix index, which this build cannot make yet");
 
-  OpenedEngine opened{Engine::shell(std::move(lexicon).value(), true), {}};
+  OpenedEngine opened{Engine::shell(std::move(lexicon), true), {}};
   Engine& engine = opened.engine;
-  if (auto built = engine.build_main_indexes(); !built.ok()) return built.take_error();
+  IME_TRY(engine.build_main_indexes());
   if (lang.empty()) return opened;
 
   const std::filesystem::path dir = lexicon_path.parent_path();
   const auto run = [&](const TableFile& table) -> Status {
     const std::string file = lang + table.suffix;
-    auto count = (engine.*table.load)(dir / file);
-    if (!count.ok()) return count.take_error();
-    opened.loads.push_back({file, *count});
+    IME_TRY_ASSIGN(count, (engine.*table.load)(dir / file));
+    opened.loads.push_back({file, count});
     return {};
   };
-  for (const TableFile& table : kBeforeChinese)
-    if (auto done = run(table); !done.ok()) return done.take_error();
+  for (const TableFile& table : kBeforeChinese) IME_TRY(run(table));
   engine.load_gb2010(dir / (lang + "_gb2010.tsv"));
   for (const auto& [suffix, load] :
        {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {
-    auto count = (engine.*load)(dir / (lang + suffix));
-    if (!count.ok()) return count.take_error();
-    opened.loads.push_back({lang + suffix, count_of(*count)});
+    IME_TRY_ASSIGN(count, (engine.*load)(dir / (lang + suffix)));
+    opened.loads.push_back({lang + suffix, count_of(count)});
   }
-  for (const TableFile& table : kAfterChinese)
-    if (auto done = run(table); !done.ok()) return done.take_error();
+  for (const TableFile& table : kAfterChinese) IME_TRY(run(table));
   return opened;
 }
 

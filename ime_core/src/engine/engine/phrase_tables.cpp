@@ -88,7 +88,7 @@ class TextPool {
 }  // namespace
 
 Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
-  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  IME_TRY(assets_mut());
   const format::Lexicon& lexicon = assets_->lexicon;
   const std::uint32_t phrases = lexicon.phrase_count();
   if (phrases == 0) return LoadCount{read_tsv_text(path).has_value()};
@@ -102,7 +102,7 @@ Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
 
   TextPool pool;
   std::map<std::string, Values> codes;  // ordered by code bytes
-  auto count = load_table(path, CommentLines::none, [&](EngineAssets&, std::string_view line) {
+  auto count = load_table(path, CommentLines::kNone, [&](EngineAssets&, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto score = fields.size() >= 2 && is_ascii_letters(fields[0]) ? scores.find(std::string(fields[1]))
                                                                          : scores.end();
@@ -120,7 +120,7 @@ Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
 
 Result<LoadCount> Engine::load_phrase_wl(const std::filesystem::path& path) {
   std::set<std::string> heads(assets_->phrase_wl_heads.begin(), assets_->phrase_wl_heads.end());
-  auto count = load_table(path, CommentLines::none, [&](EngineAssets& a, std::string_view line) {
+  auto count = load_table(path, CommentLines::kNone, [&](EngineAssets& a, std::string_view line) {
     const std::string_view phrase = line.substr(0, line.find('\t'));
     if (phrase.empty()) return false;
     std::string key(phrase);

@@ -21,7 +21,7 @@ char32_t first_char(std::string_view text) {
 }  // namespace
 
 Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
+  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool word_kind = fields.size() >= 2 && fields[1] == "block_word";
     const bool assoc_kind = fields.size() >= 2 && fields[1] == "block_assoc";
@@ -47,7 +47,7 @@ bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
 }
 
 Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
+  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool shaped = fields.size() == 3 && !fields[0].empty() && !fields[1].empty();
     const auto weight = shaped ? parse_weight(fields[2]) : std::nullopt;
@@ -58,7 +58,7 @@ Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
 }
 
 Result<LoadCount> Engine::load_merge(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
+  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
     const auto parts = split_first_tab(line);
     if (!parts || parts->key.empty() || parts->rest.empty()) return false;
     std::string_view body = parts->rest;
@@ -85,7 +85,7 @@ std::string Engine::norm_token(std::string_view token) const {
 Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
   // Ordered by stem bytes; each stem's pairs in line order.
   std::map<std::string, std::vector<std::pair<std::string, std::uint64_t>>> by_stem;
-  auto count = load_table(path, CommentLines::none, [&](EngineAssets&, std::string_view line) {
+  auto count = load_table(path, CommentLines::kNone, [&](EngineAssets&, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() == 3 ? parse_count64(fields[2]) : std::nullopt;
     if (!value) return false;
@@ -111,7 +111,7 @@ Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
 }
 
 Result<LoadCount> Engine::load_num_bigram(const std::filesystem::path& path) {
-  auto count = load_table(path, CommentLines::none, [](EngineAssets& a, std::string_view line) {
+  auto count = load_table(path, CommentLines::kNone, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool shaped = fields.size() == 2 && a.lexicon.word_id(fields[0]).has_value();
     const auto value = shaped ? parse_count64(fields[1]) : std::nullopt;

@@ -9,9 +9,9 @@ namespace ime::engine {
 namespace {
 
 Harmony harmony_of(std::string_view word) {
-  if (word == "back" || word == "hard" || word == "masc") return Harmony::back;
-  if (word == "front" || word == "soft" || word == "fem") return Harmony::front;
-  return Harmony::none;
+  if (word == "back" || word == "hard" || word == "masc") return Harmony::kBack;
+  if (word == "front" || word == "soft" || word == "fem") return Harmony::kFront;
+  return Harmony::kNone;
 }
 
 bool by_count_then_text(const SuffixEntry& a, const SuffixEntry& b) {
@@ -24,7 +24,7 @@ std::size_t char_count(std::string_view text) { return utf8::decode(text).size()
 }  // namespace
 
 Result<LoadCount> Engine::load_suffix_raw(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::none, [](EngineAssets& a, std::string_view line) {
+  return load_table(path, CommentLines::kNone, [](EngineAssets& a, std::string_view line) {
     const auto parts = split_first_tab(line);
     const auto word = parts ? a.lexicon.word_id(parts->key) : std::nullopt;
     const auto value = parts ? parse_count32(parts->rest) : std::nullopt;
@@ -36,7 +36,7 @@ Result<LoadCount> Engine::load_suffix_raw(const std::filesystem::path& path) {
 
 Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
   std::unordered_set<std::string> excluded;
-  auto count = load_table(path, CommentLines::hash, [&](EngineAssets& a, std::string_view line) {
+  auto count = load_table(path, CommentLines::kHash, [&](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() >= 5 ? parse_count64(fields[4]) : std::nullopt;
     if (!value) return false;
@@ -80,10 +80,10 @@ Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
 }
 
 Result<LoadCount> Engine::load_suffix_translit(const std::filesystem::path& path) {
-  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  IME_TRY(assets_mut());
   if (assets_->suffix_map.empty() || assets_->translit.entry_count == 0) return LoadCount{};
   std::vector<std::pair<std::string, std::string>> codes;
-  auto count = load_table(path, CommentLines::none, [&](EngineAssets& a, std::string_view line) {
+  auto count = load_table(path, CommentLines::kNone, [&](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     if (fields.size() < 2 || !a.suffix_map.contains(std::string(fields[0]))) return false;
     codes.emplace_back(fields[1], fields[0]);
@@ -96,9 +96,9 @@ Result<LoadCount> Engine::load_suffix_translit(const std::filesystem::path& path
 }
 
 Result<LoadCount> Engine::load_suffix_chain(const std::filesystem::path& path) {
-  if (auto access = assets_mut(); !access.ok()) return access.take_error();
+  IME_TRY(assets_mut());
   if (assets_->suffix_map.empty()) return LoadCount{};
-  auto count = load_table(path, CommentLines::hash, [](EngineAssets& a, std::string_view line) {
+  auto count = load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto head = fields.size() >= 2 ? a.suffix_map.find(std::string(fields[0])) : a.suffix_map.end();
     const auto next = fields.size() >= 2 ? a.suffix_map.find(std::string(fields[1])) : a.suffix_map.end();

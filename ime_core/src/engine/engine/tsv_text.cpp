@@ -17,7 +17,7 @@ LoadCount take_lines(std::string_view text, CommentLines comments,
                      const std::function<bool(std::string_view line)>& take) {
   LoadCount count{true};
   for (const std::string_view line : zh_lattice::table_lines(text)) {
-    if (comments == CommentLines::hash && line.starts_with('#')) continue;
+    if (comments == CommentLines::kHash && line.starts_with('#')) continue;
     if (take(line))
       ++count.taken;
     else

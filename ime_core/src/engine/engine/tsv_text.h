@@ -22,7 +22,7 @@ struct LoadCount {
 };
 
 // Whether lines that open with '#' are comments.
-enum class CommentLines { none, hash };
+enum class CommentLines { kNone, kHash };
 
 // Runs `take` on every line of a table's text; `take` says whether the line
 // was well formed.

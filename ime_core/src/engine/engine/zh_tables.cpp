@@ -3,18 +3,16 @@
 namespace ime::engine {
 
 Result<zh_lattice::TextTableLoad> Engine::load_zh_readings(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  EngineAssets& a = **assets;
+  IME_TRY_ASSIGN(assets, assets_mut());
+  EngineAssets& a = *assets;
   if (!a.zh) return zh_lattice::TextTableLoad{};
   const format::Lexicon& lexicon = a.lexicon;
   return a.zh->load_readings(path, [&lexicon](std::string_view text) { return lexicon.word_id(text); });
 }
 
 Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::path& path) {
-  auto assets = assets_mut();
-  if (!assets.ok()) return assets.take_error();
-  EngineAssets& a = **assets;
+  IME_TRY_ASSIGN(assets, assets_mut());
+  EngineAssets& a = *assets;
   if (!a.zh) return zh_lattice::TextTableLoad{};
   return a.zh->load_s2t(path);
 }

@@ -62,36 +62,34 @@ class Projector {
 
 Result<ProjectionOutcome> Projector::run() {
   if (cuts_.empty()) {
-    if (auto status = budget_.check(); !status) return status.take_error();
+    IME_TRY(budget_.check());
     return certify();
   }
   while (true) {
-    if (auto status = budget_.check(); !status) return status.take_error();
+    IME_TRY(budget_.check());
     std::optional<std::size_t> violated;
     for (std::size_t k = 0; k < cuts_.size(); ++k) {
-      if (auto status = budget_.poll(); !status) return status.take_error();
+      IME_TRY(budget_.poll());
       if (sparse_dot(rows_[k], x_) < cuts_[k].bound) {
         violated = k;
         break;
       }
     }
     if (!violated) return certify();
-    auto outcome = bring_in(*violated);
-    if (!outcome) return outcome.take_error();
-    if (*outcome) return std::move(**outcome);
+    IME_TRY_ASSIGN(outcome, bring_in(*violated));
+    if (outcome) return std::move(*outcome);
   }
 }
 
 Result<std::optional<ProjectionOutcome>> Projector::bring_in(std::size_t q) {
   Rat u;
   while (true) {
-    if (auto status = budget_.check(); !status) return status.take_error();
+    IME_TRY(budget_.check());
     const std::size_t m = active_.size();
     std::vector<std::pair<std::size_t, std::int64_t>> normals;
     for (std::size_t i = 0; i < m; ++i) {
-      auto product = row_dot(rows_[active_[i]], rows_[q]);
-      if (!product) return product.take_error();
-      if (*product != 0) normals.emplace_back(i, *product);
+      IME_TRY_ASSIGN(product, row_dot(rows_[active_[i]], rows_[q]));
+      if (product != 0) normals.emplace_back(i, product);
     }
     std::vector<Rat> r(m);
     for (std::size_t row = 0; row < m; ++row) {
@@ -103,9 +101,8 @@ Result<std::optional<ProjectionOutcome>> Projector::bring_in(std::size_t q) {
     for (const auto& [i, value] : normals) {
       if (!r[i].is_zero()) projected_norm = add(projected_norm, mul_i64(r[i], value));
     }
-    auto own_norm = row_dot(rows_[q], rows_[q]);
-    if (!own_norm) return own_norm.take_error();
-    const Rat schur = sub(Rat::from_int(*own_norm), projected_norm);
+    IME_TRY_ASSIGN(own_norm, row_dot(rows_[q], rows_[q]));
+    const Rat schur = sub(Rat::from_int(own_norm), projected_norm);
     if (schur.sign() < 0) return fail("negative exact Schur complement");
     const Rat violation = sub(cuts_[q].bound, sparse_dot(rows_[q], x_));
     if (violation.sign() <= 0) return fail("active-set candidate lost strict violation");
@@ -129,8 +126,8 @@ Result<std::optional<ProjectionOutcome>> Projector::bring_in(std::size_t q) {
         if (!r[i].is_zero()) ray.emplace_back(active_[i], neg(r[i]));
       }
       ray.emplace_back(q, Rat::from_int(1));
-      if (auto status = verify_ray(cuts_, ray, n_); !status) return status.take_error();
-      if (auto status = budget_.poll(); !status) return status.take_error();
+      IME_TRY(verify_ray(cuts_, ray, n_));
+      IME_TRY(budget_.poll());
       return std::optional<ProjectionOutcome>(Infeasible{std::move(ray)});
     }
     const bool full_step = !partial || (full && !(*full > *partial));
@@ -149,7 +146,7 @@ Result<std::optional<ProjectionOutcome>> Projector::bring_in(std::size_t q) {
       remove_active(active_, multipliers_, inverse_, leaving);
       continue;
     }
-    if (auto status = add_active(q, r, schur, u); !status) return status.take_error();
+    IME_TRY(add_active(q, r, schur, u));
     return std::optional<ProjectionOutcome>();
   }
 }
@@ -211,10 +208,8 @@ Status Projector::add_active(std::size_t q, const std::vector<Rat>& r, const Rat
 
 Result<ProjectionOutcome> Projector::certify() {
   Certificate certificate{x_, active_, multipliers_, budget_.steps()};
-  if (auto status = verify_kkt(cuts_, certificate, [this] { return budget_.poll(); }); !status) {
-    return status.take_error();
-  }
-  if (auto status = budget_.poll(); !status) return status.take_error();
+  IME_TRY(verify_kkt(cuts_, certificate, [this] { return budget_.poll(); }));
+  IME_TRY(budget_.poll());
   return ProjectionOutcome(Projected{std::move(certificate)});
 }
 
@@ -249,7 +244,7 @@ Result<ProjectionOutcome> project(const std::vector<Cut>& cuts, std::size_t n, B
   for (const auto& cut : cuts) {
     if (cut.coefficients.size() != n) return fail("constraint dimensions differ");
   }
-  if (auto status = budget.precheck(); !status) return status.take_error();
+  IME_TRY(budget.precheck());
   return Projector(cuts, n, budget).run();
 }
 

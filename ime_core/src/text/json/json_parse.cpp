@@ -23,12 +23,12 @@ int hex_value(char32_t c) {
 
 // One object opened and not yet closed.
 struct Frame {
-  enum class Expect { FirstKeyOrClose, Key, Value, CommaOrClose };
+  enum class Expect { kFirstKeyOrClose, kKey, kValue, kCommaOrClose };
 
   Members members;
   std::optional<std::string> pending_key;
   std::unordered_set<std::string> keys_seen;
-  Expect expectation = Expect::FirstKeyOrClose;
+  Expect expectation = Expect::kFirstKeyOrClose;
 };
 
 class Parser {
@@ -203,7 +203,7 @@ std::optional<Value> Parser::run() {
   skip_whitespace();
   while (true) {
     std::optional<Value> completed;
-    const bool want_value = stack.empty() || stack.back().expectation == Frame::Expect::Value;
+    const bool want_value = stack.empty() || stack.back().expectation == Frame::Expect::kValue;
     if (want_value) {
       skip_whitespace();
       if (at_end()) return std::nullopt;
@@ -238,9 +238,9 @@ std::optional<Value> Parser::run() {
       const char32_t c = peek();
       bool close = false;
       switch (frame.expectation) {
-        case Frame::Expect::FirstKeyOrClose:
-        case Frame::Expect::Key: {
-          if (c == '}' && frame.expectation == Frame::Expect::FirstKeyOrClose) {
+        case Frame::Expect::kFirstKeyOrClose:
+        case Frame::Expect::kKey: {
+          if (c == '}' && frame.expectation == Frame::Expect::kFirstKeyOrClose) {
             ++pos_;
             close = true;
             break;
@@ -252,20 +252,20 @@ std::optional<Value> Parser::run() {
           ++pos_;
           if (!frame.keys_seen.insert(*key).second) return std::nullopt;
           frame.pending_key = std::move(*key);
-          frame.expectation = Frame::Expect::Value;
+          frame.expectation = Frame::Expect::kValue;
           continue;
         }
-        case Frame::Expect::CommaOrClose:
+        case Frame::Expect::kCommaOrClose:
           if (c == ',') {
             ++pos_;
-            frame.expectation = Frame::Expect::Key;
+            frame.expectation = Frame::Expect::kKey;
             continue;
           }
           if (c != '}') return std::nullopt;
           ++pos_;
           close = true;
           break;
-        case Frame::Expect::Value:
+        case Frame::Expect::kValue:
           break;  // handled above
       }
       if (!close) continue;
@@ -279,7 +279,7 @@ std::optional<Value> Parser::run() {
     Frame& parent = stack.back();
     parent.members.push_back(Member{std::move(*parent.pending_key), std::move(*completed)});
     parent.pending_key.reset();
-    parent.expectation = Frame::Expect::CommaOrClose;
+    parent.expectation = Frame::Expect::kCommaOrClose;
   }
   skip_whitespace();
   if (!at_end()) return std::nullopt;

@@ -18,7 +18,7 @@ using Members = std::vector<Member>;
 // value nested a million levels deep is as cheap to drop as a flat one.
 class Value {
  public:
-  enum class Kind { Number, Bool, String, Object, Null };
+  enum class Kind { kNumber, kBool, kString, kObject, kNull };
 
   Value() = default;  // null
   static Value number(double x);
@@ -33,11 +33,11 @@ class Value {
   ~Value();
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
-  bool is_number() const { return kind() == Kind::Number; }
-  bool is_bool() const { return kind() == Kind::Bool; }
-  bool is_string() const { return kind() == Kind::String; }
-  bool is_object() const { return kind() == Kind::Object; }
-  bool is_null() const { return kind() == Kind::Null; }
+  bool is_number() const { return kind() == Kind::kNumber; }
+  bool is_bool() const { return kind() == Kind::kBool; }
+  bool is_string() const { return kind() == Kind::kString; }
+  bool is_object() const { return kind() == Kind::kObject; }
+  bool is_null() const { return kind() == Kind::kNull; }
 
   // Accessors of the content; each requires the matching kind.
   double as_number() const { return std::get<double>(data_); }

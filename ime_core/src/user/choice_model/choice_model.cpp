@@ -36,10 +36,9 @@ Result<const Value*> field(const Members& members, std::string_view key) {
 }
 
 Result<std::string> string(const Members& members, std::string_view key) {
-  auto value = field(members, key);
-  if (!value) return value.take_error();
-  if (!(*value)->is_string()) return fail("choice field " + std::string(key) + " must be string");
-  return (*value)->as_string();
+  IME_TRY_ASSIGN(value, field(members, key));
+  if (!value->is_string()) return fail("choice field " + std::string(key) + " must be string");
+  return value->as_string();
 }
 
 Status keys(const Members& members, std::initializer_list<std::string_view> required) {
@@ -69,9 +68,8 @@ Result<std::uint64_t> read_unsigned(const std::string& text) {
 }
 
 Result<std::uint64_t> read_unsigned_field(const Members& members, std::string_view key) {
-  auto text = string(members, key);
-  if (!text) return text.take_error();
-  return read_unsigned(*text);
+  IME_TRY_ASSIGN(text, string(members, key));
+  return read_unsigned(text);
 }
 
 Result<std::int32_t> read_exponent(const std::string& text) {
@@ -94,26 +92,20 @@ Result<std::int32_t> read_exponent(const std::string& text) {
 }
 
 Result<Dyadic> dyadic(const Value& value) {
-  auto members = object(value);
-  if (!members) return members.take_error();
-  if (auto status = keys(**members, {"coefficient", "exponent"}); !status) return status.take_error();
-  auto exponent_text = string(**members, "exponent");
-  if (!exponent_text) return exponent_text.take_error();
-  auto exponent = read_exponent(*exponent_text);
-  if (!exponent) return exponent.take_error();
-  auto coefficient = string(**members, "coefficient");
-  if (!coefficient) return coefficient.take_error();
-  auto number = Dyadic::from_canonical_parts(*coefficient, *exponent);
-  if (!number) return fail(number.error().message());
-  return std::move(number).value();
+  IME_TRY_ASSIGN(members, object(value));
+  IME_TRY(keys(*members, {"coefficient", "exponent"}));
+  IME_TRY_ASSIGN(exponent_text, string(*members, "exponent"));
+  IME_TRY_ASSIGN(exponent, read_exponent(exponent_text));
+  IME_TRY_ASSIGN(coefficient, string(*members, "coefficient"));
+  IME_TRY_ASSIGN(number, Dyadic::from_canonical_parts(coefficient, exponent));
+  return number;
 }
 
 Result<std::set<std::string>> support_set(const Value& value) {
-  auto members = object(value);
-  if (!members) return members.take_error();
+  IME_TRY_ASSIGN(members, object(value));
   std::set<std::string> elements;
-  for (const auto& member : **members) {
-    if (auto status = valid_text(member.key); !status) return status.take_error();
+  for (const auto& member : *members) {
+    IME_TRY(valid_text(member.key));
     if (!member.value.is_number() || member.value.as_number() != 1.0)
       return fail("invalid choice support entry");
     if (!elements.insert(member.key).second) return fail("invalid choice support entry");
@@ -122,42 +114,33 @@ Result<std::set<std::string>> support_set(const Value& value) {
 }
 
 Result<ActorRecord> actor(const std::string& writer, const Value& value) {
-  if (auto status = valid_text(writer); !status) return status.take_error();
-  auto members = object(value);
-  if (!members) return members.take_error();
-  if (auto status = keys(**members, {"revision", "words", "pairs"}); !status) return status.take_error();
+  IME_TRY(valid_text(writer));
+  IME_TRY_ASSIGN(members, object(value));
+  IME_TRY(keys(*members, {"revision", "words", "pairs"}));
   ActorRecord record{writer, 0, {}};
-  auto revision = read_unsigned_field(**members, "revision");
-  if (!revision) return revision.take_error();
-  record.revision = *revision;
+  IME_TRY_ASSIGN(revision, read_unsigned_field(*members, "revision"));
+  record.revision = revision;
 
-  auto words_value = field(**members, "words");
-  if (!words_value) return words_value.take_error();
-  auto words = object(**words_value);
-  if (!words) return words.take_error();
-  for (const auto& member : **words) {
-    if (auto status = valid_text(member.key); !status) return status.take_error();
-    auto contribution = dyadic(member.value);
-    if (!contribution) return contribution.take_error();
-    if (!record.parameters.emplace(Feature::word(member.key), std::move(*contribution)).second) {
+  IME_TRY_ASSIGN(words_value, field(*members, "words"));
+  IME_TRY_ASSIGN(words, object(*words_value));
+  for (const auto& member : *words) {
+    IME_TRY(valid_text(member.key));
+    IME_TRY_ASSIGN(contribution, dyadic(member.value));
+    if (!record.parameters.emplace(Feature::word(member.key), std::move(contribution)).second) {
       return fail("duplicate choice word");
     }
   }
 
-  auto pairs_value = field(**members, "pairs");
-  if (!pairs_value) return pairs_value.take_error();
-  auto pairs = object(**pairs_value);
-  if (!pairs) return pairs.take_error();
-  for (const auto& row : **pairs) {
-    if (auto status = valid_text(row.key); !status) return status.take_error();
-    auto entries = object(row.value);
-    if (!entries) return entries.take_error();
-    if ((*entries)->empty()) return fail("empty sparse choice pair row");
-    for (const auto& entry : **entries) {
-      if (auto status = valid_text(entry.key); !status) return status.take_error();
-      auto contribution = dyadic(entry.value);
-      if (!contribution) return contribution.take_error();
-      if (!record.parameters.emplace(Feature::pair(row.key, entry.key), std::move(*contribution)).second) {
+  IME_TRY_ASSIGN(pairs_value, field(*members, "pairs"));
+  IME_TRY_ASSIGN(pairs, object(*pairs_value));
+  for (const auto& row : *pairs) {
+    IME_TRY(valid_text(row.key));
+    IME_TRY_ASSIGN(entries, object(row.value));
+    if (entries->empty()) return fail("empty sparse choice pair row");
+    for (const auto& entry : *entries) {
+      IME_TRY(valid_text(entry.key));
+      IME_TRY_ASSIGN(contribution, dyadic(entry.value));
+      if (!record.parameters.emplace(Feature::pair(row.key, entry.key), std::move(contribution)).second) {
         return fail("duplicate choice pair");
       }
     }
@@ -168,69 +151,50 @@ Result<ActorRecord> actor(const std::string& writer, const Value& value) {
 }  // namespace
 
 Result<ChoiceModel> ChoiceModel::from_json(const Value& value) {
-  auto members = object(value);
-  if (!members) return members.take_error();
-  const Members& top = **members;
-  if (auto status = keys(top, {"featureContract", "modelRevision", "actors", "registeredReadings",
-                               "rejectedCandidates", "lastCommit"});
-      !status) {
-    return status.take_error();
-  }
-  auto contract = string(top, "featureContract");
-  if (!contract) return contract.take_error();
-  if (*contract != kFeatureContract) return fail("unsupported choice feature contract");
+  IME_TRY_ASSIGN(members, object(value));
+  const Members& top = *members;
+  IME_TRY(keys(top, {"featureContract", "modelRevision", "actors", "registeredReadings", "rejectedCandidates",
+                     "lastCommit"}));
+  IME_TRY_ASSIGN(contract, string(top, "featureContract"));
+  if (contract != kFeatureContract) return fail("unsupported choice feature contract");
 
   ChoiceModel model;
-  auto revision = read_unsigned_field(top, "modelRevision");
-  if (!revision) return revision.take_error();
-  model.model_revision = *revision;
+  IME_TRY_ASSIGN(revision, read_unsigned_field(top, "modelRevision"));
+  model.model_revision = revision;
 
-  auto actors_value = field(top, "actors");
-  if (!actors_value) return actors_value.take_error();
-  auto actors = object(**actors_value);
-  if (!actors) return actors.take_error();
+  IME_TRY_ASSIGN(actors_value, field(top, "actors"));
+  IME_TRY_ASSIGN(actors, object(*actors_value));
   std::vector<ActorRecord> records;
-  for (const auto& member : **actors) {
-    auto record = actor(member.key, member.value);
-    if (!record) return record.take_error();
-    records.push_back(std::move(*record));
+  for (const auto& member : *actors) {
+    IME_TRY_ASSIGN(record, actor(member.key, member.value));
+    records.push_back(std::move(record));
   }
-  auto state = signed_choice::SignedChoiceState::from_records(std::move(records));
-  if (!state) return fail(state.error().message());
-  model.signed_state = std::move(state).value();
+  IME_TRY_ASSIGN(state, signed_choice::SignedChoiceState::from_records(std::move(records)));
+  model.signed_state = std::move(state);
 
-  auto readings_value = field(top, "registeredReadings");
-  if (!readings_value) return readings_value.take_error();
-  auto readings = object(**readings_value);
-  if (!readings) return readings.take_error();
-  for (const auto& member : **readings) {
-    if (auto status = valid_text(member.key); !status) return status.take_error();
-    auto set = support_set(member.value);
-    if (!set) return set.take_error();
-    if (set->empty() || !model.registered_readings.emplace(member.key, std::move(*set)).second) {
+  IME_TRY_ASSIGN(readings_value, field(top, "registeredReadings"));
+  IME_TRY_ASSIGN(readings, object(*readings_value));
+  for (const auto& member : *readings) {
+    IME_TRY(valid_text(member.key));
+    IME_TRY_ASSIGN(set, support_set(member.value));
+    if (set.empty() || !model.registered_readings.emplace(member.key, std::move(set)).second) {
       return fail("invalid reading support row");
     }
   }
 
-  auto rejected_value = field(top, "rejectedCandidates");
-  if (!rejected_value) return rejected_value.take_error();
-  auto rejected = support_set(**rejected_value);
-  if (!rejected) return rejected.take_error();
-  model.rejected_candidates = std::move(*rejected);
+  IME_TRY_ASSIGN(rejected_value, field(top, "rejectedCandidates"));
+  IME_TRY_ASSIGN(rejected, support_set(*rejected_value));
+  model.rejected_candidates = std::move(rejected);
 
-  auto last_value = field(top, "lastCommit");
-  if (!last_value) return last_value.take_error();
-  if (!(*last_value)->is_null()) {
-    auto last = object(**last_value);
-    if (!last) return last.take_error();
-    if (auto status = keys(**last, {"owner", "sequence"}); !status) return status.take_error();
-    auto owner = string(**last, "owner");
-    if (!owner) return owner.take_error();
-    if (auto status = valid_text(*owner); !status) return status.take_error();
-    auto sequence = read_unsigned_field(**last, "sequence");
-    if (!sequence) return sequence.take_error();
-    if (*sequence == 0) return fail("zero completed sequence");
-    model.last_commit = LastCommit{std::move(*owner), *sequence};
+  IME_TRY_ASSIGN(last_value, field(top, "lastCommit"));
+  if (!last_value->is_null()) {
+    IME_TRY_ASSIGN(last, object(*last_value));
+    IME_TRY(keys(*last, {"owner", "sequence"}));
+    IME_TRY_ASSIGN(owner, string(*last, "owner"));
+    IME_TRY(valid_text(owner));
+    IME_TRY_ASSIGN(sequence, read_unsigned_field(*last, "sequence"));
+    if (sequence == 0) return fail("zero completed sequence");
+    model.last_commit = LastCommit{std::move(owner), sequence};
   }
   return model;
 }
@@ -266,7 +230,7 @@ std::string ChoiceModel::to_json() const {
     out += dump_str(writer) + ":{\"revision\":" + dump_str(std::to_string(record.revision)) + ",\"words\":{";
     bool first = true;
     auto parameter = record.parameters.begin();
-    for (; parameter != record.parameters.end() && parameter->first.kind == Feature::Kind::Word;
+    for (; parameter != record.parameters.end() && parameter->first.kind == Feature::Kind::kWord;
          ++parameter) {
       if (!first) out += ',';
       first = false;
@@ -312,8 +276,7 @@ std::string ChoiceModel::to_json() const {
 
 Result<bool> ChoiceModel::merge_from(const ChoiceModel& other) {
   ChoiceModel merged = *this;
-  auto writers = merged.signed_state.merge_records(other.signed_state);
-  if (!writers) return fail(writers.error().message());
+  IME_TRY(merged.signed_state.merge_records(other.signed_state));
   for (const auto& [word, readings] : other.registered_readings) {
     merged.registered_readings[word].insert(readings.begin(), readings.end());
   }

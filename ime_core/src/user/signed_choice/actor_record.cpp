@@ -9,14 +9,14 @@ constexpr unsigned kBoundShift = 2099;
 }  // namespace
 
 Status ActorRecord::validate() const {
-  if (!valid_signed_text(writer)) return Error{Error::Kind::WriterIdentity, {}, 0};
-  if (revision == 0) return Error{Error::Kind::NonPositiveRevision, {}, 0};
+  if (!valid_signed_text(writer)) return Error{Error::Kind::kWriterIdentity, {}, 0};
+  if (revision == 0) return Error{Error::Kind::kNonPositiveRevision, {}, 0};
   const mpz_class bound = big_from_u64(revision) << kBoundShift;
   for (const auto& [feature, contribution] : parameters) {
     if (auto status = feature.validate(); !status) return status;
-    if (contribution.is_zero()) return Error{Error::Kind::ZeroContribution, {}, 0};
+    if (contribution.is_zero()) return Error{Error::Kind::kZeroContribution, {}, 0};
     if (mpz_cmpabs(contribution.units().get_mpz_t(), bound.get_mpz_t()) >= 0)
-      return Error{Error::Kind::ContributionBound, {}, 0};
+      return Error{Error::Kind::kContributionBound, {}, 0};
   }
   return {};
 }

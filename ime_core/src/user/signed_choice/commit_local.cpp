@@ -14,13 +14,13 @@ Error error(Error::Kind kind) { return Error{kind, {}, 0}; }
 
 Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, const WriterTable& expected,
                                                     const std::map<Feature, double>& requested) {
-  if (actors_ != expected) return error(Error::Kind::FrontierChanged);
-  if (!valid_signed_text(writer)) return error(Error::Kind::WriterIdentity);
+  if (actors_ != expected) return error(Error::Kind::kFrontierChanged);
+  if (!valid_signed_text(writer)) return error(Error::Kind::kWriterIdentity);
 
   std::vector<std::pair<Feature, Dyadic>> changes;
   for (const auto& [feature, value] : requested) {
-    if (auto status = feature.validate(); !status) return status.take_error();
-    if (!std::isfinite(value)) return error(Error::Kind::NonFinite);
+    IME_TRY(feature.validate());
+    if (!std::isfinite(value)) return error(Error::Kind::kNonFinite);
     if (get(feature) == value) continue;  // 0 and -0 count as equal
     changes.emplace_back(feature, Dyadic::from_f64(value));
   }
@@ -30,7 +30,7 @@ Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, c
   if (const auto own = actors_.find(writer); own != actors_.end()) {
     record = own->second;
     if (record.revision == std::numeric_limits<std::uint64_t>::max()) {
-      return error(Error::Kind::RevisionExhausted);
+      return error(Error::Kind::kRevisionExhausted);
     }
     ++record.revision;
   } else {
@@ -49,7 +49,7 @@ Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, c
       record.parameters[feature] = std::move(contribution);
     }
   }
-  if (auto status = record.validate(); !status) return status.take_error();
+  IME_TRY(record.validate());
 
   auto totals = totals_;
   auto words = words_;
@@ -60,7 +60,7 @@ Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, c
   for (const auto& [feature, target] : changes) {
     if (target.is_zero()) {
       totals.erase(feature);
-      if (feature.kind == Feature::Kind::Word) {
+      if (feature.kind == Feature::Kind::kWord) {
         words.erase(feature.first);
         dropped.insert(feature.first);
       } else {
@@ -72,19 +72,18 @@ Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, c
       }
       continue;
     }
-    auto weight = target.to_f64();
-    if (!weight) return weight.take_error();
+    IME_TRY_ASSIGN(weight, target.to_f64());
     totals[feature] = target;
-    if (feature.kind == Feature::Kind::Word) {
-      words[feature.first] = *weight;
+    if (feature.kind == Feature::Kind::kWord) {
+      words[feature.first] = weight;
       targets.insert(feature.first);
       changed_words.insert(feature.first);
     } else {
-      pairs[feature.first][feature.second] = *weight;
+      pairs[feature.first][feature.second] = weight;
       targets.insert(feature.second);
       const auto word_weight = words.find(feature.second);
       const double base = word_weight == words.end() ? 0.0 : word_weight->second;
-      if (!std::isfinite(base + *weight)) return error(Error::Kind::NonFinite);
+      if (!std::isfinite(base + weight)) return error(Error::Kind::kNonFinite);
     }
   }
   std::erase_if(dropped, [&](const std::string& text) { return words.contains(text); });
@@ -101,14 +100,14 @@ Result<bool, Error> SignedChoiceState::commit_local(const std::string& writer, c
       };
       if (scan_row) {
         for (const auto& [next, pair_weight] : row) {
-          if (!visit(next, pair_weight)) return error(Error::Kind::NonFinite);
+          if (!visit(next, pair_weight)) return error(Error::Kind::kNonFinite);
         }
       } else {
         for (const auto* texts : {&changed_words, &dropped}) {
           for (const auto& text : *texts) {
             const auto entry = row.find(text);
             if (entry != row.end() && !visit(entry->first, entry->second))
-              return error(Error::Kind::NonFinite);
+              return error(Error::Kind::kNonFinite);
           }
         }
       }

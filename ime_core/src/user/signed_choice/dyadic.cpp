@@ -16,22 +16,22 @@ Error error(Error::Kind kind) { return Error{kind, {}, 0}; }
 
 Result<Dyadic, Error> Dyadic::from_canonical_parts(std::string_view coefficient, std::int32_t exponent) {
   if (coefficient == "0") {
-    if (exponent != 0) return error(Error::Kind::NoncanonicalDyadic);
+    if (exponent != 0) return error(Error::Kind::kNoncanonicalDyadic);
     return Dyadic();
   }
   std::string_view digits = coefficient;
   if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
   if (digits.empty() || digits.size() > kMaxCoefficientDigits || digits.front() == '0') {
-    return error(Error::Kind::NoncanonicalDyadic);
+    return error(Error::Kind::kNoncanonicalDyadic);
   }
   for (const char c : digits) {
-    if (c < '0' || c > '9') return error(Error::Kind::NoncanonicalDyadic);
+    if (c < '0' || c > '9') return error(Error::Kind::kNoncanonicalDyadic);
   }
-  if (exponent < kUnitExponent || exponent > 1088) return error(Error::Kind::NoncanonicalDyadic);
-  if ((digits.back() - '0') % 2 == 0) return error(Error::Kind::NoncanonicalDyadic);
+  if (exponent < kUnitExponent || exponent > 1088) return error(Error::Kind::kNoncanonicalDyadic);
+  if ((digits.back() - '0') % 2 == 0) return error(Error::Kind::kNoncanonicalDyadic);
   mpz_class value(std::string(digits), 10);
   const std::size_t shift = static_cast<std::size_t>(exponent - kUnitExponent);
-  if (bit_length(value) + shift > kMaxUnitBits) return error(Error::Kind::ContributionBound);
+  if (bit_length(value) + shift > kMaxUnitBits) return error(Error::Kind::kContributionBound);
   value <<= shift;
   if (coefficient.front() == '-') value = -value;
   return Dyadic(std::move(value));
@@ -55,7 +55,7 @@ Result<double, Error> Dyadic::to_f64() const {
   const std::size_t n = bit_length(m);
   const std::uint64_t sign_bit = sign < 0 ? std::uint64_t{1} << 63 : 0;
   if (n <= 52) return std::bit_cast<double>(sign_bit | small_u64(m));
-  if (n > 2098) return error(Error::Kind::NonFinite);
+  if (n > 2098) return error(Error::Kind::kNonFinite);
   std::size_t s = n - 53;
   mpz_class q = m >> s;
   if (s > 0) {
@@ -70,7 +70,7 @@ Result<double, Error> Dyadic::to_f64() const {
       }
     }
   }
-  if (s > 2045) return error(Error::Kind::NonFinite);
+  if (s > 2045) return error(Error::Kind::kNonFinite);
   const std::uint64_t fraction = small_u64(mpz_class(q - (mpz_class(1) << 52)));
   return std::bit_cast<double>(sign_bit | (static_cast<std::uint64_t>(s + 1) << 52) | fraction);
 }

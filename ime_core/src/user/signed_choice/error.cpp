@@ -4,27 +4,27 @@ namespace ime::signed_choice {
 
 std::string Error::message() const {
   switch (kind) {
-    case Kind::FeatureText:
+    case Kind::kFeatureText:
       return "signed feature must contain nonempty text without NUL";
-    case Kind::WriterIdentity:
+    case Kind::kWriterIdentity:
       return "signed writer identity must be nonempty and contain no NUL";
-    case Kind::NonPositiveRevision:
+    case Kind::kNonPositiveRevision:
       return "signed writer revision must be positive";
-    case Kind::DuplicateWriter:
+    case Kind::kDuplicateWriter:
       return "duplicate signed writer: " + writer;
-    case Kind::NoncanonicalDyadic:
+    case Kind::kNoncanonicalDyadic:
       return "noncanonical exact dyadic number";
-    case Kind::ContributionBound:
+    case Kind::kContributionBound:
       return "exact contribution exceeds the bound implied by its revision";
-    case Kind::ZeroContribution:
+    case Kind::kZeroContribution:
       return "zero contributions must be omitted from sparse rows";
-    case Kind::NonFinite:
+    case Kind::kNonFinite:
       return "signed parameter is not finite binary64";
-    case Kind::WriterFork:
+    case Kind::kWriterFork:
       return "signed writer fork at " + writer + " revision " + std::to_string(revision);
-    case Kind::FrontierChanged:
+    case Kind::kFrontierChanged:
       return "signed writer frontier changed before local commit";
-    case Kind::RevisionExhausted:
+    case Kind::kRevisionExhausted:
       return "signed writer revision is exhausted";
   }
   return {};

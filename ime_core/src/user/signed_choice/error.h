@@ -11,22 +11,22 @@ namespace ime::signed_choice {
 // them by `message()`.
 struct Error {
   enum class Kind {
-    FeatureText,
-    WriterIdentity,
-    NonPositiveRevision,
-    DuplicateWriter,
-    NoncanonicalDyadic,
-    ContributionBound,
-    ZeroContribution,
-    NonFinite,
-    WriterFork,
-    FrontierChanged,
-    RevisionExhausted,
+    kFeatureText,
+    kWriterIdentity,
+    kNonPositiveRevision,
+    kDuplicateWriter,
+    kNoncanonicalDyadic,
+    kContributionBound,
+    kZeroContribution,
+    kNonFinite,
+    kWriterFork,
+    kFrontierChanged,
+    kRevisionExhausted,
   };
 
   Kind kind;
-  std::string writer;          // DuplicateWriter, WriterFork
-  std::uint64_t revision = 0;  // WriterFork
+  std::string writer;          // kDuplicateWriter, kWriterFork
+  std::uint64_t revision = 0;  // kWriterFork
 
   std::string message() const;
   bool operator==(const Error&) const = default;

@@ -8,8 +8,8 @@ bool valid_signed_text(const std::string& text) {
 
 Status Feature::validate() const {
   const bool valid =
-      kind == Kind::Word ? valid_signed_text(first) : valid_signed_text(first) && valid_signed_text(second);
-  if (!valid) return Error{Error::Kind::FeatureText, {}, 0};
+      kind == Kind::kWord ? valid_signed_text(first) : valid_signed_text(first) && valid_signed_text(second);
+  if (!valid) return Error{Error::Kind::kFeatureText, {}, 0};
   return {};
 }
 

@@ -12,15 +12,15 @@ namespace ime::signed_choice {
 // another. Ordered kind first (every word before every pair), then by the
 // texts' bytes.
 struct Feature {
-  enum class Kind { Word, Pair };
+  enum class Kind { kWord, kPair };
 
-  Kind kind = Kind::Word;
+  Kind kind = Kind::kWord;
   std::string first;   // the word, or the previous word of a pair
   std::string second;  // the next word of a pair; empty for a word
 
-  static Feature word(std::string text) { return {Kind::Word, std::move(text), {}}; }
+  static Feature word(std::string text) { return {Kind::kWord, std::move(text), {}}; }
   static Feature pair(std::string previous, std::string next) {
-    return {Kind::Pair, std::move(previous), std::move(next)};
+    return {Kind::kPair, std::move(previous), std::move(next)};
   }
 
   // Every text nonempty and free of NUL.

@@ -7,10 +7,10 @@ namespace ime::signed_choice {
 Result<SignedChoiceState, Error> SignedChoiceState::from_records(std::vector<ActorRecord> records) {
   WriterTable actors;
   for (auto& record : records) {
-    if (auto status = record.validate(); !status) return status.take_error();
+    IME_TRY(record.validate());
     std::string writer = record.writer;
     const auto [position, inserted] = actors.try_emplace(writer, std::move(record));
-    if (!inserted) return Error{Error::Kind::DuplicateWriter, std::move(writer), 0};
+    if (!inserted) return Error{Error::Kind::kDuplicateWriter, std::move(writer), 0};
   }
   return rebuild(std::move(actors));
 }
@@ -25,19 +25,18 @@ Result<SignedChoiceState, Error> SignedChoiceState::rebuild(WriterTable actors) 
   }
   std::erase_if(state.totals_, [](const auto& entry) { return entry.second.is_zero(); });
   for (const auto& [feature, total] : state.totals_) {
-    auto weight = total.to_f64();
-    if (!weight) return weight.take_error();
-    if (feature.kind == Feature::Kind::Word) {
+    IME_TRY_ASSIGN(weight, total.to_f64());
+    if (feature.kind == Feature::Kind::kWord) {
       state.targets_.insert(feature.first);
-      state.words_[feature.first] = *weight;
+      state.words_[feature.first] = weight;
     } else {
       state.targets_.insert(feature.second);
-      state.pairs_[feature.first][feature.second] = *weight;
+      state.pairs_[feature.first][feature.second] = weight;
     }
   }
   for (const auto& [previous, row] : state.pairs_) {
     for (const auto& [next, weight] : row) {
-      if (!std::isfinite(state.word(next) + weight)) return Error{Error::Kind::NonFinite, {}, 0};
+      if (!std::isfinite(state.word(next) + weight)) return Error{Error::Kind::kNonFinite, {}, 0};
     }
   }
   state.actors_ = std::move(actors);
@@ -53,18 +52,17 @@ Result<bool, Error> SignedChoiceState::merge_records(const SignedChoiceState& ot
     } else if (own->second.revision < incoming.revision) {
       own->second = incoming;
     } else if (own->second.revision == incoming.revision && !(own->second == incoming)) {
-      return Error{Error::Kind::WriterFork, writer, incoming.revision};
+      return Error{Error::Kind::kWriterFork, writer, incoming.revision};
     }
   }
   if (merged == actors_) return false;
-  auto rebuilt = rebuild(std::move(merged));
-  if (!rebuilt) return rebuilt.take_error();
-  *this = std::move(rebuilt).value();
+  IME_TRY_ASSIGN(rebuilt, rebuild(std::move(merged)));
+  *this = std::move(rebuilt);
   return true;
 }
 
 double SignedChoiceState::get(const Feature& feature) const {
-  if (feature.kind == Feature::Kind::Word) return word(feature.first);
+  if (feature.kind == Feature::Kind::kWord) return word(feature.first);
   const Row* row = pair_row(feature.first);
   if (row == nullptr) return 0.0;
   const auto entry = row->find(feature.second);
@@ -125,7 +123,7 @@ Result<double, Error> SignedChoiceState::delta_with_word_weight(std::optional<st
     }
   }
   const double sum = word_weight + pair_weight;
-  if (!std::isfinite(sum)) return Error{Error::Kind::NonFinite, {}, 0};
+  if (!std::isfinite(sum)) return Error{Error::Kind::kNonFinite, {}, 0};
   return sum;
 }
 

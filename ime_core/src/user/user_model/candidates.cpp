@@ -49,7 +49,7 @@ ModelSaveOutcome publish(UserModel& handle, Result<UserModel> candidate, ModelWr
 }  // namespace
 
 Result<UserModel> UserModel::reset_candidate() const {
-  if (auto status = revision_available(*model_); !status) return status.take_error();
+  IME_TRY(revision_available(*model_));
   UserModel candidate = *this;
   PublishedModel& model = candidate.model_mut();
   model.uni.clear();
@@ -69,7 +69,7 @@ Result<UserModel> UserModel::reset_candidate() const {
 Result<UserModel> UserModel::rejection_candidate(const std::string& word) const {
   if (word.empty() || word.find('\0') != std::string::npos)
     return fail("rejected candidate must be nonempty and contain no NUL");
-  if (auto status = revision_available(*model_); !status) return status.take_error();
+  IME_TRY(revision_available(*model_));
   UserModel candidate = *this;
   choice_model::ChoiceModel& choice = candidate.model_mut().choice;
   choice.rejected_candidates.insert(word);
@@ -88,19 +88,17 @@ Status UserModel::check_actor_forks(const UserModel& imported) const {
 }
 
 Result<UserModel> UserModel::import_candidate(std::string_view text, bool merge) const {
-  auto decoded = decode_snapshot(text);
-  if (!decoded) return decoded.take_error();
-  if (auto status = check_actor_forks(*decoded); !status) return status.take_error();
-  if (auto status = revision_available(*model_); !status) return status.take_error();
+  IME_TRY_ASSIGN(decoded, decode_snapshot(text));
+  IME_TRY(check_actor_forks(decoded));
+  IME_TRY(revision_available(*model_));
 
-  UserModel candidate = merge ? *this : std::move(decoded).value();
+  UserModel candidate = merge ? *this : std::move(decoded);
   PublishedModel& model = candidate.model_mut();
   // Pairs are merged and filtered in their flat form, and their rows built once.
   PersonalPairs::Flat pairs = model.personal_pairs.flat();
   if (merge) {
-    const PublishedModel& imported = decoded->model();
-    auto merged = model.choice.merge_from(imported.choice);
-    if (!merged) return merged.take_error();
+    const PublishedModel& imported = decoded.model();
+    IME_TRY(model.choice.merge_from(imported.choice));
     for (const auto& [key, count] : imported.uni) merge_count(model.uni, key, count);
     for (const auto& [key, count] : imported.personal_pairs.flat()) merge_count(pairs, key, count);
     for (const auto& [key, form] : imported.display) model.display.try_emplace(key, form);
@@ -133,18 +131,18 @@ std::string UserModel::export_text() const {
   return out;
 }
 
-ModelSaveOutcome UserModel::reset() { return publish(*this, reset_candidate(), ModelWriteIntent::reset); }
+ModelSaveOutcome UserModel::reset() { return publish(*this, reset_candidate(), ModelWriteIntent::kReset); }
 
 ModelSaveOutcome UserModel::reject_candidate(const std::string& word) {
-  return publish(*this, rejection_candidate(word), ModelWriteIntent::rejection);
+  return publish(*this, rejection_candidate(word), ModelWriteIntent::kRejection);
 }
 
 ModelSaveOutcome UserModel::import_snapshot_commit(std::string_view text, bool merge) {
-  return publish(*this, import_candidate(text, merge), ModelWriteIntent::import);
+  return publish(*this, import_candidate(text, merge), ModelWriteIntent::kImport);
 }
 
 bool UserModel::import_snapshot(std::string_view text, bool merge) {
-  return import_snapshot_commit(text, merge).kind != ModelSaveOutcome::Kind::failed;
+  return import_snapshot_commit(text, merge).kind != ModelSaveOutcome::Kind::kFailed;
 }
 
 }  // namespace ime::user_model

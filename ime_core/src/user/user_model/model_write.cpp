@@ -10,10 +10,10 @@ namespace {
 // renamed, the file is in place whether or not durability is confirmed.
 ModelSaveOutcome commit(model_storage::PreparedModelWrite write) {
   auto committed = std::move(write).commit();
-  if (!committed) return ModelSaveOutcome::failure(io_failure(committed.error()));
+  if (!committed) return ModelSaveOutcome::failure(committed.error());
   auto durable = std::move(committed).value().finish_durability();
-  if (!durable) return {ModelSaveOutcome::Kind::committed_unconfirmed, io_failure(durable.error())};
-  return {ModelSaveOutcome::Kind::durable, std::nullopt};
+  if (!durable) return {ModelSaveOutcome::Kind::kCommittedUnconfirmed, durable.error()};
+  return {ModelSaveOutcome::Kind::kDurable, std::nullopt};
 }
 
 }  // namespace
@@ -24,23 +24,21 @@ ModelSaveOutcome UserModel::save() const {
   if (!decoded) return ModelSaveOutcome::failure(decoded.take_error());
   if (!model_->attachment || model_->incognito) return {};
   auto write = model_storage::PreparedModelWrite::prepare(*model_->attachment, text);
-  if (!write) return ModelSaveOutcome::failure(io_failure(write.error()));
+  if (!write) return ModelSaveOutcome::failure(write.error());
   return commit(std::move(write).value());
 }
 
 Result<PreparedCandidate> UserModel::prepare_for_mutation_with_snapshot(UserModel candidate,
                                                                         ModelWriteIntent intent) {
-  if (intent == ModelWriteIntent::read_only)
+  if (intent == ModelWriteIntent::kReadOnly)
     return fail("read-only transactions cannot prepare a model write");
   std::string text = candidate.snapshot_json();
-  auto decoded = candidate.decode_snapshot(text);
-  if (!decoded) return decoded.take_error();
-  const PublishedModel& model = decoded->model();
-  if (!model.attachment || (model.incognito && intent == ModelWriteIntent::learning))
-    return PreparedCandidate{std::nullopt, std::move(decoded).value(), std::move(text)};
-  auto write = model_storage::PreparedModelWrite::prepare(*model.attachment, text);
-  if (!write) return io_failure(write.error());
-  return PreparedCandidate{std::move(write).value(), std::move(decoded).value(), std::move(text)};
+  IME_TRY_ASSIGN(decoded, candidate.decode_snapshot(text));
+  const PublishedModel& model = decoded.model();
+  if (!model.attachment || (model.incognito && intent == ModelWriteIntent::kLearning))
+    return PreparedCandidate{std::nullopt, std::move(decoded), std::move(text)};
+  IME_TRY_ASSIGN(write, model_storage::PreparedModelWrite::prepare(*model.attachment, text));
+  return PreparedCandidate{std::move(write), std::move(decoded), std::move(text)};
 }
 
 ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, ModelWriteIntent intent) {
@@ -51,26 +49,23 @@ ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, ModelWriteInt
     return {};
   }
   ModelSaveOutcome outcome = commit(std::move(*prepared->write));
-  if (outcome.kind != ModelSaveOutcome::Kind::failed) *this = std::move(prepared->model);
+  if (outcome.kind != ModelSaveOutcome::Kind::kFailed) *this = std::move(prepared->model);
   return outcome;
 }
 
 Result<PublishedSnapshot> UserModel::read_published_snapshot() const {
   if (!model_->attachment) return fail("read-only model needs an attachment");
-  auto bytes = model_storage::read_published_bytes(*model_->attachment);
-  if (!bytes) return io_failure(bytes.error());
-  if (!*bytes) {
-    auto empty = create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case);
-    if (!empty) return empty.take_error();
-    PublishedModel& model = empty->model_mut();
+  IME_TRY_ASSIGN(bytes, model_storage::read_published_bytes(*model_->attachment));
+  if (!bytes) {
+    IME_TRY_ASSIGN(empty, create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case));
+    PublishedModel& model = empty.model_mut();
     model.attachment = model_->attachment;
     model.block_list = model_->block_list;
-    return PublishedSnapshot{std::move(empty).value(), std::nullopt};
+    return PublishedSnapshot{std::move(empty), std::nullopt};
   }
-  if (!utf8::is_valid(**bytes)) return fail(kNotUtf8);
-  auto decoded = decode_snapshot(**bytes);
-  if (!decoded) return decoded.take_error();
-  return PublishedSnapshot{std::move(decoded).value(), std::move(*bytes)};
+  if (!utf8::is_valid(*bytes)) return fail(kNotUtf8);
+  IME_TRY_ASSIGN(decoded, decode_snapshot(*bytes));
+  return PublishedSnapshot{std::move(decoded), std::move(bytes)};
 }
 
 }  // namespace ime::user_model

@@ -11,27 +11,25 @@ namespace ime::user_model {
 
 // Why a candidate model is written.
 enum class ModelWriteIntent : std::uint8_t {
-  read_only = 0,
-  learning = 1,
-  rejection = 2,
-  import = 3,
-  reset = 4
+  kReadOnly = 0,
+  kLearning = 1,
+  kRejection = 2,
+  kImport = 3,
+  kReset = 4
 };
 
-// How a save or publication ended. `error` is set for `committed_unconfirmed`
-// (the content is in place, its durability is not confirmed) and `failed`
+// How a save or publication ended. `error` is set for `kCommittedUnconfirmed`
+// (the content is in place, its durability is not confirmed) and `kFailed`
 // (nothing was renamed).
 struct ModelSaveOutcome {
-  enum class Kind : std::uint8_t { skipped = 0, durable = 1, committed_unconfirmed = 2, failed = 3 };
-  Kind kind = Kind::skipped;
+  enum class Kind : std::uint8_t { kSkipped = 0, kDurable = 1, kCommittedUnconfirmed = 2, kFailed = 3 };
+  Kind kind = Kind::kSkipped;
   std::optional<Error> error;
 
-  static ModelSaveOutcome failure(Error error) { return {Kind::failed, std::move(error)}; }
+  static ModelSaveOutcome failure(Error error) { return {Kind::kFailed, std::move(error)}; }
 };
 
 // The message of a model file that is not UTF-8 text.
 inline constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
-
-inline Error io_failure(const model_storage::IoError& error) { return fail(error.message); }
 
 }  // namespace ime::user_model

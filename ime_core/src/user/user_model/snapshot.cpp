@@ -133,10 +133,8 @@ Result<UserModel> UserModel::decode_snapshot(std::string_view text) const {
   const Value& n = *ObjExt::field(members, "n");
   if (!is_count(n)) return count_message("n");
 
-  auto uni = count_map(*ObjExt::field(members, "uni"), "uni");
-  if (!uni) return uni.take_error();
-  auto bi = count_map(*ObjExt::field(members, "bi"), "bi");
-  if (!bi) return bi.take_error();
+  IME_TRY_ASSIGN(uni, count_map(*ObjExt::field(members, "uni"), "uni"));
+  IME_TRY_ASSIGN(bi, count_map(*ObjExt::field(members, "bi"), "bi"));
 
   // Summed in document order, so the total does not depend on the table.
   double mass = 0;
@@ -154,18 +152,16 @@ Result<UserModel> UserModel::decode_snapshot(std::string_view text) const {
 
   ZhUserWords zh_words;
   if (const Value* value = ObjExt::field(members, "zw")) {
-    auto words = ZhUserWords::from_json(*value);
-    if (!words) return words.take_error();
-    zh_words = std::move(words).value();
+    IME_TRY_ASSIGN(words, ZhUserWords::from_json(*value));
+    zh_words = std::move(words);
   }
 
   choice_model::ChoiceModel choice;
   if (legacy) {
     choice = choice_model::ChoiceModel::from_legacy(zh_words.entries());
   } else {
-    auto decoded = choice_model::ChoiceModel::from_json(*ObjExt::field(members, "choice"));
-    if (!decoded) return decoded.take_error();
-    choice = std::move(decoded).value();
+    IME_TRY_ASSIGN(decoded, choice_model::ChoiceModel::from_json(*ObjExt::field(members, "choice")));
+    choice = std::move(decoded);
   }
 
   auto decoded = std::make_shared<PublishedModel>();
@@ -174,8 +170,8 @@ Result<UserModel> UserModel::decode_snapshot(std::string_view text) const {
   decoded->incognito = model_->incognito;
   decoded->fold_case = model_->fold_case;
   decoded->block_list = model_->block_list;
-  decoded->uni = std::move(uni).value();
-  decoded->personal_pairs = PersonalPairs::from_flat(std::move(bi).value());
+  decoded->uni = std::move(uni);
+  decoded->personal_pairs = PersonalPairs::from_flat(std::move(bi));
   decoded->display = std::move(display);
   decoded->zh_words = std::move(zh_words);
   decoded->choice_words = ZhUserWords::from_reading_support(choice.registered_readings);
@@ -186,10 +182,8 @@ Result<UserModel> UserModel::decode_snapshot(std::string_view text) const {
 }
 
 Status UserModel::validate_snapshot(const std::string& lang, std::string_view text) {
-  auto bare = create(lang, std::nullopt, std::nullopt, false, false);
-  if (!bare) return bare.take_error();
-  auto decoded = bare->decode_snapshot(text);
-  if (!decoded) return decoded.take_error();
+  IME_TRY_ASSIGN(bare, create(lang, std::nullopt, std::nullopt, false, false));
+  IME_TRY(bare.decode_snapshot(text));
   return {};
 }
 

@@ -104,7 +104,7 @@ TEST_F(FactorEnvelopeTest, PreparePosteriorBoundsThePriorShareWithoutCapping) {
 
   const Posterior row = *Posterior::create(7.0 / 3.0, 10);
   const auto prepared = *factors_.prepare_posterior(row);
-  ASSERT_EQ(prepared.scale.kind, FactorScale::Kind::Log);
+  ASSERT_EQ(prepared.scale.kind, FactorScale::Kind::kLog);
   const double share = (7.0 / 3.0) / (7.0 / 3.0 + 10);
   EXPECT_GT(prepared.scale.log_bound, std::log(share));
   EXPECT_LT(prepared.scale.log_bound, std::log(share) + 1e-9);

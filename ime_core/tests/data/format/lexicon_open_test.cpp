@@ -62,7 +62,7 @@ Opened open_bytes(const Bytes& bytes, bool verify = true) {
   const testing::TempDir dir;
   testing::write_bytes(dir / "x.imlx", bytes);
   auto lex = Lexicon::open_with(dir / "x.imlx", verify);
-  return {lex.ok() ? std::string() : lex.error().display()};
+  return {lex.ok() ? std::string() : lex.error().message()};
 }
 
 TEST(Fnv1a, MatchesPublishedVector) {
@@ -79,7 +79,7 @@ TEST(LexiconOpen, OpensValidFilesOfEveryVersionWithAndWithoutVerify) {
     testing::write_bytes(dir / "x.imlx", bytes);
     for (const bool verify : {true, false}) {
       auto lex = Lexicon::open_with(dir / "x.imlx", verify);
-      ASSERT_TRUE(lex.ok()) << lex.error().display();
+      ASSERT_TRUE(lex.ok()) << lex.error().message();
       EXPECT_EQ(lex->version(), version);
       EXPECT_EQ(lex->word_count(), 4u);
       EXPECT_EQ(lex->is_probability(), version == 5);
@@ -229,10 +229,10 @@ TEST(LexiconOpen, MissingFileIsAnIoError) {
   const testing::TempDir dir;
   auto lex = Lexicon::open(dir / "absent.imlx");
   ASSERT_FALSE(lex.ok());
-  EXPECT_EQ(lex.error().display(), "IO: No such file or directory");
+  EXPECT_EQ(lex.error().message(), "IO: No such file or directory");
   auto directory = Lexicon::open(dir.path());
   ASSERT_FALSE(directory.ok());
-  EXPECT_EQ(directory.error().display(), "IO: Is a directory");
+  EXPECT_EQ(directory.error().message(), "IO: Is a directory");
 }
 
 // Applies `patch` to a valid version-5 file (its sections known), then seals
@@ -381,14 +381,14 @@ TEST(LexiconOpen, Version5SourceIdentityHeaderIsReadFromAStream) {
   std::istringstream cut(std::string(bytes.begin(), bytes.begin() + 100));
   auto short_read = read_v5_source_identity_header(cut);
   ASSERT_FALSE(short_read.ok());
-  EXPECT_EQ(short_read.error().kind, OpenError::Kind::io);
+  EXPECT_EQ(short_read.error().kind, OpenError::Kind::kIo);
 
   Bytes v3 = written(count_source(3));
   v3.resize(200);
   std::istringstream other(std::string(v3.begin(), v3.end()));
   auto wrong = read_v5_source_identity_header(other);
   ASSERT_FALSE(wrong.ok());
-  EXPECT_EQ(wrong.error().display(), "词库模型无效: v5 header");
+  EXPECT_EQ(wrong.error().message(), "词库模型无效: v5 header");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class LexiconFixture : public ::testing::Test {
     const auto path = dir_ / ("l" + std::to_string(++files_) + ".imlx");
     testing::write_bytes(path, bytes);
     auto lex = Lexicon::open(path);
-    if (!lex.ok()) ADD_FAILURE() << lex.error().display();
+    if (!lex.ok()) ADD_FAILURE() << lex.error().message();
     return std::move(lex).value();
   }
 

@@ -38,14 +38,14 @@ TEST_F(ModelStorage, ReplacesADestinationDurably) {
   const fs::path destination = dir_ / "zh_user.json";
   write_file(destination, "old");
   auto prepared = PreparedModelWrite::prepare(destination, "new bytes");
-  ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+  ASSERT_TRUE(prepared.ok()) << prepared.error().message();
   ASSERT_TRUE(prepared->staging().has_value());
   EXPECT_EQ(fs::status(*prepared->staging()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(**read_published_bytes(destination), "old");
   EXPECT_EQ(prepared->digest(), sha256(std::string_view("new bytes")));
   auto committed = std::move(*prepared).commit();
-  ASSERT_TRUE(committed.ok()) << committed.error().message;
+  ASSERT_TRUE(committed.ok()) << committed.error().message();
   EXPECT_TRUE(std::move(*committed).finish_durability().ok());
   EXPECT_EQ(**read_published_bytes(destination), "new bytes");
   EXPECT_EQ(names(), std::set<std::string>{"zh_user.json"});
@@ -115,7 +115,7 @@ TEST_F(ModelStorage, RefusesBadDestinations) {
     const auto prepared = PreparedModelWrite::prepare(c.destination, "x");
     ASSERT_FALSE(prepared.ok());
     if (!c.message.empty()) {
-      EXPECT_EQ(prepared.error().message, c.message);
+      EXPECT_EQ(prepared.error().message(), c.message);
     }
   }
   EXPECT_TRUE(names().empty());
@@ -127,14 +127,14 @@ TEST_F(ModelStorage, ReadsOnlyRegularFilesAndNeverFollowsAFinalLink) {
   fs::create_symlink(dir_ / "target.json", dir_ / "link.json");
   const auto through_link = read_published_bytes(dir_ / "link.json");
   ASSERT_FALSE(through_link.ok());
-  EXPECT_EQ(through_link.error().kind, IoError::Kind::Os);
+  EXPECT_EQ(through_link.error().kind, IoError::Kind::kOs);
   // A FIFO without a writer is refused, not waited on.
   ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
   for (const fs::path& odd : {dir_, dir_ / "fifo.json"}) {
     SCOPED_TRACE(odd.string());
     const auto refused = read_published_bytes(odd);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message, "model data is not a regular file");
+    EXPECT_EQ(refused.error().message(), "model data is not a regular file");
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(ModelArtifacts, RemovesStagedAndLegacyLeftoversOnly) {
   write_file(dir_ / ".zh.json.ownership.json", "protected");
   const auto before = names();
   const auto status = remove();
-  ASSERT_TRUE(status.ok()) << status.error().message;
+  ASSERT_TRUE(status.ok()) << status.error().message();
   auto expected = before;
   for (const std::string& name :
        {staged, std::string("zh.tmp"), std::string("zh.corrupt"), std::string("zh.12.5.tmp")}) {
@@ -193,7 +193,7 @@ TEST_F(ModelArtifacts, AmbiguousStemStopsLegacyCleanUpButNotStagedCleanUp) {
   const auto before = names();
   const auto status = remove();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().message, "legacy model artifacts have an ambiguous destination stem");
+  EXPECT_EQ(status.error().message(), "legacy model artifacts have an ambiguous destination stem");
   EXPECT_EQ(names(), before);
 
   fs::remove(dir_ / "zh.tmp");
@@ -210,7 +210,7 @@ TEST_F(ModelArtifacts, ArtifactOwnedByAnotherModelStopsEverything) {
   const auto before = names();
   const auto status = remove();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().message, "model artifact name is owned by another model");
+  EXPECT_EQ(status.error().message(), "model artifact name is owned by another model");
   EXPECT_EQ(names(), before);
 }
 
@@ -218,7 +218,7 @@ TEST_F(ModelArtifacts, RefusesAnArtifactThatIsNotARegularFile) {
   fs::create_directory(dir_ / "zh.corrupt");
   const auto status = remove();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().message, "model artifact is not a regular file");
+  EXPECT_EQ(status.error().message(), "model artifact is not a regular file");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class LanguageFolder {
     const auto written = tolv::tools::write_lexicon_file(path, source);
     if (!written.ok()) ADD_FAILURE() << written.error().message;
     auto opened = format::Lexicon::open(path);
-    if (!opened.ok()) ADD_FAILURE() << opened.error().display();
+    if (!opened.ok()) ADD_FAILURE() << opened.error().message();
     return std::move(opened).value();
   }
 

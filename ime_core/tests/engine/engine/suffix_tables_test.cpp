@@ -41,14 +41,14 @@ TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   EXPECT_EQ(load->taken, 6u);
   EXPECT_EQ(load->skipped, 1u);
   const EngineAssets& a = engine.assets();
-  const std::vector<SuffixEntry> expected = {{"b", Harmony::none, 9},  {"xa", Harmony::front, 9},
-                                             {"xa", Harmony::back, 5}, {"yy", Harmony::front, 3},
-                                             {"zz", Harmony::back, 3}, {kNnbsp + "e", Harmony::none, 1}};
+  const std::vector<SuffixEntry> expected = {{"b", Harmony::kNone, 9},  {"xa", Harmony::kFront, 9},
+                                             {"xa", Harmony::kBack, 5}, {"yy", Harmony::kFront, 3},
+                                             {"zz", Harmony::kBack, 3}, {kNnbsp + "e", Harmony::kNone, 1}};
   EXPECT_EQ(a.suffix_entries, expected);
   EXPECT_EQ(a.suffix_total, 30u);
   EXPECT_EQ(a.suffix_map.size(), 5u);
   EXPECT_EQ(a.suffix_map.at("xa").count, 5u) << "the last entry in sorted order wins";
-  EXPECT_EQ(a.suffix_map.at("xa").harmony, Harmony::back);
+  EXPECT_EQ(a.suffix_map.at("xa").harmony, Harmony::kBack);
   // Two-character suffixes only, "zz" excluded by its "0"; longest first, then rank.
   EXPECT_EQ(a.suffix_completions, (std::vector<std::string>{"xa", "xa", "yy", kNnbsp + "e"}));
 }
@@ -107,7 +107,7 @@ TEST(SuffixChains, KeepRowsOfKnownSuffixesSortedByCount) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 2u);
   EXPECT_EQ(load->skipped, 2u);
-  const std::vector<SuffixEntry> expected = {{"y", Harmony::front, 5}, {"z", Harmony::back, 5}};
+  const std::vector<SuffixEntry> expected = {{"y", Harmony::kFront, 5}, {"z", Harmony::kBack, 5}};
   EXPECT_EQ(engine.assets().suffix_chains.at("x"), expected);
   EXPECT_EQ(engine.assets().suffix_chains.size(), 1u);
 }

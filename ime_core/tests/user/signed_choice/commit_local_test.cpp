@@ -143,7 +143,7 @@ TEST(CommitLocal, RandomCommitsAndMergesKeepTheDerivedTablesExact) {
     const auto before = state;
     const auto result = state.commit_local(writer, state.frontier(), requested);
     if (!result) {
-      ASSERT_EQ(result.error().kind, Error::Kind::NonFinite) << result.error().message();
+      ASSERT_EQ(result.error().kind, Error::Kind::kNonFinite) << result.error().message();
       ASSERT_EQ(state, before);
     } else {
       for (const auto& [feature, value] : requested) ASSERT_EQ(state.get(feature), value);

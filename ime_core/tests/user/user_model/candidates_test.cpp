@@ -57,14 +57,14 @@ TEST(UserModelCandidates, EveryCandidateNeedsAFreeRevision) {
 
 TEST(UserModelCandidates, RejectionRecordsTheWordAndRaisesTheRevisionEachTime) {
   UserModel model = at_revision(7);
-  EXPECT_EQ(model.reject_candidate("a").kind, ModelSaveOutcome::Kind::skipped);  // unattached
-  EXPECT_EQ(model.reject_candidate("a").kind, ModelSaveOutcome::Kind::skipped);
+  EXPECT_EQ(model.reject_candidate("a").kind, ModelSaveOutcome::Kind::kSkipped);  // unattached
+  EXPECT_EQ(model.reject_candidate("a").kind, ModelSaveOutcome::Kind::kSkipped);
   EXPECT_EQ(model.model().choice.model_revision, 9u);
   EXPECT_TRUE(model.model().choice.rejected_candidates.contains("a"));
   EXPECT_EQ(model.model().uni.at("a"), 1);
   for (const std::string& word : {std::string(), std::string("a\0b", 3)}) {
     const ModelSaveOutcome outcome = model.reject_candidate(word);
-    EXPECT_EQ(outcome.kind, ModelSaveOutcome::Kind::failed);
+    EXPECT_EQ(outcome.kind, ModelSaveOutcome::Kind::kFailed);
     EXPECT_EQ(outcome.error->message, "rejected candidate must be nonempty and contain no NUL");
   }
 }
@@ -169,7 +169,7 @@ TEST(UserModelCandidates, ImportRefusesAForkedWriter) {
 TEST(UserModelCandidates, ImportOfABadSnapshotFailsWithTheDecodingMessage) {
   UserModel local = at_revision(1);
   const ModelSaveOutcome outcome = local.import_snapshot_commit("{\"v\": 2, \"lang\": \"en\"}", false);
-  EXPECT_EQ(outcome.kind, ModelSaveOutcome::Kind::failed);
+  EXPECT_EQ(outcome.kind, ModelSaveOutcome::Kind::kFailed);
   EXPECT_EQ(outcome.error->message, "model language mismatch");
 }
 

@@ -37,7 +37,7 @@ TEST(UserModelWrite, SaveWritesAPrivateFileThatDecodesToTheSameValues) {
   UserModel model = attached(dir / "en_user.json");
   model.learn({"hello", "world"}, 1);
   const ModelSaveOutcome outcome = model.save();
-  EXPECT_EQ(outcome.kind, Kind::durable);
+  EXPECT_EQ(outcome.kind, Kind::kDurable);
   EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"en_user.json"});
   struct stat status {};
   ASSERT_EQ(::stat((dir / "en_user.json").c_str(), &status), 0);
@@ -48,9 +48,9 @@ TEST(UserModelWrite, SaveWritesAPrivateFileThatDecodesToTheSameValues) {
 TEST(UserModelWrite, SavesAreSkippedWithoutAttachmentOrWhileIncognito) {
   auto loose = UserModel::create("en", std::nullopt, std::nullopt, false, false);
   ASSERT_TRUE(loose.ok());
-  EXPECT_EQ(loose->save().kind, Kind::skipped);
+  EXPECT_EQ(loose->save().kind, Kind::kSkipped);
   testing::TempDir dir;
-  EXPECT_EQ(attached(dir / "en_user.json", true).save().kind, Kind::skipped);
+  EXPECT_EQ(attached(dir / "en_user.json", true).save().kind, Kind::kSkipped);
   EXPECT_TRUE(listing(dir.path()).empty());
 }
 
@@ -59,10 +59,10 @@ TEST(UserModelWrite, IncognitoSkipsOnlyLearningWrites) {
     ModelWriteIntent intent;
     Kind kind;
   };
-  const Case cases[] = {{ModelWriteIntent::learning, Kind::skipped},
-                        {ModelWriteIntent::rejection, Kind::durable},
-                        {ModelWriteIntent::import, Kind::durable},
-                        {ModelWriteIntent::reset, Kind::durable}};
+  const Case cases[] = {{ModelWriteIntent::kLearning, Kind::kSkipped},
+                        {ModelWriteIntent::kRejection, Kind::kDurable},
+                        {ModelWriteIntent::kImport, Kind::kDurable},
+                        {ModelWriteIntent::kReset, Kind::kDurable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.intent));
     testing::TempDir dir;
@@ -71,7 +71,7 @@ TEST(UserModelWrite, IncognitoSkipsOnlyLearningWrites) {
     candidate.model_mut().uni["w"] = 2;
     EXPECT_EQ(handle.publish_candidate(candidate, c.intent).kind, c.kind);
     EXPECT_EQ(handle.model().uni.at("w"), 2);  // installed either way
-    EXPECT_EQ(fs::exists(dir / "en_user.json"), c.kind == Kind::durable);
+    EXPECT_EQ(fs::exists(dir / "en_user.json"), c.kind == Kind::kDurable);
   }
 }
 
@@ -82,19 +82,19 @@ TEST(UserModelWrite, FailedPublicationLeavesTheHandleOnTheOldModel) {
   UserModel candidate = handle;
   candidate.model_mut().uni["w"] = 1;
 
-  const ModelSaveOutcome read_only = handle.publish_candidate(candidate, ModelWriteIntent::read_only);
-  EXPECT_EQ(read_only.kind, Kind::failed);
+  const ModelSaveOutcome read_only = handle.publish_candidate(candidate, ModelWriteIntent::kReadOnly);
+  EXPECT_EQ(read_only.kind, Kind::kFailed);
   EXPECT_EQ(read_only.error->message, "read-only transactions cannot prepare a model write");
 
   fs::create_directory(dir / "en_user.json");  // a directory cannot be replaced by a file
-  const ModelSaveOutcome refused = handle.publish_candidate(candidate, ModelWriteIntent::learning);
-  EXPECT_EQ(refused.kind, Kind::failed);
+  const ModelSaveOutcome refused = handle.publish_candidate(candidate, ModelWriteIntent::kLearning);
+  EXPECT_EQ(refused.kind, Kind::kFailed);
   EXPECT_EQ(&handle.model(), before);
   EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"en_user.json"});  // no staged file left
 
   UserModel broken = handle;
   broken.model_mut().uni["w"] = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(broken.save().kind, Kind::failed);
+  EXPECT_EQ(broken.save().kind, Kind::kFailed);
 }
 
 TEST(UserModelWrite, PreparedCandidateIsTheDecodingOfItsOwnSnapshot) {
@@ -103,7 +103,7 @@ TEST(UserModelWrite, PreparedCandidateIsTheDecodingOfItsOwnSnapshot) {
   candidate.model_mut().uni["w"] = 4;  // mass deliberately left behind
   fs::path staged;
   {
-    auto prepared = UserModel::prepare_for_mutation_with_snapshot(candidate, ModelWriteIntent::learning);
+    auto prepared = UserModel::prepare_for_mutation_with_snapshot(candidate, ModelWriteIntent::kLearning);
     ASSERT_TRUE(prepared.ok()) << prepared.error().message;
     EXPECT_EQ(prepared->model.model().mass, 4);
     ASSERT_TRUE(prepared->write && prepared->write->staging());
@@ -121,15 +121,15 @@ void crash_at(WriteStep step) {
 // A writer killed at any point of a staged write leaves either the old model
 // or the new one in place, never a torn file.
 TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
-  const WriteStep steps[] = {WriteStep::created, WriteStep::written, WriteStep::flushed, WriteStep::renamed,
-                             WriteStep::durable};
+  const WriteStep steps[] = {WriteStep::kCreated, WriteStep::kWritten, WriteStep::kFlushed, WriteStep::kRenamed,
+                             WriteStep::kDurable};
   for (const WriteStep step : steps) {
     SCOPED_TRACE(static_cast<int>(step));
     testing::TempDir dir;
     const fs::path file = dir / "en_user.json";
     UserModel old_model = attached(file);
     old_model.learn({"old"}, 1);
-    ASSERT_EQ(old_model.save().kind, Kind::durable);
+    ASSERT_EQ(old_model.save().kind, Kind::kDurable);
     UserModel new_model = old_model;
     for (int i = 0; i < 2000; ++i) new_model.learn({"new" + std::to_string(i)}, 1);
 
@@ -139,7 +139,7 @@ TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
       crash_step = step;
       model_storage::write_step_hook = crash_at;
       UserModel handle = old_model;
-      handle.publish_candidate(new_model, ModelWriteIntent::learning);
+      handle.publish_candidate(new_model, ModelWriteIntent::kLearning);
       ::_exit(0);
     }
     int status = 0;
@@ -147,7 +147,7 @@ TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     const UserModel reopened = attached(file);
-    const bool renamed = step == WriteStep::renamed || step == WriteStep::durable;
+    const bool renamed = step == WriteStep::kRenamed || step == WriteStep::kDurable;
     EXPECT_TRUE(reopened.same_published_values(renamed ? new_model : old_model));
     // What the killed writer left behind is cleared by the artifact sweep.
     ASSERT_TRUE(model_storage::remove_model_artifacts(file, {}).ok());

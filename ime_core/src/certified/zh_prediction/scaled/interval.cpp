@@ -36,11 +36,10 @@ Interval Interval::one() {
 Interval Interval::from_u64(std::uint64_t n) { return {integer_bound(n, false), integer_bound(n, true)}; }
 
 Result<Interval> Interval::from_f64_exact(double x) {
-  auto parts = dyadic_parts(x);
-  if (!parts) return parts.take_error();
-  if (parts->significand == 0) return zero();
-  const int u = 63 - std::countl_zero(parts->significand);
-  const auto point = *Bound::validation_bound(parts->significand << (52 - u), parts->exponent + u);
+  IME_TRY_ASSIGN(parts, dyadic_parts(x));
+  if (parts.significand == 0) return zero();
+  const int u = 63 - std::countl_zero(parts.significand);
+  const auto point = *Bound::validation_bound(parts.significand << (52 - u), parts.exponent + u);
   return Interval{point, point};
 }
 

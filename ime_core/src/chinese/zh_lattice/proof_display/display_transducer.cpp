@@ -58,7 +58,7 @@ Result<std::string> DisplayTransducer::push(const DisplayTransducer* transducer,
     if (cancelled(token)) return cancellation();
     pending.push_back(utf8::next(text, pos));
     while (pending.size() >= transducer->max_key_chars_) {
-      if (auto step = transducer->emit_one(pending, out, token); !step) return step.take_error();
+      IME_TRY(transducer->emit_one(pending, out, token));
     }
   }
   if (cancelled(token)) return cancellation();
@@ -76,7 +76,7 @@ Result<std::string> DisplayTransducer::finish(const DisplayTransducer* transduce
   }
   std::string out;
   while (!working.empty()) {
-    if (auto step = transducer->emit_one(working, out, token); !step) return step.take_error();
+    IME_TRY(transducer->emit_one(working, out, token));
   }
   if (cancelled(token)) return cancellation();
   return out;
