@@ -25,37 +25,40 @@ void print_loads(const std::vector<ime::engine::TableLoad>& loads) {
 
 void print_tables(const EngineAssets& a) {
   std::size_t chain_entries = 0;
-  for (const auto& [suffix, list] : a.suffix_chains) chain_entries += list.size();
-  std::cout << "suffix_raw: " << a.suffix_raw.size() << '\n'
-            << "suffix_entries: " << a.suffix_entries.size() << " (total " << a.suffix_total << ")\n"
-            << "suffix_map: " << a.suffix_map.size() << '\n'
-            << "suffix_completions: " << a.suffix_completions.size() << '\n'
-            << "suffix_codes: " << a.suffix_codes.size() << '\n'
-            << "suffix_chains: " << a.suffix_chains.size() << " suffixes, " << chain_entries << " entries\n"
-            << "phrase_wl: " << a.phrase_wl_keys.size() << " keys, " << a.phrase_wl_forms.size() << " forms, "
-            << a.phrase_wl_heads.size() << " heads\n"
-            << "block: " << a.block_words.size() << " words, " << a.block_entries.size() << " entries, "
-            << a.block_pairs.size() << " pair heads\n"
-            << "keymap: " << a.keymap.size() << " keys\n"
-            << "merge_map: " << a.merge_map.size() << '\n'
-            << "stem_bigram: " << a.stem_bigram.size() << " stems, " << a.stem_bigram.value_count()
+  for (const auto& [suffix, list] : a.suffixes.suffix_chains) chain_entries += list.size();
+  std::cout << "suffix_raw: " << a.suffixes.suffix_raw.size() << '\n'
+            << "suffix_entries: " << a.suffixes.suffix_entries.size() << " (total " << a.suffixes.suffix_total
+            << ")\n"
+            << "suffix_map: " << a.suffixes.suffix_map.size() << '\n'
+            << "suffix_completions: " << a.suffixes.suffix_completions.size() << '\n'
+            << "suffix_codes: " << a.suffixes.suffix_codes.size() << '\n'
+            << "suffix_chains: " << a.suffixes.suffix_chains.size() << " suffixes, " << chain_entries
+            << " entries\n"
+            << "phrase_wl: " << a.phrases.phrase_wl_keys.size() << " keys, "
+            << a.phrases.phrase_wl_forms.size() << " forms, " << a.phrases.phrase_wl_heads.size()
+            << " heads\n"
+            << "block: " << a.side.block_words.size() << " words, " << a.side.block_entries.size()
+            << " entries, " << a.side.block_pairs.size() << " pair heads\n"
+            << "keymap: " << a.side.keymap.size() << " keys\n"
+            << "merge_map: " << a.side.merge_map.size() << '\n'
+            << "stem_bigram: " << a.side.stem_bigram.size() << " stems, " << a.side.stem_bigram.value_count()
             << " pairs\n"
-            << "num_bigram: " << a.num_bigram.size() << " (total " << a.num_bigram_total << ")\n";
+            << "num_bigram: " << a.side.num_bigram.size() << " (total " << a.side.num_bigram_total << ")\n";
 }
 
 void print_indexes(const EngineAssets& a) {
-  std::cout << "prefix_idx: " << a.prefix_idx.size() << " keys\n"
-            << "bigram_sums: " << a.bigram_sums.size() << '\n'
-            << "trigram_sums: " << a.trigram_sums.size() << '\n'
-            << "predict_fb: " << a.predict_fb.size() << '\n'
-            << "mvf_suffix_ids: " << a.mvf_suffix_ids.size() << '\n'
-            << "suffix_fallback: " << a.suffix_fallback.size() << " keys\n"
-            << "fvs_pairs: " << a.fvs_pairs.size() << '\n'
-            << "fvs_idx: " << a.fvs_idx.size() << " keys\n"
-            << "phrase_head_idx: " << a.phrase_head_idx.size() << " keys\n"
-            << "phrase_idx: " << a.phrase_idx.size() << " keys\n"
-            << "abbrev_map: " << a.abbrev_map.size() << " keys, " << a.abbrev_map.value_count()
-            << " values\n";
+  std::cout << "prefix_idx: " << a.indexes.prefix_idx.size() << " keys\n"
+            << "bigram_sums: " << a.indexes.bigram_sums.size() << '\n'
+            << "trigram_sums: " << a.indexes.trigram_sums.size() << '\n'
+            << "predict_fb: " << a.indexes.predict_fb.size() << '\n'
+            << "mvf_suffix_ids: " << a.indexes.mvf_suffix_ids.size() << '\n'
+            << "suffix_fallback: " << a.indexes.suffix_fallback.size() << " keys\n"
+            << "fvs_pairs: " << a.indexes.fvs_pairs.size() << '\n'
+            << "fvs_idx: " << a.indexes.fvs_idx.size() << " keys\n"
+            << "phrase_head_idx: " << a.indexes.phrase_head_idx.size() << " keys\n"
+            << "phrase_idx: " << a.indexes.phrase_idx.size() << " keys\n"
+            << "abbrev_map: " << a.indexes.abbrev_map.size() << " keys, "
+            << a.indexes.abbrev_map.value_count() << " values\n";
 }
 
 int run_open(const std::vector<std::string>& args) {

@@ -3,8 +3,15 @@
 #include <bit>
 
 #include "base/fatal.h"
+#include "data/query_norm/normalize_query.h"
+#include "mongolian/gb2010/gb2010.h"
 
 namespace ime::engine {
+namespace {
+
+constexpr std::string_view kNnbsp = "\u202F";
+
+}  // namespace
 
 Engine::Engine(std::shared_ptr<EngineAssets> assets)
     : assets_(std::move(assets)),
@@ -34,15 +41,6 @@ Result<EngineAssets*> Engine::assets_mut() {
   return assets_.get();
 }
 
-Result<LoadCount> Engine::load_table(const std::filesystem::path& path, CommentLines comments,
-                                     const LineTaker& take) {
-  IME_TRY_ASSIGN(assets, assets_mut());
-  const auto text = read_tsv_text(path);
-  if (!text) return LoadCount{};
-  EngineAssets& a = *assets;
-  return take_lines(*text, comments, [&](std::string_view line) { return take(a, line); });
-}
-
 EngineRuntime& Engine::runtime_mut() {
   if (runtime_.use_count() != 1) runtime_ = std::make_shared<EngineRuntime>(*runtime_);
   return *runtime_;
@@ -59,19 +57,127 @@ bool Engine::same_query_view(const Engine& a, const Engine& b) {
 }
 
 std::string Engine::phrase_disp(std::uint32_t phrase) const {
-  const std::string_view tokens = assets_->lexicon.phrase_tokens(phrase);
-  const std::string& separator = assets_->word_separator;
-  if (separator == " ") return std::string(tokens);
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t space = tokens.find(' ', start);
-    out += tokens.substr(start, space - start);
-    if (space == std::string_view::npos) break;
-    out += separator;
-    start = space + 1;
+  return phrase_display(assets_->lexicon.phrase_tokens(phrase), assets_->word_separator);
+}
+
+Result<LoadCount> Engine::load_suffix_raw(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->suffixes.load_suffix_raw(path, assets->lexicon);
+}
+
+Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->suffixes.load_suffix_table(path);
+}
+
+Result<LoadCount> Engine::load_suffix_translit(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  if (assets->translit.entry_count == 0) return LoadCount{};
+  return assets->suffixes.load_suffix_translit(path);
+}
+
+Result<LoadCount> Engine::load_suffix_chain(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->suffixes.load_suffix_chain(path);
+}
+
+Result<LoadCount> Engine::load_phrase_code(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return PhraseTables::load_phrase_code(path, assets->lexicon, assets->word_separator,
+                                        assets->indexes.abbrev_map);
+}
+
+Result<LoadCount> Engine::load_phrase_wl(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->phrases.load_phrase_wl(path, assets->lexicon, assets->word_separator,
+                                        assets->indexes.abbrev_map);
+}
+
+Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->side.load_blocklist(path);
+}
+
+Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->side.load_keymap(path);
+}
+
+Result<LoadCount> Engine::load_merge(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->side.load_merge(path);
+}
+
+Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->side.load_stem_bigram(path);
+}
+
+Result<LoadCount> Engine::load_num_bigram(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  return assets->side.load_num_bigram(path, assets->lexicon);
+}
+
+void Engine::load_gb2010(const std::filesystem::path& path) {
+  if (lang() != "mvf") return;
+  const auto text = read_tsv_text(path);
+  if (text) gb2010::load_from_str(*text);
+}
+
+Result<zh_lattice::TextTableLoad> Engine::load_zh_readings(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  if (!assets->zh) return zh_lattice::TextTableLoad{};
+  const format::Lexicon& lexicon = assets->lexicon;
+  return assets->zh->load_readings(path, [&lexicon](std::string_view text) { return lexicon.word_id(text); });
+}
+
+Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::path& path) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  if (!assets->zh) return zh_lattice::TextTableLoad{};
+  return assets->zh->load_s2t(path);
+}
+
+Status Engine::build_main_indexes(std::size_t workers) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  assets->indexes = MainIndexes::build(assets->lexicon, assets->word_separator, workers);
+  return {};
+}
+
+std::vector<std::string> Engine::suffix_code_bucket(std::string_view code) const {
+  return assets_->suffixes.suffix_code_bucket(code);
+}
+
+bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
+  return assets_->side.pair_blocked(a, b);
+}
+
+std::string Engine::norm_token(std::string_view token) const {
+  std::string n = query_norm::normalize_query(lang(), token);
+  if (lang() != "mvf" || n.empty()) return n;
+  if (n.starts_with(kNnbsp))
+    return std::string(kNnbsp) + query_norm::mvf_norm_suffix_body(std::string_view(n).substr(kNnbsp.size()));
+  const auto& merges = assets_->side.merge_map;
+  if (!merges.empty()) {
+    const auto it = merges.find(n);
+    if (it != merges.end()) return it->second;
   }
-  return out;
+  return n;
+}
+
+double Engine::zh_reading_ln(std::uint32_t word, std::string_view reading) const {
+  const auto& zh = assets_->zh;
+  return zh ? zh->readings.reading_ln(word, reading) : 0.0;
+}
+
+Result<double, QueryCancelled> Engine::zh_reading_sids_ln_controlled(std::uint32_t word,
+                                                                     std::span<const pinyin::Sid> sids,
+                                                                     const ImeQueryToken* token) const {
+  const auto& zh = assets_->zh;
+  if (!zh) {
+    if (cancelled(token)) return QueryCancelled{};
+    return 0.0;
+  }
+  return zh->readings.reading_sids_ln_controlled(*zh->table, word, sids, token);
 }
 
 }  // namespace ime::engine

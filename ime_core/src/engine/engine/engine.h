@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -70,8 +69,9 @@ class Engine {
   const std::string& lang() const { return assets_->lexicon.lang(); }
   std::string phrase_disp(std::uint32_t phrase) const;
 
-  // Table loaders: a missing or unreadable file changes nothing and is no
-  // failure; the only failure is shared assets.
+  // Table loaders, each forwarding to its table group: a missing or
+  // unreadable file changes nothing and is no failure; the only failure is
+  // shared assets.
   Result<LoadCount> load_suffix_raw(const std::filesystem::path& path);
   Result<LoadCount> load_suffix_table(const std::filesystem::path& path);
   Result<LoadCount> load_suffix_translit(const std::filesystem::path& path);
@@ -88,9 +88,8 @@ class Engine {
   Result<zh_lattice::TextTableLoad> load_zh_readings(const std::filesystem::path& path);
   Result<zh_lattice::TextTableLoad> load_zh_s2t(const std::filesystem::path& path);
 
-  // Builds every derived index; with fewer than five workers all builders
-  // run on the calling thread. The result never depends on the count.
-  static constexpr std::size_t kMainIndexWorkers = 5;
+  // Builds every derived index (`MainIndexes::build`).
+  static constexpr std::size_t kMainIndexWorkers = MainIndexes::kWorkers;
   Status build_main_indexes(std::size_t workers = kMainIndexWorkers);
 
   std::vector<std::string> suffix_code_bucket(std::string_view code) const;
@@ -105,11 +104,6 @@ class Engine {
   static constexpr std::uint32_t kRecallMask = 0x3ff;
 
   Engine(std::shared_ptr<EngineAssets> assets);
-
-  // A table loader's common run: exclusive access to the assets, then every
-  // line of the file, if it can be read, through `take`.
-  using LineTaker = std::function<bool(EngineAssets&, std::string_view line)>;
-  Result<LoadCount> load_table(const std::filesystem::path& path, CommentLines comments, const LineTaker& take);
 
   double cache_gamma_ = 0.0;
   std::shared_ptr<const UserModel> user_;

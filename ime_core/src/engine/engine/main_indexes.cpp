@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/scoped_worker.h"
 #include "data/query_norm/morphology.h"
+#include "engine/engine/phrase_tables.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -46,20 +48,6 @@ std::optional<std::string> without_fvs(std::string_view text) {
   return out;
 }
 
-// The phrase's tokens joined by the separator (the text itself for a space).
-std::string joined_phrase(std::string_view text, std::string_view separator) {
-  if (separator == " ") return std::string(text);
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t space = text.find(' ', start);
-    out.append(text.substr(start, space - start));
-    if (space == std::string_view::npos) return out;
-    out.append(separator);
-    start = space + 1;
-  }
-}
-
 std::vector<std::uint64_t> row_sums(const format::Lexicon& lexicon, const format::RowTable& table) {
   std::vector<std::uint64_t> sums(table.n, 0);
   for (std::uint32_t j = 0; j < table.n; ++j)
@@ -67,7 +55,64 @@ std::vector<std::uint64_t> row_sums(const format::Lexicon& lexicon, const format
   return sums;
 }
 
+
+struct WorkerResults {
+  FlatStrIdMap prefix_idx;
+  NgramSums sums;
+  std::vector<aux_cache::Pair> predict_fb;
+  MvfSuffixAssets suffix;
+  FvsIndexes fvs;
+};
+
+// The five slow builders, each on its own scoped worker, joined in start order.
+WorkerResults build_on_workers(const format::Lexicon& lexicon, const auto& on_calling_thread) {
+  ScopedWorker<FlatStrIdMap> prefix([&] { return build_prefix_idx(lexicon); });
+  ScopedWorker<NgramSums> sums([&] { return build_ngram_sums(lexicon); });
+  ScopedWorker<std::vector<aux_cache::Pair>> predict([&] { return build_predict_fb(lexicon); });
+  ScopedWorker<MvfSuffixAssets> suffix([&] { return build_mvf_suffix_assets(lexicon); });
+  ScopedWorker<FvsIndexes> fvs([&] { return build_fvs_idx(lexicon); });
+  on_calling_thread();
+  WorkerResults out;
+  out.prefix_idx = prefix.join_or_fatal("prefix_idx 构建线程 panic");
+  out.sums = sums.join_or_fatal("ngram_sums 构建线程 panic");
+  out.predict_fb = predict.join_or_fatal("predict_fb 构建线程 panic");
+  out.suffix = suffix.join_or_fatal("mvf_suffix 构建线程 panic");
+  out.fvs = fvs.join_or_fatal("fvs_idx 构建线程 panic");
+  return out;
+}
+
+WorkerResults build_in_line(const format::Lexicon& lexicon, const auto& on_calling_thread) {
+  on_calling_thread();
+  return {build_prefix_idx(lexicon), build_ngram_sums(lexicon), build_predict_fb(lexicon),
+          build_mvf_suffix_assets(lexicon), build_fvs_idx(lexicon)};
+}
+
 }  // namespace
+
+MainIndexes MainIndexes::build(const format::Lexicon& lexicon, std::string_view word_separator,
+                               std::size_t workers) {
+  PhraseIndexes phrases;
+  FlatAbbrev abbrev;
+  const auto on_calling_thread = [&] {
+    phrases = build_phrase_idx(lexicon, word_separator);
+    abbrev = build_bo_abbrev(lexicon, word_separator);
+  };
+  WorkerResults built = workers >= kWorkers ? build_on_workers(lexicon, on_calling_thread)
+                                            : build_in_line(lexicon, on_calling_thread);
+  MainIndexes out;
+  out.prefix_idx = std::move(built.prefix_idx);
+  out.bigram_sums = U64View(std::move(built.sums.bigram));
+  out.trigram_sums = U64View(std::move(built.sums.trigram));
+  out.predict_fb = PairView(std::move(built.predict_fb));
+  out.mvf_suffix_ids = U32View(std::move(built.suffix.suffix_ids));
+  out.suffix_fallback = std::move(built.suffix.fallback);
+  out.fvs_pairs = FvsView::from_list(built.fvs.pairs);
+  out.fvs_idx = std::move(built.fvs.idx);
+  out.phrase_head_idx = std::move(phrases.head_idx);
+  out.phrase_idx = std::move(phrases.idx);
+  out.abbrev_map = std::move(abbrev);
+  return out;
+}
 
 FlatStrIdMap build_prefix_idx(const format::Lexicon& lexicon) {
   IdLists lists;
@@ -185,7 +230,7 @@ PhraseIndexes build_phrase_idx(const format::Lexicon& lexicon, std::string_view 
     const std::size_t space = text.find(' ');
     if (space == std::string_view::npos) continue;
     heads[std::string(text.substr(0, space))].push_back(p);
-    const std::string joined = joined_phrase(text, word_separator);
+    const std::string joined = phrase_display(text, word_separator);
     for (const std::size_t length : prefix_lengths(joined)) {
       auto& ids = prefixes[joined.substr(0, length)];
       if (ids.size() < kMaxIdsPerKey) ids.push_back(p);
@@ -217,7 +262,7 @@ FlatAbbrev build_bo_abbrev(const format::Lexicon& lexicon, std::string_view word
   for (std::uint32_t p = 0; p < phrases; ++p) {
     const std::string_view text = lexicon.phrase_tokens(p);
     if (text.find(' ') != std::string_view::npos)
-      add(joined_phrase(text, word_separator), lexicon.phrase_value(p));
+      add(phrase_display(text, word_separator), lexicon.phrase_value(p));
   }
 
   std::vector<std::string_view> keys;

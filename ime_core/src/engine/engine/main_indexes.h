@@ -1,15 +1,51 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "data/format/lexicon.h"
-#include "engine/engine/engine_assets.h"
+#include "engine/engine/flat_abbrev.h"
+#include "engine/engine/flat_str_id_map.h"
+#include "engine/engine/fvs_view.h"
+#include "engine/engine/record_view.h"
 
 namespace ime::engine {
+
+// (gender byte, coda byte) -> (suffix text, relative frequency), most
+// frequent first.
+using SuffixFallback = std::unordered_map<std::uint16_t, std::vector<std::pair<std::string, double>>>;
+inline std::uint16_t suffix_fallback_key(char gender, char coda) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(gender) << 8 | static_cast<std::uint8_t>(coda));
+}
+
+// The derived indexes of a lexicon, all built together.
+struct MainIndexes {
+  // Builds every index: five of them on scoped workers, joined in start
+  // order, the phrase and abbreviation indexes on the calling thread; with
+  // fewer than kWorkers workers every builder runs on the calling thread. The
+  // result never depends on the count.
+  static constexpr std::size_t kWorkers = 5;
+  static MainIndexes build(const format::Lexicon& lexicon, std::string_view word_separator,
+                           std::size_t workers);
+
+  FlatStrIdMap prefix_idx;
+  U64View bigram_sums;
+  U64View trigram_sums;
+  PairView predict_fb;
+  U32View mvf_suffix_ids;
+  SuffixFallback suffix_fallback;
+  FvsView fvs_pairs;
+  FlatStrIdMap fvs_idx;
+  FlatStrIdMap phrase_head_idx;
+  FlatStrIdMap phrase_idx;
+  FlatAbbrev abbrev_map;
+};
 
 // The derived indexes of a lexicon. Each builder is a pure function of the
 // lexicon (and the word separator): the hash maps used while building never

@@ -1,10 +1,7 @@
-#include <algorithm>
+#include "engine/engine/side_tables.h"
+
 #include <map>
 
-#include "data/query_norm/normalize_query.h"
-#include "engine/engine/engine.h"
-#include "engine/engine/tsv_text.h"
-#include "mongolian/gb2010/gb2010.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -20,79 +17,65 @@ char32_t first_char(std::string_view text) {
 
 }  // namespace
 
-Result<LoadCount> Engine::load_blocklist(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
+LoadCount SideTables::load_blocklist(const std::filesystem::path& path) {
+  return take_file_lines(path, CommentLines::kHash, [&](std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool word_kind = fields.size() >= 2 && fields[1] == "block_word";
     const bool assoc_kind = fields.size() >= 2 && fields[1] == "block_assoc";
     if (fields[0].empty() || (!word_kind && !assoc_kind)) return false;
     const std::string entry(fields[0]);
-    if (word_kind) a.block_words.insert(entry);
-    a.block_entries.insert(entry);
+    if (word_kind) block_words.insert(entry);
+    block_entries.insert(entry);
     const auto tokens = white_space_tokens(entry);
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
       const std::string first(tokens[i]);
-      a.block_pairs[first].emplace(tokens[i + 1]);
-      if (word_kind) a.block_word_pairs[first].emplace(tokens[i + 1]);
+      block_pairs[first].emplace(tokens[i + 1]);
+      if (word_kind) block_word_pairs[first].emplace(tokens[i + 1]);
     }
     return true;
   });
 }
 
-bool Engine::pair_blocked(std::string_view a, std::string_view b) const {
-  const auto& pairs = assets_->block_pairs;
-  if (pairs.empty()) return false;
-  const auto it = pairs.find(std::string(a));
-  return it != pairs.end() && it->second.contains(std::string(b));
+bool SideTables::pair_blocked(std::string_view a, std::string_view b) const {
+  if (block_pairs.empty()) return false;
+  const auto it = block_pairs.find(std::string(a));
+  return it != block_pairs.end() && it->second.contains(std::string(b));
 }
 
-Result<LoadCount> Engine::load_keymap(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
+LoadCount SideTables::load_keymap(const std::filesystem::path& path) {
+  return take_file_lines(path, CommentLines::kHash, [&](std::string_view line) {
     const auto fields = tsv_fields(line);
     const bool shaped = fields.size() == 3 && !fields[0].empty() && !fields[1].empty();
     const auto weight = shaped ? parse_weight(fields[2]) : std::nullopt;
     if (!weight) return false;
-    a.keymap[first_char(fields[0])].emplace_back(first_char(fields[1]), *weight);
+    keymap[first_char(fields[0])].emplace_back(first_char(fields[1]), *weight);
     return true;
   });
 }
 
-Result<LoadCount> Engine::load_merge(const std::filesystem::path& path) {
-  return load_table(path, CommentLines::kHash, [](EngineAssets& a, std::string_view line) {
+LoadCount SideTables::load_merge(const std::filesystem::path& path) {
+  return take_file_lines(path, CommentLines::kHash, [&](std::string_view line) {
     const auto parts = split_first_tab(line);
     if (!parts || parts->key.empty() || parts->rest.empty()) return false;
     std::string_view body = parts->rest;
     while (body.starts_with(kNnbsp)) body.remove_prefix(kNnbsp.size());
     if (body.find(kNnbsp) != std::string_view::npos) return false;
-    a.merge_map[std::string(parts->key)] = std::string(parts->rest);
+    merge_map[std::string(parts->key)] = std::string(parts->rest);
     return true;
   });
 }
 
-std::string Engine::norm_token(std::string_view token) const {
-  std::string n = query_norm::normalize_query(lang(), token);
-  if (lang() != "mvf" || n.empty()) return n;
-  if (n.starts_with(kNnbsp))
-    return std::string(kNnbsp) + query_norm::mvf_norm_suffix_body(std::string_view(n).substr(kNnbsp.size()));
-  const auto& merges = assets_->merge_map;
-  if (!merges.empty()) {
-    const auto it = merges.find(n);
-    if (it != merges.end()) return it->second;
-  }
-  return n;
-}
-
-Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
+LoadCount SideTables::load_stem_bigram(const std::filesystem::path& path) {
   // Ordered by stem bytes; each stem's pairs in line order.
   std::map<std::string, std::vector<std::pair<std::string, std::uint64_t>>> by_stem;
-  auto count = load_table(path, CommentLines::kNone, [&](EngineAssets&, std::string_view line) {
+  const LoadCount count = take_file_lines(path, CommentLines::kNone, [&](std::string_view line) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() == 3 ? parse_count64(fields[2]) : std::nullopt;
     if (!value) return false;
     by_stem[std::string(fields[0])].emplace_back(fields[1], *value);
     return true;
   });
-  if (!count.ok() || !count->read) return count;
+  if (!count.read) return count;
   std::string keys;
   std::vector<aux_cache::Pair> pairs;
   std::string texts;
@@ -106,30 +89,24 @@ Result<LoadCount> Engine::load_stem_bigram(const std::filesystem::path& path) {
       texts += follower;
     }
   }
-  assets_->stem_bigram = FlatStrPairsMap(std::move(keys), std::move(pairs), std::move(texts), std::move(values));
+  stem_bigram = FlatStrPairsMap(std::move(keys), std::move(pairs), std::move(texts), std::move(values));
   return count;
 }
 
-Result<LoadCount> Engine::load_num_bigram(const std::filesystem::path& path) {
-  auto count = load_table(path, CommentLines::kNone, [](EngineAssets& a, std::string_view line) {
+LoadCount SideTables::load_num_bigram(const std::filesystem::path& path, const format::Lexicon& lexicon) {
+  const LoadCount count = take_file_lines(path, CommentLines::kNone, [&](std::string_view line) {
     const auto fields = tsv_fields(line);
-    const bool shaped = fields.size() == 2 && a.lexicon.word_id(fields[0]).has_value();
+    const bool shaped = fields.size() == 2 && lexicon.word_id(fields[0]).has_value();
     const auto value = shaped ? parse_count64(fields[1]) : std::nullopt;
     if (!value) return false;
-    a.num_bigram.emplace_back(fields[0], *value);
+    num_bigram.emplace_back(fields[0], *value);
     return true;
   });
-  if (!count.ok() || !count->read) return count;
+  if (!count.read) return count;
   std::uint64_t total = 0;
-  for (const auto& [word, value] : assets_->num_bigram) total += value;
-  assets_->num_bigram_total = total == 0 ? 1 : total;
+  for (const auto& [word, value] : num_bigram) total += value;
+  num_bigram_total = total == 0 ? 1 : total;
   return count;
-}
-
-void Engine::load_gb2010(const std::filesystem::path& path) {
-  if (lang() != "mvf") return;
-  const auto text = read_tsv_text(path);
-  if (text) gb2010::load_from_str(*text);
 }
 
 }  // namespace ime::engine

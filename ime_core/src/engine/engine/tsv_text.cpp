@@ -26,6 +26,13 @@ LoadCount take_lines(std::string_view text, CommentLines comments,
   return count;
 }
 
+LoadCount take_file_lines(const std::filesystem::path& path, CommentLines comments,
+                          const std::function<bool(std::string_view line)>& take) {
+  const auto text = read_tsv_text(path);
+  if (!text) return LoadCount{};
+  return take_lines(*text, comments, take);
+}
+
 std::vector<std::string_view> tsv_fields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;

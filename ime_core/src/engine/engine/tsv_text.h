@@ -33,6 +33,11 @@ LoadCount take_lines(std::string_view text, CommentLines comments,
 // every loader treats as "nothing to load".
 std::optional<std::string> read_tsv_text(const std::filesystem::path& path);
 
+// `take_lines` over the text of the file at `path`; a file that
+// `read_tsv_text` cannot read is not read and takes nothing.
+LoadCount take_file_lines(const std::filesystem::path& path, CommentLines comments,
+                          const std::function<bool(std::string_view line)>& take);
+
 // Every field of a line, cut at each TAB.
 std::vector<std::string_view> tsv_fields(std::string_view line);
 

@@ -25,7 +25,7 @@ TEST(EngineShell, PicksSeparatorAndChineseAssetsByExactLanguageCode) {
     const Engine engine = folder.shell(c.lang, {{"a", 1}});
     EXPECT_EQ(engine.assets().word_separator, c.separator);
     EXPECT_EQ(engine.assets().zh.has_value(), c.chinese);
-    EXPECT_EQ(engine.assets().prefix_idx.size(), 0u) << "the shell builds no index";
+    EXPECT_EQ(engine.assets().indexes.prefix_idx.size(), 0u) << "the shell builds no index";
   }
 }
 
@@ -74,9 +74,9 @@ TEST(EngineSharing, EveryLoaderRefusesSharedAssetsAndChangesNothing) {
     EXPECT_EQ(load(engine), kAssetsShared);
     EXPECT_EQ(load(copy), kAssetsShared);
   }
-  EXPECT_TRUE(kept->block_entries.empty());
-  EXPECT_EQ(kept->suffix_entries.size(), 1u);
-  EXPECT_EQ(kept->prefix_idx.size(), 0u);
+  EXPECT_TRUE(kept->side.block_entries.empty());
+  EXPECT_EQ(kept->suffixes.suffix_entries.size(), 1u);
+  EXPECT_EQ(kept->indexes.prefix_idx.size(), 0u);
 }
 
 TEST(EngineSharing, DroppingTheOtherHolderMakesLoadingPossibleAgain) {
@@ -84,7 +84,7 @@ TEST(EngineSharing, DroppingTheOtherHolderMakesLoadingPossibleAgain) {
   Engine engine = folder.shell("latin", {{"a", 1}});
   { const auto other = engine.shared_assets(); }
   EXPECT_TRUE(engine.build_main_indexes().ok());
-  EXPECT_EQ(engine.assets().prefix_idx.size(), 1u);
+  EXPECT_EQ(engine.assets().indexes.prefix_idx.size(), 1u);
 }
 
 TEST(EngineViews, SamenessFollowsHandleIdentityAndConfiguration) {

@@ -48,17 +48,17 @@ std::vector<std::pair<std::string, std::uint32_t>> contents(const FvsView& view)
 }
 
 void expect_same_indexes(const EngineAssets& a, const EngineAssets& b) {
-  EXPECT_EQ(contents(a.prefix_idx), contents(b.prefix_idx));
-  EXPECT_EQ(contents(a.bigram_sums), contents(b.bigram_sums));
-  EXPECT_EQ(contents(a.trigram_sums), contents(b.trigram_sums));
-  EXPECT_EQ(contents(a.predict_fb), contents(b.predict_fb));
-  EXPECT_EQ(contents(a.mvf_suffix_ids), contents(b.mvf_suffix_ids));
-  EXPECT_EQ(a.suffix_fallback, b.suffix_fallback);
-  EXPECT_EQ(contents(a.fvs_pairs), contents(b.fvs_pairs));
-  EXPECT_EQ(contents(a.fvs_idx), contents(b.fvs_idx));
-  EXPECT_EQ(contents(a.phrase_head_idx), contents(b.phrase_head_idx));
-  EXPECT_EQ(contents(a.phrase_idx), contents(b.phrase_idx));
-  EXPECT_EQ(contents(a.abbrev_map), contents(b.abbrev_map));
+  EXPECT_EQ(contents(a.indexes.prefix_idx), contents(b.indexes.prefix_idx));
+  EXPECT_EQ(contents(a.indexes.bigram_sums), contents(b.indexes.bigram_sums));
+  EXPECT_EQ(contents(a.indexes.trigram_sums), contents(b.indexes.trigram_sums));
+  EXPECT_EQ(contents(a.indexes.predict_fb), contents(b.indexes.predict_fb));
+  EXPECT_EQ(contents(a.indexes.mvf_suffix_ids), contents(b.indexes.mvf_suffix_ids));
+  EXPECT_EQ(a.indexes.suffix_fallback, b.indexes.suffix_fallback);
+  EXPECT_EQ(contents(a.indexes.fvs_pairs), contents(b.indexes.fvs_pairs));
+  EXPECT_EQ(contents(a.indexes.fvs_idx), contents(b.indexes.fvs_idx));
+  EXPECT_EQ(contents(a.indexes.phrase_head_idx), contents(b.indexes.phrase_head_idx));
+  EXPECT_EQ(contents(a.indexes.phrase_idx), contents(b.indexes.phrase_idx));
+  EXPECT_EQ(contents(a.indexes.abbrev_map), contents(b.indexes.abbrev_map));
 }
 
 std::size_t longest_list(const FlatStrIdMap& map) {
@@ -107,19 +107,19 @@ TEST(MainIndexes, LargeLexiconGivesTheSameIndexesForOneAndFiveWorkersWithinCaps)
     expect_same_indexes(one.assets(), five.assets());
 
     const EngineAssets& a = five.assets();
-    EXPECT_GT(a.prefix_idx.size(), 1000u);
-    EXPECT_EQ(longest_list(a.prefix_idx), 40u);
-    EXPECT_EQ(a.predict_fb.size(), 16u);
-    EXPECT_EQ(longest_list(a.phrase_idx), 40u);
-    EXPECT_GT(longest_list(a.phrase_head_idx), 40u) << "heads are not capped";
-    for (const auto& [key, values] : contents(a.abbrev_map)) ASSERT_LE(values.size(), 20u) << key;
+    EXPECT_GT(a.indexes.prefix_idx.size(), 1000u);
+    EXPECT_EQ(longest_list(a.indexes.prefix_idx), 40u);
+    EXPECT_EQ(a.indexes.predict_fb.size(), 16u);
+    EXPECT_EQ(longest_list(a.indexes.phrase_idx), 40u);
+    EXPECT_GT(longest_list(a.indexes.phrase_head_idx), 40u) << "heads are not capped";
+    for (const auto& [key, values] : contents(a.indexes.abbrev_map)) ASSERT_LE(values.size(), 20u) << key;
     if (std::string(c.lang) == "mvf") {
-      EXPECT_GT(a.fvs_pairs.size(), 0u);
-      EXPECT_EQ(longest_list(a.fvs_idx), 40u);
-      EXPECT_EQ(a.suffix_fallback.size(), 9u);
+      EXPECT_GT(a.indexes.fvs_pairs.size(), 0u);
+      EXPECT_EQ(longest_list(a.indexes.fvs_idx), 40u);
+      EXPECT_EQ(a.indexes.suffix_fallback.size(), 9u);
     } else {
-      EXPECT_GT(a.abbrev_map.size(), 0u);
-      EXPECT_EQ(a.fvs_pairs.size(), 0u);
+      EXPECT_GT(a.indexes.abbrev_map.size(), 0u);
+      EXPECT_EQ(a.indexes.fvs_pairs.size(), 0u);
     }
   }
 }
@@ -147,16 +147,17 @@ TEST(MainIndexes, PrefixIndexKeepsTheFortyBestOfAKeyAndShortWordsAsKeys) {
 TEST(MainIndexes, EmptyLexiconAndOtherLanguagesGiveEmptyMongolianIndexes) {
   LanguageFolder folder;
   Engine empty = Engine::create(folder.lexicon("mvf", {}));
-  EXPECT_EQ(empty.assets().prefix_idx.size(), 0u);
-  EXPECT_EQ(empty.assets().predict_fb.size(), 0u);
-  EXPECT_EQ(empty.assets().fvs_pairs.size(), 0u);
-  EXPECT_TRUE(empty.assets().suffix_fallback.empty());
+  EXPECT_EQ(empty.assets().indexes.prefix_idx.size(), 0u);
+  EXPECT_EQ(empty.assets().indexes.predict_fb.size(), 0u);
+  EXPECT_EQ(empty.assets().indexes.fvs_pairs.size(), 0u);
+  EXPECT_TRUE(empty.assets().indexes.suffix_fallback.empty());
 
   Engine latin = Engine::create(folder.lexicon("latin", {{kNnbsp + "\u1820", 1}, {"\u1820\u180B", 1}}));
-  EXPECT_EQ(latin.assets().mvf_suffix_ids.size(), 0u);
-  EXPECT_TRUE(latin.assets().suffix_fallback.empty());
-  EXPECT_EQ(latin.assets().fvs_idx.size(), 0u);
-  EXPECT_EQ(contents(latin.assets().predict_fb), (std::vector<aux_cache::Pair>{{0, 1}})) << "no suffix words";
+  EXPECT_EQ(latin.assets().indexes.mvf_suffix_ids.size(), 0u);
+  EXPECT_TRUE(latin.assets().indexes.suffix_fallback.empty());
+  EXPECT_EQ(latin.assets().indexes.fvs_idx.size(), 0u);
+  EXPECT_EQ(contents(latin.assets().indexes.predict_fb), (std::vector<aux_cache::Pair>{{0, 1}}))
+      << "no suffix words";
 }
 
 TEST(MainIndexes, SuffixFallbackSplitsByGenderAndCoda) {

@@ -20,11 +20,11 @@ TEST(OpenEngine, LoadsEveryTableBesideTheLexiconAndCountsBadLines) {
   auto opened = open_engine(folder.lexicon_path("mn_cyrl"), 0);
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   const EngineAssets& a = opened->engine.assets();
-  EXPECT_EQ(a.block_words.size(), 1u);
-  EXPECT_EQ(a.suffix_chains.at("ын").size(), 1u);
-  EXPECT_EQ(a.abbrev_map.size(), 1u);
-  EXPECT_EQ(a.num_bigram_total, 2u);
-  EXPECT_EQ(a.prefix_idx.size(), 5u) << "с, са, сар, сай, сайн";
+  EXPECT_EQ(a.side.block_words.size(), 1u);
+  EXPECT_EQ(a.suffixes.suffix_chains.at("ын").size(), 1u);
+  EXPECT_EQ(a.indexes.abbrev_map.size(), 1u);
+  EXPECT_EQ(a.side.num_bigram_total, 2u);
+  EXPECT_EQ(a.indexes.prefix_idx.size(), 5u) << "с, са, сар, сай, сайн";
   std::vector<std::string> files;
   for (const TableLoad& load : opened->loads) files.push_back(load.file);
   EXPECT_EQ(files,

@@ -30,7 +30,7 @@ TEST(PhraseCode, ScoresLexiconPhrasesAndSkipsBadCodes) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 3u);
   EXPECT_EQ(load->skipped, 5u);
-  const FlatAbbrev& map = engine.assets().abbrev_map;
+  const FlatAbbrev& map = engine.assets().indexes.abbrev_map;
   EXPECT_EQ(map.size(), 2u);
   using V = std::vector<std::pair<std::string, std::uint32_t>>;
   EXPECT_EQ(values_at(map, "ab"), (V{{"a b", 8}, {"a b", 8}})) << "a new code keeps repeats";
@@ -47,9 +47,9 @@ TEST(PhraseCode, MergingIntoAnExistingCodeDropsRepeatsAndKeeps20) {
   }
   Engine engine = folder.shell("latin", {{"x", 1}}, phrases);
   ASSERT_TRUE(engine.load_phrase_code(folder.write("first.tsv", "k\tp10 x\nk\tp10 x\n")).ok());
-  ASSERT_EQ(values_at(engine.assets().abbrev_map, "k").size(), 2u);
+  ASSERT_EQ(values_at(engine.assets().indexes.abbrev_map, "k").size(), 2u);
   ASSERT_TRUE(engine.load_phrase_code(folder.write("second.tsv", rows)).ok());
-  const auto values = values_at(engine.assets().abbrev_map, "k");
+  const auto values = values_at(engine.assets().indexes.abbrev_map, "k");
   ASSERT_EQ(values.size(), 20u);
   EXPECT_EQ(values.front(), (std::pair<std::string, std::uint32_t>{"p34 x", 24}));
   EXPECT_EQ(values.back(), (std::pair<std::string, std::uint32_t>{"p15 x", 5}));
@@ -64,29 +64,30 @@ TEST(PhraseWhitelist, KeepsEmptyTokensAndHashLines) {
   EXPECT_EQ(load->skipped, 1u);
   const EngineAssets& a = engine.assets();
   EXPECT_TRUE(
-      a.phrase_wl_keys.contains("a\x1f\x1f"
+      a.phrases.phrase_wl_keys.contains("a\x1f\x1f"
                                 "b"));
   EXPECT_TRUE(
-      a.phrase_wl_keys.contains("\x1f"
+      a.phrases.phrase_wl_keys.contains("\x1f"
                                 "b"));
-  EXPECT_TRUE(a.phrase_wl_forms.contains("a  b"));
-  EXPECT_TRUE(a.phrase_wl_forms.contains(" b"));
-  EXPECT_EQ(a.phrase_wl_heads, (std::vector<std::string>{"#c", "a", "z"}));
-  EXPECT_EQ(a.abbrev_map.size(), 0u) << "only Tibetan whitelists add abbreviations";
+  EXPECT_TRUE(a.phrases.phrase_wl_forms.contains("a  b"));
+  EXPECT_TRUE(a.phrases.phrase_wl_forms.contains(" b"));
+  EXPECT_EQ(a.phrases.phrase_wl_heads, (std::vector<std::string>{"#c", "a", "z"}));
+  EXPECT_EQ(a.indexes.abbrev_map.size(), 0u) << "only Tibetan whitelists add abbreviations";
 }
 
 TEST(PhraseWhitelist, TibetanPhrasesJoinTheAbbreviationIndex) {
   LanguageFolder folder;
   const std::string ka = "\u0F40", kha = "\u0F41", tsheg = "\u0F0B";
   Engine engine = Engine::with_flags(folder.lexicon("bo", {{ka + tsheg + kha, 4}}), true);
-  ASSERT_EQ(values_at(engine.assets().abbrev_map, ka + kha).size(), 1u);
+  ASSERT_EQ(values_at(engine.assets().indexes.abbrev_map, ka + kha).size(), 1u);
   const auto load = engine.load_phrase_wl(
       folder.write("wl.tsv", ka + " " + kha + "\n" + kha + " " + ka + "\n" + ka + "\n"));
   ASSERT_TRUE(load.ok());
   using V = std::vector<std::pair<std::string, std::uint32_t>>;
-  EXPECT_EQ(values_at(engine.assets().abbrev_map, ka + kha), (V{{ka + tsheg + kha, 4}})) << "already listed";
-  EXPECT_EQ(values_at(engine.assets().abbrev_map, kha + ka), (V{{kha + tsheg + ka, 1}}));
-  EXPECT_TRUE(engine.assets().phrase_wl_forms.contains(kha + tsheg + ka));
+  EXPECT_EQ(values_at(engine.assets().indexes.abbrev_map, ka + kha), (V{{ka + tsheg + kha, 4}}))
+      << "already listed";
+  EXPECT_EQ(values_at(engine.assets().indexes.abbrev_map, kha + ka), (V{{kha + tsheg + ka, 1}}));
+  EXPECT_TRUE(engine.assets().phrases.phrase_wl_forms.contains(kha + tsheg + ka));
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ TEST(BlockList, BlocksEntriesAndAdjacentPairsByKind) {
   EXPECT_EQ(load->taken, 3u);
   EXPECT_EQ(load->skipped, 4u);
   const EngineAssets& a = engine.assets();
-  EXPECT_EQ(a.block_entries, (std::unordered_set<std::string>{"a b c", "x\u3000 y", "solo"}));
-  EXPECT_EQ(a.block_words, (std::unordered_set<std::string>{"x\u3000 y", "solo"}));
+  EXPECT_EQ(a.side.block_entries, (std::unordered_set<std::string>{"a b c", "x\u3000 y", "solo"}));
+  EXPECT_EQ(a.side.block_words, (std::unordered_set<std::string>{"x\u3000 y", "solo"}));
   EXPECT_TRUE(engine.pair_blocked("a", "b"));
   EXPECT_TRUE(engine.pair_blocked("b", "c"));
   EXPECT_FALSE(engine.pair_blocked("a", "c"));
   EXPECT_TRUE(engine.pair_blocked("x", "y")) << "ideographic space is white space";
-  EXPECT_EQ(a.block_word_pairs.size(), 1u);
-  EXPECT_TRUE(a.block_word_pairs.at("x").contains("y"));
+  EXPECT_EQ(a.side.block_word_pairs.size(), 1u);
+  EXPECT_TRUE(a.side.block_word_pairs.at("x").contains("y"));
 }
 
 TEST(KeyMap, TakesFirstCharactersAndExactlyThreeFields) {
@@ -41,8 +41,8 @@ TEST(KeyMap, TakesFirstCharactersAndExactlyThreeFields) {
   EXPECT_EQ(load->taken, 2u);
   EXPECT_EQ(load->skipped, 4u);
   using Subs = std::vector<std::pair<char32_t, double>>;
-  EXPECT_EQ(engine.assets().keymap.at(U'a'), (Subs{{U'ö', 0.5}, {U'e', 1.0}}));
-  EXPECT_EQ(engine.assets().keymap.size(), 1u);
+  EXPECT_EQ(engine.assets().side.keymap.at(U'a'), (Subs{{U'ö', 0.5}, {U'e', 1.0}}));
+  EXPECT_EQ(engine.assets().side.keymap.size(), 1u);
 }
 
 TEST(Merge, AcceptsOneUnitFormsAndFeedsMongolianTokens) {
@@ -55,7 +55,7 @@ TEST(Merge, AcceptsOneUnitFormsAndFeedsMongolianTokens) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 1u);
   EXPECT_EQ(load->skipped, 4u);
-  EXPECT_EQ(engine.assets().merge_map.at("t1"), kNnbsp + kNnbsp + letter);
+  EXPECT_EQ(engine.assets().side.merge_map.at("t1"), kNnbsp + kNnbsp + letter);
   EXPECT_EQ(engine.norm_token("t1"), kNnbsp + kNnbsp + letter);
   EXPECT_EQ(engine.norm_token("t9"), "t9");
   // A suffix token is folded and never looked up.
@@ -75,7 +75,7 @@ TEST(StemBigram, OrdersStemsByBytesAndKeepsLineOrderWithin) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 4u);
   EXPECT_EQ(load->skipped, 2u);
-  const FlatStrPairsMap& map = engine.assets().stem_bigram;
+  const FlatStrPairsMap& map = engine.assets().side.stem_bigram;
   ASSERT_EQ(map.size(), 3u) << "a load replaces the table";
   EXPECT_EQ(map.key_at(0), "#a");
   EXPECT_EQ(map.key_at(1), "a");
@@ -90,14 +90,14 @@ TEST(NumBigram, TakesLexiconWordsAndSumsCounts) {
   LanguageFolder folder;
   Engine engine = folder.shell("latin", {{"a", 1}, {"b", 1}});
   ASSERT_TRUE(engine.load_num_bigram(folder.path("missing.tsv")).ok());
-  EXPECT_EQ(engine.assets().num_bigram_total, 0u);
+  EXPECT_EQ(engine.assets().side.num_bigram_total, 0u);
   ASSERT_TRUE(engine.load_num_bigram(folder.write("zero.tsv", "a\t0\n")).ok());
-  EXPECT_EQ(engine.assets().num_bigram_total, 1u);
+  EXPECT_EQ(engine.assets().side.num_bigram_total, 1u);
   const auto load = engine.load_num_bigram(folder.write("n.tsv", "a\t3\nzz\t4\nb\t5\t1\nb\t6\n"));
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->skipped, 2u);
-  EXPECT_EQ(engine.assets().num_bigram.size(), 3u);
-  EXPECT_EQ(engine.assets().num_bigram_total, 9u);
+  EXPECT_EQ(engine.assets().side.num_bigram.size(), 3u);
+  EXPECT_EQ(engine.assets().side.num_bigram_total, 9u);
 }
 
 TEST(TableFiles, CrLfAndLfGiveTheSameTablesAndAFinalCrStays) {
@@ -106,9 +106,9 @@ TEST(TableFiles, CrLfAndLfGiveTheSameTablesAndAFinalCrStays) {
   Engine crlf = folder.shell("latin", {{"a", 1}});
   ASSERT_TRUE(lf.load_merge(folder.write("lf.tsv", "a\tb\nc\td\n")).ok());
   ASSERT_TRUE(crlf.load_merge(folder.write("crlf.tsv", "a\tb\r\nc\td\r\n")).ok());
-  EXPECT_EQ(lf.assets().merge_map, crlf.assets().merge_map);
+  EXPECT_EQ(lf.assets().side.merge_map, crlf.assets().side.merge_map);
   ASSERT_TRUE(lf.load_merge(folder.write("cr.tsv", "e\tf\r")).ok());
-  EXPECT_EQ(lf.assets().merge_map.at("e"), "f\r");
+  EXPECT_EQ(lf.assets().side.merge_map.at("e"), "f\r");
 }
 
 TEST(Gb2010, OnlyMongolianEnginesHandOverTheTable) {

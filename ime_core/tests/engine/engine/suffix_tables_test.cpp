@@ -18,7 +18,7 @@ TEST(SuffixRaw, TakesLexiconWordsWithValid32BitCounts) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 3u);
   EXPECT_EQ(load->skipped, 4u);
-  const auto& raw = engine.assets().suffix_raw;
+  const auto& raw = engine.assets().suffixes.suffix_raw;
   EXPECT_EQ(raw.size(), 2u);
   EXPECT_EQ(raw.at(0), 7u);
   EXPECT_EQ(raw.at(3), 4u) << "a later row replaces the count";
@@ -44,25 +44,25 @@ TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   const std::vector<SuffixEntry> expected = {{"b", Harmony::kNone, 9},  {"xa", Harmony::kFront, 9},
                                              {"xa", Harmony::kBack, 5}, {"yy", Harmony::kFront, 3},
                                              {"zz", Harmony::kBack, 3}, {kNnbsp + "e", Harmony::kNone, 1}};
-  EXPECT_EQ(a.suffix_entries, expected);
-  EXPECT_EQ(a.suffix_total, 30u);
-  EXPECT_EQ(a.suffix_map.size(), 5u);
-  EXPECT_EQ(a.suffix_map.at("xa").count, 5u) << "the last entry in sorted order wins";
-  EXPECT_EQ(a.suffix_map.at("xa").harmony, Harmony::kBack);
+  EXPECT_EQ(a.suffixes.suffix_entries, expected);
+  EXPECT_EQ(a.suffixes.suffix_total, 30u);
+  EXPECT_EQ(a.suffixes.suffix_map.size(), 5u);
+  EXPECT_EQ(a.suffixes.suffix_map.at("xa").count, 5u) << "the last entry in sorted order wins";
+  EXPECT_EQ(a.suffixes.suffix_map.at("xa").harmony, Harmony::kBack);
   // Two-character suffixes only, "zz" excluded by its "0"; longest first, then rank.
-  EXPECT_EQ(a.suffix_completions, (std::vector<std::string>{"xa", "xa", "yy", kNnbsp + "e"}));
+  EXPECT_EQ(a.suffixes.suffix_completions, (std::vector<std::string>{"xa", "xa", "yy", kNnbsp + "e"}));
 }
 
 TEST(SuffixTable, EmptyFileGivesTotalOneAndMissingFileChangesNothing) {
   LanguageFolder folder;
   Engine engine = folder.shell("mvf", {{"a", 1}});
   ASSERT_TRUE(engine.load_suffix_table(folder.path("missing.tsv")).ok());
-  EXPECT_EQ(engine.assets().suffix_total, 0u);
+  EXPECT_EQ(engine.assets().suffixes.suffix_total, 0u);
   const auto load = engine.load_suffix_table(folder.write("empty.tsv", ""));
   ASSERT_TRUE(load.ok());
   EXPECT_TRUE(load->read);
-  EXPECT_EQ(engine.assets().suffix_total, 1u);
-  EXPECT_TRUE(engine.assets().suffix_map.empty());
+  EXPECT_EQ(engine.assets().suffixes.suffix_total, 1u);
+  EXPECT_TRUE(engine.assets().suffixes.suffix_map.empty());
 }
 
 TEST(SuffixCodes, NeedSuffixTableAndTransliterationAndBucketFirst64Pairs) {
@@ -78,10 +78,10 @@ TEST(SuffixCodes, NeedSuffixTableAndTransliterationAndBucketFirst64Pairs) {
   codes += "s100\tb\nnot_a_suffix\tab\nshort\n";
   const auto code_file = folder.write("codes.tsv", codes);
   ASSERT_TRUE(engine.load_suffix_translit(code_file).ok());
-  EXPECT_TRUE(engine.assets().suffix_codes.empty()) << "no suffix table yet";
+  EXPECT_TRUE(engine.assets().suffixes.suffix_codes.empty()) << "no suffix table yet";
   ASSERT_TRUE(engine.load_suffix_table(folder.write("table.tsv", table)).ok());
   ASSERT_TRUE(engine.load_suffix_translit(code_file).ok());
-  EXPECT_TRUE(engine.assets().suffix_codes.empty()) << "empty transliteration index";
+  EXPECT_TRUE(engine.assets().suffixes.suffix_codes.empty()) << "empty transliteration index";
 
   (*engine.assets_mut())->translit.entry_count = 1;
   const auto load = engine.load_suffix_translit(code_file);
@@ -108,8 +108,8 @@ TEST(SuffixChains, KeepRowsOfKnownSuffixesSortedByCount) {
   EXPECT_EQ(load->taken, 2u);
   EXPECT_EQ(load->skipped, 2u);
   const std::vector<SuffixEntry> expected = {{"y", Harmony::kFront, 5}, {"z", Harmony::kBack, 5}};
-  EXPECT_EQ(engine.assets().suffix_chains.at("x"), expected);
-  EXPECT_EQ(engine.assets().suffix_chains.size(), 1u);
+  EXPECT_EQ(engine.assets().suffixes.suffix_chains.at("x"), expected);
+  EXPECT_EQ(engine.assets().suffixes.suffix_chains.size(), 1u);
 }
 
 }  // namespace
