@@ -11,10 +11,9 @@
 namespace tolv::langdata {
 
 ime::Status build_bo(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto dictionary = read_hunspell_dictionary(sources[0], sources[1]);
-  if (!dictionary) return dictionary.take_error();
-  const AffixFile& affixes = dictionary->affixes;
-  const std::vector<DictionaryEntry>& entries = dictionary->entries;
+  IME_TRY_ASSIGN(dictionary, read_hunspell_dictionary(sources[0], sources[1]));
+  const AffixFile& affixes = dictionary.affixes;
+  const std::vector<DictionaryEntry>& entries = dictionary.entries;
 
   std::set<std::string> syllables;
   for (const DictionaryEntry& entry : entries)
@@ -23,7 +22,7 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
   words.reserve(syllables.size());
   for (const std::string& syllable : syllables) words.push_back({syllable, 1});
   const std::size_t word_count = words.size();
-  if (auto written = write_word_lexicon(folder, "bo", std::move(words)); !written) return written;
+  IME_TRY(write_word_lexicon(folder, "bo", std::move(words)));
 
   SourceRecord record{
       "bo",

@@ -57,13 +57,11 @@ ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text
 
 ime::Result<HunspellDictionary> read_hunspell_dictionary(const std::filesystem::path& affix_file,
                                                          const std::filesystem::path& dictionary_file) {
-  auto affix_text = ime::zh_lattice::read_table_text(affix_file);
-  if (!affix_text) return affix_text.take_error();
-  auto affixes = parse_affix_file(*affix_text);
+  IME_TRY_ASSIGN(affix_text, ime::zh_lattice::read_table_text(affix_file));
+  auto affixes = parse_affix_file(affix_text);
   if (!affixes) return ime::fail(affix_file.string() + ": " + affixes.error().message);
-  auto dictionary_text = ime::zh_lattice::read_table_text(dictionary_file);
-  if (!dictionary_text) return dictionary_text.take_error();
-  auto entries = parse_dictionary(*dictionary_text, *affixes);
+  IME_TRY_ASSIGN(dictionary_text, ime::zh_lattice::read_table_text(dictionary_file));
+  auto entries = parse_dictionary(dictionary_text, *affixes);
   if (!entries) return ime::fail(dictionary_file.string() + ": " + entries.error().message);
   return HunspellDictionary{std::move(affixes).value(), std::move(entries).value()};
 }

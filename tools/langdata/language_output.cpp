@@ -12,9 +12,8 @@ ime::Status write_word_lexicon(const StagedFolder& folder, const std::string& la
 }
 
 ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& record) {
-  auto text = source_record_text(record);
-  if (!text) return text.take_error();
-  return folder.write_text(kSourceRecordName, *text);
+  IME_TRY_ASSIGN(text, source_record_text(record));
+  return folder.write_text(kSourceRecordName, text);
 }
 
 void note_malformed_rules(SourceRecord& record, const std::string& affix_file,

@@ -13,17 +13,16 @@ constexpr int kMaxLevel = 70;
 }  // namespace
 
 ime::Status build_latin(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto scowl = read_scowl_words(sources[0], kMaxLevel);
-  if (!scowl) return scowl.take_error();
+  IME_TRY_ASSIGN(scowl, read_scowl_words(sources[0], kMaxLevel));
   std::vector<tools::WordValue> words;
-  words.reserve(scowl->words.size());
+  words.reserve(scowl.words.size());
   std::map<int, std::size_t> per_level;
-  for (const LeveledWord& word : scowl->words) {
+  for (const LeveledWord& word : scowl.words) {
     words.push_back({word.text, weight_of_level(word.level)});
     ++per_level[word.level];
   }
   const std::size_t word_count = words.size();
-  if (auto written = write_word_lexicon(folder, "latin", std::move(words)); !written) return written;
+  IME_TRY(write_word_lexicon(folder, "latin", std::move(words)));
 
   SourceRecord record{"latin",
                       {{"scowl",
@@ -32,12 +31,12 @@ ime::Status build_latin(std::span<const std::filesystem::path> sources, const St
                         {}}},
                       {content_line("latin.imlx", std::to_string(word_count) + " words, no n-grams")},
                       {}};
-  for (const auto& file : scowl->files) record.packages[0].files.push_back(file.string());
+  for (const auto& file : scowl.files) record.packages[0].files.push_back(file.string());
   record.notes.push_back(
       "Words: every entry of the english-* and american-* lists (words, upper-case words, "
       "proper names, contractions, abbreviations) up to size 70; possessive forms (\"'s\") left "
       "out (" +
-      std::to_string(scowl->possessives_left_out) + " list lines).");
+      std::to_string(scowl.possessives_left_out) + " list lines).");
   record.notes.push_back(
       "Weights: SCOWL gives no counts, only size levels. A word's count is 2^((70 - level) / 5) "
       "for the smallest level that lists it, so each step of five levels halves it:");

@@ -15,7 +15,7 @@ int run_lookup(const std::vector<std::string>& args) {
   auto path = tolv::langdata::lexicon_argument(args[0]);
   if (!path) return fail(path.error().message);
   auto lexicon = ime::format::Lexicon::open(*path);
-  if (!lexicon) return fail(lexicon.error().display());
+  if (!lexicon) return fail(lexicon.error().message());
   int status = 0;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const auto id = lexicon->word_id(args[i]);

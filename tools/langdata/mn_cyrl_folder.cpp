@@ -13,10 +13,9 @@
 namespace tolv::langdata {
 
 ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto dictionary = read_hunspell_dictionary(sources[0], sources[1]);
-  if (!dictionary) return dictionary.take_error();
-  const AffixFile& affixes = dictionary->affixes;
-  const std::vector<DictionaryEntry>& entries = dictionary->entries;
+  IME_TRY_ASSIGN(dictionary, read_hunspell_dictionary(sources[0], sources[1]));
+  const AffixFile& affixes = dictionary.affixes;
+  const std::vector<DictionaryEntry>& entries = dictionary.entries;
 
   // A word stays offerable when any of its entries is.
   std::map<std::string, bool> offerable;
@@ -40,8 +39,8 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
     }
   }
   const std::size_t word_count = words.size();
-  if (auto written = write_word_lexicon(folder, "mn_cyrl", std::move(words)); !written) return written;
-  if (auto written = folder.write_text("mn_cyrl_block.tsv", block_tsv); !written) return written;
+  IME_TRY(write_word_lexicon(folder, "mn_cyrl", std::move(words)));
+  IME_TRY(folder.write_text("mn_cyrl_block.tsv", block_tsv));
   const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", affixes, entries);
   if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written)
     return written;

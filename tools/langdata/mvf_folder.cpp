@@ -27,12 +27,11 @@ bool is_latin_key(std::string_view keys) {
 }  // namespace
 
 ime::Status build_mvf(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
-  auto rows = read_ibus_table(sources[0]);
-  if (!rows) return rows.take_error();
+  IME_TRY_ASSIGN(rows, read_ibus_table(sources[0]));
   std::map<std::string, std::set<std::string>> keys_of;
   std::size_t left_out = 0;
   bool any_frequency = false;
-  for (const TableRow& row : *rows) {
+  for (const TableRow& row : rows) {
     const std::u32string text = ime::utf8::decode(row.text);
     if (!is_latin_key(row.keys) || text.empty() ||
         !std::all_of(text.begin(), text.end(), is_mongolian_character)) {
@@ -55,15 +54,15 @@ ime::Status build_mvf(std::span<const std::filesystem::path> sources, const Stag
     }
   }
   const std::size_t word_count = words.size();
-  if (auto written = write_word_lexicon(folder, "mvf", std::move(words)); !written) return written;
-  if (auto written = folder.write_text("mvf_translit.tsv", translit_tsv); !written) return written;
+  IME_TRY(write_word_lexicon(folder, "mvf", std::move(words)));
+  IME_TRY(folder.write_text("mvf_translit.tsv", translit_tsv));
 
   const SourceRecord record{
       "mvf",
       {{"ibus-table-mongol-bichig", "WTFPL (the mongol_bichig table)", {sources[0].string()}}},
       {content_line("mvf.imlx", std::to_string(word_count) + " characters, no n-grams"),
        content_line("mvf_translit.tsv", std::to_string(code_count) + " Latin key codes")},
-      {"Words: the package's table maps one key to one character (" + std::to_string(rows->size()) +
+      {"Words: the package's table maps one key to one character (" + std::to_string(rows.size()) +
            " rows) and lists no words, so the lexicon holds its Mongolian letters, digits and punctuation, "
            "each with the Latin keys that type it on that keyboard (keys, not a transliteration: w types ᠣ, "
            "v types ᠤ). Left out: " +

@@ -72,13 +72,11 @@ ime::Result<std::vector<ConversionPair>> read_conversion_dictionary(const fs::pa
 }
 
 ime::Result<std::string> conversion_table_text(const fs::path& config, std::vector<fs::path>& files_read) {
-  auto files = conversion_dictionaries(config);
-  if (!files) return files.take_error();
+  IME_TRY_ASSIGN(files, conversion_dictionaries(config));
   std::string text;
-  for (const fs::path& file : *files) {
-    auto pairs = read_conversion_dictionary(file);
-    if (!pairs) return pairs.take_error();
-    for (const ConversionPair& pair : *pairs) text += pair.from + '\t' + pair.to + '\n';
+  for (const fs::path& file : files) {
+    IME_TRY_ASSIGN(pairs, read_conversion_dictionary(file));
+    for (const ConversionPair& pair : pairs) text += pair.from + '\t' + pair.to + '\n';
     files_read.push_back(file);
   }
   return text;

@@ -52,10 +52,9 @@ ime::Result<ScowlWords> read_scowl_words(const fs::path& folder, int max_level) 
 
   std::unordered_map<std::string, int> level_of;
   for (const fs::path& file : result.files) {
-    auto text = ime::zh_lattice::read_table_text(file);
-    if (!text) return text.take_error();
+    IME_TRY_ASSIGN(text, ime::zh_lattice::read_table_text(file));
     const int level = *list_level(file.filename().string());
-    for (const std::string_view line : ime::zh_lattice::table_lines(*text)) {
+    for (const std::string_view line : ime::zh_lattice::table_lines(text)) {
       if (line.empty()) continue;
       if (line.ends_with("'s")) {
         ++result.possessives_left_out;

@@ -43,9 +43,8 @@ ime::Result<std::string> source_record_text(const SourceRecord& record) {
   std::string text = "Language folder \"" + record.language +
                      "\", built from Debian packages by tools/langdata; nothing in it is hand-made.\n";
   for (const SourcePackage& package : record.packages) {
-    auto version = installed_version(package.name);
-    if (!version) return version.take_error();
-    text += "\npackage: " + package.name + "\nversion: " + *version + "\nlicence: " + package.licence +
+    IME_TRY_ASSIGN(version, installed_version(package.name));
+    text += "\npackage: " + package.name + "\nversion: " + version + "\nlicence: " + package.licence +
             "\ncopyright: /usr/share/doc/" + package.name + "/copyright\n";
     for (const std::string& file : package.files) text += "read: " + file + '\n';
   }

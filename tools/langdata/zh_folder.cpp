@@ -58,18 +58,15 @@ std::uint32_t count_of(double weight) {
 ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& folder) {
   const fs::path& table_path = sources[0];
   const fs::path& config_folder = sources[1];
-  auto table_text = ime::zh_lattice::read_table_text(table_path);
-  if (!table_text) return table_text.take_error();
-  auto table = parse_rime_table(*table_text);
+  IME_TRY_ASSIGN(table_text, ime::zh_lattice::read_table_text(table_path));
+  auto table = parse_rime_table(table_text);
   if (!table) return ime::fail(table_path.string() + ": " + table.error().message);
-  table_text->clear();
+  table_text.clear();
 
   std::vector<fs::path> dictionaries;
-  auto t2s_text = conversion_table_text(config_folder / "t2s.json", dictionaries);
-  if (!t2s_text) return t2s_text.take_error();
-  const auto to_simplified = ime::zh_lattice::ZhS2T::parse(*t2s_text).table;
-  auto s2t_text = conversion_table_text(config_folder / "s2t.json", dictionaries);
-  if (!s2t_text) return s2t_text.take_error();
+  IME_TRY_ASSIGN(t2s_text, conversion_table_text(config_folder / "t2s.json", dictionaries));
+  const auto to_simplified = ime::zh_lattice::ZhS2T::parse(t2s_text).table;
+  IME_TRY_ASSIGN(s2t_text, conversion_table_text(config_folder / "s2t.json", dictionaries));
 
   // Traditional spellings that simplify alike merge: their weights add up.
   const ime::pinyin::SyllableTable syllables;
@@ -97,11 +94,11 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
   words.reserve(word_weight.size());
   for (const auto& [word, weight] : word_weight) words.push_back({word, count_of(weight)});
   const std::size_t word_count = words.size();
-  if (auto written = write_word_lexicon(folder, "zh", std::move(words)); !written) return written;
+  IME_TRY(write_word_lexicon(folder, "zh", std::move(words)));
   for (const auto& [name, text] :
        {std::pair{"zh_translit.tsv", &translit_tsv}, std::pair{"zh_reading.tsv", &reading_tsv},
-        std::pair{"zh_s2t.tsv", &*s2t_text}})
-    if (auto written = folder.write_text(name, *text); !written) return written;
+        std::pair{"zh_s2t.tsv", &s2t_text}})
+    IME_TRY(folder.write_text(name, *text));
 
   SourceRecord record{
       "zh",

@@ -56,7 +56,7 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   EXPECT_NE(record.find("1 of 7 rows"), std::string::npos);
   // A word counts the sum of its readings' weights, rounded.
   auto lexicon = ime::format::Lexicon::open(dir / "zh" / "zh.imlx");
-  ASSERT_TRUE(lexicon.ok()) << lexicon.error().display();
+  ASSERT_TRUE(lexicon.ok()) << lexicon.error().message();
   EXPECT_EQ(lexicon->lang(), "zh");
   EXPECT_EQ(lexicon->word_count(), 4u);
   const auto dry = lexicon->word_id("干");

@@ -79,7 +79,7 @@ struct Level {
 
 Result<void, OpenError> validate_level(std::span<const std::uint8_t> bytes, const Level& level,
                                        std::uint32_t words) {
-  if (auto ok = check_offsets(bytes, level.row_offsets, level.contexts, level.rows_count); !ok) return ok;
+  IME_TRY(check_offsets(bytes, level.row_offsets, level.contexts, level.rows_count));
   std::uint64_t previous_pair = 0;
   for (std::uint32_t j = 0; j < level.contexts; ++j) {
     const std::uint32_t first = level.pairs ? u32_at(bytes, level.context_ids + 8ULL * j) : 0;
@@ -222,17 +222,17 @@ Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::s
 
 Result<void, OpenError> validate_v5_structure(std::span<const std::uint8_t> bytes, const Sections& s) {
   if (s.words == 0) return OpenError::invalid("empty vocabulary");
-  if (auto ok = check_offsets(bytes, s.word_offsets, s.words, s.word_blob_len); !ok) return ok;
+  IME_TRY(check_offsets(bytes, s.word_offsets, s.words, s.word_blob_len));
   std::uint64_t mass = 0;
   for (std::uint32_t i = 0; i < s.words; ++i) mass += u32_at(bytes, s.uni_counts + 4ULL * i);
   const std::uint64_t uni_total = load_le<std::uint64_t>(bytes.data() + kUniTotalAt);
   if (mass != uni_total || uni_total == 0) return OpenError::invalid("lexical prior mass");
   if (s.phrases > 0) {
-    if (auto ok = check_offsets(bytes, s.phrase_offsets, s.phrases, s.phrase_blob_len); !ok) return ok;
+    IME_TRY(check_offsets(bytes, s.phrase_offsets, s.phrases, s.phrase_blob_len));
   }
   const Level bigrams{s.bi_ctxs,        s.bi_rows_count, s.bi_ctx_ids, false,
                       s.bi_row_offsets, s.bi_rows,       s.bi_evidence};
-  if (auto ok = validate_level(bytes, bigrams, s.words); !ok) return ok;
+  IME_TRY(validate_level(bytes, bigrams, s.words));
   const Level trigrams{s.tri_ctxs_count,  s.tri_rows_count, s.tri_ctxs, true,
                        s.tri_row_offsets, s.tri_rows,       0};
   return validate_level(bytes, trigrams, s.words);

@@ -35,7 +35,7 @@ Status verify_kkt(const std::vector<Cut>& cuts, const Certificate& certificate, 
 
   std::vector<Rat> gradient(x.size());
   for (std::size_t i = 0; i < certificate.active.size(); ++i) {
-    if (auto status = poll(); !status) return status;
+    IME_TRY(poll());
     const std::size_t c = certificate.active[i];
     if (c >= cuts.size()) return fail("invalid active constraint");
     const SparseEntries row = sparse_entries(cuts[c].coefficients);
@@ -46,7 +46,7 @@ Status verify_kkt(const std::vector<Cut>& cuts, const Certificate& certificate, 
   }
   if (gradient != x) return fail("KKT stationarity failure");
   for (const auto& cut : cuts) {
-    if (auto status = poll(); !status) return status;
+    IME_TRY(poll());
     if (sparse_dot(sparse_entries(cut.coefficients), x) < cut.bound)
       return fail("KKT primal feasibility failure");
   }

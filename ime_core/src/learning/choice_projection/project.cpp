@@ -184,7 +184,7 @@ Status Projector::add_active(std::size_t q, const std::vector<Rat>& r, const Rat
   for (std::size_t i = 0; i < m; ++i) w[i] = mul(r[i], inverse_schur);
   RatMatrix grown(m + 1, std::vector<Rat>(m + 1));
   for (std::size_t i = 0; i < m; ++i) {
-    if (auto status = budget_.poll(); !status) return status;
+    IME_TRY(budget_.poll());
     for (std::size_t j = i; j < m; ++j) {
       Rat entry = w[i].is_zero() || r[j].is_zero() ? inverse_[i][j] : add(inverse_[i][j], mul(w[i], r[j]));
       grown[j][i] = entry;

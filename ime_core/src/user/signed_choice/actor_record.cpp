@@ -13,7 +13,7 @@ Status ActorRecord::validate() const {
   if (revision == 0) return Error{Error::Kind::kNonPositiveRevision, {}, 0};
   const mpz_class bound = big_from_u64(revision) << kBoundShift;
   for (const auto& [feature, contribution] : parameters) {
-    if (auto status = feature.validate(); !status) return status;
+    IME_TRY(feature.validate());
     if (contribution.is_zero()) return Error{Error::Kind::kZeroContribution, {}, 0};
     if (mpz_cmpabs(contribution.units().get_mpz_t(), bound.get_mpz_t()) >= 0)
       return Error{Error::Kind::kContributionBound, {}, 0};
