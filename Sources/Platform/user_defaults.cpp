@@ -1,11 +1,5 @@
 #include "Platform/user_defaults.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -14,6 +8,7 @@
 #include <sstream>
 
 #include "Platform/bundle.h"
+#include "Platform/file_lock.h"
 #include "Platform/file_writing.h"
 #include "Platform/folders.h"
 
@@ -128,20 +123,6 @@ std::string unescapeKey(std::string_view escaped) {
 // The lock files this thread holds, so that a write inside withFileLock does
 // not wait for the lock its own thread holds.
 thread_local std::set<std::string> heldLocks;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -327,14 +308,10 @@ bool UserDefaults::withFileLock(const std::function<void()>& body) const {
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  FileDescriptor fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return false;
-  int locked;
-  do {
-    locked = ::flock(fd.get(), LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) return false;
-  // Closing the descriptor releases the lock, also when `body` throws.
+  std::error_code error;
+  auto lock = LockFile::open(lockPath, 0, error);
+  if (!lock || lock->lock(LockFile::Mode::kExclusive)) return false;
+  // The lock is released when `lock` goes away, also when `body` throws.
   struct Held {
     const std::string& path;
     explicit Held(const std::string& p) : path(p) { heldLocks.insert(path); }

@@ -12,4 +12,8 @@ bool isValidUtf8(std::string_view bytes) {
   return decoded.toUtf8() == QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+std::string utf8Repairing(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
 }  // namespace tolv::core

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tolv::core {
 
 // True when `bytes` are well-formed UTF-8 (the empty text included).
 bool isValidUtf8(std::string_view bytes);
+
+// `bytes` read as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string utf8Repairing(std::string_view bytes);
 
 }  // namespace tolv::core

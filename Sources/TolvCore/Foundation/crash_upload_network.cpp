@@ -3,36 +3,18 @@
 #include <utility>
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "TolvCore/Base/l10n.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 namespace {
 
-constexpr int kTimeoutMs = 60'000;
-
-bool isLoopback(const QString& host) {
-  if (host == QStringLiteral("localhost")) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
-}
-
-// The request address, or none when it is not an absolute https address (or
-// http on a loopback host).
-std::optional<QUrl> requestAddress(std::string base, std::string_view path) {
-  if (!base.empty() && base.back() == '/') base.pop_back();
-  const QUrl url(QString::fromStdString(base + std::string(path)), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  if (url.scheme() == QStringLiteral("https")) return url;
-  if (url.scheme() == QStringLiteral("http") && isLoopback(url.host())) return url;
-  return std::nullopt;
-}
+constexpr std::chrono::milliseconds kTimeout{60'000};
 
 }  // namespace
 
@@ -61,7 +43,7 @@ void NetworkCrashUploadClient::post(std::string_view path, nlohmann::json body, 
     completion(std::nullopt);
     return;
   }
-  const auto address = requestAddress(baseAddress_(), path);
+  const auto address = serviceRequestAddress(baseAddress_(), path);
   if (!address || QCoreApplication::instance() == nullptr) {
     completion(std::nullopt);
     return;
@@ -77,11 +59,8 @@ void NetworkCrashUploadClient::post(std::string_view path, nlohmann::json body, 
 void NetworkCrashUploadClient::send(const std::string& address, const std::string& body,
                                     const Completion& completion) {
   if (manager_ == nullptr) manager_ = new QNetworkAccessManager();
-  QNetworkRequest request(QUrl(QString::fromStdString(address)));
+  auto request = serviceRequest(QUrl(QString::fromStdString(address)), kTimeout);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  request.setRawHeader(QByteArray(uiLanguageHeader.data(), static_cast<qsizetype>(uiLanguageHeader.size())),
-                       QByteArray::fromStdString(std::string(L10n::current().tableKey())));
-  request.setTransferTimeout(kTimeoutMs);
   auto* reply = manager_->post(request, QByteArray::fromStdString(body));
   QObject::connect(reply, &QNetworkReply::finished, reply, [self = shared_from_this(), reply, completion] {
     reply->deleteLater();

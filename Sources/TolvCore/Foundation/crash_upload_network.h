@@ -30,7 +30,7 @@ class NetworkCrashUploadClient : public CrashUploadClient,
   ~NetworkCrashUploadClient() override;
 
   // Fails at once when `offline_mode` is on, when the base address (without
-  // one trailing "/") followed by `path` is not an accepted address, or when
+  // its trailing "/") followed by `path` is not an accepted address, or when
   // the process has no Qt application to run the request.
   void post(std::string_view path, nlohmann::json body, bool authorized, Completion completion) override;
 

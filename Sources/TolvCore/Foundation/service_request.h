@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace tolv::core {
+
+// The address of a request to the product's service: `base` without its
+// trailing "/" characters, followed by `path`. None unless it is an absolute
+// https address; plain http is accepted for a loopback host only, where the
+// tests run their servers.
+std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path);
+
+// A request to `address` with the UI-language header of the current interface
+// language and a transfer time-out of `timeout`.
+QNetworkRequest serviceRequest(const QUrl& address, std::chrono::milliseconds timeout);
+
+}  // namespace tolv::core
