@@ -10,15 +10,15 @@ namespace tolv::core {
 
 // One installed word pack as its language's manifest records it.
 struct InstalledWordPack {
-  std::string id;
-  std::string name;
-  std::string category;
-  std::string description;
+  std::string id{};
+  std::string name{};
+  std::string category{};
+  std::string description{};
   std::int64_t version = 0;
-  std::string sha256;  // of the stored file, 64 lower-case hex digits
+  std::string sha256{};  // of the stored file, 64 lower-case hex digits
   std::int64_t entryCount = 0;
   bool enabled = true;
-  std::string etag;  // "" when the service gave none
+  std::string etag{};  // "" when the service gave none
   double downloadedAt = 0;  // seconds since 1970-01-01 UTC
 
   bool operator==(const InstalledWordPack&) const = default;

@@ -12,14 +12,14 @@ namespace tolv::core {
 
 // One word pack the service offers for download, as its list reply gives it.
 struct WordPackMeta {
-  std::string id;
-  std::string lang;
-  std::string name;
-  std::string category;
-  std::string description;
+  std::string id{};
+  std::string lang{};
+  std::string name{};
+  std::string category{};
+  std::string description{};
   std::int64_t version = 0;
   std::int64_t entryCount = 0;
-  std::string sha256;  // hex SHA-256 of the pack body
+  std::string sha256{};  // hex SHA-256 of the pack body
   std::int64_t size = 0;
 
   // The list reply: `lang` and the items.

@@ -15,15 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include "TolvCore/Foundation/crash_upload_client.h"
 #include "TolvCore/Foundation/crash_upload_network.h"
 #include "TolvCore/Foundation/device_identity.h"
+#include "TolvCore/tests/loopback_server.h"
 #include "TolvCore/tests/settings_fixture.h"
 
 extern char** environ;
@@ -33,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::LoopbackServer;
+using testing::waitFor;
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -40,13 +39,6 @@ std::string contents(const fs::path& file) {
 }
 
 void writeFile(const fs::path& file, std::string_view text) { std::ofstream(file, std::ios::binary) << text; }
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 // Records every post; the test answers each through its completion.
 class FakeClient : public CrashUploadClient {
@@ -61,72 +53,6 @@ class FakeClient : public CrashUploadClient {
     posts.push_back({std::string(path), std::move(body), authorized, std::move(completion)});
   }
   std::vector<Post> posts;
-};
-
-// A one-request-per-connection HTTP server on the loopback address that
-// records each request and answers with the status and body of `reply`.
-class LoopbackServer {
- public:
-  struct Request {
-    std::string requestLine;
-    std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;
-  };
-  struct Reply {
-    int status = 200;
-    std::string body;
-  };
-
-  LoopbackServer() {
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-      while (auto* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-
-  std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-
-  std::function<Reply(const Request&)> reply = [](const Request&) { return Reply{}; };
-  std::vector<Request> requests;
-
- private:
-  void read(QTcpSocket* socket) {
-    auto& buffer = buffers_[socket];
-    buffer += socket->readAll().toStdString();
-    const auto headerEnd = buffer.find("\r\n\r\n");
-    if (headerEnd == std::string::npos) return;
-    Request request;
-    std::size_t lineStart = 0;
-    for (std::size_t lineEnd; (lineEnd = buffer.find("\r\n", lineStart)) <= headerEnd; lineStart = lineEnd + 2) {
-      const auto line = buffer.substr(lineStart, lineEnd - lineStart);
-      if (lineStart == 0) {
-        request.requestLine = line;
-        continue;
-      }
-      const auto colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      auto name = line.substr(0, colon);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-      request.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
-    }
-    const auto length = std::stoul(request.headers["content-length"]);
-    if (buffer.size() < headerEnd + 4 + length) return;
-    request.body = buffer.substr(headerEnd + 4, length);
-    buffers_.erase(socket);
-    const auto answer = reply(request);
-    requests.push_back(std::move(request));
-    socket->write(QByteArray::fromStdString("HTTP/1.1 " + std::to_string(answer.status) +
-                                            " Reply\r\nContent-Type: application/json\r\nContent-Length: " +
-                                            std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                            answer.body));
-    socket->disconnectFromHost();
-  }
-
-  QTcpServer server_;
-  std::map<QTcpSocket*, std::string> buffers_;
 };
 
 class CrashLogTest : public testing::SettingsTest {
