@@ -30,7 +30,8 @@ class EngineOverlays {
   // Hands an overlay to the open engine of `language`: with `text` a load,
   // without an unload. Returns at once; does nothing when the language has no
   // open engine; reports no failure.
-  virtual void overlay(Language language, std::string_view overlayID, std::optional<std::string_view> text) = 0;
+  virtual void overlay(Language language, std::string_view overlayID,
+                       std::optional<std::string_view> text) = 0;
 };
 
 }  // namespace tolv::core

@@ -58,8 +58,9 @@ Result<std::int64_t, MiniTarError> readChunk(int fd, std::string& chunk) {
 
 }  // namespace
 
-Result<std::vector<std::string>, MiniTarError> extract(const std::filesystem::path& gzipAt, const Decide& decide,
-                                                       const Progress& progress, std::int64_t maxWrittenBytes) {
+Result<std::vector<std::string>, MiniTarError> extract(const std::filesystem::path& gzipAt,
+                                                       const Decide& decide, const Progress& progress,
+                                                       std::int64_t maxWrittenBytes) {
   platform::FileDescriptor input(::open(gzipAt.c_str(), O_RDONLY | O_CLOEXEC));
   if (!input.isOpen()) return MiniTarError::io("无法打开压缩包");
   TarSink sink(decide, maxWrittenBytes);
@@ -129,7 +130,8 @@ std::int64_t parseOctal(std::string_view field) {
   // A field holds at most 12 digits, far below the range of the result; the
   // bound keeps a longer field from overflowing all the same.
   constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 8;
-  for (; i < field.size() && isOctalDigit(field[i]) && value <= kLimit; ++i) value = value * 8 + (field[i] - '0');
+  for (; i < field.size() && isOctalDigit(field[i]) && value <= kLimit; ++i)
+    value = value * 8 + (field[i] - '0');
   return value;
 }
 

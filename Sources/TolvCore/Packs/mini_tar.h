@@ -82,9 +82,9 @@ using Progress = std::function<void(std::int64_t compressedBytesRead)>;
 // directories and other special entries create nothing. An entry whose size
 // would take the data written beyond `maxWrittenBytes` fails the extraction
 // before anything of it is written.
-Result<std::vector<std::string>, MiniTarError> extract(const std::filesystem::path& gzipAt, const Decide& decide,
-                                                       const Progress& progress = {},
-                                                       std::int64_t maxWrittenBytes = kDefaultMaxWrittenBytes);
+Result<std::vector<std::string>, MiniTarError> extract(
+    const std::filesystem::path& gzipAt, const Decide& decide, const Progress& progress = {},
+    std::int64_t maxWrittenBytes = kDefaultMaxWrittenBytes);
 
 // An entry name made safe to place below a folder: leading "./" and "/"
 // removed, empty components dropped; none when nothing is left or any

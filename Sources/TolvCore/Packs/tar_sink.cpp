@@ -110,7 +110,8 @@ Result<void, MiniTarError> TarSink::open(Header header) {
 
 Result<void, MiniTarError> TarSink::openOutput(const std::filesystem::path& destination, Entry& entry) {
   std::error_code error;
-  const auto folder = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
+  const auto folder =
+      destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
   std::filesystem::create_directories(folder, error);
   if (error) return MiniTarError::file(error);
   // A regular file or a link at the destination is replaced by the rename at

@@ -5,18 +5,19 @@
 
 namespace tolv::core {
 
-Result<BackendClient::RawResponse, AiError> WordPackBackendTransport::get(std::string_view path,
-                                                                         const std::optional<std::string>& etag,
-                                                                         bool download) {
+Result<BackendClient::RawResponse, AiError> WordPackBackendTransport::get(
+    std::string_view path, const std::optional<std::string>& etag, bool download) {
   std::promise<Result<BackendClient::RawResponse, AiError>> reply;
   auto arrived = reply.get_future();
-  client_->getPublic(path, etag, download,
-                     [&reply](Result<BackendClient::RawResponse, AiError> result) { reply.set_value(std::move(result)); });
+  client_->getPublic(path, etag, download, [&reply](Result<BackendClient::RawResponse, AiError> result) {
+    reply.set_value(std::move(result));
+  });
   return arrived.get();
 }
 
 Result<std::vector<WordPackMeta>, AiError> WordPackBackendTransport::list(Language language) {
-  TOLV_TRY_ASSIGN(response, get("/api/v1/wordpacks?lang=" + std::string(languageCode(language)), std::nullopt, false));
+  TOLV_TRY_ASSIGN(response,
+                  get("/api/v1/wordpacks?lang=" + std::string(languageCode(language)), std::nullopt, false));
   auto decoded = WordPackMeta::decodeList(response.data);
   if (!decoded) return AiError::parse();
   std::vector<WordPackMeta> items;
@@ -28,7 +29,7 @@ Result<std::vector<WordPackMeta>, AiError> WordPackBackendTransport::list(Langua
 }
 
 Result<WordPackFetchResult, AiError> WordPackBackendTransport::fetch(std::string_view path,
-                                                                    const std::optional<std::string>& etag) {
+                                                                     const std::optional<std::string>& etag) {
   TOLV_TRY_ASSIGN(response, get(path, etag, true));
   WordPackFetchResult result;
   if (response.statusCode != 304) result.data = std::move(response.data);

@@ -24,14 +24,15 @@ class WordPackBackendTransport final : public WordPackTransport {
   Result<std::vector<WordPackMeta>, AiError> list(Language language) override;
   // 304 gives no data, any other success status the body (possibly empty).
   // Missing or malformed headers only leave their values out.
-  Result<WordPackFetchResult, AiError> fetch(std::string_view path, const std::optional<std::string>& etag) override;
+  Result<WordPackFetchResult, AiError> fetch(std::string_view path,
+                                             const std::optional<std::string>& etag) override;
 
   // "X-Version": an optional sign and ASCII digits, nothing else, in range.
   static std::optional<std::int64_t> versionHeader(std::string_view value);
 
  private:
-  Result<BackendClient::RawResponse, AiError> get(std::string_view path, const std::optional<std::string>& etag,
-                                                  bool download);
+  Result<BackendClient::RawResponse, AiError> get(std::string_view path,
+                                                  const std::optional<std::string>& etag, bool download);
 
   std::shared_ptr<BackendClient> client_;
 };

@@ -19,7 +19,8 @@ namespace tolv::core {
 namespace {
 
 std::string lowercased(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -41,7 +42,8 @@ std::shared_ptr<WordPackManager> WordPackManager::makeStandard(std::shared_ptr<E
       .transport = std::make_shared<WordPackBackendTransport>(BackendClient::shared()),
       .engineLoad = [engines](Language language, std::string_view id,
                               std::string text) { engines->overlay(language, id, text); },
-      .engineUnload = [engines](Language language, std::string_view id) { engines->overlay(language, id, std::nullopt); },
+      .engineUnload = [engines](Language language,
+                                std::string_view id) { engines->overlay(language, id, std::nullopt); },
       .hotwordsEnabled = [] { return ImeSettings::shared()->get(SettingsKey::hotwordsEnabled); },
   });
 }
@@ -59,7 +61,9 @@ double WordPackManager::wallClock() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void WordPackManager::globalBackground(std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }
+void WordPackManager::globalBackground(std::function<void()> work) {
+  QThreadPool::globalInstance()->start(std::move(work));
+}
 
 std::map<Language, std::vector<WordPackMeta>> WordPackManager::remote() const {
   std::lock_guard guard(remoteLock_);
@@ -71,8 +75,8 @@ void WordPackManager::async(std::function<void()> work) {
   background_([self = shared_from_this(), work = std::move(work)] { work(); });
 }
 
-void WordPackManager::refreshList(Language language,
-                                  std::function<void(Result<std::vector<WordPackMeta>, AiError>)> completion) {
+void WordPackManager::refreshList(
+    Language language, std::function<void(Result<std::vector<WordPackMeta>, AiError>)> completion) {
   async([this, language, completion = std::move(completion)] { completion(listNow(language)); });
 }
 
@@ -128,7 +132,7 @@ void WordPackManager::download(Language language, WordPackMeta meta,
 }
 
 Result<std::int64_t, WordPackManager::DownloadError> WordPackManager::downloadNow(Language language,
-                                                                                   const WordPackMeta& meta) {
+                                                                                  const WordPackMeta& meta) {
   // A record whose file has gone is dropped by the listing, so such a pack is
   // fetched in full.
   const auto existing = store_->installed(language, meta.id);
@@ -219,7 +223,8 @@ bool WordPackManager::refreshHotwordsNow(Language language, bool force) {
   return true;
 }
 
-void WordPackManager::loadFile(Language language, std::string_view overlayID, const std::filesystem::path& file) {
+void WordPackManager::loadFile(Language language, std::string_view overlayID,
+                               const std::filesystem::path& file) {
   if (auto text = platform::readFile(file)) engineLoad_(language, overlayID, std::move(*text));
 }
 

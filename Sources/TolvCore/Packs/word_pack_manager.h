@@ -80,7 +80,8 @@ class WordPackManager : public std::enable_shared_from_this<WordPackManager> {
 
   // Asks the service for the language's packs; a success replaces the
   // language's listing in `remote`, a failure leaves it.
-  void refreshList(Language language, std::function<void(Result<std::vector<WordPackMeta>, AiError>)> completion);
+  void refreshList(Language language,
+                   std::function<void(Result<std::vector<WordPackMeta>, AiError>)> completion);
   // Installed packs the last listing no longer offers; empty before a listing.
   std::set<std::string> retiredIDs(Language language);
   // Installed packs listed with a higher version or another non-empty hash;
@@ -89,7 +90,8 @@ class WordPackManager : public std::enable_shared_from_this<WordPackManager> {
   // Downloads `meta`'s pack (sending the stored entity tag), verifies and
   // stores it and loads it when enabled. Completes with its entry count. A
   // failure changes nothing on disk or in the engine.
-  void download(Language language, WordPackMeta meta, std::function<void(Result<std::int64_t, DownloadError>)> completion);
+  void download(Language language, WordPackMeta meta,
+                std::function<void(Result<std::int64_t, DownloadError>)> completion);
   // Loads or unloads the pack with the store's change; false for an id
   // without a record or a change that was not written.
   bool setEnabled(Language language, std::string_view id, bool enabled);

@@ -47,11 +47,12 @@ bool read(const Json& object, const char* key, bool& out) {
 std::optional<InstalledWordPack> decodePack(const Json& object) {
   if (!object.is_object()) return std::nullopt;
   InstalledWordPack pack;
-  const bool complete = read(object, "id", pack.id) && read(object, "name", pack.name) &&
-                        read(object, "category", pack.category) && read(object, "description", pack.description) &&
-                        read(object, "version", pack.version) && read(object, "sha256", pack.sha256) &&
-                        read(object, "entryCount", pack.entryCount) && read(object, "enabled", pack.enabled) &&
-                        read(object, "etag", pack.etag) && read(object, "downloadedAt", pack.downloadedAt);
+  const bool complete =
+      read(object, "id", pack.id) && read(object, "name", pack.name) &&
+      read(object, "category", pack.category) && read(object, "description", pack.description) &&
+      read(object, "version", pack.version) && read(object, "sha256", pack.sha256) &&
+      read(object, "entryCount", pack.entryCount) && read(object, "enabled", pack.enabled) &&
+      read(object, "etag", pack.etag) && read(object, "downloadedAt", pack.downloadedAt);
   if (!complete) return std::nullopt;
   return pack;
 }
@@ -103,8 +104,9 @@ std::optional<std::string> WordPackManifest::encode() const {
                              {"downloadedAt", pack.downloadedAt}};
   }
   if (hotwords) {
-    json["hotwords"] =
-        Json{{"etag", hotwords->etag}, {"refreshedAt", hotwords->refreshedAt}, {"entryCount", hotwords->entryCount}};
+    json["hotwords"] = Json{{"etag", hotwords->etag},
+                            {"refreshedAt", hotwords->refreshedAt},
+                            {"entryCount", hotwords->entryCount}};
   }
   try {
     return json.dump();

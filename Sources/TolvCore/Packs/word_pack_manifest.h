@@ -18,7 +18,7 @@ struct InstalledWordPack {
   std::string sha256{};  // of the stored file, 64 lower-case hex digits
   std::int64_t entryCount = 0;
   bool enabled = true;
-  std::string etag{};  // "" when the service gave none
+  std::string etag{};       // "" when the service gave none
   double downloadedAt = 0;  // seconds since 1970-01-01 UTC
 
   bool operator==(const InstalledWordPack&) const = default;

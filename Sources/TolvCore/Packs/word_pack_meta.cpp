@@ -42,11 +42,11 @@ std::optional<WordPackMeta> WordPackMeta::fromJson(const Json& item) {
   WordPackMeta meta;
   meta.id = id->get<std::string>();
   meta.name = meta.id;
-  const bool read = readText(item, "lang", meta.lang) && readText(item, "name", meta.name) &&
-                    readText(item, "category", meta.category) &&
-                    readText(item, "description", meta.description) && readInteger(item, "version", meta.version) &&
-                    readInteger(item, "entry_count", meta.entryCount) && readText(item, "sha256", meta.sha256) &&
-                    readInteger(item, "size", meta.size);
+  const bool read =
+      readText(item, "lang", meta.lang) && readText(item, "name", meta.name) &&
+      readText(item, "category", meta.category) && readText(item, "description", meta.description) &&
+      readInteger(item, "version", meta.version) && readInteger(item, "entry_count", meta.entryCount) &&
+      readText(item, "sha256", meta.sha256) && readInteger(item, "size", meta.size);
   if (!read) return std::nullopt;
   return meta;
 }

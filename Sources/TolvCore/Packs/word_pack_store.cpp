@@ -52,7 +52,8 @@ std::vector<InstalledWordPack> newestFirst(const WordPackManifest& manifest) {
   std::vector<InstalledWordPack> records;
   records.reserve(manifest.packs.size());
   for (const auto& [id, record] : manifest.packs) records.push_back(record);
-  std::ranges::stable_sort(records, [](const auto& a, const auto& b) { return a.downloadedAt > b.downloadedAt; });
+  std::ranges::stable_sort(records,
+                           [](const auto& a, const auto& b) { return a.downloadedAt > b.downloadedAt; });
   return records;
 }
 
@@ -197,8 +198,8 @@ bool WordPackStore::remove(Language language, std::string_view id) {
   return removed;
 }
 
-bool WordPackStore::saveHotwords(Language language, std::optional<std::string_view> data, std::string_view etag,
-                                 double at) {
+bool WordPackStore::saveHotwords(Language language, std::optional<std::string_view> data,
+                                 std::string_view etag, double at) {
   std::lock_guard guard(lock_);
   const auto folder = overlaysDir(language);
   bool saved = false;
@@ -239,7 +240,8 @@ std::int64_t WordPackStore::countEntries(std::string_view bytes) {
     // A line feed right after a carriage return is part of one CR LF unit and
     // does not end the piece.
     auto end = bytes.find('\n', start);
-    while (end != std::string_view::npos && end > 0 && bytes[end - 1] == '\r') end = bytes.find('\n', end + 1);
+    while (end != std::string_view::npos && end > 0 && bytes[end - 1] == '\r')
+      end = bytes.find('\n', end + 1);
     if (end == std::string_view::npos) end = bytes.size();
     const auto piece = bytes.substr(start, end - start);
     if (!piece.empty() && !piece.starts_with('#') && !isBlank(piece)) ++count;

@@ -76,7 +76,8 @@ class WordPackStore {
   // Stores the hotword list and its state (entity tag, time, entry count).
   // Without `data` (the service answered 304) the file stays and the earlier
   // entry count is kept. False when a file could not be written.
-  bool saveHotwords(Language language, std::optional<std::string_view> data, std::string_view etag, double at);
+  bool saveHotwords(Language language, std::optional<std::string_view> data, std::string_view etag,
+                    double at);
   // Deletes the hotword list and its state; false when the manifest could not
   // be written.
   bool clearHotwords(Language language);
@@ -88,7 +89,8 @@ class WordPackStore {
   static std::int64_t countEntries(std::string_view bytes);
   // Moves "<code>/overlays" of the packs folder to ".overlays/<code>" when
   // only the old folder exists; never merges into an existing new folder.
-  static Result<void, std::error_code> migrateLegacy(const std::filesystem::path& packsRoot, Language language);
+  static Result<void, std::error_code> migrateLegacy(const std::filesystem::path& packsRoot,
+                                                     Language language);
 
  private:
   static WordPackManifest readManifest(const std::filesystem::path& folder);

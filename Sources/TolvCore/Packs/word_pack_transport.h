@@ -15,9 +15,9 @@ namespace tolv::core {
 
 // What a pack or hotword download brought back.
 struct WordPackFetchResult {
-  std::optional<std::string> data;     // the body; none when the service answered 304
-  std::optional<std::string> etag;     // "ETag"
-  std::optional<std::string> sha256;   // "X-Sha256", hex in any case
+  std::optional<std::string> data;      // the body; none when the service answered 304
+  std::optional<std::string> etag;      // "ETag"
+  std::optional<std::string> sha256;    // "X-Sha256", hex in any case
   std::optional<std::int64_t> version;  // "X-Version" as a whole decimal number
 
   bool operator==(const WordPackFetchResult&) const = default;
@@ -33,7 +33,8 @@ class WordPackTransport {
   virtual Result<std::vector<WordPackMeta>, AiError> list(Language language) = 0;
   // GET of `path` below the service's base address, sending `etag` as
   // "If-None-Match" when it is given and not empty.
-  virtual Result<WordPackFetchResult, AiError> fetch(std::string_view path, const std::optional<std::string>& etag) = 0;
+  virtual Result<WordPackFetchResult, AiError> fetch(std::string_view path,
+                                                     const std::optional<std::string>& etag) = 0;
 };
 
 }  // namespace tolv::core

@@ -19,7 +19,8 @@ namespace tolv::core {
 namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+  return std::ranges::equal(
+      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // Failures below HTTP: connection, time-out, TLS and proxy errors.
@@ -39,7 +40,9 @@ struct BackendClient::Network {
   // Made on `thread` at the first request, as a child of `context`.
   QNetworkAccessManager* manager = nullptr;
 
-  Network() {
+  std::int64_t maxBodyBytes;
+
+  explicit Network(std::int64_t maxBody) : maxBodyBytes(maxBody) {
     thread.setObjectName(QStringLiteral("cn.sarvelun.ime.backend"));
     context->moveToThread(&thread);
     thread.start();
@@ -55,24 +58,29 @@ struct BackendClient::Network {
 };
 
 std::optional<std::string> BackendClient::RawResponse::header(std::string_view name) const {
-  const auto it = std::ranges::find_if(headers, [name](const auto& field) { return equalsIgnoringCase(field.first, name); });
+  const auto it = std::ranges::find_if(
+      headers, [name](const auto& field) { return equalsIgnoringCase(field.first, name); });
   if (it == headers.end()) return std::nullopt;
   return it->second;
 }
 
 const std::shared_ptr<BackendClient>& BackendClient::shared() {
-  static const auto* client = new std::shared_ptr<BackendClient>(make(
-      [] { return ImeSettings::shared()->apiBaseURL(); },
-      [] { return ImeSettings::shared()->get(SettingsKey::offlineMode); }));
+  static const auto* client = new std::shared_ptr<BackendClient>(
+      make([] { return ImeSettings::shared()->apiBaseURL(); },
+           [] { return ImeSettings::shared()->get(SettingsKey::offlineMode); }));
   return *client;
 }
 
-std::shared_ptr<BackendClient> BackendClient::make(BaseURL baseURL, OfflineGate offlineGate) {
-  return std::shared_ptr<BackendClient>(new BackendClient(std::move(baseURL), std::move(offlineGate)));
+std::shared_ptr<BackendClient> BackendClient::make(BaseURL baseURL, OfflineGate offlineGate,
+                                                   std::int64_t maxBodyBytes) {
+  return std::shared_ptr<BackendClient>(
+      new BackendClient(std::move(baseURL), std::move(offlineGate), maxBodyBytes));
 }
 
-BackendClient::BackendClient(BaseURL baseURL, OfflineGate offlineGate)
-    : baseURL_(std::move(baseURL)), offlineGate_(std::move(offlineGate)), network_(std::make_unique<Network>()) {}
+BackendClient::BackendClient(BaseURL baseURL, OfflineGate offlineGate, std::int64_t maxBodyBytes)
+    : baseURL_(std::move(baseURL)),
+      offlineGate_(std::move(offlineGate)),
+      network_(std::make_unique<Network>(maxBodyBytes)) {}
 
 BackendClient::~BackendClient() = default;
 
@@ -92,12 +100,14 @@ void BackendClient::getPublic(std::string_view path, const std::optional<std::st
     completion(AiError::network());
     return;
   }
-  auto request = serviceRequest(
-      *address, std::chrono::milliseconds(download ? kDownloadTimeoutMs : kRequestTimeoutMs));
+  auto request =
+      serviceRequest(*address, std::chrono::milliseconds(download ? kDownloadTimeoutMs : kRequestTimeoutMs));
   if (etag && !etag->empty()) request.setRawHeader("If-None-Match", QByteArray::fromStdString(*etag));
   QMetaObject::invokeMethod(
       network_->context,
-      [network = network_.get(), request, completion = std::move(completion)] { network->send(request, completion); },
+      [network = network_.get(), request, completion = std::move(completion)] {
+        network->send(request, completion);
+      },
       Qt::QueuedConnection);
 }
 
@@ -106,10 +116,10 @@ void BackendClient::Network::send(const QNetworkRequest& request, const PublicCo
   auto* reply = manager->get(request);
   auto body = std::make_shared<std::string>();
   auto overLimit = std::make_shared<bool>(false);
-  const auto collect = [reply, body, overLimit] {
+  const auto collect = [reply, body, overLimit, limit = maxBodyBytes] {
     if (*overLimit) return;
     const auto bytes = reply->readAll();
-    if (static_cast<std::int64_t>(body->size() + static_cast<std::size_t>(bytes.size())) > kMaxBodyBytes) {
+    if (static_cast<std::int64_t>(body->size() + static_cast<std::size_t>(bytes.size())) > limit) {
       *overLimit = true;
       reply->abort();
       return;
@@ -127,9 +137,11 @@ void BackendClient::Network::send(const QNetworkRequest& request, const PublicCo
     if (*overLimit) return completion(AiError::keyed("ai.err.server"));
     if (transportFailed) return completion(AiError::network());
     if (!statusAttribute.isValid()) return completion(AiError::parse());
-    if ((status < 200 || status > 299) && status != 304) return completion(AiError::fromResponse(status, *body));
+    if ((status < 200 || status > 299) && status != 304)
+      return completion(AiError::fromResponse(status, *body));
     RawResponse response{status, std::move(*body), {}};
-    for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.emplace_back(text(name), text(value));
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+      response.headers.emplace_back(text(name), text(value));
     completion(std::move(response));
   });
 }

@@ -50,7 +50,8 @@ class BackendClient {
   static const std::shared_ptr<BackendClient>& shared();
   // A client over `baseURL` (read at every request) and `offlineGate` (true:
   // every request fails at once with "offline.blocked").
-  static std::shared_ptr<BackendClient> make(BaseURL baseURL, OfflineGate offlineGate);
+  static std::shared_ptr<BackendClient> make(BaseURL baseURL, OfflineGate offlineGate,
+                                             std::int64_t maxBodyBytes = kMaxBodyBytes);
   // Must not be destroyed from one of its own completions.
   ~BackendClient();
   BackendClient(const BackendClient&) = delete;
@@ -63,14 +64,15 @@ class BackendClient {
   // mode and "ai.err.server" for an address that is not https (plain http
   // only to a loopback host), both before sending; "ai.err.network" on a
   // transport failure; "ai.err.parse" without an HTTP reply; "ai.err.server"
-  // for a body over kMaxBodyBytes; AiError::fromResponse for other statuses.
+  // for a longer body than the client takes; AiError::fromResponse for
+  // other statuses.
   void getPublic(std::string_view path, const std::optional<std::string>& etag, bool download,
                  PublicCompletion completion);
 
  private:
   struct Network;
 
-  BackendClient(BaseURL baseURL, OfflineGate offlineGate);
+  BackendClient(BaseURL baseURL, OfflineGate offlineGate, std::int64_t maxBodyBytes);
 
   BaseURL baseURL_;
   OfflineGate offlineGate_;

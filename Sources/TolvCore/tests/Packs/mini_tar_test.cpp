@@ -49,7 +49,7 @@ class MiniTarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() / ("minitar-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     out = root / "out";
@@ -62,8 +62,8 @@ class MiniTarTest : public ::testing::Test {
     writeFile(root / "archive.tar.gz", bytes);
     return extractFile(root / "archive.tar.gz");
   }
-  Result<std::vector<std::string>, MiniTarError> extractFile(const fs::path& archive,
-                                                             std::int64_t cap = MiniTar::kDefaultMaxWrittenBytes) {
+  Result<std::vector<std::string>, MiniTarError> extractFile(
+      const fs::path& archive, std::int64_t cap = MiniTar::kDefaultMaxWrittenBytes) {
     asked.clear();
     return MiniTar::extract(
         archive,
@@ -122,10 +122,18 @@ TEST_F(MiniTarTest, ExtractsArchivesOfGnuTarAndPythonByteForByte) {
       "fmt = {'pax': tarfile.PAX_FORMAT, 'gnu': tarfile.GNU_FORMAT}[sys.argv[3]]\n"
       "with tarfile.open(sys.argv[1], 'w:gz', format=fmt) as t: t.add(sys.argv[2], arcname='pkg')\n";
   const std::vector<Case> cases = {
-      {"gnu tar pax", {"tar", "--format=pax", "--sort=name", "-czf", (root / "a.tgz").string(), "-C", source.string(), "."}, ""},
-      {"gnu tar gnu", {"tar", "--format=gnu", "--sort=name", "-czf", (root / "a.tgz").string(), "-C", source.string(), "."}, ""},
-      {"python pax", {TOLV_TEST_PYTHON, "-c", python, (root / "a.tgz").string(), source.string(), "pax"}, "pkg/"},
-      {"python gnu", {TOLV_TEST_PYTHON, "-c", python, (root / "a.tgz").string(), source.string(), "gnu"}, "pkg/"},
+      {"gnu tar pax",
+       {"tar", "--format=pax", "--sort=name", "-czf", (root / "a.tgz").string(), "-C", source.string(), "."},
+       ""},
+      {"gnu tar gnu",
+       {"tar", "--format=gnu", "--sort=name", "-czf", (root / "a.tgz").string(), "-C", source.string(), "."},
+       ""},
+      {"python pax",
+       {TOLV_TEST_PYTHON, "-c", python, (root / "a.tgz").string(), source.string(), "pax"},
+       "pkg/"},
+      {"python gnu",
+       {TOLV_TEST_PYTHON, "-c", python, (root / "a.tgz").string(), source.string(), "gnu"},
+       "pkg/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +149,8 @@ TEST_F(MiniTarTest, ExtractsArchivesOfGnuTarAndPythonByteForByte) {
     // The hard link is stored as a link to the first copy and creates nothing.
     EXPECT_EQ(std::set<std::string>(written->begin(), written->end()), expected);
     EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()), expected);
-    for (const auto& name : tree.notWritten) EXPECT_FALSE(fs::exists(fs::symlink_status(out / (c.top + name)))) << name;
+    for (const auto& name : tree.notWritten)
+      EXPECT_FALSE(fs::exists(fs::symlink_status(out / (c.top + name)))) << name;
     EXPECT_FALSE(fs::exists(out / (c.top + "zz-hard.txt")));
   }
 }
@@ -152,7 +161,7 @@ TEST_F(MiniTarTest, NamesReachDecideNormalisedAndUnsafeOnesNever) {
     std::optional<std::string> asked;
   };
   const std::vector<Case> cases = {
-      {"./a/./b", "a/./b"}, {"/etc/x", "etc/x"}, {"a//b/", "a/b"}, {".//x", "x"},
+      {"./a/./b", "a/./b"},   {"/etc/x", "etc/x"},      {"a//b/", "a/b"},     {".//x", "x"},
       {"../x", std::nullopt}, {"a/../b", std::nullopt}, {"./", std::nullopt}, {"/", std::nullopt},
       {"", std::nullopt},     {"x/..", std::nullopt},
   };
@@ -160,7 +169,8 @@ TEST_F(MiniTarTest, NamesReachDecideNormalisedAndUnsafeOnesNever) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MiniTar::normalize(c.name), c.asked);
     fs::remove_all(out);
-    const auto written = extractTar(TarBuilder().add({.name = c.name, .data = "data"}).file("after", "ok").end());
+    const auto written =
+        extractTar(TarBuilder().add({.name = c.name, .data = "data"}).file("after", "ok").end());
     ASSERT_TRUE(written.ok()) << written.error().message;
     std::vector<std::string> expected;
     if (c.asked) expected.push_back(*c.asked);
@@ -179,7 +189,8 @@ TEST_F(MiniTarTest, LongNamesPrefixesAndPaxPaths) {
   tar.add({.name = "c.txt", .data = "1", .prefix = "a/b"});
   tar.add({.name = "././@LongLink", .data = longName + std::string(1, '\0'), .typeflag = 'L'});
   tar.file("short-gnu", "2");
-  tar.add({.name = "pax", .data = TarBuilder::paxRecord("linkpath", "elsewhere") + TarBuilder::paxRecord("path", "from-pax"),
+  tar.add({.name = "pax",
+           .data = TarBuilder::paxRecord("linkpath", "elsewhere") + TarBuilder::paxRecord("path", "from-pax"),
            .typeflag = 'x'});
   tar.file("short-pax", "3");
   // A PAX path wins over a GNU long name given for the same entry.
@@ -193,7 +204,8 @@ TEST_F(MiniTarTest, LongNamesPrefixesAndPaxPaths) {
   tar.add({.name = "no-magic", .data = "6", .prefix = "ignored", .magic = ""});
   const auto written = extractTar(tar.end());
   ASSERT_TRUE(written.ok()) << written.error().message;
-  EXPECT_EQ(*written, (std::vector<std::string>{"a/b/c.txt", longName, "from-pax", "pax-name", "plain", "no-magic"}));
+  EXPECT_EQ(*written,
+            (std::vector<std::string>{"a/b/c.txt", longName, "from-pax", "pax-name", "plain", "no-magic"}));
   EXPECT_EQ(readFile(out / longName), "2");
   EXPECT_EQ(readFile(out / "pax-name"), "4");
 }
@@ -201,7 +213,8 @@ TEST_F(MiniTarTest, LongNamesPrefixesAndPaxPaths) {
 TEST_F(MiniTarTest, SpecialEntriesCreateNothingAndFilesGetTheirFolders) {
   TarBuilder tar;
   for (const char type : {'1', '2', '3', '4', '5', '6', '7', 'K'}) {
-    tar.add({.name = std::string("special-") + type, .data = type == '7' ? "contiguous" : "", .typeflag = type});
+    tar.add(
+        {.name = std::string("special-") + type, .data = type == '7' ? "contiguous" : "", .typeflag = type});
   }
   tar.file("deep/er/file.txt", "content");
   tar.file("zero", "");
@@ -211,7 +224,8 @@ TEST_F(MiniTarTest, SpecialEntriesCreateNothingAndFilesGetTheirFolders) {
   EXPECT_EQ(readFile(out / "deep/er/file.txt"), "content");
   EXPECT_TRUE(fs::is_regular_file(out / "zero"));
   EXPECT_EQ(fs::file_size(out / "zero"), 0U);
-  EXPECT_EQ(fs::status(out / "zero").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(out / "zero").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   for (const char type : {'1', '2', '3', '4', '5', '6', '7', 'K'}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(out / (std::string("special-") + type))));
   }
@@ -224,7 +238,8 @@ TEST_F(MiniTarTest, DecideChoosesThePlaceOrSkips) {
         return root / "a.tgz";
       }(),
       [&](const std::string& name) {
-        return name == "keep" ? MiniTar::Decision::write(root / "elsewhere" / "kept.txt") : MiniTar::Decision::skip();
+        return name == "keep" ? MiniTar::Decision::write(root / "elsewhere" / "kept.txt")
+                              : MiniTar::Decision::skip();
       });
   ASSERT_TRUE(written.ok());
   EXPECT_EQ(*written, std::vector<std::string>{"keep"});
@@ -236,8 +251,12 @@ TEST_F(MiniTarTest, ExistingItemsAtTheDestinationAreReplacedNotFollowed) {
   fs::create_directories(out / "was-folder");
   writeFile(root / "outside.txt", "untouched");
   fs::create_symlink(root / "outside.txt", out / "was-link");
-  const auto written = extractTar(TarBuilder().file("same", "first").file("same", "second").file("was-folder", "f")
-                                      .file("was-link", "l").end());
+  const auto written = extractTar(TarBuilder()
+                                      .file("same", "first")
+                                      .file("same", "second")
+                                      .file("was-folder", "f")
+                                      .file("was-link", "l")
+                                      .end());
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(*written, (std::vector<std::string>{"same", "same", "was-folder", "was-link"}));
   EXPECT_EQ(readFile(out / "same"), "second");
@@ -254,12 +273,18 @@ TEST_F(MiniTarTest, HeaderFieldsAndTheirErrors) {
     std::optional<std::string> error;  // badHeader message
   };
   const std::string base256Eleven = std::string(1, '\x80') + std::string(10, '\0') + std::string(1, '\x0b');
-  const std::string base256Negative = std::string(1, '\x80') + std::string(3, '\0') + std::string(1, '\x80') +
-                                      std::string(7, '\0');
+  const std::string base256Negative =
+      std::string(1, '\x80') + std::string(3, '\0') + std::string(1, '\x80') + std::string(7, '\0');
   const std::vector<Case> cases = {
-      {"checksum with a leading space", {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::leadingSpace}, {}},
-      {"checksum of seven digits", {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::sevenDigits}, {}},
-      {"checksum off by one", {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::offByOne}, "校验和不符"},
+      {"checksum with a leading space",
+       {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::leadingSpace},
+       {}},
+      {"checksum of seven digits",
+       {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::sevenDigits},
+       {}},
+      {"checksum off by one",
+       {.name = "f", .data = "x", .checksum = TarBuilder::Checksum::offByOne},
+       "校验和不符"},
       {"base-256 size", {.name = "f", .data = "eleven byte", .sizeField = base256Eleven}, {}},
       {"negative base-256 size", {.name = "f", .data = "", .sizeField = base256Negative}, "大小字段非法"},
       {"blank size field", {.name = "f", .data = "", .sizeField = std::string(12, ' ')}, {}},
@@ -284,7 +309,8 @@ TEST_F(MiniTarTest, NumberFieldsAndPaxRecords) {
   EXPECT_EQ(MiniTar::parseOctal("12389"), 83);
   EXPECT_EQ(MiniTar::parseOctal(std::string(8, '\0')), 0);
   EXPECT_EQ(MiniTar::parseSize("00000000017\0"), 15);
-  EXPECT_EQ(MiniTar::parseSize(std::string("\x80\0\0\0\0\0\0\0\0\x01\x00", 11) + std::string(1, '\x02')), 0x10002);
+  EXPECT_EQ(MiniTar::parseSize(std::string("\x80\0\0\0\0\0\0\0\0\x01\x00", 11) + std::string(1, '\x02')),
+            0x10002);
 
   struct Case {
     std::string name;
@@ -294,7 +320,9 @@ TEST_F(MiniTarTest, NumberFieldsAndPaxRecords) {
   const std::vector<Case> cases = {
       {"path", TarBuilder::paxRecord("path", "a/b"), "a/b"},
       {"the last path wins", TarBuilder::paxRecord("path", "a") + TarBuilder::paxRecord("path", "b"), "b"},
-      {"other keys ignored", TarBuilder::paxRecord("size", "99") + TarBuilder::paxRecord("linkpath", "l"), {}},
+      {"other keys ignored",
+       TarBuilder::paxRecord("size", "99") + TarBuilder::paxRecord("linkpath", "l"),
+       {}},
       {"a record without = is skipped", "6 abc\n" + TarBuilder::paxRecord("path", "p"), "p"},
       {"a plus sign is read", "+13 path=abc\n", "abc"},
       {"length past the data ends the parse", TarBuilder::paxRecord("path", "a") + "99 path=b\n", "a"},
@@ -321,7 +349,8 @@ TEST_F(MiniTarTest, MetadataEntriesAreCappedAtOneMebibyte) {
     const auto data = path + TarBuilder::paxRecord("comment", std::string(length, 'c'));
     ASSERT_EQ(static_cast<std::int64_t>(data.size()), size);
     fs::remove_all(out);
-    const auto written = extractTar(TarBuilder().add({.name = "x", .data = data, .typeflag = 'x'}).file("f", "1").end());
+    const auto written =
+        extractTar(TarBuilder().add({.name = "x", .data = data, .typeflag = 'x'}).file("f", "1").end());
     if (size == MiniTar::kMaxMetadataBytes) {
       ASSERT_TRUE(written.ok()) << written.error().message;
       EXPECT_EQ(*written, std::vector<std::string>{"named"});
@@ -333,7 +362,8 @@ TEST_F(MiniTarTest, MetadataEntriesAreCappedAtOneMebibyte) {
 }
 
 TEST_F(MiniTarTest, AFileBeyondTheWriteCapFailsBeforeAnythingOfItIsWritten) {
-  writeFile(root / "a.tgz", gzipMember(TarBuilder().file("small", "12345").file("big", std::string(100, 'b')).end().bytes()));
+  writeFile(root / "a.tgz",
+            gzipMember(TarBuilder().file("small", "12345").file("big", std::string(100, 'b')).end().bytes()));
   const auto written = extractFile(root / "a.tgz", 100);
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error(), MiniTarError::badHeader("文件超出大小上限"));
@@ -349,8 +379,12 @@ TEST_F(MiniTarTest, EndOfArchiveAndWhatFollowsIt) {
   EXPECT_EQ(*written, (std::vector<std::string>{"a", "b"}));
   // One empty block between headers is passed over; after two, even
   // non-zero bytes are ignored.
-  written = extractTar(TarBuilder().file("a", "1").raw(std::string(512, '\0')).file("b", "2").end().raw(
-      TarBuilder::header({.name = "junk", .data = ""}) + std::string(700, 'z')));
+  written = extractTar(TarBuilder()
+                           .file("a", "1")
+                           .raw(std::string(512, '\0'))
+                           .file("b", "2")
+                           .end()
+                           .raw(TarBuilder::header({.name = "junk", .data = ""}) + std::string(700, 'z')));
   ASSERT_TRUE(written.ok());
   EXPECT_EQ(*written, (std::vector<std::string>{"a", "b"}));
 }
@@ -359,7 +393,8 @@ TEST_F(MiniTarTest, GzipHeadersTrailersAndFollowingMembers) {
   const auto tar = TarBuilder().file("f", "data").end().bytes();
   // All optional header fields are read past.
   auto written = extractBytes(gzipMember(
-      tar, {.extra = std::string("AB\x02\x00xy", 6), .name = "f.tar", .comment = "a comment", .headerCrc = true}));
+      tar,
+      {.extra = std::string("AB\x02\x00xy", 6), .name = "f.tar", .comment = "a comment", .headerCrc = true}));
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(*written, std::vector<std::string>{"f"});
   // Neither the trailer's CRC-32 and size nor a second member is looked at.
@@ -384,9 +419,10 @@ TEST_F(MiniTarTest, BadGzipInput) {
       {"empty file", "", MiniTarError::badGzip("文件头不完整")},
       {"nine bytes", good.substr(0, 9), MiniTarError::badGzip("文件头不完整")},
       {"not gzip", "PK\x03\x04 not a gzip file at all", MiniTarError::badGzip("不是 gzip 文件")},
-      {"unknown method", std::string("\x1f\x8b\x07\x00", 4) + std::string(20, '\0'), MiniTarError::badGzip("未知压缩方法")},
-      {"extra field beyond 64 KiB",
-       gzipMember("", {.extra = std::string(65525, 'e')}), MiniTarError::badGzip("文件头不完整")},
+      {"unknown method", std::string("\x1f\x8b\x07\x00", 4) + std::string(20, '\0'),
+       MiniTarError::badGzip("未知压缩方法")},
+      {"extra field beyond 64 KiB", gzipMember("", {.extra = std::string(65525, 'e')}),
+       MiniTarError::badGzip("文件头不完整")},
       {"name without its end", std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03", 10) + std::string(70000, 'n'),
        MiniTarError::badGzip("文件头不完整")},
       {"corrupt data", corrupt, MiniTarError::badGzip("压缩数据损坏")},
@@ -400,12 +436,13 @@ TEST_F(MiniTarTest, BadGzipInput) {
     EXPECT_FALSE(fs::exists(out / "f"));
   }
   // A header just inside the window is still read.
-  const auto inside = extractBytes(gzipMember(TarBuilder().file("f", "x").end().bytes(),
-                                               {.extra = std::string(65536 - 12 - 1, 'e')}));
+  const auto inside = extractBytes(
+      gzipMember(TarBuilder().file("f", "x").end().bytes(), {.extra = std::string(65536 - 12 - 1, 'e')}));
   EXPECT_TRUE(inside.ok());
-  EXPECT_EQ(MiniTar::extract(root / "missing.tar.gz", [](const std::string&) { return MiniTar::Decision::skip(); })
-                .error(),
-            MiniTarError::io("无法打开压缩包"));
+  EXPECT_EQ(
+      MiniTar::extract(root / "missing.tar.gz", [](const std::string&) { return MiniTar::Decision::skip(); })
+          .error(),
+      MiniTarError::io("无法打开压缩包"));
 }
 
 TEST_F(MiniTarTest, ATarCutShortLeavesNoPartialFile) {
@@ -436,7 +473,8 @@ TEST_F(MiniTarTest, DataCompleteBeforeItsPaddingIsKeptButNotListed) {
 TEST_F(MiniTarTest, ProgressCountsCompressedBytesChunkByChunk) {
   // Stored (level 0) random data makes the archive's size predictable; bytes
   // after the member fill the file to 600 KiB and are never read.
-  const auto member = gzipMember(TarBuilder().file("r", randomBytes(560 * 1024, 5)).end().bytes(), {.level = 0});
+  const auto member =
+      gzipMember(TarBuilder().file("r", randomBytes(560 * 1024, 5)).end().bytes(), {.level = 0});
   ASSERT_GT(member.size(), 2 * MiniTar::kInputChunk);
   ASSERT_LT(member.size(), 600 * 1024U);
   writeFile(root / "a.tgz", member + std::string(600 * 1024 - member.size(), 'z'));
@@ -452,7 +490,8 @@ TEST_F(MiniTarTest, GzipHeaderLengthIsUndeterminedUntilItsFieldsArrive) {
   using MiniTar::GzipInflater;
   const std::string withName = std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03", 10) + "name";
   EXPECT_EQ(GzipInflater::gzipHeaderLength(withName).value(), std::nullopt);
-  EXPECT_EQ(GzipInflater::gzipHeaderLength(withName + std::string(1, '\0')).value(), std::optional<std::size_t>(15));
+  EXPECT_EQ(GzipInflater::gzipHeaderLength(withName + std::string(1, '\0')).value(),
+            std::optional<std::size_t>(15));
   const std::string withCrc = std::string("\x1f\x8b\x08\x02\0\0\0\0\0\x03", 10) + "c";
   EXPECT_EQ(GzipInflater::gzipHeaderLength(withCrc).value(), std::nullopt);
   EXPECT_EQ(GzipInflater::gzipHeaderLength(withCrc + "c").value(), std::optional<std::size_t>(12));

@@ -10,7 +10,9 @@
 namespace tolv::core::testing {
 namespace {
 
-void put(std::string& block, std::size_t offset, std::string_view text) { block.replace(offset, text.size(), text); }
+void put(std::string& block, std::size_t offset, std::string_view text) {
+  block.replace(offset, text.size(), text);
+}
 
 std::string octal(std::uint64_t value, int digits) {
   char buffer[32];
@@ -43,10 +45,18 @@ std::string TarBuilder::header(const Entry& entry) {
   for (const char c : block) sum += static_cast<unsigned char>(c);
   std::string field;
   switch (entry.checksum) {
-    case Checksum::standard: field = octal(sum, 6) + std::string(1, '\0') + " "; break;
-    case Checksum::leadingSpace: field = " " + octal(sum, 6) + std::string(1, '\0'); break;
-    case Checksum::sevenDigits: field = octal(sum, 7) + std::string(1, '\0'); break;
-    case Checksum::offByOne: field = octal(sum + 1, 6) + std::string(1, '\0') + " "; break;
+    case Checksum::standard:
+      field = octal(sum, 6) + std::string(1, '\0') + " ";
+      break;
+    case Checksum::leadingSpace:
+      field = " " + octal(sum, 6) + std::string(1, '\0');
+      break;
+    case Checksum::sevenDigits:
+      field = octal(sum, 7) + std::string(1, '\0');
+      break;
+    case Checksum::offByOne:
+      field = octal(sum + 1, 6) + std::string(1, '\0') + " ";
+      break;
   }
   put(block, 148, field);
   return block;

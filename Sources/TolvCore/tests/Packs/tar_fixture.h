@@ -19,7 +19,7 @@ class TarBuilder {
     std::string name{};
     std::string data{};
     char typeflag = '0';
-    std::string prefix{};       // ustar prefix field
+    std::string prefix{};         // ustar prefix field
     std::string magic = "ustar";  // "ustar" + NUL "00", or e.g. "" for none
     Checksum checksum = Checksum::standard;
     // Written instead of the octal size of `data` (12 bytes) when set.
@@ -30,7 +30,9 @@ class TarBuilder {
   static std::string header(const Entry& entry);
   // Header, data and padding.
   TarBuilder& add(const Entry& entry);
-  TarBuilder& file(std::string name, std::string data) { return add({.name = std::move(name), .data = std::move(data)}); }
+  TarBuilder& file(std::string name, std::string data) {
+    return add({.name = std::move(name), .data = std::move(data)});
+  }
   // Raw bytes, as they are.
   TarBuilder& raw(std::string_view bytes);
   // The two empty blocks that end an archive.
@@ -48,9 +50,9 @@ struct GzipOptions {
   std::optional<std::string> extra{};    // FEXTRA
   std::optional<std::string> name{};     // FNAME
   std::optional<std::string> comment{};  // FCOMMENT
-  bool headerCrc = false;              // FHCRC
-  int level = 6;                       // 0 stores the data uncompressed
-  bool corruptTrailer = false;         // wrong CRC-32 and size
+  bool headerCrc = false;                // FHCRC
+  int level = 6;                         // 0 stores the data uncompressed
+  bool corruptTrailer = false;           // wrong CRC-32 and size
 };
 
 // One gzip member holding `data`.

@@ -27,7 +27,8 @@ int save(WordPackStore& store, Language language, const std::string& prefix, int
 int churn(WordPackStore& store, Language language, const std::string& id) {
   for (long round = 0;; ++round) {
     const WordPackMeta meta{.id = id, .version = round};
-    if (!store.save(language, meta, tolv::core::testing::churnBody(round % 2), "", static_cast<double>(round))) {
+    if (!store.save(language, meta, tolv::core::testing::churnBody(round % 2), "",
+                    static_cast<double>(round))) {
       return 1;
     }
     if (round == 0) {

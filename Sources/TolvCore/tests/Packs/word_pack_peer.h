@@ -8,7 +8,8 @@ namespace tolv::core::testing {
 // takes a while, each line telling which body it belongs to.
 inline std::string churnBody(int which) {
   std::string body;
-  for (int line = 0; line < 40'000; ++line) body += (which == 0 ? "alpha\t" : "beta\t") + std::to_string(line) + "\n";
+  for (int line = 0; line < 40'000; ++line)
+    body += (which == 0 ? "alpha\t" : "beta\t") + std::to_string(line) + "\n";
   return body;
 }
 

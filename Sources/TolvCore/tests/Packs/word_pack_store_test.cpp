@@ -41,7 +41,7 @@ class WordPackStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() / ("wordpacks-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     store = std::make_unique<WordPackStore>(root);
   }
@@ -51,7 +51,8 @@ class WordPackStoreTest : public ::testing::Test {
   std::string manifestText() const { return readFile(folder() / "manifest.json"); }
   std::optional<WordPackStore::Installed> save(const std::string& id, std::string_view data, double at,
                                                std::string_view etag = "") {
-    return store->save(Language::zh, {.id = id, .name = "名 " + id, .category = "c", .description = "d", .version = 2},
+    return store->save(Language::zh,
+                       {.id = id, .name = "名 " + id, .category = "c", .description = "d", .version = 2},
                        data, etag, at);
   }
 
@@ -66,16 +67,17 @@ TEST_F(WordPackStoreTest, FirstUseCreatesTheFolderWithOneEnabledRecord) {
 
   const auto record = save("idioms", "一心一意\t9\n# note\n画蛇添足\n", 1718000000.25, "\"v2\"");
   ASSERT_TRUE(record);
-  const WordPackStore::Installed expected{.id = "idioms",
-                                          .name = "名 idioms",
-                                          .category = "c",
-                                          .description = "d",
-                                          .version = 2,
-                                          .sha256 = WordPackStore::sha256Hex("一心一意\t9\n# note\n画蛇添足\n"),
-                                          .entryCount = 2,
-                                          .enabled = true,
-                                          .etag = "\"v2\"",
-                                          .downloadedAt = 1718000000.25};
+  const WordPackStore::Installed expected{
+      .id = "idioms",
+      .name = "名 idioms",
+      .category = "c",
+      .description = "d",
+      .version = 2,
+      .sha256 = WordPackStore::sha256Hex("一心一意\t9\n# note\n画蛇添足\n"),
+      .entryCount = 2,
+      .enabled = true,
+      .etag = "\"v2\"",
+      .downloadedAt = 1718000000.25};
   EXPECT_EQ(*record, expected);
   EXPECT_EQ(readFile(folder() / "idioms.tsv"), "一心一意\t9\n# note\n画蛇添足\n");
   EXPECT_EQ(store->installed(Language::zh), std::vector{expected});
@@ -86,7 +88,8 @@ TEST_F(WordPackStoreTest, FirstUseCreatesTheFolderWithOneEnabledRecord) {
 TEST_F(WordPackStoreTest, SavingAgainKeepsOnlyTheEnabledFlag) {
   ASSERT_TRUE(save("p", "a\n", 10, "old"));
   ASSERT_TRUE(store->setEnabled(Language::zh, "p", false));
-  const auto record = store->save(Language::zh, {.id = "p", .name = "new", .version = 9}, "b\nc\n", "new", 20);
+  const auto record =
+      store->save(Language::zh, {.id = "p", .name = "new", .version = 9}, "b\nc\n", "new", 20);
   ASSERT_TRUE(record);
   EXPECT_FALSE(record->enabled);
   EXPECT_EQ(record->name, "new");
@@ -179,7 +182,8 @@ TEST_F(WordPackStoreTest, CountsEntryLines) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WordPackStore::countEntries(c.text), c.count);
   }
-  EXPECT_EQ(WordPackStore::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(WordPackStore::sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(WordPackStoreTest, AnUnreadableManifestReadsEmptyAndTheNextChangeStartsOver) {
@@ -210,8 +214,8 @@ TEST_F(WordPackStoreTest, AnUnreadableManifestReadsEmptyAndTheNextChangeStartsOv
 }
 
 TEST_F(WordPackStoreTest, IdsThatCannotNameAPackFileAreRefused) {
-  for (const std::string& id : std::vector<std::string>{"", ".", "..", "../evil", "a/b", "hotwords", "manifest",
-                                                        std::string(65, 'x'), "a b", "词库"}) {
+  for (const std::string& id : std::vector<std::string>{"", ".", "..", "../evil", "a/b", "hotwords",
+                                                        "manifest", std::string(65, 'x'), "a b", "词库"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(store->save(Language::zh, {.id = id}, "x\n", "", 1), std::nullopt);
     EXPECT_EQ(store->packFile(Language::zh, id), std::nullopt);
