@@ -1,9 +1,8 @@
 #include "TolvCore/Packs/word_pack_manifest.h"
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
+#include "TolvCore/Packs/json_integer_p.h"
 #include "TolvCore/Packs/word_pack_meta.h"
 
 namespace tolv::core {
@@ -21,13 +20,10 @@ bool read(const Json& object, const char* key, std::string& out) {
 
 bool read(const Json& object, const char* key, std::int64_t& out) {
   const auto it = object.find(key);
-  if (it == object.end() || !it->is_number_integer()) return false;
-  if (it->is_number_unsigned() &&
-      it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return false;
-  }
-  out = it->get<std::int64_t>();
-  return true;
+  if (it == object.end()) return false;
+  const auto number = jsonInt64(*it);
+  if (number) out = *number;
+  return number.has_value();
 }
 
 bool read(const Json& object, const char* key, double& out) {

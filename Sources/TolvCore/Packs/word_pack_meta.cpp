@@ -1,7 +1,8 @@
 #include "TolvCore/Packs/word_pack_meta.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "TolvCore/Packs/json_integer_p.h"
 
 namespace tolv::core {
 namespace {
@@ -21,16 +22,9 @@ bool readText(const Json& object, const char* key, std::string& out) {
 bool readInteger(const Json& object, const char* key, std::int64_t& out) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return true;
-  if (it->is_number_unsigned()) {
-    if (it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return false;
-    }
-    out = static_cast<std::int64_t>(it->get<std::uint64_t>());
-    return true;
-  }
-  if (!it->is_number_integer()) return false;
-  out = it->get<std::int64_t>();
-  return true;
+  const auto number = jsonInt64(*it);
+  if (number) out = *number;
+  return number.has_value();
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -14,6 +17,32 @@ namespace tolv::core::testing {
 
 // Spins the Qt main loop until `done` or the time-out; returns `done()`.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// A value a completion hands over from any thread; `take` spins the main
+// loop until it has arrived.
+template <class T>
+class Handover {
+ public:
+  // The completion that delivers the value.
+  auto receiver() {
+    return [this](T value) {
+      std::lock_guard lock(mutex_);
+      value_.emplace(std::move(value));
+    };
+  }
+  T take() {
+    EXPECT_TRUE(waitFor([this] {
+      std::lock_guard lock(mutex_);
+      return value_.has_value();
+    }));
+    std::lock_guard lock(mutex_);
+    return std::move(value_).value();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<T> value_;
+};
 
 // A one-request-per-connection HTTP server on the loopback address, run by
 // the Qt main loop, that records each request and answers with `reply`.

@@ -48,9 +48,7 @@ int run(const std::vector<std::string>& arguments) {
 class MiniTarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("minitar-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::scratchFolder("minitar");
     fs::create_directories(root);
     out = root / "out";
   }

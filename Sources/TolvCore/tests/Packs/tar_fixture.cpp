@@ -1,11 +1,14 @@
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace tolv::core::testing {
 namespace {
@@ -120,6 +123,15 @@ std::string gzipMember(std::string_view data, const GzipOptions& options) {
   littleEndian32(out, options.corruptTrailer ? crc ^ 0xFFFFFFFFu : static_cast<std::uint32_t>(crc));
   littleEndian32(out, static_cast<std::uint32_t>(data.size() + (options.corruptTrailer ? 1 : 0)));
   return out;
+}
+
+std::filesystem::path scratchFolder(std::string_view prefix) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto folder =
+      std::filesystem::temp_directory_path() / (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                                                test->test_suite_name() + "." + test->name());
+  std::filesystem::remove_all(folder);
+  return folder;
 }
 
 void writeFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -58,6 +58,10 @@ struct GzipOptions {
 // One gzip member holding `data`.
 std::string gzipMember(std::string_view data, const GzipOptions& options = {});
 
+// An empty folder for the running test, named after `prefix`, the process
+// and the test; the test removes it when done.
+std::filesystem::path scratchFolder(std::string_view prefix);
+
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
 

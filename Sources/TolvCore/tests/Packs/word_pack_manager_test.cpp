@@ -57,9 +57,7 @@ const WordPackFetchResult kNotModified{};
 class WordPackManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("wordpack-manager-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::scratchFolder("wordpack-manager");
     transport = std::make_shared<FakeTransport>();
     manager = WordPackManager::make({
         .store = std::make_shared<WordPackStore>(root),

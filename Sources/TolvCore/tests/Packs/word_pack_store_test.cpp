@@ -40,9 +40,7 @@ class RecordingLog final : public SystemLog {
 class WordPackStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("wordpacks-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::scratchFolder("wordpacks");
     store = std::make_unique<WordPackStore>(root);
   }
   void TearDown() override { fs::remove_all(root); }

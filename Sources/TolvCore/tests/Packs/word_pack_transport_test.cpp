@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Packs/word_pack_manager.h"
+#include "TolvCore/tests/Packs/tar_fixture.h"
 #include "TolvCore/tests/loopback_server.h"
 
 namespace tolv::core {
@@ -136,9 +137,7 @@ TEST_F(WordPackTransportTest, FetchReadsTheBodyAndItsHeaders) {
 class WordPackServiceTest : public WordPackTransportTest {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("wordpack-service-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::scratchFolder("wordpack-service");
     manager = WordPackManager::make({
         .store = std::make_shared<WordPackStore>(root),
         .transport = transport,
@@ -155,27 +154,15 @@ class WordPackServiceTest : public WordPackTransportTest {
     std::lock_guard lock(mutex);
     events.push_back(std::move(event));
   }
-  template <class Value, class Start>
-  Value await(Start start) {
-    std::mutex resultMutex;
-    std::optional<Value> result;
-    start([&](Value value) {
-      std::lock_guard lock(resultMutex);
-      result.emplace(std::move(value));
-    });
-    EXPECT_TRUE(waitFor([&] {
-      std::lock_guard lock(resultMutex);
-      return result.has_value();
-    }));
-    std::lock_guard lock(resultMutex);
-    return std::move(*result);
-  }
   Result<std::int64_t, WordPackManager::DownloadError> download(const WordPackMeta& meta) {
-    return await<Result<std::int64_t, WordPackManager::DownloadError>>(
-        [&](auto done) { manager->download(Language::zh, meta, done); });
+    testing::Handover<Result<std::int64_t, WordPackManager::DownloadError>> result;
+    manager->download(Language::zh, meta, result.receiver());
+    return result.take();
   }
   bool refreshHotwords(bool force) {
-    return await<bool>([&](auto done) { manager->refreshHotwords(Language::zh, force, done); });
+    testing::Handover<bool> stored;
+    manager->refreshHotwords(Language::zh, force, stored.receiver());
+    return stored.take();
   }
 
   fs::path root;
@@ -196,8 +183,9 @@ TEST_F(WordPackServiceTest, ListDownloadAndRevalidate) {
       return {304, ""};
     return {200, pack, {{"ETag", "\"v2\""}, {"X-Sha256", announced}, {"X-Version", "2"}}};
   };
-  const auto listed = await<Result<std::vector<WordPackMeta>, AiError>>(
-      [&](auto done) { manager->refreshList(Language::zh, done); });
+  testing::Handover<Result<std::vector<WordPackMeta>, AiError>> listing;
+  manager->refreshList(Language::zh, listing.receiver());
+  const auto listed = listing.take();
   ASSERT_TRUE(listed.ok()) << listed.error().message;
   ASSERT_EQ(listed->size(), 1U);
 

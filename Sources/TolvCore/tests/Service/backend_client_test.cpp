@@ -1,7 +1,5 @@
 #include "TolvCore/Service/backend_client.h"
 
-#include <mutex>
-
 #include <gtest/gtest.h>
 #include <QTcpServer>
 
@@ -18,18 +16,9 @@ using Reply = Result<BackendClient::RawResponse, AiError>;
 // Sends one public GET and waits for its completion, spinning the main loop
 // the loopback server runs on.
 Reply get(BackendClient& client, std::string_view path, std::optional<std::string> etag = std::nullopt) {
-  std::mutex mutex;
-  std::optional<Reply> reply;
-  client.getPublic(path, etag, true, [&](Reply result) {
-    std::lock_guard lock(mutex);
-    reply.emplace(std::move(result));
-  });
-  EXPECT_TRUE(waitFor([&] {
-    std::lock_guard lock(mutex);
-    return reply.has_value();
-  }));
-  std::lock_guard lock(mutex);
-  return std::move(*reply);
+  testing::Handover<Reply> reply;
+  client.getPublic(path, etag, true, reply.receiver());
+  return reply.take();
 }
 
 std::shared_ptr<BackendClient> clientOf(std::string base, bool offline = false) {
