@@ -16,7 +16,7 @@ class FileDescriptor {
   ~FileDescriptor();
 
   int get() const { return fd_; }
-  bool isOpen() const { return fd_ >= 0; }
+  explicit operator bool() const { return fd_ >= 0; }
   // Gives up ownership without closing.
   int release();
   // Closes now, reporting the system's error; closing nothing succeeds.

@@ -18,13 +18,17 @@ bool isLoopback(const QString& host) {
 
 }  // namespace
 
+std::optional<QUrl> acceptedServiceAddress(std::string_view url) {
+  const QUrl address(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode);
+  if (!address.isValid() || address.host().isEmpty()) return std::nullopt;
+  if (address.scheme() == QStringLiteral("https")) return address;
+  if (address.scheme() == QStringLiteral("http") && isLoopback(address.host())) return address;
+  return std::nullopt;
+}
+
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path) {
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-  const QUrl url(QString::fromStdString(std::string(base) + std::string(path)), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  if (url.scheme() == QStringLiteral("https")) return url;
-  if (url.scheme() == QStringLiteral("http") && isLoopback(url.host())) return url;
-  return std::nullopt;
+  return acceptedServiceAddress(std::string(base) + std::string(path));
 }
 
 QNetworkRequest serviceRequest(const QUrl& address, std::chrono::milliseconds timeout) {

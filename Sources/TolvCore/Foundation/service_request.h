@@ -9,10 +9,13 @@
 
 namespace tolv::core {
 
+// `url` when it is an absolute https address; plain http is accepted for a
+// loopback host only, where nobody else can listen in and the tests run their
+// servers. None for anything else.
+std::optional<QUrl> acceptedServiceAddress(std::string_view url);
+
 // The address of a request to the product's service: `base` without its
-// trailing "/" characters, followed by `path`. None unless it is an absolute
-// https address; plain http is accepted for a loopback host only, where the
-// tests run their servers.
+// trailing "/" characters, followed by `path`, accepted as above.
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path);
 
 // A request to `address` with the UI-language header of the current interface

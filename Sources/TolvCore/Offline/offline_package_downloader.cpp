@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,8 +20,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "Platform/file_descriptor.h"
 #include "Platform/file_writing.h"
 #include "TolvCore/Base/ascii_case.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Foundation/sha256_hasher.h"
 #include "TolvCore/Offline/download_sidecar.h"
 #include "TolvCore/Offline/path_component.h"
@@ -33,51 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = DownloadProgressMeter::Clock;
 using Error = OfflinePackageDownloader::DownloadError;
+using platform::FileDescriptor;
 
 constexpr std::size_t kRehashChunkBytes = 1 << 20;
 // A sidecar is a few hundred bytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxSidecarBytes = 64 * 1024;
-
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // A failure to close is of no use to anyone here: the bytes were written
-  // or their write failed already.
-  void close() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_ = -1;
-};
-
-bool isLoopback(const QString& host) {
-  if (host == QStringLiteral("localhost")) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
-}
-
-// https anywhere; plain http only to this machine, where nobody can listen in.
-std::optional<QUrl> transferAddress(const std::string& url) {
-  const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  if (!address.isValid() || address.host().isEmpty()) return std::nullopt;
-  if (address.scheme() == QStringLiteral("https")) return address;
-  if (address.scheme() == QStringLiteral("http") && isLoopback(address.host())) return address;
-  return std::nullopt;
-}
 
 std::int64_t fileSize(const fs::path& file) {
   struct stat info {};
@@ -181,7 +142,7 @@ class OfflinePackageDownloader::Worker : public QObject {
       fail({std::string(kIoCannotOpenFile)});
       return;
     }
-    const auto address = transferAddress(*url_);
+    const auto address = acceptedServiceAddress(*url_);
     if (!address) {
       report(Failed{Error{Error::Network{std::string(kUnsupportedAddress)}}});
       return;
@@ -252,7 +213,7 @@ class OfflinePackageDownloader::Worker : public QObject {
       hasher_.update({buffer.data(), static_cast<std::size_t>(got)});
       done += got;
     }
-    handle.close();
+    (void)handle.close();
     ::truncate(file.c_str(), length);
     return true;
   }
@@ -344,7 +305,7 @@ class OfflinePackageDownloader::Worker : public QObject {
       if (downloadsDir_) finishAndVerify();
       return;
     }
-    handle_.close();
+    (void)handle_.close();
     if (reply->error() == QNetworkReply::OperationCanceledError && !timedOut_) {
       if (cancelling_) {
         discardPart();
@@ -361,7 +322,7 @@ class OfflinePackageDownloader::Worker : public QObject {
 
   // Checks the complete partial file and gives it its own name.
   void finishAndVerify() {
-    handle_.close();
+    (void)handle_.close();
     if (!downloadsDir_) return;
     const auto size = fileSize(part());
     if (size != expectedSize_) {
@@ -406,7 +367,7 @@ class OfflinePackageDownloader::Worker : public QObject {
       reply->deleteLater();
     }
     stopTimers();
-    handle_.close();
+    (void)handle_.close();
   }
 
   void stopTimers() {

@@ -62,7 +62,7 @@ Result<std::vector<std::string>, MiniTarError> extract(const std::filesystem::pa
                                                        const Decide& decide, const Progress& progress,
                                                        std::int64_t maxWrittenBytes) {
   platform::FileDescriptor input(::open(gzipAt.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.isOpen()) return MiniTarError::io("无法打开压缩包");
+  if (!input) return MiniTarError::io("无法打开压缩包");
   TarSink sink(decide, maxWrittenBytes);
   TOLV_TRY_ASSIGN(inflater, GzipInflater::make());
   const auto toSink = [&sink](std::string_view inflated) { return sink.take(inflated); };

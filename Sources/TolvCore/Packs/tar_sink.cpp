@@ -123,7 +123,7 @@ Result<void, MiniTarError> TarSink::openOutput(const std::filesystem::path& dest
   }
   auto temporary = (folder / ".minitar-XXXXXX").string();
   platform::FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.isOpen()) return MiniTarError::io("无法创建 " + destination.filename().string());
+  if (!fd) return MiniTarError::io("无法创建 " + destination.filename().string());
   entry.out = Output{std::move(fd), temporary, destination};
   return {};
 }

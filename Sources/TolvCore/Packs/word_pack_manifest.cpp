@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TolvCore/Packs/json_integer_p.h"
+#include "TolvCore/Offline/json_integer.h"
 #include "TolvCore/Packs/word_pack_meta.h"
 
 namespace tolv::core {
@@ -21,7 +21,7 @@ bool read(const Json& object, const char* key, std::string& out) {
 bool read(const Json& object, const char* key, std::int64_t& out) {
   const auto it = object.find(key);
   if (it == object.end()) return false;
-  const auto number = jsonInt64(*it);
+  const auto number = exactInt64(*it);
   if (number) out = *number;
   return number.has_value();
 }

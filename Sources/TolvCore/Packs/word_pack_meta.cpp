@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TolvCore/Packs/json_integer_p.h"
+#include "TolvCore/Offline/json_integer.h"
 
 namespace tolv::core {
 namespace {
@@ -22,7 +22,7 @@ bool readText(const Json& object, const char* key, std::string& out) {
 bool readInteger(const Json& object, const char* key, std::int64_t& out) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return true;
-  const auto number = jsonInt64(*it);
+  const auto number = exactInt64(*it);
   if (number) out = *number;
   return number.has_value();
 }

@@ -12,7 +12,7 @@
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Foundation/log.h"
-#include "TolvCore/Foundation/sha256.h"
+#include "TolvCore/Foundation/sha256_hasher.h"
 
 namespace tolv::core {
 namespace {
@@ -230,7 +230,11 @@ bool WordPackStore::clearHotwords(Language language) {
   return cleared;
 }
 
-std::string WordPackStore::sha256Hex(std::string_view bytes) { return core::sha256Hex(bytes); }
+std::string WordPackStore::sha256Hex(std::string_view bytes) {
+  Sha256Hasher hasher;
+  hasher.update(bytes);
+  return hasher.finishHex();
+}
 
 std::int64_t WordPackStore::countEntries(std::string_view bytes) {
   if (!isValidUtf8(bytes)) return 0;
