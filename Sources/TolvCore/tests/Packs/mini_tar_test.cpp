@@ -484,6 +484,37 @@ TEST_F(MiniTarTest, ProgressCountsCompressedBytesChunkByChunk) {
   EXPECT_EQ(reported, (std::vector<std::int64_t>{262'144, 524'288, 614'400}));
 }
 
+// Damaged archives fail or extract, but never write outside the folder the
+// caller chose, never leave a temporary file behind and never crash.
+TEST_F(MiniTarTest, DamagedArchivesStayInsideTheirFolder) {
+  TarBuilder tar;
+  tar.add({.name = "pax", .data = TarBuilder::paxRecord("path", "dir/named"), .typeflag = 'x'});
+  tar.file("a", randomBytes(700, 1));
+  tar.add({.name = "././@LongLink", .data = std::string(120, 'l'), .typeflag = 'L'});
+  tar.file("b", "bee");
+  tar.add({.name = "c", .data = "x", .prefix = "p/q"});
+  tar.end();
+  std::mt19937 generator(42);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    // Damage the tar itself, or the gzip stream around it.
+    std::string bytes = round % 3 == 0 ? gzipMember(tar.bytes()) : tar.bytes();
+    for (int flips = 1 + static_cast<int>(generator() % 4); flips > 0; --flips) {
+      bytes[generator() % bytes.size()] = static_cast<char>(generator() & 0xFF);
+    }
+    if (round % 3 != 0) bytes = gzipMember(bytes);
+    if (round % 7 == 0) bytes.resize(generator() % bytes.size());
+    fs::remove_all(out);
+    (void)extractBytes(bytes);
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+      const auto relative = fs::relative(item.path(), root).string();
+      EXPECT_TRUE(relative == "archive.tar.gz" || relative == "out" || relative.starts_with("out/"))
+          << relative;
+      EXPECT_FALSE(item.path().filename().string().starts_with(".minitar-")) << relative;
+    }
+  }
+}
+
 TEST_F(MiniTarTest, GzipHeaderLengthIsUndeterminedUntilItsFieldsArrive) {
   using MiniTar::GzipInflater;
   const std::string withName = std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03", 10) + "name";
