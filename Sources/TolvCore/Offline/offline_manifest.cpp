@@ -1,11 +1,10 @@
 #include "TolvCore/Offline/offline_manifest.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
 #include "TolvCore/Base/internet_date_time.h"
 #include "TolvCore/Offline/json_integer.h"
@@ -59,11 +58,9 @@ std::vector<std::string> texts(const Json& value, const char* key) {
 }  // namespace
 
 std::optional<OfflineManifest> OfflineManifest::load(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) return std::nullopt;
-  auto decoded = decode(bytes);
+  const auto bytes = platform::readFile(file);
+  if (!bytes) return std::nullopt;
+  auto decoded = decode(*bytes);
   if (auto* manifest = std::get_if<OfflineManifest>(&decoded)) return std::move(*manifest);
   return std::nullopt;
 }

@@ -1,14 +1,13 @@
 #include "TolvCore/Text/vurel_mongolian_converter.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 
 #include "Platform/bundle.h"
+#include "Platform/file_reading.h"
 #include "TolvCore/Text/vurel_rules.h"
 
 namespace tolv::core {
@@ -20,22 +19,14 @@ constexpr int kMaxPostPasses = 3;
 std::mutex cacheLock;
 std::shared_ptr<const VurelMongolianConverter> cached;  // guarded by cacheLock
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) return std::nullopt;
-  return bytes;
-}
-
 // The rule file in the bundle's "rules" folder, else at the top of its
 // resources. A bundle that was not found has no files.
 std::optional<std::string> readRuleFile(const platform::Bundle& bundle, std::string_view name,
                                         std::string_view extension) {
   if (bundle.contents().empty()) return std::nullopt;
   const std::string fileName = std::string(name) + "." + std::string(extension);
-  if (auto bytes = readFile(bundle.resources() / "rules" / fileName)) return bytes;
-  return readFile(bundle.resources() / fileName);
+  if (auto bytes = platform::readFile(bundle.resources() / "rules" / fileName)) return bytes;
+  return platform::readFile(bundle.resources() / fileName);
 }
 
 // A grapheme that is exactly one of these ends a segment of a long line.
