@@ -8,12 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "Platform/file_lock.h"
+#include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
 #include "Platform/folders.h"
 #include "Platform/notification_center.h"
@@ -32,18 +31,6 @@ bool isIdCharacter(char c) { return c >= 0x21 && c <= 0x7E; }
 
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << stream.rdbuf();
-  if (stream.bad()) return std::nullopt;
-  return std::move(bytes).str();
 }
 
 std::filesystem::path withExtension(const std::filesystem::path& file, std::string_view extension) {
@@ -447,7 +434,7 @@ std::optional<PhraseStore::FileStamp> PhraseStore::stampOfFile() const {
 
 bool PhraseStore::loadLocked(bool keepOnFailure) {
   const auto stamp = stampOfFile();
-  const auto bytes = readFile(file_);
+  const auto bytes = platform::readFile(file_);
   if (!bytes) {
     if (!keepOnFailure) items_.clear();
     seen_ = stamp;

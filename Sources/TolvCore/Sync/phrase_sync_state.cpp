@@ -1,10 +1,9 @@
 #include "TolvCore/Sync/sync_contracts.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
+#include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
 
 namespace tolv::core {
@@ -64,12 +63,10 @@ std::string SyncContracts::PhraseSyncState::encode() const {
 }
 
 SyncContracts::PhraseSyncState SyncContracts::PhraseSyncState::load(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return {};
-  std::ostringstream bytes;
-  bytes << stream.rdbuf();
+  const auto bytes = platform::readFile(file);
+  if (!bytes) return {};
   // A broken file stays until the next save replaces it.
-  return decode(bytes.str()).value_or(PhraseSyncState{});
+  return decode(*bytes).value_or(PhraseSyncState{});
 }
 
 bool SyncContracts::PhraseSyncState::save(const std::filesystem::path& file) const {
