@@ -1,8 +1,8 @@
 #include "TolvCore/Packs/word_pack_meta.h"
 
-#include <algorithm>
-
+#include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Offline/path_component.h"
 
 namespace tolv::core {
 namespace {
@@ -77,10 +77,9 @@ std::optional<WordPackMeta::ListResponse> WordPackMeta::decodeList(std::string_v
 }
 
 bool WordPackMeta::isValidID(std::string_view id) {
-  if (id.empty() || id.size() > 64 || id == "hotwords" || id == "manifest") return false;
-  return std::ranges::all_of(id, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
+  // The manifest can only record UTF-8 ids; "hotwords" is the hotword list's
+  // own file and overlay.
+  return isPathComponent(id) && id.size() <= kMaxIDBytes && isValidUtf8(id) && id != "hotwords";
 }
 
 }  // namespace tolv::core

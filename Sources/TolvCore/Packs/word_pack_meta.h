@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +38,14 @@ struct WordPackMeta {
   // not JSON, "items" is missing, or any item fails to decode.
   static std::optional<ListResponse> decodeList(std::string_view body);
 
-  // A pack id that may name a file and an engine overlay: 1 to 64 of
-  // A-Z, a-z, 0-9, "_" and "-", and none of the reserved names "hotwords"
-  // (the hotword list's own file and overlay) and "manifest".
+  // The longest pack id: "<id>.tsv" and the temporary name it is written
+  // through must fit in one file name of 255 bytes.
+  static constexpr std::size_t kMaxIDBytes = 240;
+
+  // A pack id that may name a file and an engine overlay: UTF-8 that stands
+  // as one entry of a folder (not empty, not "." or "..", no "/" and no NUL),
+  // at most kMaxIDBytes long, and not "hotwords", the hotword list's own file
+  // and overlay.
   static bool isValidID(std::string_view id);
 
   bool operator==(const WordPackMeta&) const = default;

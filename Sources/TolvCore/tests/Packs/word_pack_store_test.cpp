@@ -212,15 +212,25 @@ TEST_F(WordPackStoreTest, AnUnreadableManifestReadsEmptyAndTheNextChangeStartsOv
 }
 
 TEST_F(WordPackStoreTest, IdsThatCannotNameAPackFileAreRefused) {
-  for (const std::string& id : std::vector<std::string>{"", ".", "..", "../evil", "a/b", "hotwords",
-                                                        "manifest", std::string(65, 'x'), "a b", "词库"}) {
+  for (const std::string& id :
+       std::vector<std::string>{"", ".", "..", "../evil", "a/b", "/abs", std::string("a\0b", 3), "hotwords",
+                                "\xff\xfe", std::string(WordPackMeta::kMaxIDBytes + 1, 'x')}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(store->save(Language::zh, {.id = id}, "x\n", "", 1), std::nullopt);
     EXPECT_EQ(store->packFile(Language::zh, id), std::nullopt);
     EXPECT_FALSE(store->remove(Language::zh, id));
   }
   EXPECT_FALSE(fs::exists(root / "evil.tsv"));
-  EXPECT_EQ(store->packFile(Language::zh, "Ok_id-1"), folder() / "Ok_id-1.tsv");
+  EXPECT_FALSE(fs::exists(folder() / "hotwords.tsv"));
+  // Any other single file name is a pack id, up to the longest allowed.
+  for (const std::string& id : std::vector<std::string>{"Ok_id-1", "词库", "news.2024", "a b", "manifest",
+                                                        "...", std::string(WordPackMeta::kMaxIDBytes, 'x')}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(store->packFile(Language::zh, id), folder() / (id + ".tsv"));
+    ASSERT_TRUE(store->save(Language::zh, {.id = id}, "x\n", "", 1));
+    EXPECT_TRUE(store->installed(Language::zh, id));
+  }
+  EXPECT_EQ(store->installed(Language::zh).size(), 7U);
 }
 
 TEST_F(WordPackStoreTest, AWriteThatFailsIsReportedAsAFailure) {
