@@ -70,6 +70,17 @@ void ime_query_token_cancel(ImeQueryToken* token);
 /* Frees the token. It must not be in use by a running query. NULL: no-op. */
 void ime_query_token_free(ImeQueryToken* token);
 
+/* ---- Engine owner pages and actions --------------------------------------
+ *
+ * A page holds the rows of one Chinese analysis; an action stands for one row
+ * as a choice trace published it. Both are opaque and owned by the caller,
+ * who releases each exactly once with the owner's page and action free
+ * functions.
+ */
+
+typedef struct ImeOwnerPage ImeOwnerPage;
+typedef struct ImeOwnerAction ImeOwnerAction;
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,19 +1,27 @@
 #include "TolvCore/Base/utf8_validation.h"
 
-#include <QByteArray>
-#include <QString>
+#include "TolvCore/Base/utf8.h"
 
 namespace tolv::core {
 
 bool isValidUtf8(std::string_view bytes) {
-  // Ill-formed sequences decode to U+FFFD, so only well-formed text survives
-  // the round trip unchanged.
-  const auto decoded = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return decoded.toUtf8() == QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  for (std::size_t offset = 0; offset < bytes.size();) {
+    const Utf8Step step = decodeUtf8(bytes, offset);
+    if (!step.scalar) return false;
+    offset += step.byteLength;
+  }
+  return true;
 }
 
 std::string utf8Repairing(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+  std::string repaired;
+  repaired.reserve(bytes.size());
+  for (std::size_t offset = 0; offset < bytes.size();) {
+    const Utf8Step step = decodeUtf8(bytes, offset);
+    appendUtf8(repaired, step.scalar.value_or(U'\uFFFD'));
+    offset += step.byteLength;
+  }
+  return repaired;
 }
 
 }  // namespace tolv::core

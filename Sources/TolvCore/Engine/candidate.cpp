@@ -1,0 +1,46 @@
+#include "TolvCore/Engine/candidate.h"
+
+#include "TolvCore/Session/language_rules.h"
+
+namespace tolv::core {
+namespace {
+
+// Joins a traditional-Mongolian suffix to its stem.
+constexpr std::string_view kNarrowNoBreakSpace = "\u202F";
+constexpr int kLabelledRows = 9;
+
+}  // namespace
+
+Candidate::Candidate(std::string word, double score, std::int64_t consumed, std::optional<std::string> pinyin,
+                     std::optional<std::vector<std::string>> tokens, CandidateOrigin origin,
+                     std::optional<std::string> display, std::optional<ChineseRowSource> chineseSource)
+    : word(std::move(word)),
+      score(score),
+      consumed(consumed),
+      pinyin(std::move(pinyin)),
+      tokens(std::move(tokens)),
+      chineseSource(chineseSource),
+      origin(origin),
+      display(std::move(display)) {}
+
+std::optional<int> Candidate::shortcutNumber(int pageIndex, bool highlighted) const {
+  if (origin.kind() == CandidateOrigin::Kind::mvfSuffix) return origin.suffixNumber();
+  if (origin.kind() == CandidateOrigin::Kind::engine && !highlighted &&
+      word.starts_with(kNarrowNoBreakSpace)) {
+    return MvfRules::mvfSuffixShortcut(word);
+  }
+  if (pageIndex >= 0 && pageIndex < kLabelledRows) return pageIndex + 1;
+  return std::nullopt;
+}
+
+bool operator==(const Candidate& a, const Candidate& b) {
+  const bool fieldsEqual = a.word == b.word && a.score == b.score && a.consumed == b.consumed &&
+                           a.pinyin == b.pinyin && a.tokens == b.tokens &&
+                           a.chineseSource == b.chineseSource && a.origin == b.origin &&
+                           a.display == b.display;
+  if (!fieldsEqual) return false;
+  if (!a.nativeChoiceRow || !b.nativeChoiceRow) return !a.nativeChoiceRow && !b.nativeChoiceRow;
+  return *a.nativeChoiceRow == *b.nativeChoiceRow;
+}
+
+}  // namespace tolv::core
