@@ -1,12 +1,10 @@
 #include "TolvCore/Engine/candidate.h"
 
-#include "TolvCore/Session/language_rules.h"
+#include "TolvCore/Base/mvf_suffix_groups.h"
 
 namespace tolv::core {
 namespace {
 
-// Joins a traditional-Mongolian suffix to its stem.
-constexpr std::string_view kNarrowNoBreakSpace = "\u202F";
 constexpr int kLabelledRows = 9;
 
 }  // namespace
@@ -26,8 +24,8 @@ Candidate::Candidate(std::string word, double score, std::int64_t consumed, std:
 std::optional<int> Candidate::shortcutNumber(int pageIndex, bool highlighted) const {
   if (origin.kind() == CandidateOrigin::Kind::mvfSuffix) return origin.suffixNumber();
   if (origin.kind() == CandidateOrigin::Kind::engine && !highlighted &&
-      word.starts_with(kNarrowNoBreakSpace)) {
-    return MvfRules::mvfSuffixShortcut(word);
+      word.starts_with(MvfSuffixGroups::joiner)) {
+    return MvfSuffixGroups::groupOfJoinedSuffix(word);
   }
   if (pageIndex >= 0 && pageIndex < kLabelledRows) return pageIndex + 1;
   return std::nullopt;

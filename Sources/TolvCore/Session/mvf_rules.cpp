@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "TolvCore/Base/mvf_suffix_groups.h"
 #include "TolvCore/Engine/mvf_encoder.h"
 #include "TolvCore/Session/unicode_scalars.h"
 
@@ -16,23 +17,8 @@ bool isMongolLetter(char32_t c) { return c >= 0x1820 && c <= 0x1842; }
 bool isMascVowel(char32_t c) { return c == 0x1820 || c == 0x1823 || c == 0x1824; }
 bool isFemVowel(char32_t c) { return c == 0x1821 || c == 0x1825 || c == 0x1826; }
 bool isAnyVowel(char32_t c) { return c >= 0x1820 && c <= 0x1827; }
-bool isHardConsonant(char32_t c) { return c == 0x182A || c == 0x182D || c == 0x1833 || c == 0x1837 || c == 0x1830; }
-
-using SuffixGroups = std::array<std::vector<std::string>, 9>;
-
-const SuffixGroups& suffixGroups() {
-  static const SuffixGroups groups{{
-      {"\u1836\u1822\u1828", "\u1824\u1828", "\u1824", "\u1826\u1828", "\u1826"},  // 1 genitive
-      {"\u1836\u1822", "\u1822"},  // 2 accusative
-      {"\u1833\u1824", "\u1832\u1824", "\u1833\u1826", "\u1832\u1826"},  // 3 dative-locative
-      {"\u182A\u1820\u1837", "\u1822\u1836\u1820\u1837", "\u182A\u1821\u1837", "\u1822\u1836\u1821\u1837"},  // 4 instrumental
-      {"\u182A\u1820\u1828", "\u1822\u1836\u1820\u1828", "\u182A\u1821\u1828", "\u1822\u1836\u1821\u1828"},  // 5 reflexive possessive
-      {"\u1833\u1820\u182D\u1820\u1828", "\u1832\u1820\u182D\u1820\u1828", "\u1833\u1821\u182D\u1821\u1828", "\u1832\u1821\u182C\u1821\u1828"},  // 6 terminative
-      {"\u1828\u1824\u182D\u1824\u1833", "\u1824\u1833", "\u1828\u1826\u182D\u1826\u1833", "\u1826\u1833"},  // 7 plural
-      {"\u1833\u1820\u182C\u1822", "\u1832\u1820\u182C\u1822", "\u1833\u1821\u182C\u1822", "\u1832\u1821\u182C\u1822"},  // 8 attributive locative
-      {"\u1820\u1834\u1820", "\u1821\u1834\u1821"},  // 9 ablative
-  }};
-  return groups;
+bool isHardConsonant(char32_t c) {
+  return c == 0x182A || c == 0x182D || c == 0x1833 || c == 0x1837 || c == 0x1830;
 }
 
 // The preferred form's index for a word classified by gender and coda.
@@ -48,12 +34,16 @@ std::size_t preferredForm(int key, const std::u32string& word) {
     switch (key) {
       case 3:
       case 6:
-      case 8: return 3;
+      case 8:
+        return 3;
       case 4:
       case 5:
-      case 7: return 2;
-      case 9: return 1;
-      default: return 0;
+      case 7:
+        return 2;
+      case 9:
+        return 1;
+      default:
+        return 0;
     }
   }
   const std::string wordText = toUtf8(word);
@@ -66,15 +56,21 @@ std::size_t preferredForm(int key, const std::u32string& word) {
       if (!consonant) return 0;
       if (coda == 0x1828) return masculine ? 2 : 4;
       return masculine ? 1 : 3;
-    case 2: return consonant ? 1 : 0;
+    case 2:
+      return consonant ? 1 : 0;
     case 3:
     case 6:
-    case 8: return (hard ? 1 : 0) + feminineShift;
+    case 8:
+      return (hard ? 1 : 0) + feminineShift;
     case 4:
-    case 5: return (consonant ? 1 : 0) + feminineShift;
-    case 7: return (consonant && coda != 0x1828 ? 1 : 0) + feminineShift;
-    case 9: return masculine ? 0 : 1;
-    default: return 0;
+    case 5:
+      return (consonant ? 1 : 0) + feminineShift;
+    case 7:
+      return (consonant && coda != 0x1828 ? 1 : 0) + feminineShift;
+    case 9:
+      return masculine ? 0 : 1;
+    default:
+      return 0;
   }
 }
 
@@ -129,39 +125,13 @@ std::string MvfRules::composingDisplay(std::string_view composing) const {
 
 const std::map<char32_t, char32_t>& MvfRules::codeToMongol() {
   static const std::map<char32_t, char32_t> table{
-      {U'C', U'\u183C'},
-      {U'E', U'\u1827'},
-      {U'H', U'\u183E'},
-      {U'L', U'\u1840'},
-      {U'N', U'\u1829'},
-      {U'Q', U'\u1842'},
-      {U'R', U'\u183F'},
-      {U'a', U'\u1820'},
-      {U'b', U'\u182A'},
-      {U'c', U'\u1834'},
-      {U'd', U'\u1833'},
-      {U'e', U'\u1821'},
-      {U'f', U'\u1839'},
-      {U'g', U'\u182D'},
-      {U'h', U'\u182C'},
-      {U'i', U'\u1822'},
-      {U'j', U'\u1835'},
-      {U'k', U'\u183A'},
-      {U'l', U'\u182F'},
-      {U'm', U'\u182E'},
-      {U'n', U'\u1828'},
-      {U'o', U'\u1825'},
-      {U'p', U'\u182B'},
-      {U'q', U'\u1823'},
-      {U'r', U'\u1837'},
-      {U's', U'\u1830'},
-      {U't', U'\u1832'},
-      {U'u', U'\u1826'},
-      {U'v', U'\u1824'},
-      {U'w', U'\u1838'},
-      {U'x', U'\u1831'},
-      {U'y', U'\u1836'},
-      {U'z', U'\u183D'},
+      {U'C', U'\u183C'}, {U'E', U'\u1827'}, {U'H', U'\u183E'}, {U'L', U'\u1840'}, {U'N', U'\u1829'},
+      {U'Q', U'\u1842'}, {U'R', U'\u183F'}, {U'a', U'\u1820'}, {U'b', U'\u182A'}, {U'c', U'\u1834'},
+      {U'd', U'\u1833'}, {U'e', U'\u1821'}, {U'f', U'\u1839'}, {U'g', U'\u182D'}, {U'h', U'\u182C'},
+      {U'i', U'\u1822'}, {U'j', U'\u1835'}, {U'k', U'\u183A'}, {U'l', U'\u182F'}, {U'm', U'\u182E'},
+      {U'n', U'\u1828'}, {U'o', U'\u1825'}, {U'p', U'\u182B'}, {U'q', U'\u1823'}, {U'r', U'\u1837'},
+      {U's', U'\u1830'}, {U't', U'\u1832'}, {U'u', U'\u1826'}, {U'v', U'\u1824'}, {U'w', U'\u1838'},
+      {U'x', U'\u1831'}, {U'y', U'\u1836'}, {U'z', U'\u183D'},
   };
   return table;
 }
@@ -170,7 +140,9 @@ bool MvfRules::isVariationSelector(char32_t c) { return (c >= 0x180B && c <= 0x1
 
 bool MvfRules::isTokenWhitespace(char32_t c) { return c != kNnbsp && isWhitespaceOrNewline(c); }
 
-bool MvfRules::needsGapBefore(char32_t c) { return c >= 0x1800 && c <= 0x18AF && !(c >= 0x180B && c <= 0x180F); }
+bool MvfRules::needsGapBefore(char32_t c) {
+  return c >= 0x1800 && c <= 0x18AF && !(c >= 0x180B && c <= 0x180F);
+}
 
 bool MvfRules::needsGapBefore(std::string_view text) {
   const std::u32string scalars = toScalars(text);
@@ -180,10 +152,7 @@ bool MvfRules::needsGapBefore(std::string_view text) {
   return false;
 }
 
-std::vector<std::string> MvfRules::mvfSuffixGroup(int index) {
-  if (index < 1 || index > 9) return {};
-  return suffixGroups()[static_cast<std::size_t>(index - 1)];
-}
+std::vector<std::string> MvfRules::mvfSuffixGroup(int index) { return MvfSuffixGroups::forms(index); }
 
 std::string MvfRules::mvfGender(std::string_view text) {
   const std::u32string scalars = toScalars(text);
@@ -221,14 +190,7 @@ std::vector<std::string> MvfRules::mvfSuffixForms(int key, std::string_view befo
 }
 
 std::optional<int> MvfRules::mvfSuffixShortcut(std::string_view text) {
-  if (!text.starts_with(nnbsp)) return std::nullopt;
-  const std::string_view suffix = text.substr(nnbsp.size());
-  for (int group = 1; group <= 9; ++group) {
-    for (const std::string& form : suffixGroups()[static_cast<std::size_t>(group - 1)]) {
-      if (form == suffix) return group;
-    }
-  }
-  return std::nullopt;
+  return MvfSuffixGroups::groupOfJoinedSuffix(text);
 }
 
 }  // namespace tolv::core

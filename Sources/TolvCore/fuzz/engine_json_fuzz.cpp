@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/engine_json.h"
-#include "Foundation/utf8.h"
+#include "TolvCore/Base/utf8.h"
+#include "TolvCore/Engine/engine_json.h"
 
 namespace {
 
