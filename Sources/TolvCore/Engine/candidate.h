@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Engine/native_choice_action.h"
 #include "TolvCore/Engine/native_choice_page.h"
-#include "TolvCore/Base/raw_values.h"
 
 namespace tolv::core {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "TolvCore/Engine/chinese_query_failure.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Base/result.h"
+#include "TolvCore/Engine/chinese_query_failure.h"
 
 namespace tolv::core {
 

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "TolvCore/Base/result.h"
 #include "TolvCore/Engine/candidate.h"
 #include "TolvCore/Engine/chinese_composition.h"
 #include "TolvCore/Engine/chinese_query_failure.h"
-#include "TolvCore/Base/result.h"
 
 namespace tolv::core {
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Engine/candidate.h"
-#include "TolvCore/tests/Engine/fake_owner_handles.h"
 #include "TolvCore/Engine/native_choice_action.h"
 #include "TolvCore/Engine/native_choice_page.h"
+#include "TolvCore/tests/Engine/fake_owner_handles.h"
 
 namespace tolv::core {
 namespace {
