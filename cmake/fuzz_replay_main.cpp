@@ -1,5 +1,7 @@
-// Runs a fuzz target over the files of the folders or files given, as the
-// normal build's regression check of each target's seed corpus.
+// Stands in for libFuzzer's main outside fuzzing builds: runs the target once
+// over each file given and each file in the folders given, so that a target's
+// seeds are a regression check under any compiler. A fault aborts the run;
+// unreadable files and an empty run fail it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
