@@ -56,6 +56,35 @@ TEST(Utf8, ValidatesWholeTexts) {
   EXPECT_FALSE(isValidUtf8("ab\xC3"));
 }
 
+TEST(Utf8, RepairingReplacesEachIllFormedPartOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"well-formed text", "a\u00E9\u4F60\U0001F600", "a\u00E9\u4F60\U0001F600"},
+      {"leading byte-order mark kept",
+       "\xEF\xBB\xBF"
+       "a",
+       "\uFEFF"
+       "a"},
+      {"cut-off sequence is one part",
+       "a\xE4\xBD"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"each stray byte is a part", "\x80\xFF", "\uFFFD\uFFFD"},
+      {"surrogate bytes one by one", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8Repairing(c.bytes), c.repaired);
+    EXPECT_TRUE(isValidUtf8(utf8Repairing(c.bytes)));
+  }
+}
+
 TEST(Utf8, EncodesEveryLengthBoundaryAndReadsItBack) {
   for (const char32_t scalar :
        {U'\0', U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
