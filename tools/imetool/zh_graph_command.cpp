@@ -2,7 +2,6 @@
 // one edge per line with the span of raw keys it covers, then the open tail,
 // the separators and the virtual nodes.
 
-#include <charconv>
 #include <iostream>
 #include <string>
 
@@ -31,17 +30,6 @@ const char* marker_of(const ime::pinyin::SylEdge& edge) {
   if (edge.abbreviated) return "abbreviated";
   if (edge.corrected) return "corrected";
   return "exact";
-}
-
-bool parse_number(const std::string& text, std::uint32_t& value) {
-  int base = 10;
-  std::string_view digits = text;
-  if (digits.starts_with("0x") || digits.starts_with("0X")) {
-    base = 16;
-    digits.remove_prefix(2);
-  }
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  return error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
 }
 
 int run_zh_graph(const std::vector<std::string>& args) {
