@@ -29,8 +29,9 @@ void print_summary(const ime::proof_search::Graph& graph, const tolv::tools::Syn
             << "start reaches end " << (graph.reachable()[0] ? "yes" : "no") << '\n'
             << "positions reaching end " << usable_positions << '\n'
             << "override intervals " << graph.overrides().size() << '\n';
-  const std::pair<const char*, LayerKind> layers[] = {
-      {"default", LayerKind::kDefault}, {"literal", LayerKind::kLiteral}, {"need_swap", LayerKind::kNeedSwap}};
+  const std::pair<const char*, LayerKind> layers[] = {{"default", LayerKind::kDefault},
+                                                      {"literal", LayerKind::kLiteral},
+                                                      {"need_swap", LayerKind::kNeedSwap}};
   for (const auto& [name, kind] : layers) {
     const ime::proof_search::BoundLayer& layer = graph.layer(kind);
     std::cout << name << " layer: states " << layer.state_count() << ", bundles " << layer.bundle.size()
@@ -62,7 +63,8 @@ int run_synthetic_graph(const std::vector<std::string>& args) {
       if (!parse_number(args[++i], shape.max_span) || shape.max_span == 0)
         return fail("synthetic-graph: --span needs a positive number");
     } else if (!arg.starts_with("--") && !have_seed) {
-      if (!parse_number(arg, seed)) return fail("synthetic-graph: the seed must be an unsigned 64-bit number");
+      if (!parse_number(arg, seed))
+        return fail("synthetic-graph: the seed must be an unsigned 64-bit number");
       have_seed = true;
     } else {
       return fail("synthetic-graph: unexpected argument '" + arg + "'; usage: " + kUsage);

@@ -139,7 +139,8 @@ Model draw_model(SeededDraws& draws, const CaseShape& shape) {
   draw_rows(draws, model, words);
   draw_aliases(draws, model, words);
   draw_personal(draws, model, words);
-  if (auto valid = model.validate(); !valid) ime::fatal("drawn synthetic model is invalid: " + valid.error().message);
+  if (auto valid = model.validate(); !valid)
+    ime::fatal("drawn synthetic model is invalid: " + valid.error().message);
   return model;
 }
 
@@ -230,8 +231,8 @@ ime::Result<ime::proof_search::Graph> build_graph(const SyntheticCase& drawn, st
                  ime::proof_synthetic::additive_probability_bounds(source, model.weighted_personal(), token));
   IME_TRY_ASSIGN(scores, std::move(probabilities).into_scores(model.probability_floor, envelope, token));
   IME_TRY_ASSIGN(bounds, ime::proof_recent::QueryBounds::create(source, std::move(scores), token));
-  return ime::proof_search::Graph::create(drawn.positions, seed, drawn.arcs, drawn.mode_mask, std::move(bounds),
-                                          drawn.start_context, token);
+  return ime::proof_search::Graph::create(drawn.positions, seed, drawn.arcs, drawn.mode_mask,
+                                          std::move(bounds), drawn.start_context, token);
 }
 
 }  // namespace tolv::tools

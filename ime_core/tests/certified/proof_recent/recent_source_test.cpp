@@ -19,7 +19,8 @@ constexpr std::uint32_t kStart = 0xFFFFFFFF;
 std::vector<RecentEntry> entries(std::span<const RecentEntry> row) { return {row.begin(), row.end()}; }
 
 TEST(RecentSource, KeepsTheLargestValueAboveThePriorPerContextAndWord) {
-  auto source = RecentSource::create({0.2, 0.2, 0.2}, kStart, {{5, 2, 0.3}, {5, 2, 0.4}, {3, 1, 0.1}}, nullptr);
+  auto source =
+      RecentSource::create({0.2, 0.2, 0.2}, kStart, {{5, 2, 0.3}, {5, 2, 0.4}, {3, 1, 0.1}}, nullptr);
   ASSERT_TRUE(source.ok()) << source.error().message;
   EXPECT_EQ(std::vector<std::uint32_t>(source->contexts().begin(), source->contexts().end()),
             std::vector<std::uint32_t>{5});
@@ -102,7 +103,8 @@ TEST(RecentSource, WritesItsStatisticsInOrder) {
 }
 
 TEST(GroupedRecentSource, ClosesRowsOfTheWordsItTouched) {
-  auto builder = GroupedRecentSource::create({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, kStart, 40, 56, nullptr);
+  auto builder =
+      GroupedRecentSource::create({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, kStart, 40, 56, nullptr);
   ASSERT_TRUE(builder.ok());
   ASSERT_TRUE(builder->record(7, 0.9).ok());
   ASSERT_TRUE(builder->record(7, 0.9).ok());
@@ -115,7 +117,8 @@ TEST(GroupedRecentSource, ClosesRowsOfTheWordsItTouched) {
 }
 
 TEST(GroupedRecentSource, FinishesWithStatistics) {
-  auto builder = GroupedRecentSource::create({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, kStart, 40, 56, nullptr);
+  auto builder =
+      GroupedRecentSource::create({0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, kStart, 40, 56, nullptr);
   ASSERT_TRUE(builder.ok());
   ASSERT_TRUE(builder->record(7, 0.9).ok());
   ASSERT_TRUE(builder->record(7, 0.7).ok());

@@ -12,10 +12,13 @@ namespace {
 
 class ScoreBoundsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { envelope_ = new proof_numeric::Envelope(*proof_numeric::Envelope::create()); }
+  static void SetUpTestSuite() {
+    envelope_ = new proof_numeric::Envelope(*proof_numeric::Envelope::create());
+  }
   static void TearDownTestSuite() { delete envelope_; }
 
-  Result<ScoreBounds> scores(ProbabilityBounds bounds, double floor = 1e-12, const ImeQueryToken* token = nullptr) {
+  Result<ScoreBounds> scores(ProbabilityBounds bounds, double floor = 1e-12,
+                             const ImeQueryToken* token = nullptr) {
     return std::move(bounds).into_scores(floor, *envelope_, token);
   }
   std::pair<double, double> log_bounds(double a, double b) { return *envelope_->bounds(a, b); }
@@ -59,21 +62,44 @@ TEST_F(ScoreBoundsTest, RefusesInconsistentMaps) {
     const char* message;
   };
   const Case cases[] = {
-      {"default above global", {{{1, 0.5}}, {}, {{1, 0.4}}}, 1e-12,
+      {"default above global",
+       {{{1, 0.5}}, {}, {{1, 0.4}}},
+       1e-12,
        "domain_error: reversed global/default probability bounds"},
-      {"negative default", {{{1, -0.1}}, {}, {{1, 0.4}}}, 1e-12, "domain_error: negative default probability bound"},
+      {"negative default",
+       {{{1, -0.1}}, {}, {{1, 0.4}}},
+       1e-12,
+       "domain_error: negative default probability bound"},
       {"default without global", {{{1, 0.1}}, {}, {{2, 0.4}}}, 1e-12, "missing global probability bound"},
-      {"infinite default", {{{1, INFINITY}}, {}, {{1, 0.4}}}, 1e-12, "domain_error: nonfinite operation/certificate"},
-      {"infinite global", {{{1, 0.1}}, {}, {{1, INFINITY}}}, 1e-12, "domain_error: nonfinite operation/certificate"},
-      {"global without default", {{{1, 0.1}}, {}, {{1, 0.4}, {2, 0.4}}}, 1e-12,
+      {"infinite default",
+       {{{1, INFINITY}}, {}, {{1, 0.4}}},
+       1e-12,
+       "domain_error: nonfinite operation/certificate"},
+      {"infinite global",
+       {{{1, 0.1}}, {}, {{1, INFINITY}}},
+       1e-12,
+       "domain_error: nonfinite operation/certificate"},
+      {"global without default",
+       {{{1, 0.1}}, {}, {{1, 0.4}, {2, 0.4}}},
+       1e-12,
        "incomplete probability-bound vocabulary"},
-      {"recent outside", {{{1, 0.1}}, {{{3, 2}, 0.1}}, {{1, 0.4}}}, 1e-12, "recent bound word outside complete domain"},
-      {"negative recent", {{{1, 0.1}}, {{{3, 1}, -1.0}}, {{1, 0.4}}}, 1e-12,
+      {"recent outside",
+       {{{1, 0.1}}, {{{3, 2}, 0.1}}, {{1, 0.4}}},
+       1e-12,
+       "recent bound word outside complete domain"},
+      {"negative recent",
+       {{{1, 0.1}}, {{{3, 1}, -1.0}}, {{1, 0.4}}},
+       1e-12,
        "domain_error: negative recent probability bound"},
-      {"recent above global", {{{1, 0.1}}, {{{3, 1}, 0.5}}, {{1, 0.4}}}, 1e-12,
+      {"recent above global",
+       {{{1, 0.1}}, {{{3, 1}, 0.5}}, {{1, 0.4}}},
+       1e-12,
        "domain_error: reversed global/recent probability bounds"},
       {"zero floor", {{{1, 0.1}}, {}, {{1, 0.4}}}, 0.0, "domain_error: nonpositive probability floor"},
-      {"infinite floor", {{{1, 0.1}}, {}, {{1, 0.4}}}, INFINITY, "domain_error: nonfinite operation/certificate"},
+      {"infinite floor",
+       {{{1, 0.1}}, {}, {{1, 0.4}}},
+       INFINITY,
+       "domain_error: nonfinite operation/certificate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,18 +156,26 @@ TEST_F(QueryBoundsTest, RefusesIntervalsOutsideTheirGlobal) {
     const char* message;
   };
   const Case cases[] = {
-      {"default outside", {{{0, {-3, -1}}}, {}, {{0, {-2, 0}}}, 0},
+      {"default outside",
+       {{{0, {-3, -1}}}, {}, {{0, {-2, 0}}}, 0},
        "domain_error: global score interval excludes default"},
       {"reversed default", {{{0, {-1, -3}}}, {}, {{0, {-4, 0}}}, 0}, "domain_error: reversed score interval"},
       {"reversed global", {{{0, {-3, -1}}}, {}, {{0, {0, -4}}}, 0}, "domain_error: reversed score interval"},
-      {"nan default", {{{0, {NAN, -1}}}, {}, {{0, {-4, 0}}}, 0}, "domain_error: nonfinite operation/certificate"},
+      {"nan default",
+       {{{0, {NAN, -1}}}, {}, {{0, {-4, 0}}}, 0},
+       "domain_error: nonfinite operation/certificate"},
       {"missing global", {{{0, {-3, -1}}}, {}, {{1, {-4, 0}}}, 0}, "missing global score interval"},
-      {"extra global", {{{0, {-3, -1}}}, {}, {{0, {-4, 0}}, {1, {-4, 0}}}, 0}, "incomplete score-bound vocabulary"},
-      {"override outside domain", {{{0, {-3, -1}}}, {{{1, 5}, {-3, -1}}}, {{0, {-4, 0}}}, 0},
+      {"extra global",
+       {{{0, {-3, -1}}}, {}, {{0, {-4, 0}}, {1, {-4, 0}}}, 0},
+       "incomplete score-bound vocabulary"},
+      {"override outside domain",
+       {{{0, {-3, -1}}}, {{{1, 5}, {-3, -1}}}, {{0, {-4, 0}}}, 0},
        "score override outside complete domain"},
-      {"override outside global", {{{0, {-3, -1}}}, {{{1, 0}, {-3, 1}}}, {{0, {-4, 0}}}, 0},
+      {"override outside global",
+       {{{0, {-3, -1}}}, {{{1, 0}, {-3, 1}}}, {{0, {-4, 0}}}, 0},
        "domain_error: global score interval excludes override"},
-      {"reversed override", {{{0, {-3, -1}}}, {{{1, 0}, {-1, -3}}}, {{0, {-4, 0}}}, 0},
+      {"reversed override",
+       {{{0, {-3, -1}}}, {{{1, 0}, {-1, -3}}}, {{0, {-4, 0}}}, 0},
        "domain_error: reversed score interval"},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,11 @@ TEST(Arc, SemanticOrderComparesFieldsInTheirOrder) {
     std::function<void(Arc&)> raise;
   };
   const std::vector<Case> cases = {
-      {"start", [](Arc& a) { a.start = 2; a.end = 3; }},
+      {"start",
+       [](Arc& a) {
+         a.start = 2;
+         a.end = 3;
+       }},
       {"end", [](Arc& a) { a.end = 3; }},
       {"word", [](Arc& a) { a.word = 6; }},
       {"text bytes", [](Arc& a) { a.text = "n\xc3\xa9"; }},
@@ -106,7 +110,8 @@ TEST(Arc, CanonicalizeRefusesNonFiniteBonusesBeforeNumbering) {
     arcs[0].ordinal = 7;
     arcs[1].ordinal = 8;
     arcs[1].bonus = bonus;
-    EXPECT_EQ(Arc::canonicalize(arcs, nullptr).error().message, "domain_error: nonfinite operation/certificate");
+    EXPECT_EQ(Arc::canonicalize(arcs, nullptr).error().message,
+              "domain_error: nonfinite operation/certificate");
     EXPECT_EQ(arcs[0].ordinal, 7u);
     EXPECT_EQ(arcs[1].ordinal, 8u);
   }
@@ -130,7 +135,8 @@ TEST(Arc, PayloadJsonWritesEveryFieldInOrder) {
   arc.syllable_ends = {2, 4};
   const std::string text = arc.payload_json();
   EXPECT_EQ(text,
-            "{\"ordinal\":3,\"start\":1,\"end\":2,\"word\":5,\"text\":\"\\\"\\\\\\u000d\xc3\xa9\",\"reading\":\"ni\","
+            "{\"ordinal\":3,\"start\":1,\"end\":2,\"word\":5,\"text\":\"\\\"\\\\\\u000d\xc3\xa9\","
+            "\"reading\":\"ni\","
             "\"bonus_bits\":\"bff0000000000000\",\"mode\":2,\"flags\":5,\"exact\":false,\"narrow\":false,"
             "\"lexical\":true,\"unedited\":false,\"raw_start\":4,\"raw_end\":6,\"start_pending\":false,"
             "\"end_pending\":true,\"syllable_ends\":[2, 4]}");
@@ -139,8 +145,10 @@ TEST(Arc, PayloadJsonWritesEveryFieldInOrder) {
 }
 
 TEST(Arc, PayloadJsonWritesTheBonusBits) {
-  const std::pair<double, const char*> cases[] = {
-      {1.0, "3ff0000000000000"}, {0.0, "0000000000000000"}, {-0.0, "8000000000000000"}, {0x1p-1074, "0000000000000001"}};
+  const std::pair<double, const char*> cases[] = {{1.0, "3ff0000000000000"},
+                                                  {0.0, "0000000000000000"},
+                                                  {-0.0, "8000000000000000"},
+                                                  {0x1p-1074, "0000000000000001"}};
   for (const auto& [bonus, bits] : cases) {
     Arc arc = base_arc();
     arc.bonus = bonus;

@@ -51,7 +51,8 @@ TEST(SuffixBounds, JoinTakesEachLargerPartAndIgnoresNan) {
 class BuildBundle : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (std::uint64_t i = 0; i < 12; ++i) suffixes_.push_back(suffix(2 + i % 3, -static_cast<double>(i), i * 0.5));
+    for (std::uint64_t i = 0; i < 12; ++i)
+      suffixes_.push_back(suffix(2 + i % 3, -static_cast<double>(i), i * 0.5));
   }
   std::vector<std::optional<Suffix>> suffixes_;
   std::vector<Bundle> bundles_;
@@ -96,11 +97,16 @@ TEST_F(BuildBundle, TreesOfAnySizeAreBalancedAndBoundTheirLeaves) {
     for (std::size_t i = 0; i < bundles_.size(); ++i) {
       const Bundle& node = bundles_[i];
       auto range = [&](const Choice& c) {
-        return c.is_arc() ? std::pair{c.index, c.index} : std::pair{bundles_[c.index].first, bundles_[c.index].last};
+        return c.is_arc() ? std::pair{c.index, c.index}
+                          : std::pair{bundles_[c.index].first, bundles_[c.index].last};
       };
-      auto bound = [&](const Choice& c) { return c.is_arc() ? *suffixes_[c.index] : bundles_[c.index].suffix; };
+      auto bound = [&](const Choice& c) {
+        return c.is_arc() ? *suffixes_[c.index] : bundles_[c.index].suffix;
+      };
       for (const Choice& child : {node.left, node.right}) {
-        if (!child.is_arc()) EXPECT_LT(child.index, i);
+        if (!child.is_arc()) {
+          EXPECT_LT(child.index, i);
+        }
         EXPECT_GE(node.suffix.value, bound(child).value);
         EXPECT_GE(node.suffix.count, bound(child).count);
       }

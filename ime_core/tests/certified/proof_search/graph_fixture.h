@@ -14,8 +14,8 @@
 namespace ime::proof_search::testing {
 
 // An arc whose ordinal is its place in the list it is put in.
-inline Arc arc(std::uint64_t start, std::uint64_t end, std::uint32_t word, double bonus = 0, std::uint8_t flags = 0,
-               std::uint8_t mode = 0) {
+inline Arc arc(std::uint64_t start, std::uint64_t end, std::uint32_t word, double bonus = 0,
+               std::uint8_t flags = 0, std::uint8_t mode = 0) {
   Arc a;
   a.start = start;
   a.end = end;
@@ -44,7 +44,9 @@ class GraphFixture {
         *proof_recent::RecentSource::create(prior, 0xFFFFFFFE, {}, nullptr));
   }
 
-  static proof_recent::ScoreInterval complete(std::uint32_t word) { return {-3.0 - word, -1.0 - word / 10.0}; }
+  static proof_recent::ScoreInterval complete(std::uint32_t word) {
+    return {-3.0 - word, -1.0 - word / 10.0};
+  }
 
   Result<Graph> build(std::uint64_t n, std::vector<Arc> arcs,
                       std::map<proof_recent::ContextWord, proof_recent::ScoreInterval> overrides = {},

@@ -31,7 +31,8 @@ using tolv::tools::SyntheticCase;
 
 // Cases in the normal run; IME_SEARCH_PROPERTY_CASES asks for more.
 std::uint64_t case_count() {
-  if (const char* wanted = std::getenv("IME_SEARCH_PROPERTY_CASES")) return std::strtoull(wanted, nullptr, 10);
+  if (const char* wanted = std::getenv("IME_SEARCH_PROPERTY_CASES"))
+    return std::strtoull(wanted, nullptr, 10);
   return 3000;
 }
 
@@ -58,11 +59,13 @@ struct ScoredPath {
   std::vector<mpq_class> exact_rest;  // the exact sum of the terms from each arc on
   double score = 0;
   bool swap_from(std::size_t step, const Graph& graph) const {
-    return std::any_of(arcs.begin() + step, arcs.end(), [&](std::uint64_t a) { return graph.arcs()[a].is_swap(); });
+    return std::any_of(arcs.begin() + step, arcs.end(),
+                       [&](std::uint64_t a) { return graph.arcs()[a].is_swap(); });
   }
 };
 
-double step_score(const SyntheticCase& drawn, const Arc& arc, const StepContext& at, double x, mpq_class* exact) {
+double step_score(const SyntheticCase& drawn, const Arc& arc, const StepContext& at, double x,
+                  mpq_class* exact) {
   auto t = drawn.model.transition(at.context, arc.word, at.root, nullptr);
   if (!t.ok()) ADD_FAILURE() << t.error().message;
   if (exact) *exact = mpq_class(*t) + mpq_class(arc.bonus);
@@ -129,9 +132,10 @@ void expect_layer_walk(const Graph& graph, LayerKind kind, const ScoredPath& pat
     const Bundle node = graph.qualified_bundle(kind, choice->index);
     ASSERT_LE(node.first, arc.ordinal);
     ASSERT_GE(node.last, arc.ordinal);
-    expect_bounds(upper_of(graph.qualified_context_bundle(kind, arc.start, previous, choice->index), x), path, step,
-                  "qualified bundle");
-    const std::uint64_t left_last = node.left.is_arc() ? node.left.index : graph.qualified_bundle(kind, node.left.index).last;
+    expect_bounds(upper_of(graph.qualified_context_bundle(kind, arc.start, previous, choice->index), x), path,
+                  step, "qualified bundle");
+    const std::uint64_t left_last =
+        node.left.is_arc() ? node.left.index : graph.qualified_bundle(kind, node.left.index).last;
     choice = left_last < arc.ordinal ? node.right : node.left;
   }
   EXPECT_EQ(choice->index, arc.ordinal);
@@ -164,7 +168,8 @@ void check_path(const Graph& graph, const ScoredPath& path) {
       ASSERT_TRUE(*suffix);
       expect_bounds(upper_of(**suffix, x), path, step, "qualified suffix");
       ASSERT_TRUE(graph.qualified_arc_supported(kind, arc.ordinal));
-      expect_bounds(upper_of(graph.qualified_pending(kind, previous, arc.ordinal), x), path, step, "qualified pending");
+      expect_bounds(upper_of(graph.qualified_pending(kind, previous, arc.ordinal), x), path, step,
+                    "qualified pending");
       expect_layer_walk(graph, kind, path, step);
     }
   }
@@ -209,7 +214,8 @@ class CertifiedSearch {
       } else if (!at.choice.is_arc()) {
         ++metrics_.bundle_expansions;
         const Bundle& node = graph_.layer(LayerKind::kDefault).bundle[at.choice.index];
-        for (const Choice& child : {node.left, node.right}) push_choice(child, at.position, at.context, at.arcs, at.x);
+        for (const Choice& child : {node.left, node.right})
+          push_choice(child, at.position, at.context, at.arcs, at.x);
       } else {
         take_arc(at);
       }
@@ -257,7 +263,8 @@ class CertifiedSearch {
       bound = contextual->first;
     }
     const double priority = upper_of(bound, x);
-    queue_.push({Pending{Pending::Kind::kChoice, choice, position, context, std::move(arcs), x}, priority, sequence_++});
+    queue_.push({Pending{Pending::Kind::kChoice, choice, position, context, std::move(arcs), x}, priority,
+                 sequence_++});
   }
 
   const Graph& graph_;
@@ -277,7 +284,8 @@ void check_search(const Graph& graph, const SyntheticCase& drawn, const std::vec
   std::vector<const CompletePath*> seen;
   for (std::size_t i = 0; i < reported.size(); ++i) {
     const CompletePath& path = reported[i].path;
-    const auto same = std::find_if(all.begin(), all.end(), [&](const CompletePath& p) { return p.path == path.path; });
+    const auto same =
+        std::find_if(all.begin(), all.end(), [&](const CompletePath& p) { return p.path == path.path; });
     ASSERT_NE(same, all.end());
     EXPECT_EQ(same->score, path.score) << "the search scores a path as brute force does";
     if (i > 0) {
@@ -329,7 +337,9 @@ TEST(GraphProperty, CertificatesHoldAndProvenOrdersAgreeWithBruteForce) {
     check_search(*graph, drawn, paths, proven_reports);
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("paths %llu sparse rows %llu proven %llu\n", (unsigned long long)paths_checked, (unsigned long long)sparse_rows, (unsigned long long)proven_reports);
+  RecordProperty("paths_checked", std::to_string(paths_checked));
+  RecordProperty("sparse_rows", std::to_string(sparse_rows));
+  RecordProperty("proven_reports", std::to_string(proven_reports));
   // The cases must reach the interesting parts: many paths, overridden
   // intervals in sparse rows, and orders the certificates prove.
   EXPECT_GT(paths_checked, cases);

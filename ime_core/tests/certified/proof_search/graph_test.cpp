@@ -62,7 +62,8 @@ TEST(Graph, RefusesBadArcs) {
       {"mode 4", broken([](Arc& a) { a.mode = 4; }), "domain_error: graph arc"},
       {"flags 16", broken([](Arc& a) { a.flags = 16; }), "domain_error: graph arc"},
       {"nan bonus", broken([](Arc& a) { a.bonus = NAN; }), "domain_error: nonfinite operation/certificate"},
-      {"word without interval", broken([](Arc& a) { a.word = 4; }), "domain_error: missing complete word interval"},
+      {"word without interval", broken([](Arc& a) { a.word = 4; }),
+       "domain_error: missing complete word interval"},
   };
   const GraphFixture fixture;
   for (const Case& c : cases) {
@@ -219,7 +220,8 @@ TEST(Graph, QualifiedSuffixesAtTheEnd) {
 }
 
 TEST(Graph, WithOnlySwapArcsNothingIsLiteral) {
-  auto graph = GraphFixture().build(2, numbered({arc(0, 1, 0, 0, kSwap), arc(1, 2, 1, -1, kSwap), arc(0, 2, 2, 0, kSwap)}));
+  auto graph = GraphFixture().build(
+      2, numbered({arc(0, 1, 0, 0, kSwap), arc(1, 2, 1, -1, kSwap), arc(0, 2, 2, 0, kSwap)}));
   ASSERT_TRUE(graph.ok());
   const BoundLayer& literal = graph->layer(LayerKind::kLiteral);
   EXPECT_EQ(literal.state_count(), 0u);
@@ -239,12 +241,14 @@ TEST(Graph, WithOnlySwapArcsNothingIsLiteral) {
 }
 
 TEST(Graph, APathNeedingASwapCannotEndWithoutOne) {
-  auto graph = GraphFixture().build(1, numbered({arc(0, 1, 0, 0.5), arc(0, 1, 1, 0.25, kSwap), arc(0, 1, 2)}));
+  auto graph =
+      GraphFixture().build(1, numbered({arc(0, 1, 0, 0.5), arc(0, 1, 1, 0.25, kSwap), arc(0, 1, 2)}));
   ASSERT_TRUE(graph.ok());
   EXPECT_FALSE(graph->qualified_arc_supported(LayerKind::kNeedSwap, 0));
   const auto& pending = graph->layer(LayerKind::kNeedSwap).pending[1];
   ASSERT_TRUE(pending);
-  const auto expected = arc_suffix(empty_suffix(), GraphFixture::complete(1).lo, GraphFixture::complete(1).hi, 0.25);
+  const auto expected =
+      arc_suffix(empty_suffix(), GraphFixture::complete(1).lo, GraphFixture::complete(1).hi, 0.25);
   EXPECT_EQ(pending->count, 2u);
   EXPECT_EQ(pending->value, expected->value);
   EXPECT_EQ(graph->qualified_choice(LayerKind::kNeedSwap, 0), Choice::arc(1));
@@ -273,26 +277,49 @@ TEST(Graph, KeepsTheIntervalWordsAndTheirPriors) {
 // The statistics list their keys in a fixed order, and every count and
 // size agrees with what the graph holds.
 TEST(Graph, StatisticsAgreeWithTheGraph) {
-  auto graph = GraphFixture().build(3,
-                                    numbered({arc(0, 1, 0), arc(0, 2, 1, 0.5, kSwap), arc(1, 2, 2), arc(1, 3, 3),
-                                              arc(2, 3, 1, -0.25), arc(2, 3, 0, 0, kSwap)}),
-                                    {{{0, 2}, {-2, 0}}, {{1, 1}, {-2, 0}}, {{std::nullopt, 1}, {-2, -0.5}}}, 3, 2);
+  auto graph =
+      GraphFixture().build(3,
+                           numbered({arc(0, 1, 0), arc(0, 2, 1, 0.5, kSwap), arc(1, 2, 2), arc(1, 3, 3),
+                                     arc(2, 3, 1, -0.25), arc(2, 3, 0, 0, kSwap)}),
+                           {{{0, 2}, {-2, 0}}, {{1, 1}, {-2, 0}}, {{std::nullopt, 1}, {-2, -0.5}}}, 3, 2);
   ASSERT_TRUE(graph.ok()) << graph.error().message;
   const auto stats = nlohmann::ordered_json::parse(graph->statistics());
   std::vector<std::string> keys;
   for (const auto& item : stats.items()) keys.push_back(item.key());
-  const std::vector<std::string> expected_keys{
-      "recent_suffix_ns", "recent_states", "recent_word_groups", "exception_row_entries_visited",
-      "exception_group_matches", "exception_arc_supports", "recent_default_intervals", "recent_override_intervals",
-      "recent_endpoint_log_calls", "recent_state_value_bytes_lower_bound", "recent_interval_value_bytes_lower_bound",
-      "sparse_range_build_ns", "sparse_nonempty_rows", "sparse_index_entries", "sparse_index_capacity_bytes",
-      "sparse_tree_entries", "sparse_tree_capacity_bytes", "sparse_range_metadata_bytes_lower_bound",
-      "temporary_row_capacity_peak_bytes", "temporary_group_arc_vec_capacity_peak_bytes",
-      "temporary_live_arc_vec_capacity_peak_bytes", "shared_default_bundle_build_ns", "shared_bundle_capacity_bytes",
-      "choice_capacity_bytes", "pending_capacity_bytes", "reachable_capacity_bytes",
-      "complete_support_capacity_bytes", "outgoing_outer_capacity_bytes", "outgoing_inner_capacity_bytes",
-      "recent_states_outer_capacity_bytes", "wanted_outer_capacity_bytes", "conditional_bound_build_ns",
-      "literal_bounds", "need_swap_bounds"};
+  const std::vector<std::string> expected_keys{"recent_suffix_ns",
+                                               "recent_states",
+                                               "recent_word_groups",
+                                               "exception_row_entries_visited",
+                                               "exception_group_matches",
+                                               "exception_arc_supports",
+                                               "recent_default_intervals",
+                                               "recent_override_intervals",
+                                               "recent_endpoint_log_calls",
+                                               "recent_state_value_bytes_lower_bound",
+                                               "recent_interval_value_bytes_lower_bound",
+                                               "sparse_range_build_ns",
+                                               "sparse_nonempty_rows",
+                                               "sparse_index_entries",
+                                               "sparse_index_capacity_bytes",
+                                               "sparse_tree_entries",
+                                               "sparse_tree_capacity_bytes",
+                                               "sparse_range_metadata_bytes_lower_bound",
+                                               "temporary_row_capacity_peak_bytes",
+                                               "temporary_group_arc_vec_capacity_peak_bytes",
+                                               "temporary_live_arc_vec_capacity_peak_bytes",
+                                               "shared_default_bundle_build_ns",
+                                               "shared_bundle_capacity_bytes",
+                                               "choice_capacity_bytes",
+                                               "pending_capacity_bytes",
+                                               "reachable_capacity_bytes",
+                                               "complete_support_capacity_bytes",
+                                               "outgoing_outer_capacity_bytes",
+                                               "outgoing_inner_capacity_bytes",
+                                               "recent_states_outer_capacity_bytes",
+                                               "wanted_outer_capacity_bytes",
+                                               "conditional_bound_build_ns",
+                                               "literal_bounds",
+                                               "need_swap_bounds"};
   EXPECT_EQ(keys, expected_keys);
 
   testing::expect_statistics_agree(*graph);

@@ -52,14 +52,17 @@ TEST(RecentGroups, BucketsWordsAndTheWordlessGroup) {
 TEST(RecentGroups, RefusesWhatTheCountsCannotHold) {
   EXPECT_EQ(group(2, {1, 2}).error().message, "domain_error: source recent outside vocabulary");
   const auto none = [](std::uint64_t) { return 0u; };
-  EXPECT_EQ(RecentGroups::from_records(kMax, 0, none, nullptr).error().message, "source group count overflow");
-  EXPECT_EQ(RecentGroups::from_records(kMax - 1, 0, none, nullptr).error().message, "source group offsets overflow");
+  EXPECT_EQ(RecentGroups::from_records(kMax, 0, none, nullptr).error().message,
+            "source group count overflow");
+  EXPECT_EQ(RecentGroups::from_records(kMax - 1, 0, none, nullptr).error().message,
+            "source group offsets overflow");
   EXPECT_EQ(RecentGroups::from_records(3, std::uint64_t{1} << 32, none, nullptr).error().message,
             "source context index overflow");
   // A table that reads differently on its second pass breaks a group.
   int reads = 0;
   const auto shifting = [&](std::uint64_t) { return reads++ < 2 ? 0u : 1u; };
-  EXPECT_EQ(RecentGroups::from_records(2, 2, shifting, nullptr).error().message, "source group scatter outside row");
+  EXPECT_EQ(RecentGroups::from_records(2, 2, shifting, nullptr).error().message,
+            "source group scatter outside row");
 }
 
 TEST(RecentGroups, StopsWhenCancelled) {
@@ -73,8 +76,11 @@ TEST(RecentGroups, GroupsTheTrigramContextsOfALexicon) {
   source.version = 3;
   source.lang = "zh";
   for (const char* word : {"a", "b", "c"}) source.words.push_back({word, 3});
-  source.trigrams = {{"a", "b", "c", 1}, {"c", "a", "b", 1}, {std::nullopt, "b", "a", 2},
-                     {"b", std::nullopt, "a", 1}, {"c", "b", "b", 1}};
+  source.trigrams = {{"a", "b", "c", 1},
+                     {"c", "a", "b", 1},
+                     {std::nullopt, "b", "a", 2},
+                     {"b", std::nullopt, "a", 1},
+                     {"c", "b", "b", 1}};
   testing::TempDir dir;
   ASSERT_TRUE(tolv::tools::write_lexicon_file(dir / "g.imlx", source).ok());
   auto lexicon = format::Lexicon::open(dir / "g.imlx");
@@ -90,7 +96,8 @@ TEST(RecentGroups, GroupsTheTrigramContextsOfALexicon) {
       const std::uint32_t second = lexicon->tri_ctx_at(i).second;
       if ((second == kNoContextWord ? words : second) == b) expected.push_back(i);
     }
-    const auto members = groups->contexts().subspan(groups->offsets()[b], groups->offsets()[b + 1] - groups->offsets()[b]);
+    const auto members =
+        groups->contexts().subspan(groups->offsets()[b], groups->offsets()[b + 1] - groups->offsets()[b]);
     EXPECT_EQ(list(members), expected) << "group " << b;
   }
 }
@@ -100,10 +107,12 @@ TEST(SourceBounds, JsonEmbedsTheRecentSource) {
   ASSERT_TRUE(recent.ok());
   const SourceBounds bounds{std::move(*recent), 1234, 5, 6, 7};
   const std::string text = bounds.json();
-  EXPECT_EQ(text.rfind("{\"source_prepare_ns\":1234,\"source_unigrams\":3,\"source_bi_rows\":5,\"source_tri_rows\":6,"
-                       "\"source_coefficients\":7,\"recent\":{\"recent_source_rows\":1,",
-                       0),
-            0u);
+  EXPECT_EQ(
+      text.rfind(
+          "{\"source_prepare_ns\":1234,\"source_unigrams\":3,\"source_bi_rows\":5,\"source_tri_rows\":6,"
+          "\"source_coefficients\":7,\"recent\":{\"recent_source_rows\":1,",
+          0),
+      0u);
   const auto json = nlohmann::json::parse(text);
   EXPECT_EQ(json["recent"]["recent_source_entries"], 1);
   const SourceBounds wide{*proof_recent::RecentSource::create({}, 0, {}, nullptr),

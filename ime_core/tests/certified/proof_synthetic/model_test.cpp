@@ -47,39 +47,108 @@ TEST(SyntheticModel, ValidationNamesTheFirstFault) {
       {"zero floor", [](Model& m) { m.probability_floor = 0; }, "domain_error: model header"},
       {"negative unigram", [](Model& m) { m.unigram[1] = -0.1; }, "domain_error: unigram"},
       {"nan unigram", [](Model& m) { m.unigram[1] = NAN; }, "domain_error: unigram"},
-      {"bigram context", [](Model& m) { m.bigram_rows.push_back({3, {}}); }, "domain_error: word ID"},
-      {"duplicate bigram", [](Model& m) { m.bigram_rows = {{kStartMarker, {}}, {kStartMarker, {}}}; },
-       "domain_error: duplicate bi"},
-      {"retained mass", [](Model& m) { m.bigram_rows.push_back({0, {{{1, 2}, {2, 3}}, 4}}); },
-       "domain_error: complete row retained mass"},
-      {"retained above total", [](Model& m) { m.bigram_rows.push_back({0, {{}, 11}}); },
-       "domain_error: complete row retained mass"},
-      {"count above total", [](Model& m) { m.bigram_rows.push_back({0, {{{1, 11}}, 11}}); },
-       "domain_error: complete row coefficients"},
-      {"repeated row word", [](Model& m) { m.bigram_rows.push_back({0, {{{1, 1}, {1, 1}}, 2}}); },
-       "domain_error: complete row coefficients"},
-      {"trigram previous marker", [](Model& m) { m.trigram_rows.push_back({0, kStartMarker, {}}); },
+      {"bigram context",
+       [](Model& m) {
+         m.bigram_rows.push_back({3, {}});
+       },
        "domain_error: word ID"},
-      {"duplicate trigram", [](Model& m) { m.trigram_rows = {{kStartMarker, 1, {}}, {kStartMarker, 1, {}}}; },
+      {"duplicate bigram",
+       [](Model& m) {
+         m.bigram_rows = {{kStartMarker, {}}, {kStartMarker, {}}};
+       },
+       "domain_error: duplicate bi"},
+      {"retained mass",
+       [](Model& m) {
+         m.bigram_rows.push_back({0, {{{1, 2}, {2, 3}}, 4}});
+       },
+       "domain_error: complete row retained mass"},
+      {"retained above total",
+       [](Model& m) {
+         m.bigram_rows.push_back({0, {{}, 11}});
+       },
+       "domain_error: complete row retained mass"},
+      {"count above total",
+       [](Model& m) {
+         m.bigram_rows.push_back({0, {{{1, 11}}, 11}});
+       },
+       "domain_error: complete row coefficients"},
+      {"repeated row word",
+       [](Model& m) {
+         m.bigram_rows.push_back({0, {{{1, 1}, {1, 1}}, 2}});
+       },
+       "domain_error: complete row coefficients"},
+      {"trigram previous marker",
+       [](Model& m) {
+         m.trigram_rows.push_back({0, kStartMarker, {}});
+       },
+       "domain_error: word ID"},
+      {"duplicate trigram",
+       [](Model& m) {
+         m.trigram_rows = {{kStartMarker, 1, {}}, {kStartMarker, 1, {}}};
+       },
        "domain_error: duplicate tri"},
       {"negative mass", [](Model& m) { m.personal_mass = -1; }, "domain_error: personal mass/weight"},
-      {"infinite weight", [](Model& m) { m.personal_weight = INFINITY; }, "domain_error: personal mass/weight"},
-      {"alias word", [](Model& m) { m.aliases = {{0, 3}}; }, "domain_error: word ID"},
-      {"alias twice", [](Model& m) { m.aliases = {{0, 1}, {0, 2}}; }, "domain_error: aliases"},
-      {"alias chain", [](Model& m) { m.aliases = {{0, 1}, {1, 2}}; }, "domain_error: aliases"},
-      {"personal alias", [](Model& m) { m.aliases = {{0, 1}}; m.personal_unigram = {{0, 1.0}}; },
+      {"infinite weight", [](Model& m) { m.personal_weight = INFINITY; },
+       "domain_error: personal mass/weight"},
+      {"alias word",
+       [](Model& m) {
+         m.aliases = {{0, 3}};
+       },
+       "domain_error: word ID"},
+      {"alias twice",
+       [](Model& m) {
+         m.aliases = {{0, 1}, {0, 2}};
+       },
+       "domain_error: aliases"},
+      {"alias chain",
+       [](Model& m) {
+         m.aliases = {{0, 1}, {1, 2}};
+       },
+       "domain_error: aliases"},
+      {"personal alias",
+       [](Model& m) {
+         m.aliases = {{0, 1}};
+         m.personal_unigram = {{0, 1.0}};
+       },
        "domain_error: personal unigram"},
-      {"personal twice", [](Model& m) { m.personal_unigram = {{1, 1.0}, {1, 2.0}}; },
+      {"personal twice",
+       [](Model& m) {
+         m.personal_unigram = {{1, 1.0}, {1, 2.0}};
+       },
        "domain_error: personal unigram"},
-      {"personal negative", [](Model& m) { m.personal_unigram = {{1, -1.0}}; }, "domain_error: personal unigram"},
-      {"pair overflow", [](Model& m) { m.personal_pair = {{0, 1, 1e308}}; },
+      {"personal negative",
+       [](Model& m) {
+         m.personal_unigram = {{1, -1.0}};
+       },
+       "domain_error: personal unigram"},
+      {"pair overflow",
+       [](Model& m) {
+         m.personal_pair = {{0, 1, 1e308}};
+       },
        "domain_error: nonfinite operation/certificate"},
-      {"pair alias", [](Model& m) { m.aliases = {{2, 1}}; m.personal_pair = {{2, 1, 1.0}}; },
+      {"pair alias",
+       [](Model& m) {
+         m.aliases = {{2, 1}};
+         m.personal_pair = {{2, 1, 1.0}};
+       },
        "domain_error: personal pair"},
-      {"pair twice", [](Model& m) { m.personal_pair = {{0, 1, 1.0}, {0, 1, 1.0}}; }, "domain_error: personal pair"},
+      {"pair twice",
+       [](Model& m) {
+         m.personal_pair = {{0, 1, 1.0}, {0, 1, 1.0}};
+       },
+       "domain_error: personal pair"},
       {"root previous", [](Model& m) { m.root_previous = 3; }, "domain_error: word ID"},
-      {"block alias", [](Model& m) { m.aliases = {{2, 1}}; m.canonical_block = {2}; }, "domain_error: canonical block"},
-      {"pair block alias", [](Model& m) { m.aliases = {{2, 1}}; m.canonical_pair_block = {{0, 2}}; },
+      {"block alias",
+       [](Model& m) {
+         m.aliases = {{2, 1}};
+         m.canonical_block = {2};
+       },
+       "domain_error: canonical block"},
+      {"pair block alias",
+       [](Model& m) {
+         m.aliases = {{2, 1}};
+         m.canonical_pair_block = {{0, 2}};
+       },
        "domain_error: canonical pair block"},
       {"root excluded", [](Model& m) { m.root_excluded = {3}; }, "domain_error: word ID"},
       {"root unpaired", [](Model& m) { m.root_unpaired = {kStartMarker}; }, "domain_error: word ID"},
@@ -181,7 +250,8 @@ TEST(SyntheticModel, FactorsPassCandidatesThrough) {
   ImeQueryToken token;
   token.cancel();
   EXPECT_EQ(model.factor_context({}, 2, candidates, &token).error().message, "cancelled");
-  EXPECT_EQ(model.factor_lower_probability(std::nullopt, 3, nullptr).error().message, "domain_error: word ID");
+  EXPECT_EQ(model.factor_lower_probability(std::nullopt, 3, nullptr).error().message,
+            "domain_error: word ID");
   EXPECT_EQ(model.cache_context({1, 0}), (TransitionContext{1, 0}));
 }
 
