@@ -131,7 +131,8 @@ void draw_personal(SeededDraws& draws, Model& model, std::uint32_t words) {
 
 Model draw_model(SeededDraws& draws, const CaseShape& shape) {
   Model model;
-  const auto words = static_cast<std::uint32_t>(1 + draws.below(shape.max_words));
+  const auto words =
+      shape.exact_size ? shape.max_words : static_cast<std::uint32_t>(1 + draws.below(shape.max_words));
   model.unigram = draw_unigrams(draws, words);
   model.total = static_cast<std::uint32_t>(1 + draws.below(20));
   static constexpr double kFloors[] = {1e-12, 1e-9, 1e-6, 1e-3, 0.02, 0.2};
@@ -197,14 +198,14 @@ SyntheticCase draw_case(std::uint64_t seed, const CaseShape& shape) {
   SyntheticCase drawn;
   drawn.model = draw_model(draws, shape);
   const auto words = static_cast<std::uint32_t>(drawn.model.unigram.size());
-  drawn.positions = 1 + draws.below(shape.max_positions);
+  drawn.positions = shape.exact_size ? shape.max_positions : 1 + draws.below(shape.max_positions);
   const std::uint64_t n = drawn.positions;
   // Most lattices get a path of single steps, so that the end is usually
   // reachable from the start.
-  if (draws.chance(70)) {
+  if (shape.exact_size || draws.chance(70)) {
     for (std::uint64_t p = 0; p < n; ++p) drawn.arcs.push_back(draw_arc(draws, p, p + 1, words));
   }
-  const std::uint64_t extra = draws.below(shape.max_arcs + 1);
+  const std::uint64_t extra = shape.exact_size ? shape.max_arcs : draws.below(shape.max_arcs + 1);
   for (std::uint64_t i = 0; i < extra && drawn.arcs.size() < shape.max_arcs; ++i) {
     if (!drawn.arcs.empty() && draws.chance(5)) {
       drawn.arcs.push_back(drawn.arcs[draws.below(drawn.arcs.size())]);

@@ -38,6 +38,8 @@ struct CaseShape {
   std::uint64_t max_positions = 6;
   std::uint64_t max_arcs = 14;
   std::uint64_t max_span = 3;  // positions an arc covers at most
+  // Draw exactly max_positions positions and max_arcs arcs, for measurements.
+  bool exact_size = false;
 };
 
 // A model and a lattice over it, ready for Graph::create.
