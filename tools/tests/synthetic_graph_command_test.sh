@@ -8,24 +8,34 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 "$imetool" synthetic-graph 28 > "$dir/stats.json"
+"$imetool" synthetic-graph 28 > "$dir/again.json"
+"$imetool" synthetic-graph 28 --summary > "$dir/summary"
+"$imetool" synthetic-graph 0x1c --words 3 --positions 2 --arcs 4 > "$dir/small.json"
 python3 -m json.tool "$dir/stats.json" > "$dir/pretty.json"
 grep -q '"literal_bounds": {' "$dir/pretty.json"
 grep -q '"need_swap_bounds": {' "$dir/pretty.json"
 
-# Timings differ between runs; every count must not.
-counts() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(sorted((k, v) for k, v in d.items() if not k.endswith("_ns")))' "$1"; }
-"$imetool" synthetic-graph 28 > "$dir/again.json"
-[ "$(counts "$dir/stats.json")" = "$(counts "$dir/again.json")" ]
+python3 - "$dir" <<'PY'
+import json, re, sys
+folder = sys.argv[1]
+stats = json.load(open(folder + "/stats.json"))
+again = json.load(open(folder + "/again.json"))
+json.load(open(folder + "/small.json"))
+# Timings differ between runs; no count may.
+def counts(d):
+    return {k: v for k, v in d.items() if not k.endswith("_ns")}
+assert counts(stats) == counts(again), "the same seed gave other counts"
+summary = open(folder + "/summary").read()
+assert "seed 28\n" in summary
+for name, part in (("default", stats), ("literal", stats["literal_bounds"]), ("need_swap", stats["need_swap_bounds"])):
+    states = int(re.search(r"^%s layer: states (\d+)," % name, summary, re.M).group(1))
+    assert states == part["recent_states"], name
+    entries = int(re.search(r"^%s layer: .*sparse entries (\d+)$" % name, summary, re.M).group(1))
+    assert entries == part["sparse_index_entries"], name
+overrides = int(re.search(r"^override intervals (\d+)$", summary, re.M).group(1))
+assert overrides == stats["recent_override_intervals"]
+PY
 
-"$imetool" synthetic-graph 28 --summary > "$dir/summary"
-states=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["recent_states"], d["literal_bounds"]["recent_states"], d["need_swap_bounds"]["recent_states"])' "$dir/stats.json")
-default_states=$(sed -n 's/^default layer: states \([0-9]*\),.*/\1/p' "$dir/summary")
-literal_states=$(sed -n 's/^literal layer: states \([0-9]*\),.*/\1/p' "$dir/summary")
-need_swap_states=$(sed -n 's/^need_swap layer: states \([0-9]*\),.*/\1/p' "$dir/summary")
-[ "$states" = "$default_states $literal_states $need_swap_states" ]
-grep -qx 'seed 28' "$dir/summary"
-
-"$imetool" synthetic-graph 0x1c --words 3 --positions 2 --arcs 4 | python3 -m json.tool > /dev/null
 if "$imetool" synthetic-graph 2> "$dir/err"; then exit 1; fi
 grep -q 'no seed' "$dir/err"
 if "$imetool" synthetic-graph 28 --positions 0 2> "$dir/err"; then exit 1; fi
