@@ -81,6 +81,28 @@ void ime_query_token_free(ImeQueryToken* token);
 typedef struct ImeOwnerPage ImeOwnerPage;
 typedef struct ImeOwnerAction ImeOwnerAction;
 
+/* ---- Language packs -----------------------------------------------------
+ *
+ * A language pack (".imp") holds the data files of one language. Paths are
+ * NUL-terminated UTF-8; NULL, empty or invalid UTF-8 paths are refused.
+ */
+
+/* The pack's metadata as a JSON object {"lang": text, "version": text,
+ * "built_at": integer}, read from the header and member table alone. Returns
+ * a new text released with ime_free_string, or NULL when the file cannot be
+ * read as a pack (the reason in ime_last_error). */
+char* ime_pack_metadata(const char* pack_path);
+
+/* Writes every member of the pack, decompressed, as a regular file named by
+ * the member directly in `out_dir` (created when missing), replacing files of
+ * the same names. Returns 0 and stores in *manifest_json a new text released
+ * with ime_free_string: {"lang", "version", "built_at", "files": [{"name":
+ * text, "size": integer, "sha256": 64 lower-case hex digits}, ...]} listing
+ * the written files in pack order. Returns -1 with the reason in
+ * ime_last_error and *manifest_json NULL on failure; `out_dir` is then as it
+ * was before the call. */
+int ime_pack_extract(const char* pack_path, const char* out_dir, char** manifest_json);
+
 #ifdef __cplusplus
 }
 #endif

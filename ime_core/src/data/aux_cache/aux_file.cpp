@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/fd_io.h"
 #include "base/little_endian.h"
 #include "text/utf8.h"
 
@@ -28,16 +29,6 @@ int create_temporary(const std::filesystem::path& path, std::filesystem::path& t
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 constexpr std::uint64_t align8(std::uint64_t offset) { return (offset + 7) & ~std::uint64_t{7}; }

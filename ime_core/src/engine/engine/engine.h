@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "data/format/lexicon.h"
+#include "data/overlay/overlay_set.h"
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/tsv_text.h"
 
@@ -26,8 +27,7 @@ namespace ime::engine {
 // the subsystems that use them. A new view starts empty.
 struct EngineRuntime {};
 
-// The overlay dictionaries installed in a view.
-struct OverlaySet {};
+using overlay::OverlaySet;
 
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
@@ -96,6 +96,18 @@ class Engine {
   bool pair_blocked(std::string_view a, std::string_view b) const;
   std::string norm_token(std::string_view token) const;
   double zh_reading_ln(std::uint32_t word, std::string_view reading) const;
+  // Overlays. A view changes its set only after making it private: a set that
+  // other views share is copied first (the spelling lists stay shared), so
+  // their searches never see the change. Loading parses with the view's
+  // language and replaces the overlay of the same id.
+  const OverlaySet& overlays() const { return *overlays_; }
+  overlay::OverlayCounts load_overlay(std::string_view id, std::string_view text);
+  // Installs an overlay parsed apart from any engine; returns its entry count.
+  std::size_t install_overlay(overlay::Overlay overlay);
+  bool unload_overlay(std::string_view id);
+  std::vector<std::string> overlay_ids() const;
+  std::size_t overlay_entry_count() const { return overlays_->total_entries(); }
+
   Result<double, QueryCancelled> zh_reading_sids_ln_controlled(std::uint32_t word,
                                                                std::span<const pinyin::Sid> sids,
                                                                const ImeQueryToken* token) const;
@@ -104,6 +116,7 @@ class Engine {
   static constexpr std::uint32_t kRecallMask = 0x3ff;
 
   Engine(std::shared_ptr<EngineAssets> assets);
+  OverlaySet& overlays_mut();
 
   double cache_gamma_ = 0.0;
   std::shared_ptr<const UserModel> user_;

@@ -65,7 +65,4 @@ struct PublishedModel {
   const std::string& shown_form(const std::string& key) const;
 };
 
-// Full Unicode lower-case mapping of UTF-8 text (not locale-tailored).
-std::string fold_case(std::string_view text);
-
 }  // namespace ime::user_model
