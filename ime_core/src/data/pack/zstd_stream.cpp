@@ -41,6 +41,7 @@ Result<std::uint64_t> decode_stream(const ReadBytes& read, const WriteBytes& wri
   std::vector<std::uint8_t> input(kInputChunk);
   IME_TRY_ASSIGN(filled, read(input));
   IME_TRY(check_first_header(std::span(input).first(filled), window_log_max));
+  if (max_output == 0) return std::uint64_t{0};
 
   const std::unique_ptr<ZSTD_DCtx, DCtxFree> context(ZSTD_createDCtx());
   if (!context) throw std::bad_alloc();

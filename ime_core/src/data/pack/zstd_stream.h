@@ -22,7 +22,7 @@ using WriteBytes = std::function<Status(std::span<const std::uint8_t> bytes)>;
 
 // Decodes the Zstandard frames of `read` into `write` and returns the
 // decoded length. Stops early, successfully, once `max_output` bytes or more
-// were written (the count may then pass it by part of one block), so that a
+// were written (with 0, right after the first header is judged) (the count may then pass it by part of one block), so that a
 // frame larger than its declared size never fills memory or disk.
 // Failures: "zstd 帧头损坏:" + the decoder's text for a first frame header
 // that is invalid, cut short or asks for a larger window; "zstd 解压失败:" +

@@ -98,6 +98,17 @@ TEST(PackReadMember, ReadsOneMemberWholeOrItsPrefix) {
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().message, "zstd 解压失败:frame ends after 4 of 8 bytes");
 
+  // A damaged block after a sound header: nothing asked, nothing decoded.
+  auto damaged = member("b", "beta");
+  damaged.frame[6] |= 0x06;  // the first block's type becomes the reserved one
+  testing::write_bytes(dir / "damaged.imp", pack_bytes({damaged}));
+  const auto nothing = read_member(dir / "damaged.imp", "b", true, 0);
+  ASSERT_TRUE(nothing.ok()) << nothing.error().message;
+  EXPECT_TRUE(nothing->value().empty());
+  const auto some = read_member(dir / "damaged.imp", "b", true, 1);
+  ASSERT_FALSE(some.ok());
+  EXPECT_TRUE(some.error().message.starts_with("zstd 解压失败:")) << some.error().message;
+
   const auto missing = read_member(dir / "none.imp", "a", false, 0);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, "读分发包失败:" + (dir / "none.imp").string() + ": No such file or directory");
