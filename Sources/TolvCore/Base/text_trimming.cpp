@@ -31,4 +31,9 @@ std::string trimmingWhitespace(std::string_view text) {
   return trimming(text, [](QChar c) { return c.isSpace() && !isLineBreak(c); });
 }
 
+std::string_view trimmingSuffixSlash(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace tolv::core

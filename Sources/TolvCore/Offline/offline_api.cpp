@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "TolvCore/Base/ascii_case.h"
-#include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Offline/path_component.h"
 #include "TolvCore/Service/service_json_client.h"
 

@@ -7,7 +7,7 @@
 #include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
 #include "TolvCore/Base/internet_date_time.h"
-#include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Base/json_integer.h"
 
 namespace tolv::core {
 namespace {

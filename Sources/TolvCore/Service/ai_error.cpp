@@ -1,22 +1,18 @@
 #include "TolvCore/Service/ai_error.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <nlohmann/json.hpp>
 
+#include "TolvCore/Base/ascii_case.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::optional<std::string> serviceCode(const AiError::Headers& headers) {
-  const auto it = std::ranges::find_if(headers, [](const auto& h) { return equalsIgnoringCase(h.first, "X-Tolv-Code"); });
+  const auto it = std::ranges::find_if(headers, [](const auto& h) { return asciiEqualsIgnoringCase(h.first, "X-Tolv-Code"); });
   if (it == headers.end()) return std::nullopt;
   std::string code = trimmingWhitespaceAndNewlines(it->second);
   if (code.empty()) return std::nullopt;

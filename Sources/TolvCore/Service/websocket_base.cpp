@@ -1,10 +1,11 @@
 #include "TolvCore/Service/websocket_base.h"
 
+#include "TolvCore/Base/text_trimming.h"
+
 namespace tolv::core {
 
 std::string websocketBase(std::string_view baseURL) {
-  while (!baseURL.empty() && baseURL.back() == '/') baseURL.remove_suffix(1);
-  std::string url(baseURL);
+  std::string url(trimmingSuffixSlash(baseURL));
   if (url.starts_with("https://")) {
     url.replace(0, 8, "wss://");
   } else if (url.starts_with("http://")) {

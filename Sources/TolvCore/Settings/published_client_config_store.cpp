@@ -1,16 +1,9 @@
 #include "TolvCore/Settings/published_client_config_store.h"
 
 #include "Platform/user_defaults.h"
+#include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {
-namespace {
-
-std::string_view withoutTrailingSlashes(std::string_view origin) {
-  while (!origin.empty() && origin.back() == '/') origin.remove_suffix(1);
-  return origin;
-}
-
-}  // namespace
 
 PublishedClientConfigStore::PublishedClientConfigStore(std::shared_ptr<platform::UserDefaults> defaults)
     : defaults_(std::move(defaults)), saved_(load()) {}
@@ -37,7 +30,7 @@ void PublishedClientConfigStore::reload() {
 
 std::optional<PublishedClientConfig> PublishedClientConfigStore::snapshot(std::string_view origin) const {
   std::lock_guard guard(lock_);
-  if (!saved_ || saved_->origin != withoutTrailingSlashes(origin)) return std::nullopt;
+  if (!saved_ || saved_->origin != trimmingSuffixSlash(origin)) return std::nullopt;
   return saved_->config;
 }
 
@@ -46,7 +39,7 @@ std::variant<bool, ClientConfigError> PublishedClientConfigStore::accept(std::st
   auto decoded = PublishedClientConfig::decode(reply);
   if (const auto* error = std::get_if<ClientConfigError>(&decoded)) return *error;
   const auto config = std::get<PublishedClientConfig>(decoded);
-  const std::string trimmed(withoutTrailingSlashes(origin));
+  const std::string trimmed(trimmingSuffixSlash(origin));
 
   std::lock_guard guard(lock_);
   if (saved_ && saved_->origin == trimmed && saved_->config.configVersion >= config.configVersion)

@@ -1,4 +1,4 @@
-#include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Base/json_integer.h"
 
 #include <cmath>
 #include <limits>
