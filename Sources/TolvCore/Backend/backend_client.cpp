@@ -1,17 +1,14 @@
 #include "TolvCore/Backend/backend_client.h"
 
-#include <QHostAddress>
-#include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
 
 #include "TolvCore/Account/account_token_store.h"
-#include "TolvCore/Base/ascii_case.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/ui_language.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Foundation/runtime_issues.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
@@ -23,19 +20,6 @@ using Failure = Outcome::Failure;
 
 constexpr std::chrono::seconds kRequestTimeout{60};
 constexpr std::chrono::seconds kDownloadTimeout{180};
-
-bool isLoopbackHost(const QString& host) {
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
-}
-
-// Only https leaves the machine; plain http is for a server on this machine.
-bool isServiceURL(const QUrl& url) {
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  if (url.scheme() == QStringLiteral("https")) return true;
-  return url.scheme() == QStringLiteral("http") && isLoopbackHost(url.host());
-}
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -53,13 +37,6 @@ nlohmann::json jsonObject(const std::string& body) {
 AiError loggedOut() { return AiError{L10n::t("account.loggedOut"), 401, std::nullopt}; }
 
 }  // namespace
-
-std::optional<std::string> BackendClient::RawResponse::header(std::string_view name) const {
-  for (const auto& [field, value] : headers) {
-    if (asciiEqualsIgnoringCase(field, name)) return value;
-  }
-  return std::nullopt;
-}
 
 const std::shared_ptr<BackendClient>& BackendClient::shared() {
   static const std::shared_ptr<BackendClient> instance = make();
@@ -88,8 +65,8 @@ BackendClient::BackendClient(Passkey, Configuration configuration)
   if (configuration.token) {
     token_ = std::move(*configuration.token);
   } else {
-    accountSessions_ =
-        configuration.accountSessions ? std::move(configuration.accountSessions) : AccountTokenStore::storage();
+    accountSessions_ = configuration.accountSessions ? std::move(configuration.accountSessions)
+                                                     : AccountTokenStore::storage();
     token_ = [store = accountSessions_]() -> Result<std::optional<std::string>, AiError> {
       store->startLoading();
       return store->state().requestToken();
@@ -114,11 +91,11 @@ void BackendClient::setOfflineGate(OfflineGate gate) {
 }
 
 Result<Request, AiError> BackendClient::prepare(std::string_view path) const {
-  const std::string text = std::string(trimmingSuffixSlash(baseURL_())) + std::string(path);
-  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!isServiceURL(url)) return AiError::keyed("ai.err.server");
+  // Only https leaves the machine, so the token never travels in the clear.
+  const auto url = serviceRequestAddress(baseURL_(), path);
+  if (!url) return AiError::keyed("ai.err.server");
   Request request;
-  request.url = url.toString(QUrl::FullyEncoded).toStdString();
+  request.url = url->toString(QUrl::FullyEncoded).toStdString();
   request.timeout = kRequestTimeout;
   request.headers.emplace_back(uiLanguageHeader, L10n::current().tableKey());
   return request;
@@ -150,7 +127,8 @@ void BackendClient::postJSON(std::string_view path, Json body, bool authorized,
 
 void BackendClient::post(std::string_view path, Json body, bool authorized,
                          std::optional<std::string> authorizationToken,
-                         std::optional<AccountSessionIdentity> authorizationIdentity, Completion<Json> completion) {
+                         std::optional<AccountSessionIdentity> authorizationIdentity,
+                         Completion<Json> completion) {
   postJSON(path, std::move(body), authorized, std::move(authorizationToken), std::move(authorizationIdentity),
            [completion = std::move(completion)](Result<JSONResponse, AiError> result) {
              if (!result) return completion(result.takeError());
@@ -159,7 +137,8 @@ void BackendClient::post(std::string_view path, Json body, bool authorized,
 }
 
 void BackendClient::get(std::string_view path, bool authorized, std::optional<std::string> authorizationToken,
-                        std::optional<AccountSessionIdentity> authorizationIdentity, Completion<Json> completion) {
+                        std::optional<AccountSessionIdentity> authorizationIdentity,
+                        Completion<Json> completion) {
   if (offlineGate()()) return completion(offlineError());
   auto prepared = prepare(path);
   if (!prepared) return completion(prepared.takeError());
@@ -207,23 +186,25 @@ void BackendClient::getPublic(std::string_view path, std::optional<std::string> 
   if (download) request.timeout = kDownloadTimeout;
   if (etag && !etag->empty()) request.headers.emplace_back("If-None-Match", *etag);
   auto& session = download ? downloadSession_ : session_;
-  session->start(request, [self = shared_from_this(), request, completion = std::move(completion)](Outcome outcome) {
-    self->report(request, outcome);
-    if (outcome.failure == Failure::bodyTooLarge) return completion(AiError::parse());
-    if (outcome.failure != Failure::none) return completion(AiError::network());
-    if (!outcome.status) return completion(AiError::parse());
-    const int status = *outcome.status;
-    if (!isSuccess(status) && status != 304) return completion(AiError::fromResponse(status, outcome.body));
-    completion(RawResponse{status, std::move(outcome.body), std::move(outcome.headers)});
-  });
+  session->start(request,
+                 [self = shared_from_this(), request, completion = std::move(completion)](Outcome outcome) {
+                   self->report(request, outcome);
+                   if (outcome.failure == Failure::bodyTooLarge) return completion(AiError::keyed("ai.err.server"));
+                   if (outcome.failure != Failure::none) return completion(AiError::network());
+                   if (!outcome.status) return completion(AiError::parse());
+                   const int status = *outcome.status;
+                   if (!isSuccess(status) && status != 304)
+                     return completion(AiError::fromResponse(status, outcome.body));
+                   completion(RawResponse{status, std::move(outcome.body), std::move(outcome.headers)});
+                 });
 }
 
 void BackendClient::withAuthorization(Request request, bool authorized, std::optional<std::string> token,
                                       std::optional<AccountSessionIdentity> identity, bool requiresToken,
                                       Fail fail, Send send) {
-  authorizationQueue_([self = shared_from_this(), request = std::move(request), authorized, token = std::move(token),
-                       identity = std::move(identity), requiresToken, fail = std::move(fail),
-                       send = std::move(send)]() mutable {
+  authorizationQueue_([self = shared_from_this(), request = std::move(request), authorized,
+                       token = std::move(token), identity = std::move(identity), requiresToken,
+                       fail = std::move(fail), send = std::move(send)]() mutable {
     self->authorize(std::move(request), authorized, token, identity, requiresToken, fail, send);
   });
 }
@@ -232,7 +213,8 @@ void BackendClient::authorize(Request request, bool authorized, const std::optio
                               const std::optional<AccountSessionIdentity>& identity, bool requiresToken,
                               const Fail& fail, const Send& send) {
   if (!authorized) return send(std::move(request), std::nullopt);
-  if (identity && identity->requiresReauthentication()) return fail(AccountSessionState::reauthenticationError());
+  if (identity && identity->requiresReauthentication())
+    return fail(AccountSessionState::reauthenticationError());
   if (token && identity && *token != identity->token()) return fail(AiError::cancelled());
 
   Snapshot captured;
@@ -281,9 +263,8 @@ void BackendClient::report(const Request& request, const Outcome& outcome) const
   const auto path = pathOf(request);
   report_(path, status, outcome.failure == Failure::cancelled);
   if (outcome.failure != Failure::none || status < 200 || status > 399) {
-    Log::debug(Log::Category::net,
-               "HTTP " + request.method + " " + path + " → " + std::to_string(status) +
-                   (outcome.failure == Failure::timedOut ? "（超时）" : ""));
+    Log::debug(Log::Category::net, "HTTP " + request.method + " " + path + " → " + std::to_string(status) +
+                                       (outcome.failure == Failure::timedOut ? "（超时）" : ""));
   }
 }
 
@@ -293,7 +274,7 @@ std::optional<AiError> BackendClient::screen(const Request& request, const Snaps
   // The session changed since the request was authorised: whatever came
   // back belongs to a session that is gone.
   if (captured && !accountSessions_->matches(*captured)) return AiError::cancelled();
-  if (outcome.failure == Failure::bodyTooLarge) return AiError::parse();
+  if (outcome.failure == Failure::bodyTooLarge) return AiError::keyed("ai.err.server");
   if (outcome.failure != Failure::none) return AiError::network();
   return std::nullopt;
 }
@@ -319,21 +300,23 @@ void BackendClient::runJSON(Request request, Snapshot captured, Completion<JSONR
 
 void BackendClient::runRaw(Request request, Snapshot captured, std::set<int> acceptStatuses,
                            Completion<RawResponse> completion) {
-  session_->start(request, [self = shared_from_this(), request, captured = std::move(captured),
-                            accept = std::move(acceptStatuses), completion = std::move(completion)](Outcome outcome) {
-    if (auto refused = self->screen(request, captured, outcome)) return completion(std::move(*refused));
-    if (!outcome.status) return completion(AiError::parse());
-    self->invalidateOn401(captured, outcome);
-    const int status = *outcome.status;
-    if (!isSuccess(status) && !accept.contains(status)) {
-      return completion(AiError::fromResponse(status, outcome.body));
-    }
-    completion(RawResponse{status, std::move(outcome.body), std::move(outcome.headers)});
-  });
+  session_->start(request,
+                  [self = shared_from_this(), request, captured = std::move(captured),
+                   accept = std::move(acceptStatuses), completion = std::move(completion)](Outcome outcome) {
+                    if (auto refused = self->screen(request, captured, outcome))
+                      return completion(std::move(*refused));
+                    if (!outcome.status) return completion(AiError::parse());
+                    self->invalidateOn401(captured, outcome);
+                    const int status = *outcome.status;
+                    if (!isSuccess(status) && !accept.contains(status)) {
+                      return completion(AiError::fromResponse(status, outcome.body));
+                    }
+                    completion(RawResponse{status, std::move(outcome.body), std::move(outcome.headers)});
+                  });
 }
 
-std::optional<AiError> BackendClient::expectationRefusal(const AccountSessionState& state,
-                                                         const std::optional<AccountSessionIdentity>& identity) const {
+std::optional<AiError> BackendClient::expectationRefusal(
+    const AccountSessionState& state, const std::optional<AccountSessionIdentity>& identity) const {
   if (identity) {
     const auto* current = state.identity();
     if (current == nullptr || *current != *identity) return AiError::cancelled();
@@ -351,7 +334,8 @@ std::optional<AiError> BackendClient::expectationRefusal(const AccountSessionSta
   return AiError::cancelled();
 }
 
-std::optional<AiError> BackendClient::tokenRefusal(const std::optional<AccountSessionIdentity>& identity) const {
+std::optional<AiError> BackendClient::tokenRefusal(
+    const std::optional<AccountSessionIdentity>& identity) const {
   auto token = token_();
   if (!token) return token.takeError();
   const auto& held = *token;
@@ -361,12 +345,6 @@ std::optional<AiError> BackendClient::tokenRefusal(const std::optional<AccountSe
   }
   if (held != identity->token()) return AiError::cancelled();
   return std::nullopt;
-}
-
-void setUiLanguage(QNetworkRequest& request) {
-  const auto value = L10n::current().tableKey();
-  request.setRawHeader(QByteArray(uiLanguageHeader.data(), static_cast<qsizetype>(uiLanguageHeader.size())),
-                       QByteArray(value.data(), static_cast<qsizetype>(value.size())));
 }
 
 }  // namespace tolv::core

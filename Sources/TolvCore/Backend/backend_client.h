@@ -19,8 +19,7 @@
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Service/service_json_client.h"
-
-class QNetworkRequest;
+#include "TolvCore/Service/service_raw_response.h"
 
 namespace tolv::core {
 
@@ -57,14 +56,7 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   template <class T>
   using Completion = std::function<void(Result<T, AiError>)>;
 
-  struct RawResponse {
-    int statusCode = 0;
-    std::string data;  // empty when the reply had no body
-    Headers headers;
-
-    // The value of the first field whose name equals `name` ignoring case.
-    std::optional<std::string> header(std::string_view name) const;
-  };
+  using RawResponse = ServiceRawResponse;
 
   struct Configuration {
     // Serves every call when given; otherwise a request session and a
@@ -114,8 +106,10 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   void get(std::string_view path, bool authorized, std::optional<std::string> authorizationToken,
            std::optional<AccountSessionIdentity> authorizationIdentity, Completion<Json> completion);
   // As post, with the success status.
-  void postJSON(std::string_view path, Json body, bool authorized, std::optional<std::string> authorizationToken,
-                std::optional<AccountSessionIdentity> authorizationIdentity, Completion<JSONResponse> completion);
+  void postJSON(std::string_view path, Json body, bool authorized,
+                std::optional<std::string> authorizationToken,
+                std::optional<AccountSessionIdentity> authorizationIdentity,
+                Completion<JSONResponse> completion);
   // Any method with the caller's body and header fields; always authorised,
   // and a token is required. 2xx and `acceptStatuses` succeed.
   void sendRaw(std::string_view path, std::string method, std::optional<std::string> body, Headers headers,
@@ -132,8 +126,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // `identity`, or, without one, signed out. Otherwise "common.cancelled"
   // (or the session's loading or stored error) without running it.
   template <class Operation>
-  std::invoke_result_t<Operation&> withCurrentAuthorization(const std::optional<AccountSessionIdentity>& identity,
-                                                            Operation&& operation) {
+  std::invoke_result_t<Operation&> withCurrentAuthorization(
+      const std::optional<AccountSessionIdentity>& identity, Operation&& operation) {
     if (accountSessions_) {
       const auto snapshot = accountSessions_->snapshot();
       if (auto refusal = expectationRefusal(snapshot.state, identity)) return std::move(*refusal);
@@ -146,7 +140,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // The JSON call of one account session for the folders below this one:
   // authorised calls carry that session's token and are refused once it is
   // no longer current; without an identity, the current session's.
-  std::shared_ptr<ServiceJsonClient> jsonClient(std::optional<AccountSessionIdentity> identity = std::nullopt);
+  std::shared_ptr<ServiceJsonClient> jsonClient(
+      std::optional<AccountSessionIdentity> identity = std::nullopt);
   // The crash upload's client over this one.
   std::shared_ptr<CrashUploadClient> crashUploadClient();
 
@@ -160,7 +155,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   void withAuthorization(BackendHttpSession::Request request, bool authorized,
                          std::optional<std::string> token, std::optional<AccountSessionIdentity> identity,
                          bool requiresToken, Fail fail, Send send);
-  void authorize(BackendHttpSession::Request request, bool authorized, const std::optional<std::string>& token,
+  void authorize(BackendHttpSession::Request request, bool authorized,
+                 const std::optional<std::string>& token,
                  const std::optional<AccountSessionIdentity>& identity, bool requiresToken, const Fail& fail,
                  const Send& send);
   void runJSON(BackendHttpSession::Request request, Snapshot captured, Completion<JSONResponse> completion);
@@ -186,8 +182,5 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   mutable std::mutex gateLock_;  // guards offlineGate_
   OfflineGate offlineGate_;
 };
-
-// Sets the UI-language header of the service's requests on `request`.
-void setUiLanguage(QNetworkRequest& request);
 
 }  // namespace tolv::core

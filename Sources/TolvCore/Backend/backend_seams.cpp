@@ -1,7 +1,7 @@
-// The backend client behind the narrow seams that folders below it call
-// through: the JSON call of one account session and the crash upload.
+// The backend client behind the narrow seams that folders before it call
+// through: the JSON call of one account session (offline model packages) and
+// the crash upload.
 #include <utility>
-#include <variant>
 
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Foundation/crash_upload_client.h"

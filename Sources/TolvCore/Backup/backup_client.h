@@ -4,13 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
+#include "TolvCore/Service/service_raw_response.h"
 
 namespace tolv::core {
 
@@ -21,18 +20,10 @@ namespace tolv::core {
 //
 // Every request returns at once and calls its completion exactly once, on
 // the caller's thread for failures decided before sending (offline mode, a
-// bad address, no token) and on a background thread otherwise.
+// bad address) and on a background thread otherwise.
 class BackupClient {
  public:
-  // A successful raw reply.
-  struct RawResponse {
-    int statusCode = 0;
-    std::string data;
-    std::vector<std::pair<std::string, std::string>> headers;
-
-    // The first header whose name equals `name` ignoring ASCII case.
-    std::optional<std::string> header(std::string_view name) const;
-  };
+  using RawResponse = ServiceRawResponse;
   using Headers = std::map<std::string, std::string>;
   using JsonCompletion = std::function<void(Result<nlohmann::json, AiError>)>;
   using RawCompletion = std::function<void(Result<RawResponse, AiError>)>;

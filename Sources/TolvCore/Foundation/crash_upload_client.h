@@ -9,8 +9,7 @@
 namespace tolv::core {
 
 // What the crash upload needs of the service client: one JSON POST. The
-// service client implements it; `NetworkCrashUploadClient` stands in until
-// then.
+// service client implements it.
 class CrashUploadClient {
  public:
   // The reply's JSON object for a 2xx reply whose body is one; none for every

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/ui_language.h"
 
 namespace tolv::core {
@@ -27,16 +28,12 @@ std::optional<QUrl> acceptedServiceAddress(std::string_view url) {
 }
 
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path) {
-  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-  return acceptedServiceAddress(std::string(base) + std::string(path));
+  return acceptedServiceAddress(std::string(trimmingSuffixSlash(base)) + std::string(path));
 }
 
-QNetworkRequest serviceRequest(const QUrl& address, std::chrono::milliseconds timeout) {
-  QNetworkRequest request(address);
+void setUiLanguage(QNetworkRequest& request) {
   request.setRawHeader(QByteArray(uiLanguageHeader.data(), static_cast<qsizetype>(uiLanguageHeader.size())),
                        QByteArray::fromStdString(std::string(L10n::current().tableKey())));
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  return request;
 }
 
 }  // namespace tolv::core

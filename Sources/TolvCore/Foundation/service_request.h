@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -18,8 +17,8 @@ std::optional<QUrl> acceptedServiceAddress(std::string_view url);
 // trailing "/" characters, followed by `path`, accepted as above.
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path);
 
-// A request to `address` with the UI-language header of the current interface
-// language and a transfer time-out of `timeout`.
-QNetworkRequest serviceRequest(const QUrl& address, std::chrono::milliseconds timeout);
+// Sets the UI-language header of the current interface language, as every
+// request to the service carries it (the speech-recognition connection too).
+void setUiLanguage(QNetworkRequest& request);
 
 }  // namespace tolv::core

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "TolvCore/Packs/word_pack_transport.h"
-#include "TolvCore/Service/backend_client.h"
+#include "TolvCore/Backend/backend_client.h"
 
 namespace tolv::core {
 

@@ -12,7 +12,7 @@
 #include "TolvCore/Engine/overlay_engine.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Packs/word_pack_backend_transport.h"
-#include "TolvCore/Service/backend_client.h"
+#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Packs/word_pack_meta.h"
 
 namespace tolv::core {

@@ -1,7 +1,7 @@
 #include "TolvCore/Packs/word_pack_meta.h"
 
 #include "TolvCore/Base/utf8_validation.h"
-#include "TolvCore/Offline/json_integer.h"
+#include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Offline/path_component.h"
 
 namespace tolv::core {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace tolv::core::testing {
 
@@ -70,8 +71,16 @@ void LoopbackServer::read(QTcpSocket* socket) {
   const bool bodiless = answer.status == 204 || answer.status == 304;
   if (!bodiless) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
-  socket->write(QByteArray::fromStdString(head + (bodiless ? std::string() : answer.body)));
-  socket->disconnectFromHost();
+  const auto send = [socket,
+                     text = QByteArray::fromStdString(head + (bodiless ? std::string() : answer.body))] {
+    socket->write(text);
+    socket->disconnectFromHost();
+  };
+  if (answer.delayMs > 0) {
+    QTimer::singleShot(answer.delayMs, socket, send);
+  } else {
+    send();
+  }
 }
 
 }  // namespace tolv::core::testing

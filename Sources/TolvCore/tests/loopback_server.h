@@ -57,6 +57,8 @@ class LoopbackServer {
     int status = 200;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers{};
+    // Answers only after this long, holding the connection open meanwhile.
+    int delayMs = 0;
   };
 
   LoopbackServer();

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Foundation/crash_upload_client.h"
-#include "TolvCore/Foundation/crash_upload_network.h"
 #include "TolvCore/Foundation/device_identity.h"
 #include "TolvCore/tests/loopback_server.h"
 #include "TolvCore/tests/settings_fixture.h"
@@ -68,6 +69,19 @@ class CrashLogTest : public testing::SettingsTest {
   void TearDown() override {
     fs::remove_all(root);
     SettingsTest::TearDown();
+  }
+
+  // The crash upload over the service client, to `base`, without a token.
+  std::shared_ptr<CrashUploadClient> uploadClient(std::function<std::string()> base) {
+    BackendClient::Configuration configuration;
+    configuration.baseURL = std::move(base);
+    configuration.token = []() -> Result<std::optional<std::string>, AiError> {
+      return std::optional<std::string>();
+    };
+    configuration.report = [](auto, int, bool) {};
+    const auto client = BackendClient::make(std::move(configuration));
+    client->setOfflineGate([settings = settings.get()] { return settings->get(SettingsKey::offlineMode); });
+    return client->crashUploadClient();
   }
 
   void queueReport(const std::string& name, std::string_view text) {
@@ -120,8 +134,9 @@ TEST_F(CrashLogTest, AppendsOneLineWithTimeAndKind) {
   log->append("启动", "TolvType 1.0");
   log->append("崩溃", "Name: reason\n  frame");
   const auto text = contents(log->currentURL());
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[启动\] TolvType 1\.0\n)"
-                                                R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[崩溃\] Name: reason\n  frame\n)")))
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[启动\] TolvType 1\.0\n)"
+                       R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[崩溃\] Name: reason\n  frame\n)")))
       << text;
   struct stat info {};
   ASSERT_EQ(stat(log->currentURL().c_str(), &info), 0);
@@ -134,7 +149,8 @@ TEST_F(CrashLogTest, RotatesOnlyFromTheThresholdOn) {
     std::uintmax_t size;
     bool rotates;
   };
-  const Case cases[] = {{"one byte below", CrashLog::maxBytes - 1, false}, {"at the threshold", CrashLog::maxBytes, true}};
+  const Case cases[] = {{"one byte below", CrashLog::maxBytes - 1, false},
+                        {"at the threshold", CrashLog::maxBytes, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string big(c.size, 'x');
@@ -174,7 +190,8 @@ TEST_F(CrashLogTest, EnqueuesAPrivateReportWithTheEnvelope) {
   log->enqueue("error", "HTTP ai", "code=404");
   const auto names = queued();
   ASSERT_EQ(names.size(), 1U);
-  EXPECT_TRUE(std::regex_match(names.front(), std::regex("error-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json")))
+  EXPECT_TRUE(
+      std::regex_match(names.front(), std::regex("error-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json")))
       << names.front();
   const auto file = log->queueURL() / names.front();
   struct stat info {};
@@ -208,7 +225,8 @@ TEST_F(CrashLogTest, ShortensSummaryAndDetailByUserPerceivedCharacters) {
 
 TEST_F(CrashLogTest, CountsEveryJsonEntryAsPending) {
   EXPECT_EQ(log->pendingCount(), 0U);
-  for (const auto* name : {"a.json", ".hidden.json", "b.json.tmp", "c.txt", "json", "d.JSON"}) queueReport(name, "{}");
+  for (const auto* name : {"a.json", ".hidden.json", "b.json.tmp", "c.txt", "json", "d.JSON"})
+    queueReport(name, "{}");
   EXPECT_EQ(log->pendingCount(), 2U);
 }
 
@@ -229,7 +247,8 @@ TEST_F(CrashLogTest, AnExceptionWritesTwentyFourStackLinesToTheLogAndAllToTheRep
   log->recordException("std::runtime_error", "bad state", stack);
 
   const auto text = contents(log->currentURL());
-  EXPECT_NE(text.find("] [崩溃] std::runtime_error: bad state\n  frame 0\n  frame 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("] [崩溃] std::runtime_error: bad state\n  frame 0\n  frame 1\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("\n  frame 23\n"), std::string::npos);
   EXPECT_EQ(text.find("frame 24"), std::string::npos);
 
@@ -254,7 +273,8 @@ TEST_F(CrashLogTest, SendsTheTwentyLowestNamesAndDeletesThemOnceAccepted) {
   }
   FakeClient client;
   long received = -1;
-  log->flushToServer(client, *settings, [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+  log->flushToServer(client, *settings,
+                     [&](std::size_t accepted) { received = static_cast<long>(accepted); });
   ASSERT_EQ(client.posts.size(), 1U);
   const auto& post = client.posts.front();
   EXPECT_EQ(post.path, "/api/v1/client/crash");
@@ -270,8 +290,8 @@ TEST_F(CrashLogTest, SendsTheTwentyLowestNamesAndDeletesThemOnceAccepted) {
   EXPECT_EQ(received, -1);
   post.completion(json{{"accepted", 20}});
   EXPECT_EQ(received, 20);
-  EXPECT_EQ(queued(), (std::vector<std::string>{"error-20.json", "error-21.json", "error-22.json", "error-23.json",
-                                                "error-24.json"}));
+  EXPECT_EQ(queued(), (std::vector<std::string>{"error-20.json", "error-21.json", "error-22.json",
+                                                "error-23.json", "error-24.json"}));
 }
 
 TEST_F(CrashLogTest, DeletesInvalidReportsUnsent) {
@@ -312,7 +332,8 @@ TEST_F(CrashLogTest, KeepsTheReportsUnlessEveryOneIsAccepted) {
     SCOPED_TRACE(c.name);
     FakeClient client;
     long received = -1;
-    log->flushToServer(client, *settings, [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+    log->flushToServer(client, *settings,
+                       [&](std::size_t accepted) { received = static_cast<long>(accepted); });
     ASSERT_EQ(client.posts.size(), 1U);
     client.posts.front().completion(c.reply);
     EXPECT_EQ(received, 0);
@@ -333,7 +354,7 @@ TEST_F(CrashLogTest, OfflineModeReadsAndDeletesNothing) {
 TEST_F(CrashLogTest, SendsASignalReportWithItsFileTime) {
   queueReport("sig-1-2.json", CrashLog::jsonHeader("signal", "1.0") + R"(SIGBUS","detail":""})");
   queueReport("error-1.json", validReport("error", "one"));
-  const struct utimbuf times {1'700'000'000, 1'700'000'000};
+  const struct utimbuf times { 1'700'000'000, 1'700'000'000 };
   ASSERT_EQ(utime((log->queueURL() / "sig-1-2.json").c_str(), &times), 0);
   ASSERT_EQ(utime((log->queueURL() / "error-1.json").c_str(), &times), 0);
   FakeClient client;
@@ -355,12 +376,15 @@ TEST_F(CrashLogTest, LoopbackServerReceivesTheQueueInBatchesOfTwenty) {
     return LoopbackServer::Reply{200, json{{"accepted", body["reports"].size()}}.dump()};
   };
   for (int i = 0; i < 25; ++i) log->enqueue("error", "issue " + std::to_string(i), "code=1");
-  const auto client = NetworkCrashUploadClient::make(std::shared_ptr<ImeSettings>(settings.get(), [](auto*) {}),
-                                                     [&] { return server.baseAddress(); });
+  const auto client = uploadClient([&] { return server.baseAddress(); });
   std::vector<long> results;
   for (int round = 0; round < 3; ++round) {
-    log->flushToServer(*client, *settings, [&](std::size_t accepted) { results.push_back(static_cast<long>(accepted)); });
-    ASSERT_TRUE(waitFor([&] { return results.size() == static_cast<std::size_t>(round + 1); }));
+    // Completions come on the client's thread.
+    std::atomic<long> received = -1;
+    log->flushToServer(*client, *settings,
+                       [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+    ASSERT_TRUE(waitFor([&] { return received != -1; }));
+    results.push_back(received);
   }
   EXPECT_EQ(results, (std::vector<long>{20, 5, 0}));
   ASSERT_EQ(server.requests.size(), 2U);
@@ -376,28 +400,30 @@ TEST_F(CrashLogTest, LoopbackServerReceivesTheQueueInBatchesOfTwenty) {
 
 TEST_F(CrashLogTest, AFailedUploadKeepsTheReportsQueued) {
   LoopbackServer server;
-  server.reply = [](const LoopbackServer::Request&) { return LoopbackServer::Reply{500, R"({"accepted":3})"}; };
+  server.reply = [](const LoopbackServer::Request&) {
+    return LoopbackServer::Reply{500, R"({"accepted":3})"};
+  };
   for (int i = 0; i < 3; ++i) log->enqueue("watchdog", "stall " + std::to_string(i), "observed_ms=1000");
-  const auto client = NetworkCrashUploadClient::make(std::shared_ptr<ImeSettings>(settings.get(), [](auto*) {}),
-                                                     [&] { return server.baseAddress(); });
-  long received = -1;
-  log->flushToServer(*client, *settings, [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+  const auto client = uploadClient([&] { return server.baseAddress(); });
+  std::atomic<long> received = -1;
+  log->flushToServer(*client, *settings,
+                     [&](std::size_t accepted) { received = static_cast<long>(accepted); });
   ASSERT_TRUE(waitFor([&] { return received != -1; }));
   EXPECT_EQ(received, 0);
   EXPECT_EQ(server.requests.size(), 1U);
   EXPECT_EQ(log->pendingCount(), 3U);
 
   // A server that is gone: the transport fails and the reports stay too.
-  const auto closedPort = NetworkCrashUploadClient::make(std::shared_ptr<ImeSettings>(settings.get(), [](auto*) {}),
-                                                         [] { return std::string("http://127.0.0.1:1"); });
+  const auto closedPort = uploadClient([] { return std::string("http://127.0.0.1:1"); });
   received = -1;
-  log->flushToServer(*closedPort, *settings, [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+  log->flushToServer(*closedPort, *settings,
+                     [&](std::size_t accepted) { received = static_cast<long>(accepted); });
   ASSERT_TRUE(waitFor([&] { return received != -1; }));
   EXPECT_EQ(received, 0);
   EXPECT_EQ(log->pendingCount(), 3U);
 }
 
-TEST_F(CrashLogTest, NetworkClientRefusesPlainHttpBeyondLoopbackAndOfflineMode) {
+TEST_F(CrashLogTest, UploadClientRefusesPlainHttpBeyondLoopbackAndOfflineMode) {
   struct Case {
     const char* name;
     std::string base;
@@ -409,11 +435,10 @@ TEST_F(CrashLogTest, NetworkClientRefusesPlainHttpBeyondLoopbackAndOfflineMode) 
       {"other scheme", "ftp://127.0.0.1", false},
       {"offline mode", "http://127.0.0.1:1", true},
   };
-  const auto shared = std::shared_ptr<ImeSettings>(settings.get(), [](auto*) {});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     settings->set(SettingsKey::offlineMode, c.offline);
-    const auto client = NetworkCrashUploadClient::make(shared, [&] { return c.base; });
+    const auto client = uploadClient([&] { return c.base; });
     int calls = 0;
     bool failed = false;
     client->post("/api/v1/client/crash", json::object(), true, [&](std::optional<json> reply) {
@@ -462,17 +487,20 @@ TEST_F(CrashLogTest, AProcessKilledBySegvLeavesAReportThatTheNextStartUploads) {
   struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600U);
-  EXPECT_NE(contents(log->currentURL()).find("] [启动] TolvType 9.8.7 / 引擎 ime_core 0.1.0\n"), std::string::npos);
+  EXPECT_NE(contents(log->currentURL()).find("] [启动] TolvType 9.8.7 / 引擎 ime_core 0.1.0\n"),
+            std::string::npos);
 
   // The next start finds it pending and uploads it.
   const auto next = CrashLog::make(root);
   EXPECT_EQ(next->pendingCount(), 1U);
   LoopbackServer server;
-  server.reply = [](const LoopbackServer::Request&) { return LoopbackServer::Reply{200, R"({"accepted":1})"}; };
-  const auto client = NetworkCrashUploadClient::make(std::shared_ptr<ImeSettings>(settings.get(), [](auto*) {}),
-                                                     [&] { return server.baseAddress(); });
-  long received = -1;
-  next->flushToServer(*client, *settings, [&](std::size_t accepted) { received = static_cast<long>(accepted); });
+  server.reply = [](const LoopbackServer::Request&) {
+    return LoopbackServer::Reply{200, R"({"accepted":1})"};
+  };
+  const auto client = uploadClient([&] { return server.baseAddress(); });
+  std::atomic<long> received = -1;
+  next->flushToServer(*client, *settings,
+                      [&](std::size_t accepted) { received = static_cast<long>(accepted); });
   ASSERT_TRUE(waitFor([&] { return received != -1; }));
   EXPECT_EQ(received, 1);
   ASSERT_EQ(server.requests.size(), 1U);

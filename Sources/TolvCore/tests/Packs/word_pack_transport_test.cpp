@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Packs/word_pack_manager.h"
+#include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 #include "TolvCore/tests/loopback_server.h"
 
@@ -56,12 +57,9 @@ TEST(WordPackTransport, VersionHeader) {
 
 class WordPackTransportTest : public ::testing::Test {
  protected:
-  WordPackTransportTest()
-      : transport(std::make_shared<WordPackBackendTransport>(
-            BackendClient::make([this] { return server.baseAddress(); }, [] { return false; }))) {}
-
   LoopbackServer server;
-  std::shared_ptr<WordPackBackendTransport> transport;
+  testing::LoopbackClient loop{server};
+  std::shared_ptr<WordPackBackendTransport> transport = std::make_shared<WordPackBackendTransport>(loop.client);
 };
 
 TEST_F(WordPackTransportTest, ListKeepsItemsThatCanNameAPack) {
