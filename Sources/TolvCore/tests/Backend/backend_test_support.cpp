@@ -24,6 +24,7 @@ MemorySession::MemorySession() {
         return stored_;
       },
       [this](const std::string& token) {
+        if (failWrites) return false;
         std::lock_guard guard(lock_);
         stored_ = token;
         return true;

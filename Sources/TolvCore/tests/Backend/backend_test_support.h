@@ -65,6 +65,8 @@ class MemorySession {
   std::optional<std::string> storedToken() const;
 
   std::shared_ptr<AccountSessionStore> store;
+  // The keychain refuses to store a token.
+  std::atomic<bool> failWrites = false;
 
  private:
   mutable std::mutex lock_;  // guards the fields below
