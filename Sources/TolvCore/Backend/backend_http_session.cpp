@@ -79,10 +79,11 @@ BackendHttpSession::BackendHttpSession(Configuration configuration)
 
 BackendHttpSession::~BackendHttpSession() {
   {
+    // Asked directly rather than through a posted event: quitting a loop is
+    // safe from any thread and also works once the application object is
+    // gone, when a shared client ends with the process.
     std::lock_guard lock(state_->mutex);
-    if (state_->context != nullptr) {
-      QMetaObject::invokeMethod(state_->context, [loop = state_->loop] { loop->quit(); }, Qt::QueuedConnection);
-    }
+    if (state_->loop != nullptr) state_->loop->quit();
   }
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
@@ -116,9 +117,15 @@ void BackendHttpSession::run(const std::shared_ptr<State>& state) {
     std::lock_guard lock(state->mutex);
     state->context = &context;
     state->loop = &loop;
-    state->running = true;
   }
-  state->ready.notify_all();
+  // Ready only once the loop runs: a quit asked for before would be lost.
+  QTimer::singleShot(0, &context, [&state] {
+    {
+      std::lock_guard lock(state->mutex);
+      state->running = true;
+    }
+    state->ready.notify_all();
+  });
   loop.exec();
   state->shutDown(context);
 }
@@ -154,8 +161,9 @@ void BackendHttpSession::State::begin(Request request, Completion completion) {
                                                         : QNetworkRequest::NoLessSafeRedirectPolicy);
   outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   const auto verb = QByteArray::fromStdString(request.method);
-  auto* reply = request.body ? manager->sendCustomRequest(outgoing, verb, QByteArray::fromStdString(*request.body))
-                             : manager->sendCustomRequest(outgoing, verb);
+  auto* reply = request.body
+                    ? manager->sendCustomRequest(outgoing, verb, QByteArray::fromStdString(*request.body))
+                    : manager->sendCustomRequest(outgoing, verb);
 
   auto& transfer = *transfers.emplace(reply, std::make_unique<Transfer>()).first->second;
   transfer.completion = std::move(completion);
@@ -221,7 +229,8 @@ void BackendHttpSession::State::finish(QNetworkReply* reply) {
       outcome.failure = Failure::transport;
     }
   }
-  for (const auto& [name, value] : reply->rawHeaderPairs()) outcome.headers.emplace_back(name.toStdString(), value.toStdString());
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    outcome.headers.emplace_back(name.toStdString(), value.toStdString());
   outcome.body = std::move(transfer->body);
   transfer->completion(std::move(outcome));
 }

@@ -45,10 +45,10 @@ class BackendHttpSession {
   struct Outcome {
     enum class Failure {
       none,
-      cancelled,     // the session ended before the transfer did
+      cancelled,  // the session ended before the transfer did
       timedOut,
       bodyTooLarge,
-      transport,     // connection, TLS, redirect or protocol failure
+      transport,  // connection, TLS, redirect or protocol failure
     };
     Failure failure = Failure::none;
     std::optional<int> status;  // the HTTP status, when a response head arrived

@@ -3,6 +3,8 @@
 #include "TolvCore/Backend/backend_client.h"
 
 #include <gtest/gtest.h>
+#include <QNetworkRequest>
+#include <QUrl>
 
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Base/l10n.h"
@@ -426,6 +428,12 @@ TEST_F(BackendClientTest, RunsLocalWorkOnlyForTheExpectedSession) {
   const auto outcome =
       unread.client->withCurrentAuthorization(std::nullopt, [] { return Result<void, AiError>(); });
   EXPECT_EQ(outcome.error(), AccountSessionState::loadingError());
+}
+
+TEST(BackendUiLanguage, NamesTheCurrentUiLanguageOnOtherRequests) {
+  QNetworkRequest request(QUrl("wss://api.example.com/asr"));
+  setUiLanguage(request);
+  EXPECT_EQ(request.rawHeader("X-Tolv-UI-Language").toStdString(), L10n::current().tableKey());
 }
 
 TEST(BackendRawResponse, FindsHeaderFieldsIgnoringCase) {
