@@ -109,6 +109,17 @@ void BackendHttpSession::start(Request request, Completion completion) {
 }
 
 void BackendHttpSession::run(const std::shared_ptr<State>& state) {
+  // Qt networking needs the application object; without one (a tool, the
+  // end of the process) the session takes no transfer and each one ends at
+  // once as cancelled.
+  if (QCoreApplication::instance() == nullptr) {
+    {
+      std::lock_guard lock(state->mutex);
+      state->running = true;
+    }
+    state->ready.notify_all();
+    return;
+  }
   QEventLoop loop;
   QObject context;
   QNetworkAccessManager manager;

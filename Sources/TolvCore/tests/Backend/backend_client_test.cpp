@@ -8,6 +8,7 @@
 
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 
