@@ -28,7 +28,18 @@ class Handover {
     return [this](T value) {
       std::lock_guard lock(mutex_);
       value_.emplace(std::move(value));
+      ++deliveries_;
     };
+  }
+  // Whether the value has arrived, without waiting for it.
+  bool arrived() {
+    std::lock_guard lock(mutex_);
+    return value_.has_value();
+  }
+  // How often the completion ran: once, for a completion that keeps its word.
+  int deliveries() {
+    std::lock_guard lock(mutex_);
+    return deliveries_;
   }
   T take() {
     EXPECT_TRUE(waitFor([this] {
@@ -42,6 +53,7 @@ class Handover {
  private:
   std::mutex mutex_;
   std::optional<T> value_;
+  int deliveries_ = 0;
 };
 
 // A one-request-per-connection HTTP server on the loopback address, run by

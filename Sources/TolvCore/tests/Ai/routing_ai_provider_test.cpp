@@ -348,12 +348,12 @@ TEST(RoutingOverTheService, FallsBackToTheServicesOcr) {
       },
       &center);
 
-  testing::Received<Answer> received;
+  testing::Handover<Answer> received;
   router.ocr("\xff\xd8", "mvf",
-             RoutingAiProvider::SourcedCompletion([sink = received.sink()](TextResult r, AiSource s) {
-               sink(Answer{std::move(r), s});
+             RoutingAiProvider::SourcedCompletion([deliver = received.receiver()](TextResult r, AiSource s) {
+               deliver(Answer{std::move(r), s});
              }));
-  const auto answer = received.wait();
+  const auto answer = received.take();
   EXPECT_EQ(answer.source, AiSource::cloud);
   EXPECT_EQ(answer.result.value(), "ᠰᠠᠶᠢᠨ");
   EXPECT_EQ(local->calls.size(), 1u);

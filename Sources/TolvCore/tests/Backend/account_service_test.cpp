@@ -14,10 +14,10 @@ namespace {
 
 using nlohmann::json;
 using testing::accountToken;
+using testing::Handover;
 using testing::LoopbackClient;
 using testing::LoopbackServer;
 using testing::MemorySession;
-using testing::Received;
 using Reply = LoopbackServer::Reply;
 using Kind = AccountSessionState::Kind;
 
@@ -36,32 +36,32 @@ std::string userReply(std::int64_t id, std::optional<std::string> token = std::n
 class AccountServiceTest : public ::testing::Test {
  protected:
   Result<AccountService::SmsSendResult, AiError> sendSms(std::string phone) {
-    Received<Result<AccountService::SmsSendResult, AiError>> received;
-    service.sendSms(std::move(phone), received.sink());
-    return received.wait();
+    Handover<Result<AccountService::SmsSendResult, AiError>> received;
+    service.sendSms(std::move(phone), received.receiver());
+    return received.take();
   }
   Result<EndUserProfile, AiError> verify(std::string phone = "13812345678", std::string code = "246810") {
-    Received<Result<EndUserProfile, AiError>> received;
-    service.verifySms(std::move(phone), std::move(code), received.sink());
-    return received.wait();
+    Handover<Result<EndUserProfile, AiError>> received;
+    service.verifySms(std::move(phone), std::move(code), received.receiver());
+    return received.take();
   }
   Result<EndUserProfile, AiError> fetchProfile() {
-    Received<Result<EndUserProfile, AiError>> received;
-    service.fetchProfile(received.sink());
-    return received.wait();
+    Handover<Result<EndUserProfile, AiError>> received;
+    service.fetchProfile(received.receiver());
+    return received.take();
   }
   Result<void, AiError> logout() {
-    Received<Result<void, AiError>> received;
-    service.logout(received.sink());
-    return received.wait();
+    Handover<Result<void, AiError>> received;
+    service.logout(received.receiver());
+    return received.take();
   }
   // The outcome of a call that must be decided before it returns.
   template <class T, class Call>
   Result<T, AiError> atOnce(Call call) {
-    Received<Result<T, AiError>> received;
-    call(received.sink());
-    EXPECT_TRUE(received.ready());
-    return received.wait();
+    Handover<Result<T, AiError>> received;
+    call(received.receiver());
+    EXPECT_TRUE(received.arrived());
+    return received.take();
   }
   Kind state() const { return session.store->state().kind(); }
 

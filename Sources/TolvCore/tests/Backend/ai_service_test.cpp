@@ -15,10 +15,10 @@ namespace {
 
 using nlohmann::json;
 using testing::accountToken;
+using testing::Handover;
 using testing::LoopbackClient;
 using testing::LoopbackServer;
 using testing::MemorySession;
-using testing::Received;
 using Reply = LoopbackServer::Reply;
 using TextResult = Result<std::string, AiError>;
 using Call = std::function<void(AiService&, AiService::Completion)>;
@@ -30,9 +30,9 @@ class AiServiceTest : public ::testing::Test {
     server.reply = [](const LoopbackServer::Request&) { return Reply{200, R"({"text":" 答 "})"}; };
   }
   TextResult call(const Call& call) {
-    Received<TextResult> received;
-    call(service, received.sink());
-    return received.wait();
+    Handover<TextResult> received;
+    call(service, received.receiver());
+    return received.take();
   }
   json lastBody() const { return json::parse(server.requests.back().body); }
 
@@ -101,10 +101,10 @@ TEST_F(AiServiceTest, EmptyInputAndOfflineModeFailAtOnceWithoutARequest) {
       {"ocr", [](AiService& s, auto done) { s.ocr("\xff\xd8", "mvf", done); }},
   };
   const auto atOnce = [&](const Call& c) {
-    Received<TextResult> received;
-    c(service, received.sink());
-    EXPECT_TRUE(received.ready());
-    return received.wait();
+    Handover<TextResult> received;
+    c(service, received.receiver());
+    EXPECT_TRUE(received.arrived());
+    return received.take();
   };
   for (const auto& [name, c] : empty) {
     SCOPED_TRACE(name);

@@ -17,10 +17,10 @@ namespace {
 
 using nlohmann::json;
 using testing::accountToken;
+using testing::Handover;
 using testing::LoopbackClient;
 using testing::LoopbackServer;
 using testing::MemorySession;
-using testing::Received;
 using testing::Reported;
 using JsonResult = Result<json, AiError>;
 using RawResult = Result<BackendClient::RawResponse, AiError>;
@@ -37,21 +37,22 @@ class BackendClientTest : public ::testing::Test {
   JsonResult post(std::string_view path, json body = json::object(),
                   std::optional<std::string> token = std::nullopt,
                   std::optional<AccountSessionIdentity> identity = std::nullopt) {
-    Received<JsonResult> received;
-    loop.client->post(path, std::move(body), true, std::move(token), std::move(identity), received.sink());
-    return received.wait();
+    Handover<JsonResult> received;
+    loop.client->post(path, std::move(body), true, std::move(token), std::move(identity),
+                      received.receiver());
+    return received.take();
   }
   RawResult sendRaw(std::string_view path, std::string method, std::set<int> accept = {},
                     BackendClient::Headers headers = {}, std::optional<std::string> body = std::nullopt) {
-    Received<RawResult> received;
+    Handover<RawResult> received;
     loop.client->sendRaw(path, std::move(method), std::move(body), std::move(headers), std::nullopt,
-                         std::nullopt, std::move(accept), received.sink());
-    return received.wait();
+                         std::nullopt, std::move(accept), received.receiver());
+    return received.take();
   }
   RawResult getPublic(std::optional<std::string> etag) {
-    Received<RawResult> received;
-    loop.client->getPublic("/api/v1/packs/index", std::move(etag), false, received.sink());
-    return received.wait();
+    Handover<RawResult> received;
+    loop.client->getPublic("/api/v1/packs/index", std::move(etag), false, received.receiver());
+    return received.take();
   }
 
   LoopbackServer server;
@@ -155,10 +156,10 @@ TEST_F(BackendClientTest, SignedOutCallsGoWithoutATokenAndRawCallsAreRefused) {
   configuration.report = [](auto, int, bool) {};
   const auto client = BackendClient::make(std::move(configuration));
   client->setOfflineGate([] { return false; });
-  Received<RawResult> received;
+  Handover<RawResult> received;
   client->sendRaw("/api/v1/backup/zh", "GET", std::nullopt, {}, std::nullopt, std::nullopt, {},
-                  received.sink());
-  EXPECT_EQ(received.wait().error(), loggedOut());
+                  received.receiver());
+  EXPECT_EQ(received.take().error(), loggedOut());
   EXPECT_EQ(server.requests.size(), 1u);
 }
 
@@ -340,21 +341,21 @@ TEST_F(BackendClientTest, TimeOutsRefusedConnectionsAndOversizedBodiesFail) {
   LoopbackClient limited(server, session.store, std::make_shared<BackendHttpSession>(limits));
 
   server.reply = [](const LoopbackServer::Request&) { return Reply{200, "{}", {}, 5000}; };
-  Received<JsonResult> slow;
-  limited.client->post("/api/v1/ai/ocr", json::object(), false, std::nullopt, std::nullopt, slow.sink());
-  EXPECT_EQ(slow.wait().error(), AiError::network());
+  Handover<JsonResult> slow;
+  limited.client->post("/api/v1/ai/ocr", json::object(), false, std::nullopt, std::nullopt, slow.receiver());
+  EXPECT_EQ(slow.take().error(), AiError::network());
   EXPECT_EQ(limited.reported(), (std::vector<Reported>{{"/api/v1/ai/ocr", 0, false}}));
 
   server.reply = [](const LoopbackServer::Request&) { return Reply{200, std::string(4096, 'x')}; };
-  Received<RawResult> large;
-  limited.client->getPublic("/api/v1/packs/big", std::nullopt, true, large.sink());
+  Handover<RawResult> large;
+  limited.client->getPublic("/api/v1/packs/big", std::nullopt, true, large.receiver());
   // Refused rather than collected.
-  EXPECT_EQ(large.wait().error(), AiError::keyed("ai.err.server"));
+  EXPECT_EQ(large.take().error(), AiError::keyed("ai.err.server"));
 
   limited.setBase("http://127.0.0.1:1");
-  Received<JsonResult> refused;
-  limited.client->get("/api/v1/sync/health", false, std::nullopt, std::nullopt, refused.sink());
-  EXPECT_EQ(refused.wait().error(), AiError::network());
+  Handover<JsonResult> refused;
+  limited.client->get("/api/v1/sync/health", false, std::nullopt, std::nullopt, refused.receiver());
+  EXPECT_EQ(refused.take().error(), AiError::network());
 }
 
 TEST_F(BackendClientTest, ATokenNeverFollowsARedirectToAnotherOrigin) {

@@ -7,8 +7,8 @@
 namespace tolv::core {
 namespace {
 
+using testing::Handover;
 using testing::LoopbackServer;
-using testing::Received;
 using Failure = BackendHttpSession::Outcome::Failure;
 
 TEST(BackendHttpSession, EndsAtOnceEvenWhenDestroyedRightAfterItIsMade) {
@@ -20,17 +20,18 @@ TEST(BackendHttpSession, EndsAtOnceEvenWhenDestroyedRightAfterItIsMade) {
 TEST(BackendHttpSession, TransfersInFlightEndAsCancelledWithTheSession) {
   LoopbackServer server;
   server.reply = [](const LoopbackServer::Request&) { return LoopbackServer::Reply{200, "{}", {}, 10'000}; };
-  Received<Failure> received;
+  Handover<Failure> received;
   auto session = std::make_unique<BackendHttpSession>();
   BackendHttpSession::Request request;
   request.url = server.baseAddress() + "/api/v1/slow";
-  session->start(request,
-                 [sink = received.sink()](BackendHttpSession::Outcome outcome) { sink(outcome.failure); });
+  session->start(request, [deliver = received.receiver()](BackendHttpSession::Outcome outcome) {
+    deliver(outcome.failure);
+  });
   ASSERT_TRUE(testing::waitFor([&] { return !server.requests.empty(); }));
   session.reset();
-  ASSERT_TRUE(received.ready());
-  EXPECT_EQ(received.wait(), Failure::cancelled);
-  EXPECT_EQ(received.count(), 1u);
+  ASSERT_TRUE(received.arrived());
+  EXPECT_EQ(received.take(), Failure::cancelled);
+  EXPECT_EQ(received.deliveries(), 1);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ namespace {
 
 using testing::accountToken;
 using testing::BackupTest;
+using testing::Handover;
 using testing::LoopbackClient;
 using testing::LoopbackServer;
 using testing::MemorySession;
-using testing::Received;
 using Key = ImeSettings::Key;
 using Reply = LoopbackServer::Reply;
 
@@ -70,9 +70,10 @@ TEST_F(BackupOverBackendTest, AnUploadedBackupPassesGzipAndSha256sumAndRestoresF
     return Reply{404, R"({"detail":"no such route"})"};
   };
 
-  Received<Result<BackupSyncer::UploadResult, AiError>> uploaded;
-  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, *identity), uploaded.sink());
-  const auto upload = uploaded.wait();
+  Handover<Result<BackupSyncer::UploadResult, AiError>> uploaded;
+  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, *identity),
+                 uploaded.receiver());
+  const auto upload = uploaded.take();
   ASSERT_TRUE(upload) << upload.error().message;
   EXPECT_EQ(*upload, (BackupSyncer::UploadResult{Language::zh, 123, "2024-05-01T08:30:00Z"}));
   EXPECT_TRUE(backedUp(Language::zh));
@@ -92,9 +93,10 @@ TEST_F(BackupOverBackendTest, AnUploadedBackupPassesGzipAndSha256sumAndRestoresF
   // A fresh device: no phrases, settings untouched; the restore brings them back.
   settings->set(Key::zhTraditional, false);
   ASSERT_TRUE(store->clear());
-  Received<Result<BackupSyncer::RestoreResult, AiError>> restored;
-  syncer->restore(Language::zh, false, true, true, std::make_shared<BackendBackupClient>(loop.client, *identity), restored.sink());
-  const auto restore = restored.wait();
+  Handover<Result<BackupSyncer::RestoreResult, AiError>> restored;
+  syncer->restore(Language::zh, false, true, true,
+                  std::make_shared<BackendBackupClient>(loop.client, *identity), restored.receiver());
+  const auto restore = restored.take();
   ASSERT_TRUE(restore) << restore.error().message;
   EXPECT_TRUE(restore->userModelRestored);
   EXPECT_EQ(restore->phrasesRestored, 1);
@@ -105,17 +107,17 @@ TEST_F(BackupOverBackendTest, AnUploadedBackupPassesGzipAndSha256sumAndRestoresF
 
 TEST_F(BackupOverBackendTest, NothingIsSentOrMarkedForASessionThatIsGone) {
   loop.offline = true;
-  Received<Result<std::vector<BackupSyncer::CloudBackup>, AiError>> offline;
-  syncer->list(std::make_shared<BackendBackupClient>(loop.client, *identity), offline.sink());
-  ASSERT_TRUE(offline.ready());  // before the call returned
-  EXPECT_EQ(offline.wait().error(), BackendClient::offlineError());
+  Handover<Result<std::vector<BackupSyncer::CloudBackup>, AiError>> offline;
+  syncer->list(std::make_shared<BackendBackupClient>(loop.client, *identity), offline.receiver());
+  ASSERT_TRUE(offline.arrived());  // before the call returned
+  EXPECT_EQ(offline.take().error(), BackendClient::offlineError());
   loop.offline = false;
 
   const auto earlier = *identity;
   session.signIn(token);
-  Received<Result<BackupSyncer::UploadResult, AiError>> stale;
-  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, earlier), stale.sink());
-  EXPECT_EQ(stale.wait().error(), AiError::cancelled());
+  Handover<Result<BackupSyncer::UploadResult, AiError>> stale;
+  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, earlier), stale.receiver());
+  EXPECT_EQ(stale.take().error(), AiError::cancelled());
   EXPECT_TRUE(server.requests.empty());
 
   // Signed out while the upload ran: the backup may exist on the service,
@@ -125,9 +127,9 @@ TEST_F(BackupOverBackendTest, NothingIsSentOrMarkedForASessionThatIsGone) {
     session.signOut();
     return Reply{200, R"({"sizeBytes":1,"createdAt":"2024-05-01T08:30:00Z"})"};
   };
-  Received<Result<BackupSyncer::UploadResult, AiError>> gone;
-  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, current), gone.sink());
-  EXPECT_EQ(gone.wait().error(), AiError::cancelled());
+  Handover<Result<BackupSyncer::UploadResult, AiError>> gone;
+  syncer->upload(Language::zh, std::make_shared<BackendBackupClient>(loop.client, current), gone.receiver());
+  EXPECT_EQ(gone.take().error(), AiError::cancelled());
   EXPECT_EQ(server.requests.size(), 1u);
   EXPECT_FALSE(backedUp(Language::zh));
 }
@@ -135,9 +137,10 @@ TEST_F(BackupOverBackendTest, NothingIsSentOrMarkedForASessionThatIsGone) {
 TEST_F(BackupOverBackendTest, ServiceErrorsReachTheBackupUnchanged) {
   settings->markBackedUp(Language::zh);
   server.reply = [](const LoopbackServer::Request&) { return Reply{500, R"({"detail":"坏了"})"}; };
-  Received<Result<void, AiError>> deleted;
-  syncer->deleteBackup(Language::zh, std::make_shared<BackendBackupClient>(loop.client, *identity), deleted.sink());
-  EXPECT_EQ(deleted.wait().error(), AiError::fromResponse(500, R"({"detail":"坏了"})"));
+  Handover<Result<void, AiError>> deleted;
+  syncer->deleteBackup(Language::zh, std::make_shared<BackendBackupClient>(loop.client, *identity),
+                       deleted.receiver());
+  EXPECT_EQ(deleted.take().error(), AiError::fromResponse(500, R"({"detail":"坏了"})"));
   EXPECT_TRUE(server.requests.front().requestLine.starts_with("DELETE /api/v1/backup/zh "));
   EXPECT_TRUE(backedUp(Language::zh));
 }
@@ -156,20 +159,20 @@ TEST(OfflineApiOverBackend, AsksForAPackageWithTheSessionsTokenWhileItIsCurrent)
   const OfflineFeature features[] = {OfflineFeature::ocr};
   using Outcome = std::variant<OfflinePackageURLResult, AiError>;
 
-  Received<Outcome> ready;
+  Handover<Outcome> ready;
   OfflineApi(loop.client->jsonClient(identity))
-      .packageURL(languages, features, TibetanDialect::weizang, ready.sink());
-  const auto package = std::get<OfflinePackageURLResult>(ready.wait());
+      .packageURL(languages, features, TibetanDialect::weizang, ready.receiver());
+  const auto package = std::get<OfflinePackageURLResult>(ready.take());
   EXPECT_EQ(std::get<OfflinePackageURLResult::Ready>(package.value).fileName, "ocr.zip");
   ASSERT_EQ(server.requests.size(), 1u);
   EXPECT_EQ(server.requests[0].requestLine, "POST /api/v1/offline/package/url HTTP/1.1");
   EXPECT_EQ(server.requests[0].headers.at("authorization"), "Bearer " + token);
 
   session.signOut();
-  Received<Outcome> refused;
+  Handover<Outcome> refused;
   OfflineApi(loop.client->jsonClient(identity))
-      .packageURL(languages, features, TibetanDialect::weizang, refused.sink());
-  EXPECT_EQ(std::get<AiError>(refused.wait()), AiError::cancelled());
+      .packageURL(languages, features, TibetanDialect::weizang, refused.receiver());
+  EXPECT_EQ(std::get<AiError>(refused.take()), AiError::cancelled());
   EXPECT_EQ(server.requests.size(), 1u);
 }
 

@@ -23,33 +23,6 @@ namespace tolv::core::testing {
 std::string accountToken(std::int64_t accountId, std::optional<double> expiresAt = std::nullopt,
                          std::string_view salt = "");
 
-// What a completion called on another thread handed over.
-template <class T>
-class Received {
- public:
-  std::function<void(T)> sink() {
-    return [this](T value) {
-      std::lock_guard guard(lock_);
-      values_.push_back(std::move(value));
-    };
-  }
-  std::size_t count() const {
-    std::lock_guard guard(lock_);
-    return values_.size();
-  }
-  bool ready() const { return count() > 0; }
-  // Spins the main loop until a value came; the first one.
-  T wait() {
-    EXPECT_TRUE(waitFor([this] { return ready(); }));
-    std::lock_guard guard(lock_);
-    return values_.front();
-  }
-
- private:
-  mutable std::mutex lock_;
-  std::vector<T> values_;
-};
-
 // One process's account session over a token held in memory. The store's
 // reads are queued and run only when a test asks, so a fresh session stays
 // loading until it signs in, out or loads.

@@ -12,8 +12,8 @@ namespace tolv::core {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Handover;
 using testing::LoopbackServer;
-using testing::Received;
 using testing::waitFor;
 using Reply = LoopbackServer::Reply;
 using Outcome = Result<bool, ClientConfigSyncer::Failure>;
@@ -45,20 +45,20 @@ class ClientConfigSyncerTest : public testing::SettingsTest {
 
   // Refreshes and runs the main queue until the outcome comes.
   Outcome refresh(bool force) {
-    Received<Outcome> received;
-    syncer->refresh(force, received.sink());
+    Handover<Outcome> received;
+    syncer->refresh(force, received.receiver());
     EXPECT_TRUE(waitFor([&] {
       mainQueue.runPending();
-      return received.ready();
+      return received.arrived();
     }));
-    return received.wait();
+    return received.take();
   }
   // The outcome of a refresh that must be decided before it returns.
   Outcome refreshAtOnce(bool force) {
-    Received<Outcome> received;
-    syncer->refresh(force, received.sink());
-    EXPECT_TRUE(received.ready());
-    return received.wait();
+    Handover<Outcome> received;
+    syncer->refresh(force, received.receiver());
+    EXPECT_TRUE(received.arrived());
+    return received.take();
   }
   std::optional<std::int64_t> storedVersion(const std::string& origin) const {
     const auto stored = settings->clientConfig().snapshot(origin);
@@ -118,14 +118,14 @@ TEST_F(ClientConfigSyncerTest, SpacesAttemptsAMinuteApartUnlessForcedAndRunsOneA
   EXPECT_EQ(server.requests.size(), 1u);
 
   server.reply = [](const LoopbackServer::Request&) { return Reply{200, config(5).body, {}, 300}; };
-  Received<Outcome> running;
-  syncer->refresh(true, running.sink());
+  Handover<Outcome> running;
+  syncer->refresh(true, running.receiver());
   EXPECT_FALSE(*refreshAtOnce(true));
   ASSERT_TRUE(waitFor([&] {
     mainQueue.runPending();
-    return running.ready();
+    return running.arrived();
   }));
-  EXPECT_TRUE(*running.wait());
+  EXPECT_TRUE(*running.take());
   EXPECT_EQ(server.requests.size(), 2u);
 
   // Failed attempts count for the spacing too.
@@ -227,12 +227,12 @@ TEST_F(ClientConfigSyncerTest, StartsOnceThenRefreshesEveryFiveMinutesAndOnTheSe
 }
 
 TEST_F(ClientConfigSyncerTest, AReplyForASyncerThatIsGoneIsDropped) {
-  Received<Outcome> received;
-  syncer->refresh(false, received.sink());
+  Handover<Outcome> received;
+  syncer->refresh(false, received.receiver());
   ASSERT_TRUE(waitFor([&] { return mainQueue.pendingCount() > 0; }));
   syncer.reset();
   mainQueue.runPending();
-  EXPECT_FALSE(received.ready());
+  EXPECT_FALSE(received.arrived());
   EXPECT_EQ(storedVersion(server.baseAddress()), std::nullopt);
 }
 
