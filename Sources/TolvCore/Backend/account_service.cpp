@@ -17,12 +17,6 @@ using Kind = AccountSessionState::Kind;
 constexpr std::int64_t kDefaultTtlSeconds = 300;
 constexpr std::int64_t kDefaultResendAfter = 60;
 
-AiError loggedOut() {
-  auto error = AiError::keyed("account.loggedOut");
-  error.statusCode = 401;
-  return error;
-}
-
 std::int64_t integerOr(const Json& reply, const char* key, std::int64_t fallback) {
   const auto found = reply.find(key);
   if (found == reply.end()) return fallback;
@@ -175,7 +169,7 @@ Result<AccountSessionIdentity, AiError> AccountService::requestIdentity() const 
     case Kind::kLoading:
       return AccountSessionState::loadingError();
     case Kind::kSignedOut:
-      return loggedOut();
+      return BackendClient::loggedOutError();
     case Kind::kFailed:
       break;
   }

@@ -34,8 +34,6 @@ nlohmann::json jsonObject(const std::string& body) {
   return parsed;
 }
 
-AiError loggedOut() { return AiError{L10n::t("account.loggedOut"), 401, std::nullopt}; }
-
 }  // namespace
 
 const std::shared_ptr<BackendClient>& BackendClient::shared() {
@@ -48,6 +46,12 @@ std::shared_ptr<BackendClient> BackendClient::make(Configuration configuration) 
 }
 
 AiError BackendClient::offlineError() { return AiError::keyed("offline.blocked"); }
+
+AiError BackendClient::loggedOutError() {
+  auto error = AiError::keyed("account.loggedOut");
+  error.statusCode = 401;
+  return error;
+}
 
 BackendClient::BackendClient(Passkey, Configuration configuration)
     : session_(std::move(configuration.session)),
@@ -245,7 +249,7 @@ void BackendClient::authorize(Request request, bool authorized, const std::optio
     request.headers.emplace_back("Authorization", "Bearer " + *bearer);
     request.sameOriginRedirectsOnly = true;
   } else if (requiresToken) {
-    return fail(loggedOut());
+    return fail(loggedOutError());
   }
 
   if (!captured) return send(std::move(request), std::nullopt);

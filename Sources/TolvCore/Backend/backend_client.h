@@ -81,6 +81,9 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
 
   // Status 0, "offline.blocked".
   static AiError offlineError();
+  // Status 401, "account.loggedOut": a call that needs a token while none is
+  // signed in.
+  static AiError loggedOutError();
 
   // Only make() builds a client, so that calls in flight can share it.
   struct Passkey {
