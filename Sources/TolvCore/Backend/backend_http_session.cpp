@@ -67,7 +67,7 @@ struct BackendHttpSession::State {
 BackendHttpSession::Configuration BackendHttpSession::requestConfiguration() { return {}; }
 
 BackendHttpSession::Configuration BackendHttpSession::downloadConfiguration() {
-  return {std::chrono::seconds(60), std::chrono::seconds(180), std::size_t{512} << 20};
+  return {std::chrono::seconds(60), std::chrono::seconds(180), std::size_t{64} << 20};
 }
 
 BackendHttpSession::BackendHttpSession(Configuration configuration)

@@ -59,7 +59,8 @@ class BackendHttpSession {
 
   // 20 s between bytes, 90 s in all, 32 MiB: JSON calls and small bodies.
   static Configuration requestConfiguration();
-  // 60 s between bytes, 180 s in all, 512 MiB: downloads.
+  // 60 s between bytes, 180 s in all, 64 MiB: downloads held in memory
+  // (word packs, hotwords); model packages stream to disk elsewhere.
   static Configuration downloadConfiguration();
 
   explicit BackendHttpSession(Configuration configuration = requestConfiguration());
