@@ -4,7 +4,6 @@
 
 #include "TolvCore/Account/account_session_store.h"
 #include "TolvCore/Account/account_token_store.h"
-#include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Foundation/device_identity.h"
 
@@ -13,15 +12,6 @@ namespace {
 
 using Json = nlohmann::json;
 using Kind = AccountSessionState::Kind;
-
-constexpr std::int64_t kDefaultTtlSeconds = 300;
-constexpr std::int64_t kDefaultResendAfter = 60;
-
-std::int64_t integerOr(const Json& reply, const char* key, std::int64_t fallback) {
-  const auto found = reply.find(key);
-  if (found == reply.end()) return fallback;
-  return exactInt64(*found).value_or(fallback);
-}
 
 // The same sign-in whose credential was invalidated exactly once since
 // `original` was taken: typically by the client when it saw the 401.
@@ -55,13 +45,7 @@ void AccountService::sendSms(std::string phone, Completion<SmsSendResult> comple
   client_->post(kSmsSendPath, Json{{"phone", std::move(phone)}}, false, std::nullopt, std::nullopt,
                 [completion = std::move(completion)](Result<Json, AiError> reply) {
                   if (!reply) return completion(reply.takeError());
-                  const auto& json = *reply;
-                  SmsSendResult result;
-                  result.ttlSeconds = integerOr(json, "ttlSeconds", kDefaultTtlSeconds);
-                  result.resendAfter = integerOr(json, "resendAfter", kDefaultResendAfter);
-                  const auto devMode = json.find("devMode");
-                  result.devMode = devMode != json.end() && devMode->is_boolean() && devMode->get<bool>();
-                  completion(result);
+                  completion(ServiceReplies::smsSendResult(*reply));
                 });
 }
 
@@ -69,23 +53,22 @@ void AccountService::verifySms(std::string phone, std::string code, Completion<E
   Json body{{"phone", std::move(phone)},
             {"code", std::move(code)},
             {"device", DeviceIdentity::registrationPayload()}};
-  client_->post(
-      kSmsVerifyPath, std::move(body), false, std::nullopt, std::nullopt,
-      [tokens = tokens_, completion = std::move(completion)](Result<Json, AiError> reply) {
-        if (!reply) return completion(reply.takeError());
-        const auto token = reply->find("token");
-        if (token == reply->end() || !token->is_string() || token->get_ref<const std::string&>().empty()) {
-          return completion(AiError::keyed("ai.err.server"));
-        }
-        auto profile = decodeUser(*reply);
-        // A reply without a readable profile stores nothing: the
-        // earlier session, if any, stays.
-        if (!profile) return completion(profile.takeError());
-        if (!tokens->mutate(std::nullopt, token->get<std::string>())) {
-          return completion(AiError::keyed("account.loginSaveFailed"));
-        }
-        completion(std::move(profile).value());
-      });
+  client_->post(kSmsVerifyPath, std::move(body), false, std::nullopt, std::nullopt,
+                [tokens = tokens_, completion = std::move(completion)](Result<Json, AiError> reply) {
+                  if (!reply) return completion(reply.takeError());
+                  auto token = ServiceReplies::token(*reply);
+                  if (!token) {
+                    return completion(AiError::keyed("ai.err.server"));
+                  }
+                  auto profile = decodeUser(*reply);
+                  // A reply without a readable profile stores nothing: the
+                  // earlier session, if any, stays.
+                  if (!profile) return completion(profile.takeError());
+                  if (!tokens->mutate(std::nullopt, std::move(*token))) {
+                    return completion(AiError::keyed("account.loginSaveFailed"));
+                  }
+                  completion(std::move(profile).value());
+                });
 }
 
 void AccountService::fetchProfile(Completion<EndUserProfile> completion) {
@@ -139,22 +122,9 @@ void AccountService::logout(Completion<void> completion) {
 }
 
 Result<EndUserProfile, AiError> AccountService::decodeUser(const Json& reply) {
-  if (!reply.is_object()) return AiError::parse();
-  const auto user = reply.find("user");
-  if (user == reply.end() || !user->is_object()) return AiError::parse();
-  const auto id = user->find("id");
-  if (id == user->end()) return AiError::parse();
-  const auto accountId = exactInt64(*id);
-  if (!accountId) return AiError::parse();
-  EndUserProfile profile;
-  profile.id = *accountId;
-  if (const auto phone = user->find("phoneMasked"); phone != user->end() && phone->is_string()) {
-    profile.phoneMasked = phone->get<std::string>();
-  }
-  if (const auto nickname = user->find("nickname"); nickname != user->end() && nickname->is_string()) {
-    profile.nickname = nickname->get<std::string>();
-  }
-  return profile;
+  auto profile = ServiceReplies::user(reply);
+  if (!profile) return AiError::parse();
+  return std::move(*profile);
 }
 
 Result<AccountSessionIdentity, AiError> AccountService::requestIdentity() const {

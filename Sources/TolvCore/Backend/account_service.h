@@ -10,21 +10,13 @@
 
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Backend/backend_client.h"
+#include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
 
 namespace tolv::core {
 
 class AccountSessionStore;
-
-// The signed-in user as the service describes them.
-struct EndUserProfile {
-  std::int64_t id = 0;      // the account id
-  std::string phoneMasked;  // for display; empty when the service sends none
-  std::optional<std::string> nickname;
-
-  bool operator==(const EndUserProfile&) const = default;
-};
 
 // The client of the service's account endpoints: SMS code, sign-in, profile
 // and sign-out. Keeps no state: the session lives in the session store, and
@@ -37,13 +29,7 @@ struct EndUserProfile {
 // the call returns; the others on the backend client's threads.
 class AccountService {
  public:
-  struct SmsSendResult {
-    std::int64_t ttlSeconds = 300;  // how long the code stays valid
-    std::int64_t resendAfter = 60;  // seconds before another code may be asked for
-    bool devMode = false;           // the service's flag, passed on unchanged
-
-    bool operator==(const SmsSendResult&) const = default;
-  };
+  using SmsSendResult = tolv::core::SmsSendResult;
   template <class T>
   using Completion = BackendClient::Completion<T>;
 

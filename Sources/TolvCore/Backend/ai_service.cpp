@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Service/lang_codes.h"
 
@@ -11,17 +12,6 @@ namespace tolv::core {
 namespace {
 
 using Json = nlohmann::json;
-
-// The reply's "text", trimmed; "ai.err.empty" when nothing is left.
-Result<std::string, AiError> pickText(Result<Json, AiError> reply) {
-  if (!reply) return reply.takeError();
-  const auto text = reply->find("text");
-  std::string picked = text != reply->end() && text->is_string()
-                           ? trimmingWhitespaceAndNewlines(text->get_ref<const std::string&>())
-                           : std::string();
-  if (picked.empty()) return AiError::emptyResult();
-  return picked;
-}
 
 std::string base64(std::string_view bytes) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
@@ -75,7 +65,10 @@ void AiService::send(std::string_view path, Json body, Completion completion) {
   // discards the reply when that session ends meanwhile.
   client_->post(path, std::move(body), true, std::nullopt, std::nullopt,
                 [completion = std::move(completion)](Result<Json, AiError> reply) {
-                  completion(pickText(std::move(reply)));
+                  if (!reply) return completion(reply.takeError());
+                  auto text = ServiceReplies::text(*reply);
+                  if (!text) return completion(AiError::emptyResult());
+                  completion(std::move(*text));
                 });
 }
 

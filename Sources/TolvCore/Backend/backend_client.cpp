@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/ui_language.h"
 #include "TolvCore/Foundation/log.h"
@@ -25,13 +26,6 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 std::string pathOf(const Request& request) {
   return QUrl(QString::fromStdString(request.url)).path(QUrl::FullyEncoded).toStdString();
-}
-
-// The reply body as a JSON object; an empty object for anything else.
-nlohmann::json jsonObject(const std::string& body) {
-  auto parsed = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return nlohmann::json::object();
-  return parsed;
 }
 
 }  // namespace
@@ -193,7 +187,8 @@ void BackendClient::getPublic(std::string_view path, std::optional<std::string> 
   session->start(request,
                  [self = shared_from_this(), request, completion = std::move(completion)](Outcome outcome) {
                    self->report(request, outcome);
-                   if (outcome.failure == Failure::bodyTooLarge) return completion(AiError::keyed("ai.err.server"));
+                   if (outcome.failure == Failure::bodyTooLarge)
+                     return completion(AiError::keyed("ai.err.server"));
                    if (outcome.failure != Failure::none) return completion(AiError::network());
                    if (!outcome.status) return completion(AiError::parse());
                    const int status = *outcome.status;
@@ -298,7 +293,7 @@ void BackendClient::runJSON(Request request, Snapshot captured, Completion<JSONR
     self->invalidateOn401(captured, outcome);
     const int status = *outcome.status;
     if (!isSuccess(status)) return completion(AiError::fromResponse(status, outcome.body, outcome.headers));
-    completion(JSONResponse{status, jsonObject(outcome.body)});
+    completion(JSONResponse{status, ServiceReplies::object(outcome.body)});
   });
 }
 
