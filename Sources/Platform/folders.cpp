@@ -40,11 +40,30 @@ std::filesystem::path Folders::applicationSupport() {
 
 std::filesystem::path Folders::caches() { return xdg("XDG_CACHE_HOME", ".cache"); }
 
-std::filesystem::path Folders::preferences() {
-  return xdg("XDG_CONFIG_HOME", ".config") / kProductFolder;
-}
+std::filesystem::path Folders::preferences() { return xdg("XDG_CONFIG_HOME", ".config") / kProductFolder; }
 
 std::filesystem::path Folders::inputMethods() { return applicationSupport() / "InputMethods"; }
+
+bool Folders::makePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    setError(error, "cannot create the folder " + folder.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) {
+    setError(error, "cannot inspect the folder " + folder.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+    setError(error, "the folder " + folder.string() + " is not a folder owned by this user");
+    return false;
+  }
+  if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) {
+    setError(error, "cannot make the folder " + folder.string() + " private: " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
 
 std::optional<std::filesystem::path> Folders::temporary(std::string* error) {
   std::filesystem::path base;
@@ -57,23 +76,7 @@ std::optional<std::filesystem::path> Folders::temporary(std::string* error) {
   }
   // A shared base such as /tmp needs a name no other user has taken.
   const auto folder = base / (std::string(kProductFolder) + "-" + std::to_string(getuid()));
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    setError(error, "cannot create the temporary folder " + folder.string() + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) {
-    setError(error, "cannot inspect the temporary folder " + folder.string() + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-    setError(error, "the temporary folder " + folder.string() + " is not a folder owned by this user");
-    return std::nullopt;
-  }
-  if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) {
-    setError(error, "cannot make the temporary folder " + folder.string() + " private: " + std::strerror(errno));
-    return std::nullopt;
-  }
+  if (!makePrivateFolder(folder, error)) return std::nullopt;
   return folder;
 }
 

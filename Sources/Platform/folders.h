@@ -24,6 +24,10 @@ class Folders {
   // `error`, a folder that is a symbolic link, not a folder, or not owned by
   // the user; tightens the mode of one that is.
   static std::optional<std::filesystem::path> temporary(std::string* error = nullptr);
+  // Makes `folder` in its existing parent, or finds it there, and leaves it a
+  // folder of the user with mode 0700. False, with the reason in `error`, when it is a
+  // symbolic link, not a folder, not the user's, or cannot be made private.
+  static bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
   // HOME, or the home folder of the user's account entry when HOME is unset.
   static std::filesystem::path home();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -8,7 +9,10 @@
 
 namespace tolv::core {
 
-// The skins of the candidate window.
+// The skins of the candidate window, in the order of the settings page and of
+// the skin catalog. The look of each comes from the catalog
+// (Catalogs/candidate_skin_catalog.h); its backdrop is fixed with its colours
+// (Catalogs/skin_colors.h).
 enum class CandidateSkin {
   paper,
   indigo,
@@ -43,5 +47,10 @@ struct RawValues<CandidateSkin> {
       {CandidateSkin::berryBubble, "berry_bubble"},
   }};
 };
+
+// "skin.<identifier>".
+std::string l10nKey(CandidateSkin skin);
+// The fixed Chinese name that labels developer renderings.
+std::string_view chineseName(CandidateSkin skin);
 
 }  // namespace tolv::core

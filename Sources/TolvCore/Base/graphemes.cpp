@@ -18,4 +18,12 @@ std::vector<std::string> graphemes(std::string_view text) {
   return result;
 }
 
+std::size_t characterCount(std::string_view text) {
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+  std::size_t count = 0;
+  while (finder.toNextBoundary() != -1) ++count;
+  return count;
+}
+
 }  // namespace tolv::core

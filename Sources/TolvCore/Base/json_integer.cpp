@@ -22,4 +22,9 @@ std::optional<std::int64_t> exactInt64(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+std::optional<std::int64_t> truncatedInt64(const nlohmann::json& value) {
+  if (value.is_number_float()) return exactInt64(nlohmann::json(std::trunc(value.get<double>())));
+  return exactInt64(value);
+}
+
 }  // namespace tolv::core

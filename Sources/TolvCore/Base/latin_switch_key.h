@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -8,7 +9,8 @@
 
 namespace tolv::core {
 
-// The key that toggles Latin mode.
+// The key that toggles Latin mode: a tap of Caps Lock, a lone tap of either
+// Shift key, or none.
 enum class LatinSwitchKey { capsLock, shift, off };
 
 template <>
@@ -19,5 +21,12 @@ struct RawValues<LatinSwitchKey> {
       {LatinSwitchKey::off, "off"},
   }};
 };
+
+// "latinKey.<raw value>".
+std::string l10nKey(LatinSwitchKey key);
+// The localised text of the key's label.
+std::string displayName(LatinSwitchKey key);
+// The fixed Chinese name.
+std::string_view chineseName(LatinSwitchKey key);
 
 }  // namespace tolv::core

@@ -36,4 +36,10 @@ std::string_view trimmingSuffixSlash(std::string_view text) {
   return text;
 }
 
+std::string_view trimmingSpacesAndTabs(std::string_view text) {
+  const auto begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
 }  // namespace tolv::core

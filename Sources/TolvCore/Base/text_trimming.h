@@ -12,5 +12,7 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 std::string trimmingWhitespace(std::string_view text);
 // `text` without every "/" at its end: a base URL before a path is appended.
 std::string_view trimmingSuffixSlash(std::string_view text);
+// `text` without ASCII spaces and tabs at either end.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
 
 }  // namespace tolv::core

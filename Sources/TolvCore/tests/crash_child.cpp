@@ -36,7 +36,8 @@ class RefusingClient : public tolv::core::CrashUploadClient {
 };
 
 [[noreturn]] void writeToUnmappedPage() {
-  auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* page =
+      static_cast<volatile char*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   page[0] = 1;
   std::abort();
 }

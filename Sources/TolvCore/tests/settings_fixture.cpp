@@ -1,6 +1,7 @@
 #include "TolvCore/tests/settings_fixture.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "Platform/bundle.h"
 #include "Platform/folders.h"
@@ -22,10 +23,25 @@ void installEdition(std::string_view edition) {
                     std::string(edition) + "\"}");
 }
 
+void installBuildBundle() {
+  std::string error;
+  auto bundle = platform::Bundle::open(std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents", &error);
+  ASSERT_TRUE(bundle) << error;
+  platform::Bundle::installMain(*bundle);
+}
+
+std::string buildBundleResource(std::string_view name) {
+  const auto file = std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources" / name;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(in) << file;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 void SettingsTest::SetUp() {
   installEdition("full");
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  file = platform::Folders::preferences() / (std::string(test->test_suite_name()) + "." + test->name() + ".ini");
+  file =
+      platform::Folders::preferences() / (std::string(test->test_suite_name()) + "." + test->name() + ".ini");
   std::filesystem::remove(file);
   defaults = platform::UserDefaults::atFile(file);
   observer = center.addObserver(std::string(ImeSettings::didChangeNotification), nullptr,
@@ -41,7 +57,9 @@ void SettingsTest::recreate(bool broadcasts) {
   posted.clear();
 }
 
-void SettingsTest::store(std::string_view key, const nlohmann::json& value) { ASSERT_TRUE(defaults->set(key, value)); }
+void SettingsTest::store(std::string_view key, const nlohmann::json& value) {
+  ASSERT_TRUE(defaults->set(key, value));
+}
 
 std::vector<std::string> SettingsTest::postedKeys() const {
   std::vector<std::string> keys;

@@ -18,6 +18,11 @@ namespace tolv::core::testing {
 void installBundleInfo(std::string_view infoJson);
 // Makes the process's bundle one of the given edition ("full", "mongolian").
 void installEdition(std::string_view edition);
+// Makes the process's bundle the one the build lays out, with the shipped
+// resources.
+void installBuildBundle();
+// The bytes of a resource of the build's bundle.
+std::string buildBundleResource(std::string_view name);
 
 // A settings object over a fresh defaults file of its own, in the full
 // edition, with its notifications recorded.
