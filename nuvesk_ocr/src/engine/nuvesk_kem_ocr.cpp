@@ -106,7 +106,10 @@ int kem_ocr_init_by_dir(const char* language, const char* res_dir, const char* p
 
 int kem_ocr_init_by_file(const char* /*language*/, const char* /*data*/, int /*size*/, int /*device_index*/,
                          int /*warm_up*/, void** /*handle*/) {
-  nuvesk::ocr::PrintLine("init by file is unsupport");
+  try {
+    nuvesk::ocr::PrintLine("init by file is unsupport");
+  } catch (...) {
+  }
   return KEM_OCR_UNSUPPORTED;
 }
 

@@ -21,8 +21,8 @@ class NuveskCodeStringBinarySearch : public NuveskProcessingDataBase {
   static_assert(std::is_unsigned_v<Code> && std::is_unsigned_v<Offset>);
 
  public:
-  using NuveskProcessingDataBase::NuveskProcessingDataBase;
   using NuveskProcessingDataBase::Load;
+  using NuveskProcessingDataBase::NuveskProcessingDataBase;
   using NuveskProcessingDataBase::Update;
 
   // Both need exactly two non-empty buffers: the character data, then the

@@ -64,7 +64,8 @@ int Put(S_INTERNAL_SESSION& session, const PutRequest& request, const char* para
 using namespace nuvesk::ocr;
 
 int NuveskOCRVersion(char* buffer, int size) {
-  if (buffer != nullptr && size >= 1) std::snprintf(buffer, static_cast<std::size_t>(size), "%s", kVersionText);
+  if (buffer != nullptr && size >= 1)
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", kVersionText);
   return kVersionLength;
 }
 
@@ -108,8 +109,8 @@ int NuveskOCRSessionEnd(void* session) {
   }
 }
 
-int NuveskOCRPut(void* session, const char* params, const void* data, int size, NuveskOCRResultCallback callback,
-                 void* user_data) {
+int NuveskOCRPut(void* session, const char* params, const void* data, int size,
+                 NuveskOCRResultCallback callback, void* user_data) {
   try {
     S_INTERNAL_SESSION* live = LiveSession(session, __func__, __LINE__);
     if (live == nullptr) return NUVESK_OCR_INVALID_SESSION;

@@ -78,8 +78,6 @@ bool CNuveskParamParser::GetValue(const char* key, int& value) const {
   return true;
 }
 
-bool CNuveskParamParser::IsKeyExist(const char* key) const {
-  return key != nullptr && values_.contains(key);
-}
+bool CNuveskParamParser::IsKeyExist(const char* key) const { return key != nullptr && values_.contains(key); }
 
 }  // namespace nuvesk::ocr

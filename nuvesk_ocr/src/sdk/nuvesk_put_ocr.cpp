@@ -46,13 +46,15 @@ void FinishRun(S_INTERNAL_SESSION& session, t_e_nuvesk_in input_mode, int code) 
   session.busy.store(false);
 }
 
-int NuveskOCRCallEngine(NuveskOCRProcessCBParam& param, t_e_nuvesk_in input_mode, const void* data, int size) {
+int NuveskOCRCallEngine(NuveskOCRProcessCBParam& param, t_e_nuvesk_in input_mode, const void* data,
+                        int size) {
   S_INTERNAL_SESSION& session = *param.session;
   NUVESK_OCR_LOG_I("start call kem_ocr_read input mode " + std::to_string(input_mode) + " size " +
                    std::to_string(size));
   const kem_ocr_line_callback line_callback =
       param.line_callback != nullptr ? param.line_callback : my_ocr_engine_cb_sync;
-  const int code = session.engine->Read(session.engine_session, input_mode, data, size, line_callback, &param);
+  const int code =
+      session.engine->Read(session.engine_session, input_mode, data, size, line_callback, &param);
   NUVESK_OCR_LOG_I("end call kem_ocr_read " + std::to_string(code));
   if (code == 0) return 0;
   NUVESK_OCR_LOG_E("call ocr engine failed " + std::to_string(code) + " .");

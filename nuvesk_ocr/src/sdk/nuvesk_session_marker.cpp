@@ -89,9 +89,9 @@ int MakeOCRSession(S_INTERNAL_SESSION& session, const CNuveskParamParser& params
   CNuveskEngineParamTransform::OCRModeToEngine(session.ocr_mode);
   NUVESK_OCR_LOG_I("begin call engine init by dir");
   session.engine = &CurrentOcrEngine();
-  const int result =
-      session.engine->InitByDir(session.language.c_str(), res_dir, session.resource_file_prefix.c_str(),
-                                session.hardware_index, warm_up ? 1 : 0, max_side_len, &session.engine_session);
+  const int result = session.engine->InitByDir(session.language.c_str(), res_dir,
+                                               session.resource_file_prefix.c_str(), session.hardware_index,
+                                               warm_up ? 1 : 0, max_side_len, &session.engine_session);
   NUVESK_OCR_LOG_I("end call engine init by dir ret: " + std::to_string(result));
   if (result != 0) {
     NUVESK_OCR_LOG_E("call engine init falied ret: " + std::to_string(result));

@@ -15,7 +15,9 @@
 namespace nuvesk::ocr {
 namespace {
 
-std::string AbilityText(const S_INTERNAL_SESSION& session) { return "ability " + std::to_string(session.ability); }
+std::string AbilityText(const S_INTERNAL_SESSION& session) {
+  return "ability " + std::to_string(session.ability);
+}
 
 int PutFailed(const S_INTERNAL_SESSION& session, int code) {
   NUVESK_OCR_LOG_E(AbilityText(session) + " put failed " + std::to_string(code));

@@ -8,14 +8,17 @@
  *
  * OUTPUT receives one record per line (standard output carries the
  * library's log): "version <length> <text>", then per image the line JSON
- * texts it delivered followed by "put <file> <code>", then "end <code>". Exit status 0 when every call succeeded.
+ * texts it delivered followed by "put <file> <code>", then "end <code>".
+ * Exit status 0 when every call succeeded.
  */
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "nuvesk_ocr.h"
 
-static void write_line(void* user_data, const char* line_json) { fprintf((FILE*)user_data, "%s\n", line_json); }
+static void write_line(void* user_data, const char* line_json) {
+  fprintf((FILE*)user_data, "%s\n", line_json);
+}
 
 static char* read_file(const char* path, long* size) {
   FILE* file = fopen(path, "rb");

@@ -1,6 +1,7 @@
 #include "sdk/fake_ocr_engine.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace nuvesk::ocr::testing {
 
@@ -12,6 +13,7 @@ int FakeOcrEngine::InitByDir(const char* language, const char* res_dir, const ch
                              int warm_up, int max_side_len, void** handle) {
   const std::lock_guard lock(mutex_);
   init_calls_.push_back({language, res_dir, prefix, device_index, warm_up, max_side_len});
+  if (init_throws_) throw std::runtime_error("engine cannot open");
   if (init_result_ != 0) return init_result_;
   auto session = std::make_unique<Session>();
   *handle = session.get();
@@ -21,16 +23,18 @@ int FakeOcrEngine::InitByDir(const char* language, const char* res_dir, const ch
 
 int FakeOcrEngine::Read(void* handle, int /*input_mode*/, const void* data, int size,
                         kem_ocr_line_callback callback, void* user_data) {
-  const std::string image = data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), size) : "";
+  const std::string image =
+      data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), size) : "";
   Session* session = nullptr;
   {
     std::unique_lock lock(mutex_);
     const auto found = sessions_.find(handle);
     if (found == sessions_.end() || image.empty()) return 2;
+    reads_.push_back(image);
+    if (image == "!throw") throw std::runtime_error("engine failure");
     session = found->second.get();
     if (session->reading) overlapped_ = true;
     session->reading = true;
-    reads_.push_back(image);
     if (image.starts_with("!block")) {
       const int generation = generation_;
       ++blocked_;
@@ -70,6 +74,11 @@ int FakeOcrEngine::Uninit(void** handle) {
 void FakeOcrEngine::FailInit(int code) {
   const std::lock_guard lock(mutex_);
   init_result_ = code;
+}
+
+void FakeOcrEngine::ThrowOnInit(bool on) {
+  const std::lock_guard lock(mutex_);
+  init_throws_ = on;
 }
 
 void FakeOcrEngine::Release() {

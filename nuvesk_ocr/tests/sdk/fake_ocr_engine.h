@@ -14,9 +14,10 @@ namespace nuvesk::ocr::testing {
 // An engine without models, installed for the sessions a test begins. An
 // image is a text: one recognised line per line of it, each with the score
 // 0.5 and a box whose top-left y is 10 times the line's index. A first line
-// "!code N" fails the read with engine code N; a first line "!block" makes
-// the read wait for the next Release() before it reports the other lines,
-// so a test can hold a run in progress.
+// "!code N" fails the read with engine code N; the image "!throw" makes it
+// throw std::runtime_error; a first line "!block" makes the read wait for
+// the next Release() before it reports the other lines, so a test can hold a
+// run in progress.
 class FakeOcrEngine : public OcrEngine {
  public:
   struct InitCall {
@@ -40,6 +41,8 @@ class FakeOcrEngine : public OcrEngine {
 
   // The engine code the next opens return.
   void FailInit(int code);
+  // Whether the next opens throw std::runtime_error.
+  void ThrowOnInit(bool on);
   // Lets the reads blocked now go on.
   void Release();
   // Waits until a read is blocked.
@@ -60,6 +63,7 @@ class FakeOcrEngine : public OcrEngine {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   int init_result_ = 0;
+  bool init_throws_ = false;
   // Counts the releases.
   int generation_ = 0;
   int blocked_ = 0;

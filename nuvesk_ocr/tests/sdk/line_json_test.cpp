@@ -20,8 +20,8 @@ tag_NUVESK_TEXT_RECT Box(int x0, int y0, int x2, int y2) {
 
 // The members after "score" for the box (10, 20) - (50, 80).
 std::string Line(const std::string& score, const std::string& txt) {
-  return R"([{"bottom_left_x":10,"bottom_left_y":80,"bottom_right_x":50,"bottom_right_y":80,"score":)" + score +
-         R"(,"top_left_x":10,"top_left_y":20,"top_right_x":50,"top_right_y":20,"txt":)" + txt + "}]";
+  return R"([{"bottom_left_x":10,"bottom_left_y":80,"bottom_right_x":50,"bottom_right_y":80,"score":)" +
+         score + R"(,"top_left_x":10,"top_left_y":20,"top_right_x":50,"top_right_y":20,"txt":)" + txt + "}]";
 }
 
 TEST(LineJson, WritesSortedMembersWithoutBlanks) {
@@ -60,7 +60,10 @@ TEST(LineJson, EscapesOnlyWhatJsonNeeds) {
       {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
       {"\x01\x1f", R"("\u0001\u001f")"},
       // Bytes that are not UTF-8 are replaced rather than refused.
-      {"a\xff" "b", "\"a\xEF\xBF\xBD" "b\""},
+      {"a\xff"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
   };
   const tag_NUVESK_TEXT_RECT box = Box(10, 20, 50, 80);
   for (const Case& c : cases) {

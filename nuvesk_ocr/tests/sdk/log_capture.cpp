@@ -22,7 +22,8 @@ class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override {
     static constexpr char kLevels[] = "TDIWECO";
-    entries_.push_back({kLevels[message.level], message.source.funcname != nullptr ? message.source.funcname : "",
+    entries_.push_back({kLevels[message.level],
+                        message.source.funcname != nullptr ? message.source.funcname : "",
                         std::string(message.payload.data(), message.payload.size())});
   }
   void flush_() override {}

@@ -78,13 +78,15 @@ TEST(ReplacementTable, PacksWithTheSameDigestsShareOneTable) {
 TEST(ReplacementTable, KeyIsTheDigestsJoinedWithoutSeparator) {
   std::shared_ptr<Table> split_late;
   std::shared_ptr<Table> split_early;
-  ASSERT_EQ(Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tab\tpost_charset_replace_ofs_ocr_v1\tc"},
-                  split_late),
-            0);
-  ASSERT_EQ(Share(PackSpec{.characters = "xyz",
-                           .digest_table = "post_charset_replace_ocr_v1\ta\tpost_charset_replace_ofs_ocr_v1\tbc"},
-                  split_early),
-            0);
+  ASSERT_EQ(
+      Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tab\tpost_charset_replace_ofs_ocr_v1\tc"},
+            split_late),
+      0);
+  ASSERT_EQ(
+      Share(PackSpec{.characters = "xyz",
+                     .digest_table = "post_charset_replace_ocr_v1\ta\tpost_charset_replace_ofs_ocr_v1\tbc"},
+            split_early),
+      0);
   EXPECT_EQ(split_late, split_early);
   EXPECT_EQ(TableSet::GetInstance().UseCount("abc"), 2);
   TableSet::GetInstance().ReleaseData(split_late);
@@ -93,10 +95,11 @@ TEST(ReplacementTable, KeyIsTheDigestsJoinedWithoutSeparator) {
 
 TEST(ReplacementTable, IgnoresAnOddLastOffsetByte) {
   std::shared_ptr<Table> table;
-  ASSERT_EQ(Share(PackSpec{.offsets = std::string("\x01\x00\x02\x01\xff\xff\x07", 7),
-                           .digest_table = "post_charset_replace_ocr_v1\todd\tpost_charset_replace_ofs_ocr_v1\t7"},
-                  table),
-            0);
+  ASSERT_EQ(
+      Share(PackSpec{.offsets = std::string("\x01\x00\x02\x01\xff\xff\x07", 7),
+                     .digest_table = "post_charset_replace_ocr_v1\todd\tpost_charset_replace_ofs_ocr_v1\t7"},
+            table),
+      0);
   EXPECT_EQ(table->offsets(), (std::vector<unsigned short>{1, 0x0102, 0xffff}));
   TableSet::GetInstance().ReleaseData(table);
 }
@@ -130,15 +133,17 @@ TEST(ReplacementTable, MissingEntriesOrDigestsAreRefused) {
 
 TEST(ReplacementTable, UpdateMovesAHolderToAnotherTable) {
   std::shared_ptr<Table> holder;
-  ASSERT_EQ(Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t1"},
-                  holder),
-            0);
+  ASSERT_EQ(
+      Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t1"},
+            holder),
+      0);
   const std::shared_ptr<Table> old = holder;
   // A second CreateInstance on a filled holder updates it.
-  ASSERT_EQ(Share(PackSpec{.characters = "new",
-                           .digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t2"},
-                  holder),
-            0);
+  ASSERT_EQ(
+      Share(PackSpec{.characters = "new",
+                     .digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t2"},
+            holder),
+      0);
   EXPECT_NE(holder, old);
   EXPECT_EQ(TableSet::GetInstance().UseCount("u1"), 0);
   EXPECT_EQ(TableSet::GetInstance().UseCount("u2"), 1);
@@ -146,9 +151,10 @@ TEST(ReplacementTable, UpdateMovesAHolderToAnotherTable) {
 
   // The same key again: the holder keeps its instance and its count.
   const std::shared_ptr<Table> same = holder;
-  ASSERT_EQ(Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t2"},
-                  holder),
-            0);
+  ASSERT_EQ(
+      Share(PackSpec{.digest_table = "post_charset_replace_ocr_v1\tu\tpost_charset_replace_ofs_ocr_v1\t2"},
+            holder),
+      0);
   EXPECT_EQ(holder, same);
   EXPECT_EQ(TableSet::GetInstance().UseCount("u2"), 1);
 

@@ -118,6 +118,30 @@ TEST_F(OcrModelSession, AnUnreadableImageFailsAndTheSessionGoesOn) {
   EXPECT_TRUE(collector.Lines().empty());
 }
 
+// Begin refuses resources the real engine cannot use, and leaves nothing.
+TEST(OcrModelSessions, RefuseMissingOrUnsuitableResources) {
+  const std::string pack_dir = NUVESK_OCR_CHINESE_PACK_DIR;
+  struct Case {
+    std::string params;
+    int engine_code;
+    int code;
+  };
+  const Case cases[] = {
+      {"res_dir=" + pack_dir + "/absent", 6, 12009},
+      {"res_dir=" + pack_dir + ",res_file_prefix=zz_", 6, 12009},
+      {"res_dir=" + pack_dir + ",language=kor", 5, 12008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    testing::LogCapture log;
+    void* session = nullptr;
+    EXPECT_EQ(NuveskOCRSessionBegin(c.params.c_str(), &session), c.code);
+    EXPECT_EQ(session, nullptr);
+    EXPECT_TRUE(log.Logged('E', "call engine init falied ret: " + std::to_string(c.engine_code)));
+    EXPECT_TRUE(log.Logged('E', "make session failed " + std::to_string(c.code)));
+  }
+}
+
 // Several sessions begun, used and ended from threads of their own at once;
 // the thread sanitizer build checks the locking on the real pipeline.
 TEST(OcrModelSessions, ServeThreadsAtOnce) {

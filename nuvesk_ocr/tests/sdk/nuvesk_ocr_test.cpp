@@ -17,6 +17,9 @@
 #include "sdk/fake_ocr_engine.h"
 #include "sdk/internal_session.h"
 #include "sdk/log_capture.h"
+#include "sdk/nuvesk_put_ocr.h"
+#include "sdk/nuvesk_sdk.h"
+#include "sdk/nuvesk_session_put.h"
 #include "sdk/session_test_support.h"
 
 namespace nuvesk::ocr {
@@ -38,8 +41,8 @@ std::string FakeLine(int index, const std::string& text) {
   const std::string top = std::to_string(10 * index);
   const std::string bottom = std::to_string(10 * index + 8);
   return R"([{"bottom_left_x":0,"bottom_left_y":)" + bottom + R"(,"bottom_right_x":100,"bottom_right_y":)" +
-         bottom + R"(,"score":0.5,"top_left_x":0,"top_left_y":)" + top + R"(,"top_right_x":100,"top_right_y":)" +
-         top + R"(,"txt":")" + text + "\"}]";
+         bottom + R"(,"score":0.5,"top_left_x":0,"top_left_y":)" + top +
+         R"(,"top_right_x":100,"top_right_y":)" + top + R"(,"txt":")" + text + "\"}]";
 }
 
 class OcrInterface : public ::testing::Test {
@@ -80,7 +83,8 @@ TEST_F(OcrInterface, VersionIsTheBuildTimeAndRevision) {
   char buffer[128];
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(NuveskOCRVersion(buffer, sizeof buffer), 60);
-  EXPECT_TRUE(std::regex_match(buffer, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.[0-9a-f]{40})"))) << buffer;
+  EXPECT_TRUE(std::regex_match(buffer, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.[0-9a-f]{40})")))
+      << buffer;
   const std::string full = buffer;
 
   std::memset(buffer, 'x', sizeof buffer);
@@ -107,30 +111,78 @@ TEST_F(OcrInterface, BeginRefusesBadSessionsAndLeavesNothing) {
   };
   const std::string dir = SessionParams();
   const Case cases[] = {
-      {"engine type checked before the out-pointer", "engine_type=gpu", true, 0, 12016,
+      {"engine type checked before the out-pointer",
+       "engine_type=gpu",
+       true,
+       0,
+       12016,
        {"param \"engine_type\" is invalid"}},
       {"null out-pointer", dir + ",engine_type=local", true, 0, 12001, {"session_id is null"}},
-      {"no res_dir", "", false, 0, 12003,
+      {"no res_dir",
+       "",
+       false,
+       0,
+       12003,
        {"session param \"res_dir\" is not set", "make session failed 12003"}},
-      {"empty res_dir", "res_dir= ,language=chs", false, 0, 12003,
+      {"empty res_dir",
+       "res_dir= ,language=chs",
+       false,
+       0,
+       12003,
        {"session param \"res_dir\" is not set", "make session failed 12003"}},
-      {"bad hardware", dir + ",hardware=gpu8", false, 0, 12013,
+      {"bad hardware",
+       dir + ",hardware=gpu8",
+       false,
+       0,
+       12013,
        {"session param \"hardware\" is invalid 12013", "make session failed 12013"}},
-      {"bad mode", dir + ",mode=diagonal", false, 0, 12034,
+      {"bad mode",
+       dir + ",mode=diagonal",
+       false,
+       0,
+       12034,
        {"session param \"mode\" is invalid 12034", "make session failed 12034"}},
-      {"gpu without index", dir + ",hardware=gpu3", false, 0, 12013,
+      {"gpu without index",
+       dir + ",hardware=gpu3",
+       false,
+       0,
+       12013,
        {"hw 5 index -1 invalid", "make session failed 12013"}},
-      {"cloud with bad hardware", dir + ",engine_type=cloud,hardware=gpu1", false, 0, 12013,
+      {"cloud with bad hardware",
+       dir + ",engine_type=cloud,hardware=gpu1",
+       false,
+       0,
+       12013,
        {"hw 3 index -1 invalid", "make session failed 12013"}},
-      {"cloud", dir + ",engine_type=cloud", false, 0, 10045,
+      {"cloud",
+       dir + ",engine_type=cloud",
+       false,
+       0,
+       10045,
        {"unsupport cloud ability", "make session failed 10045"}},
-      {"language not served", dir, false, 5, 12008,
+      {"language not served",
+       dir,
+       false,
+       5,
+       12008,
        {"read p file failed", "call engine init falied ret: 5", "make session failed 12008"}},
-      {"model pack unusable", dir, false, 6, 12009,
+      {"model pack unusable",
+       dir,
+       false,
+       6,
+       12009,
        {"read p file failed", "call engine init falied ret: 6", "make session failed 12009"}},
-      {"engine code outside the table", dir, false, 13, 13,
+      {"engine code outside the table",
+       dir,
+       false,
+       13,
+       13,
        {"read p file failed", "call engine init falied ret: 13", "make session failed 13"}},
-      {"negative engine code", dir, false, -1, -1,
+      {"negative engine code",
+       dir,
+       false,
+       -1,
+       -1,
        {"read p file failed", "call engine init falied ret: -1", "make session failed -1"}},
   };
   for (const Case& c : cases) {
@@ -242,13 +294,37 @@ TEST_F(OcrInterface, RefusedPutsChangeNothing) {
   };
   const Case cases[] = {
       {"null callback", "file_format=png", "a", false, 12001, {"callback is null"}},
-      {"bad input mode", "input_mode=later", "a", true, 12019, {"ability 1 put param \"input_mode\" is invalid"}},
+      {"bad input mode",
+       "input_mode=later",
+       "a",
+       true,
+       12019,
+       {"ability 1 put param \"input_mode\" is invalid"}},
       {"no data", "", nullptr, true, 12001, {"put data is empty", "ability 1 put failed 12001"}},
-      {"end without data opening a task", "input_mode=end", nullptr, true, 12001,
+      {"end without data opening a task",
+       "input_mode=end",
+       nullptr,
+       true,
+       12001,
        {"put data is empty", "ability 1 put failed 12001"}},
-      {"bad file format", "file_format=png", "a", true, 12001, {"file format png invalid", "ability 1 put failed 12001"}},
-      {"bad pdf type", "pdf_type=raster", "a", true, 12001, {"pdf type raster invalid", "ability 1 put failed 12001"}},
-      {"bad out type", "out_type=html", "a", true, 12001, {"out type html invalid", "ability 1 put failed 12001"}},
+      {"bad file format",
+       "file_format=png",
+       "a",
+       true,
+       12001,
+       {"file format png invalid", "ability 1 put failed 12001"}},
+      {"bad pdf type",
+       "pdf_type=raster",
+       "a",
+       true,
+       12001,
+       {"pdf type raster invalid", "ability 1 put failed 12001"}},
+      {"bad out type",
+       "out_type=html",
+       "a",
+       true,
+       12001,
+       {"out type html invalid", "ability 1 put failed 12001"}},
   };
   void* session = Begin();
   // A finished queued task whose lines nobody has read yet: a put that
@@ -295,6 +371,90 @@ TEST_F(OcrInterface, EngineFailuresEndTheTaskWithTheirMappedCode) {
     EXPECT_EQ(collector.Lines(), Texts{FakeLine(0, "fine")});
   }
   EXPECT_EQ(NuveskOCRSessionEnd(session), 0);
+}
+
+TEST_F(OcrInterface, UnexpectedFailuresAreReportedAndTheSessionGoesOn) {
+  engine_.ThrowOnInit(true);
+  void* failed = reinterpret_cast<void*>(0x1234);
+  EXPECT_EQ(NuveskOCRSessionBegin(SessionParams().c_str(), &failed), 12042);
+  EXPECT_EQ(failed, reinterpret_cast<void*>(0x1234));
+  EXPECT_TRUE(log_.Logged('E', "unexpected failure: engine cannot open"));
+  engine_.ThrowOnInit(false);
+
+  void* session = Begin();
+  log_.Clear();
+  Collector collector;
+  EXPECT_EQ(Put(session, "", "!throw", collector), 12042);
+  EXPECT_EQ(log_.Texts('E'), (Texts{"put failed: engine failure", "ability 1 put failed 12042"}));
+  EXPECT_EQ(Put(session, "", "a", collector), 0);
+  EXPECT_EQ(collector.Lines(), Texts{FakeLine(0, "a")});
+
+  log_.Clear();
+  ASSERT_EQ(PutAsync(session, "", "!throw"), 0);
+  EXPECT_EQ(Drain(session), std::make_pair(Texts{}, 12042));
+  EXPECT_EQ(log_.Texts('E'), Texts{"queued input failed: engine failure"});
+  int code = PutAsync(session, "", "b");
+  while (code == 14022) code = PutAsync(session, "", "b");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Drain(session), std::make_pair(Texts{"b"}, 0));
+  EXPECT_EQ(NuveskOCRSessionEnd(session), 0);
+  EXPECT_EQ(engine_.open_sessions(), 0);
+}
+
+// Refusals of the layers behind the exported functions, which those
+// functions never trigger: they always pass one input, their own line
+// callbacks and a known ability.
+TEST_F(OcrInterface, InnerLayersRefuseWhatTheExportedFunctionsNeverPass) {
+  void* session = Begin();
+  S_INTERNAL_SESSION& record = *static_cast<S_INTERNAL_SESSION*>(session);
+  const PutRequest request{PutType::kCallback, Collector::Collect, nullptr};
+  const PutInput two[] = {{"a", 1}, {"b", 1}};
+  log_.Clear();
+  EXPECT_EQ(NuveskPut(record, request, "", {}), 12001);
+  EXPECT_EQ(log_.Texts('E'), Texts{"input data count is invalid(0)"});
+  log_.Clear();
+  EXPECT_EQ(NuveskPut(record, request, "", two), 12001);
+  EXPECT_EQ(log_.Texts('E'), (Texts{"put data is invalid", "ability 1 put failed 12001"}));
+  EXPECT_EQ(engine_.reads(), Texts{});
+
+  // Line callbacks skip what they cannot deliver.
+  Collector collector;
+  NuveskOCRProcessCBParam without_session{nullptr, Collector::Collect, &collector, my_ocr_engine_cb_sync};
+  NuveskOCRProcessCBParam without_callback{&record, nullptr, &collector, my_ocr_engine_cb_sync};
+  struct Case {
+    kem_ocr_line_callback callback;
+    void* user_data;
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {my_ocr_engine_cb_sync, &without_callback, nullptr, "ocr cb text is null"},
+      {my_ocr_engine_cb_sync, nullptr, "a", "ocr sync engine cb user param is null"},
+      {my_ocr_engine_cb_sync, &without_session, "a", "ocr sync engine cb user param session is null"},
+      {my_ocr_engine_cb_sync, &without_callback, "a", "ocr callback is null"},
+      {my_ocr_engine_cb_async, nullptr, "a", "ocr engine cb user param session is null"},
+      {my_ocr_engine_cb_async, &without_session, "a", "ocr engine cb user param session is null"},
+      {my_ocr_engine_cb_async, &without_callback, "", "ocr cb text is empty str"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    log_.Clear();
+    c.callback(c.user_data, c.text, 0.5f, nullptr);
+    EXPECT_EQ(log_.Texts('E'), Texts{c.error});
+  }
+  EXPECT_TRUE(collector.Lines().empty());
+  EXPECT_TRUE(record.results.lines.empty());
+
+  // Only the on-device and the cloud ability can be set up.
+  log_.Clear();
+  std::unique_ptr<S_INTERNAL_SESSION> unknown;
+  CNuveskParamParser params;
+  params.Parser(SessionParams().c_str());
+  EXPECT_EQ(NuveskSessionBegin(static_cast<ENuveskAbilityTypes>(7), "v", params, unknown), 12005);
+  EXPECT_EQ(unknown, nullptr);
+  EXPECT_EQ(log_.Texts('E'), (Texts{"sdk version: v", "Unknow ability 7"}));
+  EXPECT_EQ(NuveskOCRSessionEnd(session), 0);
+  EXPECT_EQ(engine_.open_sessions(), 0);
 }
 
 TEST_F(OcrInterface, TasksKeepTheirPutFormAndKeys) {
@@ -371,6 +531,8 @@ TEST_F(OcrInterface, QueuedPutHandsItsLinesOutOneByOne) {
   EXPECT_EQ(Put(session, "input_mode=once", "y", collector), 14022);
   EXPECT_EQ(Get(session).code, 14004);
   engine_.Release();
+  // With the run finished, the last line comes with 0.
+  WaitUntilIdle(session);
 
   const std::vector<Got> got = GetAll(session);
   ASSERT_EQ(got.size(), 3u);

@@ -36,7 +36,8 @@ TEST(CNuveskParamParser, SplitsTrimsAndSkipsMalformedSegments) {
   const Case cases[] = {
       {"null", nullptr, {}},
       {"empty", "", {}},
-      {"blanks around everything", " input_mode = continue , async=on ",
+      {"blanks around everything",
+       " input_mode = continue , async=on ",
        {{"input_mode", "continue"}, {"async", "on"}}},
       {"later pair wins", "a=1,a=2", {{"a", "2"}}},
       {"further equals belong to the value", "a==b", {{"a", "=b"}}},
@@ -81,10 +82,17 @@ TEST(CNuveskParamParser, ReadsIntegersAsAtoiDoesAndSaturates) {
     int number;
   };
   const Case cases[] = {
-      {"12abc", 12},          {"abc", 0},          {"-5", -5},
-      {"+7", 7},              {"\t\n 42", 42},     {"2147483647", INT_MAX},
-      {"2147483648", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
-      {"99999999999999999999", INT_MAX}, {"- 3", 0},
+      {"12abc", 12},
+      {"abc", 0},
+      {"-5", -5},
+      {"+7", 7},
+      {"\t\n 42", 42},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999999999999", INT_MIN},
+      {"99999999999999999999", INT_MAX},
+      {"- 3", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -135,9 +143,14 @@ TEST(CNuveskSDKParamParser, ReadsTheSessionKeys) {
     EXPECT_EQ(value, c.value);
   }
   const Case modes[] = {
-      {"", 0, 8},          {"mode=char", 0, 1},        {"mode=row", 0, 2},
-      {"mode=column", 0, 4}, {"mode=multi_row", 0, 8}, {"mode=multi_column", 0, 16},
-      {"mode=diagonal", 12034, kPreset}, {"mode=Row", 12034, kPreset},
+      {"", 0, 8},
+      {"mode=char", 0, 1},
+      {"mode=row", 0, 2},
+      {"mode=column", 0, 4},
+      {"mode=multi_row", 0, 8},
+      {"mode=multi_column", 0, 16},
+      {"mode=diagonal", 12034, kPreset},
+      {"mode=Row", 12034, kPreset},
   };
   for (const Case& c : modes) {
     SCOPED_TRACE(c.text);
@@ -168,9 +181,8 @@ TEST(CNuveskSDKParamParser, SwitchesAndEngineType) {
     bool on;
   };
   const Switch switches[] = {
-      {"", false, false},          {"", true, true},
-      {"async=on", false, true},   {"async=ON", false, false},
-      {"async=off", true, false},  {"async=yes", true, true},
+      {"", false, false},          {"", true, true},           {"async=on", false, true},
+      {"async=ON", false, false},  {"async=off", true, false}, {"async=yes", true, true},
       {"async=yes", false, false}, {"async= ", true, true},
   };
   for (const Switch& c : switches) {
@@ -204,8 +216,12 @@ TEST(CNuveskSDKParamParser, LanguageAndResourceFolder) {
     const char* language;
   };
   const Case cases[] = {
-      {"language=mon_i", "mon"},   {"language=kaz_i", "kaz"},        {"language=xmon_iy", "xmony"},
-      {"language=mon_i_mon_i", "mon_mon_i"}, {"language=mon_o", "mon_o"}, {"language=kaz_imon_i", "kazmon"},
+      {"language=mon_i", "mon"},
+      {"language=kaz_i", "kaz"},
+      {"language=xmon_iy", "xmony"},
+      {"language=mon_i_mon_i", "mon_mon_i"},
+      {"language=mon_o", "mon_o"},
+      {"language=kaz_imon_i", "kazmon"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -224,7 +240,8 @@ TEST(CNuveskSDKParamParser, LanguageAndResourceFolder) {
   EXPECT_EQ(CNuveskSDKParamParser::GetResourceDataDir(Parsed("res_dir= "), &dir), 12003);
   EXPECT_EQ(dir, nullptr);
   EXPECT_TRUE(log.Logged('E', "session param \"res_dir\" is not set"));
-  EXPECT_EQ(CNuveskSDKParamParser::GetResourceDataDir(Parsed("res_dir=/x/y"), &dir), 0);
+  const CNuveskParamParser with_dir = Parsed("res_dir=/x/y");
+  EXPECT_EQ(CNuveskSDKParamParser::GetResourceDataDir(with_dir, &dir), 0);
   EXPECT_STREQ(dir, "/x/y");
 }
 
