@@ -38,11 +38,11 @@ int NuveskOCRProcess(S_INTERNAL_SESSION& session, t_e_nuvesk_in input_mode, cons
 
 void FinishRun(S_INTERNAL_SESSION& session, t_e_nuvesk_in input_mode, int code) {
   if (code == 0 && input_mode == kInputContinue) return;
-  {
-    const std::lock_guard result(session.result_lock);
-    session.finished = true;
-    if (session.task_error == 0) session.task_error = code;
-  }
+  const std::lock_guard result(session.result_lock);
+  session.finished = true;
+  if (session.task_error == 0) session.task_error = code;
+  // Cleared before a get can see the task finished, so that a put the caller
+  // makes on that answer is not refused as busy.
   session.busy.store(false);
 }
 

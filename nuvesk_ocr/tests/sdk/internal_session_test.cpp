@@ -1,10 +1,12 @@
 #include "sdk/internal_session.h"
 
 #include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "sdk/nuvesk_inter_types.h"
+#include "sdk/nuvesk_put_ocr.h"
 
 namespace nuvesk::ocr {
 namespace {
@@ -57,6 +59,29 @@ TEST(SessionRecord, ResetEmptiesTheTaskButKeepsTheCurrentPut) {
   EXPECT_EQ(info.out_type, "text");
   EXPECT_EQ(info.pdf_type, "vector");
   EXPECT_EQ(info.file_format, "");
+}
+
+// A get that reports a task finished, or failed, answers for the session:
+// the busy flag is already clear when the finished task can be seen, so the
+// put a caller makes on that answer is accepted.
+TEST(SessionRecord, AFinishedRunIsNeverSeenBusy) {
+  S_INTERNAL_SESSION session;
+  int seen_busy = 0;
+  for (int round = 0; round < 200; ++round) {
+    session.busy = true;
+    session.finished = false;
+    session.task_error = 0;
+    std::thread run([&] { FinishRun(session, round % 2 == 0 ? kInputOnce : kInputEnd, round % 3); });
+    // Spinning on try_lock takes the lock the moment the run gives it up.
+    for (bool finished = false; !finished;) {
+      if (!session.result_lock.try_lock()) continue;
+      finished = session.finished;
+      if (finished && session.busy) ++seen_busy;
+      session.result_lock.unlock();
+    }
+    run.join();
+  }
+  EXPECT_EQ(seen_busy, 0);
 }
 
 }  // namespace
