@@ -8,6 +8,8 @@
 #ifndef IME_CORE_H
 #define IME_CORE_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -26,6 +28,189 @@ const char* ime_last_error(void);
 
 /* Releases a text returned by an engine function. NULL: no-op. */
 void ime_free_string(char* text);
+
+/* "ime_core 0.10.0". Static: not freed by the caller. */
+const char* ime_version(void);
+
+/* What this build of the engine is, as one compact JSON object of texts in
+ * this order: "version" ("0.10.0"), "source_sha256" (the engine's sources),
+ * "build_sha256" (the sources with the compiler, target and build settings),
+ * "target" (the target triple), "profile" ("release" or "debug"),
+ * "features" ("default", or "sanitize" for a sanitizer build) and
+ * "toolchain_sha256" (the compiler); digests in lower-case hex. Static: not
+ * freed by the caller. */
+const char* ime_build_identity(void);
+
+/* ---- Engines ------------------------------------------------------------
+ *
+ * An engine converts text of one language. It is opened from the language's
+ * lexicon "<dir>/<code>.imlx" and the table files "<dir>/<code>_*.tsv" beside
+ * it, where <code> is the language code the lexicon declares; a lexicon given
+ * by a bare file name finds its tables under their bare names in the current
+ * folder. One thread uses an engine at a time; ime_engine_free releases it.
+ * Functions that take an engine never crash on NULL: they do nothing, return
+ * 0, -1 or the empty result as stated, and record "null Engine" where they
+ * report failures.
+ */
+
+typedef struct ImeEngine ImeEngine;
+
+/* Open flags of ime_engine_new_ex; other bits have no effect. */
+#define IME_OPEN_SKIP_CHECKSUM 0x1u /* do not verify the lexicon's checksum */
+#define IME_OPEN_WRITE_CACHES 0x2u  /* write the index caches the open had to build */
+
+/* Recall switches of ime_engine_set_recall_flags; a new engine has all on. */
+#define IME_RECALL_FUZZY 0x1u
+#define IME_RECALL_EDIT 0x2u
+#define IME_RECALL_MORPH 0x4u
+#define IME_RECALL_ABBREV 0x8u
+#define IME_RECALL_TRANSLIT_FUZZY 0x10u
+#define IME_RECALL_TRANSLIT_MORPH 0x20u
+#define IME_RECALL_TRANSLIT_OMIT 0x40u
+#define IME_RECALL_WL_COMPLETE 0x80u
+#define IME_RECALL_NUM_ASSOC 0x100u
+#define IME_RECALL_PHRASE_ASSOC 0x200u
+#define IME_RECALL_ALL 0x3FFu
+
+/* Opens the engine of a lexicon with flags 0 (checksum verified, no cache
+ * written). Returns a new engine, or NULL with the reason in ime_last_error:
+ * "lexicon path is NULL", "路径不是合法 UTF-8" for a path that is not UTF-8,
+ * the lexicon's own open error, or the message of the table that failed. A
+ * failed open writes no file. */
+ImeEngine* ime_engine_new(const char* lexicon_path);
+
+/* ime_engine_new with open flags (IME_OPEN_*). */
+ImeEngine* ime_engine_new_ex(const char* lexicon_path, uint32_t flags);
+
+/* Releases the engine. NULL: no-op. */
+void ime_engine_free(ImeEngine* engine);
+
+/* Whether phrases take part in completion (off in a new engine). */
+void ime_engine_set_phrase_in_complete(ImeEngine* engine, int on);
+
+/* Weight of the recency cache, which learns only while it is above 0 (0 in
+ * a new engine). A value that is not finite or not in [0, 1) stores 0. */
+void ime_engine_set_cache_gamma(ImeEngine* engine, double gamma);
+
+/* Switch i becomes bit i of the mask for i = 0..9; higher bits are ignored. */
+void ime_engine_set_recall_flags(ImeEngine* engine, uint32_t mask);
+
+/* The recall switches as a mask (IME_RECALL_*); 0 for NULL. */
+uint32_t ime_engine_get_recall_flags(const ImeEngine* engine);
+
+/* ---- Table loaders ------------------------------------------------------
+ *
+ * Each reads one table of the engine's language from an explicit path, as
+ * opening the engine reads "<code>_block.tsv", "_keymap.tsv" and so on. They
+ * return nothing: each clears the calling thread's last error on entry, so a
+ * message afterwards is this call's failure ("engine assets are shared;
+ * finish asset loading before sharing" once a view shares the engine's
+ * tables, "null Engine"). A NULL, empty or non-UTF-8 path is ignored; a
+ * missing or unreadable file leaves the engine as it was and is no failure.
+ */
+
+void ime_engine_load_blocklist(ImeEngine* engine, const char* path);
+void ime_engine_load_keymap(ImeEngine* engine, const char* path);
+void ime_engine_load_suffix_table(ImeEngine* engine, const char* path);
+void ime_engine_load_phrase_code(ImeEngine* engine, const char* path);
+void ime_engine_load_suffix_translit(ImeEngine* engine, const char* path); /* "<code>_suffix_code.tsv" */
+void ime_engine_load_suffix_chain(ImeEngine* engine, const char* path);
+void ime_engine_load_phrase_wl(ImeEngine* engine, const char* path);
+void ime_engine_load_merge(ImeEngine* engine, const char* path);
+void ime_engine_load_stem_bigram(ImeEngine* engine, const char* path);
+void ime_engine_load_num_bigram(ImeEngine* engine, const char* path);
+
+/* ---- Learning -----------------------------------------------------------
+ *
+ * Word lists are one text with the words separated by U+001F, the most
+ * recent last; NULL and invalid UTF-8 read as no words. Every word is
+ * normalised as queries are. Learning counts the words in the recency cache
+ * (while the cache gamma is above 0) and in the attached user model, or in
+ * the engine's own memory when none is attached; an empty context starts a
+ * new sentence, which fades what was learned before. Learning itself never
+ * fails and records nothing.
+ */
+
+/* Learns committed words without context. */
+void ime_learn(ImeEngine* engine, const char* words);
+
+/* Learns committed words after the context words before them. */
+void ime_learn_incremental(ImeEngine* engine, const char* words, const char* context);
+
+/* ime_learn_incremental, then the Chinese composition when both its text and
+ * its reading are given (NULL, empty or invalid UTF-8: not given), then a
+ * save of the attached user model when anything was learned. Returns 1 when
+ * the composition was learned, 0 when not, -1 when the save failed
+ * ("用户模型保存失败: " and the reason; the words stay learned in memory) or
+ * the engine is NULL. */
+int ime_learn_committed(ImeEngine* engine, const char* words, const char* context, const char* zh_text,
+                        const char* zh_reading);
+
+/* Learns a composed Chinese word (2 to 8 Chinese characters) with its pinyin
+ * reading, syllables separated by apostrophes, one per character. Returns 1
+ * when learned, 0 when not (no Chinese engine, another text or reading, a
+ * blocked word, an incognito model, NULL). */
+int ime_zh_learn_composition(ImeEngine* engine, const char* text, const char* reading);
+
+/* ---- User models --------------------------------------------------------
+ *
+ * The personal model of the engine's language, attached from its file
+ * "<code>_user.json". Every change is written whole through a staged,
+ * synced write; a failed change leaves the attached model as it was. A
+ * change whose file is in place but whose folder could not be synced still
+ * succeeds and records "用户模型已提交，目录耐久性未确认: " and the reason.
+ */
+
+/* Attaches the model of the file at model_path (no path: a model that is
+ * never written; a missing file: an empty model) with the block list at
+ * block_list_path (optional; an unreadable list blocks nothing), replacing
+ * the attached one. fold_case != 0 counts words by their lower case.
+ * Returns 0, or -1 with "用户模型挂载失败，原模型保持不变: " and the reason. */
+int ime_user_attach(ImeEngine* engine, const char* lang, const char* model_path, const char* block_list_path,
+                    int fold_case);
+
+/* Writes the attached model to its file (nothing while incognito or without
+ * a file). Returns 0; -1 without a message when no model is attached; -1
+ * with "用户模型保存失败: " and the reason when the write failed. */
+int ime_user_save(ImeEngine* engine);
+
+/* Takes back learned words (a U+001F-separated list), also while incognito.
+ * Nothing without an attached model. */
+void ime_user_unlearn(ImeEngine* engine, const char* words);
+
+/* Empties the attached model and writes it; nothing without one. Clears the
+ * last error on entry; a failure records "用户模型清空失败，原模型保持不变: "
+ * and the reason. */
+void ime_user_reset(ImeEngine* engine);
+
+/* While on (!= 0), the attached model learns nothing and is not written. */
+void ime_user_set_incognito(ImeEngine* engine, int on);
+
+/* The attached model's snapshot JSON; the empty text without a model.
+ * Released with ime_free_string; NULL only when memory ran out. */
+char* ime_user_snapshot(const ImeEngine* engine);
+
+/* Replaces the attached model by the one a snapshot of it describes,
+ * writing nothing. Returns 0; -1 with "未挂载用户模型" without a model, or
+ * "本地用户模型快照非法(版本或语种不符)" when the text does not decode for
+ * the attached model's language. */
+int ime_user_restore_snapshot(ImeEngine* engine, const char* snapshot_json);
+
+/* Whether a snapshot decodes for the language; needs no engine. Returns 0,
+ * or -1 with "用户模型快照校验失败: " and the reason. Snapshots above 64 MiB
+ * are refused. */
+int ime_user_validate_snapshot(const char* lang, const char* snapshot_json);
+
+/* Imports a snapshot into the attached model: replacing it, or merged into
+ * it when merge != 0, then writes it. Returns 0; -1 with "未挂载用户模型"
+ * without a model, or with "用户模型导入失败，原模型保持不变: " and the
+ * reason. Snapshots above 64 MiB are refused. */
+int ime_user_import(ImeEngine* engine, const char* snapshot_json, int merge);
+
+/* A JSON summary of the attached model's learned words ({"lang": ...,
+ * "n": ..., "words": {...}}); the empty text without a model. Released with
+ * ime_free_string; NULL only when memory ran out. */
+char* ime_user_export(const ImeEngine* engine);
 
 /* ---- Traditional Mongolian conversions ----------------------------------
  *

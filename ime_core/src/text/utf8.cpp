@@ -71,6 +71,12 @@ std::u32string decode(std::string_view bytes) {
   return out;
 }
 
+std::size_t count(std::string_view bytes) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++n) next(bytes, i);
+  return n;
+}
+
 void append(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {

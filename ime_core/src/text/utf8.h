@@ -20,6 +20,9 @@ char32_t next(std::string_view bytes, std::size_t& byte_offset);
 // Every code point of the text, decoded as `next` does.
 std::u32string decode(std::string_view bytes);
 
+// The number of code points `decode` gives.
+std::size_t count(std::string_view bytes);
+
 // Appends the UTF-8 form of one code point (surrogates and values above
 // U+10FFFF are written as kReplacement).
 void append(std::string& out, char32_t code_point);

@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::string_view kNnbsp = "\u202F";
 
+// Two handles hold the same model when they point at one published value.
+bool same_user(const std::optional<user_model::UserModel>& a, const std::optional<user_model::UserModel>& b) {
+  if (!a || !b) return !a && !b;
+  return &a->model() == &b->model();
+}
+
 }  // namespace
 
 Engine::Engine(std::shared_ptr<EngineAssets> assets)
@@ -53,7 +59,7 @@ bool Engine::same_query_configuration(const Engine& a, const Engine& b) {
 }
 
 bool Engine::same_query_view(const Engine& a, const Engine& b) {
-  return same_query_configuration(a, b) && a.runtime_ == b.runtime_ && a.user_ == b.user_;
+  return same_query_configuration(a, b) && a.runtime_ == b.runtime_ && same_user(a.user_, b.user_);
 }
 
 std::string Engine::phrase_disp(std::uint32_t phrase) const {

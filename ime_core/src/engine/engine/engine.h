@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,19 +16,24 @@
 #include "data/format/lexicon.h"
 #include "data/overlay/overlay_set.h"
 #include "engine/engine/engine_assets.h"
+#include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
-
-namespace ime {
-class UserModel;
-}
+#include "user/user_model/user_model.h"
 
 namespace ime::engine {
 
-// Per-view state that learning and queries change; its members belong to
-// the subsystems that use them. A new view starts empty.
-struct EngineRuntime {};
-
 using overlay::OverlaySet;
+
+// A committed Chinese composition: its text and its pinyin reading, the
+// syllables separated by apostrophes.
+struct ZhCompositionText {
+  std::string text;
+  std::string reading;
+};
+
+// What `Engine::zh_learn_composition` did: nothing, or learned a word the
+// lexicon already lists under the reading, or one it does not.
+enum class ZhLearnOutcome : std::uint8_t { kDeclined = 0, kKnownReading = 1, kNewReading = 2 };
 
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
@@ -54,6 +60,39 @@ class Engine {
   const EngineRuntime& runtime() const { return *runtime_; }
   // Copies the runtime first when another view shares it.
   EngineRuntime& runtime_mut();
+
+  // The attached personal model, or null. Views made from this one hold the
+  // same model until one of them changes it: the model copies itself first.
+  const user_model::UserModel* user() const { return user_ ? &*user_ : nullptr; }
+  user_model::UserModel* user_mut() { return user_ ? &*user_ : nullptr; }
+  void set_user(std::optional<user_model::UserModel> model) { user_ = std::move(model); }
+
+  // Learning from committed words, each normalised with `norm_token`. An
+  // empty context starts a new sentence, which fades the recency cache and
+  // decays the fallback counts by `decay`; otherwise the last context word
+  // opens the pair chain unless it is a block word. The recency cache learns
+  // while the cache gamma is above 0; the attached user model learns, or the
+  // runtime's fallback counts when none is attached. No words: nothing.
+  void learn_incremental(const std::vector<std::string>& words, const std::vector<std::string>& context,
+                         double decay);
+  void learn(const std::vector<std::string>& words, double decay) { learn_incremental(words, {}, decay); }
+  // `learn_incremental`, then the Chinese composition when one is given;
+  // when either learned something, the attached user model is saved. True
+  // when the composition was learned. A failed save is the error (the words
+  // stay learned in memory); an unconfirmed durability is not one.
+  Result<bool> learn_committed(const std::vector<std::string>& words, const std::vector<std::string>& context,
+                               double decay, const std::optional<ZhCompositionText>& composition);
+  // Learns a composed Chinese word of 2 to 8 Chinese characters with one
+  // full-keyboard syllable per character into the attached user model, or
+  // into the runtime's volatile words when none is attached. Declined
+  // without Chinese assets, for any other text or reading, and when the
+  // learner refuses (a blocked word, an incognito model).
+  ZhLearnOutcome zh_learn_composition(std::string_view text, std::string_view reading);
+  // Counts the word in the fallback counts and, `with_reading`, learns it
+  // with its reading (stamped `time`) into the runtime's volatile words and
+  // reading support. A block word is refused.
+  bool zh_learn_word_volatile(const std::string& text, const std::string& reading, bool with_reading,
+                              double time);
 
   static bool same_query_configuration(const Engine& a, const Engine& b);
   static bool same_query_view(const Engine& a, const Engine& b);
@@ -117,9 +156,12 @@ class Engine {
 
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
+  // Whether the word is a lexicon word that the transliteration index lists
+  // under the reading.
+  bool lexicon_lists_reading(std::string_view word, std::string_view reading) const;
 
   double cache_gamma_ = 0.0;
-  std::shared_ptr<const UserModel> user_;
+  std::optional<user_model::UserModel> user_;
   std::shared_ptr<EngineAssets> assets_;
   std::shared_ptr<EngineRuntime> runtime_;
   std::shared_ptr<OverlaySet> overlays_;

@@ -19,8 +19,6 @@ bool by_count_then_text(const SuffixEntry& a, const SuffixEntry& b) {
   return a.text < b.text;
 }
 
-std::size_t char_count(std::string_view text) { return utf8::decode(text).size(); }
-
 }  // namespace
 
 LoadCount SuffixTables::load_suffix_raw(const std::filesystem::path& path, const format::Lexicon& lexicon) {
@@ -65,7 +63,7 @@ LoadCount SuffixTables::load_suffix_table(const std::filesystem::path& path) {
   };
   std::vector<Completion> completions;
   for (const SuffixEntry& entry : suffix_entries) {
-    const std::size_t chars = char_count(entry.text);
+    const std::size_t chars = utf8::count(entry.text);
     if (chars >= 2 && !excluded.contains(entry.text))
       completions.push_back({entry.text, chars, last_rank[entry.text]});
   }

@@ -1,0 +1,93 @@
+// Learning of an engine view: the recency cache, the attached user model or
+// the fallback counts, and the save after a commit.
+
+#include <optional>
+
+#include "engine/engine/engine.h"
+#include "text/utf8.h"
+
+namespace ime::engine {
+namespace {
+
+// The stem of a word the lexicon lacks: the word without the first suffix of
+// the suffix table that ends it and leaves more than one character, when
+// that rest is a lexicon word. Only the first such suffix is tried.
+std::optional<std::string> lexicon_stem(const EngineAssets& assets, const std::string& word) {
+  const std::vector<SuffixEntry>& suffixes = assets.suffixes.suffix_entries;
+  if (suffixes.empty() || assets.lexicon.word_id(word)) return std::nullopt;
+  const std::size_t chars = utf8::count(word);
+  for (const SuffixEntry& suffix : suffixes) {
+    if (utf8::count(suffix.text) + 1 >= chars || !word.ends_with(suffix.text)) continue;
+    std::string rest = word.substr(0, word.size() - suffix.text.size());
+    if (!assets.lexicon.word_id(rest)) return std::nullopt;
+    return rest;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Engine::learn_incremental(const std::vector<std::string>& words, const std::vector<std::string>& context,
+                               double decay) {
+  if (words.empty()) return;
+  std::vector<std::string> typed;
+  typed.reserve(words.size());
+  for (const std::string& word : words) typed.push_back(norm_token(word));
+  std::vector<std::string> before;
+  before.reserve(context.size());
+  for (const std::string& word : context) before.push_back(norm_token(word));
+
+  const SideTables& side = assets_->side;
+  const auto is_block_word = [&side](const std::string& word) { return side.block_words.contains(word); };
+  const bool new_sentence = before.empty();
+  std::optional<std::string> first_previous;
+  if (!new_sentence && !is_block_word(before.back())) first_previous = before.back();
+
+  if (cache_gamma_ > 0) {
+    RecencyCache& cache = runtime_mut().cache;
+    if (new_sentence) cache.fade();
+    std::optional<std::string> previous = first_previous;
+    for (const std::string& word : typed) {
+      if (is_block_word(word)) {
+        previous.reset();
+        continue;
+      }
+      cache.count_word(word);
+      if (previous && !side.pair_blocked(*previous, word)) cache.count_pair(*previous, word);
+      if (const auto stem = lexicon_stem(*assets_, word)) cache.count_stem(*stem);
+      previous = word;
+    }
+  }
+
+  if (user_) {
+    user_->learn_incremental(typed, before, decay);
+    return;
+  }
+  FallbackCounts& personal = runtime_mut().personal;
+  if (new_sentence && decay < 1) personal.decay(decay);
+  std::optional<std::string> previous = first_previous;
+  for (const std::string& word : typed) {
+    if (is_block_word(word)) {
+      previous.reset();
+      continue;
+    }
+    personal.count_word(word);
+    if (previous && !side.pair_blocked(*previous, word)) personal.pairs.increment(*previous, word, std::nullopt);
+    previous = word;
+  }
+}
+
+Result<bool> Engine::learn_committed(const std::vector<std::string>& words,
+                                     const std::vector<std::string>& context, double decay,
+                                     const std::optional<ZhCompositionText>& composition) {
+  learn_incremental(words, context, decay);
+  const bool composed =
+      composition && zh_learn_composition(composition->text, composition->reading) != ZhLearnOutcome::kDeclined;
+  if ((!words.empty() || composed) && user_) {
+    const user_model::ModelSaveOutcome saved = user_->save();
+    if (saved.kind == user_model::ModelSaveOutcome::Kind::kFailed) return *saved.error;
+  }
+  return composed;
+}
+
+}  // namespace ime::engine
