@@ -1,0 +1,285 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine/engine.h"
+#include "engine/engine/engine_fixture.h"
+
+namespace ime::engine {
+namespace {
+
+using ::testing::DoubleEq;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
+using testing::LanguageFolder;
+
+const std::string kSep = "\x1F";
+
+Engine latin_engine(LanguageFolder& folder) {
+  Engine engine =
+      folder.shell("latin", {{"a", 5}, {"b", 4}, {"c", 3}, {"ccalk", 1}, {"walk", 2}, {"x", 1}});
+  EXPECT_TRUE(engine.load_blocklist(folder.write("latin_block.tsv", "x\tblock_word\nc b\tblock_assoc\n")).ok());
+  return engine;
+}
+
+TEST(EngineLearning, RecencyCacheCountsWordsAndPairsAndFadesAtEachNewSentence) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  engine.learn_incremental({"a", "b"}, {}, 0.999);
+  const RecencyCache& cache = engine.runtime().cache;
+  EXPECT_THAT(cache.words, UnorderedElementsAre(Pair("a", 1.0), Pair("b", 1.0)));
+  EXPECT_THAT(cache.pairs, UnorderedElementsAre(Pair("a" + kSep + "b", 1.0)));
+  EXPECT_EQ(cache.total, 2.0);
+
+  engine.learn_incremental({"c"}, {}, 0.999);
+  const RecencyCache& faded = engine.runtime().cache;
+  EXPECT_THAT(faded.words, UnorderedElementsAre(Pair("a", 0.95), Pair("b", 0.95), Pair("c", 1.0)));
+  EXPECT_THAT(faded.pairs, UnorderedElementsAre(Pair("a" + kSep + "b", 0.95)));
+  EXPECT_EQ(faded.total, 2.0 * 0.95 + 1.0);
+
+  // With context the sentence goes on: nothing fades, the pair links to it.
+  engine.learn_incremental({"a"}, {"c"}, 0.999);
+  EXPECT_EQ(engine.runtime().cache.words.at("c"), 1.0);
+  EXPECT_EQ(engine.runtime().cache.pairs.at("c" + kSep + "a"), 1.0);
+}
+
+TEST(EngineLearning, FadingForgetsCountsBelowTheThreshold) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  engine.runtime_mut().cache.words = {{"old", 0.0525}, {"kept", 0.06}};
+  engine.runtime_mut().cache.pairs = {{"old" + kSep + "kept", 0.0525}};
+  engine.learn({"a"}, 0.999);
+  EXPECT_THAT(engine.runtime().cache.words,
+              UnorderedElementsAre(Pair("kept", DoubleEq(0.057)), Pair("a", 1.0)));
+  EXPECT_THAT(engine.runtime().cache.pairs, IsEmpty()) << "0.0525 fades to 0.049875";
+}
+
+TEST(EngineLearning, WithoutCacheGammaTheCacheNeverChanges) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  for (const double gamma : {0.0, -0.0}) {
+    engine.set_cache_gamma(gamma);
+    engine.learn({"a", "b"}, 0.999);
+    EXPECT_THAT(engine.runtime().cache.words, IsEmpty());
+    EXPECT_EQ(engine.runtime().cache.total, 0.0);
+  }
+}
+
+TEST(EngineLearning, BlockWordsBreakThePairChainAndBlockedPairsAreNotCounted) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  // x is a block word: as the last context word it links to nothing, in the
+  // words it is skipped and cuts the chain; "c b" is a blocked pair.
+  engine.learn_incremental({"a", "x", "c", "b"}, {"x"}, 0.999);
+  const EngineRuntime& runtime = engine.runtime();
+  EXPECT_THAT(runtime.cache.words, UnorderedElementsAre(Pair("a", 1.0), Pair("c", 1.0), Pair("b", 1.0)));
+  EXPECT_THAT(runtime.cache.pairs, IsEmpty());
+  EXPECT_THAT(runtime.personal.words, UnorderedElementsAre(Pair("a", 1.0), Pair("c", 1.0), Pair("b", 1.0)));
+  EXPECT_THAT(runtime.personal.pairs.flat(), IsEmpty());
+  EXPECT_EQ(runtime.personal.learned, 3.0);
+}
+
+TEST(EngineLearning, FallbackCountsDecayAtANewSentenceWithoutRemovingAnything) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.learn({"a", "b"}, 0.999);
+  for (int i = 0; i < 3; ++i) engine.learn_incremental({"a", "b"}, {"c"}, 0.999);
+  const FallbackCounts& before = engine.runtime().personal;
+  EXPECT_THAT(before.words, UnorderedElementsAre(Pair("a", 4.0), Pair("b", 4.0)));
+  EXPECT_THAT(before.pairs.flat(),
+              UnorderedElementsAre(Pair("a" + kSep + "b", 4.0), Pair("c" + kSep + "a", 3.0)));
+  EXPECT_EQ(before.learned, 8.0);
+
+  engine.learn({"c"}, 0.001);
+  const FallbackCounts& after = engine.runtime().personal;
+  EXPECT_THAT(after.words,
+              UnorderedElementsAre(Pair("a", DoubleEq(0.004)), Pair("b", DoubleEq(0.004)), Pair("c", 1.0)));
+  EXPECT_THAT(after.pairs.flat(), UnorderedElementsAre(Pair("a" + kSep + "b", DoubleEq(0.004)),
+                                                       Pair("c" + kSep + "a", DoubleEq(0.003))));
+  EXPECT_EQ(after.pairs.rows().at("a").at("b"), after.pairs.flat().at("a" + kSep + "b"));
+  EXPECT_EQ(after.learned, 9.0) << "the count of learned words never decays";
+  EXPECT_DOUBLE_EQ(after.total, 8.0 * 0.001 + 1.0);
+
+  engine.learn({"c"}, 1.0);
+  EXPECT_EQ(engine.runtime().personal.words.at("c"), 2.0) << "a factor of 1 decays nothing";
+}
+
+TEST(EngineLearning, AnEmptyWordListLearnsAndFadesNothing) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  engine.learn({"a"}, 0.5);
+  const EngineRuntime* runtime = &engine.runtime();
+  engine.learn({}, 0.5);
+  EXPECT_EQ(&engine.runtime(), runtime);
+  EXPECT_EQ(engine.runtime().cache.words.at("a"), 1.0);
+  EXPECT_EQ(engine.runtime().personal.words.at("a"), 1.0);
+}
+
+TEST(EngineLearning, AWordTheLexiconLacksGivesHalfACountToItsStemUnderTheFirstFittingSuffix) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  // Suffix order is by count: "ers" before "s"; "alks" would leave one letter.
+  ASSERT_TRUE(engine.load_suffix_table(folder.write("latin_suffix_table.tsv",
+                                                    "ers\t\tback\t\t9\nalks\t\tback\t\t8\ns\t\tback\t\t5\n"))
+                  .ok());
+  engine.set_cache_gamma(0.5);
+  engine.learn({"walks", "walkers", "a"}, 0.999);
+  const RecencyCache& cache = engine.runtime().cache;
+  EXPECT_EQ(cache.words.at("walk"), 0.5 + 0.5) << "walks and walk+ers";
+  EXPECT_EQ(cache.words.at("a"), 1.0) << "a lexicon word is never stripped";
+  EXPECT_EQ(cache.total, 3.0) << "stems add nothing to the total";
+
+  // Only the first fitting suffix is tried: "alks" leaves "cc", no word,
+  // and "s", which would leave the word "ccalk", is never tried.
+  engine.learn({"ccalks"}, 0.999);
+  EXPECT_FALSE(engine.runtime().cache.words.contains("ccalk"));
+}
+
+TEST(EngineLearning, AnAttachedUserModelLearnsInsteadOfTheFallbackCounts) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mn_cyrl", {{"сар", 5}, {"сайн", 3}});
+  auto model = user_model::UserModel::create("mn_cyrl", std::nullopt, std::nullopt, false, false);
+  ASSERT_TRUE(model.ok());
+  engine.set_user(*model);
+  engine.learn_incremental({"САР", "Сайн"}, {}, 0.999);
+  const user_model::PublishedModel& learned = engine.user()->model();
+  EXPECT_THAT(learned.uni, UnorderedElementsAre(Pair("сар", 1.0), Pair("сайн", 1.0))) << "words are normalised";
+  EXPECT_EQ(learned.personal_pairs.flat().at("сар" + kSep + "сайн"), 1.0);
+  EXPECT_THAT(engine.runtime().personal.words, IsEmpty());
+  EXPECT_THAT(model->model().uni, IsEmpty()) << "the model handle given to the engine is unchanged";
+}
+
+TEST(EngineLearning, ViewsMadeBeforeLearningKeepTheirState) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  engine.set_user(*user_model::UserModel::create("latin", std::nullopt, std::nullopt, false, false));
+  const Engine before = engine;
+  engine.learn({"a"}, 0.999);
+  EXPECT_THAT(before.runtime().cache.words, IsEmpty());
+  EXPECT_THAT(before.user()->model().uni, IsEmpty());
+  EXPECT_FALSE(Engine::same_query_view(before, engine));
+  EXPECT_EQ(engine.user()->model().uni.at("a"), 1.0);
+}
+
+TEST(EngineLearning, LearnCommittedSavesTheModelAndReportsAFailedSave) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  const auto models = folder.path("models");
+  std::filesystem::create_directory(models);
+  auto model = user_model::UserModel::create("latin", models / "latin_user.json", std::nullopt, false, false);
+  ASSERT_TRUE(model.ok()) << model.error().message;
+  engine.set_user(*model);
+
+  auto saved = engine.learn_committed({"a"}, {}, 0.999, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  EXPECT_FALSE(*saved);
+  EXPECT_TRUE(std::filesystem::exists(models / "latin_user.json"));
+
+  // Nothing learned, nothing written: the file may go and stays gone.
+  std::filesystem::remove(models / "latin_user.json");
+  EXPECT_TRUE(engine.learn_committed({}, {"a"}, 0.999, std::nullopt).ok());
+  EXPECT_FALSE(std::filesystem::exists(models / "latin_user.json"));
+
+  // The folder turns into a file: the save fails, the words stay learned.
+  std::filesystem::remove_all(models);
+  std::ofstream(models) << "not a folder";
+  auto failed = engine.learn_committed({"b"}, {}, 0.999, std::nullopt);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.error().message.empty());
+  EXPECT_EQ(engine.user()->model().uni.at("b"), 1.0);
+}
+
+// Chinese compositions on an engine whose lexicon knows 你好, 觉得 and 中.
+class ZhCompositionLearning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine.load_blocklist(folder.write("zh_block.tsv", "禁词\tblock_word\n")).ok());
+  }
+
+  LanguageFolder folder;
+  Engine engine = folder.shell("zh", {{"你好", 9}, {"觉得", 5}, {"中", 3}, {"禁词", 1}});
+};
+
+TEST_F(ZhCompositionLearning, RefusesTextsAndReadingsThatDoNotPair) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* reading;
+  };
+  const Case cases[] = {
+      {"one character", "中", "zhong"},
+      {"nine characters", "一二三四五六七八九", "yi'er'san'si'wu'liu'qi'ba'jiu"},
+      {"a Latin letter", "你a", "ni'a"},
+      {"a full-width digit", "你１", "ni'yi"},
+      {"one piece for two characters", "你好", "nihao"},
+      {"a piece that is no syllable", "你好", "ni'hxo"},
+      {"three pieces for two characters", "你好", "ni'hao'a"},
+      {"an empty reading", "你好", ""},
+      {"a block word", "禁词", "jin'ci"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(engine.zh_learn_composition(c.text, c.reading), ZhLearnOutcome::kDeclined);
+  }
+  EXPECT_THAT(engine.runtime().zh_words.entries(), IsEmpty());
+  EXPECT_THAT(engine.runtime().personal.words, IsEmpty());
+}
+
+TEST_F(ZhCompositionLearning, LearnsIntoTheRuntimeWithoutAUserModel) {
+  // Outer space and apostrophes and empty pieces are dropped; jve reads jue.
+  EXPECT_EQ(engine.zh_learn_composition(" 你好 ", "'ni''hao'"), ZhLearnOutcome::kNewReading);
+  EXPECT_EQ(engine.zh_learn_composition("觉得", "jve'de"), ZhLearnOutcome::kNewReading);
+  EXPECT_EQ(engine.zh_learn_composition("你好", "ni'hao"), ZhLearnOutcome::kNewReading);
+  const EngineRuntime& runtime = engine.runtime();
+  ASSERT_EQ(runtime.zh_words.entries().size(), 2u);
+  EXPECT_EQ(runtime.zh_words.entries()[0].text, "你好");
+  EXPECT_THAT(runtime.zh_words.entries()[0].codes, UnorderedElementsAre(Pair("ni'hao", 2.0)));
+  EXPECT_GT(runtime.zh_words.entries()[0].time, 1.6e9) << "stamped with the current time";
+  EXPECT_THAT(runtime.zh_words.entries()[1].codes, UnorderedElementsAre(Pair("jue'de", 1.0)));
+  EXPECT_EQ(runtime.reading_support.at("你好"), std::set<std::string>{"ni'hao"});
+  ASSERT_EQ(runtime.reading_support_words.entries().size(), 2u);
+  EXPECT_THAT(runtime.reading_support_words.entries()[0].codes, UnorderedElementsAre(Pair("ni'hao", 0.0)));
+  EXPECT_EQ(runtime.personal.words.at("你好"), 2.0);
+  EXPECT_EQ(runtime.personal.learned, 3.0);
+}
+
+TEST_F(ZhCompositionLearning, LearnsIntoTheAttachedUserModel) {
+  engine.set_user(*user_model::UserModel::create("zh", std::nullopt, std::nullopt, false, false));
+  EXPECT_EQ(engine.zh_learn_composition("你好", "ni'hao"), ZhLearnOutcome::kNewReading);
+  const user_model::PublishedModel& model = engine.user()->model();
+  ASSERT_EQ(model.zh_words.entries().size(), 1u);
+  EXPECT_EQ(model.choice.registered_readings.at("你好"), std::set<std::string>{"ni'hao"});
+  EXPECT_THAT(engine.runtime().zh_words.entries(), IsEmpty());
+
+  engine.user_mut()->set_incognito(true);
+  EXPECT_EQ(engine.zh_learn_composition("觉得", "jue'de"), ZhLearnOutcome::kDeclined);
+}
+
+TEST_F(ZhCompositionLearning, LearnCommittedReportsTheComposition) {
+  auto learned = engine.learn_committed({"你好"}, {}, 0.999, ZhCompositionText{"你好", "ni'hao"});
+  ASSERT_TRUE(learned.ok());
+  EXPECT_TRUE(*learned);
+  auto refused = engine.learn_committed({"你好"}, {}, 0.999, ZhCompositionText{"你好", "nihao"});
+  ASSERT_TRUE(refused.ok());
+  EXPECT_FALSE(*refused);
+}
+
+TEST(ZhCompositionLearningElsewhere, AnEngineWithoutChineseAssetsLearnsNoComposition) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("latin", {{"你好", 1}});
+  EXPECT_EQ(engine.zh_learn_composition("你好", "ni'hao"), ZhLearnOutcome::kDeclined);
+  EXPECT_THAT(engine.runtime().personal.words, IsEmpty());
+}
+
+}  // namespace
+}  // namespace ime::engine
