@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "base/lazy_slot.h"
 
 #include "chinese/zh_lattice/zh_assets.h"
 #include "data/format/lexicon.h"
@@ -34,6 +38,15 @@ struct EngineAssets {
   PhraseTables phrases;
   SideTables side;
   MainIndexes indexes;
+
+  // Every word id of the lexicon, the highest unigram value first, equal
+  // values by ascending id. Built once, by the first caller (the Chinese
+  // segmentation table when it is installed), on the caller's thread.
+  const std::vector<std::uint32_t>& word_order() const;
+
+ private:
+  // Filled once by `word_order`; the assets stay read-only otherwise.
+  mutable LazySlot<std::vector<std::uint32_t>> word_order_;
 };
 
 }  // namespace ime::engine
