@@ -127,8 +127,9 @@ void ime_engine_load_num_bigram(ImeEngine* engine, const char* path);
  * normalised as queries are. Learning counts the words in the recency cache
  * (while the cache gamma is above 0) and in the attached user model, or in
  * the engine's own memory when none is attached; an empty context starts a
- * new sentence, which fades what was learned before. Learning itself never
- * fails and records nothing.
+ * new sentence, which fades what was learned before. While the attached
+ * model is incognito nothing is learned at all. Learning itself never fails
+ * and records nothing.
  */
 
 /* Learns committed words without context. */

@@ -288,8 +288,9 @@ int run_engine(const Args& args) {
       if (step == steps().end()) return fail("engine: unknown step '" + name + "'");
       if (args.size() - at < step->second.arity)
         return fail("engine " + name + ": " + std::to_string(step->second.arity) + " arguments needed");
-      step->second.run(engine.get(), Args(args.begin() + static_cast<std::ptrdiff_t>(at),
-                                          args.begin() + static_cast<std::ptrdiff_t>(at + step->second.arity)));
+      step->second.run(engine.get(),
+                       Args(args.begin() + static_cast<std::ptrdiff_t>(at),
+                            args.begin() + static_cast<std::ptrdiff_t>(at + step->second.arity)));
       at += step->second.arity;
     }
   } catch (const StepFailed&) {

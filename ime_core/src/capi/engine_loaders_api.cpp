@@ -61,7 +61,9 @@ void ime_engine_load_phrase_wl(ImeEngine* engine, const char* path) {
   load_table(engine, path, &Engine::load_phrase_wl);
 }
 
-void ime_engine_load_merge(ImeEngine* engine, const char* path) { load_table(engine, path, &Engine::load_merge); }
+void ime_engine_load_merge(ImeEngine* engine, const char* path) {
+  load_table(engine, path, &Engine::load_merge);
+}
 
 void ime_engine_load_stem_bigram(ImeEngine* engine, const char* path) {
   load_table(engine, path, &Engine::load_stem_bigram);

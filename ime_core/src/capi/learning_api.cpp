@@ -31,7 +31,8 @@ void ime_learn(ImeEngine* engine, const char* words) {
 void ime_learn_incremental(ImeEngine* engine, const char* words, const char* context) {
   if (engine == nullptr) return;
   ime::capi::guarded([&] {
-    engine->engine.learn_incremental(ctx_split(text_or_empty(words)), ctx_split(text_or_empty(context)), kDecay);
+    engine->engine.learn_incremental(ctx_split(text_or_empty(words)), ctx_split(text_or_empty(context)),
+                                     kDecay);
   });
 }
 
@@ -45,9 +46,10 @@ int ime_learn_committed(ImeEngine* engine, const char* words, const char* contex
     std::optional<ime::engine::ZhCompositionText> composition;
     const auto text = text_or_absent(zh_text);
     const auto reading = text_or_absent(zh_reading);
-    if (text && reading) composition = ime::engine::ZhCompositionText{std::string(*text), std::string(*reading)};
-    const auto learned = engine->engine.learn_committed(ctx_split(text_or_empty(words)),
-                                                        ctx_split(text_or_empty(context)), kDecay, composition);
+    if (text && reading)
+      composition = ime::engine::ZhCompositionText{std::string(*text), std::string(*reading)};
+    const auto learned = engine->engine.learn_committed(
+        ctx_split(text_or_empty(words)), ctx_split(text_or_empty(context)), kDecay, composition);
     if (!learned) {
       ime::capi::set_error("用户模型保存失败: " + learned.error().message);
       return -1;

@@ -83,7 +83,8 @@ int ime_user_save(ImeEngine* engine) {
 void ime_user_unlearn(ImeEngine* engine, const char* words) {
   if (engine == nullptr) return;
   ime::capi::guarded([&] {
-    if (UserModel* model = engine->engine.user_mut()) model->unlearn(ime::capi::ctx_split(text_or_empty(words)));
+    if (UserModel* model = engine->engine.user_mut())
+      model->unlearn(ime::capi::ctx_split(text_or_empty(words)));
   });
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +11,6 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <regex>
 #include <string>
 
@@ -175,10 +173,11 @@ TEST(EngineLoadersFromC, EveryLoaderRefusesAssetsThatAViewShares) {
   const engine::Engine view = engine->engine;
   const auto file = folder.write("table.tsv", "сар\t1\n");
   using Loader = void (*)(ImeEngine*, const char*);
-  const Loader loaders[] = {ime_engine_load_blocklist,   ime_engine_load_keymap,        ime_engine_load_suffix_table,
-                            ime_engine_load_phrase_code, ime_engine_load_suffix_translit, ime_engine_load_suffix_chain,
-                            ime_engine_load_phrase_wl,   ime_engine_load_merge,         ime_engine_load_stem_bigram,
-                            ime_engine_load_num_bigram};
+  const Loader loaders[] = {ime_engine_load_blocklist,       ime_engine_load_keymap,
+                            ime_engine_load_suffix_table,    ime_engine_load_phrase_code,
+                            ime_engine_load_suffix_translit, ime_engine_load_suffix_chain,
+                            ime_engine_load_phrase_wl,       ime_engine_load_merge,
+                            ime_engine_load_stem_bigram,     ime_engine_load_num_bigram};
   for (const Loader load : loaders) {
     load(engine.get(), file.c_str());
     EXPECT_EQ(last(), kShared);
@@ -223,7 +222,9 @@ TEST(LearningFromC, WordListsAreSplitAtTheUnitSeparatorAndNormalised) {
   EnginePtr engine = mn_cyrl_engine(folder);
   ime_engine_set_cache_gamma(engine.get(), 0.5);
   ime_learn(engine.get(), "САР\x1Fсайн");
-  ime_learn_incremental(engine.get(), "сар", "нар\x1F" "сайн");
+  ime_learn_incremental(engine.get(), "сар",
+                        "нар\x1F"
+                        "сайн");
   ime_learn(engine.get(), nullptr);
   const engine::EngineRuntime& runtime = engine->engine.runtime();
   EXPECT_EQ(runtime.personal.words.at("сар"), 2.0);
@@ -250,8 +251,8 @@ class UserModelFromC : public ::testing::Test {
   void SetUp() override {
     engine = mn_cyrl_engine(folder);
     std::filesystem::create_directory(models);
-    ASSERT_EQ(ime_user_attach(engine.get(), "mn_cyrl", model_file.c_str(), folder.path("mn_cyrl_block.tsv").c_str(),
-                              1),
+    ASSERT_EQ(ime_user_attach(engine.get(), "mn_cyrl", model_file.c_str(),
+                              folder.path("mn_cyrl_block.tsv").c_str(), 1),
               0)
         << last();
   }
@@ -290,7 +291,8 @@ TEST_F(UserModelFromC, LearnsSavesAndReadsTheModelBack) {
   EXPECT_EQ(nlohmann::json::parse(exported())["words"].size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(exported())["n"], 2.0);
   ime_user_unlearn(engine.get(), "сар");
-  EXPECT_FALSE(nlohmann::json::parse(exported())["words"].contains("сар")) << "unlearning works while incognito";
+  EXPECT_FALSE(nlohmann::json::parse(exported())["words"].contains("сар"))
+      << "unlearning works while incognito";
 }
 
 TEST_F(UserModelFromC, AFailedAttachKeepsTheModelThatWasAttached) {
@@ -320,7 +322,8 @@ TEST_F(UserModelFromC, SaveFailuresAndTheirAbsence) {
   EXPECT_TRUE(last().starts_with("用户模型保存失败: ")) << last();
   EXPECT_EQ(ime_learn_committed(engine.get(), "сайн", "", nullptr, nullptr), -1);
   EXPECT_TRUE(last().starts_with("用户模型保存失败: ")) << last();
-  EXPECT_TRUE(nlohmann::json::parse(exported())["words"].contains("сайн")) << "learned in memory all the same";
+  EXPECT_TRUE(nlohmann::json::parse(exported())["words"].contains("сайн"))
+      << "learned in memory all the same";
 }
 
 TEST_F(UserModelFromC, ResetEmptiesTheModelOrKeepsItWhenTheWriteFails) {

@@ -72,7 +72,8 @@ class Engine {
   // decays the fallback counts by `decay`; otherwise the last context word
   // opens the pair chain unless it is a block word. The recency cache learns
   // while the cache gamma is above 0; the attached user model learns, or the
-  // runtime's fallback counts when none is attached. No words: nothing.
+  // runtime's fallback counts when none is attached. No words, or an
+  // attached model that is incognito: nothing at all.
   void learn_incremental(const std::vector<std::string>& words, const std::vector<std::string>& context,
                          double decay);
   void learn(const std::vector<std::string>& words, double decay) { learn_incremental(words, {}, decay); }

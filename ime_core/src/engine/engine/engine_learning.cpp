@@ -1,9 +1,10 @@
 // Learning of an engine view: the recency cache, the attached user model or
 // the fallback counts, and the save after a commit.
 
+#include "engine/engine/engine.h"
+
 #include <optional>
 
-#include "engine/engine/engine.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -29,7 +30,8 @@ std::optional<std::string> lexicon_stem(const EngineAssets& assets, const std::s
 
 void Engine::learn_incremental(const std::vector<std::string>& words, const std::vector<std::string>& context,
                                double decay) {
-  if (words.empty()) return;
+  // Incognito means no learning of any kind, the recency cache included.
+  if (words.empty() || (user_ && user_->model().incognito)) return;
   std::vector<std::string> typed;
   typed.reserve(words.size());
   for (const std::string& word : words) typed.push_back(norm_token(word));
@@ -72,7 +74,8 @@ void Engine::learn_incremental(const std::vector<std::string>& words, const std:
       continue;
     }
     personal.count_word(word);
-    if (previous && !side.pair_blocked(*previous, word)) personal.pairs.increment(*previous, word, std::nullopt);
+    if (previous && !side.pair_blocked(*previous, word))
+      personal.pairs.increment(*previous, word, std::nullopt);
     previous = word;
   }
 }
@@ -81,8 +84,8 @@ Result<bool> Engine::learn_committed(const std::vector<std::string>& words,
                                      const std::vector<std::string>& context, double decay,
                                      const std::optional<ZhCompositionText>& composition) {
   learn_incremental(words, context, decay);
-  const bool composed =
-      composition && zh_learn_composition(composition->text, composition->reading) != ZhLearnOutcome::kDeclined;
+  const bool composed = composition && zh_learn_composition(composition->text, composition->reading) !=
+                                           ZhLearnOutcome::kDeclined;
   if ((!words.empty() || composed) && user_) {
     const user_model::ModelSaveOutcome saved = user_->save();
     if (saved.kind == user_model::ModelSaveOutcome::Kind::kFailed) return *saved.error;

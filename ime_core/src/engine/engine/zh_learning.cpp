@@ -1,9 +1,11 @@
 // Learning a committed Chinese composition with its reading.
 
+#include "engine/engine/engine.h"
+
+#include <algorithm>
 #include <chrono>
 
 #include "chinese/pinyin/keys.h"
-#include "engine/engine/engine.h"
 #include "text/chinese_char.h"
 #include "text/utf8.h"
 #include "text/white_space.h"

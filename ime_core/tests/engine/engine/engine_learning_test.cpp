@@ -14,16 +14,16 @@ namespace {
 
 using ::testing::DoubleEq;
 using ::testing::IsEmpty;
+using testing::LanguageFolder;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
-using testing::LanguageFolder;
 
 const std::string kSep = "\x1F";
 
 Engine latin_engine(LanguageFolder& folder) {
-  Engine engine =
-      folder.shell("latin", {{"a", 5}, {"b", 4}, {"c", 3}, {"ccalk", 1}, {"walk", 2}, {"x", 1}});
-  EXPECT_TRUE(engine.load_blocklist(folder.write("latin_block.tsv", "x\tblock_word\nc b\tblock_assoc\n")).ok());
+  Engine engine = folder.shell("latin", {{"a", 5}, {"b", 4}, {"c", 3}, {"ccalk", 1}, {"walk", 2}, {"x", 1}});
+  EXPECT_TRUE(
+      engine.load_blocklist(folder.write("latin_block.tsv", "x\tblock_word\nc b\tblock_assoc\n")).ok());
   return engine;
 }
 
@@ -128,8 +128,9 @@ TEST(EngineLearning, AWordTheLexiconLacksGivesHalfACountToItsStemUnderTheFirstFi
   LanguageFolder folder;
   Engine engine = latin_engine(folder);
   // Suffix order is by count: "ers" before "s"; "alks" would leave one letter.
-  ASSERT_TRUE(engine.load_suffix_table(folder.write("latin_suffix_table.tsv",
-                                                    "ers\t\tback\t\t9\nalks\t\tback\t\t8\ns\t\tback\t\t5\n"))
+  ASSERT_TRUE(engine
+                  .load_suffix_table(folder.write("latin_suffix_table.tsv",
+                                                  "ers\t\tback\t\t9\nalks\t\tback\t\t8\ns\t\tback\t\t5\n"))
                   .ok());
   engine.set_cache_gamma(0.5);
   engine.learn({"walks", "walkers", "a"}, 0.999);
@@ -152,10 +153,26 @@ TEST(EngineLearning, AnAttachedUserModelLearnsInsteadOfTheFallbackCounts) {
   engine.set_user(*model);
   engine.learn_incremental({"САР", "Сайн"}, {}, 0.999);
   const user_model::PublishedModel& learned = engine.user()->model();
-  EXPECT_THAT(learned.uni, UnorderedElementsAre(Pair("сар", 1.0), Pair("сайн", 1.0))) << "words are normalised";
+  EXPECT_THAT(learned.uni, UnorderedElementsAre(Pair("сар", 1.0), Pair("сайн", 1.0)))
+      << "words are normalised";
   EXPECT_EQ(learned.personal_pairs.flat().at("сар" + kSep + "сайн"), 1.0);
   EXPECT_THAT(engine.runtime().personal.words, IsEmpty());
   EXPECT_THAT(model->model().uni, IsEmpty()) << "the model handle given to the engine is unchanged";
+}
+
+TEST(EngineLearning, AnIncognitoModelStopsAllLearningTheRecencyCacheIncluded) {
+  LanguageFolder folder;
+  Engine engine = latin_engine(folder);
+  engine.set_cache_gamma(0.5);
+  engine.set_user(*user_model::UserModel::create("latin", std::nullopt, std::nullopt, true, false));
+  engine.learn({"a", "b"}, 0.999);
+  EXPECT_THAT(engine.runtime().cache.words, IsEmpty());
+  EXPECT_THAT(engine.runtime().personal.words, IsEmpty());
+  EXPECT_THAT(engine.user()->model().uni, IsEmpty());
+  engine.user_mut()->set_incognito(false);
+  engine.learn({"a"}, 0.999);
+  EXPECT_EQ(engine.runtime().cache.words.at("a"), 1.0);
+  EXPECT_EQ(engine.user()->model().uni.at("a"), 1.0);
 }
 
 TEST(EngineLearning, ViewsMadeBeforeLearningKeepTheirState) {
