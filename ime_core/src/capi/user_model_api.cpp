@@ -34,6 +34,18 @@ void report_model_commit(const ModelSaveOutcome& outcome) {
     set_error("用户模型已提交，目录耐久性未确认: " + outcome.error->message);
 }
 
+// The engine's attached model; null with "null Engine" or "未挂载用户模型"
+// recorded when there is none.
+UserModel* attached_model(ImeEngine* engine) {
+  if (engine == nullptr) {
+    set_error(ime::capi::kNullEngine);
+    return nullptr;
+  }
+  UserModel* model = engine->engine.user_mut();
+  if (model == nullptr) set_error(kNoModel);
+  return model;
+}
+
 std::optional<std::filesystem::path> path_or_absent(const char* path) {
   const auto text = text_or_absent(path);
   if (!text) return std::nullopt;
@@ -122,15 +134,8 @@ char* ime_user_snapshot(const ImeEngine* engine) {
 
 int ime_user_restore_snapshot(ImeEngine* engine, const char* snapshot_json) {
   return ime::capi::guarded(-1, [&] {
-    if (engine == nullptr) {
-      set_error(ime::capi::kNullEngine);
-      return -1;
-    }
-    UserModel* model = engine->engine.user_mut();
-    if (model == nullptr) {
-      set_error(kNoModel);
-      return -1;
-    }
+    UserModel* model = attached_model(engine);
+    if (model == nullptr) return -1;
     if (!model->restore_snapshot_exact(text_or_empty(snapshot_json))) {
       set_error("本地用户模型快照非法(版本或语种不符)");
       return -1;
@@ -158,15 +163,8 @@ int ime_user_validate_snapshot(const char* lang, const char* snapshot_json) {
 int ime_user_import(ImeEngine* engine, const char* snapshot_json, int merge) {
   return ime::capi::guarded(-1, [&] {
     constexpr std::string_view kFailed = "用户模型导入失败，原模型保持不变: ";
-    if (engine == nullptr) {
-      set_error(ime::capi::kNullEngine);
-      return -1;
-    }
-    UserModel* model = engine->engine.user_mut();
-    if (model == nullptr) {
-      set_error(kNoModel);
-      return -1;
-    }
+    UserModel* model = attached_model(engine);
+    if (model == nullptr) return -1;
     const std::string_view text = text_or_empty(snapshot_json);
     if (text.size() > kMaxSnapshotBytes) {
       set_error(std::string(kFailed) + std::string(kSnapshotTooLarge));

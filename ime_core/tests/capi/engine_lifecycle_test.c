@@ -10,17 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "c_check.h"
 #include "ime_core.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                            \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                              \
-    }                                                                          \
-  } while (0)
 
 static const char* last_error(void) {
   const char* message = ime_last_error();

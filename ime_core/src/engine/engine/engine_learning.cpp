@@ -26,6 +26,23 @@ std::optional<std::string> lexicon_stem(const EngineAssets& assets, const std::s
   return std::nullopt;
 }
 
+// Walks learned words along their pair chain: a block word is skipped and
+// cuts the chain; every other word is counted, then paired with the word
+// before it unless the block list forbids the pair.
+template <class CountWord, class CountPair>
+void walk_chain(const std::vector<std::string>& words, std::optional<std::string> previous,
+                const SideTables& side, CountWord count_word, CountPair count_pair) {
+  for (const std::string& word : words) {
+    if (side.block_words.contains(word)) {
+      previous.reset();
+      continue;
+    }
+    count_word(word);
+    if (previous && !side.pair_blocked(*previous, word)) count_pair(*previous, word);
+    previous = word;
+  }
+}
+
 }  // namespace
 
 void Engine::learn_incremental(const std::vector<std::string>& words, const std::vector<std::string>& context,
@@ -40,25 +57,20 @@ void Engine::learn_incremental(const std::vector<std::string>& words, const std:
   for (const std::string& word : context) before.push_back(norm_token(word));
 
   const SideTables& side = assets_->side;
-  const auto is_block_word = [&side](const std::string& word) { return side.block_words.contains(word); };
   const bool new_sentence = before.empty();
   std::optional<std::string> first_previous;
-  if (!new_sentence && !is_block_word(before.back())) first_previous = before.back();
+  if (!new_sentence && !side.block_words.contains(before.back())) first_previous = before.back();
 
   if (cache_gamma_ > 0) {
     RecencyCache& cache = runtime_mut().cache;
     if (new_sentence) cache.fade();
-    std::optional<std::string> previous = first_previous;
-    for (const std::string& word : typed) {
-      if (is_block_word(word)) {
-        previous.reset();
-        continue;
-      }
-      cache.count_word(word);
-      if (previous && !side.pair_blocked(*previous, word)) cache.count_pair(*previous, word);
-      if (const auto stem = lexicon_stem(*assets_, word)) cache.count_stem(*stem);
-      previous = word;
-    }
+    walk_chain(
+        typed, first_previous, side,
+        [&](const std::string& word) {
+          cache.count_word(word);
+          if (const auto stem = lexicon_stem(*assets_, word)) cache.count_stem(*stem);
+        },
+        [&](const std::string& previous, const std::string& word) { cache.count_pair(previous, word); });
   }
 
   if (user_) {
@@ -67,17 +79,11 @@ void Engine::learn_incremental(const std::vector<std::string>& words, const std:
   }
   FallbackCounts& personal = runtime_mut().personal;
   if (new_sentence && decay < 1) personal.decay(decay);
-  std::optional<std::string> previous = first_previous;
-  for (const std::string& word : typed) {
-    if (is_block_word(word)) {
-      previous.reset();
-      continue;
-    }
-    personal.count_word(word);
-    if (previous && !side.pair_blocked(*previous, word))
-      personal.pairs.increment(*previous, word, std::nullopt);
-    previous = word;
-  }
+  walk_chain(
+      typed, first_previous, side, [&](const std::string& word) { personal.count_word(word); },
+      [&](const std::string& previous, const std::string& word) {
+        personal.pairs.increment(previous, word, std::nullopt);
+      });
 }
 
 Result<bool> Engine::learn_committed(const std::vector<std::string>& words,
