@@ -8,6 +8,7 @@
 #ifndef IME_CORE_H
 #define IME_CORE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -119,6 +120,46 @@ void ime_engine_load_phrase_wl(ImeEngine* engine, const char* path);
 void ime_engine_load_merge(ImeEngine* engine, const char* path);
 void ime_engine_load_stem_bigram(ImeEngine* engine, const char* path);
 void ime_engine_load_num_bigram(ImeEngine* engine, const char* path);
+
+/* ---- Overlays -----------------------------------------------------------
+ *
+ * Overlay dictionaries (word packs, hot words) are installed into an engine
+ * under an id; installing an id again replaces that overlay. Texts are given
+ * as a pointer and a length in bytes and must be UTF-8; an id that is NULL
+ * or not UTF-8 is the empty id. These functions report failures only through
+ * their results and leave the last error as it was.
+ */
+
+typedef struct ImePreparedOverlay ImePreparedOverlay;
+
+/* Parses the text for the engine's language and installs it under the id.
+ * Returns the number of entries the text gave, or -1 for a NULL engine or
+ * text, or a text that is not UTF-8. */
+int64_t ime_engine_load_overlay(ImeEngine* engine, const char* id, const char* text, size_t text_len);
+
+/* Parses an overlay apart from any engine, on any thread, for installing it
+ * later with ime_engine_take_overlay. cancel_flag (NULL: none) is a byte that
+ * another thread may set to non-zero to stop the parse. Returns the prepared
+ * overlay, released with ime_overlay_free unless taken; NULL for a NULL text,
+ * a text that is not UTF-8, or a cancelled parse. */
+ImePreparedOverlay* ime_overlay_prepare(const char* id, const char* lang, const char* text, size_t text_len,
+                                        const volatile uint8_t* cancel_flag);
+
+/* Releases a prepared overlay that was not taken. NULL: no-op. */
+void ime_overlay_free(ImePreparedOverlay* overlay);
+
+/* Installs a prepared overlay into the engine and consumes it, whatever the
+ * result: the caller must not use or free it afterwards. Returns its number
+ * of entries, or -1 for a NULL engine (the overlay is released) or a NULL
+ * overlay. */
+int64_t ime_engine_take_overlay(ImeEngine* engine, ImePreparedOverlay* overlay);
+
+/* Removes the overlays installed under the id. Returns 1 when one was
+ * removed, else 0 (also for a NULL engine). */
+int ime_engine_unload_overlay(ImeEngine* engine, const char* id);
+
+/* The number of entries of all installed overlays together; 0 for NULL. */
+int64_t ime_engine_overlay_count(const ImeEngine* engine);
 
 /* ---- Learning -----------------------------------------------------------
  *

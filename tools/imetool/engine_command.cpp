@@ -33,6 +33,7 @@ constexpr const char* kEngineUsage =
     "      recall MASK | cache-gamma X | phrase-in-complete 0|1   runtime settings\n"
     "      load TABLE FILE   TABLE: blocklist keymap suffix_table phrase_code suffix_translit\n"
     "                        suffix_chain phrase_wl merge stem_bigram num_bigram\n"
+    "      overlay ID FILE | prepare ID LANG FILE (parsed apart, then taken) | unload ID | overlays\n"
     "      learn WORDS CONTEXT | commit WORDS CONTEXT ZH_TEXT ZH_READING | compose ZH_TEXT ZH_READING\n"
     "      attach LANG MODEL|- BLOCKLIST|- FOLD_CASE(0|1) | save | reset | unlearn WORDS | incognito 0|1\n"
     "      snapshot FILE|- | restore FILE | validate LANG FILE | import FILE MERGE(0|1) | export FILE|-\n"
@@ -168,6 +169,32 @@ const std::map<std::string, Step>& steps() {
           if (const char* error = ime_last_error()) step_failed("load " + a[0], error);
           std::cout << "load " << a[0] << ": " << a[1] << '\n';
         }}},
+      {"overlay",
+       {2,
+        [](ImeEngine* e, const Args& a) {
+          const std::string text = read_file("overlay", a[1]);
+          const int64_t loaded = ime_engine_load_overlay(e, a[0].c_str(), text.data(), text.size());
+          if (loaded < 0) step_failed("overlay", a[1] + ": not UTF-8 text");
+          std::cout << "overlay " << a[0] << ": " << loaded << " entries\n";
+        }}},
+      {"prepare",
+       {3,
+        [](ImeEngine* e, const Args& a) {
+          const std::string text = read_file("prepare", a[2]);
+          ImePreparedOverlay* prepared =
+              ime_overlay_prepare(a[0].c_str(), a[1].c_str(), text.data(), text.size(), nullptr);
+          if (prepared == nullptr) step_failed("prepare", a[2] + ": not UTF-8 text");
+          std::cout << "prepare " << a[0] << ": " << ime_engine_take_overlay(e, prepared) << " entries\n";
+        }}},
+      {"unload",
+       {1,
+        [](ImeEngine* e, const Args& a) {
+          std::cout << "unload " << a[0] << ": "
+                    << (ime_engine_unload_overlay(e, a[0].c_str()) ? "removed" : "not installed") << '\n';
+        }}},
+      {"overlays",
+       {0, [](ImeEngine* e,
+              const Args&) { std::cout << "overlays: " << ime_engine_overlay_count(e) << " entries\n"; }}},
       {"learn",
        {2,
         [](ImeEngine* e, const Args& a) {

@@ -26,6 +26,21 @@ grep -q '"сар": 1.0' "$dir/out"
 if grep -q '"нар"' "$dir/out"; then exit 1; fi
 [ -f "$model" ]
 
+# Overlays: loaded, prepared apart and taken, replaced, removed and counted.
+printf 'сар\tsar\nсайн\tsain\n' > "$dir/pack.txt"
+printf 'нар\n' > "$dir/hot.txt"
+printf 'bad \377\n' > "$dir/bad.txt"
+"$imetool" engine "$dir/mn_cyrl.imlx" overlay wp1 "$dir/pack.txt" prepare hotwords mn_cyrl "$dir/hot.txt" \
+  overlay wp1 "$dir/pack.txt" overlays unload wp1 unload wp1 overlays > "$dir/out"
+grep -qx 'overlay wp1: 2 entries' "$dir/out"
+grep -qx 'prepare hotwords: 1 entries' "$dir/out"
+grep -qx 'overlays: 3 entries' "$dir/out"
+grep -qx 'unload wp1: removed' "$dir/out"
+grep -qx 'unload wp1: not installed' "$dir/out"
+grep -qx 'overlays: 1 entries' "$dir/out"
+if "$imetool" engine "$dir/mn_cyrl.imlx" overlay wp1 "$dir/bad.txt" 2> "$dir/err"; then exit 1; fi
+grep -q 'engine overlay: .*not UTF-8' "$dir/err"
+
 # The model file is read back by the next run; snapshot, reset, restore.
 "$imetool" engine "$dir/mn_cyrl.imlx" attach mn_cyrl "$model" - 1 snapshot "$dir/snap.json" \
   reset export - restore "$dir/snap.json" export - validate mn_cyrl "$dir/snap.json" > "$dir/out"

@@ -38,19 +38,27 @@ class ImeQueryToken {
   };
 
   ImeQueryToken() = default;
+  // A token that also reads as cancelled once the byte is non-zero: a flag
+  // that a C caller sets from another thread. Setting the byte runs no
+  // cancel action. The byte must outlive the token.
+  explicit ImeQueryToken(const volatile std::uint8_t* cancel_flag) : cancel_flag_(cancel_flag) {}
   ImeQueryToken(const ImeQueryToken&) = delete;
   ImeQueryToken& operator=(const ImeQueryToken&) = delete;
 
   // Only the first call runs the registered actions, in ascending id order,
   // on this thread and outside the registry lock.
   void cancel();
-  bool is_cancelled() const { return cancelled_.load(std::memory_order_acquire); }
+  bool is_cancelled() const {
+    return cancelled_.load(std::memory_order_acquire) ||
+           (cancel_flag_ != nullptr && __atomic_load_n(cancel_flag_, __ATOMIC_ACQUIRE) != 0);
+  }
 
   // Registers an action to run on the first cancel. Ids ascend per token.
   [[nodiscard]] CancelSubscription on_cancel(std::function<void()> action);
 
  private:
   std::atomic<bool> cancelled_{false};
+  const volatile std::uint8_t* cancel_flag_ = nullptr;
   std::mutex registry_mutex_;
   std::uint64_t next_subscription_id_ = 0;
   std::map<std::uint64_t, CancelAction> actions_;

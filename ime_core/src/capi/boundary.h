@@ -26,6 +26,17 @@ R guarded(R fallback, Body&& body) noexcept {
   return fallback;
 }
 
+// As `guarded`, for functions that report failures only through their
+// result: an escaping exception becomes `fallback` and records nothing.
+template <class R, class Body>
+R guarded_silently(R fallback, Body&& body) noexcept {
+  try {
+    return std::forward<Body>(body)();
+  } catch (...) {
+    return fallback;
+  }
+}
+
 template <class Body>
 void guarded(Body&& body) noexcept {
   guarded(0, [&] {

@@ -61,9 +61,20 @@ TEST(QueryToken, ActionsMayCancelAgainAndUnsubscribeWithoutDeadlock) {
 TEST(QueryToken, ReleasedSubscriptionDoesNotRun) {
   ImeQueryToken token;
   bool ran = false;
-  { auto sub = token.on_cancel([&] { ran = true; }); }
+  {
+    auto sub = token.on_cancel([&] { ran = true; });
+  }
   token.cancel();
   EXPECT_FALSE(ran);
+}
+
+TEST(QueryToken, ATokenOverACallersByteReadsCancelledOnceTheByteIsSet) {
+  std::uint8_t flag = 0;
+  const ImeQueryToken token(&flag);
+  EXPECT_FALSE(token.is_cancelled());
+  std::thread([&flag] { __atomic_store_n(&flag, 1, __ATOMIC_RELEASE); }).join();
+  EXPECT_TRUE(token.is_cancelled());
+  EXPECT_TRUE(cancelled(&token));
 }
 
 TEST(QueryTokenCApi, NullIsANoOpAndFreeDoesNotRunActions) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "capi/engine_handle.h"
 #include "capi/last_error.h"
@@ -184,6 +186,75 @@ TEST(EngineLoadersFromC, EveryLoaderRefusesAssetsThatAViewShares) {
     load(engine.get(), "");
     EXPECT_EQ(last(), "(none)") << "an ignored path is no failure";
   }
+}
+
+// Overlay texts of one, three and five entries.
+constexpr std::string_view kOneWord = "сар\tsar\t900\n";
+constexpr std::string_view kThreeWords = "#\tname=three\nсар\tsar\nсайн\tsain\nнар\tnar\t5\nbroken\t\t0\n";
+constexpr std::string_view kFiveWords = "а\nб\nв\nг\nд\n";
+
+TEST(OverlaysFromC, InstallingAnIdAgainReplacesItAndCountsAddUpOverOverlays) {
+  LanguageFolder folder;
+  EnginePtr engine = mn_cyrl_engine(folder);
+  mark();
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), "wp1", kThreeWords.data(), kThreeWords.size()), 3);
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), "wp1", kThreeWords.data(), kThreeWords.size()), 3);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 3);
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), "wp2", kFiveWords.data(), kFiveWords.size()), 5);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 8);
+  EXPECT_EQ(engine->engine.overlay_ids(), (std::vector<std::string>{"wp1", "wp2"}));
+
+  EXPECT_EQ(ime_engine_unload_overlay(engine.get(), "hotwords"), 0);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 8);
+  EXPECT_EQ(ime_engine_unload_overlay(engine.get(), "wp1"), 1);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 5);
+
+  // A NULL id is the empty id; the length given bounds the text.
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), nullptr, kOneWord.data(), kOneWord.size() - 1), 1);
+  EXPECT_EQ(ime_engine_unload_overlay(engine.get(), ""), 1);
+  EXPECT_EQ(last(), "marker") << "overlay calls record nothing";
+}
+
+TEST(OverlaysFromC, APreparedOverlayIsInstalledLaterOrReleased) {
+  LanguageFolder folder;
+  EnginePtr engine = mn_cyrl_engine(folder);
+  const engine::Engine before = engine->engine;
+  ImePreparedOverlay* prepared =
+      ime_overlay_prepare("hotwords", "mn_cyrl", kThreeWords.data(), kThreeWords.size(), nullptr);
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(ime_engine_take_overlay(engine.get(), prepared), 3);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 3);
+  EXPECT_EQ(before.overlay_entry_count(), 0u) << "a view made before keeps its overlays";
+
+  // Taking into no engine still consumes the overlay (the sanitizer build
+  // would report it leaked); releasing one that was never taken is fine.
+  EXPECT_EQ(ime_engine_take_overlay(nullptr, ime_overlay_prepare("x", "", "a\n", 2, nullptr)), -1);
+  ime_overlay_free(ime_overlay_prepare("x", "", "a\n", 2, nullptr));
+  ime_overlay_free(nullptr);
+  EXPECT_EQ(ime_engine_take_overlay(engine.get(), nullptr), -1);
+}
+
+TEST(OverlaysFromC, RefusedTextsAndACancelFlagGiveNothing) {
+  LanguageFolder folder;
+  EnginePtr engine = mn_cyrl_engine(folder);
+  const char invalid[] = "\xC3\x28\tx\n";
+  mark();
+  EXPECT_EQ(ime_engine_load_overlay(nullptr, "a", "x\n", 2), -1);
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), "a", nullptr, 0), -1);
+  EXPECT_EQ(ime_engine_load_overlay(engine.get(), "a", invalid, sizeof invalid - 1), -1);
+  EXPECT_EQ(ime_overlay_prepare("a", "mn_cyrl", nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(ime_overlay_prepare("a", "mn_cyrl", invalid, sizeof invalid - 1, nullptr), nullptr);
+  const std::uint8_t raised = 1;
+  EXPECT_EQ(ime_overlay_prepare("a", "mn_cyrl", kOneWord.data(), kOneWord.size(), &raised), nullptr);
+  const std::uint8_t lowered = 0;
+  ImePreparedOverlay* prepared =
+      ime_overlay_prepare("a", "mn_cyrl", kOneWord.data(), kOneWord.size(), &lowered);
+  EXPECT_NE(prepared, nullptr);
+  ime_overlay_free(prepared);
+  EXPECT_EQ(ime_engine_unload_overlay(nullptr, "a"), 0);
+  EXPECT_EQ(ime_engine_overlay_count(nullptr), 0);
+  EXPECT_EQ(ime_engine_overlay_count(engine.get()), 0);
+  EXPECT_EQ(last(), "marker");
 }
 
 TEST(EngineFunctionsFromC, ANullEngineNeverCrashes) {

@@ -1,6 +1,6 @@
 /* An engine's life as a plain C host lives it: open a generated "mvf" and
- * "mn_cyrl" folder, set the runtime, load side tables, learn, attach a user
- * model, save, export and import it, and free everything. Run under the
+ * "mn_cyrl" folder, set the runtime, load side tables and overlays, learn,
+ * attach a user model, save, export and import it, and free everything. Run under the
  * sanitizer build, a leak, an overrun or a double free fails the test.
  *
  * Usage: engine_lifecycle_test DIR, where DIR holds mvf/ and mn_cyrl/ as
@@ -71,6 +71,19 @@ static void mvf_engine(const char* dir) {
   CHECK(ime_last_error() == NULL);
   ime_engine_load_merge(engine, "");
   CHECK(ime_last_error() == NULL);
+
+  /* Overlays: a word pack loaded under its id, hot words prepared apart
+   * and installed, the pack loaded again (replacing it), then removed. */
+  static const char pack[] = MVF_SAIN "\tsain\t900\n" MVF_NAR "\tnar\n";
+  static const char hotwords[] = MVF_NAR "\n";
+  CHECK(ime_engine_load_overlay(engine, "wp1", pack, sizeof pack - 1) == 2);
+  ImePreparedOverlay* prepared = ime_overlay_prepare("hotwords", "mvf", hotwords, sizeof hotwords - 1, NULL);
+  CHECK(prepared != NULL);
+  CHECK(ime_engine_take_overlay(engine, prepared) == 1);
+  CHECK(ime_engine_load_overlay(engine, "wp1", pack, sizeof pack - 1) == 2);
+  CHECK(ime_engine_overlay_count(engine) == 3);
+  CHECK(ime_engine_unload_overlay(engine, "wp1") == 1);
+  CHECK(ime_engine_overlay_count(engine) == 1);
 
   ime_learn(engine, MVF_SAIN);
   ime_learn_incremental(engine, MVF_NAR "\x1F" MVF_SAIN, MVF_SAIN);
@@ -146,6 +159,12 @@ static void bad_arguments(const char* dir) {
   CHECK(ime_last_error() != NULL);
 
   ime_engine_free(NULL);
+  ime_overlay_free(NULL);
+  CHECK(ime_engine_load_overlay(NULL, "x", "x", 1) == -1);
+  CHECK(ime_engine_take_overlay(NULL, NULL) == -1);
+  CHECK(ime_engine_unload_overlay(NULL, "x") == 0);
+  CHECK(ime_engine_overlay_count(NULL) == 0);
+  CHECK(ime_overlay_prepare(NULL, NULL, NULL, 0, NULL) == NULL);
   ime_engine_set_recall_flags(NULL, 0);
   ime_engine_set_cache_gamma(NULL, 0.5);
   ime_engine_set_phrase_in_complete(NULL, 1);
