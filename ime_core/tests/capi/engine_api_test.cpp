@@ -97,6 +97,16 @@ TEST(EngineOpenFromC, ABareFileNameReadsItsTablesFromTheCurrentFolder) {
   EXPECT_TRUE(engine->engine.assets().side.block_words.contains("нар"));
 }
 
+TEST(EngineOpenFromC, ALexiconWithoutLanguageCodeBuildsItsIndexesAndReadsNoTable) {
+  LanguageFolder folder;
+  folder.lexicon("", {{"сар", 5}, {"нар", 2}});
+  folder.write("_block.tsv", "нар\tblock_word\n");
+  EnginePtr engine = open(folder.lexicon_path(""));
+  ASSERT_NE(engine, nullptr);
+  EXPECT_TRUE(engine->engine.assets().side.block_words.empty());
+  EXPECT_GT(engine->engine.assets().indexes.prefix_idx.size(), 0u);
+}
+
 TEST(EngineSettingsFromC, ANewEngineHasEveryRecallSwitchOnAndIgnoresHigherBits) {
   LanguageFolder folder;
   EnginePtr engine = mn_cyrl_engine(folder);
