@@ -81,6 +81,7 @@ grep -q 'engine attach: 用户模型挂载失败，原模型保持不变: ' "$di
 # Traditional Mongolian opens the same way.
 printf '\341\240\260\341\240\240\341\240\242\341\240\250\t4\n' > "$dir/mvf_words.tsv"
 "$imetool" imlx-make --lang mvf "$dir/mvf_words.tsv" "$dir/mvf.imlx" > /dev/null
+printf '\341\240\260\341\240\240\341\240\242\341\240\250\tsain\n' > "$dir/mvf_translit.tsv"
 "$imetool" engine "$dir/mvf.imlx" attach mvf - - 0 learn "$(printf '\341\240\260\341\240\240\341\240\242\341\240\250')" "" \
   export - | grep -q '"n": 1.0'
 

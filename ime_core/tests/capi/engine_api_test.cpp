@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <regex>
@@ -19,6 +20,7 @@
 #include "capi/engine_handle.h"
 #include "capi/last_error.h"
 #include "data/format/lexicon_layout.h"
+#include "data/model_storage/model_storage.h"
 #include "engine/engine/engine_fixture.h"
 #include "ime_core.h"
 
@@ -463,6 +465,54 @@ TEST_F(UserModelFromC, ValidateAndImportSnapshots) {
   EnginePtr bare = open(folder.lexicon_path("mn_cyrl"));
   EXPECT_EQ(ime_user_import(bare.get(), two.c_str(), 0), -1);
   EXPECT_EQ(last(), "未挂载用户模型");
+}
+
+// The folder that the write hook moves away once a staged file has replaced
+// the model: the change is in place, but the folder can no longer be synced.
+std::filesystem::path folder_to_move;
+
+void move_folder_once_renamed(model_storage::WriteStep step) {
+  if (step == model_storage::WriteStep::kRenamed)
+    std::filesystem::rename(folder_to_move, folder_to_move.string() + ".moved");
+}
+
+TEST_F(UserModelFromC, AChangeWhoseFolderCannotBeSyncedSucceedsWithAWarning) {
+  constexpr std::string_view kWarning = "用户模型已提交，目录耐久性未确认: ";
+  ime_learn(engine.get(), "сар");
+  const std::string learned = snapshot();
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"save", [&] { return ime_user_save(engine.get()); }, true},
+      {"reset",
+       [&] {
+         ime_user_reset(engine.get());
+         return 0;
+       },
+       true},
+      {"import", [&] { return ime_user_import(engine.get(), learned.c_str(), 0); }, true},
+      {"learn committed", [&] { return ime_learn_committed(engine.get(), "сайн", "", nullptr, nullptr); }, false},
+  };
+  folder_to_move = models;
+  model_storage::write_step_hook = move_folder_once_renamed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mark();
+    EXPECT_EQ(c.call(), 0) << last();
+    EXPECT_TRUE(std::filesystem::exists(models.string() + ".moved/mn_cyrl_user.json")) << "written in place";
+    if (c.warns) {
+      EXPECT_TRUE(last().starts_with(kWarning)) << last();
+      EXPECT_GT(last().size(), kWarning.size()) << "followed by the reason";
+    } else {
+      EXPECT_EQ(last(), "marker") << "learning drops the warning";
+    }
+    std::filesystem::rename(models.string() + ".moved", models);
+  }
+  model_storage::write_step_hook = nullptr;
+  EXPECT_TRUE(nlohmann::json::parse(exported())["words"].contains("сайн"));
 }
 
 TEST_F(UserModelFromC, SnapshotsAbove64MiBAreRefusedBeforeDecoding) {

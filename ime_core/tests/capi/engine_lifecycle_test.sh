@@ -12,6 +12,7 @@ nar='ᠨᠠᠷ'
 mkdir "$dir/mvf" "$dir/mn_cyrl"
 printf '%s\t5\n%s\t3\n' "$sain" "$nar" > "$dir/mvf/words.tsv"
 "$imetool" imlx-make --lang mvf "$dir/mvf/words.tsv" "$dir/mvf/mvf.imlx" > /dev/null
+printf '%s\tsain\n%s\tnar\n' "$sain" "$nar" > "$dir/mvf/mvf_translit.tsv"
 printf '%s\tblock_word\n' "$nar" > "$dir/mvf/mvf_block.tsv"
 printf 'ᠠ\tᠡ\t0.5\n' > "$dir/mvf/extra_keymap.tsv"
 
