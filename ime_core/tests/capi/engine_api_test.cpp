@@ -494,7 +494,8 @@ TEST_F(UserModelFromC, AChangeWhoseFolderCannotBeSyncedSucceedsWithAWarning) {
        },
        true},
       {"import", [&] { return ime_user_import(engine.get(), learned.c_str(), 0); }, true},
-      {"learn committed", [&] { return ime_learn_committed(engine.get(), "сайн", "", nullptr, nullptr); }, false},
+      {"learn committed", [&] { return ime_learn_committed(engine.get(), "сайн", "", nullptr, nullptr); },
+       false},
   };
   folder_to_move = models;
   model_storage::write_step_hook = move_folder_once_renamed;
