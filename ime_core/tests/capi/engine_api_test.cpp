@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,9 +154,11 @@ TEST(EngineIdentityFromC, VersionAndBuildIdentity) {
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "source_sha256", "build_sha256", "target", "profile",
                                             "features", "toolchain_sha256"}));
   EXPECT_EQ(identity["version"], "0.10.0");
-  const std::regex digest("[0-9a-f]{64}");
-  for (const char* key : {"source_sha256", "build_sha256", "toolchain_sha256"})
-    EXPECT_TRUE(std::regex_match(identity[key].get<std::string>(), digest)) << key;
+  for (const char* key : {"source_sha256", "build_sha256", "toolchain_sha256"}) {
+    const std::string digest = identity[key];
+    EXPECT_EQ(digest.size(), 64u) << key;
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+  }
   EXPECT_NE(identity["target"].get<std::string>().find("linux"), std::string::npos);
   EXPECT_EQ(std::string(ime_build_identity()).find(' '), std::string::npos) << "compact";
 }
