@@ -44,6 +44,8 @@ std::filesystem::path Folders::preferences() { return xdg("XDG_CONFIG_HOME", ".c
 
 std::filesystem::path Folders::inputMethods() { return applicationSupport() / "InputMethods"; }
 
+std::filesystem::path Folders::userFonts() { return xdg("XDG_DATA_HOME", ".local/share") / "fonts"; }
+
 bool Folders::makePrivateFolder(const std::filesystem::path& folder, std::string* error) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     setError(error, "cannot create the folder " + folder.string() + ": " + std::strerror(errno));

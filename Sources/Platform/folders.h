@@ -19,6 +19,8 @@ class Folders {
   static std::filesystem::path preferences();
   // $XDG_DATA_HOME/TolvType/InputMethods: installed input methods.
   static std::filesystem::path inputMethods();
+  // $XDG_DATA_HOME/fonts: the user's own fonts, which fontconfig reads.
+  static std::filesystem::path userFonts();
   // A private folder for temporary files, "TolvType-<uid>" under $XDG_RUNTIME_DIR (or
   // $TMPDIR, or /tmp), created with mode 0700. Refuses, with the reason in
   // `error`, a folder that is a symbolic link, not a folder, or not owned by

@@ -36,9 +36,12 @@ TEST_F(FoldersTest, MapsTheXdgFoldersAndIgnoresRelativeOrEmptyOnes) {
   EXPECT_EQ(Folders::preferences(), "/cfg/TolvType");
   EXPECT_EQ(Folders::applicationSupport(), "/home/someone/.local/share/TolvType");
   EXPECT_EQ(Folders::inputMethods(), "/home/someone/.local/share/TolvType/InputMethods");
+  EXPECT_EQ(Folders::userFonts(), "/home/someone/.local/share/fonts");
   EXPECT_EQ(Folders::caches(), "/home/someone/.cache");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(Folders::preferences(), "/home/someone/.config/TolvType");
+  setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(Folders::userFonts(), "/data/fonts");
 }
 
 TEST_F(FoldersTest, TemporaryFolderIsPrivateAndTightenedWhenLoose) {

@@ -1,26 +1,11 @@
 #include "TolvCore/Ai/routing_ai_provider.h"
 
-#include <algorithm>
 #include <utility>
 
-#include <QList>
-#include <QString>
-
 #include "Platform/notification_center.h"
-#include "TolvCore/Engine/mvf_encoder.h"
 #include "TolvCore/Translation/translation_input.h"
 
 namespace tolv::core {
-namespace {
-
-// Traditional Mongolian in the legacy private-use encoding.
-bool holdsLegacyMongolian(std::string_view text) {
-  const auto scalars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
-  return std::ranges::any_of(scalars, [](char32_t s) { return s >= 0xE234 && s <= 0xE34F; });
-}
-
-}  // namespace
-
 RoutingAiProvider::RoutingAiProvider(std::shared_ptr<AiProvider> cloud, std::shared_ptr<OcrProvider> local,
                                      Availability availability, platform::NotificationCenter* center)
     : cloud_(std::move(cloud)),
@@ -59,8 +44,8 @@ bool RoutingAiProvider::routesLocally(std::string_view imeLang) const {
 
 void RoutingAiProvider::translate(std::string_view text, std::string_view from, std::string_view to,
                                   SourcedCompletion completion) {
-  std::string prepared = holdsLegacyMongolian(text) ? MvfEncoder::toUnicode(text) : std::string(text);
-  prepared = TranslationInput::stripMongolianFormatControls(prepared);
+  // The service gets `from` as it was given, also "auto".
+  const std::string prepared = TranslationInput::make(text, from).text;
   cloud_->translate(prepared, from, to, answering(AiSource::cloud, std::move(completion)));
 }
 

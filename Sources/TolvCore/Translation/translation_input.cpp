@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include "TolvCore/Engine/mvf_encoder.h"
+#include "TolvCore/Text/script_detector.h"
+
 namespace tolv::core {
 namespace {
 
@@ -15,7 +18,24 @@ bool isDroppedControl(char32_t scalar) {
   return (scalar >= 0x180B && scalar <= 0x180D) || scalar == 0x180F || isJoiner(scalar);
 }
 
+bool holdsLegacyMongolian(const QList<uint>& scalars) {
+  return std::ranges::any_of(scalars, [](uint s) { return s >= 0xE234 && s <= 0xE34F; });
+}
+
 }  // namespace
+
+TranslationInput TranslationInput::make(std::string_view text, std::string_view source) {
+  const auto scalars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
+  TranslationInput input;
+  input.text = stripMongolianFormatControls(holdsLegacyMongolian(scalars) ? MvfEncoder::toUnicode(text)
+                                                                           : std::string(text));
+  if (source == "auto") {
+    if (const auto detected = ScriptDetector::detect(input.text)) input.source = std::string(*detected);
+  } else {
+    input.source = std::string(source);
+  }
+  return input;
+}
 
 std::string TranslationInput::stripMongolianFormatControls(std::string_view text) {
   const auto scalars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
