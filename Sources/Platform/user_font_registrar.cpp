@@ -10,7 +10,8 @@ namespace {
 
 class FontconfigRegistrar final : public UserFontRegistrar {
  public:
-  Outcome registerFonts(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds wait) override {
+  Outcome registerFonts(const std::vector<std::filesystem::path>& files,
+                        std::chrono::milliseconds wait) override {
     std::set<std::filesystem::path> folders;
     for (const auto& file : files) folders.insert(file.parent_path());
     QStringList arguments;

@@ -22,7 +22,8 @@ class UserFontRegistrar {
 
   virtual ~UserFontRegistrar() = default;
   // Registers the files, waiting at most `wait`.
-  virtual Outcome registerFonts(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds wait) = 0;
+  virtual Outcome registerFonts(const std::vector<std::filesystem::path>& files,
+                                std::chrono::milliseconds wait) = 0;
 
   // Refreshes fontconfig's caches of the folders that hold the files with
   // "fc-cache"; a run that outlasts the wait is ended.

@@ -11,7 +11,8 @@ namespace {
 class FoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
       const char* value = getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -61,7 +62,8 @@ TEST_F(FoldersTest, TemporaryFolderRefusesASymbolicLink) {
   const auto base = std::filesystem::path(getenv("HOME")) / "tmp-base";
   std::filesystem::create_directories(base / "elsewhere");
   setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
-  std::filesystem::create_directory_symlink(base / "elsewhere", base / ("TolvType-" + std::to_string(getuid())));
+  std::filesystem::create_directory_symlink(base / "elsewhere",
+                                            base / ("TolvType-" + std::to_string(getuid())));
   std::string error;
   EXPECT_FALSE(Folders::temporary(&error));
   EXPECT_NE(error.find("not a folder owned by this user"), std::string::npos) << error;

@@ -30,7 +30,8 @@ std::optional<QString> fallbackFamily(char32_t scalar, const QString& preferredF
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(
+      FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
   if (!sorted) return std::nullopt;
   // The sort ranks by closeness to the pattern, not by coverage: take the
   // first font that really has the character.

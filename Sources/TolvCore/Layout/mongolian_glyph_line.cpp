@@ -13,7 +13,8 @@ namespace {
 bool isHideableControl(char16_t unit) { return unit >= 0x180B && unit <= 0x180F; }
 
 // Where the next cluster starts, for every UTF-16 index at which one starts.
-std::map<qsizetype, qsizetype> clusterEnds(const std::map<qsizetype, int>& glyphsPerIndex, qsizetype textLength) {
+std::map<qsizetype, qsizetype> clusterEnds(const std::map<qsizetype, int>& glyphsPerIndex,
+                                           qsizetype textLength) {
   std::map<qsizetype, qsizetype> ends;
   qsizetype previous = -1;
   for (const auto& [index, count] : glyphsPerIndex) {
@@ -61,7 +62,8 @@ MongolianGlyphLine::MongolianGlyphLine(std::string_view text, const QFont& font,
     std::size_t segmentStart = 0;
     for (std::size_t glyph = 0; glyph < run.glyphs.size(); ++glyph) {
       if (!isHidden(run, glyph)) continue;
-      if (glyph > segmentStart) segments_.push_back({runIndex, segmentStart, glyph - segmentStart, hiddenTotal});
+      if (glyph > segmentStart)
+        segments_.push_back({runIndex, segmentStart, glyph - segmentStart, hiddenTotal});
       hidden_.push_back({run.utf16Indices[glyph], run.advances[glyph].x()});
       hiddenTotal += run.advances[glyph].x();
       segmentStart = glyph + 1;
@@ -80,7 +82,8 @@ MongolianGlyphLine::MongolianGlyphLine(std::string_view text, const QFont& font,
     QGlyphRun glyphRun;
     glyphRun.setRawFont(run.font);
     glyphRun.setGlyphIndexes(QList<quint32>(run.glyphs.begin() + first, run.glyphs.begin() + first + count));
-    glyphRun.setPositions(QList<QPointF>(run.positions.begin() + first, run.positions.begin() + first + count));
+    glyphRun.setPositions(
+        QList<QPointF>(run.positions.begin() + first, run.positions.begin() + first + count));
     segmentRuns_.push_back(std::move(glyphRun));
   }
 }

@@ -29,19 +29,20 @@ constexpr qreal kUnitsPerPixel = 64;
 
 hb_blob_t* referenceTable(hb_face_t*, hb_tag_t tag, void* userData) {
   if (tag == 0) return nullptr;  // only single tables are asked of a face made from tables
-  const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16), static_cast<char>(tag >> 8),
-                        static_cast<char>(tag), 0};
+  const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
+                        static_cast<char>(tag >> 8), static_cast<char>(tag), 0};
   const QByteArray table = static_cast<const QRawFont*>(userData)->fontTable(name);
   if (table.isEmpty()) return nullptr;
-  return hb_blob_create(table.constData(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_DUPLICATE, nullptr,
-                        nullptr);
+  return hb_blob_create(table.constData(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_DUPLICATE,
+                        nullptr, nullptr);
 }
 
 HbFont makeHbFont(const QRawFont& raw) {
   auto owned = std::make_unique<QRawFont>(raw);
   // The face owns the copy from here on, also when it cannot be made.
   std::unique_ptr<hb_face_t, FaceDeleter> face(hb_face_create_for_tables(
-      referenceTable, owned.get(), [](void* data) { std::default_delete<QRawFont>{}(static_cast<QRawFont*>(data)); }));
+      referenceTable, owned.get(),
+      [](void* data) { std::default_delete<QRawFont>{}(static_cast<QRawFont*>(data)); }));
   static_cast<void>(owned.release());
   HbFont font(hb_font_create(face.get()));
   hb_ot_font_set_funcs(font.get());
@@ -78,8 +79,8 @@ bool isDefaultIgnorable(char32_t scalar) {
 // Marks, joiners and selectors stay in the run of the character they modify.
 bool attachesToPrevious(char32_t scalar) {
   const auto category = u_charType(static_cast<UChar32>(scalar));
-  return category == U_NON_SPACING_MARK || category == U_COMBINING_SPACING_MARK || category == U_ENCLOSING_MARK ||
-         isDefaultIgnorable(scalar);
+  return category == U_NON_SPACING_MARK || category == U_COMBINING_SPACING_MARK ||
+         category == U_ENCLOSING_MARK || isDefaultIgnorable(scalar);
 }
 
 // The fonts of a line: the cascade of the font's families first, then the
@@ -142,7 +143,8 @@ std::vector<Item> itemize(const std::vector<Scalar>& scalars, FontChain& chain) 
     const hb_script_t script = hb_unicode_script(unicode, scalar.value);
     if (!items.empty()) {
       Item& open = items.back();
-      const bool fontKeeps = attachesToPrevious(scalar.value) || chain.at(open.font).supportsCharacter(scalar.value);
+      const bool fontKeeps =
+          attachesToPrevious(scalar.value) || chain.at(open.font).supportsCharacter(scalar.value);
       const bool scriptKeeps = isNeutral(script) || isNeutral(open.script) || script == open.script;
       if (fontKeeps && scriptKeeps) {
         if (isNeutral(open.script)) open.script = script;
@@ -175,8 +177,8 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font) {
   qreal penX = 0;
   for (const auto& item : items) {
     hb_buffer_clear_contents(buffer.get());
-    hb_buffer_add_utf16(buffer.get(), utf16, static_cast<int>(text.size()), static_cast<unsigned>(item.utf16Start),
-                        static_cast<int>(item.utf16Length));
+    hb_buffer_add_utf16(buffer.get(), utf16, static_cast<int>(text.size()),
+                        static_cast<unsigned>(item.utf16Start), static_cast<int>(item.utf16Length));
     hb_buffer_set_cluster_level(buffer.get(), HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
     // A mark that starts the text stands alone, without a dotted circle.
     unsigned flags = HB_BUFFER_FLAG_PRESERVE_DEFAULT_IGNORABLES | HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE;
@@ -186,7 +188,8 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font) {
     const hb_script_t script = isNeutral(item.script) ? HB_SCRIPT_COMMON : item.script;
     hb_buffer_set_script(buffer.get(), script);
     const hb_direction_t direction = hb_script_get_horizontal_direction(script);
-    hb_buffer_set_direction(buffer.get(), direction == HB_DIRECTION_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_direction(buffer.get(),
+                            direction == HB_DIRECTION_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buffer.get());
 
     hb_font_t* hbFont = chain.hbFont(item.font);
@@ -201,7 +204,8 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font) {
     const bool hasSpace = hb_font_get_nominal_glyph(hbFont, U' ', &space);
     for (unsigned index = 0; index < count; ++index) {
       auto glyph = static_cast<quint32>(infos[index].codepoint);
-      QPointF advance(positions[index].x_advance / kUnitsPerPixel, -positions[index].y_advance / kUnitsPerPixel);
+      QPointF advance(positions[index].x_advance / kUnitsPerPixel,
+                      -positions[index].y_advance / kUnitsPerPixel);
       const auto utf16Index = static_cast<qsizetype>(infos[index].cluster);
       if (glyph == 0 && isDefaultIgnorable(scalarAt(text, utf16Index))) {
         if (!hasSpace) continue;

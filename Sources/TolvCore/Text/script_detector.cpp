@@ -29,10 +29,12 @@ std::optional<Script> scriptOf(char32_t s) {
   if (inAny(s, {{0x1800, 0x18AF}, {0x11660, 0x1167F}})) return Script::mongolian;
   if (inAny(s, {{0x0400, 0x052F}})) return Script::cyrillic;
   if (inAny(s, {{0x0F00, 0x0FFF}})) return Script::tibetan;
-  if (inAny(s, {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0x20000, 0x2A6DF}, {0xFF01, 0xFF60}, {0x3000, 0x303F}})) {
+  if (inAny(s,
+            {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0x20000, 0x2A6DF}, {0xFF01, 0xFF60}, {0x3000, 0x303F}})) {
     return Script::han;
   }
-  if (inAny(s, {{0xFE70, 0xFEFF}, {0xFB50, 0xFDFF}, {0x0600, 0x06FF}, {0x0750, 0x077F}})) return Script::arabic;
+  if (inAny(s, {{0xFE70, 0xFEFF}, {0xFB50, 0xFDFF}, {0x0600, 0x06FF}, {0x0750, 0x077F}}))
+    return Script::arabic;
   if (inAny(s, {{U'A', U'Z'}, {U'a', U'z'}, {0x00C0, 0x024F}})) return Script::latin;
   return std::nullopt;
 }
@@ -76,9 +78,12 @@ std::optional<std::string_view> detect(std::string_view text) {
   }
   if (!best) return std::nullopt;
   switch (*best) {
-    case Script::mongolian: return "mvf";
-    case Script::cyrillic: return "mn_cyrl";  // any Cyrillic counts as Cyrillic Mongolian
-    case Script::tibetan: return "bo";
+    case Script::mongolian:
+      return "mvf";
+    case Script::cyrillic:
+      return "mn_cyrl";  // any Cyrillic counts as Cyrillic Mongolian
+    case Script::tibetan:
+      return "bo";
     case Script::han:
       // Full-width forms and CJK punctuation alone say nothing of the language.
       if (!holdsIdeograph) return std::nullopt;
@@ -87,7 +92,8 @@ std::optional<std::string_view> detect(std::string_view text) {
       if (uyghurMarkers > 0 && kazakhMarkers == 0) return "ug";
       if (kazakhMarkers > 0 && uyghurMarkers == 0) return "kk_arab";
       return std::nullopt;
-    case Script::latin: break;
+    case Script::latin:
+      break;
   }
   return std::nullopt;
 }

@@ -28,7 +28,7 @@ TranslationInput TranslationInput::make(std::string_view text, std::string_view 
   const auto scalars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
   TranslationInput input;
   input.text = stripMongolianFormatControls(holdsLegacyMongolian(scalars) ? MvfEncoder::toUnicode(text)
-                                                                           : std::string(text));
+                                                                          : std::string(text));
   if (source == "auto") {
     if (const auto detected = ScriptDetector::detect(input.text)) input.source = std::string(*detected);
   } else {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -20,17 +19,12 @@
 #include "Platform/user_font_registrar.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Fonts/font_provider.h"
 
 namespace tolv::app::FontInstaller {
 namespace {
 
 using core::L10n;
-
-bool isFontFile(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
-  return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
-}
 
 // Anything under that name, a dangling link included, counts as there.
 bool entryExists(const std::filesystem::path& path) {
@@ -53,16 +47,19 @@ enum class CopyOutcome { copied, present, failed };
 // bytes go to a new private file beside it, which is then renamed into place
 // only if the name is still free. `reason` takes the system's description of
 // a failure.
-CopyOutcome copyWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                 std::string& reason) {
+CopyOutcome copyWithoutReplacing(const std::filesystem::path& source,
+                                 const std::filesystem::path& destination, std::string& reason) {
   errno = 0;
   const auto bytes = platform::readFile(source);
   if (!bytes) {
     std::error_code ignored;
-    reason = std::strerror(std::filesystem::is_directory(source, ignored) ? EISDIR : errno != 0 ? errno : EIO);
+    reason = std::strerror(std::filesystem::is_directory(source, ignored) ? EISDIR
+                           : errno != 0                                   ? errno
+                                                                          : EIO);
     return CopyOutcome::failed;
   }
-  std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
   platform::FileDescriptor file(mkostemp(pattern.data(), O_CLOEXEC));
   if (!file) {
     reason = std::strerror(errno);
@@ -100,7 +97,8 @@ std::string Result::message() const {
     lines.push_back(L10n::t("font.result.installed", std::to_string(installed.size())) + ": " +
                     joined(installed, ", "));
   }
-  if (!alreadyPresent.empty()) lines.push_back(L10n::t("font.result.present", std::to_string(alreadyPresent.size())));
+  if (!alreadyPresent.empty())
+    lines.push_back(L10n::t("font.result.present", std::to_string(alreadyPresent.size())));
   for (const auto& [name, reason] : failed) lines.push_back(L10n::t("font.result.failedItem", name, reason));
   if (lines.empty()) return L10n::t("font.result.none");
   return joined(lines, "; ");
@@ -113,10 +111,11 @@ std::vector<std::filesystem::path> bundledFontURLs(const platform::Bundle& bundl
   std::error_code error;
   for (std::filesystem::directory_iterator it(bundle.resource("Fonts"), error), end; !error && it != end;
        it.increment(error)) {
-    if (isFontFile(it->path())) fonts.push_back(it->path());
+    if (FontProvider::isFontFile(it->path())) fonts.push_back(it->path());
   }
   if (error) return {};
-  std::ranges::sort(fonts, [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+  std::ranges::sort(
+      fonts, [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
   return fonts;
 }
 
@@ -155,8 +154,12 @@ Result installBundledFonts(bool askUser, const platform::Bundle& bundle, const S
         result.installed.push_back(name);
         copies.push_back(destination);
         break;
-      case CopyOutcome::present: result.alreadyPresent.push_back(name); break;
-      case CopyOutcome::failed: result.failed.emplace_back(name, reason); break;
+      case CopyOutcome::present:
+        result.alreadyPresent.push_back(name);
+        break;
+      case CopyOutcome::failed:
+        result.failed.emplace_back(name, reason);
+        break;
     }
   }
 

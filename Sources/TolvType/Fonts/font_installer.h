@@ -24,10 +24,10 @@ namespace tolv::app {
 namespace FontInstaller {
 
 struct Result {
-  std::vector<std::string> installed;       // file names copied in this run
-  std::vector<std::string> alreadyPresent;  // file names the folder already had
+  std::vector<std::string> installed;                       // file names copied in this run
+  std::vector<std::string> alreadyPresent;                  // file names the folder already had
   std::vector<std::pair<std::string, std::string>> failed;  // name, reason
-  bool cancelled = false;                   // the user declined
+  bool cancelled = false;                                   // the user declined
 
   // The one-line summary the settings page shows.
   std::string message() const;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <system_error>
 #include <vector>
 
@@ -24,13 +24,18 @@ using core::Language;
 // script.
 std::vector<QString> systemFamilies(Language language) {
   switch (language) {
-    case Language::bo: return {"Kokonor", "Songti SC", "Noto Serif Tibetan", "Tibetan Machine Uni"};
-    case Language::mvf: return {"Noto Sans Mongolian", "Menksoft Qagan"};
+    case Language::bo:
+      return {"Kokonor", "Songti SC", "Noto Serif Tibetan", "Tibetan Machine Uni"};
+    case Language::mvf:
+      return {"Noto Sans Mongolian", "Menksoft Qagan"};
     case Language::mnCyrl:
-    case Language::latin: return {"Helvetica Neue", "Arial", "Noto Sans", "DejaVu Sans"};
+    case Language::latin:
+      return {"Helvetica Neue", "Arial", "Noto Sans", "DejaVu Sans"};
     case Language::ug:
-    case Language::kkArab: return {"Geeza Pro", "Al Nile", "Noto Naskh Arabic", "Noto Sans Arabic"};
-    case Language::zh: return {"PingFang SC", "Songti SC", "Noto Sans CJK SC", "Noto Serif CJK SC"};
+    case Language::kkArab:
+      return {"Geeza Pro", "Al Nile", "Noto Naskh Arabic", "Noto Sans Arabic"};
+    case Language::zh:
+      return {"PingFang SC", "Songti SC", "Noto Sans CJK SC", "Noto Serif CJK SC"};
   }
   return {};
 }
@@ -38,7 +43,8 @@ std::vector<QString> systemFamilies(Language language) {
 // Decimal with at least one fractional digit: 16 → "16.0", 16.5 → "16.5".
 std::string sizeKey(qreal size) {
   std::array<char, 32> digits{};
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<double>(size));
+  const auto [end, error] =
+      std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<double>(size));
   std::string text(digits.data(), error == std::errc() ? end : digits.data());
   if (text.find_first_of(".en") == std::string::npos) text += ".0";
   return text;
@@ -47,14 +53,6 @@ std::string sizeKey(qreal size) {
 QFont sized(QFont font, qreal size) {
   font.setPointSizeF(size);
   return font;
-}
-
-QFont systemFont(qreal size) { return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size); }
-
-bool isFontFile(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
-  return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
 }
 
 std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder) {
@@ -75,6 +73,16 @@ std::optional<std::filesystem::path> mainBundleFonts() {
 }
 
 }  // namespace
+
+QFont FontProvider::systemFont(qreal size) {
+  return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
+}
+
+bool FontProvider::isFontFile(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
+}
 
 FontProvider& FontProvider::shared() {
   static FontProvider provider(mainBundleFonts, platform::FontManager::system());

@@ -54,6 +54,12 @@ class FontProvider {
   // The colour emoji font at `size`.
   QFont emojiCTFont(qreal size);
 
+  // The system's interface font at `size`, the last resort of every lookup.
+  static QFont systemFont(qreal size);
+  // Whether the file's extension, in any case, is that of a font file: .ttf,
+  // .otf or .ttc.
+  static bool isFontFile(const std::filesystem::path& file);
+
  private:
   std::optional<QFont> cached(const std::string& key);
   QFont store(const std::string& key, QFont font);

@@ -36,12 +36,9 @@ struct Sample {
 };
 
 constexpr Sample kSamples[] = {
-    {Language::bo, "བོད་ཡིག་གི་ཡི་གེ་འབྲི་སྟངས།"},
-    {Language::mvf, "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ"},
-    {Language::mnCyrl, "Монгол бичгийн үсэг"},
-    {Language::ug, "ئۇيغۇرچە يېزىق ۋە ھەرپلەر"},
-    {Language::kkArab, "قازاق ٴتىلىنىڭ ارىپتەرى"},
-    {Language::zh, "中文输入法的候选字"},
+    {Language::bo, "བོད་ཡིག་གི་ཡི་གེ་འབྲི་སྟངས།"},         {Language::mvf, "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ"},
+    {Language::mnCyrl, "Монгол бичгийн үсэг"},     {Language::ug, "ئۇيغۇرچە يېزىق ۋە ھەرپلەر"},
+    {Language::kkArab, "قازاق ٴتىلىنىڭ ارىپتەرى"}, {Language::zh, "中文输入法的候选字"},
     {Language::latin, "Tolv Type, 0123456789"},
 };
 
@@ -63,9 +60,10 @@ bool writeSheet(const std::filesystem::path& file, tolv::app::FontProvider& prov
   int top = kMargin;
   for (const auto& sample : kSamples) {
     const QFont font = provider.ctFont(sample.language, kPointSize);
-    const QString label = QString::fromUtf8(tolv::core::languageCode(sample.language).data()) + "  " + family(font);
-    std::printf("%s\t%s\t%s\n", tolv::core::languageCode(sample.language).data(), family(font).toUtf8().constData(),
-                std::string(sample.text).c_str());
+    const QString label =
+        QString::fromUtf8(tolv::core::languageCode(sample.language).data()) + "  " + family(font);
+    std::printf("%s\t%s\t%s\n", tolv::core::languageCode(sample.language).data(),
+                family(font).toUtf8().constData(), std::string(sample.text).c_str());
     painter.setPen(Qt::darkGray);
     painter.setFont(labelFont);
     painter.drawText(kMargin, top + 14, label);
@@ -137,7 +135,8 @@ int main(int argc, char** argv) {
   }
   auto& provider = tolv::app::FontProvider::shared();
   provider.registerBundledFonts();
-  if (!writeSheet(folder / "scripts.png", provider) || !writeColumns(folder / "mongolian_column.png", provider)) {
+  if (!writeSheet(folder / "scripts.png", provider) ||
+      !writeColumns(folder / "mongolian_column.png", provider)) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;
   }

@@ -163,10 +163,12 @@ TEST_F(MongolianGlyphLineTest, ColumnsBreakWhereTheMeasuredLinesStopFitting) {
   const MongolianWordLayout::Measure measure = [&font](std::string_view text) {
     return static_cast<double>(MongolianGlyphLine(text, font, Qt::black).width());
   };
-  const std::string text = "\u182E\u1823\u1829\u182D\u1823\u182F \u182A\u1822\u1834\u1822\u182D "
-                           "\u1824\u1828\u202F\u1824\u1828";
-  const double together = measure("\u182E\u1823\u1829\u182D\u1823\u182F \u182A\u1822\u1834\u1822\u182D "
-                                  "\u1824\u1828\u202F\u1824\u1828");
+  const std::string text =
+      "\u182E\u1823\u1829\u182D\u1823\u182F \u182A\u1822\u1834\u1822\u182D "
+      "\u1824\u1828\u202F\u1824\u1828";
+  const double together = measure(
+      "\u182E\u1823\u1829\u182D\u1823\u182F \u182A\u1822\u1834\u1822\u182D "
+      "\u1824\u1828\u202F\u1824\u1828");
   EXPECT_EQ(MongolianWordLayout::columns(text, together, measure).size(), 1u);
   EXPECT_EQ(MongolianWordLayout::columns(text, together - 1, measure),
             (std::vector<std::string>{"\u182E\u1823\u1829\u182D\u1823\u182F \u182A\u1822\u1834\u1822\u182D",

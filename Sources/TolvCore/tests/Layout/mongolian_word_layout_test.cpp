@@ -31,7 +31,8 @@ TEST(MongolianWordLayout, CutsWordsAtWhitespaceButNotAtTheSuffixSpace) {
       {"empty", "", {}},
       {"whitespace only", " \t\r\n ", {}},
       {"every separator", "a b\tc\r\nd  e", {"a", "b", "c", "d", "e"}},
-      {"suffix joined by U+202F", "\u182E\u1823\u1829\u202F\u1824\u1828 \u182A\u1822",
+      {"suffix joined by U+202F",
+       "\u182E\u1823\u1829\u202F\u1824\u1828 \u182A\u1822",
        {"\u182E\u1823\u1829\u202F\u1824\u1828", "\u182A\u1822"}},
       {"no-break space is no separator either", "a\u00A0b", {"a\u00A0b"}},
   };

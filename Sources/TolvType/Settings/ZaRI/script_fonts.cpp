@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include <QFontDatabase>
-
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/utf8.h"
@@ -16,8 +14,7 @@ namespace {
 using core::Language;
 
 QFont systemFont(qreal size, QFont::Weight weight) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSizeF(size);
+  QFont font = FontProvider::systemFont(size);
   font.setWeight(weight);
   return font;
 }
@@ -45,7 +42,8 @@ std::optional<Language> scriptFontLanguage(std::string_view code) {
 
 QFont preferredFont(std::string_view text, qreal size) {
   if (const auto code = core::ScriptDetector::detect(text)) {
-    if (const auto language = scriptFontLanguage(*code)) return FontProvider::shared().ctFont(*language, size);
+    if (const auto language = scriptFontLanguage(*code))
+      return FontProvider::shared().ctFont(*language, size);
   }
   return systemFont(size, QFont::Normal);
 }
@@ -61,7 +59,8 @@ QFont uiFont(qreal size, QFont::Weight weight) {
 }
 
 bool containsMongolianScript(std::string_view text) {
-  return containsScalar(text, [](char32_t s) { return (s >= 0x1800 && s <= 0x18AF) || (s >= 0x11660 && s <= 0x1167F); });
+  return containsScalar(
+      text, [](char32_t s) { return (s >= 0x1800 && s <= 0x18AF) || (s >= 0x11660 && s <= 0x1167F); });
 }
 
 bool containsRTLScript(std::string_view text) {

@@ -27,11 +27,13 @@ using core::SettingsKey;
 using FontInstaller::ConfirmRequest;
 using Names = std::vector<std::string>;
 
-const std::filesystem::path kBuildFonts = std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/Fonts";
+const std::filesystem::path kBuildFonts =
+    std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/Fonts";
 
 class FakeRegistrar final : public platform::UserFontRegistrar {
  public:
-  Outcome registerFonts(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds wait) override {
+  Outcome registerFonts(const std::vector<std::filesystem::path>& files,
+                        std::chrono::milliseconds wait) override {
     calls.push_back(files);
     lastWait = wait;
     return outcome;
@@ -118,7 +120,8 @@ TEST_F(FontInstallerTest, CopiesWhatIsMissingAndSummarises) {
   struct stat info {};
   ASSERT_EQ(stat((userFonts / "b.ttf").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
-  EXPECT_EQ(registrar.calls, (std::vector<std::vector<std::filesystem::path>>{{userFonts / "a.otf", userFonts / "b.ttf"}}));
+  EXPECT_EQ(registrar.calls,
+            (std::vector<std::vector<std::filesystem::path>>{{userFonts / "a.otf", userFonts / "b.ttf"}}));
   EXPECT_EQ(registrar.lastWait, std::chrono::seconds(5));
   EXPECT_TRUE(settings->get(SettingsKey::fontInstallPrompted));
   EXPECT_EQ(FontInstaller::installedNames(*bundle), (Names{"a.otf", "b.ttf", "c.TTC"}));
@@ -227,7 +230,8 @@ TEST_F(FontInstallerTest, RegistersRealFontsWithFontconfig) {
   std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig><dir prefix=\"xdg\">fonts</dir>"
                            "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
   setenv("FONTCONFIG_FILE", config.c_str(), 1);
-  const auto outcome = platform::UserFontRegistrar::fontconfig().registerFonts(copies, std::chrono::seconds(30));
+  const auto outcome =
+      platform::UserFontRegistrar::fontconfig().registerFonts(copies, std::chrono::seconds(30));
   unsetenv("FONTCONFIG_FILE");
   EXPECT_TRUE(outcome.finished);
   EXPECT_EQ(outcome.errors, std::vector<std::string>{});

@@ -21,7 +21,8 @@ namespace {
 
 using core::Language;
 
-const std::filesystem::path kBuildFonts = std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/Fonts";
+const std::filesystem::path kBuildFonts =
+    std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/Fonts";
 
 QString resolvedFamily(const QFont& font) { return QFontInfo(font).family(); }
 
@@ -73,7 +74,10 @@ TEST_F(FontProviderTest, ResolvesEachLanguageFromTheShippedFonts) {
     QString resolved;
   };
   const Case cases[] = {
-      {Language::bo, "Tibetan Machine Uni", {"Tibetan Machine Uni", "Noto Serif Tibetan"}, "Tibetan Machine Uni"},
+      {Language::bo,
+       "Tibetan Machine Uni",
+       {"Tibetan Machine Uni", "Noto Serif Tibetan"},
+       "Tibetan Machine Uni"},
       {Language::mvf, "Noto Sans Mongolian", {"Noto Sans Mongolian", "Noto Sans"}, "Noto Sans Mongolian"},
       {Language::ug, "Noto Naskh Arabic", {"Noto Naskh Arabic"}, "Noto Naskh Arabic"},
       {Language::kkArab, "Noto Naskh Arabic", {"Noto Naskh Arabic"}, "Noto Naskh Arabic"},
@@ -165,7 +169,8 @@ TEST_F(FontProviderTest, DigitFontHasEvenDigitsAndEmojiFontIsTheColourOne) {
   EXPECT_EQ(mono.weight(), QFont::Normal);
   const QFontMetricsF metrics(mono);
   for (const QChar digit : QStringLiteral("123456789")) {
-    EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
+    EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0')))
+        << digit.toLatin1();
   }
   const QFont emoji = provider.emojiCTFont(20);
   EXPECT_EQ(resolvedFamily(emoji), "Noto Color Emoji");

@@ -41,7 +41,8 @@ TEST_F(ScriptRenderingTest, SamplesShapeToGlyphsOfTheResolvedFont) {
   for (const auto& sample : kSamples) {
     SCOPED_TRACE(std::string(core::languageCode(sample.language)));
     const QFont font = FontProvider::shared().ctFont(sample.language, 24);
-    QTextLayout layout(QString::fromUtf8(sample.text.data(), static_cast<qsizetype>(sample.text.size())), font);
+    QTextLayout layout(QString::fromUtf8(sample.text.data(), static_cast<qsizetype>(sample.text.size())),
+                       font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
