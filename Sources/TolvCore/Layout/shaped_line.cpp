@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -100,15 +101,14 @@ class FontChain {
     if (fonts_.empty()) fonts_.push_back(QRawFont::fromFont(font));
   }
 
+  // The first font that has the character; a fallback joins the chain (and
+  // later characters find it there). Remembered per character, as a miss
+  // asks fontconfig.
   std::size_t fontFor(char32_t scalar) {
-    for (std::size_t index = 0; index < fonts_.size(); ++index) {
-      if (fonts_[index].supportsCharacter(static_cast<uint>(scalar))) return index;
-    }
-    if (auto fallback = fallbackRawFont(scalar, like_)) {
-      fonts_.push_back(std::move(*fallback));
-      return fonts_.size() - 1;
-    }
-    return 0;  // the primary font's missing glyph
+    if (const auto known = chosen_.find(scalar); known != chosen_.end()) return known->second;
+    const std::size_t index = choose(scalar);
+    chosen_.emplace(scalar, index);
+    return index;
   }
 
   const QRawFont& at(std::size_t index) const { return fonts_[index]; }
@@ -120,9 +120,21 @@ class FontChain {
   }
 
  private:
+  std::size_t choose(char32_t scalar) {
+    for (std::size_t index = 0; index < fonts_.size(); ++index) {
+      if (fonts_[index].supportsCharacter(static_cast<uint>(scalar))) return index;
+    }
+    if (auto fallback = fallbackRawFont(scalar, like_)) {
+      fonts_.push_back(std::move(*fallback));
+      return fonts_.size() - 1;
+    }
+    return 0;  // the primary font's missing glyph
+  }
+
   QFont like_;
   std::vector<QRawFont> fonts_;
   std::vector<HbFont> hbFonts_;
+  std::unordered_map<char32_t, std::size_t> chosen_;
 };
 
 struct Item {
@@ -143,8 +155,9 @@ std::vector<Item> itemize(const std::vector<Scalar>& scalars, FontChain& chain) 
     const hb_script_t script = hb_unicode_script(unicode, scalar.value);
     if (!items.empty()) {
       Item& open = items.back();
-      const bool fontKeeps =
-          attachesToPrevious(scalar.value) || chain.at(open.font).supportsCharacter(scalar.value);
+      // Every character takes the first font of the chain that has it, as
+      // the primary font is preferred whenever it can serve.
+      const bool fontKeeps = attachesToPrevious(scalar.value) || chain.fontFor(scalar.value) == open.font;
       const bool scriptKeeps = isNeutral(script) || isNeutral(open.script) || script == open.script;
       if (fontKeeps && scriptKeeps) {
         if (isNeutral(open.script)) open.script = script;

@@ -75,6 +75,22 @@ TEST_F(MongolianGlyphLineTest, LineWithoutControlsHasOneUnshiftedSegmentPerRun) 
   }
 }
 
+TEST_F(MongolianGlyphLineTest, CharactersNoFamilyHasComeFromTheSystemFallback) {
+  // Neither family has ideographs; the system's fallback draws them, and the
+  // space after them is the Mongolian font's again.
+  const auto glyphLine = line("\u182E\u1823\u1829 中文 \u182A\u1822", {kNotoMongolian, kNotoSans});
+  const auto& runs = glyphLine.line().runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].font.familyName(), kNotoMongolian);
+  EXPECT_TRUE(runs[1].font.familyName().startsWith("Noto Sans CJK"))
+      << runs[1].font.familyName().toStdString();
+  EXPECT_EQ(runs[1].glyphs.size(), 2u);
+  EXPECT_EQ(runs[2].font.familyName(), kNotoMongolian);
+  for (const auto& run : runs) {
+    for (const auto glyph : run.glyphs) EXPECT_NE(glyph, 0u);
+  }
+}
+
 TEST_F(MongolianGlyphLineTest, HidesStrayControlGlyphsAndShiftsWhatFollows) {
   // Letter, space, FVS1, space, letter, space, vowel separator, space, letter:
   // both controls stand alone, so their boxes are the font's own glyphs.
