@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ime::user_model::ModelSaveOutcome;
-using ime::user_model::ModelWriteIntent;
+using ime::user_model::WriterPurpose;
 using ime::user_model::UserModel;
 
 constexpr std::string_view kSuffix = "_user.json";
@@ -55,7 +55,7 @@ int learn(const std::vector<std::string>& args) {
   if (!model) return fail("user: " + model.error().message);
   UserModel candidate = *model;
   candidate.learn({args.begin() + 1, args.end()}, 1.0);
-  return report(args[0], model->publish_candidate(std::move(candidate), ModelWriteIntent::kLearning));
+  return report(args[0], model->publish_candidate(std::move(candidate), WriterPurpose::kAutomaticLearning));
 }
 
 int show(const std::vector<std::string>& args) {

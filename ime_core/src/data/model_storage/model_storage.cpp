@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 std::atomic<std::uint64_t> temp_sequence{0};
 
-IoError os_error(int error) { return IoError{IoError::Kind::kOs, std::strerror(error)}; }
-IoError os_error(const std::error_code& error) { return IoError{IoError::Kind::kOs, error.message()}; }
-IoError invalid_input(std::string message) {
-  return IoError{IoError::Kind::kInvalidInput, std::move(message)};
-}
-IoError invalid_data(std::string message) { return IoError{IoError::Kind::kInvalidData, std::move(message)}; }
-
 // The strongest flush of data and metadata this system offers.
 int full_flush(int fd) {
   int result;
@@ -58,6 +51,14 @@ void reach(WriteStep step) {
 
 }  // namespace
 
+std::string IoError::debug_text() const {
+  const char* names[] = {"InvalidInput", "InvalidData", "Os", "Other"};
+  return std::string(names[static_cast<int>(kind)]) + ": " + detail;
+}
+
+IoError os_error(int error) { return IoError{IoError::Kind::kOs, std::strerror(error)}; }
+IoError os_error(const std::error_code& error) { return IoError{IoError::Kind::kOs, error.message()}; }
+
 IoResult<std::optional<std::string>> read_published_bytes(const fs::path& path) {
   // Non-blocking so that a FIFO in the model's place is refused below instead
   // of waiting for a writer; reads of a regular file ignore the flag.
@@ -87,17 +88,23 @@ IoResult<std::optional<std::string>> read_published_bytes(const fs::path& path) 
 IoResult<std::string> staging_prefix(const fs::path& destination) {
   if (!destination.has_filename()) return invalid_input("model destination must name a file");
   if (!destination.has_parent_path()) return invalid_input("missing model directory");
+  IME_TRY_ASSIGN(identity, examine_destination(destination));
+  return ".ime-model-v2-" + to_hex(sha256(std::string_view(identity.path.native()))) + "-";
+}
+
+IoResult<ExaminedDestination> examine_destination(const fs::path& destination) {
   std::error_code error;
   const fs::path parent = fs::canonical(destination.parent_path(), error);
   if (error) return os_error(error);
-  fs::path identity = parent / destination.filename();
-  const fs::file_status status = fs::symlink_status(identity, error);
+  ExaminedDestination examined{parent / destination.filename()};
+  const fs::file_status status = fs::symlink_status(examined.path, error);
   if (error && status.type() != fs::file_type::not_found) return os_error(error);
-  if (status.type() == fs::file_type::regular) {
-    identity = fs::canonical(identity, error);
+  examined.type = status.type();
+  if (examined.type == fs::file_type::regular) {
+    examined.path = fs::canonical(examined.path, error);
     if (error) return os_error(error);
   }
-  return ".ime-model-v2-" + to_hex(sha256(std::string_view(identity.native()))) + "-";
+  return examined;
 }
 
 bool numeric_pair(std::string_view text) {

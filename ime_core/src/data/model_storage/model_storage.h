@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/result.h"
 #include "base/sha256.h"
@@ -12,14 +13,25 @@
 namespace ime::model_storage {
 
 // An input/output failure: operating-system errors keep their own text.
+// `kOther` carries failures of other services (the entropy source, the user
+// model) whose text is passed on unchanged.
 struct IoError {
-  enum class Kind { kInvalidInput, kInvalidData, kOs };
+  enum class Kind { kInvalidInput, kInvalidData, kOs, kOther };
 
   std::string message() const { return detail; }
+  // The kind and the message, as owner messages show a storage failure:
+  // "InvalidData: model changed outside its held writer lease".
+  std::string debug_text() const;
 
   Kind kind = Kind::kOs;
   std::string detail;
 };
+
+IoError os_error(int error);
+IoError os_error(const std::error_code& error);
+inline IoError invalid_input(std::string message) { return {IoError::Kind::kInvalidInput, std::move(message)}; }
+inline IoError invalid_data(std::string message) { return {IoError::Kind::kInvalidData, std::move(message)}; }
+inline IoError other_error(std::string message) { return {IoError::Kind::kOther, std::move(message)}; }
 
 template <class T>
 using IoResult = Result<T, IoError>;
@@ -33,6 +45,16 @@ inline void (*write_step_hook)(WriteStep) = nullptr;
 // The bytes of a published model-side file; absent when there is no such
 // file. A final symbolic link is refused and only a regular file is read.
 IoResult<std::optional<std::string>> read_published_bytes(const std::filesystem::path& path);
+
+// A destination as one file-system entry: its parent canonicalised with the
+// final name appended, then the whole path canonicalised when it names a
+// regular file (so two paths to one file agree, and a final symbolic link
+// stays itself). `destination` must have a parent and a final name.
+struct ExaminedDestination {
+  std::filesystem::path path;
+  std::filesystem::file_type type = std::filesystem::file_type::not_found;
+};
+IoResult<ExaminedDestination> examine_destination(const std::filesystem::path& destination);
 
 // ".ime-model-v2-" + SHA-256 hex of the destination's identity path + "-":
 // the start of every staged file name of that destination.

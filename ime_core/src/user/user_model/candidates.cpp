@@ -41,9 +41,9 @@ bool keeps_pair(const PublishedModel& model, std::string_view key) {
   return !blocked.contains(previous) && !blocked.contains(next) && !model.pair_blocked(previous, next);
 }
 
-ModelSaveOutcome publish(UserModel& handle, Result<UserModel> candidate, ModelWriteIntent intent) {
+ModelSaveOutcome publish(UserModel& handle, Result<UserModel> candidate, WriterPurpose purpose) {
   if (!candidate) return ModelSaveOutcome::failure(candidate.take_error());
-  return handle.publish_candidate(std::move(candidate).value(), intent);
+  return handle.publish_candidate(std::move(candidate).value(), purpose);
 }
 
 }  // namespace
@@ -131,14 +131,14 @@ std::string UserModel::export_text() const {
   return out;
 }
 
-ModelSaveOutcome UserModel::reset() { return publish(*this, reset_candidate(), ModelWriteIntent::kReset); }
+ModelSaveOutcome UserModel::reset() { return publish(*this, reset_candidate(), WriterPurpose::kReset); }
 
 ModelSaveOutcome UserModel::reject_candidate(const std::string& word) {
-  return publish(*this, rejection_candidate(word), ModelWriteIntent::kRejection);
+  return publish(*this, rejection_candidate(word), WriterPurpose::kExplicitFeedback);
 }
 
 ModelSaveOutcome UserModel::import_snapshot_commit(std::string_view text, bool merge) {
-  return publish(*this, import_candidate(text, merge), ModelWriteIntent::kImport);
+  return publish(*this, import_candidate(text, merge), WriterPurpose::kImport);
 }
 
 bool UserModel::import_snapshot(std::string_view text, bool merge) {

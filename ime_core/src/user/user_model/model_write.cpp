@@ -29,20 +29,20 @@ ModelSaveOutcome UserModel::save() const {
 }
 
 Result<PreparedCandidate> UserModel::prepare_for_mutation_with_snapshot(UserModel candidate,
-                                                                        ModelWriteIntent intent) {
-  if (intent == ModelWriteIntent::kReadOnly)
+                                                                        WriterPurpose purpose) {
+  if (purpose == WriterPurpose::kRead)
     return fail("read-only transactions cannot prepare a model write");
   std::string text = candidate.snapshot_json();
   IME_TRY_ASSIGN(decoded, candidate.decode_snapshot(text));
   const PublishedModel& model = decoded.model();
-  if (!model.attachment || (model.incognito && intent == ModelWriteIntent::kLearning))
+  if (!model.attachment || (model.incognito && purpose == WriterPurpose::kAutomaticLearning))
     return PreparedCandidate{std::nullopt, std::move(decoded), std::move(text)};
   IME_TRY_ASSIGN(write, model_storage::PreparedModelWrite::prepare(*model.attachment, text));
   return PreparedCandidate{std::move(write), std::move(decoded), std::move(text)};
 }
 
-ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, ModelWriteIntent intent) {
-  auto prepared = prepare_for_mutation_with_snapshot(std::move(candidate), intent);
+ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, WriterPurpose purpose) {
+  auto prepared = prepare_for_mutation_with_snapshot(std::move(candidate), purpose);
   if (!prepared) return ModelSaveOutcome::failure(prepared.take_error());
   if (!prepared->write) {
     *this = std::move(prepared->model);
@@ -53,14 +53,19 @@ ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, ModelWriteInt
   return outcome;
 }
 
+Result<UserModel> UserModel::empty_disk_model() const {
+  IME_TRY_ASSIGN(empty, create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case));
+  PublishedModel& model = empty.model_mut();
+  model.attachment = model_->attachment;
+  model.block_list = model_->block_list;
+  return empty;
+}
+
 Result<PublishedSnapshot> UserModel::read_published_snapshot() const {
   if (!model_->attachment) return fail("read-only model needs an attachment");
   IME_TRY_ASSIGN(bytes, model_storage::read_published_bytes(*model_->attachment));
   if (!bytes) {
-    IME_TRY_ASSIGN(empty, create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case));
-    PublishedModel& model = empty.model_mut();
-    model.attachment = model_->attachment;
-    model.block_list = model_->block_list;
+    IME_TRY_ASSIGN(empty, empty_disk_model());
     return PublishedSnapshot{std::move(empty), std::nullopt};
   }
   if (!utf8::is_valid(*bytes)) return fail(kNotUtf8);

@@ -9,11 +9,13 @@
 
 namespace ime::user_model {
 
-// Why a candidate model is written.
-enum class ModelWriteIntent : std::uint8_t {
-  kReadOnly = 0,
-  kLearning = 1,
-  kRejection = 2,
+// What a writer may do to a model file, chosen per command: only read it,
+// learn from choices and typed words, apply the user's explicit feedback
+// (reject, unlearn), import a snapshot, or reset the model.
+enum class WriterPurpose : std::uint8_t {
+  kRead = 0,
+  kAutomaticLearning = 1,
+  kExplicitFeedback = 2,
   kImport = 3,
   kReset = 4
 };

@@ -50,13 +50,16 @@ class UserModel {
   // Points this handle at the decoded text; false leaves it unchanged.
   bool restore_snapshot_exact(std::string_view text);
   Result<PublishedSnapshot> read_published_snapshot() const;
+  // What this model's file stands for while it does not exist: an empty
+  // model with this model's language, flags, attachment and block list.
+  Result<UserModel> empty_disk_model() const;
 
   // Writing: the published model is always the decoding of its own snapshot,
   // and a handle moves to it only once the file is in place.
   ModelSaveOutcome save() const;
   static Result<PreparedCandidate> prepare_for_mutation_with_snapshot(UserModel candidate,
-                                                                      ModelWriteIntent intent);
-  ModelSaveOutcome publish_candidate(UserModel candidate, ModelWriteIntent intent);
+                                                                      WriterPurpose purpose);
+  ModelSaveOutcome publish_candidate(UserModel candidate, WriterPurpose purpose);
 
   // Learning. Decay and pruning run only with an empty context and a factor
   // below 1; incognito models learn nothing.

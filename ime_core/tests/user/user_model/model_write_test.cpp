@@ -56,20 +56,20 @@ TEST(UserModelWrite, SavesAreSkippedWithoutAttachmentOrWhileIncognito) {
 
 TEST(UserModelWrite, IncognitoSkipsOnlyLearningWrites) {
   struct Case {
-    ModelWriteIntent intent;
+    WriterPurpose purpose;
     Kind kind;
   };
-  const Case cases[] = {{ModelWriteIntent::kLearning, Kind::kSkipped},
-                        {ModelWriteIntent::kRejection, Kind::kDurable},
-                        {ModelWriteIntent::kImport, Kind::kDurable},
-                        {ModelWriteIntent::kReset, Kind::kDurable}};
+  const Case cases[] = {{WriterPurpose::kAutomaticLearning, Kind::kSkipped},
+                        {WriterPurpose::kExplicitFeedback, Kind::kDurable},
+                        {WriterPurpose::kImport, Kind::kDurable},
+                        {WriterPurpose::kReset, Kind::kDurable}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.intent));
+    SCOPED_TRACE(static_cast<int>(c.purpose));
     testing::TempDir dir;
     UserModel handle = attached(dir / "en_user.json", true);
     UserModel candidate = handle;
     candidate.model_mut().uni["w"] = 2;
-    EXPECT_EQ(handle.publish_candidate(candidate, c.intent).kind, c.kind);
+    EXPECT_EQ(handle.publish_candidate(candidate, c.purpose).kind, c.kind);
     EXPECT_EQ(handle.model().uni.at("w"), 2);  // installed either way
     EXPECT_EQ(fs::exists(dir / "en_user.json"), c.kind == Kind::kDurable);
   }
@@ -82,12 +82,12 @@ TEST(UserModelWrite, FailedPublicationLeavesTheHandleOnTheOldModel) {
   UserModel candidate = handle;
   candidate.model_mut().uni["w"] = 1;
 
-  const ModelSaveOutcome read_only = handle.publish_candidate(candidate, ModelWriteIntent::kReadOnly);
+  const ModelSaveOutcome read_only = handle.publish_candidate(candidate, WriterPurpose::kRead);
   EXPECT_EQ(read_only.kind, Kind::kFailed);
   EXPECT_EQ(read_only.error->message, "read-only transactions cannot prepare a model write");
 
   fs::create_directory(dir / "en_user.json");  // a directory cannot be replaced by a file
-  const ModelSaveOutcome refused = handle.publish_candidate(candidate, ModelWriteIntent::kLearning);
+  const ModelSaveOutcome refused = handle.publish_candidate(candidate, WriterPurpose::kAutomaticLearning);
   EXPECT_EQ(refused.kind, Kind::kFailed);
   EXPECT_EQ(&handle.model(), before);
   EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"en_user.json"});  // no staged file left
@@ -103,7 +103,7 @@ TEST(UserModelWrite, PreparedCandidateIsTheDecodingOfItsOwnSnapshot) {
   candidate.model_mut().uni["w"] = 4;  // mass deliberately left behind
   fs::path staged;
   {
-    auto prepared = UserModel::prepare_for_mutation_with_snapshot(candidate, ModelWriteIntent::kLearning);
+    auto prepared = UserModel::prepare_for_mutation_with_snapshot(candidate, WriterPurpose::kAutomaticLearning);
     ASSERT_TRUE(prepared.ok()) << prepared.error().message;
     EXPECT_EQ(prepared->model.model().mass, 4);
     ASSERT_TRUE(prepared->write && prepared->write->staging());
@@ -139,7 +139,7 @@ TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
       crash_step = step;
       model_storage::write_step_hook = crash_at;
       UserModel handle = old_model;
-      handle.publish_candidate(new_model, ModelWriteIntent::kLearning);
+      handle.publish_candidate(new_model, WriterPurpose::kAutomaticLearning);
       ::_exit(0);
     }
     int status = 0;

@@ -1,0 +1,32 @@
+#include "owner/writer_ownership/installation_id.h"
+
+#include <string>
+#include <string_view>
+
+#include "text/utf8.h"
+#include "user/user_model/model_write.h"
+
+namespace ime::writer_ownership {
+
+IoResult<LocalInstallationId> LocalInstallationId::load_or_create(const std::filesystem::path& path) {
+  LocalInstallationId installation;
+  IME_TRY_ASSIGN(canonical, canonical_destination(path));
+  installation.path = std::move(canonical);
+  IME_TRY_ASSIGN(lock, acquire_lock(sibling(installation.path, ".lock")));
+  IME_TRY_ASSIGN(bytes, model_storage::read_published_bytes(installation.path));
+  if (!bytes) {
+    IME_TRY_ASSIGN(id, random_tag());
+    IME_TRY(write_durable(installation.path, to_hex(id) + "\n"));
+    installation.id = id;
+    return installation;
+  }
+  if (!utf8::is_valid(*bytes)) return model_storage::invalid_data(user_model::kNotUtf8);
+  std::string_view digits = *bytes;
+  if (digits.ends_with('\n')) digits.remove_suffix(1);
+  const std::optional<Bytes32> id = parse_hex(digits);
+  if (!id) return model_storage::invalid_data("invalid local installation identity");
+  installation.id = *id;
+  return installation;
+}
+
+}  // namespace ime::writer_ownership
