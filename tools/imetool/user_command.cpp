@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ime::user_model::ModelSaveOutcome;
-using ime::user_model::WriterPurpose;
 using ime::user_model::UserModel;
+using ime::user_model::WriterPurpose;
 
 constexpr std::string_view kSuffix = "_user.json";
 

@@ -62,7 +62,8 @@ class OwnerFolder {
 
   std::set<std::string> names() const {
     std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) found.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      found.insert(entry.path().filename());
     return found;
   }
   // The files of an installation with one model and nothing else.
@@ -79,7 +80,8 @@ class OwnerFolder {
 };
 
 // A candidate of `snapshot` that learned the words.
-inline user_model::UserModel learned(const user_model::UserModel& snapshot, const std::vector<std::string>& words) {
+inline user_model::UserModel learned(const user_model::UserModel& snapshot,
+                                     const std::vector<std::string>& words) {
   user_model::UserModel candidate = snapshot;
   candidate.learn(words, 1);
   return candidate;
@@ -96,7 +98,8 @@ inline user_model::PreparedCandidate staged(const user_model::UserModel& candida
 // Learns `words` into the model file through one whole transaction and gives
 // the new clean checkpoint. `with_row` also gives the writer a signed row (or
 // advances it once).
-inline writer_ownership::Checkpoint learn_through(const OwnerFolder& folder, const std::vector<std::string>& words,
+inline writer_ownership::Checkpoint learn_through(const OwnerFolder& folder,
+                                                  const std::vector<std::string>& words,
                                                   bool with_row = false) {
   using writer_ownership::WriterPurpose;
   auto transaction = folder.begin(WriterPurpose::kAutomaticLearning);
@@ -107,8 +110,9 @@ inline writer_ownership::Checkpoint learn_through(const OwnerFolder& folder, con
                                               {{signed_choice::Feature::word(words.front()), 0.5}});
     if (!committed) ADD_FAILURE() << "signed row";
   }
-  auto prepared = std::move(transaction).prepare(staged(candidate, WriterPurpose::kAutomaticLearning),
-                                                 WriterPurpose::kAutomaticLearning);
+  auto prepared =
+      std::move(transaction)
+          .prepare(staged(candidate, WriterPurpose::kAutomaticLearning), WriterPurpose::kAutomaticLearning);
   if (!prepared) {
     ADD_FAILURE() << prepared.error().message();
     return {};
@@ -136,14 +140,29 @@ inline bool lock_is_free(const std::filesystem::path& path) {
   return free;
 }
 
+// Failed expectations of the running test so far.
+inline int failures_so_far() {
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int failures = 0;
+  for (int i = 0; i < result->total_part_count(); ++i)
+    failures += result->GetTestPartResult(i).failed() ? 1 : 0;
+  return failures;
+}
+
+// Runs `body` in a forked child, which then exits with 1 when an
+// expectation failed in it, else 0. Failed expectations print from the child.
+template <class Body>
+[[noreturn]] void run_as_child(const Body& body) {
+  const int before = failures_so_far();
+  body();
+  ::_exit(failures_so_far() > before ? 1 : 0);
+}
+
 // Runs `body` in a child process and gives its exit status: 0 when every
-// expectation in it held. Failed expectations print from the child.
+// expectation in it held.
 inline int run_in_child(const std::function<void()>& body) {
   const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
+  if (child == 0) run_as_child(body);
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

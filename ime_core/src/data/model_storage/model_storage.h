@@ -29,7 +29,9 @@ struct IoError {
 
 IoError os_error(int error);
 IoError os_error(const std::error_code& error);
-inline IoError invalid_input(std::string message) { return {IoError::Kind::kInvalidInput, std::move(message)}; }
+inline IoError invalid_input(std::string message) {
+  return {IoError::Kind::kInvalidInput, std::move(message)};
+}
 inline IoError invalid_data(std::string message) { return {IoError::Kind::kInvalidData, std::move(message)}; }
 inline IoError other_error(std::string message) { return {IoError::Kind::kOther, std::move(message)}; }
 

@@ -25,14 +25,16 @@ IoResult<EngineModelWriter> EngineModelWriter::persistent(const engine::Engine& 
   if (model == nullptr) return invalid_input("persistent writer needs an attachment");
   const bool learning_while_incognito =
       model->model().incognito && transaction.purpose() == WriterPurpose::kAutomaticLearning;
-  if (!same_attachment(*model, transaction.snapshot()) || !model->model().attachment || learning_while_incognito)
+  if (!same_attachment(*model, transaction.snapshot()) || !model->model().attachment ||
+      learning_while_incognito)
     return invalid_input("writer transaction differs from the query attachment");
   engine::Engine candidate = query;
   candidate.set_user(transaction.snapshot());
   return EngineModelWriter(std::move(transaction), query, std::move(candidate));
 }
 
-IoResult<EngineModelWriter> EngineModelWriter::volatile_writer(const engine::Engine& query, std::string identity) {
+IoResult<EngineModelWriter> EngineModelWriter::volatile_writer(const engine::Engine& query,
+                                                               std::string identity) {
   const UserModel* model = query.user();
   if (model != nullptr && model->model().attachment && !model->model().incognito)
     return invalid_input("persistent models require a locked writer transaction");
@@ -55,9 +57,9 @@ IoResult<PreparedEnginePublication> EngineModelWriter::prepare(WriterPurpose pur
     return invalid_input("model candidate changed query configuration");
   const UserModel* query_model = writer.query_.user();
   const UserModel* candidate_model = candidate.user();
-  const bool same_model_policy = query_model == nullptr
-                                     ? candidate_model == nullptr
-                                     : candidate_model != nullptr && same_attachment(*query_model, *candidate_model);
+  const bool same_model_policy =
+      query_model == nullptr ? candidate_model == nullptr
+                             : candidate_model != nullptr && same_attachment(*query_model, *candidate_model);
   if (!same_model_policy) return invalid_input("model candidate changed its attachment or policy");
 
   if (auto* transaction = std::get_if<writer_ownership::WriterTransaction>(&writer.storage_)) {
@@ -71,15 +73,17 @@ IoResult<PreparedEnginePublication> EngineModelWriter::prepare(WriterPurpose pur
   }
 
   if (candidate_model == nullptr) {
-    return PreparedEnginePublication{std::optional<UserModel>(), std::move(writer.query_), std::move(candidate)};
+    return PreparedEnginePublication{std::optional<UserModel>(), std::move(writer.query_),
+                                     std::move(candidate)};
   }
-  auto prepared = UserModel::prepare_for_mutation_with_snapshot(*candidate_model, WriterPurpose::kAutomaticLearning);
+  auto prepared =
+      UserModel::prepare_for_mutation_with_snapshot(*candidate_model, WriterPurpose::kAutomaticLearning);
   if (!prepared) return model_storage::other_error(prepared.error().message);
   // Dropping the preparation removes a staged file before the refusal.
   if (prepared->write) return invalid_input("volatile writer cannot prepare a persistent model");
   candidate.set_user(prepared->model);
-  return PreparedEnginePublication{std::optional<UserModel>(std::move(prepared->model)), std::move(writer.query_),
-                                   std::move(candidate)};
+  return PreparedEnginePublication{std::optional<UserModel>(std::move(prepared->model)),
+                                   std::move(writer.query_), std::move(candidate)};
 }
 
 }  // namespace ime::model_publication

@@ -44,7 +44,8 @@ std::variant<CommittedEnginePublication, RejectedEnginePublication> PreparedEngi
                                        PublicationError::storage_error(std::move(error))};
     }
     published.emplace(std::get<PublishedOwnedUserModel>(std::move(committed)));
-  } else if (std::get<std::optional<user_model::UserModel>>(prepared.model) && prepared.candidate.user() == nullptr) {
+  } else if (std::get<std::optional<user_model::UserModel>>(prepared.model) &&
+             prepared.candidate.user() == nullptr) {
     fatal("volatile attachment");
   }
   engine::Engine previous = std::exchange(live, std::move(prepared.candidate));

@@ -31,8 +31,8 @@ struct PublicationError {
 
 // A persistent writer's staged and announced model, or the model a volatile
 // writer prepared (absent when the engine has no user model; never staged).
-using PreparedPublicationModel = std::variant<writer_ownership::PreparedOwnedUserModel,
-                                              std::optional<user_model::UserModel>>;
+using PreparedPublicationModel =
+    std::variant<writer_ownership::PreparedOwnedUserModel, std::optional<user_model::UserModel>>;
 
 // What ending a preparation did: whether it held a writer lease, and the
 // result of restoring that lease's clean record.

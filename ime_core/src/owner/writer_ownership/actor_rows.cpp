@@ -20,7 +20,9 @@ IoError retain_or_advance() {
 
 }  // namespace
 
-ActorRows actor_rows(const user_model::UserModel& model) { return model.model().choice.signed_state.actors(); }
+ActorRows actor_rows(const user_model::UserModel& model) {
+  return model.model().choice.signed_state.actors();
+}
 
 IoStatus validate_local_update(const ActorRows& before, const ActorRows& after, std::string_view writer) {
   if (others(before, writer) != others(after, writer))
@@ -38,7 +40,8 @@ IoStatus validate_local_update(const ActorRows& before, const ActorRows& after, 
   return retain_or_advance();
 }
 
-IoResult<std::string> mint_writer(const LocalInstallationId& installation, const user_model::UserModel& model) {
+IoResult<std::string> mint_writer(const LocalInstallationId& installation,
+                                  const user_model::UserModel& model) {
   const ActorRows& known = model.model().choice.signed_state.actors();
   while (true) {
     IME_TRY_ASSIGN(tag, random_tag());

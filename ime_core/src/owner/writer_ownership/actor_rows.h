@@ -21,6 +21,7 @@ IoStatus validate_local_update(const ActorRows& before, const ActorRows& after, 
 
 // A new writer identity of this installation that has no signed row in the
 // model yet.
-IoResult<std::string> mint_writer(const LocalInstallationId& installation, const user_model::UserModel& model);
+IoResult<std::string> mint_writer(const LocalInstallationId& installation,
+                                  const user_model::UserModel& model);
 
 }  // namespace ime::writer_ownership

@@ -37,8 +37,8 @@ Bytes32 model_scope(const std::filesystem::path& destination, std::string_view l
 }
 
 std::string Checkpoint::encode() const {
-  return "{\"writer\":" + json::dump_str(writer) + ",\"image\":" + (image ? "\"" + to_hex(*image) + "\"" : "null") +
-         "}";
+  return "{\"writer\":" + json::dump_str(writer) +
+         ",\"image\":" + (image ? "\"" + to_hex(*image) + "\"" : "null") + "}";
 }
 
 std::optional<Checkpoint> Checkpoint::parse(const json::Value& value, const Bytes32& installation) {
@@ -49,7 +49,8 @@ std::optional<Checkpoint> Checkpoint::parse(const json::Value& value, const Byte
   if (!writer.is_string()) return std::nullopt;
   const std::string prefix = std::string(kWriterVersion) + to_hex(installation) + ":";
   const std::string& text = writer.as_string();
-  if (!text.starts_with(prefix) || !parse_hex(std::string_view(text).substr(prefix.size()))) return std::nullopt;
+  if (!text.starts_with(prefix) || !parse_hex(std::string_view(text).substr(prefix.size())))
+    return std::nullopt;
   Checkpoint checkpoint{text, std::nullopt};
   if (!image.is_null()) {
     checkpoint.image = parse_hex_string(image);
@@ -59,14 +60,14 @@ std::optional<Checkpoint> Checkpoint::parse(const json::Value& value, const Byte
 }
 
 std::string Binding::encode() const {
-  std::string out = "{\"v\":1,\"installation\":\"" + to_hex(installation) + "\",\"scope\":\"" + to_hex(scope) +
-                    "\",\"phase\":";
+  std::string out = "{\"v\":1,\"installation\":\"" + to_hex(installation) + "\",\"scope\":\"" +
+                    to_hex(scope) + "\",\"phase\":";
   if (const auto* clean = std::get_if<Clean>(&phase)) {
     out += "{\"kind\":\"clean\",\"checkpoint\":" + clean->checkpoint.encode() + "}";
   } else {
     const auto& pending = std::get<Pending>(phase);
-    out += "{\"kind\":\"pending\",\"before\":" + pending.before.encode() + ",\"after\":" + pending.after.encode() +
-           "}";
+    out += "{\"kind\":\"pending\",\"before\":" + pending.before.encode() +
+           ",\"after\":" + pending.after.encode() + "}";
   }
   out += "}";
   return out;
@@ -79,7 +80,8 @@ std::optional<Binding> Binding::parse(std::string_view bytes) {
   if (members == nullptr) return std::nullopt;
   const json::Value& version = *json::ObjExt::field(*members, "v");
   if (!version.is_number() || version.as_number() != 1) return std::nullopt;
-  const std::optional<Bytes32> installation = parse_hex_string(*json::ObjExt::field(*members, "installation"));
+  const std::optional<Bytes32> installation =
+      parse_hex_string(*json::ObjExt::field(*members, "installation"));
   const std::optional<Bytes32> scope = parse_hex_string(*json::ObjExt::field(*members, "scope"));
   if (!installation || !scope) return std::nullopt;
 

@@ -1,12 +1,19 @@
 #include "owner/writer_ownership/installation_id.h"
 
 #include <string>
-#include <string_view>
 
 #include "text/utf8.h"
 #include "user/user_model/model_write.h"
 
 namespace ime::writer_ownership {
+
+IoResult<Bytes32> parse_identity_file(std::string_view bytes) {
+  if (!utf8::is_valid(bytes)) return model_storage::invalid_data(user_model::kNotUtf8);
+  if (bytes.ends_with('\n')) bytes.remove_suffix(1);
+  const std::optional<Bytes32> id = parse_hex(bytes);
+  if (!id) return model_storage::invalid_data("invalid local installation identity");
+  return *id;
+}
 
 IoResult<LocalInstallationId> LocalInstallationId::load_or_create(const std::filesystem::path& path) {
   LocalInstallationId installation;
@@ -20,12 +27,8 @@ IoResult<LocalInstallationId> LocalInstallationId::load_or_create(const std::fil
     installation.id = id;
     return installation;
   }
-  if (!utf8::is_valid(*bytes)) return model_storage::invalid_data(user_model::kNotUtf8);
-  std::string_view digits = *bytes;
-  if (digits.ends_with('\n')) digits.remove_suffix(1);
-  const std::optional<Bytes32> id = parse_hex(digits);
-  if (!id) return model_storage::invalid_data("invalid local installation identity");
-  installation.id = *id;
+  IME_TRY_ASSIGN(id, parse_identity_file(*bytes));
+  installation.id = id;
   return installation;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "owner/writer_ownership/ownership_files.h"
 
 namespace ime::writer_ownership {
+
+// The identity an identity file holds: 64 lower-case hexadecimal digits,
+// optionally followed by one line feed.
+IoResult<Bytes32> parse_identity_file(std::string_view bytes);
 
 // The identity of this installation of the engine: 32 random bytes kept in
 // a file of their own, created once. Every writer identity and ownership

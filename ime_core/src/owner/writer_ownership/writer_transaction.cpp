@@ -20,10 +20,12 @@ constexpr std::string_view kChangedOutsideLease = "model changed outside its hel
 // The model the lease starts from: the caller's own when its stamp still
 // describes this file, else what the file holds.
 IoResult<UserModel> disk_snapshot(const UserModel& model, const fs::path& destination,
-                                  const std::optional<std::string>& bytes, const std::optional<Bytes32>& image,
+                                  const std::optional<std::string>& bytes,
+                                  const std::optional<Bytes32>& image,
                                   const std::optional<CleanDiskStamp>& stamp) {
   const auto* writer_stamp = stamp ? std::get_if<WriterDiskStamp>(&*stamp) : nullptr;
-  if (writer_stamp != nullptr && writer_stamp->model_path == destination && writer_stamp->checkpoint.image == image)
+  if (writer_stamp != nullptr && writer_stamp->model_path == destination &&
+      writer_stamp->checkpoint.image == image)
     return model;
   if (!bytes) {
     auto empty = model.empty_disk_model();
@@ -43,8 +45,8 @@ struct Settled {
   bool record_current = false;
 };
 
-Settled settle(const std::optional<std::string>& record_bytes, const Bytes32& installation, const Bytes32& scope,
-               const std::optional<Bytes32>& image) {
+Settled settle(const std::optional<std::string>& record_bytes, const Bytes32& installation,
+               const Bytes32& scope, const std::optional<Bytes32>& image) {
   if (!record_bytes) return {};
   const std::optional<Binding> record = Binding::parse(*record_bytes);
   if (!record || record->installation != installation || record->scope != scope) return {};
@@ -60,9 +62,9 @@ Settled settle(const std::optional<std::string>& record_bytes, const Bytes32& in
 
 }  // namespace
 
-WriterTransaction::WriterTransaction(LocalInstallationId installation, fs::path destination, fs::path binding_path,
-                                     Checkpoint checkpoint, UserModel snapshot, const Bytes32& scope,
-                                     OwnershipLock lock, WriterPurpose purpose)
+WriterTransaction::WriterTransaction(LocalInstallationId installation, fs::path destination,
+                                     fs::path binding_path, Checkpoint checkpoint, UserModel snapshot,
+                                     const Bytes32& scope, OwnershipLock lock, WriterPurpose purpose)
     : installation_(std::move(installation)),
       destination_(std::move(destination)),
       binding_path_(std::move(binding_path)),
@@ -72,8 +74,8 @@ WriterTransaction::WriterTransaction(LocalInstallationId installation, fs::path 
       lock_(std::move(lock)),
       purpose_(purpose) {}
 
-IoResult<WriterTransaction> WriterTransaction::begin(const LocalInstallationId& installation, const UserModel& model,
-                                                     WriterPurpose purpose) {
+IoResult<WriterTransaction> WriterTransaction::begin(const LocalInstallationId& installation,
+                                                     const UserModel& model, WriterPurpose purpose) {
   return begin_impl_with_stamp(installation, model, purpose, std::nullopt);
 }
 
@@ -83,9 +85,9 @@ IoResult<WriterTransaction> WriterTransaction::begin_reusing(const LocalInstalla
   return begin_impl_with_stamp(installation, model, purpose, stamp);
 }
 
-IoResult<WriterTransaction> WriterTransaction::begin_impl_with_stamp(const LocalInstallationId& installation,
-                                                                     const UserModel& model, WriterPurpose purpose,
-                                                                     const std::optional<CleanDiskStamp>& stamp) {
+IoResult<WriterTransaction> WriterTransaction::begin_impl_with_stamp(
+    const LocalInstallationId& installation, const UserModel& model, WriterPurpose purpose,
+    const std::optional<CleanDiskStamp>& stamp) {
   const user_model::PublishedModel& published = model.model();
   if (purpose == WriterPurpose::kAutomaticLearning && published.incognito)
     return invalid_data("incognito models cannot acquire automatic learning authority");
@@ -111,15 +113,16 @@ IoResult<WriterTransaction> WriterTransaction::begin_impl_with_stamp(const Local
     checkpoint = Checkpoint{std::move(writer), image};
   }
   if (!settled.record_current) {
-    IME_TRY(write_durable(binding_path, Binding{Binding::Clean{checkpoint}, installation.id, scope}.encode()));
+    IME_TRY(
+        write_durable(binding_path, Binding{Binding::Clean{checkpoint}, installation.id, scope}.encode()));
   }
 
   if (purpose == WriterPurpose::kReset) {
     IME_TRY(model_storage::remove_model_artifacts(
         destination, {installation.path, sibling(installation.path, ".lock"), binding_path, lock_path}));
   }
-  return WriterTransaction(installation, std::move(destination), std::move(binding_path), std::move(checkpoint),
-                           std::move(snapshot), scope, std::move(lock), purpose);
+  return WriterTransaction(installation, std::move(destination), std::move(binding_path),
+                           std::move(checkpoint), std::move(snapshot), scope, std::move(lock), purpose);
 }
 
 IoResult<std::optional<OwnershipLock>> WriterTransaction::try_verify_unchanged(const UserModel& model,
@@ -171,7 +174,8 @@ IoResult<PreparedOwnedUserModel> WriterTransaction::prepare(user_model::Prepared
     return invalid_data("prepared model destination differs from writer lease");
   const user_model::PublishedModel& candidate = prepared.model.model();
   const user_model::PublishedModel& disk = transaction.snapshot_.model();
-  if (candidate.lang != disk.lang || candidate.incognito != disk.incognito || candidate.fold_case != disk.fold_case)
+  if (candidate.lang != disk.lang || candidate.incognito != disk.incognito ||
+      candidate.fold_case != disk.fold_case)
     return invalid_data("prepared model changed its attachment policy");
   IME_TRY(require_image(transaction.destination_, transaction.checkpoint_.image));
 
@@ -191,8 +195,9 @@ IoResult<PreparedOwnedUserModel> WriterTransaction::prepare(user_model::Prepared
         return invalid_data(forks.error().message);
       const auto old_row = before.find(own);
       const auto new_row = after.find(own);
-      const bool untouched = old_row == before.end() ? new_row == after.end()
-                                                     : new_row != after.end() && new_row->second == old_row->second;
+      const bool untouched = old_row == before.end()
+                                 ? new_row == after.end()
+                                 : new_row != after.end() && new_row->second == old_row->second;
       // An import that brings this writer's row at another state would fork
       // the writer's history: the new state gets a writer of its own.
       if (!untouched) {
@@ -212,17 +217,18 @@ IoResult<PreparedOwnedUserModel> WriterTransaction::prepare(user_model::Prepared
   }
 
   Checkpoint announced{std::move(writer), prepared.write->digest()};
-  IME_TRY(write_durable(transaction.binding_path_,
-                        Binding{Binding::Pending{transaction.checkpoint_, announced}, transaction.installation_.id,
-                                transaction.scope_}
-                            .encode()));
+  IME_TRY(
+      write_durable(transaction.binding_path_, Binding{Binding::Pending{transaction.checkpoint_, announced},
+                                                       transaction.installation_.id, transaction.scope_}
+                                                   .encode()));
   return PreparedOwnedUserModel{std::move(transaction), std::move(announced), std::move(*prepared.write),
                                 std::move(prepared.model)};
 }
 
 IoStatus WriterTransaction::finish_checkpoint(const Checkpoint& checkpoint) {
   IME_TRY(require_image(destination_, checkpoint.image));
-  IME_TRY(write_durable(binding_path_, Binding{Binding::Clean{checkpoint}, installation_.id, scope_}.encode()));
+  IME_TRY(
+      write_durable(binding_path_, Binding{Binding::Clean{checkpoint}, installation_.id, scope_}.encode()));
   checkpoint_ = checkpoint;
   return {};
 }

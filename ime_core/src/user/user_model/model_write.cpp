@@ -30,8 +30,7 @@ ModelSaveOutcome UserModel::save() const {
 
 Result<PreparedCandidate> UserModel::prepare_for_mutation_with_snapshot(UserModel candidate,
                                                                         WriterPurpose purpose) {
-  if (purpose == WriterPurpose::kRead)
-    return fail("read-only transactions cannot prepare a model write");
+  if (purpose == WriterPurpose::kRead) return fail("read-only transactions cannot prepare a model write");
   std::string text = candidate.snapshot_json();
   IME_TRY_ASSIGN(decoded, candidate.decode_snapshot(text));
   const PublishedModel& model = decoded.model();
@@ -54,7 +53,8 @@ ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, WriterPurpose
 }
 
 Result<UserModel> UserModel::empty_disk_model() const {
-  IME_TRY_ASSIGN(empty, create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case));
+  IME_TRY_ASSIGN(empty,
+                 create(model_->lang, std::nullopt, std::nullopt, model_->incognito, model_->fold_case));
   PublishedModel& model = empty.model_mut();
   model.attachment = model_->attachment;
   model.block_list = model_->block_list;

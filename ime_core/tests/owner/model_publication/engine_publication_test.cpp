@@ -99,7 +99,8 @@ TEST_F(EnginePublication, APersistentWriterNeedsTheQueryEnginesOwnFile) {
   };
   const Case cases[] = {
       {"no user model", std::nullopt, kLearning, owner_.model(), "persistent writer needs an attachment"},
-      {"another file", *elsewhere, kLearning, owner_.model(), "writer transaction differs from the query attachment"},
+      {"another file", *elsewhere, kLearning, owner_.model(),
+       "writer transaction differs from the query attachment"},
       {"learning while incognito", owner_.model(true), kLearning, owner_.model(),
        "writer transaction differs from the query attachment"},
       {"reset while incognito", owner_.model(true), WriterPurpose::kReset, owner_.model(true), ""},
@@ -107,7 +108,8 @@ TEST_F(EnginePublication, APersistentWriterNeedsTheQueryEnginesOwnFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Engine query = engine_with(c.query_model);
-    auto transaction = writer_ownership::WriterTransaction::begin(owner_.installation(), c.transaction_model, c.purpose);
+    auto transaction =
+        writer_ownership::WriterTransaction::begin(owner_.installation(), c.transaction_model, c.purpose);
     ASSERT_TRUE(transaction.ok());
     const auto writer = EngineModelWriter::persistent(query, std::move(transaction).value());
     if (c.message.empty()) {
@@ -142,7 +144,8 @@ TEST_F(EnginePublication, AVolatileWriterServesModelsWithoutFileAndIncognitoMode
   auto published = std::move(publication).publish(live);
   ASSERT_TRUE(std::holds_alternative<CommittedEnginePublication>(published));
   EXPECT_EQ(live.user()->model().uni.at("typed"), 2);
-  const PublicationOutcome outcome = std::get<CommittedEnginePublication>(std::move(published)).finish_durability();
+  const PublicationOutcome outcome =
+      std::get<CommittedEnginePublication>(std::move(published)).finish_durability();
   EXPECT_FALSE(outcome.ownership);
   EXPECT_EQ(outcome.durability.kind, Durability::Kind::kNotWritten);
   EXPECT_FALSE(outcome.stamp);
@@ -152,11 +155,13 @@ TEST_F(EnginePublication, AVolatileWriterServesModelsWithoutFileAndIncognitoMode
 
 TEST_F(EnginePublication, AVolatileWriterWithoutUserModelPublishesNoModel) {
   Engine live = engine_with(std::nullopt);
-  PreparedEnginePublication publication = prepared(EngineModelWriter::volatile_writer(live, "volatile:2").value());
+  PreparedEnginePublication publication =
+      prepared(EngineModelWriter::volatile_writer(live, "volatile:2").value());
   EXPECT_FALSE(std::get<std::optional<UserModel>>(publication.model));
   EXPECT_FALSE(publication.changes_query_view());
   auto published = std::move(publication).publish(live);
-  const PublicationOutcome outcome = std::get<CommittedEnginePublication>(std::move(published)).finish_durability();
+  const PublicationOutcome outcome =
+      std::get<CommittedEnginePublication>(std::move(published)).finish_durability();
   EXPECT_EQ(outcome.durability.kind, Durability::Kind::kNotWritten);
   EXPECT_FALSE(outcome.ownership);
 }
@@ -169,11 +174,14 @@ TEST_F(EnginePublication, PrepareRefusesACandidateThatChangedMoreThanItsModel) {
     std::string message;
   };
   const Case cases[] = {
-      {"recall flags", [](Engine& e) { e.set_recall_flags(1); }, "model candidate changed query configuration"},
-      {"cache weight", [](Engine& e) { e.set_cache_gamma(0.25); }, "model candidate changed query configuration"},
+      {"recall flags", [](Engine& e) { e.set_recall_flags(1); },
+       "model candidate changed query configuration"},
+      {"cache weight", [](Engine& e) { e.set_cache_gamma(0.25); },
+       "model candidate changed query configuration"},
       {"model of another file", [&](Engine& e) { e.set_user(*elsewhere); },
        "model candidate changed its attachment or policy"},
-      {"model removed", [](Engine& e) { e.set_user(std::nullopt); }, "model candidate changed its attachment or policy"},
+      {"model removed", [](Engine& e) { e.set_user(std::nullopt); },
+       "model candidate changed its attachment or policy"},
   };
   learn_through(owner_, {"old"});
   const Binding clean = *owner_.record();
@@ -182,8 +190,9 @@ TEST_F(EnginePublication, PrepareRefusesACandidateThatChangedMoreThanItsModel) {
     const Engine live = engine_with(owner_.model());
     for (bool persistent_writer : {true, false}) {
       const Engine query = persistent_writer ? live : engine_with(owner_.model(true));
-      EngineModelWriter writer =
-          persistent_writer ? persistent(query) : EngineModelWriter::volatile_writer(query, "volatile:3").value();
+      EngineModelWriter writer = persistent_writer
+                                     ? persistent(query)
+                                     : EngineModelWriter::volatile_writer(query, "volatile:3").value();
       c.change(writer.candidate());
       const auto refused = std::move(writer).prepare(kLearning);
       ASSERT_FALSE(refused.ok());

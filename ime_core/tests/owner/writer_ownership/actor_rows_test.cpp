@@ -47,7 +47,8 @@ TEST(ValidateLocalUpdate, LetsOnlyTheOwnRowStayOrAdvanceOnce) {
       {"exhausted row changed", rows({row("me", kMax)}), rows({row("me", kMax, 2)}),
        "local writer revision exhausted"},
       {"other row kept", rows({row("you", 3)}), rows({row("you", 3), row("me", 1)}), ""},
-      {"other row changed", rows({row("you", 3)}), rows({row("you", 4)}), "local update changed a read-only actor"},
+      {"other row changed", rows({row("you", 3)}), rows({row("you", 4)}),
+       "local update changed a read-only actor"},
       {"other row added", {}, rows({row("you", 1)}), "local update changed a read-only actor"},
       {"other row removed", rows({row("you", 1)}), {}, "local update changed a read-only actor"},
   };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "owner/writer_ownership/actor_rows.h"
 #include "owner/owner_fixture.h"
+#include "owner/writer_ownership/actor_rows.h"
 #include "text/json/json_parse.h"
 
 namespace ime::writer_ownership {
@@ -27,15 +27,16 @@ const std::string kWriter = writer_identity(kInstallation, filled(0xab));
 TEST(Binding, EncodesTheRecordByteForByte) {
   const Binding clean{Binding::Clean{{kWriter, filled(0x22)}}, kInstallation, filled(0x33)};
   EXPECT_EQ(clean.encode(), "{\"v\":1,\"installation\":\"" + std::string(64, '1') + "\",\"scope\":\"" +
-                                std::string(64, '3') + "\",\"phase\":{\"kind\":\"clean\",\"checkpoint\":{\"writer\":\"" +
-                                kWriter + "\",\"image\":\"" + std::string(64, '2') + "\"}}}");
+                                std::string(64, '3') +
+                                "\",\"phase\":{\"kind\":\"clean\",\"checkpoint\":{\"writer\":\"" + kWriter +
+                                "\",\"image\":\"" + std::string(64, '2') + "\"}}}");
   const Binding pending{Binding::Pending{{kWriter, std::nullopt}, {kWriter, filled(0x0f)}}, kInstallation,
                         filled(0x33)};
   EXPECT_EQ(pending.encode(), "{\"v\":1,\"installation\":\"" + std::string(64, '1') + "\",\"scope\":\"" +
                                   std::string(64, '3') +
                                   "\",\"phase\":{\"kind\":\"pending\",\"before\":{\"writer\":\"" + kWriter +
-                                  "\",\"image\":null},\"after\":{\"writer\":\"" + kWriter + "\",\"image\":\"" +
-                                  repeated("0f", 32) + "\"}}}");
+                                  "\",\"image\":null},\"after\":{\"writer\":\"" + kWriter +
+                                  "\",\"image\":\"" + repeated("0f", 32) + "\"}}}");
   EXPECT_EQ(kWriter.size(), 132u);
   EXPECT_EQ(Binding::parse(clean.encode()), clean);
   EXPECT_EQ(Binding::parse(pending.encode()), pending);
@@ -43,8 +44,10 @@ TEST(Binding, EncodesTheRecordByteForByte) {
 
 TEST(Binding, ReadsMembersInAnyOrderAndNullImages) {
   const std::string text = "{\"phase\":{\"checkpoint\":{\"image\":null,\"writer\":\"" + kWriter +
-                           "\"},\"kind\":\"clean\"},\"scope\":\"" + std::string(64, '3') + "\",\"v\":1.0,"
-                           "\"installation\":\"" + std::string(64, '1') + "\"}";
+                           "\"},\"kind\":\"clean\"},\"scope\":\"" + std::string(64, '3') +
+                           "\",\"v\":1.0,"
+                           "\"installation\":\"" +
+                           std::string(64, '1') + "\"}";
   const auto parsed = Binding::parse(text);
   ASSERT_TRUE(parsed);
   const auto& clean = std::get<Binding::Clean>(parsed->phase);
@@ -53,7 +56,8 @@ TEST(Binding, ReadsMembersInAnyOrderAndNullImages) {
 }
 
 TEST(Binding, AnythingOffTheFormatIsNoRecord) {
-  const std::string good = Binding{Binding::Clean{{kWriter, filled(0x22)}}, kInstallation, filled(0x33)}.encode();
+  const std::string good =
+      Binding{Binding::Clean{{kWriter, filled(0x22)}}, kInstallation, filled(0x33)}.encode();
   const auto edited = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
@@ -96,8 +100,9 @@ TEST(Binding, MintedWritersRoundTrip) {
   for (int i = 0; i < 20; ++i) {
     const auto writer = mint_writer(folder.installation(), model);
     ASSERT_TRUE(writer.ok());
-    const Binding binding{Binding::Pending{{*writer, std::nullopt}, {*writer, filled(static_cast<std::uint8_t>(i))}},
-                          folder.installation().id, filled(0x01)};
+    const Binding binding{
+        Binding::Pending{{*writer, std::nullopt}, {*writer, filled(static_cast<std::uint8_t>(i))}},
+        folder.installation().id, filled(0x01)};
     EXPECT_EQ(Binding::parse(binding.encode()), binding);
   }
 }

@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 TEST(FileStamp, StampsRegularFilesOnly) {
   testing::TempDir dir;
@@ -58,8 +60,8 @@ TEST(ReadOnlyStamp, HoldsWhileTheFileStaysAsStamped) {
   ASSERT_TRUE(stamp);
   EXPECT_TRUE(verify_read_only_unchanged(model, *stamp));
   EXPECT_FALSE(verify_read_only_unchanged(dir / "other.json", *stamp));
-  const CleanDiskStamp writer_form = WriterDiskStamp{std::get<ReadOnlyDiskStamp>(*stamp).model, std::nullopt, model,
-                                                     dir / ".model.json.ownership.json", {}};
+  const CleanDiskStamp writer_form = WriterDiskStamp{
+      std::get<ReadOnlyDiskStamp>(*stamp).model, std::nullopt, model, dir / ".model.json.ownership.json", {}};
   EXPECT_FALSE(verify_read_only_unchanged(model, writer_form));
   EXPECT_NE(writer_form, *stamp);
 

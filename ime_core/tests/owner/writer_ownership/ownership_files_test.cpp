@@ -23,8 +23,8 @@ TEST(ParseHex, AcceptsExactlySixtyFourLowerCaseDigits) {
   EXPECT_EQ((*bytes)[5], 0x55);
   EXPECT_EQ((*bytes)[15], 0xff);
   EXPECT_EQ(to_hex(*bytes), digits);
-  for (const std::string& bad : {digits.substr(1), digits + "0", std::string(64, 'A'), std::string(63, '0') + "g",
-                                 std::string(63, '0') + " ", std::string()}) {
+  for (const std::string& bad : {digits.substr(1), digits + "0", std::string(64, 'A'),
+                                 std::string(63, '0') + "g", std::string(63, '0') + " ", std::string()}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parse_hex(bad));
   }
@@ -49,7 +49,8 @@ TEST(CanonicalDestination, ResolvesParentsAndRefusesWhatIsNoFile) {
   // are resolved, so two paths to one file agree.
   EXPECT_EQ(*canonical_destination(real / "via_link" / "new.json"), real / "models" / "new.json");
   EXPECT_EQ(*canonical_destination(real / "via_link" / "en.json"), real / "models" / "en.json");
-  EXPECT_EQ(*canonical_destination(real / "models" / ".." / "models" / "en.json"), real / "models" / "en.json");
+  EXPECT_EQ(*canonical_destination(real / "models" / ".." / "models" / "en.json"),
+            real / "models" / "en.json");
 
   struct Case {
     const char* name;
@@ -61,7 +62,8 @@ TEST(CanonicalDestination, ResolvesParentsAndRefusesWhatIsNoFile) {
   const Case cases[] = {
       {"empty", "", "cannot make an empty path absolute", Kind::kInvalidInput},
       {"no final name", real / "models" / "", "destination must name a file", Kind::kInvalidData},
-      {"final link", real / "models" / "link.json", "writer destination is not a regular file", Kind::kInvalidData},
+      {"final link", real / "models" / "link.json", "writer destination is not a regular file",
+       Kind::kInvalidData},
       {"directory", real / "models", "writer destination is not a regular file", Kind::kInvalidData},
       {"missing parent", real / "absent" / "en.json", "No such file or directory", Kind::kOs},
   };

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "owner/owner_fixture.h"
 #include "owner/writer_ownership/actor_rows.h"
 #include "owner/writer_ownership/owned_user_model.h"
-#include "owner/owner_fixture.h"
 
 namespace ime::writer_ownership {
 namespace {
@@ -46,7 +46,9 @@ void advance_row(UserModel& model, const std::string& writer, double weight) {
   ASSERT_TRUE(state.commit_local(writer, state.frontier(), {{Feature::word("w"), weight}}).ok());
 }
 
-const std::string& clean_writer(const Binding& clean) { return std::get<Binding::Clean>(clean.phase).checkpoint.writer; }
+const std::string& clean_writer(const Binding& clean) {
+  return std::get<Binding::Clean>(clean.phase).checkpoint.writer;
+}
 const std::optional<Bytes32>& clean_image(const Binding& clean) {
   return std::get<Binding::Clean>(clean.phase).checkpoint.image;
 }
@@ -70,8 +72,8 @@ TEST(WriterTransaction, FirstBeginRecordsAMissingFile) {
   EXPECT_TRUE(checkpoint.writer.starts_with("w1:" + to_hex(folder.installation().id) + ":"));
   EXPECT_FALSE(checkpoint.image);
   EXPECT_EQ(transaction->destination(), fs::canonical(folder.dir()) / "en_user.json");
-  EXPECT_EQ(folder.record(),
-            (Binding{Binding::Clean{checkpoint}, folder.installation().id, model_scope(transaction->destination(), "en")}));
+  EXPECT_EQ(folder.record(), (Binding{Binding::Clean{checkpoint}, folder.installation().id,
+                                      model_scope(transaction->destination(), "en")}));
 
   const user_model::PublishedModel& snapshot = transaction->snapshot().model();
   EXPECT_EQ(snapshot.lang, "en");
@@ -136,8 +138,8 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
   struct Case {
     const char* name;
     std::function<std::optional<std::string>(const Binding& clean, const std::string& other_writer)> record;
-    bool continues;          // the recorded writer continues
-    bool continues_other;    // the announced writer continues
+    bool continues;        // the recorded writer continues
+    bool continues_other;  // the announced writer continues
   };
   const auto with_phase = [](const Binding& clean, Binding::Phase phase) {
     Binding edited = clean;
@@ -146,8 +148,8 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
   };
   const Case cases[] = {
       {"none", [](const Binding&, const std::string&) { return std::optional<std::string>(); }, false, false},
-      {"unreadable", [](const Binding&, const std::string&) { return std::optional<std::string>("{"); }, false,
-       false},
+      {"unreadable", [](const Binding&, const std::string&) { return std::optional<std::string>("{"); },
+       false, false},
       {"foreign installation",
        [&](const Binding& clean, const std::string&) {
          Binding foreign = clean;
@@ -163,8 +165,8 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
          return std::optional<std::string>(moved.encode());
        },
        false, false},
-      {"clean and current", [](const Binding& clean, const std::string&) { return std::optional(clean.encode()); },
-       true, false},
+      {"clean and current",
+       [](const Binding& clean, const std::string&) { return std::optional(clean.encode()); }, true, false},
       {"clean and stale",
        [&](const Binding& clean, const std::string&) {
          return with_phase(clean, Binding::Clean{{clean_writer(clean), other_image}});
@@ -172,12 +174,14 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
        false, false},
       {"pending, write happened",
        [&](const Binding& clean, const std::string& other) {
-         return with_phase(clean, Binding::Pending{{clean_writer(clean), other_image}, {other, clean_image(clean)}});
+         return with_phase(clean,
+                           Binding::Pending{{clean_writer(clean), other_image}, {other, clean_image(clean)}});
        },
        false, true},
       {"pending, write never happened",
        [&](const Binding& clean, const std::string& other) {
-         return with_phase(clean, Binding::Pending{{clean_writer(clean), clean_image(clean)}, {other, other_image}});
+         return with_phase(clean,
+                           Binding::Pending{{clean_writer(clean), clean_image(clean)}, {other, other_image}});
        },
        false, false},
       {"pending, file changed by someone else",
@@ -248,7 +252,8 @@ TEST(WriterTransaction, BeginRefusesIncognitoLearningAndLooseModels) {
   const auto incognito = WriterTransaction::begin(folder.installation(), folder.model(true), kLearning);
   ASSERT_FALSE(incognito.ok());
   EXPECT_EQ(incognito.error().message(), "incognito models cannot acquire automatic learning authority");
-  EXPECT_TRUE(WriterTransaction::begin(folder.installation(), folder.model(true), WriterPurpose::kReset).ok());
+  EXPECT_TRUE(
+      WriterTransaction::begin(folder.installation(), folder.model(true), WriterPurpose::kReset).ok());
 
   const auto loose = UserModel::create("en", std::nullopt, std::nullopt, false, false);
   const auto refused = WriterTransaction::begin(folder.installation(), *loose, WriterPurpose::kRead);
@@ -289,7 +294,8 @@ TEST(WriterTransaction, PrepareRefusesWhatTheLeaseDoesNotAllow) {
   const Case cases[] = {
       {"read purpose", WriterPurpose::kRead, WriterPurpose::kRead, learned_for(kLearning),
        "model publication differs from its acquired transaction purpose"},
-      {"other purpose", kLearning, WriterPurpose::kExplicitFeedback, learned_for(WriterPurpose::kExplicitFeedback),
+      {"other purpose", kLearning, WriterPurpose::kExplicitFeedback,
+       learned_for(WriterPurpose::kExplicitFeedback),
        "model publication differs from its acquired transaction purpose"},
       {"memory only", kLearning, kLearning,
        [](const WriterTransaction& t, const OwnerFolder&) {
@@ -303,7 +309,8 @@ TEST(WriterTransaction, PrepareRefusesWhatTheLeaseDoesNotAllow) {
        },
        "prepared model destination differs from writer lease"},
       {"policy changed", WriterPurpose::kExplicitFeedback, WriterPurpose::kExplicitFeedback,
-       with_rows(WriterPurpose::kExplicitFeedback, [](UserModel& m, const std::string&) { m.set_incognito(true); }),
+       with_rows(WriterPurpose::kExplicitFeedback,
+                 [](UserModel& m, const std::string&) { m.set_incognito(true); }),
        "prepared model changed its attachment policy"},
       {"own row advanced twice", kLearning, kLearning,
        with_rows(kLearning,
@@ -316,10 +323,12 @@ TEST(WriterTransaction, PrepareRefusesWhatTheLeaseDoesNotAllow) {
        with_rows(kLearning, [](UserModel& m, const std::string&) { advance_row(m, "someone else", 1); }),
        "local update changed a read-only actor"},
       {"feedback changed a row", WriterPurpose::kExplicitFeedback, WriterPurpose::kExplicitFeedback,
-       with_rows(WriterPurpose::kExplicitFeedback, [](UserModel& m, const std::string& w) { advance_row(m, w, 3); }),
+       with_rows(WriterPurpose::kExplicitFeedback,
+                 [](UserModel& m, const std::string& w) { advance_row(m, w, 3); }),
        "explicit feedback must preserve every signed actor row"},
       {"reset kept rows", WriterPurpose::kReset, WriterPurpose::kReset,
-       with_rows(WriterPurpose::kReset, [](UserModel&, const std::string&) {}), "reset must clear signed actor state"},
+       with_rows(WriterPurpose::kReset, [](UserModel&, const std::string&) {}),
+       "reset must clear signed actor state"},
       {"import forks a row", WriterPurpose::kImport, WriterPurpose::kImport,
        [](const WriterTransaction& t, const OwnerFolder&) {
          UserModel forked = t.snapshot().empty_disk_model().value();
@@ -337,7 +346,8 @@ TEST(WriterTransaction, PrepareRefusesWhatTheLeaseDoesNotAllow) {
     const auto prepared = std::move(transaction).prepare(std::move(candidate), c.prepared_as);
     ASSERT_FALSE(prepared.ok());
     std::string message = c.message;
-    if (const auto at = message.find("{writer}"); at != std::string::npos) message.replace(at, 8, current.writer);
+    if (const auto at = message.find("{writer}"); at != std::string::npos)
+      message.replace(at, 8, current.writer);
     EXPECT_EQ(prepared.error().message(), message);
     EXPECT_FALSE(has_staged_files(folder));
     EXPECT_EQ(std::get<Binding::Clean>(folder.record()->phase).checkpoint, current);
@@ -373,8 +383,8 @@ TEST(WriterTransaction, ThePurposeDecidesTheWriterOfTheNewState) {
          return m;
        },
        false},
-      {"reset", WriterPurpose::kReset, [](const WriterTransaction& t) { return t.snapshot().reset_candidate().value(); },
-       false},
+      {"reset", WriterPurpose::kReset,
+       [](const WriterTransaction& t) { return t.snapshot().reset_candidate().value(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,8 +410,8 @@ TEST(WriterTransaction, ResetBeginRemovesThisModelsLeftoversOnly) {
   learn_through(folder, {"old"});
   const std::string prefix = *model_storage::staging_prefix(folder.model_path());
   const std::string other_prefix = *model_storage::staging_prefix(folder.dir() / "mn_user.json");
-  for (const std::string& name : {prefix + "77-3.tmp", std::string("en_user.tmp"), std::string("en_user.12.5.tmp"),
-                                  other_prefix + "77-3.tmp"}) {
+  for (const std::string& name : {prefix + "77-3.tmp", std::string("en_user.tmp"),
+                                  std::string("en_user.12.5.tmp"), other_prefix + "77-3.tmp"}) {
     std::ofstream(folder.dir() / name) << "leftover";
   }
   folder.begin(kLearning);
@@ -425,7 +435,8 @@ TEST(WriterTransaction, BeginReusingSkipsDecodingOnlyWhileTheStampHolds) {
     mine = transaction.snapshot();
   }
   const auto begin_with = [&](const std::optional<CleanDiskStamp>& given) {
-    auto transaction = WriterTransaction::begin_reusing(folder.installation(), mine, WriterPurpose::kRead, given);
+    auto transaction =
+        WriterTransaction::begin_reusing(folder.installation(), mine, WriterPurpose::kRead, given);
     EXPECT_TRUE(transaction.ok());
     return std::move(transaction).value().snapshot();
   };
@@ -536,8 +547,9 @@ TEST(WriterTransaction, TwoWritingProcessesNeverLoseEachOthersWrites) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int round = 0; round < kRounds; ++round) learn_through(folder, {"tick"});
-      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+      testing::run_as_child([&] {
+        for (int round = 0; round < kRounds; ++round) learn_through(folder, {"tick"});
+      });
     }
     writers.push_back(child);
   }

@@ -103,7 +103,8 @@ TEST(UserModelWrite, PreparedCandidateIsTheDecodingOfItsOwnSnapshot) {
   candidate.model_mut().uni["w"] = 4;  // mass deliberately left behind
   fs::path staged;
   {
-    auto prepared = UserModel::prepare_for_mutation_with_snapshot(candidate, WriterPurpose::kAutomaticLearning);
+    auto prepared =
+        UserModel::prepare_for_mutation_with_snapshot(candidate, WriterPurpose::kAutomaticLearning);
     ASSERT_TRUE(prepared.ok()) << prepared.error().message;
     EXPECT_EQ(prepared->model.model().mass, 4);
     ASSERT_TRUE(prepared->write && prepared->write->staging());
@@ -121,8 +122,8 @@ void crash_at(WriteStep step) {
 // A writer killed at any point of a staged write leaves either the old model
 // or the new one in place, never a torn file.
 TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
-  const WriteStep steps[] = {WriteStep::kCreated, WriteStep::kWritten, WriteStep::kFlushed, WriteStep::kRenamed,
-                             WriteStep::kDurable};
+  const WriteStep steps[] = {WriteStep::kCreated, WriteStep::kWritten, WriteStep::kFlushed,
+                             WriteStep::kRenamed, WriteStep::kDurable};
   for (const WriteStep step : steps) {
     SCOPED_TRACE(static_cast<int>(step));
     testing::TempDir dir;
