@@ -16,6 +16,20 @@ inline Nanoseconds elapsed_nanoseconds(std::chrono::steady_clock::time_point sta
   return count > 0 ? static_cast<Nanoseconds>(count) : 0;
 }
 
+// Adds the time from its creation to its end to a duration counter, on every
+// way out of a scope.
+class ElapsedInto {
+ public:
+  explicit ElapsedInto(Nanoseconds& counter) : counter_(counter), start_(std::chrono::steady_clock::now()) {}
+  ElapsedInto(const ElapsedInto&) = delete;
+  ElapsedInto& operator=(const ElapsedInto&) = delete;
+  ~ElapsedInto() { counter_ += elapsed_nanoseconds(start_); }
+
+ private:
+  Nanoseconds& counter_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 // The number in decimal digits.
 inline std::string decimal_text(Nanoseconds value) {
   if (value == 0) return "0";

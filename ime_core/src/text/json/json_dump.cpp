@@ -49,6 +49,10 @@ std::string dump_num(double x) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 0);
     return std::string(buffer, result.ptr) + ".0";
   }
+  return dump_plain(x);
+}
+
+std::string dump_plain(double x) {
   // Shortest significant digits first, then laid out in fixed notation with
   // zeros (not the exact digits) beyond them.
   char buffer[64];

@@ -12,10 +12,15 @@ namespace ime::json {
 std::string dump_str(std::string_view text);
 
 // The number as written in model files: integers below 10^16 in magnitude as
-// "3.0"; anything else as its shortest round-trip digits in plain fixed
-// notation, never with an exponent (2^60 is 1152921504606847000). Callers
-// pass finite values only.
+// "3.0"; anything else as `dump_plain` writes it. Callers pass finite values
+// only.
 std::string dump_num(double x);
+
+// The shortest round-trip digits of a finite number in plain positional
+// notation, never with an exponent and without a fraction when integral:
+// 1.0 is "1", 1e-7 is "0.0000001", 2^60 is "1152921504606847000", -0.0 is
+// "-0".
+std::string dump_plain(double x);
 
 // Append one flat object, entries as `"key": value` joined by ", ", in the
 // map's own iteration order.

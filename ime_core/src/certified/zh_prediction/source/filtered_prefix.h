@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace ime::zh_prediction::source {
+
+// The strict extensions of one prefix in the vocabulary (the words that begin
+// with its bytes and are longer), which form one contiguous index range of
+// the byte-sorted vocabulary.
+struct PrefixIndex {
+  struct Group {
+    char32_t character;  // the character that follows the prefix
+    std::uint64_t mass;  // summed unigram counts of the group's words
+  };
+
+  std::vector<Group> groups;  // ascending by character
+  std::uint64_t max_group_mass = 0;
+  std::uint32_t lo = 0;  // first vocabulary index of the range
+  std::uint32_t hi = 0;  // end of the range; lo == hi: no strict extension
+};
+
+// A prefix's extensions after the source's filter took out the words it
+// rejects for the text before them.
+struct FilteredPrefix {
+  std::shared_ptr<const PrefixIndex> index;
+  std::map<char32_t, std::uint64_t> removed;  // unigram mass taken out of each group
+  std::uint64_t remaining = 0;                // unigram mass the filter leaves
+  std::set<std::uint32_t> rejected;           // vocabulary indexes the filter rejected
+};
+
+}  // namespace ime::zh_prediction::source
