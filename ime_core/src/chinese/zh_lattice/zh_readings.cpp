@@ -77,9 +77,22 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
     double total = -0.0;
     for (const auto& entry : list) total += entry.second;
     ByReading& stored = parsed.readings.by_word_[word];
-    for (const auto& [reading, weight] : list) stored.emplace(reading, std::log(weight / total));
+    for (const auto& [reading, weight] : list) {
+      stored.emplace(reading, std::log(weight / total));
+      for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(reading.find('\'', start), reading.size());
+        ++parsed.readings.syllable_entries_[reading.substr(start, end - start)];
+        if (end == reading.size()) break;
+        start = end + 1;
+      }
+    }
   }
   return parsed;
+}
+
+std::size_t ZhReadings::syllable_entries(std::string_view syllable) const {
+  const auto entry = syllable_entries_.find(syllable);
+  return entry == syllable_entries_.end() ? 0 : entry->second;
 }
 
 double ZhReadings::reading_ln(std::uint32_t word, std::string_view reading) const {

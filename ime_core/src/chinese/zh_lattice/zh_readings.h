@@ -34,6 +34,9 @@ class ZhReadings {
   bool empty() const { return by_word_.empty(); }
   std::size_t word_count() const { return by_word_.size(); }
 
+  // How many stored (word, reading) entries use the canonical syllable.
+  std::size_t syllable_entries(std::string_view syllable) const;
+
   // The stored value, or 0 when the word or the reading has none: an unknown
   // reading is no penalty. `reading` is compared bytewise with canonical ones.
   double reading_ln(std::uint32_t word, std::string_view reading) const;
@@ -53,6 +56,7 @@ class ZhReadings {
   using ByReading = std::unordered_map<std::string, double, TextHash, std::equal_to<>>;
 
   std::unordered_map<std::uint32_t, ByReading> by_word_;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> syllable_entries_;
 };
 
 struct ZhReadings::Parsed {

@@ -37,6 +37,16 @@ TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
   EXPECT_EQ(parsed.readings.reading_ln(2, "chang"), 0.0) << "a word without readings is no penalty";
 }
 
+TEST(ZhReadings, CountsTheEntriesOfEachCanonicalSyllable) {
+  const auto parsed =
+      ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n绿\tlv\t1\n", lexicon(), table());
+  EXPECT_EQ(parsed.readings.syllable_entries("xing"), 1u) << "one entry however often it is listed";
+  EXPECT_EQ(parsed.readings.syllable_entries("guo"), 1u);
+  EXPECT_EQ(parsed.readings.syllable_entries("lv"), 1u);
+  EXPECT_EQ(parsed.readings.syllable_entries("zhong'guo"), 0u);
+  EXPECT_EQ(parsed.readings.syllable_entries("chang"), 0u);
+}
+
 TEST(ZhReadings, SkipsMalformedLines) {
   struct Case {
     const char* name;
