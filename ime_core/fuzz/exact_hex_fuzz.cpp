@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t slash = input.find('/');
   const std::string_view numerator = input.substr(0, slash);
-  const std::string_view denominator = slash == std::string_view::npos ? std::string_view() : input.substr(slash + 1);
+  const std::string_view denominator =
+      slash == std::string_view::npos ? std::string_view() : input.substr(slash + 1);
 
   ExactStats stats;
   stats.max_bits_limit = 4096;

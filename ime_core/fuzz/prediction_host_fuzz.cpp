@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const bool bos = (data[0] & 1) != 0;
   std::u16string units;
-  for (std::size_t i = 1; i + 1 < size; i += 2) units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+  for (std::size_t i = 1; i + 1 < size; i += 2)
+    units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
 
   const auto made = Host::from_utf16(units, bos);
   if (!made.ok()) {
@@ -40,12 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(kept.size() <= Host::kWindowUnits);
   require(units.ends_with(kept));
   const std::size_t window = std::min(units.size(), Host::kWindowUnits);
-  require(kept.size() == window || (kept.size() + 1 == window && ime::utf16::is_low_surrogate(units[units.size() - window])));
+  require(kept.size() == window ||
+          (kept.size() + 1 == window && ime::utf16::is_low_surrogate(units[units.size() - window])));
   require(!host.bos() || (bos && units.size() <= Host::kWindowUnits && kept.size() == units.size()));
 
   const Host::Segment segment = host.segment();
   require(host.text().ends_with(segment.run));
-  for (std::size_t at = 0; at < segment.run.size();) require(ime::is_chinese_char(ime::utf8::next(segment.run, at)));
+  for (std::size_t at = 0; at < segment.run.size();)
+    require(ime::is_chinese_char(ime::utf8::next(segment.run, at)));
   require(!segment.bos || segment.run.size() == host.text().size());
   if (segment.run.size() == host.text().size()) {
     require(host.effective_bos() == host.bos());

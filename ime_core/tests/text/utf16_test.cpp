@@ -19,7 +19,9 @@ TEST(Utf16, RoundTripsEveryPlane) {
 TEST(Utf16, RefusesUnpairedSurrogates) {
   EXPECT_FALSE(to_utf8(u"\xD800"));
   EXPECT_FALSE(to_utf8(u"\xDC00"));
-  EXPECT_FALSE(to_utf8(u"a\xD800" u"b"));
+  EXPECT_FALSE(
+      to_utf8(u"a\xD800"
+              u"b"));
   EXPECT_FALSE(to_utf8(std::u16string{0xDC00, 0xD800}));
   // Bytes that are not UTF-8 read as U+FFFD.
   EXPECT_EQ(from_utf8("\xff"), u"\uFFFD");

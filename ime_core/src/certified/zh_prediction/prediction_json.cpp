@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kAllocationFailed = "resource_allocation_failed";
 
 std::string bound_json(const scaled::Bound& bound) {
-  return "{\"mantissa\":" + json::dump_plain(bound.mantissa) + ",\"exponent2\":" + std::to_string(bound.exponent2) +
-         "}";
+  return "{\"mantissa\":" + json::dump_plain(bound.mantissa) +
+         ",\"exponent2\":" + std::to_string(bound.exponent2) + "}";
 }
 
 std::string joined_tokens(const std::vector<std::string>& tokens) {
@@ -72,7 +72,8 @@ Result<std::string, PredictionError> page_json(const PredictionPage& page, const
 
 Result<std::string, PredictionError> metadata_json(const PredictionPage& page, const ImeQueryToken* token) {
   return page_array(page, token, [](const PredictionCandidate& candidate) {
-    return "{\"w\":" + json_string(candidate.word) + ",\"probability\":" + interval_json(candidate.probability) +
+    return "{\"w\":" + json_string(candidate.word) +
+           ",\"probability\":" + interval_json(candidate.probability) +
            ",\"utility\":" + interval_json(candidate.utility) +
            ",\"marginal_gain\":" + interval_json(candidate.marginal_gain) + "}";
   });

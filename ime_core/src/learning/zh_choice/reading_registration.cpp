@@ -33,7 +33,8 @@ bool canonical_v(std::string_view reading) {
   return true;
 }
 
-bool canonical_reading(std::string_view reading, std::size_t characters, const zh_lattice::ZhReadings& readings) {
+bool canonical_reading(std::string_view reading, std::size_t characters,
+                       const zh_lattice::ZhReadings& readings) {
   if (!canonical_v(reading)) return false;
   std::vector<std::string_view> syllables;
   for (std::size_t start = 0;;) {
@@ -66,15 +67,18 @@ Result<RegistrationOutcome> register_reading(std::string_view surface, std::stri
   const std::string key(surface);
   const choice_model::ChoiceModel& current = store.choice();
   std::optional<std::string> evicted;
-  if (!current.registered_readings.contains(key) && current.registered_readings.size() >= kMaxRegisteredSurfaces) {
+  if (!current.registered_readings.contains(key) &&
+      current.registered_readings.size() >= kMaxRegisteredSurfaces) {
     std::vector<std::string> surfaces;
     surfaces.reserve(current.registered_readings.size());
     for (const auto& [registered, set] : current.registered_readings) surfaces.push_back(registered);
-    evicted = choice_model::registered_reading_to_evict(surfaces, current.protected_texts(), store.word_counts());
+    evicted =
+        choice_model::registered_reading_to_evict(surfaces, current.protected_texts(), store.word_counts());
   }
   choice_model::ChoiceModel& model = store.choice_mut();
   if (evicted) model.registered_readings.erase(*evicted);
-  if (!model.registered_readings[key].insert(std::string(reading)).second) return RegistrationOutcome::kExisting;
+  if (!model.registered_readings[key].insert(std::string(reading)).second)
+    return RegistrationOutcome::kExisting;
   store.refresh_choice_words();
   return RegistrationOutcome::kAdded;
 }

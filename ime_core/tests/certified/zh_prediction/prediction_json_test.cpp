@@ -13,7 +13,9 @@ namespace {
 
 using scaled::Interval;
 
-Interval span(double lo, double hi) { return {Interval::from_f64_exact(lo)->lo, Interval::from_f64_exact(hi)->hi}; }
+Interval span(double lo, double hi) {
+  return {Interval::from_f64_exact(lo)->lo, Interval::from_f64_exact(hi)->hi};
+}
 
 PredictionCandidate candidate(std::string word, std::vector<std::string> tokens, double score) {
   PredictionCandidate c;
@@ -27,7 +29,8 @@ PredictionCandidate candidate(std::string word, std::vector<std::string> tokens,
 }
 
 TEST(PredictionJson, StringsEscapeOnlyWhatTheyMust) {
-  EXPECT_EQ(json_string(std::string("a\"b\\c\td\x01\xe2\x80\xa8", 11)), "\"a\\\"b\\\\c\\td\\u0001\xe2\x80\xa8\"");
+  EXPECT_EQ(json_string(std::string("a\"b\\c\td\x01\xe2\x80\xa8", 11)),
+            "\"a\\\"b\\\\c\\td\\u0001\xe2\x80\xa8\"");
   EXPECT_EQ(json_string(""), "\"\"");
   EXPECT_EQ(json_string(std::string("\n\r\x08\x1f\x7f\0", 6)), "\"\\n\\r\\u0008\\u001f\x7f\\u0000\"");
 }
@@ -37,8 +40,9 @@ TEST(PredictionJson, IntervalsWriteBothEndpoints) {
             R"({"lo":{"mantissa":1.5,"exponent2":-1},"hi":{"mantissa":1,"exponent2":0}})");
   EXPECT_EQ(interval_json(Interval::zero()),
             R"({"lo":{"mantissa":0,"exponent2":0},"hi":{"mantissa":0,"exponent2":0}})");
-  EXPECT_EQ(interval_json(span(1.0000000000000002, 1.0000000000000002)),
-            R"({"lo":{"mantissa":1.0000000000000002,"exponent2":0},"hi":{"mantissa":1.0000000000000002,"exponent2":0}})");
+  EXPECT_EQ(
+      interval_json(span(1.0000000000000002, 1.0000000000000002)),
+      R"({"lo":{"mantissa":1.0000000000000002,"exponent2":0},"hi":{"mantissa":1.0000000000000002,"exponent2":0}})");
 }
 
 TEST(PredictionJson, PageAndMetadataAreByteExact) {
@@ -53,12 +57,16 @@ TEST(PredictionJson, PageAndMetadataAreByteExact) {
             "{\"w\":\"x\",\"s\":0.0000001,\"t\":\"x\"}]");
   const auto metadata = metadata_json(page, nullptr);
   ASSERT_TRUE(metadata);
-  const std::string interval_075_1 = R"({"lo":{"mantissa":1.5,"exponent2":-1},"hi":{"mantissa":1,"exponent2":0}})";
-  const std::string interval_half = R"({"lo":{"mantissa":1,"exponent2":-1},"hi":{"mantissa":1,"exponent2":-1}})";
-  const std::string interval_zero = R"({"lo":{"mantissa":0,"exponent2":0},"hi":{"mantissa":0,"exponent2":0}})";
+  const std::string interval_075_1 =
+      R"({"lo":{"mantissa":1.5,"exponent2":-1},"hi":{"mantissa":1,"exponent2":0}})";
+  const std::string interval_half =
+      R"({"lo":{"mantissa":1,"exponent2":-1},"hi":{"mantissa":1,"exponent2":-1}})";
+  const std::string interval_zero =
+      R"({"lo":{"mantissa":0,"exponent2":0},"hi":{"mantissa":0,"exponent2":0}})";
   const std::string numbers = ",\"probability\":" + interval_075_1 + ",\"utility\":" + interval_half +
                               ",\"marginal_gain\":" + interval_zero + "}";
-  EXPECT_EQ(*metadata, "[{\"w\":\"你好\"" + numbers + ",{\"w\":\"世界\"" + numbers + ",{\"w\":\"x\"" + numbers + "]");
+  EXPECT_EQ(*metadata,
+            "[{\"w\":\"你好\"" + numbers + ",{\"w\":\"世界\"" + numbers + ",{\"w\":\"x\"" + numbers + "]");
   // Both texts are JSON a host reads back to the same words.
   const auto parsed = nlohmann::json::parse(*text);
   EXPECT_EQ(parsed[0]["t"], "你\x1f好");

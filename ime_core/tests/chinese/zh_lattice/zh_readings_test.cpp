@@ -38,8 +38,8 @@ TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
 }
 
 TEST(ZhReadings, CountsTheEntriesOfEachCanonicalSyllable) {
-  const auto parsed =
-      ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n绿\tlv\t1\n", lexicon(), table());
+  const auto parsed = ZhReadings::parse(
+      "行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n绿\tlv\t1\n", lexicon(), table());
   EXPECT_EQ(parsed.readings.syllable_entries("xing"), 1u) << "one entry however often it is listed";
   EXPECT_EQ(parsed.readings.syllable_entries("guo"), 1u);
   EXPECT_EQ(parsed.readings.syllable_entries("lv"), 1u);

@@ -16,7 +16,8 @@ Result<ExactPoint> exact_point(KernelSource& source, const Host& host, char32_t 
   IME_TRY_ASSIGN(lattice, exact_lattice(source, LatticeInput::of(host), cache, arithmetic));
   KernelStats uncounted;
   IME_TRY_ASSIGN(sums, root_sums<Rational>(source, lattice, character, uncounted, arithmetic));
-  return ExactPoint{sums.projection.entries().front().mass, std::move(sums.total), sums.anchor, sums.at_boundary};
+  return ExactPoint{sums.projection.entries().front().mass, std::move(sums.total), sums.anchor,
+                    sums.at_boundary};
 }
 
 Result<Rational> exact_character(KernelSource& source, const Host& host, char32_t character, QCache& cache,

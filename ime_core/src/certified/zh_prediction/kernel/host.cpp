@@ -53,7 +53,9 @@ Result<Host> Host::from_utf16(std::u16string_view units, bool bos) {
   return Host(std::move(*text), flag);
 }
 
-Result<Host> Host::from_text(std::string_view text, bool bos) { return from_utf16(utf16::from_utf8(text), bos); }
+Result<Host> Host::from_text(std::string_view text, bool bos) {
+  return from_utf16(utf16::from_utf8(text), bos);
+}
 
 Result<Host> Host::advance(std::string_view word) const {
   std::u16string units = utf16::from_utf8(text_);

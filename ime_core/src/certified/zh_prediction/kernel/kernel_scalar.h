@@ -36,8 +36,9 @@ template <>
 struct KernelScalar<scaled::Interval> {
   // The source's interval probability under the context's token; the cache
   // is not used.
-  static Result<scaled::Interval> q(KernelSource& source, std::uint64_t evidence, const source::Context& context,
-                                    source::WordId word, QCache& cache, numeric::Arithmetic& arithmetic);
+  static Result<scaled::Interval> q(KernelSource& source, std::uint64_t evidence,
+                                    const source::Context& context, source::WordId word, QCache& cache,
+                                    numeric::Arithmetic& arithmetic);
 };
 
 template <>
@@ -46,8 +47,9 @@ struct KernelScalar<numeric::Rational> {
   // and a copy and counts `q_cache_hits`; a new one is stored and sets
   // `q_cache_entries` to the cache's size. Neither checks the token nor
   // admits bits of its own; a failure leaves the cache unchanged.
-  static Result<numeric::Rational> q(KernelSource& source, std::uint64_t evidence, const source::Context& context,
-                                     source::WordId word, QCache& cache, numeric::Arithmetic& arithmetic);
+  static Result<numeric::Rational> q(KernelSource& source, std::uint64_t evidence,
+                                     const source::Context& context, source::WordId word, QCache& cache,
+                                     numeric::Arithmetic& arithmetic);
 };
 
 }  // namespace ime::zh_prediction::kernel

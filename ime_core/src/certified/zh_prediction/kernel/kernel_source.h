@@ -51,15 +51,15 @@ class KernelSource {
   // The lexicon word whose text equals the span, else the source's extra
   // word, else none.
   virtual Result<std::optional<source::WordId>> vocabulary_id(std::string_view span,
-                                                             const ImeQueryToken* token) = 0;
+                                                              const ImeQueryToken* token) = 0;
   // The evidence id of the position at `byte_offset` of the run (a character
   // boundary); `digit` selects the handling of a position after a number.
   virtual Result<std::uint64_t> evidence_at(std::string_view run, std::size_t byte_offset, bool digit,
                                             const ImeQueryToken* token) = 0;
 
   // The transition probability of the word after the context.
-  virtual Result<scaled::Interval> q(std::uint64_t evidence, const source::Context& context, source::WordId word,
-                                     const ImeQueryToken* token) = 0;
+  virtual Result<scaled::Interval> q(std::uint64_t evidence, const source::Context& context,
+                                     source::WordId word, const ImeQueryToken* token) = 0;
   virtual Result<numeric::Rational> q_numeric(std::uint64_t evidence, const source::Context& context,
                                               source::WordId word, numeric::Arithmetic& arithmetic) = 0;
 
@@ -113,7 +113,8 @@ class KernelSource {
 
   // The engine's segmentation of the text into context tokens, or nothing
   // when the query was cancelled.
-  virtual std::optional<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) = 0;
+  virtual std::optional<std::vector<std::string>> context_tokens(std::string text,
+                                                                 const ImeQueryToken* token) = 0;
 };
 
 }  // namespace ime::zh_prediction::kernel

@@ -159,7 +159,8 @@ LatticeInput LatticeInput::of(const Host& host) {
 }
 
 Result<Observation> interval_lattice(KernelSource& source, std::optional<Observation> cached,
-                                     const LatticeInput& input, KernelStats& stats, const ImeQueryToken* token) {
+                                     const LatticeInput& input, KernelStats& stats,
+                                     const ImeQueryToken* token) {
   Observation lattice;
   std::size_t kept = 0;
   if (cached && cached->bos == input.bos && cached->after_digit == input.after_digit) {

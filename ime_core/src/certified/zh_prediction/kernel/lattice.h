@@ -67,13 +67,14 @@ struct LatticeInput {
 // puts the result back once its own work succeeded, so any failure leaves
 // the slot empty.
 Result<Observation> interval_lattice(KernelSource& source, std::optional<Observation> cached,
-                                     const LatticeInput& input, KernelStats& stats, const ImeQueryToken* token);
+                                     const LatticeInput& input, KernelStats& stats,
+                                     const ImeQueryToken* token);
 
 // The exact lattice of the input, always from position 0 and without
 // touching the slot. Resets fall where the interval lattice puts them (the
 // reset test reads interval buckets); the maps before a reset are emptied,
 // since nothing reads them again.
-Result<Lattice<numeric::Rational>> exact_lattice(KernelSource& source, const LatticeInput& input, QCache& cache,
-                                                 numeric::Arithmetic& arithmetic);
+Result<Lattice<numeric::Rational>> exact_lattice(KernelSource& source, const LatticeInput& input,
+                                                 QCache& cache, numeric::Arithmetic& arithmetic);
 
 }  // namespace ime::zh_prediction::kernel

@@ -29,8 +29,8 @@ Result<source::NumericFactors<N>> factors(KernelSource& source, std::uint64_t ev
 }  // namespace
 
 template <class N>
-Result<RootSums<N>> root_sums(KernelSource& source, const Lattice<N>& lattice, std::optional<char32_t> requested,
-                              KernelStats& stats, Arithmetic& arithmetic) {
+Result<RootSums<N>> root_sums(KernelSource& source, const Lattice<N>& lattice,
+                              std::optional<char32_t> requested, KernelStats& stats, Arithmetic& arithmetic) {
   using Ops = KernelOps<N>;
   const ImeQueryToken* token = arithmetic.token();
   const std::uint64_t total_frequency = source.total_unigram_frequency();
@@ -96,9 +96,9 @@ Result<RootSums<N>> root_sums(KernelSource& source, const Lattice<N>& lattice, s
                      anchor < n && !lattice.masses[n].empty()};
 }
 
-template Result<RootSums<Interval>> root_sums(KernelSource&, const Lattice<Interval>&, std::optional<char32_t>,
-                                              KernelStats&, Arithmetic&);
-template Result<RootSums<Rational>> root_sums(KernelSource&, const Lattice<Rational>&, std::optional<char32_t>,
-                                              KernelStats&, Arithmetic&);
+template Result<RootSums<Interval>> root_sums(KernelSource&, const Lattice<Interval>&,
+                                              std::optional<char32_t>, KernelStats&, Arithmetic&);
+template Result<RootSums<Rational>> root_sums(KernelSource&, const Lattice<Rational>&,
+                                              std::optional<char32_t>, KernelStats&, Arithmetic&);
 
 }  // namespace ime::zh_prediction::kernel

@@ -30,7 +30,8 @@ struct RootSums {
 // With a requested character every projection holds that character alone.
 // Counts the prepare statistics of the sums.
 template <class N>
-Result<RootSums<N>> root_sums(KernelSource& source, const Lattice<N>& lattice, std::optional<char32_t> requested,
-                              KernelStats& stats, numeric::Arithmetic& arithmetic);
+Result<RootSums<N>> root_sums(KernelSource& source, const Lattice<N>& lattice,
+                              std::optional<char32_t> requested, KernelStats& stats,
+                              numeric::Arithmetic& arithmetic);
 
 }  // namespace ime::zh_prediction::kernel

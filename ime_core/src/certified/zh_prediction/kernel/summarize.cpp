@@ -17,7 +17,8 @@ void add_product(Interval& target, const Interval& a, const Interval& b) {
 
 }  // namespace
 
-Result<Summary> summarize(KernelSource& source, const Host& host, KernelStats& stats, const ImeQueryToken* token) {
+Result<Summary> summarize(KernelSource& source, const Host& host, KernelStats& stats,
+                          const ImeQueryToken* token) {
   std::optional<Observation> cached = std::exchange(source.observation_slot(), std::nullopt);
   IME_TRY(check(token));
   IME_TRY_ASSIGN(lattice, interval_lattice(source, std::move(cached), LatticeInput::of(host), stats, token));
@@ -47,7 +48,8 @@ Result<Summary> summarize(KernelSource& source, const Host& host, KernelStats& s
     std::uint64_t position_largest = 0;
     for (const auto& [state, mass] : lattice.masses[p]) {
       IME_TRY(check(token));
-      IME_TRY_ASSIGN(factors, source.factor_summary(lattice.evidence[p], state, lattice.remainder(p), run, token));
+      IME_TRY_ASSIGN(factors,
+                     source.factor_summary(lattice.evidence[p], state, lattice.remainder(p), run, token));
       IME_TRY_ASSIGN(share, Interval::ratio_u64(factors.unigram_mass, total_frequency));
       add_product(partial, mass, Interval::add(factors.mass, Interval::mul(factors.unigram_weight, share)));
       add_product(best, mass, factors.max_mass);

@@ -22,6 +22,7 @@ struct Summary {
 // source's cheap factor bounds: each state contributes at most the mass of
 // its best next character, so the sum bounds every single character. The
 // observation goes back into the slot only on success.
-Result<Summary> summarize(KernelSource& source, const Host& host, KernelStats& stats, const ImeQueryToken* token);
+Result<Summary> summarize(KernelSource& source, const Host& host, KernelStats& stats,
+                          const ImeQueryToken* token);
 
 }  // namespace ime::zh_prediction::kernel

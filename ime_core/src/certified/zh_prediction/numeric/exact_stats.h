@@ -16,9 +16,9 @@ struct ExactStats {
   Nanoseconds elapsed_nanoseconds = 0;  // kept by the prediction run
   std::uint64_t arithmetic_ops = 0;     // rational plus, subtract and times begun
   std::uint64_t gcd_ops = 0;
-  std::uint64_t comparisons = 0;        // rational compare and compare_bound begun
-  std::uint64_t max_bits = 0;           // largest bit demand admitted so far
-  std::uint64_t root_replays = 0;       // exact points of the kernel begun
+  std::uint64_t comparisons = 0;   // rational compare and compare_bound begun
+  std::uint64_t max_bits = 0;      // largest bit demand admitted so far
+  std::uint64_t root_replays = 0;  // exact points of the kernel begun
   std::uint64_t prefix_cache_hits = 0;
   std::uint64_t prefix_cache_entries = 0;
   std::uint64_t q_cache_hits = 0;

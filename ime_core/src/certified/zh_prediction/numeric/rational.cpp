@@ -98,7 +98,8 @@ Result<Rational> Rational::subtract(const Rational& other, Arithmetic& arithmeti
   return make(std::move(difference), std::move(denominator), arithmetic);
 }
 
-Result<std::strong_ordering> Rational::compare_bound(const scaled::Bound& bound, Arithmetic& arithmetic) const {
+Result<std::strong_ordering> Rational::compare_bound(const scaled::Bound& bound,
+                                                     Arithmetic& arithmetic) const {
   ++arithmetic.stats().comparisons;
   IME_TRY(arithmetic.check());
   if (bound.is_zero()) return is_zero() ? std::strong_ordering::equal : std::strong_ordering::greater;

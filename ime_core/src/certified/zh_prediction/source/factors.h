@@ -27,7 +27,7 @@ struct NumericFactors {
 struct FactorSummary {
   scaled::Interval unigram_weight;
   scaled::Interval mass;
-  scaled::Interval max_mass;  // bounds the mass behind any one next character
+  scaled::Interval max_mass;       // bounds the mass behind any one next character
   std::uint64_t unigram_mass = 0;  // the prefix frequency after filtering
   std::uint64_t unigram_max = 0;   // the largest unigram mass of one next character
 };

@@ -63,8 +63,9 @@ class FakeSource final : public KernelSource {
       descending->push_back({character, frequency});
       (character < 0x10000 ? support_.bmp : support_.astral) += 1;
     }
-    std::stable_sort(descending->begin(), descending->end(),
-                     [](const FirstCharacter& a, const FirstCharacter& b) { return a.frequency > b.frequency; });
+    std::stable_sort(
+        descending->begin(), descending->end(),
+        [](const FirstCharacter& a, const FirstCharacter& b) { return a.frequency > b.frequency; });
     descending_ = std::move(descending);
   }
 
@@ -116,7 +117,8 @@ class FakeSource final : public KernelSource {
     return characters % evidence_cycle + (digit ? digit_evidence : 0);
   }
 
-  Result<Interval> q(std::uint64_t evidence, const Context& context, WordId word, const ImeQueryToken* token) override {
+  Result<Interval> q(std::uint64_t evidence, const Context& context, WordId word,
+                     const ImeQueryToken* token) override {
     ++q_calls;
     numeric::ExactStats unused;
     Arithmetic arithmetic(unused, token);
@@ -128,8 +130,8 @@ class FakeSource final : public KernelSource {
     return q_generic<Rational>(evidence, context, word, arithmetic);
   }
 
-  Result<std::map<char32_t, Interval>> buckets(std::uint64_t evidence, const Context& context, std::string_view span,
-                                               const ImeQueryToken* token) override {
+  Result<std::map<char32_t, Interval>> buckets(std::uint64_t evidence, const Context& context,
+                                               std::string_view span, const ImeQueryToken* token) override {
     ++bucket_calls;
     numeric::ExactStats unused;
     Arithmetic arithmetic(unused, token);
@@ -142,24 +144,26 @@ class FakeSource final : public KernelSource {
   }
 
   Result<source::NumericFactors<Interval>> factors_numeric(std::uint64_t evidence, const Context& context,
-                                                           std::string_view remainder, std::optional<std::string_view>,
+                                                           std::string_view remainder,
+                                                           std::optional<std::string_view>,
                                                            std::optional<char32_t> requested,
                                                            Arithmetic& arithmetic) override {
     return factors_generic<Interval>(evidence, context, remainder, requested, arithmetic);
   }
   Result<source::NumericFactors<Rational>> factors_exact(std::uint64_t evidence, const Context& context,
-                                                         std::string_view remainder, std::optional<std::string_view>,
+                                                         std::string_view remainder,
+                                                         std::optional<std::string_view>,
                                                          std::optional<char32_t> requested,
                                                          Arithmetic& arithmetic) override {
     return factors_generic<Rational>(evidence, context, remainder, requested, arithmetic);
   }
 
-  Status add_unigram(Projection<Interval>& projection, const source::FilteredPrefix& prefix, const Interval& weight,
-                     bool whole_vocabulary, Arithmetic& arithmetic) override {
+  Status add_unigram(Projection<Interval>& projection, const source::FilteredPrefix& prefix,
+                     const Interval& weight, bool whole_vocabulary, Arithmetic& arithmetic) override {
     return add_unigram_generic(projection, prefix, weight, whole_vocabulary, arithmetic);
   }
-  Status add_unigram(Projection<Rational>& projection, const source::FilteredPrefix& prefix, const Rational& weight,
-                     bool whole_vocabulary, Arithmetic& arithmetic) override {
+  Status add_unigram(Projection<Rational>& projection, const source::FilteredPrefix& prefix,
+                     const Rational& weight, bool whole_vocabulary, Arithmetic& arithmetic) override {
     return add_unigram_generic(projection, prefix, weight, whole_vocabulary, arithmetic);
   }
 
@@ -170,7 +174,8 @@ class FakeSource final : public KernelSource {
                                                const ImeQueryToken* token) override {
     numeric::ExactStats unused;
     Arithmetic arithmetic(unused, token);
-    IME_TRY_ASSIGN(factors, factors_generic<Interval>(evidence, context, remainder, std::nullopt, arithmetic));
+    IME_TRY_ASSIGN(factors,
+                   factors_generic<Interval>(evidence, context, remainder, std::nullopt, arithmetic));
     source::FactorSummary summary;
     summary.unigram_weight = factors.unigram_weight;
     summary.mass = factors.mass;
@@ -191,7 +196,8 @@ class FakeSource final : public KernelSource {
   SupportCounts base_support() const override { return support_override.value_or(support_); }
   std::uint64_t total_unigram_frequency() const override { return total_; }
 
-  std::optional<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override {
+  std::optional<std::vector<std::string>> context_tokens(std::string text,
+                                                         const ImeQueryToken* token) override {
     if (cancelled(token)) return std::nullopt;
     std::vector<std::string> tokens;
     for (std::size_t at = 0; at < text.size();) {
@@ -225,7 +231,8 @@ class FakeSource final : public KernelSource {
   // The rows a context backs off through, bigram first.
   std::vector<const Row*> rows(const Context& context) const {
     std::vector<const Row*> found;
-    if (const auto bigram = bigrams_.find(context.near); bigram != bigrams_.end()) found.push_back(&bigram->second);
+    if (const auto bigram = bigrams_.find(context.near); bigram != bigrams_.end())
+      found.push_back(&bigram->second);
     if (context.far) {
       if (const auto trigram = trigrams_.find({*context.far, context.near}); trigram != trigrams_.end())
         found.push_back(&trigram->second);
@@ -252,8 +259,8 @@ class FakeSource final : public KernelSource {
       IME_TRY_ASSIGN(scaled_weight, S::times(r, weight, arithmetic));
       IME_TRY_ASSIGN(scaled_mass, S::times(r, mass, arithmetic));
       const auto coefficient = row->coefficients.find(word.index);
-      IME_TRY_ASSIGN(part, S::ratio(coefficient == row->coefficients.end() ? 0 : coefficient->second, row->total,
-                                    arithmetic));
+      IME_TRY_ASSIGN(part, S::ratio(coefficient == row->coefficients.end() ? 0 : coefficient->second,
+                                    row->total, arithmetic));
       IME_TRY_ASSIGN(sum, S::plus(scaled_mass, part, arithmetic));
       weight = std::move(scaled_weight);
       mass = std::move(sum);
@@ -300,7 +307,8 @@ class FakeSource final : public KernelSource {
 
   template <class N>
   Result<source::NumericFactors<N>> factors_generic(std::uint64_t evidence, const Context& context,
-                                                    std::string_view prefix, std::optional<char32_t> requested,
+                                                    std::string_view prefix,
+                                                    std::optional<char32_t> requested,
                                                     Arithmetic& arithmetic) {
     using S = Scalar<N>;
     IME_TRY(arithmetic.check());

@@ -28,9 +28,22 @@ Host host(std::string_view text, bool bos = false) { return *Host::from_text(tex
 // A small model: sentences like 我们是中国人 and 你好 segment into known
 // words; 丁 begins no word, so the pass resets on it.
 FakeSource sample_model() {
-  FakeSource source({{"我", 5}, {"我们", 8}, {"们", 1}, {"你", 6}, {"你好", 10}, {"好", 4}, {"是", 9},
-                     {"中", 3}, {"中国", 7}, {"中国人", 5}, {"国", 2}, {"人", 6}, {"的", 12}, {"好人", 3},
-                     {"𠅤", 2}, {"零", 0}});
+  FakeSource source({{"我", 5},
+                     {"我们", 8},
+                     {"们", 1},
+                     {"你", 6},
+                     {"你好", 10},
+                     {"好", 4},
+                     {"是", 9},
+                     {"中", 3},
+                     {"中国", 7},
+                     {"中国人", 5},
+                     {"国", 2},
+                     {"人", 6},
+                     {"的", 12},
+                     {"好人", 3},
+                     {"𠅤", 2},
+                     {"零", 0}});
   source.set_bigram(source.id("我们"), {1, 4, {{*source.index_of("是"), 2}, {*source.index_of("的"), 1}}});
   source.set_bigram(source.id("你好"), {2, 5, {{*source.index_of("中国"), 1}}});
   source.set_trigram(source.id("我们"), source.id("是"), {1, 3, {{*source.index_of("中国人"), 1}}});
@@ -45,7 +58,8 @@ FakeSource sample_model() {
   return source;
 }
 
-bool encloses(const scaled::Interval& interval, const numeric::Rational& value, numeric::Arithmetic& arithmetic) {
+bool encloses(const scaled::Interval& interval, const numeric::Rational& value,
+              numeric::Arithmetic& arithmetic) {
   return *value.compare_bound(interval.lo, arithmetic) != std::strong_ordering::less &&
          *value.compare_bound(interval.hi, arithmetic) != std::strong_ordering::greater;
 }
@@ -90,10 +104,12 @@ void check_host(FakeSource& interval_source, FakeSource& exact_source, const Hos
     const auto probability = exact_character(exact_source, h, c, cache, arithmetic);
     ASSERT_TRUE(probability);
     const auto listed = probabilities->find(c);
-    const scaled::Interval interval = listed == probabilities->end() ? scaled::Interval::zero() : listed->second;
+    const scaled::Interval interval =
+        listed == probabilities->end() ? scaled::Interval::zero() : listed->second;
     EXPECT_TRUE(encloses(interval, *probability, arithmetic))
         << "character U+" << std::hex << static_cast<std::uint32_t>(c) << " after " << h.text();
-    EXPECT_NE(*probability->compare_bound(summary->next_character_bound, arithmetic), std::strong_ordering::greater)
+    EXPECT_NE(*probability->compare_bound(summary->next_character_bound, arithmetic),
+              std::strong_ordering::greater)
         << "character U+" << std::hex << static_cast<std::uint32_t>(c) << " after " << h.text();
     sum = *numeric::Rational::plus(sum, *probability, arithmetic);
   }
@@ -104,8 +120,8 @@ TEST(Kernel, ExactProbabilitiesLieInsideTheCertifiedIntervals) {
   FakeSource interval_source = sample_model();
   FakeSource exact_source = sample_model();
   const auto alphabet = characters_of("我们你好是中国人的𠅤零丁");
-  for (const char* text : {"", "我们", "我们是", "我们是中", "我们是中国", "你好", "你好中", "丁丁", "我们丁中",
-                           "3中", "的", "今天。我", "𠅤好", "好人的"}) {
+  for (const char* text : {"", "我们", "我们是", "我们是中", "我们是中国", "你好", "你好中", "丁丁",
+                           "我们丁中", "3中", "的", "今天。我", "𠅤好", "好人的"}) {
     for (const bool bos : {false, true}) {
       SCOPED_TRACE(std::string(text) + (bos ? " (bos)" : ""));
       check_host(interval_source, exact_source, host(text, bos), alphabet);
@@ -142,7 +158,8 @@ FakeSource random_model(std::mt19937& rng, const std::vector<std::string>& alpha
   }
   for (int k = 0; k < 4; ++k) {
     source.set_trigram(source::WordId::lexicon(static_cast<std::uint32_t>(rng() % list.size())),
-                       source::WordId::lexicon(static_cast<std::uint32_t>(rng() % list.size())), random_row());
+                       source::WordId::lexicon(static_cast<std::uint32_t>(rng() % list.size())),
+                       random_row());
   }
   source.evidence_cycle = 1 + rng() % 3;
   for (std::uint64_t id = 0; id < 3; ++id) {

@@ -50,7 +50,8 @@ class RandomIntegers {
     if (pick == 0) return 0;
     const unsigned bits = pick < 6 ? 1 + rng_() % 20 : pick < 10 ? 50 + rng_() % 30 : 100 + rng_() % 300;
     mpz_class value = 0;
-    for (unsigned done = 0; done < bits; done += 64) value = (value << 64) + mpz_class(static_cast<unsigned long>(rng_()));
+    for (unsigned done = 0; done < bits; done += 64)
+      value = (value << 64) + mpz_class(static_cast<unsigned long>(rng_()));
     return value >> (((bits + 63) / 64) * 64 - bits);
   }
   std::uint64_t word() { return rng_(); }
@@ -133,15 +134,16 @@ TEST_F(RationalTest, CompareBoundAgreesWithGmpAroundTheBoundsExponent) {
     const Bound bound = scaled::bound(significand, exponent);
     const auto order = a.compare_bound(bound, arithmetic_);
     ASSERT_TRUE(order);
-    ASSERT_EQ(*order, reference_order(reference(a), exact(bound))) << reference(a).get_str() << " vs "
-                                                                    << bound.display();
+    ASSERT_EQ(*order, reference_order(reference(a), exact(bound)))
+        << reference(a).get_str() << " vs " << bound.display();
     if (exponent == d || exponent == d - 1) ++exact_comparisons;
   }
   EXPECT_GT(exact_comparisons, 1000);
 
   // Equality is found exactly: a dyadic rational against its own bound.
   for (int i = 0; i < 1000; ++i) {
-    const double x = std::ldexp(static_cast<double>(random.word() >> 11) + 1.0, static_cast<int>(random.word() % 200) - 100);
+    const double x = std::ldexp(static_cast<double>(random.word() >> 11) + 1.0,
+                                static_cast<int>(random.word() % 200) - 100);
     const Rational a = *Rational::dyadic(x, arithmetic_);
     const Bound bound = (*scaled::Interval::from_f64_exact(x)).lo;
     ASSERT_EQ(*a.compare_bound(bound, arithmetic_), std::strong_ordering::equal) << x;
@@ -161,7 +163,8 @@ TEST_F(RationalTest, DyadicIsTheExactValueOfTheDouble) {
     expect_normal(*value);
   }
   const double smallest = std::bit_cast<double>(std::uint64_t{1});
-  EXPECT_EQ(reference(*Rational::dyadic(smallest, arithmetic_)), mpq_class(mpz_class(1), mpz_class(1) << 1074));
+  EXPECT_EQ(reference(*Rational::dyadic(smallest, arithmetic_)),
+            mpq_class(mpz_class(1), mpz_class(1) << 1074));
 }
 
 TEST_F(RationalTest, HexTextRoundTripsThroughJson) {
@@ -170,7 +173,8 @@ TEST_F(RationalTest, HexTextRoundTripsThroughJson) {
     const Rational a = make(random.next(), random.next() + 1);
     const std::string numerator = a.numerator().get_str(16);
     const std::string denominator = a.denominator().get_str(16);
-    EXPECT_EQ(a.json(), "{\"numerator_hex\":\"" + numerator + "\",\"denominator_hex\":\"" + denominator + "\"}");
+    EXPECT_EQ(a.json(),
+              "{\"numerator_hex\":\"" + numerator + "\",\"denominator_hex\":\"" + denominator + "\"}");
     const auto read = Rational::from_hex(numerator, denominator, arithmetic_);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, a);
@@ -186,8 +190,8 @@ TEST_F(RationalTest, RefusesHexTextThatIsNotPlainDigits) {
     const char* error;
   };
   const Case cases[] = {
-      {"", "1", "invalid_exact_numerator"},   {"1", "", "invalid_exact_denominator"},
-      {"+1", "1", "invalid_exact_numerator"}, {"-1", "1", "invalid_exact_numerator"},
+      {"", "1", "invalid_exact_numerator"},    {"1", "", "invalid_exact_denominator"},
+      {"+1", "1", "invalid_exact_numerator"},  {"-1", "1", "invalid_exact_numerator"},
       {"1 0", "1", "invalid_exact_numerator"}, {"0x1", "1", "invalid_exact_numerator"},
       {"1", "g", "invalid_exact_denominator"}, {"1", "0", "exact_zero_denominator"},
   };
