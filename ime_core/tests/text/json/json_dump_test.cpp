@@ -54,6 +54,26 @@ TEST(JsonDump, WritesNumbersInTheModelFileNotation) {
   EXPECT_EQ(dump_num(5e-324), "0." + std::string(323, '0') + "5");
 }
 
+TEST(JsonDump, PlainNumbersDropTheFractionOfIntegers) {
+  struct Case {
+    double x;
+    const char* expected;
+  };
+  const Case cases[] = {{1.0, "1"},
+                        {0.0, "0"},
+                        {-0.0, "-0"},
+                        {0.5, "0.5"},
+                        {1.25, "1.25"},
+                        {1e-7, "0.0000001"},
+                        {-42.0, "-42"},
+                        {1e17, "100000000000000000"},
+                        {1.0000000000000002, "1.0000000000000002"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(dump_plain(c.x), c.expected);
+    EXPECT_EQ(std::stod(dump_plain(c.x)), c.x);
+  }
+}
+
 TEST(JsonDump, WritesFlatMaps) {
   std::string out = "x";
   dump_num_map(out, {});
