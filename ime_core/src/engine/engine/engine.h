@@ -18,6 +18,7 @@
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
+#include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"
 
 namespace ime::engine {
@@ -94,6 +95,26 @@ class Engine {
   // reading support. A block word is refused.
   bool zh_learn_word_volatile(const std::string& text, const std::string& reading, bool with_reading,
                               double time);
+
+  // What the user chose among Chinese candidates, kept in the attached user
+  // model or, without one, in the runtime. Changing it first makes that
+  // store exclusive to this view.
+  const choice_model::ChoiceModel& zh_choice_model() const;
+  const signed_choice::SignedChoiceState& zh_choice_state() const { return zh_choice_model().signed_state; }
+  choice_model::ChoiceModel& zh_choice_model_mut();
+  // Rebuilds the Chinese words of the registered readings.
+  void refresh_choice_words();
+  // False for an empty surface, one the engine's block list blocks as a
+  // word, and, with a user model, when it is incognito or blocks the word.
+  bool zh_choice_learning_allowed(std::string_view surface) const;
+  // Registers the reading a Chinese word was chosen under (see
+  // `zh_choice::register_reading`); fails with a fixed message and changes
+  // nothing when the engine, the surface or the reading does not allow it.
+  Result<zh_choice::RegistrationOutcome> zh_choice_register_reading(std::string_view surface,
+                                                                    std::string_view reading);
+  bool zh_choice_arc_registered(std::string_view text) const;
+  bool zh_choice_word_admitted(std::string_view word) const;
+  bool zh_candidate_rejected(std::string_view text) const;
 
   static bool same_query_configuration(const Engine& a, const Engine& b);
   static bool same_query_view(const Engine& a, const Engine& b);

@@ -53,7 +53,10 @@ struct EngineRuntime {
   user_model::ZhUserWords zh_words;
   user_model::ZhUserWords reading_support_words;
   std::map<std::string, std::set<std::string>> reading_support;
+  // The choice model used while no user model is attached, and the Chinese
+  // words of its registered readings.
   choice_model::ChoiceModel choice;
+  user_model::ZhUserWords choice_words;
   RecencyCache cache;
   FallbackCounts personal;
 };
