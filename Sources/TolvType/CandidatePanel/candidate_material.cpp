@@ -82,7 +82,8 @@ QPainterPath cloudOutline(const QRectF& body, double bottom, const CandidateBubb
   path.cubicTo({l + 0.38 * w, b - 0.02 * h}, {r - 0.38 * w, b - 0.02 * h}, {r - (1 - 0.8) * w, b + 0.04 * h});
   path.cubicTo({r + (1.05 - 1) * w, b + 0.01 * h}, {r + (1.04 - 1) * w, t - 0.4 * h},
                {r - (1 - 0.9) * w, t - 0.27 * h});
-  path.cubicTo({r - (1 - 0.9) * w, t}, {r - 0.39 * w, t + (1.08 - 1) * h}, {l + 0.48 * w, t - (1 - 0.91) * h});
+  path.cubicTo({r - (1 - 0.9) * w, t}, {r - 0.39 * w, t + (1.08 - 1) * h},
+               {l + 0.48 * w, t - (1 - 0.91) * h});
   path.cubicTo({l + 0.35 * w, t + (1.08 - 1) * h}, {l + 0.17 * w, t - (1 - 0.98) * h},
                {l + 0.16 * w, t - (1 - 0.82) * h});
   path.cubicTo({l, t - (1 - 0.9) * h}, {l, b + 0.04 * h}, {l + 0.18 * w, b + 0.04 * h});
@@ -93,7 +94,8 @@ QPainterPath cloudOutline(const QRectF& body, double bottom, const CandidateBubb
 }
 
 void drawGlassOrnaments(QPainter& painter, const QRectF& bubble, const CandidateMaterial::Geometry& shape,
-                        const core::SkinColors& colors, const CandidateBubbleSpec& spec, bool selected, bool dark) {
+                        const core::SkinColors& colors, const CandidateBubbleSpec& spec, bool selected,
+                        bool dark) {
   // A wide white stroke clipped to the shape leaves a bright inner rim.
   stroke(painter, shape.path, color(RGB::white, dark ? 0.6 : 0.95), 3.2);
   const auto inner = CandidateMaterial::geometry(bubble.adjusted(1.8, 1.8, -1.8, -1.8), spec);
@@ -107,8 +109,8 @@ void drawGlassOrnaments(QPainter& painter, const QRectF& bubble, const Candidate
   painter.restore();
 }
 
-void drawCloudOrnaments(QPainter& painter, const CandidateMaterial::Geometry& shape, const core::SkinColors& colors,
-                        bool selected, bool dark) {
+void drawCloudOrnaments(QPainter& painter, const CandidateMaterial::Geometry& shape,
+                        const core::SkinColors& colors, bool selected, bool dark) {
   stroke(painter, shape.path, color(RGB::white, dark ? 0.24 : 0.72), 2 * hairline(painter));
   // A soft shade along the bottom.
   const QRectF& body = shape.body;
@@ -118,8 +120,8 @@ void drawCloudOrnaments(QPainter& painter, const CandidateMaterial::Geometry& sh
   painter.restore();
 }
 
-void drawPaperOrnaments(QPainter& painter, const CandidateMaterial::Geometry& shape, const core::SkinColors& colors,
-                        const CandidateBubbleSpec& spec, bool selected) {
+void drawPaperOrnaments(QPainter& painter, const CandidateMaterial::Geometry& shape,
+                        const core::SkinColors& colors, const CandidateBubbleSpec& spec, bool selected) {
   const QRectF& body = shape.body;
   const double l = body.left(), r = body.right(), b = minY(body), t = maxY(body);
   const double cut = cornerCut(body, spec);
@@ -130,7 +132,8 @@ void drawPaperOrnaments(QPainter& painter, const CandidateMaterial::Geometry& sh
   painter.fillPath(fold, color(selected ? colors.selectedText : colors.highlight, 0.4));
   const RGB& ink = selected ? colors.selectedText : colors.border;
   const double width = hairline(painter);
-  for (const double rule : {1.2, 2.8}) line(painter, {l + 5, b + rule}, {r - 5, b + rule}, color(ink, 0.38), width);
+  for (const double rule : {1.2, 2.8})
+    line(painter, {l + 5, b + rule}, {r - 5, b + rule}, color(ink, 0.38), width);
   stroke(painter, shape.path, color(ink, 0.4), width);
 }
 
@@ -161,7 +164,8 @@ CandidateMaterial::Tint CandidateMaterial::tint(const core::SkinColors& colors, 
   return {fill, RGB::mix(fill, colors.border, 0.16)};
 }
 
-void CandidateMaterial::draw(QPainter& painter, const QRectF& cell, const core::SkinColors& colors, State state) {
+void CandidateMaterial::draw(QPainter& painter, const QRectF& cell, const core::SkinColors& colors,
+                             State state) {
   if (!colors.bubble) return;
   const auto& spec = *colors.bubble;
   const double inset = std::min(std::min(cell.width(), cell.height()) * 0.125, spec.edgeInset);
@@ -225,8 +229,8 @@ void CandidateMaterial::drawSurface(QPainter& painter, const QRectF& rect, const
     case CandidateBubbleSpec::Style::glass: {
       const double start = rect.left() + 0.72 * rect.width();
       for (const double k : {0.0, 5.0, 10.0}) {
-        line(painter, {start + k, minY(rect)}, {start + k + 22, maxY(rect)}, color(RGB::white, dark ? 0.15 : 0.7),
-             width);
+        line(painter, {start + k, minY(rect)}, {start + k + 22, maxY(rect)},
+             color(RGB::white, dark ? 0.15 : 0.7), width);
       }
       break;
     }

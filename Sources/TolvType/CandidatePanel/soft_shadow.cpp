@@ -55,16 +55,18 @@ void blurPass(QImage& image, const std::vector<double>& kernel, bool horizontal)
 
 }  // namespace
 
-void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& fill, const QColor& shadowColor,
-                    QPointF offset, double blur) {
+void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& fill,
+                    const QColor& shadowColor, QPointF offset, double blur) {
   const QTransform device = painter.deviceTransform();
   const double sigma = blur * std::hypot(device.m11(), device.m12()) / 2;
   const int margin = static_cast<int>(std::ceil(3 * sigma)) + 1;
   const QPainterPath shadow = path.translated(offset);
-  const QRect deviceArea(0, 0, painter.device()->width() * painter.device()->devicePixelRatio(),
-                         painter.device()->height() * painter.device()->devicePixelRatio());
-  const QRect area = device.map(shadow).boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin) &
-                     deviceArea.adjusted(-margin, -margin, margin, margin);
+  QRect area = device.map(shadow).boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+  // Only what the clip lets through, and the blur that reaches into it.
+  if (painter.hasClipping()) {
+    area &=
+        device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-margin, -margin, margin, margin);
+  }
   if (!area.isEmpty()) {
     QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);

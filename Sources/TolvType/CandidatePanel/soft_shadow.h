@@ -13,7 +13,7 @@ namespace tolv::app {
 // moved by `offset` (in the painter's coordinates) and blurred by `blur`
 // (in the painter's units; the Gaussian's deviation is half of it). Drawn
 // within the painter's clip; the painter's state is left as it was.
-void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& fill, const QColor& shadowColor,
-                    QPointF offset, double blur);
+void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& fill,
+                    const QColor& shadowColor, QPointF offset, double blur);
 
 }  // namespace tolv::app

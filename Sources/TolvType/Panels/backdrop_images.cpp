@@ -38,8 +38,9 @@ BackdropImages::BackdropImages(const BackdropManifest& manifest, std::filesystem
 std::size_t BackdropImages::CoverKeyHash::operator()(const CoverKey& key) const {
   // Adding +0 turns −0 into +0, which compares equal and must hash alike.
   std::size_t hash = std::hash<int>()(static_cast<int>(key.backdrop));
-  for (const std::size_t part : {std::hash<std::int64_t>()(key.width), std::hash<std::int64_t>()(key.height),
-                                 std::hash<double>()(key.focusX + 0.0), std::hash<double>()(key.focusY + 0.0)}) {
+  for (const std::size_t part :
+       {std::hash<std::int64_t>()(key.width), std::hash<std::int64_t>()(key.height),
+        std::hash<double>()(key.focusX + 0.0), std::hash<double>()(key.focusY + 0.0)}) {
     hash = hash * 1000003u ^ part;
   }
   return hash;
@@ -81,8 +82,9 @@ std::optional<QImage> BackdropImages::cover(core::Backdrop backdrop, QSizeF size
   if (item == nullptr) return std::nullopt;
   // Drawn without the lock: two callers asking for the same missing crop may
   // both draw it, and the later one is kept.
-  const auto crop = item->vector ? BackdropVectorRenderer::render(*item->vector, *width, *height, focusX, focusY)
-                                 : coverOfFile(backdrop, *width, *height, focusX, focusY);
+  const auto crop = item->vector
+                        ? BackdropVectorRenderer::render(*item->vector, *width, *height, focusX, focusY)
+                        : coverOfFile(backdrop, *width, *height, focusX, focusY);
   if (!crop) return std::nullopt;
   std::lock_guard guard(lock_);
   if (covers_.size() >= kCoverLimit) covers_.clear();
@@ -90,8 +92,8 @@ std::optional<QImage> BackdropImages::cover(core::Backdrop backdrop, QSizeF size
   return crop;
 }
 
-std::optional<QImage> BackdropImages::coverOfFile(core::Backdrop backdrop, int width, int height, double focusX,
-                                                  double focusY) {
+std::optional<QImage> BackdropImages::coverOfFile(core::Backdrop backdrop, int width, int height,
+                                                  double focusX, double focusY) {
   const auto picture = source(backdrop);
   if (!picture) return std::nullopt;
   const auto cover = coverPlacement(QSizeF(picture->size()), QSizeF(width, height), focusX, focusY);
@@ -101,9 +103,9 @@ std::optional<QImage> BackdropImages::coverOfFile(core::Backdrop backdrop, int w
   crop.fill(Qt::transparent);
   QPainter painter(&crop);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(-cover.offsetX, -cover.offsetY, picture->width() * cover.scale,
-                           picture->height() * cover.scale),
-                    *picture);
+  painter.drawImage(
+      QRectF(-cover.offsetX, -cover.offsetY, picture->width() * cover.scale, picture->height() * cover.scale),
+      *picture);
   painter.end();
   return crop;
 }

@@ -61,14 +61,16 @@ class BackdropImages {
   // a picture, for a scene the renderer refuses, or when the file cannot be
   // read; the caller then draws without a backdrop. Sizes that round to the
   // same pixels share one crop, whatever the scale.
-  std::optional<QImage> cover(core::Backdrop backdrop, QSizeF size, double scale, double focusX, double focusY);
+  std::optional<QImage> cover(core::Backdrop backdrop, QSizeF size, double scale, double focusX,
+                              double focusY);
 
  private:
   struct CoverKeyHash {
     std::size_t operator()(const CoverKey& key) const;
   };
 
-  std::optional<QImage> coverOfFile(core::Backdrop backdrop, int width, int height, double focusX, double focusY);
+  std::optional<QImage> coverOfFile(core::Backdrop backdrop, int width, int height, double focusX,
+                                    double focusY);
 
   const BackdropManifest& manifest_;
   const std::filesystem::path imageFolder_;

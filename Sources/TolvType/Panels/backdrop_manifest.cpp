@@ -57,13 +57,14 @@ core::Result<BackdropManifest, core::ResourceError> BackdropManifest::decode(std
         readItem(root.element(items[i], i, "items"), reader, "items[" + std::to_string(i) + "]"));
   }
   const auto sidebar = root.record("sidebar");
-  manifest.sidebar = {sidebar.number("bandHeight"), sidebar.number("minBandHeight"), sidebar.number("fadeAbove"),
-                      sidebar.number("fadeBelow"), sidebar.number("darkScrim")};
+  manifest.sidebar = {sidebar.number("bandHeight"), sidebar.number("minBandHeight"),
+                      sidebar.number("fadeAbove"), sidebar.number("fadeBelow"), sidebar.number("darkScrim")};
   const auto bar = root.record("statusBar");
-  manifest.statusBar = {bar.number("height"),          bar.number("horizontalPadding"), bar.number("dragHandleWidth"),
-                        bar.number("gap"),             bar.number("iconButtonWidth"),   bar.number("cornerRadius"),
-                        bar.number("punctMinWidth"),   bar.number("punctPillHeight"),   bar.number("tintLight"),
-                        bar.number("tintDark"),        bar.number("highlight")};
+  manifest.statusBar = {
+      bar.number("height"),        bar.number("horizontalPadding"), bar.number("dragHandleWidth"),
+      bar.number("gap"),           bar.number("iconButtonWidth"),   bar.number("cornerRadius"),
+      bar.number("punctMinWidth"), bar.number("punctPillHeight"),   bar.number("tintLight"),
+      bar.number("tintDark"),      bar.number("highlight")};
   const auto thumbnail = root.record("thumbnail");
   manifest.thumbnail = {thumbnail.number("width"), thumbnail.number("height"), thumbnail.number("radius")};
   if (reader.fault()) return core::ResourceError{*reader.fault()};

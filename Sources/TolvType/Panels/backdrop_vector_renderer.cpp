@@ -95,11 +95,15 @@ constexpr std::array<Scene, 6> kScenes{
     [](QPainter& painter, const Palette& palette, std::uint32_t seed) {
       BackdropVectorRenderer::aurora(painter, palette, seed);
     },
-    [](QPainter& painter, const Palette& palette, std::uint32_t) { BackdropVectorRenderer::mist(painter, palette); },
+    [](QPainter& painter, const Palette& palette, std::uint32_t) {
+      BackdropVectorRenderer::mist(painter, palette);
+    },
     [](QPainter& painter, const Palette& palette, std::uint32_t seed) {
       BackdropVectorRenderer::linen(painter, palette, seed);
     },
-    [](QPainter& painter, const Palette& palette, std::uint32_t) { BackdropVectorRenderer::tide(painter, palette); },
+    [](QPainter& painter, const Palette& palette, std::uint32_t) {
+      BackdropVectorRenderer::tide(painter, palette);
+    },
     [](QPainter& painter, const Palette& palette, std::uint32_t seed) {
       BackdropVectorRenderer::dusk(painter, palette, seed);
     },
@@ -161,8 +165,8 @@ void BackdropVectorRenderer::aurora(QPainter& painter, const Palette& p, std::ui
     fillShape(painter, curtain,
               gradient({withAlpha(tint, 0.04), withAlpha(tint, 0.34), withAlpha(p[4], 0.02)}, {160, 120 + o},
                        {640, 590 + o}));
-    stroke(painter, curve({-160, 448 + o}, {220, 88 + o}, {600, 555 + o}, {1050, 120 + o}), withAlpha(p[4], 0.13),
-           1.2);
+    stroke(painter, curve({-160, 448 + o}, {220, 88 + o}, {600, 555 + o}, {1050, 120 + o}),
+           withAlpha(p[4], 0.13), 1.2);
   }
   BackdropRandom random(seed);
   scatterStars(painter, random, 48, 350, p[4]);
@@ -228,8 +232,8 @@ void BackdropVectorRenderer::tide(QPainter& painter, const Palette& p) {
     fillShape(painter, wave,
               gradient({withAlpha(tint, 0.52), withAlpha(p[0], 0.18)}, {220, 130 + o}, {650, 570 + o}));
     stroke(painter, crest, withAlpha(p[4], 0.58), 3);
-    stroke(painter, curve({-80, 399 + o}, {250, 579 + o}, {610, -16 + o}, {1040, 99 + o}), withAlpha(p[3], 0.08),
-           1);
+    stroke(painter, curve({-80, 399 + o}, {250, 579 + o}, {610, -16 + o}, {1040, 99 + o}),
+           withAlpha(p[3], 0.08), 1);
   }
 }
 
@@ -269,7 +273,8 @@ void BackdropVectorRenderer::garden(QPainter& painter, const Palette& p) {
       leaf.cubicTo({x0 + 117 * s, -d - 10}, {x0 + 62 * s, -d + 8}, {x0, -d});
       leaf.closeSubpath();
       fillShape(painter, leaf, leafColor);
-      stroke(painter, curve({x0, -d}, {x0 + 60 * s, -d - 42}, {x0 + 104 * s, -d - 60}, {x0 + 145 * s, -d - 77}),
+      stroke(painter,
+             curve({x0, -d}, {x0 + 60 * s, -d - 42}, {x0 + 104 * s, -d - 60}, {x0 + 145 * s, -d - 77}),
              withAlpha(p[4], 0.3), 1);
     }
     painter.restore();

@@ -9,10 +9,10 @@ core::Result<SelectionMenuMetrics, core::ResourceError> SelectionMenuMetrics::de
   if (document.is_discarded()) return core::ResourceError{"JSON 无法解析"};
   core::JsonRecordReader reader;
   const auto root = reader.root(document);
-  const SelectionMenuMetrics metrics{root.number("minimumWidth"), root.number("rowHeight"),
-                                     root.number("padding"),      root.number("gap"),
-                                     root.number("radius"),       root.number("rowRadius"),
-                                     root.number("labelSize"),    root.number("checkColumn"),
+  const SelectionMenuMetrics metrics{root.number("minimumWidth"),    root.number("rowHeight"),
+                                     root.number("padding"),         root.number("gap"),
+                                     root.number("radius"),          root.number("rowRadius"),
+                                     root.number("labelSize"),       root.number("checkColumn"),
                                      root.number("horizontalInset"), root.number("separatorHeight")};
   if (reader.fault()) return core::ResourceError{*reader.fault()};
   return metrics;
