@@ -97,7 +97,7 @@ bool check_triplet(const AuxMap& map, std::size_t s, std::uint32_t bound) {
   return true;
 }
 
-void save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& c) {
+bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& c) {
   using aux_cache::text_bytes;
   const std::array encoded = {
       aux_cache::pairs_bytes(c.prefix_idx.pairs),
@@ -146,16 +146,16 @@ void save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
       encoded[16],
       text_bytes(c.abbrev_texts),
   };
-  aux_cache::save_generic(path, kMagic, kVersion, fingerprint, sections);
+  return aux_cache::save_generic(path, kMagic, kVersion, fingerprint, sections);
 }
 
-std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
-                                   std::uint32_t word_count, std::uint32_t phrase_count,
-                                   std::uint64_t bigram_contexts, std::uint64_t trigram_contexts) {
+aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint,
+                          std::uint32_t word_count, std::uint32_t phrase_count, std::uint64_t bigram_contexts,
+                          std::uint64_t trigram_contexts) {
   auto map = aux_cache::open_generic(path, kMagic, kVersion, fingerprint, kSectionCount,
                                      {0, 3, 5, 8, 11, 18, 20, 22, 25});
-  if (!map || !check_structure(*map, word_count, phrase_count, bigram_contexts, trigram_contexts))
-    return nullptr;
+  if (map && !check_structure(**map, word_count, phrase_count, bigram_contexts, trigram_contexts))
+    return aux_cache::Refusal::kStructure;
   return map;
 }
 

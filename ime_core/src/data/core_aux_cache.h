@@ -57,14 +57,15 @@ struct CoreAuxContent {
   std::string_view abbrev_texts;
 };
 
-// Writes the cache; failures are swallowed like every cache write.
-void save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& content);
+// Writes the cache; failures are swallowed like every cache write. True
+// when the file was written.
+bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& content);
 
 // The cache at `path` when it matches the fingerprint and fits a lexicon of
 // these counts: every record lies inside its section, ids are below their
 // bound, keys are in byte order and every key and value text lies on
-// character boundaries. Null otherwise.
-std::shared_ptr<const aux_cache::AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
+// character boundaries.
+aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint,
                                               std::uint32_t word_count, std::uint32_t phrase_count,
                                               std::uint64_t bigram_contexts, std::uint64_t trigram_contexts);
 

@@ -22,6 +22,8 @@ using aux_cache::Triple;
 using aux_cache::Triple16;
 using namespace ime::engine;
 
+std::shared_ptr<const aux_cache::AuxMap> or_null(const aux_cache::OpenedMap& map) { return map ? *map : nullptr; }
+
 constexpr std::uint64_t kFingerprint = 0xC0DE;
 constexpr std::uint32_t kWords = 4;
 constexpr std::uint32_t kPhrases = 1;
@@ -128,7 +130,7 @@ class CoreAuxCache : public ::testing::Test {
                                                       std::uint64_t bigrams = 2, std::uint64_t trigrams = 1) {
     const auto path = dir_ / ("mvf_core" + std::to_string(++files_) + ".aux");
     save(path, kFingerprint, arrays.content());
-    return open(path, kFingerprint, words, phrases, bigrams, trigrams);
+    return or_null(open(path, kFingerprint, words, phrases, bigrams, trigrams));
   }
 
   testing::TempDir dir_;
@@ -253,11 +255,12 @@ TEST_F(CoreAuxCache, OtherKindsAndFingerprintsAreAbsent) {
   const Arrays arrays{Indexes{}};
   const auto path = dir_ / "mvf_core.aux";
   save(path, kFingerprint, arrays.content());
-  EXPECT_EQ(open(path, kFingerprint + 1, kWords, kPhrases, 2, 1), nullptr);
+  EXPECT_EQ(open(path, kFingerprint + 1, kWords, kPhrases, 2, 1).error(), aux_cache::Refusal::kFingerprint);
   EXPECT_EQ(
-      aux_cache::open_generic(path, aux_cache::magic_of("SVAX"), kVersion, kFingerprint, kSectionCount, {}),
-      nullptr);
-  EXPECT_EQ(open(dir_ / "missing.aux", kFingerprint, kWords, kPhrases, 2, 1), nullptr);
+      aux_cache::open_generic(path, aux_cache::magic_of("SVAX"), kVersion, kFingerprint, kSectionCount, {})
+          .error(),
+      aux_cache::Refusal::kHeader);
+  EXPECT_EQ(open(dir_ / "missing.aux", kFingerprint, kWords, kPhrases, 2, 1).error(), aux_cache::Refusal::kMissing);
 }
 
 void read_everything(const std::shared_ptr<const aux_cache::AuxMap>& map) {
@@ -295,7 +298,7 @@ TEST_F(CoreAuxCache, FlippedBytesReadAsAbsentOrStayInBounds) {
       bytes[at] ^= static_cast<std::uint8_t>(1 << bit);
       const auto variant = dir_ / ("v" + std::to_string(flips++) + ".aux");
       testing::write_bytes(variant, bytes);
-      const auto map = open(variant, kFingerprint, kWords, kPhrases, 2, 1);
+      const auto map = or_null(open(variant, kFingerprint, kWords, kPhrases, 2, 1));
       std::filesystem::remove(variant);
       if (map == nullptr) {
         ++absent;

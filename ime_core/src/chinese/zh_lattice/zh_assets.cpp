@@ -12,6 +12,12 @@ TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const W
   return counted_load(path, parsed.accepted, parsed.skipped);
 }
 
+void ZhAssets::translit_index_replaced() {
+  translit_prior_blocks.reset();
+  input_assets.reset();
+  input_parent_identity.reset();
+}
+
 TextTableLoad ZhAssets::load_s2t(const std::filesystem::path& path) {
   auto text = read_table_text(path);
   if (!text.ok()) return {false, 0, 0, text.error().message};

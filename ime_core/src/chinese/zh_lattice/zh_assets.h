@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/sha256.h"
+#include "base/write_once.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_readings.h"
@@ -26,6 +29,12 @@ struct ZhAssets {
   // of what they were prepared from.
   std::shared_ptr<const zh_input_preview::ChineseInputAssets> input_assets;
   std::optional<Sha256Digest> input_parent_identity;
+  // Per block of 64 transliteration entries, the largest unigram value of its
+  // words (at least 1); made by the first range-prior query.
+  WriteOnce<std::vector<std::uint32_t>> translit_prior_blocks;
+
+  // Drops what was derived from the previous transliteration index.
+  void translit_index_replaced();
 
   // Replaces the readings with the file's, even when it has no valid line,
   // and empties the input slot, which was derived from the old readings. A

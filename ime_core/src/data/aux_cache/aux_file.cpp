@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "base/fd_io.h"
 #include "base/little_endian.h"
@@ -48,7 +49,31 @@ bool write_file(int fd, std::span<const std::uint8_t> header,
 
 }  // namespace
 
-void save_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
+std::string_view refusal_text(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kMissing:
+      return "no cache file";
+    case Refusal::kUnreadable:
+      return "the file cannot be read";
+    case Refusal::kShort:
+      return "the file is shorter than its header";
+    case Refusal::kHeader:
+      return "wrong magic, version or reserved word";
+    case Refusal::kFingerprint:
+      return "made for another lexicon (fingerprint differs)";
+    case Refusal::kSections:
+      return "a section runs past the end of the file";
+    case Refusal::kText:
+      return "a text section is not UTF-8";
+    case Refusal::kStructure:
+      return "its records fail the structure checks";
+    case Refusal::kPrefixIndex:
+      return "its lexical prefix index does not fit the language";
+  }
+  return "refused";
+}
+
+bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                   std::uint64_t fingerprint, std::span<const std::span<const std::uint8_t>> sections) {
   std::vector<std::uint8_t> header;
   header.reserve(kHeaderSize + 8 * sections.size());
@@ -60,42 +85,45 @@ void save_generic(const std::filesystem::path& path, std::uint32_t magic, std::u
 
   std::filesystem::path temporary;
   const int fd = create_temporary(path, temporary);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const bool written = write_file(fd, header, sections) && ::rename(temporary.c_str(), path.c_str()) == 0;
   ::close(fd);
   if (!written) ::unlink(temporary.c_str());
+  return written;
 }
 
-std::shared_ptr<const AuxMap> open_generic(const std::filesystem::path& path, std::uint32_t magic,
-                                           std::uint32_t version, std::uint64_t fingerprint, std::size_t n,
-                                           std::initializer_list<std::size_t> string_sections) {
+OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
+                       std::uint64_t fingerprint, std::size_t n,
+                       std::initializer_list<std::size_t> string_sections) {
   auto mapped = MappedFile::open(path);
-  if (!mapped) return nullptr;
+  if (!mapped) {
+    return mapped.error() == std::errc::no_such_file_or_directory ? Refusal::kMissing : Refusal::kUnreadable;
+  }
   const std::span<const std::uint8_t> bytes = mapped->bytes();
   const std::uint64_t table_end = kHeaderSize + 8ULL * n;
-  if (bytes.size() < table_end) return nullptr;
+  if (bytes.size() < table_end) return Refusal::kShort;
   if (load_le<std::uint32_t>(bytes.data()) != magic || load_le<std::uint32_t>(bytes.data() + 4) != version ||
-      load_le<std::uint64_t>(bytes.data() + 8) != fingerprint ||
       load_le<std::uint64_t>(bytes.data() + 16) != 0) {
-    return nullptr;
+    return Refusal::kHeader;
   }
+  if (load_le<std::uint64_t>(bytes.data() + 8) != fingerprint) return Refusal::kFingerprint;
   std::vector<AuxMap::Section> sections;
   sections.reserve(n);
   std::uint64_t cursor = table_end;
   for (std::size_t i = 0; i < n; ++i) {
     const auto length = load_le<std::uint64_t>(bytes.data() + kHeaderSize + 8 * i);
     const std::uint64_t start = align8(cursor);
-    if (start < cursor || length > std::numeric_limits<std::uint64_t>::max() - start) return nullptr;
+    if (start < cursor || length > std::numeric_limits<std::uint64_t>::max() - start) return Refusal::kSections;
     const std::uint64_t end = start + length;
-    if (end > bytes.size()) return nullptr;
+    if (end > bytes.size()) return Refusal::kSections;
     sections.push_back({start, length});
     cursor = end;
   }
   for (const std::size_t s : string_sections) {
     const auto section = bytes.subspan(sections[s].offset, sections[s].length);
-    if (!utf8::is_valid({reinterpret_cast<const char*>(section.data()), section.size()})) return nullptr;
+    if (!utf8::is_valid({reinterpret_cast<const char*>(section.data()), section.size()})) return Refusal::kText;
   }
-  return std::make_shared<const AuxMap>(std::move(mapped).value(), std::move(sections));
+  return std::shared_ptr<const AuxMap>(std::make_shared<const AuxMap>(std::move(mapped).value(), std::move(sections)));
 }
 
 }  // namespace ime::aux_cache

@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "data/aux_cache/aux_map.h"
 
 namespace ime::aux_cache {
@@ -23,17 +25,36 @@ inline constexpr std::uint32_t magic_of(const char (&text)[5]) {
 
 inline constexpr std::size_t kHeaderSize = 24;
 
+// Why a cache file was not used. The engine treats every refusal alike (it
+// rebuilds); the reason only tells a developer what was wrong.
+enum class Refusal : std::uint8_t {
+  kMissing,      // no file at the path
+  kUnreadable,   // the file cannot be opened or mapped
+  kShort,        // shorter than its header and section table
+  kHeader,       // another magic or version, or a reserved word that is not 0
+  kFingerprint,  // derived from other sources
+  kSections,     // a section runs past the end of the file
+  kText,         // a text section is not UTF-8
+  kStructure,    // records, ids or keys fail the checks of the kind
+  kPrefixIndex,  // the lexical prefix index blocks do not fit the language
+};
+
+std::string_view refusal_text(Refusal refusal);
+
+using OpenedMap = Result<std::shared_ptr<const AuxMap>, Refusal>;
+
 // Writes the file beside `path` under a new, exclusively created temporary
 // name, syncs it and renames it over `path`. Any failure removes the
-// temporary file and leaves an existing cache as it was; nobody is told,
-// since the next open simply rebuilds.
-void save_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
+// temporary file and leaves an existing cache as it was; the engine ignores
+// the outcome, since the next open simply rebuilds, and only reports it.
+// True when the file was written.
+bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                   std::uint64_t fingerprint, std::span<const std::span<const std::uint8_t>> sections);
 
 // Maps the file and checks the header and the section table against the
-// expected kind and fingerprint; `string_sections` must be valid UTF-8. Null
-// when the file is missing or fails any check.
-std::shared_ptr<const AuxMap> open_generic(const std::filesystem::path& path, std::uint32_t magic,
+// expected kind and fingerprint; `string_sections` must be valid UTF-8. The
+// refusal names the first check that failed.
+OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic,
                                            std::uint32_t version, std::uint64_t fingerprint, std::size_t n,
                                            std::initializer_list<std::size_t> string_sections);
 

@@ -51,7 +51,7 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
 
 }  // namespace
 
-void save(const std::filesystem::path& path, std::uint64_t fingerprint, const TranslitAuxContent& c) {
+bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const TranslitAuxContent& c) {
   const auto code_entries = pairs_bytes(c.code_entries);
   const auto prefix_pairs = pairs_bytes(c.prefix_map.pairs);
   const auto prefix_ids = u32s_bytes(c.prefix_map.values);
@@ -62,14 +62,13 @@ void save(const std::filesystem::path& path, std::uint64_t fingerprint, const Tr
       prefix_pairs,        prefix_ids,    text_bytes(c.abbrev_keys),
       abbrev_pairs,        abbrev_values, text_bytes(c.abbrev_texts)};
   sections.insert(sections.end(), c.prefix_index_blocks.begin(), c.prefix_index_blocks.end());
-  save_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, sections);
+  return save_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, sections);
 }
 
-std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
-                                   std::uint32_t word_count) {
+OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint, std::uint32_t word_count) {
   auto map = open_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, kTranslitSections,
                           {kCodes, kPrefixKeys, kAbbrevKeys, kAbbrevTexts});
-  if (!map || !check_structure(*map, word_count)) return nullptr;
+  if (map && !check_structure(**map, word_count)) return Refusal::kStructure;
   return map;
 }
 

@@ -45,12 +45,12 @@ struct TranslitAuxContent {
   std::array<std::span<const std::uint8_t>, 6> prefix_index_blocks;
 };
 
-void save(const std::filesystem::path& path, std::uint64_t fingerprint, const TranslitAuxContent& content);
+// True when the file was written.
+bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const TranslitAuxContent& content);
 
 // The cache at `path` when it matches the fingerprint and passes every
-// structure check against a lexicon of `word_count` words; null otherwise.
-// The prefix-index blocks are checked by the index itself when installed.
-std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::uint64_t fingerprint,
-                                   std::uint32_t word_count);
+// structure check against a lexicon of `word_count` words. The prefix-index
+// blocks are checked by the index itself when installed.
+OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint, std::uint32_t word_count);
 
 }  // namespace ime::aux_cache

@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "data/query_norm/normalize_query.h"
+#include "data/translit/translit_table.h"
 #include "mongolian/gb2010/gb2010.h"
 
 namespace ime::engine {
@@ -28,7 +29,10 @@ Engine Engine::shell(format::Lexicon lexicon, bool fuzzy) {
   auto assets = std::make_shared<EngineAssets>(std::move(lexicon));
   const std::string& lang = assets->lexicon.lang();
   assets->word_separator = lang == "bo" ? "\u0F0B" : " ";
-  if (lang == "zh") assets->zh.emplace();
+  if (lang == "zh") {
+    assets->zh.emplace();
+    assets->translit = translit::index_sorted_pairs({}, assets->zh->table.get());
+  }
   Engine engine = from_shared_assets(std::move(assets));
   if (!fuzzy) engine.recall_flags_ &= ~1u;
   return engine;
@@ -78,7 +82,7 @@ Result<LoadCount> Engine::load_suffix_table(const std::filesystem::path& path) {
 
 Result<LoadCount> Engine::load_suffix_translit(const std::filesystem::path& path) {
   IME_TRY_ASSIGN(assets, assets_mut());
-  if (assets->translit.entry_count == 0) return LoadCount{};
+  if (assets->translit.size() == 0) return LoadCount{};
   return assets->suffixes.load_suffix_translit(path);
 }
 

@@ -8,13 +8,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/query_token.h"
 #include "base/result.h"
 #include "chinese/pinyin/syllable_table.h"
+#include "data/aux_cache/aux_file.h"
 #include "data/format/lexicon.h"
+#include "data/lexical_prefix_index.h"
 #include "data/overlay/overlay_set.h"
+#include "data/translit/translit_index.h"
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
@@ -39,6 +43,23 @@ enum class ZhLearnOutcome : std::uint8_t { kDeclined = 0, kKnownReading = 1, kNe
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
 
+// The outcome of trying a cache file while a language opens.
+struct CacheAttempt {
+  bool installed = false;
+  // Why the file was not installed; none when it was not tried at all.
+  std::optional<aux_cache::Refusal> refusal;
+};
+
+// One step of a reading walk through the lexical prefix index: the words whose
+// reading ends here (at most 400, index order), the entries that go on, and
+// where the walk stands.
+struct IndexedTranslitStep {
+  std::vector<std::uint32_t> ids;
+  lexical_prefix_index::EntryRange continuing;
+  lexical_prefix_index::Cursor cursor;
+  friend bool operator==(const IndexedTranslitStep&, const IndexedTranslitStep&) = default;
+};
+
 // One view of the conversion engine for one language: shared read-only
 // assets, a copy-on-write runtime, overlays, an optional personal model and
 // the query configuration. Copying a view shares every handle. The assets
@@ -47,7 +68,8 @@ inline constexpr std::string_view kAssetsShared =
 class Engine {
  public:
   // A new view over an opened lexicon; recall switch 0 is `fuzzy`. Builds
-  // no index (a Chinese engine lacks its lexical prefix index here).
+  // no index but, for Chinese, the lexical prefix index of the empty
+  // transliteration index.
   static Engine shell(format::Lexicon lexicon, bool fuzzy);
   // `shell`, then the main derived indexes.
   static Engine with_flags(format::Lexicon lexicon, bool fuzzy);
@@ -149,9 +171,65 @@ class Engine {
   Result<zh_lattice::TextTableLoad> load_zh_readings(const std::filesystem::path& path);
   Result<zh_lattice::TextTableLoad> load_zh_s2t(const std::filesystem::path& path);
 
+  // Reads "<lang>_translit.tsv" and replaces the transliteration index, its
+  // prefix map and (for Chinese) its lexical prefix index; merges the
+  // phrase abbreviations it yields into the abbreviation map, which ends up
+  // owned. A file that cannot be read changes nothing (`read` is false).
+  // `taken` counts the entries, `skipped` the lines that gave none.
+  Result<LoadCount> load_translit(const std::filesystem::path& path,
+                                  const translit::BuildWorkers& workers = {});
+
+  // The cache files beside the lexicon. Trying one installs it in place of
+  // the indexes it holds when it fits this lexicon; a missing, stale or
+  // damaged file is refused and changes nothing. The writers save only
+  // indexes this process built, and report whether the file was written.
+  Result<CacheAttempt> try_load_core_aux(const std::filesystem::path& dir);
+  bool save_core_aux(const std::filesystem::path& dir) const;
+  // Only "zh" and "mvf" read their transliteration cache.
+  Result<CacheAttempt> try_load_translit_aux(const std::filesystem::path& dir);
+  bool save_translit_aux(const std::filesystem::path& dir) const;
+
   // Builds every derived index (`MainIndexes::build`).
   static constexpr std::size_t kMainIndexWorkers = MainIndexes::kWorkers;
   Status build_main_indexes(std::size_t workers = kMainIndexWorkers);
+
+  // Transliteration and reading queries. Controlled ones stop at their
+  // cancellation points once the token is cancelled and return nothing
+  // partial. Entry positions index the transliteration index; ranges outside
+  // it are programming errors.
+
+  // Words typed with `code` or a code continuing it: the prefix map's list
+  // below five characters, else at most the first 400 matching entries.
+  std::vector<std::uint32_t> translit_bucket(std::string_view code) const;
+  // Words whose code is exactly `code` within the first n entries, at most
+  // 400, ascending by id.
+  static Result<std::vector<std::uint32_t>, QueryCancelled> translit_exact_ids_in_controlled(
+      const EngineAssets& assets, std::string_view code, std::size_t n, const ImeQueryToken* token);
+  std::vector<std::uint32_t> translit_exact_ids_pub(std::string_view code) const;
+  Result<std::vector<std::uint32_t>, QueryCancelled> translit_exact_ids_pub_controlled(
+      std::string_view code, const ImeQueryToken* token) const;
+  lexical_prefix_index::EntryRange translit_root_range() const;
+  // The indexed operations need the lexical prefix index (Chinese only);
+  // asking another language is a programming error.
+  Result<IndexedTranslitStep, QueryCancelled> indexed_translit_step_controlled(
+      lexical_prefix_index::Cursor cursor, pinyin::Sid sid, const ImeQueryToken* token) const;
+  Result<lexical_prefix_index::SidMask, QueryCancelled> indexed_translit_mask_controlled(
+      lexical_prefix_index::Cursor cursor, const ImeQueryToken* token) const;
+  Result<std::vector<lexical_prefix_index::ReadingStep>, QueryCancelled> indexed_reading_steps_controlled(
+      std::span<const lexical_prefix_index::Cursor> cursors, const ImeQueryToken* token) const;
+  // The distinct words of the ranges, ascending.
+  Result<std::vector<std::uint32_t>, QueryCancelled> indexed_reading_words_controlled(
+      std::span<const lexical_prefix_index::EntryRange> ranges, const ImeQueryToken* token) const;
+  // An upper bound, as a natural logarithm, of the unigram probability of
+  // any word of the entry range; 0.0 without Chinese assets.
+  Result<double, QueryCancelled> translit_range_prior_controlled(std::uint64_t start, std::uint64_t end,
+                                                                const ImeQueryToken* token) const;
+  // The k best words under a typed prefix; beyond four characters only the
+  // first `scan_limit` matching entries are ranked.
+  Result<std::vector<std::uint32_t>, QueryCancelled> translit_prefix_top_controlled(
+      std::string_view prefix, std::uint64_t k, std::uint64_t scan_limit, const ImeQueryToken* token) const;
+  // Positions of the lexicon's trigram contexts whose first word is w.
+  std::pair<std::uint32_t, std::uint32_t> zh_trigram_successor_range(std::uint32_t w) const;
 
   std::vector<std::string> suffix_code_bucket(std::string_view code) const;
   bool pair_blocked(std::string_view a, std::string_view b) const;

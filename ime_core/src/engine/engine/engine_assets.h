@@ -11,6 +11,8 @@
 
 #include "chinese/zh_lattice/zh_assets.h"
 #include "data/format/lexicon.h"
+#include "data/translit/translit_index.h"
+#include "engine/engine/flat_str_id_map.h"
 #include "engine/engine/main_indexes.h"
 #include "engine/engine/phrase_tables.h"
 #include "engine/engine/side_tables.h"
@@ -18,21 +20,22 @@
 
 namespace ime::engine {
 
-// Stand-in for the transliteration index until its loader exists: only the
-// number of its entries is read here (the suffix-code table needs codes).
-struct TranslitIndex {
-  std::size_t entry_count = 0;
-};
-
 // The read-only data of one language, shared by every view of it. Filled
 // while one view holds the only reference; never changed once shared.
 struct EngineAssets {
   explicit EngineAssets(format::Lexicon lex) : lexicon(std::move(lex)) {}
 
+  // What the cache files must have been derived from to be used.
+  std::uint64_t core_aux_fingerprint() const;
+  std::uint64_t translit_aux_fingerprint() const;
+
   format::Lexicon lexicon;
   std::string word_separator;
   std::optional<zh_lattice::ZhAssets> zh;
-  TranslitIndex translit;
+  // The transliteration index (for Chinese with its lexical prefix index) and
+  // the best words of every code prefix of 1 to 4 characters.
+  translit::TranslitIndex translit;
+  FlatStrIdMap translit_prefix;
 
   SuffixTables suffixes;
   PhraseTables phrases;

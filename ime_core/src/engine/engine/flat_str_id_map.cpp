@@ -31,6 +31,14 @@ FlatStrIdMap FlatStrIdMap::from_hash(const std::unordered_map<std::string, std::
   return out;
 }
 
+FlatStrIdMap FlatStrIdMap::from_sorted(std::string keys, std::vector<aux_cache::Pair> pairs,
+                                       std::vector<std::uint32_t> values) {
+  FlatStrIdMap out;
+  out.keys_ = KeyIndex(std::move(keys), std::move(pairs));
+  out.values_ = std::move(values);
+  return out;
+}
+
 FlatStrIdMap FlatStrIdMap::mapped(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t first_section) {
   FlatStrIdMap out;
   out.keys_ = KeyIndex(std::move(map), first_section);

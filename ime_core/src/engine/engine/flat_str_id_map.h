@@ -20,6 +20,10 @@ class FlatStrIdMap {
  public:
   FlatStrIdMap() = default;
   static FlatStrIdMap from_hash(const std::unordered_map<std::string, std::vector<std::uint32_t>>& map);
+  // Arrays already laid out as the cache stores them: keys ascending, one
+  // (key start, value start) pair per key.
+  static FlatStrIdMap from_sorted(std::string keys, std::vector<aux_cache::Pair> pairs,
+                                  std::vector<std::uint32_t> values);
   static FlatStrIdMap mapped(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t first_section);
 
   std::size_t size() const { return keys_.size(); }

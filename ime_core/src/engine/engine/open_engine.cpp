@@ -10,54 +10,88 @@ struct TableFile {
   Loader load;
 };
 
-// Order matters: suffix codes and chains need the suffix table, and the
-// phrase tables merge into the abbreviation index.
-constexpr TableFile kBeforeChinese[] = {
+// Order matters: suffix codes need the transliteration index, suffix codes
+// and chains need the suffix table, and the phrase tables merge into the
+// abbreviation index after the transliteration table did.
+constexpr TableFile kBeforeTranslit[] = {
     {"_suffix_raw.tsv", &Engine::load_suffix_raw},
     {"_block.tsv", &Engine::load_blocklist},
     {"_keymap.tsv", &Engine::load_keymap},
     {"_suffix_table.tsv", &Engine::load_suffix_table},
-    {"_phrase_code.tsv", &Engine::load_phrase_code},
+};
+constexpr TableFile kAfterTranslit[] = {
     {"_suffix_code.tsv", &Engine::load_suffix_translit},
     {"_suffix_chain.tsv", &Engine::load_suffix_chain},
     {"_phrase_wl.tsv", &Engine::load_phrase_wl},
     {"_merge.tsv", &Engine::load_merge},
 };
-constexpr TableFile kAfterChinese[] = {
-    {"_stem_bigram.tsv", &Engine::load_stem_bigram},
-    {"_num_bigram.tsv", &Engine::load_num_bigram},
-};
+constexpr TableFile kStemBigram = {"_stem_bigram.tsv", &Engine::load_stem_bigram};
+constexpr TableFile kNumBigram = {"_num_bigram.tsv", &Engine::load_num_bigram};
 
 LoadCount count_of(const zh_lattice::TextTableLoad& load) { return {load.read, load.accepted, load.skipped}; }
 
+bool needs_translit(const std::string& lang) { return lang == "zh" || lang == "mvf"; }
+
 }  // namespace
 
-Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std::uint32_t flags) {
+Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std::uint32_t flags,
+                                 const translit::BuildWorkers& workers) {
   IME_TRY_ASSIGN(lexicon, format::Lexicon::open_with(lexicon_path, (flags & kOpenSkipChecksum) == 0));
   const std::string lang = lexicon.lang();
-  if (lang == "zh")
-    return fail("Chinese engines need the lexical prefix index, which this build cannot make yet");
-
-  OpenedEngine opened{Engine::shell(std::move(lexicon), true), {}};
+  OpenedEngine opened{Engine::shell(std::move(lexicon), true), {}, {}, {}};
+  opened.core_cache.file = lang + "_core.aux";
+  opened.translit_cache.file = lang + "_translit.aux";
   Engine& engine = opened.engine;
-  IME_TRY(engine.build_main_indexes());
+  const std::filesystem::path dir = lexicon_path.parent_path();
+
+  if (!lang.empty()) {
+    IME_TRY_ASSIGN(core, engine.try_load_core_aux(dir));
+    opened.core_cache.installed = core.installed;
+    opened.core_cache.refusal = core.refusal;
+  }
+  if (!opened.core_cache.installed) IME_TRY(engine.build_main_indexes());
   if (lang.empty()) return opened;
 
-  const std::filesystem::path dir = lexicon_path.parent_path();
   const auto run = [&](const TableFile& table) -> Status {
     const std::string file = lang + table.suffix;
     IME_TRY_ASSIGN(count, (engine.*table.load)(dir / file));
     opened.loads.push_back({file, count});
     return {};
   };
-  for (const TableFile& table : kBeforeChinese) IME_TRY(run(table));
+  for (const TableFile& table : kBeforeTranslit) IME_TRY(run(table));
+
+  IME_TRY_ASSIGN(translit_cache, engine.try_load_translit_aux(dir));
+  opened.translit_cache.installed = translit_cache.installed;
+  opened.translit_cache.refusal = translit_cache.refusal;
+  if (!translit_cache.installed) {
+    const std::string file = lang + "_translit.tsv";
+    IME_TRY_ASSIGN(count, engine.load_translit(dir / file, workers));
+    opened.loads.push_back({file, count});
+    if (needs_translit(lang) && !count.read) {
+      // A cache that was there but refused is named first: it was the
+      // source this folder meant to be opened from.
+      if (translit_cache.refusal && *translit_cache.refusal != aux_cache::Refusal::kMissing) {
+        return fail("required transliteration aux is missing, invalid or has an unsupported format: " +
+                    (dir / opened.translit_cache.file).string());
+      }
+      return fail("explicit transliteration source is missing or unreadable: " + (dir / file).string());
+    }
+    IME_TRY(run({"_phrase_code.tsv", &Engine::load_phrase_code}));
+  }
+  for (const TableFile& table : kAfterTranslit) IME_TRY(run(table));
   engine.load_gb2010(dir / (lang + "_gb2010.tsv"));
   for (const auto& [suffix, load] :
        {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {
     IME_TRY_ASSIGN(count, (engine.*load)(dir / (lang + suffix)));
     opened.loads.push_back({lang + suffix, count_of(count)});
   }
-  for (const TableFile& table : kAfterChinese) IME_TRY(run(table));
+  if (!opened.core_cache.installed) IME_TRY(run(kStemBigram));
+  IME_TRY(run(kNumBigram));
+
+  if (flags & kOpenWriteCaches) {
+    if (!opened.translit_cache.installed) opened.translit_cache.written = engine.save_translit_aux(dir);
+    if (!opened.core_cache.installed) opened.core_cache.written = engine.save_core_aux(dir);
+  }
   return opened;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "data/query_norm/morphology.h"
+#include "engine/engine/abbrev_merge.h"
 
 namespace ime::engine {
 namespace {
@@ -14,38 +15,12 @@ namespace {
 constexpr std::uint32_t kMaxScoredPhrases = 400000;
 constexpr std::size_t kMaxMergedValues = 20;
 
-using Values = std::vector<FlatAbbrev::Value>;
+using Values = AbbrevValues;
 
 bool is_ascii_letters(std::string_view code) {
   return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
-}
-
-Values values_of(const FlatAbbrev& map, std::size_t key) {
-  const auto [begin, end] = map.val_range(key);
-  Values out;
-  for (std::uint32_t j = begin; j < end; ++j) out.push_back(map.val_arc_at(j));
-  return out;
-}
-
-// Walks the map's keys and the key-sorted new entries together; `combine`
-// decides the values of a key present on both sides.
-template <class Combine>
-FlatAbbrev merged(const FlatAbbrev& map, std::vector<FlatAbbrev::Entry> fresh, Combine&& combine) {
-  std::vector<FlatAbbrev::Entry> out;
-  std::size_t n = 0;
-  for (std::size_t k = 0; k < map.size(); ++k) {
-    const std::string_view key = map.key_at(k);
-    while (n < fresh.size() && fresh[n].first < key) out.push_back(std::move(fresh[n++]));
-    if (n < fresh.size() && fresh[n].first == key) {
-      out.emplace_back(std::string(key), combine(values_of(map, k), std::move(fresh[n++].second)));
-    } else {
-      out.emplace_back(std::string(key), values_of(map, k));
-    }
-  }
-  while (n < fresh.size()) out.push_back(std::move(fresh[n++]));
-  return FlatAbbrev::from_sorted(out);
 }
 
 Values best_distinct(Values old_values, Values added) {
@@ -72,19 +47,6 @@ Values append_new_texts(Values old_values, Values added) {
   }
   return old_values;
 }
-
-// Shares one string per distinct text.
-class TextPool {
- public:
-  std::shared_ptr<const std::string> get(std::string_view text) {
-    auto [it, inserted] = pool_.try_emplace(std::string(text));
-    if (inserted) it->second = std::make_shared<const std::string>(text);
-    return it->second;
-  }
-
- private:
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> pool_;
-};
 
 }  // namespace
 
@@ -114,7 +76,7 @@ LoadCount PhraseTables::load_phrase_code(const std::filesystem::path& path, cons
     score = std::max(score, lexicon.phrase_value(i));
   }
 
-  TextPool pool;
+  AbbrevTextPool pool;
   std::map<std::string, Values> codes;  // ordered by code bytes
   const LoadCount count = take_file_lines(path, CommentLines::kNone, [&](std::string_view line) {
     const auto fields = tsv_fields(line);
@@ -127,7 +89,7 @@ LoadCount PhraseTables::load_phrase_code(const std::filesystem::path& path, cons
   if (!count.read) return count;
   std::vector<FlatAbbrev::Entry> fresh(std::make_move_iterator(codes.begin()),
                                        std::make_move_iterator(codes.end()));
-  abbrev_map = merged(abbrev_map, std::move(fresh), best_distinct);
+  abbrev_map = merge_abbrev(abbrev_map, std::move(fresh), best_distinct);
   return count;
 }
 
@@ -150,7 +112,7 @@ LoadCount PhraseTables::load_phrase_wl(const std::filesystem::path& path, const 
 
   if (lexicon.lang() == "bo") {
     const std::set<std::string_view> forms(phrase_wl_forms.begin(), phrase_wl_forms.end());
-    TextPool pool;
+    AbbrevTextPool pool;
     std::map<std::string, Values> by_key;  // texts arrive in byte order
     for (const std::string_view form : forms) {
       const auto key = query_norm::bo_abbrev_key(form);
@@ -167,7 +129,7 @@ LoadCount PhraseTables::load_phrase_wl(const std::filesystem::path& path, const 
     if (!by_key.empty()) {
       std::vector<FlatAbbrev::Entry> fresh(std::make_move_iterator(by_key.begin()),
                                            std::make_move_iterator(by_key.end()));
-      abbrev_map = merged(abbrev_map, std::move(fresh), append_new_texts);
+      abbrev_map = merge_abbrev(abbrev_map, std::move(fresh), append_new_texts);
     }
   }
   return count;

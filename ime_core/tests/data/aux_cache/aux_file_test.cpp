@@ -19,15 +19,19 @@ constexpr std::uint32_t kMagic = magic_of("TEST");
 
 Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
-void save(const std::filesystem::path& path, const std::vector<Bytes>& sections,
-          std::uint64_t fingerprint = 77) {
+bool save(const std::filesystem::path& path, const std::vector<Bytes>& sections, std::uint64_t fingerprint = 77) {
   std::vector<std::span<const std::uint8_t>> spans(sections.begin(), sections.end());
-  save_generic(path, kMagic, 2, fingerprint, spans);
+  return save_generic(path, kMagic, 2, fingerprint, spans);
 }
 
-std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::size_t n = 2,
-                                   std::initializer_list<std::size_t> strings = {0}) {
+OpenedMap open_map(const std::filesystem::path& path, std::size_t n = 2,
+                   std::initializer_list<std::size_t> strings = {0}) {
   return open_generic(path, kMagic, 2, 77, n, strings);
+}
+
+std::shared_ptr<const AuxMap> open(const std::filesystem::path& path, std::size_t n = 2) {
+  auto map = open_map(path, n);
+  return map ? *map : nullptr;
 }
 
 std::vector<std::string> leftovers(const std::filesystem::path& dir) {
@@ -77,27 +81,30 @@ TEST(AuxFile, EachContainerCheckMakesTheFileAbsent) {
   struct Case {
     const char* name;
     std::function<void(Bytes&)> patch;
+    Refusal refusal;
   };
   const std::vector<Case> cases = {
-      {"one byte short of the table", [](Bytes& b) { b.resize(39); }},
-      {"magic bit", [](Bytes& b) { b[2] ^= 0x10; }},
-      {"version bit", [](Bytes& b) { b[4] ^= 0x01; }},
-      {"fingerprint bit", [](Bytes& b) { b[15] ^= 0x80; }},
-      {"reserved word", [](Bytes& b) { b[16] = 1; }},
-      {"last section cut", [](Bytes& b) { b.pop_back(); }},
-      {"length beyond the file", [](Bytes& b) { b[32] = 9; }},
-      {"length overflows", [](Bytes& b) { std::memset(b.data() + 24, 0xff, 8); }},
-      {"string section not UTF-8", [](Bytes& b) { b[42] = 0xc3; }},
+      {"one byte short of the table", [](Bytes& b) { b.resize(39); }, Refusal::kShort},
+      {"magic bit", [](Bytes& b) { b[2] ^= 0x10; }, Refusal::kHeader},
+      {"version bit", [](Bytes& b) { b[4] ^= 0x01; }, Refusal::kHeader},
+      {"fingerprint bit", [](Bytes& b) { b[15] ^= 0x80; }, Refusal::kFingerprint},
+      {"reserved word", [](Bytes& b) { b[16] = 1; }, Refusal::kHeader},
+      {"last section cut", [](Bytes& b) { b.pop_back(); }, Refusal::kSections},
+      {"length beyond the file", [](Bytes& b) { b[32] = 9; }, Refusal::kSections},
+      {"length overflows", [](Bytes& b) { std::memset(b.data() + 24, 0xff, 8); }, Refusal::kSections},
+      {"string section not UTF-8", [](Bytes& b) { b[42] = 0xc3; }, Refusal::kText},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.patch(bytes);
     testing::write_bytes(dir / "bad.aux", bytes);
-    EXPECT_EQ(open(dir / "bad.aux"), nullptr);
+    const auto map = open_map(dir / "bad.aux");
+    ASSERT_FALSE(map.ok());
+    EXPECT_EQ(map.error(), c.refusal);
   }
-  EXPECT_EQ(open(dir / "missing.aux"), nullptr);
-  EXPECT_EQ(open(dir.path()), nullptr);
+  EXPECT_EQ(open_map(dir / "missing.aux").error(), Refusal::kMissing);
+  EXPECT_EQ(open_map(dir.path()).error(), Refusal::kUnreadable);
 }
 
 TEST(AuxFile, FailedWriteLeavesThePreviousFileAndNoTemporary) {
@@ -105,18 +112,18 @@ TEST(AuxFile, FailedWriteLeavesThePreviousFileAndNoTemporary) {
   // A directory in the target's place makes the final rename fail.
   std::filesystem::create_directory(dir / "x.aux");
   testing::write_bytes(dir / "x.aux" / "inside", Bytes{1});
-  save(dir / "x.aux", {text("new"), Bytes{}});
+  EXPECT_FALSE(save(dir / "x.aux", {text("new"), Bytes{}}));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "x.aux"));
   EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"x.aux"});
 
   // A missing directory fails the creation; nothing is thrown or written.
-  save(dir / "no" / "y.aux", {text("new"), Bytes{}});
+  EXPECT_FALSE(save(dir / "no" / "y.aux", {text("new"), Bytes{}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 
 TEST(AuxFile, RewriteReplacesTheFileAndLeavesOpenMapsValid) {
   const testing::TempDir dir;
-  save(dir / "a.aux", {text("first"), Bytes{}});
+  EXPECT_TRUE(save(dir / "a.aux", {text("first"), Bytes{}}));
   const auto before = open(dir / "a.aux");
   ASSERT_NE(before, nullptr);
   save(dir / "a.aux", {text("second"), Bytes{}});
@@ -140,8 +147,9 @@ TEST(AuxFile, RecordAccessorsReadLittleEndianRecords) {
   const std::vector<std::uint32_t> u32s = {9, 10, 11};
   save(dir / "r.aux", {pairs_bytes(pairs), triples_bytes(triples), triple16_bytes(wide), u64s_bytes(u64s),
                        u32s_bytes(u32s)});
-  const auto map = open_generic(dir / "r.aux", kMagic, 2, 77, 5, {});
-  ASSERT_NE(map, nullptr);
+  const auto opened = open_generic(dir / "r.aux", kMagic, 2, 77, 5, {});
+  ASSERT_TRUE(opened.ok());
+  const auto& map = *opened;
   EXPECT_EQ(map->pair_len(0), 2u);
   EXPECT_EQ(map->pair_at(0, 1), (Pair{0xffffffff, 7}));
   EXPECT_EQ(map->triple_len(1), 1u);

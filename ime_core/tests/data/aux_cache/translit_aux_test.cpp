@@ -18,6 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint64_t kFingerprint = 0x5eed;
 constexpr std::uint32_t kWords = 10;
 
+std::shared_ptr<const AuxMap> or_null(const OpenedMap& map) { return map ? *map : nullptr; }
+
 // Arrays of a small valid transliteration cache; tests change one field.
 struct Content {
   std::string codes = "aababé";  // a, ab, ab, bé
@@ -49,7 +51,7 @@ class TranslitAux : public ::testing::Test {
  protected:
   std::shared_ptr<const AuxMap> round_trip(const Content& content) {
     save(path(), kFingerprint, content.view());
-    return open(path(), kFingerprint, kWords);
+    return or_null(open(path(), kFingerprint, kWords));
   }
   std::filesystem::path path() const { return dir_ / "zh_translit.aux"; }
 
@@ -74,7 +76,7 @@ TEST_F(TranslitAux, WrittenCacheReopensWithEverySection) {
   EXPECT_EQ(abbrev.find("m"), (engine::KeySearch{true, 1}));
   EXPECT_EQ(abbrev.val_at(2).first, "xy");
   EXPECT_EQ(abbrev.val_at(0).first, "ᠠ");
-  EXPECT_EQ(open(path(), kFingerprint + 1, kWords), nullptr);
+  EXPECT_EQ(open(path(), kFingerprint + 1, kWords).error(), Refusal::kFingerprint);
 }
 
 TEST_F(TranslitAux, EachStructureCheckMakesTheCacheAbsent) {
@@ -151,7 +153,7 @@ TEST_F(TranslitAux, FlippedHeaderOrSectionBytesNeverCrash) {
       // systems flush on every truncation.
       const auto variant = dir_ / ("v" + std::to_string(flips++) + ".aux");
       testing::write_bytes(variant, bytes);
-      const auto map = open(variant, kFingerprint, kWords);
+      const auto map = or_null(open(variant, kFingerprint, kWords));
       std::filesystem::remove(variant);
       if (map == nullptr) {
         ++absent;

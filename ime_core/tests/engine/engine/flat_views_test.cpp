@@ -30,8 +30,8 @@ std::shared_ptr<const aux_cache::AuxMap> map_of(const testing::TempDir& dir,
   std::vector<std::span<const std::uint8_t>> spans(sections.begin(), sections.end());
   aux_cache::save_generic(path, aux_cache::magic_of("VIEW"), 1, 0, spans);
   auto map = aux_cache::open_generic(path, aux_cache::magic_of("VIEW"), 1, 0, sections.size(), {});
-  EXPECT_NE(map, nullptr);
-  return map;
+  EXPECT_TRUE(map.ok());
+  return map ? *map : nullptr;
 }
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }

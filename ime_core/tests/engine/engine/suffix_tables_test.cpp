@@ -83,7 +83,7 @@ TEST(SuffixCodes, NeedSuffixTableAndTransliterationAndBucketFirst64Pairs) {
   ASSERT_TRUE(engine.load_suffix_translit(code_file).ok());
   EXPECT_TRUE(engine.assets().suffixes.suffix_codes.empty()) << "empty transliteration index";
 
-  (*engine.assets_mut())->translit.entry_count = 1;
+  ASSERT_TRUE(engine.load_translit(folder.write("mvf_translit.tsv", "a\ta\n")).ok());
   const auto load = engine.load_suffix_translit(code_file);
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 101u);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/sha256.h"
+#include "data/format/lexicon.h"
+
+namespace ime::aux_cache {
+
+// The fingerprints a cache file carries: 64-bit FNV-1a over what its content
+// was derived from. They cover the lexicon's language code, counts, unigram
+// total and (version 5) probability scale and source identity, and the fixed
+// limits of the index builders, never the text tables: a cache stays valid
+// while the lexicon stays the same.
+
+// "<lang>_core.aux": the main derived indexes.
+std::uint64_t core_fingerprint(const format::Lexicon& lexicon);
+
+// "<lang>_translit.aux": the transliteration index; a Chinese language adds
+// the identity of the syllable mapping its lexical prefix index was built on.
+std::uint64_t translit_fingerprint(const format::Lexicon& lexicon,
+                                   const std::optional<Sha256Digest>& syllable_mapping_identity);
+
+}  // namespace ime::aux_cache
