@@ -18,7 +18,7 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
-Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path& path) {
+Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path& path, Access access) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return last_error();
   struct stat info {};
@@ -31,7 +31,8 @@ Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0) return MappedFile(nullptr, 0);
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+  const int populate = access == Access::kWhole ? MAP_POPULATE : 0;
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd.get(), 0);
   if (data == MAP_FAILED) return last_error();
   return MappedFile(static_cast<const std::uint8_t*>(data), size);
 }

@@ -14,8 +14,14 @@ namespace ime {
 // exists; the bytes stay valid until the object is destroyed.
 class MappedFile {
  public:
+  // How the caller will read the file: on demand, or every byte (checked
+  // files), which maps all pages at once instead of faulting them in one by
+  // one.
+  enum class Access { kOnDemand, kWhole };
+
   // An empty file maps to an empty span without a kernel mapping.
-  static Result<MappedFile, std::error_code> open(const std::filesystem::path& path);
+  static Result<MappedFile, std::error_code> open(const std::filesystem::path& path,
+                                                  Access access = Access::kOnDemand);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

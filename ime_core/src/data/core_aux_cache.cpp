@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace ime::core_aux {
 namespace {
 
@@ -13,9 +15,10 @@ using aux_cache::Pair;
 // within `value_count`, both non-decreasing.
 bool check_pairs(const AuxMap& map, std::size_t key_section, std::uint64_t value_count) {
   const std::size_t pairs = key_section + 1;
+  const std::uint8_t* records = map.bytes(pairs).data();
   Pair previous{0, 0};
   for (std::uint64_t i = 0; i < map.pair_len(pairs); ++i) {
-    const Pair p = map.pair_at(pairs, i);
+    const Pair p{load_le<std::uint32_t>(records + 8 * i), load_le<std::uint32_t>(records + 8 * i + 4)};
     if (p.first < previous.first || p.first > map.sec_len(key_section) || p.second > value_count ||
         p.second < previous.second) {
       return false;
@@ -32,12 +35,22 @@ bool multiple_of(const AuxMap& map, std::initializer_list<std::size_t> sections,
   return true;
 }
 
-template <class Record>
-bool texts_inside(const AuxMap& map, std::size_t records, std::size_t texts, std::uint64_t count,
-                  Record (AuxMap::*read)(std::size_t, std::uint64_t) const) {
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const Record r = (map.*read)(records, i);
-    if (std::uint64_t{r.offset} + r.length > map.sec_len(texts)) return false;
+// Value records (offset and length first) [0, count) lie inside their texts.
+bool texts_inside(const AuxMap& map, std::size_t records, std::size_t record_size, std::size_t texts,
+                  std::uint64_t count) {
+  const std::uint8_t* at = map.bytes(records).data();
+  for (std::uint64_t i = 0; i < count; ++i, at += record_size) {
+    if (std::uint64_t{load_le<std::uint32_t>(at)} + load_le<std::uint32_t>(at + 4) > map.sec_len(texts))
+      return false;
+  }
+  return true;
+}
+
+// Every u32 of section s is below `bound`.
+bool u32s_below(const AuxMap& map, std::size_t s, std::uint32_t bound) {
+  const std::uint8_t* values = map.bytes(s).data();
+  for (std::uint64_t i = 0; i < map.u32_len(s); ++i) {
+    if (load_le<std::uint32_t>(values + 4 * i) >= bound) return false;
   }
   return true;
 }
@@ -55,26 +68,26 @@ bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phras
       !check_triplet(map, kPhraseHeadIdx, phrases) || !check_triplet(map, kPhraseIdx, phrases)) {
     return false;
   }
+  const std::uint8_t* fvs = map.bytes(kFvsTexts + 1).data();
   std::uint32_t previous = 0;
   for (std::uint64_t i = 0; i < map.pair_len(kFvsTexts + 1); ++i) {
-    const Pair p = map.pair_at(kFvsTexts + 1, i);
-    if (p.first < previous || p.first > map.sec_len(kFvsTexts) || p.second >= words) return false;
-    previous = p.first;
+    const auto start = load_le<std::uint32_t>(fvs + 8 * i);
+    if (start < previous || start > map.sec_len(kFvsTexts) || load_le<std::uint32_t>(fvs + 8 * i + 4) >= words)
+      return false;
+    previous = start;
   }
   for (std::uint64_t i = 0; i < map.pair_len(kPredictFb); ++i) {
     if (map.pair_at(kPredictFb, i).first >= words) return false;
   }
-  for (std::uint64_t i = 0; i < map.u32_len(kMvfSuffixIds); ++i) {
-    if (map.u32_at(kMvfSuffixIds, i) >= words) return false;
-  }
+  if (!u32s_below(map, kMvfSuffixIds, words)) return false;
   const std::uint64_t stem_values = map.triple16_len(kStemBigram + 3);
   if (!check_pairs(map, kStemBigram, stem_values) ||
-      !texts_inside(map, kStemBigram + 3, kStemBigram + 2, stem_values, &AuxMap::triple16_at)) {
+      !texts_inside(map, kStemBigram + 3, 16, kStemBigram + 2, stem_values)) {
     return false;
   }
   const std::uint64_t abbrev_values = map.triple_len(kAbbrevMap + 2);
   if (!check_pairs(map, kAbbrevMap, abbrev_values) ||
-      !texts_inside(map, kAbbrevMap + 2, kAbbrevMap + 3, abbrev_values, &AuxMap::triple_at)) {
+      !texts_inside(map, kAbbrevMap + 2, 12, kAbbrevMap + 3, abbrev_values)) {
     return false;
   }
   // The views hand out key and value ranges as text and search the keys, so
@@ -90,11 +103,7 @@ bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phras
 }  // namespace
 
 bool check_triplet(const AuxMap& map, std::size_t s, std::uint32_t bound) {
-  if (!check_pairs(map, s, map.u32_len(s + 2))) return false;
-  for (std::uint64_t i = 0; i < map.u32_len(s + 2); ++i) {
-    if (map.u32_at(s + 2, i) >= bound) return false;
-  }
-  return true;
+  return check_pairs(map, s, map.u32_len(s + 2)) && u32s_below(map, s + 2, bound);
 }
 
 bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const CoreAuxContent& c) {

@@ -1,6 +1,7 @@
 #include "text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ime::utf8 {
 namespace {
@@ -44,11 +45,39 @@ std::size_t decode_at(std::string_view s, std::size_t i, char32_t& cp) {
 }  // namespace
 
 bool is_valid(std::string_view bytes) {
-  char32_t cp;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len = decode_at(bytes, i, cp);
-    if (len == 0) return false;
-    i += len;
+  // The well-formed byte sequences of the Unicode standard, checked without
+  // decoding: cache files hold megabytes of text, mostly ASCII codes (eight
+  // bytes at a time) and three-byte letters.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const auto continuation = [&](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < n;) {
+    if (n - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::uint8_t b0 = p[i];
+    if (b0 < 0x80) {
+      ++i;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      if (n - i < 2 || !continuation(i + 1)) return false;
+      i += 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      if (n - i < 3 || !continuation(i + 1) || !continuation(i + 2)) return false;
+      if ((b0 == 0xE0 && p[i + 1] < 0xA0) || (b0 == 0xED && p[i + 1] > 0x9F)) return false;
+      i += 3;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      if (n - i < 4 || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
+      if ((b0 == 0xF0 && p[i + 1] < 0x90) || (b0 == 0xF4 && p[i + 1] > 0x8F)) return false;
+      i += 4;
+    } else {
+      return false;
+    }
   }
   return true;
 }

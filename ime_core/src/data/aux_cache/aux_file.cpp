@@ -95,7 +95,8 @@ bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::u
 OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                        std::uint64_t fingerprint, std::size_t n,
                        std::initializer_list<std::size_t> string_sections) {
-  auto mapped = MappedFile::open(path);
+  // Every byte is checked before the file is used.
+  auto mapped = MappedFile::open(path, MappedFile::Access::kWhole);
   if (!mapped) {
     return mapped.error() == std::errc::no_such_file_or_directory ? Refusal::kMissing : Refusal::kUnreadable;
   }
@@ -119,11 +120,14 @@ OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, s
     sections.push_back({start, length});
     cursor = end;
   }
+  std::vector<bool> text_sections(n, false);
   for (const std::size_t s : string_sections) {
     const auto section = bytes.subspan(sections[s].offset, sections[s].length);
     if (!utf8::is_valid({reinterpret_cast<const char*>(section.data()), section.size()})) return Refusal::kText;
+    text_sections[s] = true;
   }
-  return std::shared_ptr<const AuxMap>(std::make_shared<const AuxMap>(std::move(mapped).value(), std::move(sections)));
+  return std::shared_ptr<const AuxMap>(
+      std::make_shared<const AuxMap>(std::move(mapped).value(), std::move(sections), std::move(text_sections)));
 }
 
 }  // namespace ime::aux_cache

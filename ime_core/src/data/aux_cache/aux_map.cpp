@@ -56,14 +56,20 @@ Triple16 AuxMap::triple16_at(std::size_t s, std::uint64_t i) const {
   return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4), load_le<std::uint64_t>(at + 8)};
 }
 
+bool AuxMap::valid_text(std::size_t s) const {
+  return (s < text_sections_.size() && text_sections_[s]) || utf8::is_valid(str_section(s));
+}
+
 bool AuxMap::validate_str_entries(std::size_t key_section, std::size_t pair_section, bool sorted) const {
   const std::string_view keys = str_section(key_section);
-  if (!utf8::is_valid(keys)) return false;
+  if (!valid_text(key_section)) return false;
+  // Read in one pass over the section: caches hold millions of keys.
+  const std::uint8_t* pairs = bytes(pair_section).data();
   const std::uint64_t count = pair_len(pair_section);
   std::string_view previous;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t start = pair_at(pair_section, i).first;
-    const std::uint64_t end = i + 1 < count ? pair_at(pair_section, i + 1).first : keys.size();
+    const std::uint64_t start = load_le<std::uint32_t>(pairs + 8 * i);
+    const std::uint64_t end = i + 1 < count ? load_le<std::uint32_t>(pairs + 8 * (i + 1)) : keys.size();
     if (end < start || !is_char_boundary(keys, start) || !is_char_boundary(keys, end)) return false;
     const std::string_view key = keys.substr(start, end - start);
     if (sorted && key < previous) return false;
@@ -75,7 +81,7 @@ bool AuxMap::validate_str_entries(std::size_t key_section, std::size_t pair_sect
 bool AuxMap::validate_str_entries(std::size_t record_section, std::size_t record_size,
                                   std::size_t text_section, std::uint64_t first, std::uint64_t last) const {
   const std::string_view texts = str_section(text_section);
-  if (!utf8::is_valid(texts)) return false;
+  if (!valid_text(text_section)) return false;
   for (std::uint64_t i = first; i < last; ++i) {
     const std::uint8_t* at = record(record_section, i, record_size);
     const std::uint64_t offset = load_le<std::uint32_t>(at);

@@ -25,8 +25,9 @@ class AuxMap {
     std::uint64_t length;
   };
 
-  AuxMap(MappedFile file, std::vector<Section> sections)
-      : file_(std::move(file)), sections_(std::move(sections)) {}
+  // `text_sections` were found valid UTF-8 when the file was opened.
+  AuxMap(MappedFile file, std::vector<Section> sections, std::vector<bool> text_sections = {})
+      : file_(std::move(file)), sections_(std::move(sections)), text_sections_(std::move(text_sections)) {}
   AuxMap(const AuxMap&) = delete;
   AuxMap& operator=(const AuxMap&) = delete;
 
@@ -60,9 +61,12 @@ class AuxMap {
  private:
   const Section& section(std::size_t s) const;
   const std::uint8_t* record(std::size_t s, std::uint64_t i, std::size_t size) const;
+  // Valid UTF-8, checked now unless the open already did.
+  bool valid_text(std::size_t s) const;
 
   MappedFile file_;
   std::vector<Section> sections_;
+  std::vector<bool> text_sections_;
 };
 
 }  // namespace ime::aux_cache

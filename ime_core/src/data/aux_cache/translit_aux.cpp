@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace ime::aux_cache {
 namespace {
 
@@ -9,9 +11,10 @@ namespace {
 // starts within the values, both non-decreasing.
 bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_len,
                        std::uint64_t value_count) {
+  const std::uint8_t* records = map.bytes(pairs).data();
   Pair previous{0, 0};
   for (std::uint64_t i = 0; i < map.pair_len(pairs); ++i) {
-    const Pair p = map.pair_at(pairs, i);
+    const Pair p{load_le<std::uint32_t>(records + 8 * i), load_le<std::uint32_t>(records + 8 * i + 4)};
     if (p.first > key_len || p.second > value_count || p.first < previous.first ||
         p.second < previous.second) {
       return false;
@@ -27,21 +30,28 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
       map.sec_len(kAbbrevValues) % 12 != 0) {
     return false;
   }
+  // The entries and ids are read in one pass each: millions of records.
+  const std::uint8_t* entries = map.bytes(kCodeEntries).data();
+  const std::uint64_t code_bytes = map.sec_len(kCodes);
   std::uint32_t previous_start = 0;
   for (std::uint64_t i = 0; i < map.pair_len(kCodeEntries); ++i) {
-    const Pair p = map.pair_at(kCodeEntries, i);
-    if (p.first < previous_start || p.first > map.sec_len(kCodes) || p.second >= word_count) return false;
-    previous_start = p.first;
+    const auto start = load_le<std::uint32_t>(entries + 8 * i);
+    if (start < previous_start || start > code_bytes || load_le<std::uint32_t>(entries + 8 * i + 4) >= word_count)
+      return false;
+    previous_start = start;
   }
   if (!check_group_pairs(map, kPrefixPairs, map.sec_len(kPrefixKeys), map.u32_len(kPrefixIds))) return false;
+  const std::uint8_t* ids = map.bytes(kPrefixIds).data();
   for (std::uint64_t i = 0; i < map.u32_len(kPrefixIds); ++i) {
-    if (map.u32_at(kPrefixIds, i) >= word_count) return false;
+    if (load_le<std::uint32_t>(ids + 4 * i) >= word_count) return false;
   }
   if (!check_group_pairs(map, kAbbrevPairs, map.sec_len(kAbbrevKeys), map.triple_len(kAbbrevValues)))
     return false;
+  const std::uint8_t* values = map.bytes(kAbbrevValues).data();
   for (std::uint64_t i = 0; i < map.triple_len(kAbbrevValues); ++i) {
-    const Triple t = map.triple_at(kAbbrevValues, i);
-    if (std::uint64_t{t.offset} + t.length > map.sec_len(kAbbrevTexts)) return false;
+    const std::uint64_t end =
+        std::uint64_t{load_le<std::uint32_t>(values + 12 * i)} + load_le<std::uint32_t>(values + 12 * i + 4);
+    if (end > map.sec_len(kAbbrevTexts)) return false;
   }
   return map.validate_str_entries(kCodes, kCodeEntries, true) &&
          map.validate_str_entries(kPrefixKeys, kPrefixPairs, false) &&

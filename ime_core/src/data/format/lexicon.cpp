@@ -24,7 +24,7 @@ void require(bool condition, const char* what) {
 }  // namespace
 
 Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path, bool verify) {
-  auto mapped = MappedFile::open(path);
+  auto mapped = MappedFile::open(path, verify ? MappedFile::Access::kWhole : MappedFile::Access::kOnDemand);
   if (!mapped) return OpenError::io(mapped.error().message());
   Lexicon lex(std::move(mapped).value());
   const std::span<const std::uint8_t> bytes = lex.file_.bytes();
