@@ -25,7 +25,12 @@ TEST(EngineShell, PicksSeparatorAndChineseAssetsByExactLanguageCode) {
     const Engine engine = folder.shell(c.lang, {{"a", 1}});
     EXPECT_EQ(engine.assets().word_separator, c.separator);
     EXPECT_EQ(engine.assets().zh.has_value(), c.chinese);
-    EXPECT_EQ(engine.assets().indexes.prefix_idx.size(), 0u) << "the shell builds no index";
+    EXPECT_EQ(engine.assets().indexes.prefix_idx.size(), 0u) << "the shell builds no main index";
+    EXPECT_EQ(engine.assets().translit.size(), 0u);
+    // Chinese alone gets the lexical prefix index, over no entries.
+    const auto* prefix_index = engine.assets().translit.prefix_index();
+    EXPECT_EQ(prefix_index != nullptr, c.chinese);
+    if (prefix_index) EXPECT_EQ(prefix_index->node_count(), 2u);
   }
 }
 
@@ -66,6 +71,9 @@ TEST(EngineSharing, EveryLoaderRefusesSharedAssetsAndChangesNothing) {
       {"zh_readings", [&](Engine& e) { return message(e.load_zh_readings(block)); }},
       {"zh_s2t", [&](Engine& e) { return message(e.load_zh_s2t(block)); }},
       {"main_indexes", [&](Engine& e) { return message(e.build_main_indexes()); }},
+      {"translit", [&](Engine& e) { return message(e.load_translit(block)); }},
+      {"core_aux", [&](Engine& e) { return message(e.try_load_core_aux(folder.path(""))); }},
+      {"translit_aux", [&](Engine& e) { return message(e.try_load_translit_aux(folder.path(""))); }},
   };
   const auto kept = engine.shared_assets();
   Engine copy = engine;

@@ -29,23 +29,27 @@ TEST(OpenEngine, LoadsEveryTableBesideTheLexiconAndCountsBadLines) {
   for (const TableLoad& load : opened->loads) files.push_back(load.file);
   EXPECT_EQ(files,
             (std::vector<std::string>{
-                "mn_cyrl_suffix_raw.tsv", "mn_cyrl_block.tsv", "mn_cyrl_keymap.tsv",
-                "mn_cyrl_suffix_table.tsv", "mn_cyrl_phrase_code.tsv", "mn_cyrl_suffix_code.tsv",
+                "mn_cyrl_suffix_raw.tsv", "mn_cyrl_block.tsv", "mn_cyrl_keymap.tsv", "mn_cyrl_suffix_table.tsv",
+                "mn_cyrl_translit.tsv", "mn_cyrl_phrase_code.tsv", "mn_cyrl_suffix_code.tsv",
                 "mn_cyrl_suffix_chain.tsv", "mn_cyrl_phrase_wl.tsv", "mn_cyrl_merge.tsv", "mn_cyrl_s2t.tsv",
                 "mn_cyrl_reading.tsv", "mn_cyrl_stem_bigram.tsv", "mn_cyrl_num_bigram.tsv"}));
   EXPECT_EQ(opened->loads[1].count.skipped, 1u);
   EXPECT_FALSE(opened->loads[2].count.read);
 }
 
-TEST(OpenEngine, ReportsLexiconFailuresAndRefusesChinese) {
+TEST(OpenEngine, ReportsLexiconFailuresAndOpensChineseWithItsReadings) {
   LanguageFolder folder;
   auto missing = open_engine(folder.path("none.imlx"), 0);
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(missing.error().message.empty());
   folder.lexicon("zh", {{"中", 1}});
+  folder.write("zh_translit.tsv", "中\tzhong\n");
   auto chinese = open_engine(folder.lexicon_path("zh"), 0);
-  ASSERT_FALSE(chinese.ok());
-  EXPECT_NE(chinese.error().message.find("lexical prefix index"), std::string::npos);
+  ASSERT_TRUE(chinese.ok()) << chinese.error().message;
+  const auto* index = chinese->engine.assets().translit.prefix_index();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->entry_count(), 1u);
+  EXPECT_EQ(index->edge_count(), 1u);
 }
 
 }  // namespace

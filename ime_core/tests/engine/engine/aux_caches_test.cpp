@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/fnv1a.h"
+#include "base/sha256.h"
+#include "data/aux_cache/translit_aux.h"
+#include "data/core_aux_cache.h"
+#include "engine/engine/engine_fixture.h"
+#include "engine/engine/open_engine.h"
+#include "temp_dir.h"
+
+namespace ime::engine {
+namespace {
+
+using aux_cache::Refusal;
+using testing::LanguageFolder;
+using tolv::tools::WordValue;
+using Bytes = std::vector<std::uint8_t>;
+
+void append_u64(Bytes& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The fingerprints hash exactly these bytes: a cache written by another
+// build of the engine is only used when they agree.
+TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
+  LanguageFolder folder;
+  const format::Lexicon lexicon = folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}});
+  const Engine engine = Engine::shell(folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}}), true);
+  Bytes core = {'m', 'v', 'f'};
+  for (const std::uint64_t v : {1, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16}) append_u64(core, v);
+  EXPECT_EQ(engine.assets().core_aux_fingerprint(), fnv1a64(core));
+  Bytes translit = {'m', 'v', 'f'};
+  for (const std::uint64_t v : {3, 2, 1, 5, 4, 40, 20, 16, 400000}) append_u64(translit, v);
+  EXPECT_EQ(engine.assets().translit_aux_fingerprint(), fnv1a64(translit));
+
+  // Chinese adds the identity of its syllable mapping; a probability lexicon
+  // its evidence tag, scale and source identity.
+  tolv::tools::LexiconSource source;
+  source.version = 5;
+  source.lang = "zh";
+  source.words = {{"中", 7}};
+  source.source_identity.fill(0xab);
+  ASSERT_TRUE(tolv::tools::write_lexicon_file(folder.lexicon_path("zh"), source).ok());
+  const Engine zh = Engine::shell(format::Lexicon::open(folder.lexicon_path("zh")).value(), true);
+  const format::Lexicon& zh_lexicon = zh.assets().lexicon;
+  Bytes head = {'z', 'h'};
+  const std::string tag = "SourceDiscountedObserved";
+  head.insert(head.end(), tag.begin(), tag.end());
+  const std::uint32_t scale = zh_lexicon.prob_scale().value();
+  for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(scale >> (8 * i)));
+  head.insert(head.end(), source.source_identity.begin(), source.source_identity.end());
+  Bytes zh_core = head;
+  for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0},
+                                std::uint64_t{0}, zh_lexicon.uni_total(), std::uint64_t{4}, std::uint64_t{40},
+                                std::uint64_t{16}, std::uint64_t{400000}, std::uint64_t{20}, std::uint64_t{16}})
+    append_u64(zh_core, v);
+  EXPECT_EQ(zh.assets().core_aux_fingerprint(), fnv1a64(zh_core));
+  Bytes zh_translit = head;
+  const Sha256Digest identity = zh.assets().zh->table->lexical_mapping_identity();
+  zh_translit.insert(zh_translit.end(), identity.begin(), identity.end());
+  for (const std::uint64_t v : {std::uint64_t{3}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(),
+                                std::uint64_t{4}, std::uint64_t{40}, std::uint64_t{20}, std::uint64_t{16},
+                                std::uint64_t{400000}})
+    append_u64(zh_translit, v);
+  EXPECT_EQ(zh.assets().translit_aux_fingerprint(), fnv1a64(zh_translit));
+}
+
+// A traditional Mongolian folder with every table that feeds a cache.
+class CachedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { write_folder(folder_, 40); }
+
+  static void write_folder(LanguageFolder& folder, int word_count) {
+    std::vector<WordValue> words;
+    std::vector<WordValue> phrases;
+    std::string table;
+    for (int i = 0; i < word_count; ++i) {
+      const std::string word = "\xE1\xA0\xA0" "w" + std::to_string(i);  // ᠠw0, ᠠw1, ...
+      words.push_back({word, static_cast<std::uint32_t>(i % 9 + 1)});
+      table += word + "\tcode" + std::to_string(i % 13) + "\n" + word + "\tx" + std::to_string(i) + "\n";
+      if (i > 0) phrases.push_back({words[i - 1].text + " " + word, static_cast<std::uint32_t>(i)});
+    }
+    folder.lexicon("mvf", words, phrases);
+    folder.write("mvf_translit.tsv", table);
+    folder.write("mvf_phrase_code.tsv", "pq\t" + phrases[0].text + "\n");
+    folder.write("mvf_stem_bigram.tsv", words[0].text + "\t" + words[1].text + "\t4\n");
+  }
+
+  std::filesystem::path lexicon() const { return folder_.lexicon_path("mvf"); }
+  std::filesystem::path path(const std::string& name) const { return folder_.path(name); }
+
+  static OpenedEngine open(const std::filesystem::path& lexicon, std::uint32_t flags = kOpenWriteCaches) {
+    auto opened = open_engine(lexicon, flags);
+    if (!opened.ok()) ADD_FAILURE() << opened.error().message;
+    return std::move(opened).value();
+  }
+
+  static std::vector<std::string> files_read(const OpenedEngine& opened) {
+    std::vector<std::string> files;
+    for (const TableLoad& load : opened.loads) {
+      if (load.count.read) files.push_back(load.file);
+    }
+    return files;
+  }
+
+  // Everything the cached indexes answer, as text.
+  static std::string answers(const Engine& engine) {
+    const EngineAssets& a = engine.assets();
+    std::ostringstream out;
+    const auto ids = [&](const std::vector<std::uint32_t>& list) {
+      for (const std::uint32_t id : list) out << id << ' ';
+      out << '\n';
+    };
+    for (std::size_t i = 0; i < a.translit.size(); ++i) {
+      const std::string code(a.translit.code_at(i));
+      out << code << ':' << a.translit.word_at(i) << ' ';
+      ids(engine.translit_exact_ids_pub(code));
+      for (std::size_t n = 1; n <= code.size(); ++n) ids(engine.translit_bucket(code.substr(0, n)));
+      ids(engine.translit_prefix_top_controlled(code, 5, 400, nullptr).value());
+    }
+    const FlatAbbrev& abbrev = a.indexes.abbrev_map;
+    for (std::size_t k = 0; k < abbrev.size(); ++k) {
+      out << abbrev.key_at(k) << ':';
+      const auto [begin, end] = abbrev.val_range(k);
+      for (std::uint32_t j = begin; j < end; ++j) out << abbrev.val_at(j).first << '=' << abbrev.val_at(j).second << ' ';
+      out << '\n';
+    }
+    const auto map_text = [&](const FlatStrIdMap& map) {
+      for (std::size_t k = 0; k < map.size(); ++k) {
+        out << map.key_at(k) << ':';
+        ids(map.get(map.key_at(k)).value());
+      }
+    };
+    map_text(a.indexes.prefix_idx);
+    map_text(a.indexes.phrase_idx);
+    map_text(a.indexes.phrase_head_idx);
+    map_text(a.translit_prefix);
+    for (std::size_t i = 0; i < a.indexes.predict_fb.size(); ++i) out << a.indexes.predict_fb.at(i).first << ' ';
+    out << '\n' << a.side.stem_bigram.size() << ' ' << a.side.stem_bigram.value_count() << '\n';
+    return out.str();
+  }
+
+  LanguageFolder folder_;
+};
+
+TEST_F(CachedFolder, FirstOpenWritesBothCachesTheSecondMapsThemAndAnswersAlike) {
+  const Sha256Digest lexicon_digest = sha256(testing::read_bytes(lexicon()));
+  const OpenedEngine cold = open(lexicon());
+  EXPECT_FALSE(cold.core_cache.installed);
+  EXPECT_EQ(cold.core_cache.refusal, Refusal::kMissing);
+  EXPECT_TRUE(cold.core_cache.written);
+  EXPECT_EQ(cold.translit_cache.refusal, Refusal::kMissing);
+  EXPECT_TRUE(cold.translit_cache.written);
+  EXPECT_TRUE(std::filesystem::exists(path("mvf_core.aux")));
+  EXPECT_TRUE(std::filesystem::exists(path("mvf_translit.aux")));
+
+  const OpenedEngine warm = open(lexicon());
+  EXPECT_TRUE(warm.core_cache.installed);
+  EXPECT_TRUE(warm.translit_cache.installed);
+  EXPECT_FALSE(warm.core_cache.written || warm.translit_cache.written) << "nothing was built, nothing to write";
+  const EngineAssets& a = warm.engine.assets();
+  EXPECT_TRUE(a.translit.is_mapped());
+  EXPECT_TRUE(a.translit_prefix.is_mapped());
+  EXPECT_TRUE(a.indexes.abbrev_map.is_mapped());
+  EXPECT_TRUE(a.indexes.prefix_idx.is_mapped());
+  EXPECT_TRUE(a.side.stem_bigram.is_mapped());
+  const auto read = files_read(warm);
+  for (const char* file : {"mvf_translit.tsv", "mvf_phrase_code.tsv", "mvf_stem_bigram.tsv"}) {
+    EXPECT_EQ(std::count(read.begin(), read.end(), file), 0) << file << " comes from a cache";
+  }
+  EXPECT_EQ(answers(warm.engine), answers(cold.engine));
+  EXPECT_GT(a.indexes.abbrev_map.size(), 0u);
+  EXPECT_FALSE(warm.engine.save_core_aux(folder_.path(""))) << "mapped indexes are not written back";
+  EXPECT_FALSE(warm.engine.save_translit_aux(folder_.path("")));
+  EXPECT_EQ(sha256(testing::read_bytes(lexicon())), lexicon_digest) << "opening never writes the lexicon";
+}
+
+// A cache that does not fit is never trusted: the open rebuilds from the
+// tables, answers as before and writes a fitting cache again.
+TEST_F(CachedFolder, DamagedOrForeignCachesAreRefusedAndRebuilt) {
+  const std::string expected = answers(open(lexicon()).engine);
+  const Bytes core = testing::read_bytes(path("mvf_core.aux"));
+  const Bytes translit = testing::read_bytes(path("mvf_translit.aux"));
+  LanguageFolder other;
+  write_folder(other, 41);
+  open(other.lexicon_path("mvf"));
+  const Bytes other_core = testing::read_bytes(other.path("mvf_core.aux"));
+  const Bytes other_translit = testing::read_bytes(other.path("mvf_translit.aux"));
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes& core, Bytes& translit)> damage;
+    Refusal refusal;
+  };
+  const std::vector<Case> cases = {
+      {"another lexicon's caches",
+       [&](Bytes& c, Bytes& t) {
+         c = other_core;
+         t = other_translit;
+       },
+       Refusal::kFingerprint},
+      {"a flipped byte in the header",
+       [](Bytes& c, Bytes& t) {
+         c[1] ^= 0x20;
+         t[1] ^= 0x20;
+       },
+       Refusal::kHeader},
+      {"a truncated section",
+       [](Bytes& c, Bytes& t) {
+         c.resize(c.size() - 3);
+         t.resize(t.size() - 3);
+       },
+       Refusal::kSections},
+      {"codes out of order",
+       [](Bytes& c, Bytes& t) {
+         // The first code of the transliteration cache ("code0") made
+         // greater than the next; the core cache's first key likewise.
+         t[24 + 8 * 15] = 'z';
+         c[24 + 8 * 26] = 0xE2;
+       },
+       Refusal::kStructure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged_core = core;
+    Bytes damaged_translit = translit;
+    c.damage(damaged_core, damaged_translit);
+    testing::write_bytes(path("mvf_core.aux"), damaged_core);
+    testing::write_bytes(path("mvf_translit.aux"), damaged_translit);
+    const OpenedEngine rebuilt = open(lexicon());
+    EXPECT_FALSE(rebuilt.core_cache.installed);
+    EXPECT_FALSE(rebuilt.translit_cache.installed);
+    EXPECT_EQ(rebuilt.translit_cache.refusal, c.refusal);
+    EXPECT_TRUE(rebuilt.core_cache.refusal.has_value());
+    EXPECT_TRUE(rebuilt.core_cache.written && rebuilt.translit_cache.written);
+    const auto read = files_read(rebuilt);
+    EXPECT_EQ(std::count(read.begin(), read.end(), "mvf_translit.tsv"), 1);
+    EXPECT_EQ(answers(rebuilt.engine), expected);
+    EXPECT_EQ(testing::read_bytes(path("mvf_core.aux")), core);
+    EXPECT_EQ(testing::read_bytes(path("mvf_translit.aux")), translit);
+    EXPECT_TRUE(open(lexicon()).translit_cache.installed);
+  }
+}
+
+TEST_F(CachedFolder, WithoutTheTableARefusedCacheOrTheMissingTableEndsTheOpen) {
+  std::filesystem::remove(path("mvf_translit.tsv"));
+  const auto missing = open_engine(lexicon(), 0);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message,
+            "explicit transliteration source is missing or unreadable: " + path("mvf_translit.tsv").string());
+  testing::write_bytes(path("mvf_translit.aux"), Bytes(100, 0));
+  const auto refused = open_engine(lexicon(), 0);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message,
+            "required transliteration aux is missing, invalid or has an unsupported format: " +
+                path("mvf_translit.aux").string());
+}
+
+TEST_F(CachedFolder, CachedStemBigramsOutliveTheirTableAndWritingIsOptional) {
+  open(lexicon(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("mvf_core.aux"))) << "writing was not asked for";
+  open(lexicon());
+  folder_.write("mvf_stem_bigram.tsv", "");
+  const OpenedEngine warm = open(lexicon());
+  EXPECT_EQ(warm.engine.assets().side.stem_bigram.size(), 1u) << "the table is not read while the cache fits";
+}
+
+// Written while the abbreviation map came from the transliteration cache,
+// the core cache holds none; the transliteration cache brings it back.
+TEST_F(CachedFolder, CoreCacheWrittenBesideAMappedAbbreviationMapLeavesItOut) {
+  const std::string expected = answers(open(lexicon()).engine);
+  std::filesystem::remove(path("mvf_core.aux"));
+  const OpenedEngine partial = open(lexicon());
+  EXPECT_TRUE(partial.translit_cache.installed);
+  EXPECT_TRUE(partial.core_cache.written);
+  const auto core = aux_cache::open_generic(path("mvf_core.aux"), core_aux::kMagic, core_aux::kVersion,
+                                            partial.engine.assets().core_aux_fingerprint(), core_aux::kSectionCount, {});
+  ASSERT_TRUE(core.ok());
+  for (std::size_t s = core_aux::kAbbrevMap; s < core_aux::kSectionCount; ++s) EXPECT_EQ((*core)->sec_len(s), 0u);
+  EXPECT_EQ(answers(open(lexicon()).engine), expected);
+}
+
+TEST(CacheLanguages, OtherLanguagesWriteButNeverReadATransliterationCache) {
+  LanguageFolder folder;
+  folder.lexicon("latin", {{"a", 1}, {"b", 2}});
+  folder.write("latin_translit.tsv", "a\tx\n");
+  const auto first = open_engine(folder.lexicon_path("latin"), kOpenWriteCaches);
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(first->translit_cache.written);
+  const auto second = open_engine(folder.lexicon_path("latin"), kOpenWriteCaches);
+  ASSERT_TRUE(second.ok());
+  EXPECT_TRUE(second->core_cache.installed);
+  EXPECT_FALSE(second->translit_cache.installed);
+  EXPECT_FALSE(second->translit_cache.refusal) << "not tried";
+  EXPECT_EQ(second->engine.translit_exact_ids_pub("x"), std::vector<std::uint32_t>{0});
+  // A language without a table opens without one.
+  std::filesystem::remove(folder.path("latin_translit.tsv"));
+  EXPECT_TRUE(open_engine(folder.lexicon_path("latin"), 0).ok());
+}
+
+TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
+  LanguageFolder folder;
+  std::vector<WordValue> words = {{"中", 9}, {"中国", 8}, {"种", 3}, {"国", 5}, {"西安", 2}, {"先", 4}};
+  folder.lexicon("zh", words);
+  folder.write("zh_translit.tsv", "中\tzhong\n中国\tzhong'guo\n种\tzhong\n国\tguo\n西安\txi'an\n先\txian\n");
+  const auto cold = open_engine(folder.lexicon_path("zh"), kOpenWriteCaches);
+  ASSERT_TRUE(cold.ok()) << cold.error().message;
+  const auto warm = open_engine(folder.lexicon_path("zh"), kOpenWriteCaches);
+  ASSERT_TRUE(warm.ok());
+  ASSERT_TRUE(warm->translit_cache.installed);
+  const auto* index = warm->engine.assets().translit.prefix_index();
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->is_mapped());
+  EXPECT_EQ(index->node_count(), cold->engine.assets().translit.prefix_index()->node_count());
+
+  const auto& table = *warm->engine.assets().zh->table;
+  for (const Engine* engine : {&cold->engine, &warm->engine}) {
+    const auto zhong = engine->indexed_translit_step_controlled({}, *table.sid_of("zhong"), nullptr).value();
+    EXPECT_EQ(zhong.ids, (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
+    const auto guo = engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
+    EXPECT_EQ(guo.ids, (std::vector<std::uint32_t>{1})) << "中国";
+    EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
+  }
+}
+
+}  // namespace
+}  // namespace ime::engine
