@@ -1,13 +1,14 @@
 #!/bin/sh
-# The built language folders: each opens (Chinese: its lexicon and tables
-# only, since a Chinese engine needs the lexical prefix index, which is not
-# built yet), holds common words of its language, and names its sources.
+# The built language folders: each opens, holds common words of its language
+# and names its sources; Chinese readings walk through the lexical prefix
+# index, built from the table and mapped from the cache alike.
 set -eu
 imetool="$1"
 TOLV_LANGDATA="$2"
 export TOLV_LANGDATA
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+zh=$(mktemp -d)
+trap 'rm -rf "$out" "$zh"' EXIT
 
 fail() {
   echo "language folders: $*" >&2
@@ -25,7 +26,7 @@ opens() {
   lang="$1"
   min="$2"
   shift 2
-  "$imetool" open "$lang" > "$out" || fail "$lang does not open"
+  "$imetool" open --no-cache-write "$lang" > "$out" || fail "$lang does not open"
   grep -qx "language: $lang" "$out" || fail "$lang: wrong language code"
   words=$(sed -n 's/^words: //p' "$out")
   [ "$words" -ge "$min" ] || fail "$lang: $words words, expected at least $min"
@@ -51,8 +52,23 @@ opens mvf 40
 lookup mvf ᠠ ᠡ ᠢ ᠣ ᠤ ᠮ ᠨ ᠭ
 grep -qx "ᠠ	a" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no Latin key for the letter a"
 
-if "$imetool" open zh > /dev/null 2> "$out"; then fail "zh: the engine opened without a lexical prefix index"; fi
-grep -q 'lexical prefix index' "$out" || fail "zh: unexpected failure: $(cat "$out")"
+opens zh 300000 zh_translit.tsv zh_reading.tsv zh_s2t.tsv
+grep -Eq '^lexical prefix index: [0-9]{6,} nodes, ' "$out" || fail "zh: no lexical prefix index: $(grep '^lexical' "$out")"
+# walks FILE: the reading walks of a copy of the folder, built or cached.
+walks() {
+  "$imetool" open --reading "zhong'guo" --reading "ni'hao" --reading "bei'jing" "$zh/zh.imlx" > "$out" ||
+    fail "zh: the copy does not open"
+  grep '^  ' "$out" > "$1"
+}
+cp "$TOLV_LANGDATA/zh/zh.imlx" "$TOLV_LANGDATA/zh/"*.tsv "$zh/"
+walks "$zh/built"
+grep -q "^cache zh_translit.aux: none, built, written" "$out" || fail "zh: no transliteration cache written"
+grep -Eq '^  guo \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:中国( |$)' "$zh/built" || fail "zh: zhong'guo does not reach 中国"
+grep -Eq '^  hao \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:你好( |$)' "$zh/built" || fail "zh: ni'hao does not reach 你好"
+grep -Eq '^  jing \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:北京( |$)' "$zh/built" || fail "zh: bei'jing does not reach 北京"
+walks "$zh/mapped"
+grep -q "^cache zh_translit.aux: installed (mapped)" "$out" || fail "zh: the transliteration cache is not used"
+cmp -s "$zh/built" "$zh/mapped" || fail "zh: the cached index walks differently"
 "$imetool" imlx-info "$TOLV_LANGDATA/zh/zh.imlx" > "$out"
 grep -qx 'checksum: ok' "$out" || fail "zh: lexicon checksum: $(cat "$out")"
 lookup zh 的 了 我们 中国 你好 谢谢 电脑 北京
