@@ -63,7 +63,8 @@ void print_cache(const ime::engine::CacheReport& cache, bool writing) {
     return;
   }
   if (!cache.refusal) {
-    std::cout << "not used by this language\n";
+    // Written all the same when its indexes were built; never read.
+    std::cout << "not used by this language" << (cache.written ? ", written\n" : "\n");
     return;
   }
   if (*cache.refusal == ime::aux_cache::Refusal::kMissing)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <concepts>
-#include <ranges>
 
 namespace ime {
 
@@ -12,9 +10,14 @@ namespace ime {
 // indexes only.
 template <std::unsigned_integral Index, class Before>
 Index first_where_not(Index lo, Index hi, Before before) {
-  const auto indexes = std::views::iota(lo, hi);
-  const auto at = std::ranges::partition_point(indexes, before);
-  return at == indexes.end() ? hi : *at;
+  while (lo < hi) {
+    const Index mid = lo + (hi - lo) / 2;
+    if (before(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 }  // namespace ime

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/fatal.h"
+#include "base/index_search.h"
 #include "base/little_endian.h"
 
 namespace ime::lexical_prefix_index {
@@ -47,18 +48,6 @@ bool beyond(std::string_view reading, std::string_view prefix, std::uint8_t limi
   const int order = reading.substr(0, prefix.size()).compare(prefix);
   if (order != 0) return order > 0;
   return reading.size() > prefix.size() && static_cast<std::uint8_t>(reading[prefix.size()]) > limit;
-}
-
-template <class Pred>
-std::uint32_t first_true(std::uint32_t lo, std::uint32_t hi, Pred pred) {
-  while (lo < hi) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (pred(mid))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
 }
 
 void append_node(std::vector<std::uint8_t>& out, const Node& node) {
@@ -167,13 +156,13 @@ Result<Index, QueryCancelled> Index::build(std::uint32_t n, const ReadingAt& rea
     for (const auto& [label, entry] : children) {
       if (cancelled(token)) return QueryCancelled{};
       const std::string_view prefix = reading(entry).substr(0, depth + label.size());
-      const std::uint32_t exact_start = first_true(cs, ce, [&](std::uint32_t i) { return reading(i) >= prefix; });
+      const std::uint32_t exact_start = first_where_not(cs, ce, [&](std::uint32_t i) { return reading(i) < prefix; });
       const std::uint32_t exact_end =
-          first_true(exact_start, ce, [&](std::uint32_t i) { return reading(i) > prefix; });
+          first_where_not(exact_start, ce, [&](std::uint32_t i) { return reading(i) <= prefix; });
       const std::uint32_t continuing_start =
-          first_true(exact_end, ce, [&](std::uint32_t i) { return beyond(reading(i), prefix, '&'); });
+          first_where_not(exact_end, ce, [&](std::uint32_t i) { return !beyond(reading(i), prefix, '&'); });
       const std::uint32_t continuing_end =
-          first_true(continuing_start, ce, [&](std::uint32_t i) { return beyond(reading(i), prefix, '\''); });
+          first_where_not(continuing_start, ce, [&](std::uint32_t i) { return !beyond(reading(i), prefix, '\''); });
       edges.push_back(label_index(labels, label));
       nodes.push_back({exact_start, exact_end, continuing_start, continuing_end, 0});
       depths.push_back(static_cast<std::uint32_t>(prefix.size() + 1));
@@ -331,24 +320,15 @@ Result<SidStep, QueryCancelled> Index::step_sid(Cursor cursor, Sid sid, const Im
   }
   const std::uint32_t n = cursor.tag == CursorTag::kRoot ? 0 : cursor.payload;
   const SyllableLabelRange range = label_range(sid);
-  const auto [f, g] = edges_of(n);
+  const std::uint32_t f = edges_of(n).first;
+  const std::uint32_t g = edges_of(n).second;
   bool stopped = false;
   // The first edge whose label is not below `key`; every probe reads the token.
   const auto first_edge_from = [&](std::uint32_t key) {
-    std::uint32_t lo = f;
-    std::uint32_t hi = g;
-    while (lo < hi) {
-      if (cancelled(token)) {
-        stopped = true;
-        return lo;
-      }
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (edge_label(mid) < key)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
+    return first_where_not(f, g, [&](std::uint32_t e) {
+      stopped = stopped || cancelled(token);
+      return edge_label(e) < key;
+    });
   };
   const std::uint32_t e1 = first_edge_from(range.lo);
   if (stopped) return QueryCancelled{};

@@ -53,9 +53,11 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
         std::uint64_t{load_le<std::uint32_t>(values + 12 * i)} + load_le<std::uint32_t>(values + 12 * i + 4);
     if (end > map.sec_len(kAbbrevTexts)) return false;
   }
+  // The views find keys by binary search: every keyed group must be in byte
+  // order, not only the codes.
   return map.validate_str_entries(kCodes, kCodeEntries, true) &&
-         map.validate_str_entries(kPrefixKeys, kPrefixPairs, false) &&
-         map.validate_str_entries(kAbbrevKeys, kAbbrevPairs, false) &&
+         map.validate_str_entries(kPrefixKeys, kPrefixPairs, true) &&
+         map.validate_str_entries(kAbbrevKeys, kAbbrevPairs, true) &&
          map.validate_str_entries(kAbbrevValues, 12, kAbbrevTexts, 0, map.triple_len(kAbbrevValues));
 }
 

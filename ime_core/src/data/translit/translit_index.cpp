@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/fatal.h"
+#include "base/index_search.h"
 #include "base/little_endian.h"
 #include "data/aux_cache/translit_aux.h"
 
@@ -68,16 +69,7 @@ std::uint32_t TranslitIndex::word_at(std::size_t i) const {
 }
 
 std::size_t TranslitIndex::lower_bound(std::string_view text, std::size_t n) const {
-  std::size_t lo = 0;
-  std::size_t hi = std::min(n, size_);
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (code_at(mid) < text)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return first_where_not(std::size_t{0}, std::min(n, size_), [&](std::size_t i) { return code_at(i) < text; });
 }
 
 }  // namespace ime::translit

@@ -12,7 +12,7 @@
 namespace ime::translit {
 namespace {
 
-std::vector<CodePair> parse_lines(std::span<const std::string_view> lines, const format::Lexicon& lexicon) {
+std::vector<CodePair> parse_lines(std::span<const std::string_view> lines, const WordLookup& word_id) {
   std::vector<CodePair> pairs;
   pairs.reserve(lines.size());
   std::optional<std::string_view> previous_word;
@@ -24,7 +24,7 @@ std::vector<CodePair> parse_lines(std::span<const std::string_view> lines, const
     const std::string_view rest = line.substr(tab + 1);
     if (word != previous_word) {
       previous_word = word;
-      previous_id = lexicon.word_id(word);
+      previous_id = word_id(word);
     }
     if (previous_id) pairs.push_back({rest.substr(0, rest.find('\t')), *previous_id});
   }
@@ -52,8 +52,7 @@ std::vector<std::string_view> table_lines(std::string_view text) {
   return lines;
 }
 
-ParsedTable parse_translit_table(std::string_view text, const format::Lexicon& lexicon,
-                                           const BuildWorkers& workers) {
+ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id, const BuildWorkers& workers) {
   const std::vector<std::string_view> lines = table_lines(text);
   const unsigned threads = load_threads(lines.size(), workers.parse_lines, workers.parallelism);
   const std::size_t chunk = std::max<std::size_t>(1, (lines.size() + threads - 1) / threads);
@@ -61,7 +60,7 @@ ParsedTable parse_translit_table(std::string_view text, const format::Lexicon& l
   for (std::size_t start = 0; start < lines.size(); start += chunk) {
     const std::span<const std::string_view> part(lines.data() + start, std::min(chunk, lines.size() - start));
     parsers.push_back(std::make_unique<ScopedWorker<std::vector<CodePair>>>(
-        [part, &lexicon] { return parse_lines(part, lexicon); }));
+        [part, &word_id] { return parse_lines(part, word_id); }));
   }
   ParsedTable parsed;
   parsed.lines = lines.size();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "chinese/pinyin/syllable_table.h"
-#include "data/format/lexicon.h"
 #include "data/translit/translit_index.h"
 
 namespace ime::translit {
@@ -27,6 +28,10 @@ struct CodePair {
 // The lines of a table text.
 std::vector<std::string_view> table_lines(std::string_view text);
 
+// The id of a lexicon word, by exact bytes; none for other texts. Called from
+// several workers at once.
+using WordLookup = std::function<std::optional<std::uint32_t>(std::string_view)>;
+
 struct ParsedTable {
   std::vector<CodePair> pairs;  // one per usable line, in file order
   std::size_t lines = 0;        // lines that are not empty
@@ -34,8 +39,7 @@ struct ParsedTable {
 
 // Consecutive chunks of lines are parsed on scoped workers; a line repeating
 // the previous line's word reuses its lookup.
-ParsedTable parse_translit_table(std::string_view text, const format::Lexicon& lexicon,
-                                           const BuildWorkers& workers);
+ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id, const BuildWorkers& workers);
 
 // Ascending by code bytes, then word id. Large tables are bucketed by the
 // first code byte and the buckets sorted on scoped workers; equal pairs are

@@ -16,7 +16,8 @@ Result<LoadCount> Engine::load_translit(const std::filesystem::path& path, const
   if (!text) return LoadCount{};
   const format::Lexicon& lexicon = assets->lexicon;
 
-  translit::ParsedTable parsed = translit::parse_translit_table(*text, lexicon, workers);
+  const translit::WordLookup word_id = [&lexicon](std::string_view word) { return lexicon.word_id(word); };
+  translit::ParsedTable parsed = translit::parse_translit_table(*text, word_id, workers);
   std::vector<translit::CodePair>& pairs = parsed.pairs;
   translit::sort_code_pairs(pairs, workers);
 

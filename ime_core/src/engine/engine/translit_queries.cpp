@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/fatal.h"
+#include "base/index_search.h"
 #include "engine/engine/engine.h"
 #include "text/utf8.h"
 
@@ -208,19 +209,9 @@ std::pair<std::uint32_t, std::uint32_t> Engine::zh_trigram_successor_range(std::
   const format::Lexicon& lexicon = assets_->lexicon;
   const std::uint32_t t = lexicon.tri_ctx_count();
   if (t == 0) return {0, 0};
-  const auto first_above = [&](std::uint32_t lo, auto before) {
-    std::uint32_t hi = t;
-    while (lo < hi) {
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (before(lexicon.tri_ctx_at(mid).first))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
-  };
-  const std::uint32_t start = first_above(0, [w](std::uint32_t first) { return first < w; });
-  const std::uint32_t end = first_above(start, [w](std::uint32_t first) { return first <= w; });
+  const auto first = [&](std::uint32_t j) { return lexicon.tri_ctx_at(j).first; };
+  const std::uint32_t start = first_where_not(std::uint32_t{0}, t, [&](std::uint32_t j) { return first(j) < w; });
+  const std::uint32_t end = first_where_not(start, t, [&](std::uint32_t j) { return first(j) <= w; });
   return {start, end};
 }
 

@@ -39,12 +39,17 @@ class TranslitTable : public ::testing::Test {
  protected:
   TranslitTable() : lexicon_(folder_.lexicon("mvf", {{"a", 1}, {"b", 2}, {"c", 3}})) {}
 
+  ParsedTable parse_table(std::string_view text, const BuildWorkers& workers = {}) {
+    return parse_translit_table(text, word_id_, workers);
+  }
+
   std::vector<std::pair<std::string, std::uint32_t>> parse(std::string_view text, const BuildWorkers& workers = {}) {
-    return plain(parse_translit_table(text, lexicon_, workers).pairs);
+    return plain(parse_translit_table(text, word_id_, workers).pairs);
   }
 
   LanguageFolder folder_;
   format::Lexicon lexicon_;
+  WordLookup word_id_ = [this](std::string_view word) { return lexicon_.word_id(word); };
 };
 
 TEST_F(TranslitTable, TakesWordAndCodeOfEveryUsableLine) {
@@ -58,7 +63,7 @@ TEST_F(TranslitTable, TakesWordAndCodeOfEveryUsableLine) {
       "b\tbee\n"               // repeats stay
       "a\tay\r\n"              // CR before LF goes
       "c\tlast\r";             // a CR without LF stays
-  const ParsedTable parsed = parse_translit_table(text, lexicon_, {});
+  const ParsedTable parsed = parse_table(text);
   EXPECT_EQ(plain(parsed.pairs), (std::vector<std::pair<std::string, std::uint32_t>>{
                                      {"bee", 1}, {"", 0}, {"sea", 2}, {"bee", 1}, {"ay", 0}, {"last\r", 2}}));
   EXPECT_EQ(parsed.lines, 8u);
@@ -70,7 +75,7 @@ TEST_F(TranslitTable, LineEndsDoNotChangeTheEntries) {
 }
 
 TEST_F(TranslitTable, SortsByCodeThenWord) {
-  auto parsed = parse_translit_table("c\tab\na\tb\nb\tab\na\ta\nc\t\n", lexicon_, {});
+  auto parsed = parse_table("c\tab\na\tb\nb\tab\na\ta\nc\t\n");
   sort_code_pairs(parsed.pairs, {});
   EXPECT_EQ(plain(parsed.pairs), (std::vector<std::pair<std::string, std::uint32_t>>{
                                      {"", 2}, {"a", 0}, {"ab", 1}, {"ab", 2}, {"b", 0}}));
@@ -87,8 +92,8 @@ TEST_F(TranslitTable, SameResultForAnyWorkerCount) {
   }
   const BuildWorkers one{1, 100, 100, 100};
   const BuildWorkers four{4, 100, 100, 100};
-  auto single = parse_translit_table(text, lexicon_, one);
-  auto split = parse_translit_table(text, lexicon_, four);
+  auto single = parse_table(text, one);
+  auto split = parse_table(text, four);
   EXPECT_EQ(plain(single.pairs), plain(split.pairs)) << "file order";
   sort_code_pairs(single.pairs, one);
   sort_code_pairs(split.pairs, four);
