@@ -97,7 +97,9 @@ void WarmOpen(benchmark::State& state, std::uint32_t flags) {
 }
 
 BENCHMARK_CAPTURE(ColdOpen, checksum, 0u)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ColdOpen, no_checksum, ime::engine::kOpenSkipChecksum)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ColdOpen, no_checksum, ime::engine::kOpenSkipChecksum)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(WarmOpen, checksum, 0u)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WarmOpen, no_checksum, ime::engine::kOpenSkipChecksum)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +161,8 @@ void PrefixTop(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string& code = warm.codes()[i++ % warm.codes().size()];
-    benchmark::DoNotOptimize(warm.engine().translit_prefix_top_controlled(code.substr(0, 6), 16, 400, nullptr));
+    benchmark::DoNotOptimize(
+        warm.engine().translit_prefix_top_controlled(code.substr(0, 6), 16, 400, nullptr));
   }
 }
 BENCHMARK(PrefixTop);
@@ -189,8 +192,8 @@ void print_warm_memory() {
     total += entry.file_size();
   }
   std::cout << "  all: " << total / 1024 << " KiB\nA warm open in a fresh process:\n";
-  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --open-only '" +
-                              folder.lexicon().string() + "'";
+  const std::string command =
+      "'" + fs::read_symlink("/proc/self/exe").string() + "' --open-only '" + folder.lexicon().string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
   char buffer[256];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << "  " << buffer;

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& path = fuzz::write_input(data, size);
   const auto map = aux_cache::open(path, fuzz::header_fingerprint(data, size), kWords);
   if (!map) return 0;
-  for (const pinyin::SyllableTable* syllables : {&table(), static_cast<const pinyin::SyllableTable*>(nullptr)}) {
+  for (const pinyin::SyllableTable* syllables :
+       {&table(), static_cast<const pinyin::SyllableTable*>(nullptr)}) {
     const auto index = translit::TranslitIndex::mapped(*map, syllables);
     if (!index) continue;
     for (std::size_t i = 0; i < index->size(); ++i) {

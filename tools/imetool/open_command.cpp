@@ -71,7 +71,9 @@ void print_cache(const ime::engine::CacheReport& cache, bool writing) {
     std::cout << "none, built";
   else
     std::cout << "refused (" << ime::aux_cache::refusal_text(*cache.refusal) << "), rebuilt";
-  std::cout << (cache.written ? ", written\n" : writing ? ", not written\n" : ", not written (writing off)\n");
+  std::cout << (cache.written ? ", written\n"
+                : writing     ? ", not written\n"
+                              : ", not written (writing off)\n");
 }
 
 void print_translit(const EngineAssets& a) {
@@ -79,9 +81,10 @@ void print_translit(const EngineAssets& a) {
             << (a.translit.is_mapped() ? " (mapped)" : "") << '\n'
             << "translit_prefix: " << a.translit_prefix.size() << " keys\n";
   if (const lpi::Index* index = a.translit.prefix_index()) {
-    std::cout << "lexical prefix index: " << index->node_count() << " nodes, " << index->edge_count() << " edges, "
-              << index->label_count() << " labels, " << index->syllable_count() << " syllables, "
-              << index->sid_count() << " label syllables" << (index->is_mapped() ? " (mapped)" : "") << '\n';
+    std::cout << "lexical prefix index: " << index->node_count() << " nodes, " << index->edge_count()
+              << " edges, " << index->label_count() << " labels, " << index->syllable_count()
+              << " syllables, " << index->sid_count() << " label syllables"
+              << (index->is_mapped() ? " (mapped)" : "") << '\n';
   }
 }
 
@@ -145,7 +148,8 @@ int print_reading_walk(const ime::engine::Engine& engine, const std::string& rea
   lpi::Cursor cursor;
   std::size_t start = 0;
   std::cout << "reading " << reading << ": root prior "
-            << shortest(engine.translit_range_prior_controlled(0, a.translit.size(), nullptr).value()) << '\n';
+            << shortest(engine.translit_range_prior_controlled(0, a.translit.size(), nullptr).value())
+            << '\n';
   while (true) {
     const std::size_t end = reading.find('\'', start);
     const std::string piece = reading.substr(start, end - start);
@@ -154,11 +158,13 @@ int print_reading_walk(const ime::engine::Engine& engine, const std::string& rea
     const auto step = engine.indexed_translit_step_controlled(cursor, *sid, nullptr).value();
     const auto mask = engine.indexed_translit_mask_controlled(step.cursor, nullptr).value();
     std::size_t next_syllables = 0;
-    for (const std::uint64_t word : mask) next_syllables += static_cast<std::size_t>(__builtin_popcountll(word));
+    for (const std::uint64_t word : mask)
+      next_syllables += static_cast<std::size_t>(__builtin_popcountll(word));
     std::cout << "  " << piece << " (sid " << *sid << "): " << cursor_text(step.cursor) << ", continuing "
               << range_text(step.continuing) << ", prior "
               << shortest(
-                     engine.translit_range_prior_controlled(step.continuing.start, step.continuing.end, nullptr)
+                     engine
+                         .translit_range_prior_controlled(step.continuing.start, step.continuing.end, nullptr)
                          .value())
               << ", " << next_syllables << " syllables follow, exact ";
     print_words(a, step.ids);
@@ -169,7 +175,8 @@ int print_reading_walk(const ime::engine::Engine& engine, const std::string& rea
   const lpi::Cursor from[] = {cursor};
   const auto steps = engine.indexed_reading_steps_controlled(from, nullptr).value();
   std::vector<lpi::EntryRange> ranges;
-  for (const auto& step : steps) ranges.insert(ranges.end(), step.exact_ranges.begin(), step.exact_ranges.end());
+  for (const auto& step : steps)
+    ranges.insert(ranges.end(), step.exact_ranges.begin(), step.exact_ranges.end());
   std::cout << "  next: " << steps.size() << " syllables, words of one more syllable: ";
   print_words(a, engine.indexed_reading_words_controlled(ranges, nullptr).value());
   return 0;

@@ -72,7 +72,8 @@ bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phras
   std::uint32_t previous = 0;
   for (std::uint64_t i = 0; i < map.pair_len(kFvsTexts + 1); ++i) {
     const auto start = load_le<std::uint32_t>(fvs + 8 * i);
-    if (start < previous || start > map.sec_len(kFvsTexts) || load_le<std::uint32_t>(fvs + 8 * i + 4) >= words)
+    if (start < previous || start > map.sec_len(kFvsTexts) ||
+        load_le<std::uint32_t>(fvs + 8 * i + 4) >= words)
       return false;
     previous = start;
   }

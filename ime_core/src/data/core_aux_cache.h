@@ -66,8 +66,8 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
 // bound, keys are in byte order and every key and value text lies on
 // character boundaries.
 aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint,
-                                              std::uint32_t word_count, std::uint32_t phrase_count,
-                                              std::uint64_t bigram_contexts, std::uint64_t trigram_contexts);
+                          std::uint32_t word_count, std::uint32_t phrase_count, std::uint64_t bigram_contexts,
+                          std::uint64_t trigram_contexts);
 
 // Keys in section s, pairs in s + 1, u32 values in s + 2: pairs ordered and
 // inside their sections, every value below `bound`.

@@ -156,13 +156,14 @@ Result<Index, QueryCancelled> Index::build(std::uint32_t n, const ReadingAt& rea
     for (const auto& [label, entry] : children) {
       if (cancelled(token)) return QueryCancelled{};
       const std::string_view prefix = reading(entry).substr(0, depth + label.size());
-      const std::uint32_t exact_start = first_where_not(cs, ce, [&](std::uint32_t i) { return reading(i) < prefix; });
+      const std::uint32_t exact_start =
+          first_where_not(cs, ce, [&](std::uint32_t i) { return reading(i) < prefix; });
       const std::uint32_t exact_end =
           first_where_not(exact_start, ce, [&](std::uint32_t i) { return reading(i) <= prefix; });
       const std::uint32_t continuing_start =
           first_where_not(exact_end, ce, [&](std::uint32_t i) { return !beyond(reading(i), prefix, '&'); });
-      const std::uint32_t continuing_end =
-          first_where_not(continuing_start, ce, [&](std::uint32_t i) { return !beyond(reading(i), prefix, '\''); });
+      const std::uint32_t continuing_end = first_where_not(
+          continuing_start, ce, [&](std::uint32_t i) { return !beyond(reading(i), prefix, '\''); });
       edges.push_back(label_index(labels, label));
       nodes.push_back({exact_start, exact_end, continuing_start, continuing_end, 0});
       depths.push_back(static_cast<std::uint32_t>(prefix.size() + 1));
@@ -180,7 +181,7 @@ Result<Index, QueryCancelled> Index::build(std::uint32_t n, const ReadingAt& rea
 }
 
 Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<const aux_cache::AuxMap> map,
-                                                             const pinyin::SyllableTable* table) {
+                                                              const pinyin::SyllableTable* table) {
   if (map->section_count() != kCacheSections) return InvalidIndex{};
   const auto header = map->bytes(kHeaderSection);
   if (header.size() != kHeaderSize || u32_in(header, 0) != kFormatVersion) return InvalidIndex{};
@@ -189,13 +190,15 @@ Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<co
   const std::uint32_t syllables = u32_in(header, 3);
   if (entries != map->sec_len(kEntrySection) / 8) return InvalidIndex{};
   const auto identity = header.subspan(16, 32);
-  const Views views{map->bytes(kHeaderSection + 1), map->bytes(kHeaderSection + 2), map->bytes(kHeaderSection + 3),
-                    map->bytes(kHeaderSection + 4), map->bytes(kHeaderSection + 5)};
+  const Views views{map->bytes(kHeaderSection + 1), map->bytes(kHeaderSection + 2),
+                    map->bytes(kHeaderSection + 3), map->bytes(kHeaderSection + 4),
+                    map->bytes(kHeaderSection + 5)};
   if (table == nullptr) {
-    if (kind != kKindNone || syllables != 0 || std::any_of(identity.begin(), identity.end(), [](auto b) { return b; }))
+    if (kind != kKindNone || syllables != 0 ||
+        std::any_of(identity.begin(), identity.end(), [](auto b) { return b; }))
       return InvalidIndex{};
-    const bool empty = views.nodes.empty() && views.edges.empty() && views.ranges.empty() && views.offsets.empty() &&
-                       views.sids.empty();
+    const bool empty = views.nodes.empty() && views.edges.empty() && views.ranges.empty() &&
+                       views.offsets.empty() && views.sids.empty();
     if (!empty) return InvalidIndex{};
     return std::optional<Index>{};
   }
@@ -369,7 +372,7 @@ Result<SidMask, QueryCancelled> Index::mask_sids(Cursor cursor, const ImeQueryTo
 }
 
 Result<std::vector<ReadingStep>, QueryCancelled> Index::reading_steps(std::span<const Cursor> cursors,
-                                                                     const ImeQueryToken* token) const {
+                                                                      const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
   std::unordered_set<std::uint32_t> visited;
   std::vector<std::vector<std::uint32_t>> nodes_of(syllable_count_);
@@ -401,7 +404,8 @@ Result<std::vector<ReadingStep>, QueryCancelled> Index::reading_steps(std::span<
       if (cancelled(token)) return QueryCancelled{};
       step.cursors.push_back({CursorTag::kNode, c});
       const Node child = node(c);
-      if (child.exact_start != child.exact_end) step.exact_ranges.push_back({child.exact_start, child.exact_end});
+      if (child.exact_start != child.exact_end)
+        step.exact_ranges.push_back({child.exact_start, child.exact_end});
     }
     steps.push_back(std::move(step));
   }

@@ -111,7 +111,7 @@ class Index {
   // must describe an index built with that table over the cache's entries;
   // without one they must say that the language has none (then: no index).
   static Result<std::optional<Index>, InvalidIndex> from_mapped(std::shared_ptr<const aux_cache::AuxMap> map,
-                                                               const pinyin::SyllableTable* table);
+                                                                const pinyin::SyllableTable* table);
 
   // The six cache blocks of a built index; none for a mapped one.
   std::optional<Blocks> sections() const;
@@ -121,7 +121,7 @@ class Index {
   Result<SidStep, QueryCancelled> step_sid(Cursor cursor, Sid sid, const ImeQueryToken* token) const;
   Result<SidMask, QueryCancelled> mask_sids(Cursor cursor, const ImeQueryToken* token) const;
   Result<std::vector<ReadingStep>, QueryCancelled> reading_steps(std::span<const Cursor> cursors,
-                                                                const ImeQueryToken* token) const;
+                                                                 const ImeQueryToken* token) const;
 
   bool is_mapped() const { return mapped_; }
   std::uint32_t entry_count() const { return entry_count_; }

@@ -22,7 +22,9 @@ using aux_cache::Triple;
 using aux_cache::Triple16;
 using namespace ime::engine;
 
-std::shared_ptr<const aux_cache::AuxMap> or_null(const aux_cache::OpenedMap& map) { return map ? *map : nullptr; }
+std::shared_ptr<const aux_cache::AuxMap> or_null(const aux_cache::OpenedMap& map) {
+  return map ? *map : nullptr;
+}
 
 constexpr std::uint64_t kFingerprint = 0xC0DE;
 constexpr std::uint32_t kWords = 4;
@@ -260,7 +262,8 @@ TEST_F(CoreAuxCache, OtherKindsAndFingerprintsAreAbsent) {
       aux_cache::open_generic(path, aux_cache::magic_of("SVAX"), kVersion, kFingerprint, kSectionCount, {})
           .error(),
       aux_cache::Refusal::kHeader);
-  EXPECT_EQ(open(dir_ / "missing.aux", kFingerprint, kWords, kPhrases, 2, 1).error(), aux_cache::Refusal::kMissing);
+  EXPECT_EQ(open(dir_ / "missing.aux", kFingerprint, kWords, kPhrases, 2, 1).error(),
+            aux_cache::Refusal::kMissing);
 }
 
 void read_everything(const std::shared_ptr<const aux_cache::AuxMap>& map) {

@@ -29,16 +29,19 @@ Sid sid(std::string_view spelling) {
   return id.value_or(0);
 }
 
-Result<Index, QueryCancelled> build(const std::vector<std::string>& readings, const ImeQueryToken* token = nullptr) {
-  return Index::build(static_cast<std::uint32_t>(readings.size()),
-                      [&](std::uint32_t i) { return std::string_view(readings[i]); }, table(), token);
+Result<Index, QueryCancelled> build(const std::vector<std::string>& readings,
+                                    const ImeQueryToken* token = nullptr) {
+  return Index::build(
+      static_cast<std::uint32_t>(readings.size()),
+      [&](std::uint32_t i) { return std::string_view(readings[i]); }, table(), token);
 }
 
 // A transliteration cache whose entries are the readings (all of word 0) and
 // whose prefix index blocks are `blocks`.
 class CacheFile {
  public:
-  std::shared_ptr<const aux_cache::AuxMap> write(const std::vector<std::string>& readings, const Blocks& blocks) {
+  std::shared_ptr<const aux_cache::AuxMap> write(const std::vector<std::string>& readings,
+                                                 const Blocks& blocks) {
     std::string codes;
     std::vector<aux_cache::Pair> entries;
     for (const std::string& reading : readings) {
@@ -67,7 +70,8 @@ Cursor dead(std::uint32_t p) { return {CursorTag::kDead, p}; }
 // Sorted readings: two one-syllable words, a reading that ends with an
 // apostrophe, one with a doubled apostrophe and one that is not pinyin.
 // The apostrophe sorts below the letters.
-const std::vector<std::string> kReadings = {"an", "xi", "xi''an", "xi'an", "xi'an", "xi'an'", "xian", "xian'ren", "zz"};
+const std::vector<std::string> kReadings = {"an",     "xi",   "xi''an",   "xi'an", "xi'an",
+                                            "xi'an'", "xian", "xian'ren", "zz"};
 
 // Both forms of one index answer alike.
 enum class Form { kBuilt, kMapped };
@@ -157,7 +161,8 @@ TEST_P(LexicalPrefixIndex, MasksAndReadingStepsListTheSyllablesThatFollow) {
   const Cursor cursors[] = {xi, {}, node(0), dead(3), xi};
   const auto steps = index.reading_steps(cursors, nullptr).value();
   ASSERT_FALSE(steps.empty());
-  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.sid < b.sid; }));
+  EXPECT_TRUE(
+      std::is_sorted(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.sid < b.sid; }));
   const auto an = std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.sid == sid("an"); });
   ASSERT_NE(an, steps.end());
   // "an" follows the root and xi: two nodes, each visited once.
@@ -188,7 +193,8 @@ struct Expected {
 
 Expected brute_force(const std::vector<std::string>& readings, const std::string& prefix) {
   const auto first = [&](auto pred) {
-    return static_cast<std::uint64_t>(std::find_if(readings.begin(), readings.end(), pred) - readings.begin());
+    return static_cast<std::uint64_t>(std::find_if(readings.begin(), readings.end(), pred) -
+                                      readings.begin());
   };
   const auto after = [&](std::uint64_t from, auto pred) {
     std::uint64_t i = from;
@@ -199,7 +205,8 @@ Expected brute_force(const std::vector<std::string>& readings, const std::string
   const std::uint64_t exact_end = after(exact_start, [&](const std::string& r) { return r == prefix; });
   const std::string deeper = prefix + "'";
   const std::uint64_t cont_start = first([&](const std::string& r) { return r >= deeper; });
-  const std::uint64_t cont_end = after(cont_start, [&](const std::string& r) { return r.starts_with(deeper); });
+  const std::uint64_t cont_end =
+      after(cont_start, [&](const std::string& r) { return r.starts_with(deeper); });
   return {{exact_start, exact_end}, {cont_start, cont_end}};
 }
 
@@ -207,7 +214,8 @@ Expected brute_force(const std::vector<std::string>& readings, const std::string
 // (xi, xian, xiang, ...) and odd apostrophes, checked walk by walk against
 // whole-reading comparisons, in both forms.
 TEST(LexicalPrefixIndexWalks, AgreeWithWholeReadingComparisons) {
-  const std::vector<std::string> syllables = {"a", "an", "ang", "xi", "xian", "xiang", "er", "e", "ren", "li"};
+  const std::vector<std::string> syllables = {"a",     "an", "ang", "xi",  "xian",
+                                              "xiang", "er", "e",   "ren", "li"};
   std::mt19937 random(7);
   std::vector<std::string> readings;
   for (int i = 0; i < 600; ++i) {

@@ -114,7 +114,8 @@ OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, s
   for (std::size_t i = 0; i < n; ++i) {
     const auto length = load_le<std::uint64_t>(bytes.data() + kHeaderSize + 8 * i);
     const std::uint64_t start = align8(cursor);
-    if (start < cursor || length > std::numeric_limits<std::uint64_t>::max() - start) return Refusal::kSections;
+    if (start < cursor || length > std::numeric_limits<std::uint64_t>::max() - start)
+      return Refusal::kSections;
     const std::uint64_t end = start + length;
     if (end > bytes.size()) return Refusal::kSections;
     sections.push_back({start, length});
@@ -123,11 +124,12 @@ OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, s
   std::vector<bool> text_sections(n, false);
   for (const std::size_t s : string_sections) {
     const auto section = bytes.subspan(sections[s].offset, sections[s].length);
-    if (!utf8::is_valid({reinterpret_cast<const char*>(section.data()), section.size()})) return Refusal::kText;
+    if (!utf8::is_valid({reinterpret_cast<const char*>(section.data()), section.size()}))
+      return Refusal::kText;
     text_sections[s] = true;
   }
-  return std::shared_ptr<const AuxMap>(
-      std::make_shared<const AuxMap>(std::move(mapped).value(), std::move(sections), std::move(text_sections)));
+  return std::shared_ptr<const AuxMap>(std::make_shared<const AuxMap>(
+      std::move(mapped).value(), std::move(sections), std::move(text_sections)));
 }
 
 }  // namespace ime::aux_cache

@@ -54,8 +54,8 @@ bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::u
 // Maps the file and checks the header and the section table against the
 // expected kind and fingerprint; `string_sections` must be valid UTF-8. The
 // refusal names the first check that failed.
-OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic,
-                                           std::uint32_t version, std::uint64_t fingerprint, std::size_t n,
-                                           std::initializer_list<std::size_t> string_sections);
+OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
+                       std::uint64_t fingerprint, std::size_t n,
+                       std::initializer_list<std::size_t> string_sections);
 
 }  // namespace ime::aux_cache

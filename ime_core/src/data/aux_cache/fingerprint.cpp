@@ -11,7 +11,9 @@ namespace {
 class Fingerprint {
  public:
   void bytes(std::span<const std::uint8_t> data) { state_ = fnv1a64(data, state_); }
-  void text(std::string_view data) { bytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}); }
+  void text(std::string_view data) {
+    bytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+  }
   template <class T>
   void le(T value) {
     std::uint8_t out[sizeof(T)];
@@ -47,8 +49,8 @@ std::uint64_t core_fingerprint(const format::Lexicon& lexicon) {
   // The file version, the counts, then the builders' limits: prefix length,
   // ids per prefix, prediction fallback size, phrases considered, values per
   // abbreviation and keys per phrase.
-  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(), lexicon.tri_ctx_count(),
-               lexicon.uni_total(), 4, 40, 16, 400000, 20, 16});
+  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
+               lexicon.tri_ctx_count(), lexicon.uni_total(), 4, 40, 16, 400000, 20, 16});
   return hash.value();
 }
 

@@ -36,7 +36,8 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
   std::uint32_t previous_start = 0;
   for (std::uint64_t i = 0; i < map.pair_len(kCodeEntries); ++i) {
     const auto start = load_le<std::uint32_t>(entries + 8 * i);
-    if (start < previous_start || start > code_bytes || load_le<std::uint32_t>(entries + 8 * i + 4) >= word_count)
+    if (start < previous_start || start > code_bytes ||
+        load_le<std::uint32_t>(entries + 8 * i + 4) >= word_count)
       return false;
     previous_start = start;
   }

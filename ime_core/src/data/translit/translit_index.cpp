@@ -54,7 +54,9 @@ Result<TranslitIndex, aux_cache::Refusal> TranslitIndex::mapped(std::shared_ptr<
   return out;
 }
 
-std::uint32_t TranslitIndex::start_at(std::size_t i) const { return load_le<std::uint32_t>(entries_ + 8 * i); }
+std::uint32_t TranslitIndex::start_at(std::size_t i) const {
+  return load_le<std::uint32_t>(entries_ + 8 * i);
+}
 
 std::string_view TranslitIndex::code_at(std::size_t i) const {
   if (i >= size_) fatal("transliteration entry out of range");
@@ -69,7 +71,8 @@ std::uint32_t TranslitIndex::word_at(std::size_t i) const {
 }
 
 std::size_t TranslitIndex::lower_bound(std::string_view text, std::size_t n) const {
-  return first_where_not(std::size_t{0}, std::min(n, size_), [&](std::size_t i) { return code_at(i) < text; });
+  return first_where_not(std::size_t{0}, std::min(n, size_),
+                         [&](std::size_t i) { return code_at(i) < text; });
 }
 
 }  // namespace ime::translit

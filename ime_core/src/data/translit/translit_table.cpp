@@ -31,7 +31,9 @@ std::vector<CodePair> parse_lines(std::span<const std::string_view> lines, const
   return pairs;
 }
 
-std::uint8_t first_byte(std::string_view code) { return code.empty() ? 0 : static_cast<std::uint8_t>(code[0]); }
+std::uint8_t first_byte(std::string_view code) {
+  return code.empty() ? 0 : static_cast<std::uint8_t>(code[0]);
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ std::vector<std::string_view> table_lines(std::string_view text) {
   return lines;
 }
 
-ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id, const BuildWorkers& workers) {
+ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id,
+                                 const BuildWorkers& workers) {
   const std::vector<std::string_view> lines = table_lines(text);
   const unsigned threads = load_threads(lines.size(), workers.parse_lines, workers.parallelism);
   const std::size_t chunk = std::max<std::size_t>(1, (lines.size() + threads - 1) / threads);

@@ -39,7 +39,8 @@ struct ParsedTable {
 
 // Consecutive chunks of lines are parsed on scoped workers; a line repeating
 // the previous line's word reuses its lookup.
-ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id, const BuildWorkers& workers);
+ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id,
+                                 const BuildWorkers& workers);
 
 // Ascending by code bytes, then word id. Large tables are bucketed by the
 // first code byte and the buckets sorted on scoped workers; equal pairs are

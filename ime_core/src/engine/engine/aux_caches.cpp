@@ -11,7 +11,8 @@
 namespace ime::engine {
 namespace {
 
-std::filesystem::path cache_path(const std::filesystem::path& dir, const std::string& lang, const char* suffix) {
+std::filesystem::path cache_path(const std::filesystem::path& dir, const std::string& lang,
+                                 const char* suffix) {
   return dir / (lang + suffix);
 }
 
@@ -139,8 +140,9 @@ bool Engine::save_translit_aux(const std::filesystem::path& dir) const {
   if (a.translit.is_mapped() || !prefix_map || abbrev.is_mapped()) return false;
   const lexical_prefix_index::Index* prefix_index = a.translit.prefix_index();
   const std::optional<lexical_prefix_index::Blocks> blocks =
-      prefix_index ? prefix_index->sections()
-                   : lexical_prefix_index::Index::non_chinese_sections(static_cast<std::uint32_t>(a.translit.size()));
+      prefix_index
+          ? prefix_index->sections()
+          : lexical_prefix_index::Index::non_chinese_sections(static_cast<std::uint32_t>(a.translit.size()));
   if (!blocks) return false;
   const PooledValues pooled = pool_values(abbrev);
   aux_cache::TranslitAuxContent c;

@@ -223,7 +223,7 @@ class Engine {
   // An upper bound, as a natural logarithm, of the unigram probability of
   // any word of the entry range; 0.0 without Chinese assets.
   Result<double, QueryCancelled> translit_range_prior_controlled(std::uint64_t start, std::uint64_t end,
-                                                                const ImeQueryToken* token) const;
+                                                                 const ImeQueryToken* token) const;
   // The k best words under a typed prefix; beyond four characters only the
   // first `scan_limit` matching entries are ranked.
   Result<std::vector<std::uint32_t>, QueryCancelled> translit_prefix_top_controlled(

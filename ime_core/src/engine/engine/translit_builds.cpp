@@ -29,7 +29,9 @@ constexpr std::size_t kValuesPerKey = 20;
 using Ranked = std::pair<std::uint32_t, std::uint32_t>;
 using SegmentResult = std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>>;
 
-std::uint8_t first_byte(std::string_view code) { return code.empty() ? 0 : static_cast<std::uint8_t>(code[0]); }
+std::uint8_t first_byte(std::string_view code) {
+  return code.empty() ? 0 : static_cast<std::uint8_t>(code[0]);
+}
 
 // The first `limit` distinct ids by value descending, then id ascending. Most
 // lists are long and hold few repeats, so a partial sort usually suffices.
@@ -105,7 +107,8 @@ std::vector<std::size_t> segment_borders(std::span<const CodePair> pairs, unsign
     const std::size_t c = n * i / threads;
     if (c < 1 || c >= n) continue;
     const std::uint8_t before = first_byte(pairs[c - 1].code);
-    const std::size_t p = first_where_not(c, n, [&](std::size_t j) { return first_byte(pairs[j].code) == before; });
+    const std::size_t p =
+        first_where_not(c, n, [&](std::size_t j) { return first_byte(pairs[j].code) == before; });
     if (p < n && p > borders.back()) borders.push_back(p);
   }
   borders.push_back(n);

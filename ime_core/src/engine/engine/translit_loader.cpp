@@ -10,7 +10,8 @@
 
 namespace ime::engine {
 
-Result<LoadCount> Engine::load_translit(const std::filesystem::path& path, const translit::BuildWorkers& workers) {
+Result<LoadCount> Engine::load_translit(const std::filesystem::path& path,
+                                        const translit::BuildWorkers& workers) {
   IME_TRY_ASSIGN(assets, assets_mut());
   const std::optional<std::string> text = read_tsv_text(path);
   if (!text) return LoadCount{};

@@ -102,8 +102,8 @@ Result<lexical_prefix_index::SidMask, QueryCancelled> Engine::indexed_translit_m
   return prefix_index_of(*assets_).mask_sids(cursor, token);
 }
 
-Result<std::vector<lexical_prefix_index::ReadingStep>, QueryCancelled> Engine::indexed_reading_steps_controlled(
-    std::span<const Cursor> cursors, const ImeQueryToken* token) const {
+Result<std::vector<lexical_prefix_index::ReadingStep>, QueryCancelled>
+Engine::indexed_reading_steps_controlled(std::span<const Cursor> cursors, const ImeQueryToken* token) const {
   const auto& index = prefix_index_of(*assets_);
   if (cancelled(token)) return QueryCancelled{};
   return index.reading_steps(cursors, token);
@@ -125,7 +125,7 @@ Result<std::vector<std::uint32_t>, QueryCancelled> Engine::indexed_reading_words
 }
 
 Result<double, QueryCancelled> Engine::translit_range_prior_controlled(std::uint64_t start, std::uint64_t end,
-                                                                      const ImeQueryToken* token) const {
+                                                                       const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
   const EngineAssets& a = *assets_;
   if (!a.zh) return 0.0;
@@ -149,7 +149,8 @@ Result<double, QueryCancelled> Engine::translit_range_prior_controlled(std::uint
       made.push_back(best);
     }
     if (cancelled(token)) return QueryCancelled{};
-    blocks = a.zh->translit_prior_blocks.store(std::make_shared<const std::vector<std::uint32_t>>(std::move(made)));
+    blocks = a.zh->translit_prior_blocks.store(
+        std::make_shared<const std::vector<std::uint32_t>>(std::move(made)));
   }
 
   std::uint32_t best = 1;
@@ -210,7 +211,8 @@ std::pair<std::uint32_t, std::uint32_t> Engine::zh_trigram_successor_range(std::
   const std::uint32_t t = lexicon.tri_ctx_count();
   if (t == 0) return {0, 0};
   const auto first = [&](std::uint32_t j) { return lexicon.tri_ctx_at(j).first; };
-  const std::uint32_t start = first_where_not(std::uint32_t{0}, t, [&](std::uint32_t j) { return first(j) < w; });
+  const std::uint32_t start =
+      first_where_not(std::uint32_t{0}, t, [&](std::uint32_t j) { return first(j) < w; });
   const std::uint32_t end = first_where_not(start, t, [&](std::uint32_t j) { return first(j) <= w; });
   return {start, end};
 }

@@ -19,7 +19,8 @@ constexpr std::uint32_t kMagic = magic_of("TEST");
 
 Bytes text(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
-bool save(const std::filesystem::path& path, const std::vector<Bytes>& sections, std::uint64_t fingerprint = 77) {
+bool save(const std::filesystem::path& path, const std::vector<Bytes>& sections,
+          std::uint64_t fingerprint = 77) {
   std::vector<std::span<const std::uint8_t>> spans(sections.begin(), sections.end());
   return save_generic(path, kMagic, 2, fingerprint, spans);
 }

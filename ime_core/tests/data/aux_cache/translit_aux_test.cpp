@@ -102,8 +102,18 @@ TEST_F(TranslitAux, EachStructureCheckMakesTheCacheAbsent) {
        false},
       {"prefix word id at the word count", [](Content& c) { c.prefix_ids[1] = kWords; }, false},
       {"prefix key ends inside a character", [](Content& c) { c.prefix_pairs[1].first = 2; }, false},
-      {"prefix keys out of order", [](Content& c) { c.prefix_keys = "éa"; c.prefix_pairs[1].first = 2; }, false},
-      {"abbreviation keys out of order", [](Content& c) { c.abbrev_keys = "mkk"; c.abbrev_pairs[1].first = 1; }, false},
+      {"prefix keys out of order",
+       [](Content& c) {
+         c.prefix_keys = "éa";
+         c.prefix_pairs[1].first = 2;
+       },
+       false},
+      {"abbreviation keys out of order",
+       [](Content& c) {
+         c.abbrev_keys = "mkk";
+         c.abbrev_pairs[1].first = 1;
+       },
+       false},
       {"abbreviation value start past the count", [](Content& c) { c.abbrev_pairs[1].second = 4; }, false},
       {"abbreviation text beyond the texts", [](Content& c) { c.abbrev_values[2].length = 3; }, false},
       {"abbreviation text inside a character", [](Content& c) { c.abbrev_values[0].length = 2; }, false},

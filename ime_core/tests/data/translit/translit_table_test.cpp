@@ -20,8 +20,9 @@ TEST(LoadThreads, OneBelowTwoAmountsElseAtMostFour) {
     unsigned threads;
   };
   const Case cases[] = {
-      {399'999, 200'000, 8, 1}, {400'000, 200'000, 2, 2}, {400'000, 200'000, 8, 2}, {5'000'000, 300'000, 8, 4},
-      {5'000'000, 300'000, 0, 1}, {5'000'000, 300'000, 3, 3}, {0, 200'000, 8, 1},   {700'001, 300'000, 8, 3},
+      {399'999, 200'000, 8, 1},   {400'000, 200'000, 2, 2},   {400'000, 200'000, 8, 2},
+      {5'000'000, 300'000, 8, 4}, {5'000'000, 300'000, 0, 1}, {5'000'000, 300'000, 3, 3},
+      {0, 200'000, 8, 1},         {700'001, 300'000, 8, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + " items, parallelism " + std::to_string(c.parallelism));
@@ -43,7 +44,8 @@ class TranslitTable : public ::testing::Test {
     return parse_translit_table(text, word_id_, workers);
   }
 
-  std::vector<std::pair<std::string, std::uint32_t>> parse(std::string_view text, const BuildWorkers& workers = {}) {
+  std::vector<std::pair<std::string, std::uint32_t>> parse(std::string_view text,
+                                                           const BuildWorkers& workers = {}) {
     return plain(parse_translit_table(text, word_id_, workers).pairs);
   }
 
@@ -55,14 +57,14 @@ class TranslitTable : public ::testing::Test {
 TEST_F(TranslitTable, TakesWordAndCodeOfEveryUsableLine) {
   const std::string text =
       "b\tbee\n"
-      "a\t\n"                  // an empty code
-      "c\tsea\tnote\n"         // a further field is ignored
-      "no tab\n"               // skipped
-      "\n"                     // skipped, not counted
-      "d\tdee\n"               // no such word
-      "b\tbee\n"               // repeats stay
-      "a\tay\r\n"              // CR before LF goes
-      "c\tlast\r";             // a CR without LF stays
+      "a\t\n"           // an empty code
+      "c\tsea\tnote\n"  // a further field is ignored
+      "no tab\n"        // skipped
+      "\n"              // skipped, not counted
+      "d\tdee\n"        // no such word
+      "b\tbee\n"        // repeats stay
+      "a\tay\r\n"       // CR before LF goes
+      "c\tlast\r";      // a CR without LF stays
   const ParsedTable parsed = parse_table(text);
   EXPECT_EQ(plain(parsed.pairs), (std::vector<std::pair<std::string, std::uint32_t>>{
                                      {"bee", 1}, {"", 0}, {"sea", 2}, {"bee", 1}, {"ay", 0}, {"last\r", 2}}));
@@ -87,7 +89,8 @@ TEST_F(TranslitTable, SameResultForAnyWorkerCount) {
   std::string text;
   const char* words[] = {"a", "b", "c"};
   for (int i = 0; i < 5000; ++i) {
-    text += std::string(words[i % 3]) + '\t' + static_cast<char>('a' + (i * 7) % 26) + std::to_string(i % 97) + '\n';
+    text += std::string(words[i % 3]) + '\t' + static_cast<char>('a' + (i * 7) % 26) +
+            std::to_string(i % 97) + '\n';
     if (i % 50 == 0) text += "x\tunknown word\n";
   }
   const BuildWorkers one{1, 100, 100, 100};

@@ -57,17 +57,18 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(scale >> (8 * i)));
   head.insert(head.end(), source.source_identity.begin(), source.source_identity.end());
   Bytes zh_core = head;
-  for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0},
-                                std::uint64_t{0}, zh_lexicon.uni_total(), std::uint64_t{4}, std::uint64_t{40},
-                                std::uint64_t{16}, std::uint64_t{400000}, std::uint64_t{20}, std::uint64_t{16}})
+  for (const std::uint64_t v :
+       {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
+        zh_lexicon.uni_total(), std::uint64_t{4}, std::uint64_t{40}, std::uint64_t{16}, std::uint64_t{400000},
+        std::uint64_t{20}, std::uint64_t{16}})
     append_u64(zh_core, v);
   EXPECT_EQ(zh.assets().core_aux_fingerprint(), fnv1a64(zh_core));
   Bytes zh_translit = head;
   const Sha256Digest identity = zh.assets().zh->table->lexical_mapping_identity();
   zh_translit.insert(zh_translit.end(), identity.begin(), identity.end());
-  for (const std::uint64_t v : {std::uint64_t{3}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(),
-                                std::uint64_t{4}, std::uint64_t{40}, std::uint64_t{20}, std::uint64_t{16},
-                                std::uint64_t{400000}})
+  for (const std::uint64_t v :
+       {std::uint64_t{3}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(), std::uint64_t{4},
+        std::uint64_t{40}, std::uint64_t{20}, std::uint64_t{16}, std::uint64_t{400000}})
     append_u64(zh_translit, v);
   EXPECT_EQ(zh.assets().translit_aux_fingerprint(), fnv1a64(zh_translit));
 }
@@ -82,7 +83,10 @@ class CachedFolder : public ::testing::Test {
     std::vector<WordValue> phrases;
     std::string table;
     for (int i = 0; i < word_count; ++i) {
-      const std::string word = "\xE1\xA0\xA0" "w" + std::to_string(i);  // ᠠw0, ᠠw1, ...
+      const std::string word =
+          "\xE1\xA0\xA0"
+          "w" +
+          std::to_string(i);  // ᠠw0, ᠠw1, ...
       words.push_back({word, static_cast<std::uint32_t>(i % 9 + 1)});
       table += word + "\tcode" + std::to_string(i % 13) + "\n" + word + "\tx" + std::to_string(i) + "\n";
       if (i > 0) phrases.push_back({words[i - 1].text + " " + word, static_cast<std::uint32_t>(i)});
@@ -129,7 +133,8 @@ class CachedFolder : public ::testing::Test {
     for (std::size_t k = 0; k < abbrev.size(); ++k) {
       out << abbrev.key_at(k) << ':';
       const auto [begin, end] = abbrev.val_range(k);
-      for (std::uint32_t j = begin; j < end; ++j) out << abbrev.val_at(j).first << '=' << abbrev.val_at(j).second << ' ';
+      for (std::uint32_t j = begin; j < end; ++j)
+        out << abbrev.val_at(j).first << '=' << abbrev.val_at(j).second << ' ';
       out << '\n';
     }
     const auto map_text = [&](const FlatStrIdMap& map) {
@@ -142,7 +147,8 @@ class CachedFolder : public ::testing::Test {
     map_text(a.indexes.phrase_idx);
     map_text(a.indexes.phrase_head_idx);
     map_text(a.translit_prefix);
-    for (std::size_t i = 0; i < a.indexes.predict_fb.size(); ++i) out << a.indexes.predict_fb.at(i).first << ' ';
+    for (std::size_t i = 0; i < a.indexes.predict_fb.size(); ++i)
+      out << a.indexes.predict_fb.at(i).first << ' ';
     out << '\n' << a.side.stem_bigram.size() << ' ' << a.side.stem_bigram.value_count() << '\n';
     return out.str();
   }
@@ -164,7 +170,8 @@ TEST_F(CachedFolder, FirstOpenWritesBothCachesTheSecondMapsThemAndAnswersAlike) 
   const OpenedEngine warm = open(lexicon());
   EXPECT_TRUE(warm.core_cache.installed);
   EXPECT_TRUE(warm.translit_cache.installed);
-  EXPECT_FALSE(warm.core_cache.written || warm.translit_cache.written) << "nothing was built, nothing to write";
+  EXPECT_FALSE(warm.core_cache.written || warm.translit_cache.written)
+      << "nothing was built, nothing to write";
   const EngineAssets& a = warm.engine.assets();
   EXPECT_TRUE(a.translit.is_mapped());
   EXPECT_TRUE(a.translit_prefix.is_mapped());
@@ -280,10 +287,12 @@ TEST_F(CachedFolder, CoreCacheWrittenBesideAMappedAbbreviationMapLeavesItOut) {
   const OpenedEngine partial = open(lexicon());
   EXPECT_TRUE(partial.translit_cache.installed);
   EXPECT_TRUE(partial.core_cache.written);
-  const auto core = aux_cache::open_generic(path("mvf_core.aux"), core_aux::kMagic, core_aux::kVersion,
-                                            partial.engine.assets().core_aux_fingerprint(), core_aux::kSectionCount, {});
+  const auto core =
+      aux_cache::open_generic(path("mvf_core.aux"), core_aux::kMagic, core_aux::kVersion,
+                              partial.engine.assets().core_aux_fingerprint(), core_aux::kSectionCount, {});
   ASSERT_TRUE(core.ok());
-  for (std::size_t s = core_aux::kAbbrevMap; s < core_aux::kSectionCount; ++s) EXPECT_EQ((*core)->sec_len(s), 0u);
+  for (std::size_t s = core_aux::kAbbrevMap; s < core_aux::kSectionCount; ++s)
+    EXPECT_EQ((*core)->sec_len(s), 0u);
   EXPECT_EQ(answers(open(lexicon()).engine), expected);
 }
 
@@ -324,7 +333,8 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
   for (const Engine* engine : {&cold->engine, &warm->engine}) {
     const auto zhong = engine->indexed_translit_step_controlled({}, *table.sid_of("zhong"), nullptr).value();
     EXPECT_EQ(zhong.ids, (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
-    const auto guo = engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
+    const auto guo =
+        engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
     EXPECT_EQ(guo.ids, (std::vector<std::uint32_t>{1})) << "中国";
     EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
   }

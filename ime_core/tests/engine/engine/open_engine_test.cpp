@@ -27,12 +27,12 @@ TEST(OpenEngine, LoadsEveryTableBesideTheLexiconAndCountsBadLines) {
   EXPECT_EQ(a.indexes.prefix_idx.size(), 5u) << "с, са, сар, сай, сайн";
   std::vector<std::string> files;
   for (const TableLoad& load : opened->loads) files.push_back(load.file);
-  EXPECT_EQ(files,
-            (std::vector<std::string>{
-                "mn_cyrl_suffix_raw.tsv", "mn_cyrl_block.tsv", "mn_cyrl_keymap.tsv", "mn_cyrl_suffix_table.tsv",
-                "mn_cyrl_translit.tsv", "mn_cyrl_phrase_code.tsv", "mn_cyrl_suffix_code.tsv",
-                "mn_cyrl_suffix_chain.tsv", "mn_cyrl_phrase_wl.tsv", "mn_cyrl_merge.tsv", "mn_cyrl_s2t.tsv",
-                "mn_cyrl_reading.tsv", "mn_cyrl_stem_bigram.tsv", "mn_cyrl_num_bigram.tsv"}));
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "mn_cyrl_suffix_raw.tsv", "mn_cyrl_block.tsv", "mn_cyrl_keymap.tsv",
+                       "mn_cyrl_suffix_table.tsv", "mn_cyrl_translit.tsv", "mn_cyrl_phrase_code.tsv",
+                       "mn_cyrl_suffix_code.tsv", "mn_cyrl_suffix_chain.tsv", "mn_cyrl_phrase_wl.tsv",
+                       "mn_cyrl_merge.tsv", "mn_cyrl_s2t.tsv", "mn_cyrl_reading.tsv",
+                       "mn_cyrl_stem_bigram.tsv", "mn_cyrl_num_bigram.tsv"}));
   EXPECT_EQ(opened->loads[1].count.skipped, 1u);
   EXPECT_FALSE(opened->loads[2].count.read);
 }

@@ -25,7 +25,8 @@ std::vector<std::pair<std::string, std::uint32_t>> entries(const Engine& engine)
   return out;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> abbrev_values(const FlatAbbrev& map, std::string_view key) {
+std::vector<std::pair<std::string, std::uint32_t>> abbrev_values(const FlatAbbrev& map,
+                                                                 std::string_view key) {
   const KeySearch found = map.find(key);
   if (!found.found) return {};
   std::vector<std::pair<std::string, std::uint32_t>> out;
@@ -46,7 +47,8 @@ std::vector<std::string> abbrev_keys(const FlatAbbrev& map) {
 TEST(LoadTranslit, SortsEntriesAndCountsSkippedLines) {
   LanguageFolder folder;
   Engine engine = folder.shell("latin", {{"a", 1}, {"b", 5}, {"c", 3}});
-  const auto load = engine.load_translit(folder.write("t.tsv", "b\tb\nb\ta\nc\t\nq\tx\nno tab\na\ta\tnote\na\ta\n"));
+  const auto load =
+      engine.load_translit(folder.write("t.tsv", "b\tb\nb\ta\nc\t\nq\tx\nno tab\na\ta\tnote\na\ta\n"));
   ASSERT_TRUE(load.ok());
   EXPECT_TRUE(load->read);
   EXPECT_EQ(load->taken, 5u);
@@ -85,7 +87,9 @@ TEST(TranslitPrefix, PrefixesOfOneToFourCharactersKeepTheBest40) {
     table += word + "\tq" + std::to_string(i) + "\n";
   }
   words.push_back({"x", 9});
-  table += "x\tab\nx\tac\nx\t\xE1\xA0\xA0" "b\nx\tabcdef\n";
+  table +=
+      "x\tab\nx\tac\nx\t\xE1\xA0\xA0"
+      "b\nx\tabcdef\n";
   Engine engine = folder.shell("latin", words);
   ASSERT_TRUE(engine.load_translit(folder.write("t.tsv", table)).ok());
   const FlatStrIdMap& prefix = engine.assets().translit_prefix;
@@ -95,7 +99,9 @@ TEST(TranslitPrefix, PrefixesOfOneToFourCharactersKeepTheBest40) {
   EXPECT_EQ(prefix.get("abcd"), Ids{x});
   EXPECT_FALSE(prefix.get("abcde")) << "at most four characters";
   EXPECT_EQ(prefix.get("\xE1\xA0\xA0"), Ids{x}) << "characters, not bytes";
-  EXPECT_EQ(prefix.get("\xE1\xA0\xA0" "b"), Ids{x});
+  EXPECT_EQ(prefix.get("\xE1\xA0\xA0"
+                       "b"),
+            Ids{x});
   EXPECT_FALSE(prefix.get("\xE1"));
 
   const Ids q = prefix.get("q").value();
@@ -115,8 +121,9 @@ class TranslitAbbrev : public ::testing::Test {
   }
   // A: a, b   B: x, y, z   C..F: c/d, e/f, g/h, i/j   N: no code
   std::filesystem::path table() {
-    return folder_.write("mvf_translit.tsv",
-                         "A\tb1\nA\taa\nA\tbee\nB\tx\nB\tyy\nB\tz\nC\tc\nC\td\nD\te\nD\tf\nE\tg\nE\th\nF\ti\nF\tj\n");
+    return folder_.write(
+        "mvf_translit.tsv",
+        "A\tb1\nA\taa\nA\tbee\nB\tx\nB\tyy\nB\tz\nC\tc\nC\td\nD\te\nD\tf\nE\tg\nE\th\nF\ti\nF\tj\n");
   }
   LanguageFolder folder_;
 };
@@ -159,7 +166,8 @@ TEST(TranslitAbbrevValues, KeysKeepTheBest20DistinctTextsByValue) {
   ASSERT_TRUE(engine.load_translit(folder.write("t.tsv", table)).ok());
   const auto values = abbrev_values(engine.assets().indexes.abbrev_map, "kk");
   ASSERT_EQ(values.size(), 20u);
-  EXPECT_EQ(values[0], (std::pair<std::string, std::uint32_t>{"K3 K0", 100})) << "once, with the higher value";
+  EXPECT_EQ(values[0], (std::pair<std::string, std::uint32_t>{"K3 K0", 100}))
+      << "once, with the higher value";
   EXPECT_EQ(values[1], (std::pair<std::string, std::uint32_t>{"K24 K0", 24}));
   EXPECT_EQ(values[19], (std::pair<std::string, std::uint32_t>{"K6 K0", 6}));
 }
@@ -201,7 +209,8 @@ TEST(TranslitWorkers, SameIndexesAndCacheBytesForOneAndFourWorkers) {
     words.push_back({word, static_cast<std::uint32_t>(random() % 50)});
     for (int c = 0; c < 3; ++c) {
       std::string code;
-      for (int k = 0; k < 2 + static_cast<int>(random() % 6); ++k) code += static_cast<char>('a' + random() % 26);
+      for (int k = 0; k < 2 + static_cast<int>(random() % 6); ++k)
+        code += static_cast<char>('a' + random() % 26);
       table += word + '\t' + code + '\n';
     }
   }
@@ -270,7 +279,8 @@ TEST_F(TranslitQueries, IndexedStepsCapTheirWordsAndReadRangesOnce) {
   const auto ma = engine().indexed_translit_step_controlled({}, *table.sid_of("ma"), nullptr).value();
   EXPECT_EQ(ma.ids.size(), 100u);
   EXPECT_EQ(ma.continuing, (lpi::EntryRange{100, 130}));
-  const auto mama = engine().indexed_translit_step_controlled(ma.cursor, *table.sid_of("ma"), nullptr).value();
+  const auto mama =
+      engine().indexed_translit_step_controlled(ma.cursor, *table.sid_of("ma"), nullptr).value();
   EXPECT_EQ(mama.ids.size(), 30u);
   const lpi::EntryRange ranges[] = {{100, 130}, {120, 125}, {0, 2}};
   const Ids words = engine().indexed_reading_words_controlled(ranges, nullptr).value();
@@ -286,7 +296,8 @@ TEST(TranslitQueriesMongolian, PriorIsZeroAndIndexedQueriesAreRefused) {
   Engine engine = folder.shell("mvf", {{"a", 3}});
   ASSERT_TRUE(engine.load_translit(folder.write("t.tsv", "a\tma\n")).ok());
   EXPECT_EQ(engine.translit_range_prior_controlled(0, 1, nullptr).value(), 0.0);
-  EXPECT_DEATH((void)engine.indexed_translit_mask_controlled({}, nullptr), "Chinese transliteration owner has an index");
+  EXPECT_DEATH((void)engine.indexed_translit_mask_controlled({}, nullptr),
+               "Chinese transliteration owner has an index");
 }
 
 // 450 words under one code: every lookup stops at 400.
