@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/scoped_worker.h"
+#include "chinese/zh_lattice/text_table_load.h"
 
 namespace ime::translit {
 namespace {
@@ -37,26 +38,10 @@ std::uint8_t first_byte(std::string_view code) {
 
 }  // namespace
 
-std::vector<std::string_view> table_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 ParsedTable parse_translit_table(std::string_view text, const WordLookup& word_id,
                                  const BuildWorkers& workers) {
-  const std::vector<std::string_view> lines = table_lines(text);
+  std::vector<std::string_view> lines = zh_lattice::table_lines(text);
+  std::erase_if(lines, [](std::string_view line) { return line.empty(); });
   const unsigned threads = load_threads(lines.size(), workers.parse_lines, workers.parallelism);
   const std::size_t chunk = std::max<std::size_t>(1, (lines.size() + threads - 1) / threads);
   std::vector<std::unique_ptr<ScopedWorker<std::vector<CodePair>>>> parsers;

@@ -25,9 +25,6 @@ struct CodePair {
   friend auto operator<=>(const CodePair&, const CodePair&) = default;
 };
 
-// The lines of a table text.
-std::vector<std::string_view> table_lines(std::string_view text);
-
 // The id of a lexicon word, by exact bytes; none for other texts. Called from
 // several workers at once.
 using WordLookup = std::function<std::optional<std::uint32_t>(std::string_view)>;

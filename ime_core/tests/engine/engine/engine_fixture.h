@@ -12,6 +12,20 @@
 
 namespace ime::testing {
 
+// Every (text, value) under a key of an abbreviation map, in stored order.
+inline std::vector<std::pair<std::string, std::uint32_t>> abbrev_values(const engine::FlatAbbrev& map,
+                                                                        std::string_view key) {
+  const engine::KeySearch found = map.find(key);
+  if (!found.found) return {};
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  const auto [begin, end] = map.val_range(found.position);
+  for (std::uint32_t j = begin; j < end; ++j) {
+    const auto [text, value] = map.val_at(j);
+    out.emplace_back(text, value);
+  }
+  return out;
+}
+
 // A language folder in a temporary directory: a lexicon written from words
 // and phrases, and table files written beside it.
 class LanguageFolder {

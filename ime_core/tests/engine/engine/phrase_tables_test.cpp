@@ -8,18 +8,7 @@ namespace {
 
 using testing::LanguageFolder;
 
-// Every (text, value) under a key of the abbreviation map.
-std::vector<std::pair<std::string, std::uint32_t>> values_at(const FlatAbbrev& map, std::string_view key) {
-  const KeySearch found = map.find(key);
-  if (!found.found) return {};
-  std::vector<std::pair<std::string, std::uint32_t>> out;
-  const auto [begin, end] = map.val_range(found.position);
-  for (std::uint32_t j = begin; j < end; ++j) {
-    const auto [text, value] = map.val_at(j);
-    out.emplace_back(text, value);
-  }
-  return out;
-}
+using testing::abbrev_values;
 
 TEST(PhraseCode, ScoresLexiconPhrasesAndSkipsBadCodes) {
   LanguageFolder folder;
@@ -33,8 +22,8 @@ TEST(PhraseCode, ScoresLexiconPhrasesAndSkipsBadCodes) {
   const FlatAbbrev& map = engine.assets().indexes.abbrev_map;
   EXPECT_EQ(map.size(), 2u);
   using V = std::vector<std::pair<std::string, std::uint32_t>>;
-  EXPECT_EQ(values_at(map, "ab"), (V{{"a b", 8}, {"a b", 8}})) << "a new code keeps repeats";
-  EXPECT_EQ(values_at(map, "Ba"), (V{{"b a", 2}}));
+  EXPECT_EQ(abbrev_values(map, "ab"), (V{{"a b", 8}, {"a b", 8}})) << "a new code keeps repeats";
+  EXPECT_EQ(abbrev_values(map, "Ba"), (V{{"b a", 2}}));
 }
 
 TEST(PhraseCode, MergingIntoAnExistingCodeDropsRepeatsAndKeeps20) {
@@ -47,9 +36,9 @@ TEST(PhraseCode, MergingIntoAnExistingCodeDropsRepeatsAndKeeps20) {
   }
   Engine engine = folder.shell("latin", {{"x", 1}}, phrases);
   ASSERT_TRUE(engine.load_phrase_code(folder.write("first.tsv", "k\tp10 x\nk\tp10 x\n")).ok());
-  ASSERT_EQ(values_at(engine.assets().indexes.abbrev_map, "k").size(), 2u);
+  ASSERT_EQ(abbrev_values(engine.assets().indexes.abbrev_map, "k").size(), 2u);
   ASSERT_TRUE(engine.load_phrase_code(folder.write("second.tsv", rows)).ok());
-  const auto values = values_at(engine.assets().indexes.abbrev_map, "k");
+  const auto values = abbrev_values(engine.assets().indexes.abbrev_map, "k");
   ASSERT_EQ(values.size(), 20u);
   EXPECT_EQ(values.front(), (std::pair<std::string, std::uint32_t>{"p34 x", 24}));
   EXPECT_EQ(values.back(), (std::pair<std::string, std::uint32_t>{"p15 x", 5}));
@@ -65,10 +54,10 @@ TEST(PhraseWhitelist, KeepsEmptyTokensAndHashLines) {
   const EngineAssets& a = engine.assets();
   EXPECT_TRUE(
       a.phrases.phrase_wl_keys.contains("a\x1f\x1f"
-                                "b"));
+                                        "b"));
   EXPECT_TRUE(
       a.phrases.phrase_wl_keys.contains("\x1f"
-                                "b"));
+                                        "b"));
   EXPECT_TRUE(a.phrases.phrase_wl_forms.contains("a  b"));
   EXPECT_TRUE(a.phrases.phrase_wl_forms.contains(" b"));
   EXPECT_EQ(a.phrases.phrase_wl_heads, (std::vector<std::string>{"#c", "a", "z"}));
@@ -79,14 +68,14 @@ TEST(PhraseWhitelist, TibetanPhrasesJoinTheAbbreviationIndex) {
   LanguageFolder folder;
   const std::string ka = "\u0F40", kha = "\u0F41", tsheg = "\u0F0B";
   Engine engine = Engine::with_flags(folder.lexicon("bo", {{ka + tsheg + kha, 4}}), true);
-  ASSERT_EQ(values_at(engine.assets().indexes.abbrev_map, ka + kha).size(), 1u);
+  ASSERT_EQ(abbrev_values(engine.assets().indexes.abbrev_map, ka + kha).size(), 1u);
   const auto load = engine.load_phrase_wl(
       folder.write("wl.tsv", ka + " " + kha + "\n" + kha + " " + ka + "\n" + ka + "\n"));
   ASSERT_TRUE(load.ok());
   using V = std::vector<std::pair<std::string, std::uint32_t>>;
-  EXPECT_EQ(values_at(engine.assets().indexes.abbrev_map, ka + kha), (V{{ka + tsheg + kha, 4}}))
+  EXPECT_EQ(abbrev_values(engine.assets().indexes.abbrev_map, ka + kha), (V{{ka + tsheg + kha, 4}}))
       << "already listed";
-  EXPECT_EQ(values_at(engine.assets().indexes.abbrev_map, kha + ka), (V{{kha + tsheg + ka, 1}}));
+  EXPECT_EQ(abbrev_values(engine.assets().indexes.abbrev_map, kha + ka), (V{{kha + tsheg + ka, 1}}));
   EXPECT_TRUE(engine.assets().phrases.phrase_wl_forms.contains(kha + tsheg + ka));
 }
 

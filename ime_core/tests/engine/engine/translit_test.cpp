@@ -25,18 +25,7 @@ std::vector<std::pair<std::string, std::uint32_t>> entries(const Engine& engine)
   return out;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> abbrev_values(const FlatAbbrev& map,
-                                                                 std::string_view key) {
-  const KeySearch found = map.find(key);
-  if (!found.found) return {};
-  std::vector<std::pair<std::string, std::uint32_t>> out;
-  const auto [begin, end] = map.val_range(found.position);
-  for (std::uint32_t j = begin; j < end; ++j) {
-    const auto [text, value] = map.val_at(j);
-    out.emplace_back(text, value);
-  }
-  return out;
-}
+using testing::abbrev_values;
 
 std::vector<std::string> abbrev_keys(const FlatAbbrev& map) {
   std::vector<std::string> keys;
