@@ -2,8 +2,9 @@
 // table has 1,500,000 lines: cold (no cache files: every index is built) and
 // warm (both cache files are mapped), with and without the lexicon checksum,
 // and the transliteration queries of a warm engine. The peak resident memory
-// of a warm open is measured in a fresh process of this program and printed
-// with the sizes of the folder's files.
+// of a cold and of a warm open is measured in a fresh process of this program
+// and printed with the sizes of the folder's files: a warm open maps the
+// caches (file-backed pages) and copies nothing (few anonymous pages).
 //
 //   translit_open_bench [benchmark options] [--lines=N]
 
@@ -167,11 +168,11 @@ void PrefixTop(benchmark::State& state) {
 }
 BENCHMARK(PrefixTop);
 
-// A fresh process opens the warm folder; its peak and final resident sizes
-// come back on one line.
+// A fresh process opens the folder as it is, without writing; its peak and
+// final resident sizes come back, one per line.
 int open_only(const fs::path& lexicon) {
   auto opened = open_engine(lexicon, 0);
-  if (!opened || !opened->core_cache.installed || !opened->translit_cache.installed) return 1;
+  if (!opened) return 1;
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   try {
     benchmark::RunSpecifiedBenchmarks();
-    tolv::bench::print_warm_memory();
+    tolv::bench::print_memory();
   } catch (const std::exception& error) {
     std::cerr << "translit_open_bench: " << error.what() << '\n';
     return 1;

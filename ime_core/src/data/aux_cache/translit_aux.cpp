@@ -30,16 +30,24 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
       map.sec_len(kAbbrevValues) % 12 != 0) {
     return false;
   }
-  // The entries and ids are read in one pass each: millions of records.
+  // The entries, millions of them, are read in one pass: their starts go
+  // forwards on character boundaries, their word ids are below the count,
+  // and each code is not below the one before it.
   const std::uint8_t* entries = map.bytes(kCodeEntries).data();
-  const std::uint64_t code_bytes = map.sec_len(kCodes);
+  const std::string_view codes = map.str_section(kCodes);
+  const std::uint64_t count = map.pair_len(kCodeEntries);
   std::uint32_t previous_start = 0;
-  for (std::uint64_t i = 0; i < map.pair_len(kCodeEntries); ++i) {
-    const auto start = load_le<std::uint32_t>(entries + 8 * i);
-    if (start < previous_start || start > code_bytes ||
-        load_le<std::uint32_t>(entries + 8 * i + 4) >= word_count)
-      return false;
-    previous_start = start;
+  std::string_view previous_code;
+  for (std::uint64_t i = 0; i <= count; ++i) {
+    const auto start = i < count ? load_le<std::uint32_t>(entries + 8 * i) : codes.size();
+    if (start < previous_start || start > codes.size() || !is_char_boundary(codes, start)) return false;
+    if (i < count && load_le<std::uint32_t>(entries + 8 * i + 4) >= word_count) return false;
+    if (i > 0) {
+      const std::string_view code = codes.substr(previous_start, start - previous_start);
+      if (code < previous_code) return false;
+      previous_code = code;
+    }
+    previous_start = static_cast<std::uint32_t>(start);
   }
   if (!check_group_pairs(map, kPrefixPairs, map.sec_len(kPrefixKeys), map.u32_len(kPrefixIds))) return false;
   const std::uint8_t* ids = map.bytes(kPrefixIds).data();
@@ -56,8 +64,7 @@ bool check_structure(const AuxMap& map, std::uint32_t word_count) {
   }
   // The views find keys by binary search: every keyed group must be in byte
   // order, not only the codes.
-  return map.validate_str_entries(kCodes, kCodeEntries, true) &&
-         map.validate_str_entries(kPrefixKeys, kPrefixPairs, true) &&
+  return map.validate_str_entries(kPrefixKeys, kPrefixPairs, true) &&
          map.validate_str_entries(kAbbrevKeys, kAbbrevPairs, true) &&
          map.validate_str_entries(kAbbrevValues, 12, kAbbrevTexts, 0, map.triple_len(kAbbrevValues));
 }
