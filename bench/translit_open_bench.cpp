@@ -183,21 +183,29 @@ int open_only(const fs::path& lexicon) {
   return 0;
 }
 
-void print_warm_memory() {
+void print_open_memory(const char* what) {
+  std::cout << what << " open in a fresh process:\n";
+  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --open-only '" +
+                              Folder::get().lexicon().string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  char buffer[256];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << "  " << buffer;
+}
+
+void print_memory() {
   const Folder& folder = Folder::get();
+  folder.remove_caches();
+  std::cout << '\n';
+  print_open_memory("A cold");
   folder.write_caches();
-  std::cout << "\nFolder files:\n";
+  std::cout << "Folder files:\n";
   std::uintmax_t total = 0;
   for (const auto& entry : fs::directory_iterator(folder.dir())) {
     std::cout << "  " << entry.path().filename().string() << ": " << entry.file_size() / 1024 << " KiB\n";
     total += entry.file_size();
   }
-  std::cout << "  all: " << total / 1024 << " KiB\nA warm open in a fresh process:\n";
-  const std::string command =
-      "'" + fs::read_symlink("/proc/self/exe").string() + "' --open-only '" + folder.lexicon().string() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-  char buffer[256];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << "  " << buffer;
+  std::cout << "  all: " << total / 1024 << " KiB\n";
+  print_open_memory("A warm");
 }
 
 }  // namespace
