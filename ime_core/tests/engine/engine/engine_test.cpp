@@ -30,7 +30,9 @@ TEST(EngineShell, PicksSeparatorAndChineseAssetsByExactLanguageCode) {
     // Chinese alone gets the lexical prefix index, over no entries.
     const auto* prefix_index = engine.assets().translit.prefix_index();
     EXPECT_EQ(prefix_index != nullptr, c.chinese);
-    if (prefix_index) EXPECT_EQ(prefix_index->node_count(), 2u);
+    if (prefix_index) {
+      EXPECT_EQ(prefix_index->node_count(), 2u);
+    }
   }
 }
 

@@ -204,7 +204,8 @@ TEST(TranslitWorkers, SameIndexesAndCacheBytesForOneAndFourWorkers) {
     }
   }
   for (int i = 0; i < 500; ++i)
-    phrases.push_back({words[random() % 3000].text + " " + words[random() % 3000].text, i});
+    phrases.push_back(
+        {words[random() % 3000].text + " " + words[random() % 3000].text, static_cast<std::uint32_t>(i)});
 
   std::vector<std::vector<std::uint8_t>> caches;
   for (const unsigned parallelism : {1u, 4u, 4u}) {
