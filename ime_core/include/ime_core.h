@@ -113,6 +113,7 @@ uint32_t ime_engine_get_recall_flags(const ImeEngine* engine);
 void ime_engine_load_blocklist(ImeEngine* engine, const char* path);
 void ime_engine_load_keymap(ImeEngine* engine, const char* path);
 void ime_engine_load_suffix_table(ImeEngine* engine, const char* path);
+void ime_engine_load_translit(ImeEngine* engine, const char* path);
 void ime_engine_load_phrase_code(ImeEngine* engine, const char* path);
 void ime_engine_load_suffix_translit(ImeEngine* engine, const char* path); /* "<code>_suffix_code.tsv" */
 void ime_engine_load_suffix_chain(ImeEngine* engine, const char* path);

@@ -31,7 +31,7 @@ constexpr const char* kEngineUsage =
     "engine [--no-checksum] [--write-caches] LANG|DIR/CODE.imlx STEP...   open an engine through the C "
     "interface and run steps on it:\n"
     "      recall MASK | cache-gamma X | phrase-in-complete 0|1   runtime settings\n"
-    "      load TABLE FILE   TABLE: blocklist keymap suffix_table phrase_code suffix_translit\n"
+    "      load TABLE FILE   TABLE: blocklist keymap suffix_table translit phrase_code suffix_translit\n"
     "                        suffix_chain phrase_wl merge stem_bigram num_bigram\n"
     "      overlay ID FILE | prepare ID LANG FILE (parsed apart, then taken) | unload ID | overlays\n"
     "      learn WORDS CONTEXT | commit WORDS CONTEXT ZH_TEXT ZH_READING | compose ZH_TEXT ZH_READING\n"
@@ -117,6 +117,7 @@ const std::map<std::string, TableLoader>& table_loaders() {
       {"blocklist", ime_engine_load_blocklist},
       {"keymap", ime_engine_load_keymap},
       {"suffix_table", ime_engine_load_suffix_table},
+      {"translit", ime_engine_load_translit},
       {"phrase_code", ime_engine_load_phrase_code},
       {"suffix_translit", ime_engine_load_suffix_translit},
       {"suffix_chain", ime_engine_load_suffix_chain},

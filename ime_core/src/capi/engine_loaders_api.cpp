@@ -2,6 +2,7 @@
 // the thread's last error on entry: a message afterwards is its own failure.
 
 #include <filesystem>
+#include <functional>
 
 #include "capi/boundary.h"
 #include "capi/c_text.h"
@@ -12,9 +13,10 @@
 namespace {
 
 using ime::engine::Engine;
-using ime::engine::LoadCount;
-using Loader = ime::Result<LoadCount> (Engine::*)(const std::filesystem::path&);
 
+// A loader: a member function of Engine taking the path, or a callable
+// taking the engine and the path.
+template <class Loader>
 void load_table(ImeEngine* engine, const char* path, Loader load) {
   ime::capi::clear_error();
   ime::capi::guarded([&] {
@@ -24,7 +26,7 @@ void load_table(ImeEngine* engine, const char* path, Loader load) {
     }
     const auto file = ime::capi::text_or_absent(path);
     if (!file) return;
-    if (auto loaded = (engine->engine.*load)(std::filesystem::path(*file)); !loaded)
+    if (auto loaded = std::invoke(load, engine->engine, std::filesystem::path(*file)); !loaded)
       ime::capi::set_error(loaded.error().message);
   });
 }
@@ -43,6 +45,11 @@ void ime_engine_load_keymap(ImeEngine* engine, const char* path) {
 
 void ime_engine_load_suffix_table(ImeEngine* engine, const char* path) {
   load_table(engine, path, &Engine::load_suffix_table);
+}
+
+void ime_engine_load_translit(ImeEngine* engine, const char* path) {
+  load_table(engine, path,
+             [](Engine& e, const std::filesystem::path& file) { return e.load_translit(file); });
 }
 
 void ime_engine_load_phrase_code(ImeEngine* engine, const char* path) {

@@ -171,6 +171,10 @@ TEST(EngineLoadersFromC, LoadATableClearingTheLastErrorFirst) {
   ime_engine_load_blocklist(engine.get(), blocks.c_str());
   EXPECT_EQ(last(), "(none)");
   EXPECT_TRUE(engine->engine.pair_blocked("сар", "сайн"));
+  const auto codes = folder.write("more_translit.tsv", "сар\tsar\nсайн\tsain\n");
+  ime_engine_load_translit(engine.get(), codes.c_str());
+  EXPECT_EQ(last(), "(none)");
+  EXPECT_EQ(engine->engine.translit_exact_ids_pub("sain"), std::vector<std::uint32_t>{1}) << "нар, сайн, сар";
 
   // An empty, NULL or invalid path and a missing file change nothing.
   const std::size_t before = engine->engine.assets().side.block_entries.size();
@@ -188,11 +192,11 @@ TEST(EngineLoadersFromC, EveryLoaderRefusesAssetsThatAViewShares) {
   const engine::Engine view = engine->engine;
   const auto file = folder.write("table.tsv", "сар\t1\n");
   using Loader = void (*)(ImeEngine*, const char*);
-  const Loader loaders[] = {ime_engine_load_blocklist,       ime_engine_load_keymap,
-                            ime_engine_load_suffix_table,    ime_engine_load_phrase_code,
-                            ime_engine_load_suffix_translit, ime_engine_load_suffix_chain,
-                            ime_engine_load_phrase_wl,       ime_engine_load_merge,
-                            ime_engine_load_stem_bigram,     ime_engine_load_num_bigram};
+  const Loader loaders[] = {
+      ime_engine_load_blocklist,    ime_engine_load_keymap,      ime_engine_load_suffix_table,
+      ime_engine_load_translit,     ime_engine_load_phrase_code, ime_engine_load_suffix_translit,
+      ime_engine_load_suffix_chain, ime_engine_load_phrase_wl,   ime_engine_load_merge,
+      ime_engine_load_stem_bigram,  ime_engine_load_num_bigram};
   for (const Loader load : loaders) {
     load(engine.get(), file.c_str());
     EXPECT_EQ(last(), kShared);

@@ -71,10 +71,11 @@ ZhLearnOutcome Engine::zh_learn_composition(std::string_view text, std::string_v
   return known ? ZhLearnOutcome::kKnownReading : ZhLearnOutcome::kNewReading;
 }
 
-bool Engine::lexicon_lists_reading(std::string_view, std::string_view) const {
-  // The stand-in transliteration index holds no codes: it lists no word
-  // under any reading.
-  return false;
+bool Engine::lexicon_lists_reading(std::string_view word, std::string_view reading) const {
+  const std::optional<std::uint32_t> id = assets_->lexicon.word_id(word);
+  if (!id) return false;
+  const std::vector<std::uint32_t> listed = translit_exact_ids_pub(reading);
+  return std::find(listed.begin(), listed.end(), *id) != listed.end();
 }
 
 bool Engine::zh_learn_word_volatile(const std::string& text, const std::string& reading, bool with_reading,

@@ -270,6 +270,16 @@ TEST_F(ZhCompositionLearning, LearnsIntoTheRuntimeWithoutAUserModel) {
   EXPECT_EQ(runtime.personal.learned, 3.0);
 }
 
+TEST_F(ZhCompositionLearning, ReadingsOfTheTransliterationTableAreKnown) {
+  ASSERT_TRUE(engine.load_translit(folder.write("zh_translit.tsv", "你好\tni'hao\n中\tzhong\n")).ok());
+  EXPECT_EQ(engine.zh_learn_composition("你好", "'ni'hao"), ZhLearnOutcome::kKnownReading);
+  EXPECT_EQ(engine.zh_learn_composition("你好", "ni'hai"), ZhLearnOutcome::kNewReading);
+  EXPECT_EQ(engine.zh_learn_composition("觉得", "jue'de"), ZhLearnOutcome::kNewReading)
+      << "listed under no reading";
+  EXPECT_THAT(engine.runtime().zh_words.entries()[0].codes, UnorderedElementsAre(Pair("ni'hai", 1.0)))
+      << "a known reading is learned as no new one";
+}
+
 TEST_F(ZhCompositionLearning, LearnsIntoTheAttachedUserModel) {
   engine.set_user(*user_model::UserModel::create("zh", std::nullopt, std::nullopt, false, false));
   EXPECT_EQ(engine.zh_learn_composition("你好", "ni'hao"), ZhLearnOutcome::kNewReading);
