@@ -1,6 +1,7 @@
 // Test entry point for the Qt-based libraries: gives every test process a
 // QCoreApplication (a QGuiApplication on the offscreen platform when built
-// with TOLV_TEST_GUI, for tests that draw) and points HOME and the XDG folders
+// with TOLV_TEST_GUI, for tests that draw, and a QApplication with
+// TOLV_TEST_WIDGETS, for tests of widgets) and points HOME and the XDG folders
 // at a private temporary folder, so no test reads or writes the user's real
 // files.
 #include <stdlib.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#ifdef TOLV_TEST_GUI
+#if defined(TOLV_TEST_WIDGETS)
+#include <QApplication>
+#elif defined(TOLV_TEST_GUI)
 #include <QGuiApplication>
 #else
 #include <QCoreApplication>
@@ -33,7 +36,9 @@ int main(int argc, char** argv) {
   unsetenv("TOLV_BUNDLE");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-#ifdef TOLV_TEST_GUI
+#if defined(TOLV_TEST_WIDGETS)
+  QApplication application(argc, argv);
+#elif defined(TOLV_TEST_GUI)
   QGuiApplication application(argc, argv);
 #else
   QCoreApplication application(argc, argv);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+
+#include "TolvType/Settings/ZaRI/shell_palette.h"
+
+class QWidget;
+
+namespace tolv::app {
+
+// The palette of the app theme the settings hold now. The controls call it
+// every time they draw and never observe the setting, so a new theme shows at
+// their next paint.
+ZaRI::ShellPalette kitPalette();
+
+// A palette colour as it shows in `widget`: its light or dark value by the
+// appearance of the widget's own palette, which follows the system at once.
+QColor resolved(const ZaRI::DynamicColor& color, const QWidget& widget);
+
+// `color` with its alpha multiplied by `opacity`.
+QColor withOpacity(QColor color, qreal opacity);
+
+}  // namespace tolv::app
