@@ -1,0 +1,24 @@
+#include "TolvType/Settings/WeControls/we_group_label.h"
+
+#include <QHBoxLayout>
+
+#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Settings/WeControls/we_info_tip.h"
+#include "TolvType/Settings/WeControls/we_text.h"
+
+namespace tolv::app {
+
+WeGroupLabel::WeGroupLabel(const QString& text, const QString& tip, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 6, 0, 0);
+  row->setSpacing(5);
+  label_ = new WeText(text, FontProvider::systemFont(12), &ZaRI::ShellPalette::textSecondary);
+  row->addWidget(label_);
+  if (!tip.isEmpty()) {
+    infoTip_ = new WeInfoTip(tip, 12);
+    row->addWidget(infoTip_);
+  }
+  row->addStretch();
+}
+
+}  // namespace tolv::app

@@ -1,0 +1,59 @@
+#include "TolvType/Settings/WeControls/we_row.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "TolvType/Settings/WeControls/we_info_tip.h"
+#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Settings/ZaRI/script_fonts.h"
+
+namespace tolv::app {
+
+WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), options_(std::move(options)), trailing_(trailing) {
+  auto* row = new QHBoxLayout(this);
+  const int vertical = hasCaption() ? 10 : 13;
+  row->setContentsMargins(16, vertical, 16, vertical);
+  row->setSpacing(10);
+
+  if (!options_.icon.isEmpty()) {
+    auto* icon = new QLabel;
+    icon->setFixedWidth(22);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(QIcon::fromTheme(options_.icon).pixmap(15, 15));
+    row->addWidget(icon);
+  }
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(3);
+  auto* titleLine = new QHBoxLayout;
+  titleLine->setSpacing(5);
+  titleText_ = new WeText(title_, ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary);
+  titleText_->setWraps(true);
+  titleLine->addWidget(titleText_, 1);
+  if (!options_.tip.isEmpty()) {
+    infoTip_ = new WeInfoTip(options_.tip, 12);
+    titleLine->addWidget(infoTip_);
+  }
+  column->addLayout(titleLine);
+  if (hasCaption()) {
+    captionText_ = new WeText(options_.caption, ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary);
+    captionText_->setWraps(true);
+    column->addWidget(captionText_);
+  }
+  row->addLayout(column, 1);
+  row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+  if (trailing_ != nullptr) row->addWidget(trailing_);
+}
+
+QString weRowTitle(const QWidget* widget) {
+  for (const QWidget* child = widget; child != nullptr; child = child->parentWidget()) {
+    if (const auto* row = dynamic_cast<const WeRow*>(child->parentWidget()); row != nullptr && row->trailing() == child)
+      return row->title();
+  }
+  return {};
+}
+
+}  // namespace tolv::app

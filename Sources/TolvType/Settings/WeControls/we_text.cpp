@@ -1,0 +1,40 @@
+#include "TolvType/Settings/WeControls/we_text.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "TolvType/Settings/WeControls/kit_colors.h"
+
+namespace tolv::app {
+
+WeText::WeText(const QString& text, const QFont& font, Ink ink, QWidget* parent)
+    : QLabel(text, parent), ink_(ink) {
+  installKitAccessibility();
+  setFont(font);
+  setTextFormat(Qt::PlainText);
+}
+
+void WeText::setInk(Ink ink) {
+  ink_ = ink;
+  update();
+}
+
+void WeText::setWraps(bool wraps) {
+  QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+  policy.setHeightForWidth(wraps);
+  setSizePolicy(policy);
+  setWordWrap(wraps);
+}
+
+QColor WeText::inkColor() const { return resolved(kitPalette().*ink_, *this); }
+
+void WeText::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(inkColor());
+  painter.setFont(font());
+  const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                    (wordWrap() ? Qt::TextWordWrap : 0);
+  painter.drawText(contentsRect(), flags, text());
+}
+
+}  // namespace tolv::app
