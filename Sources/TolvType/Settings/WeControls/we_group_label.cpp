@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/we_info_tip.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 
@@ -12,7 +12,7 @@ WeGroupLabel::WeGroupLabel(const QString& text, const QString& tip, QWidget* par
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 6, 0, 0);
   row->setSpacing(5);
-  label_ = new WeText(text, FontProvider::systemFont(12), &ZaRI::ShellPalette::textSecondary);
+  label_ = new WeText(text, kitSystemFont(12), &ZaRI::ShellPalette::textSecondary);
   row->addWidget(label_);
   if (!tip.isEmpty()) {
     infoTip_ = new WeInfoTip(tip, 12);
