@@ -6,6 +6,7 @@
 
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
+#include "TolvType/Settings/WeControls/kit_line_edit.h"
 
 namespace tolv::app {
 namespace {
@@ -49,9 +50,7 @@ WeQuantityControl::WeQuantityControl(WeBinding<std::int64_t> value, QuantityRang
   row->setSpacing(0);
   minus_ = new QuantityStepButton(-1, label_ + QStringLiteral(" \u22121"));
   plus_ = new QuantityStepButton(+1, label_ + QStringLiteral(" +1"));
-  field_ = new QLineEdit;
-  field_->setFrame(false);
-  field_->setAttribute(Qt::WA_TranslucentBackground);
+  field_ = new KitLineEdit;
   field_->setAlignment(Qt::AlignCenter);
   field_->setFont(numberFont());
   field_->setFixedWidth(60);
@@ -81,10 +80,6 @@ void WeQuantityControl::refresh() {
   plus_->setEnabled(range_.canStep(value, +1));
   const QString shown = QString::number(value);
   if (field_->text() != shown) field_->setText(shown);
-  QPalette colours = field_->palette();
-  colours.setColor(QPalette::Text, resolved(kitPalette().textPrimary, *this));
-  colours.setColor(QPalette::Base, Qt::transparent);
-  field_->setPalette(colours);
 }
 
 void WeQuantityControl::takeTypedValue() {

@@ -26,23 +26,27 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
     row->addWidget(icon);
   }
 
+  // Stretches above and below keep title and caption together, centred.
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
+  column->addStretch();
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(5);
   titleText_ = new WeText(title_, ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary);
   titleText_->setWraps(true);
-  titleLine->addWidget(titleText_, 1);
+  titleLine->addWidget(titleText_);
   if (!options_.tip.isEmpty()) {
     infoTip_ = new WeInfoTip(options_.tip, 12);
     titleLine->addWidget(infoTip_);
   }
+  titleLine->addStretch(1);
   column->addLayout(titleLine);
   if (hasCaption()) {
     captionText_ = new WeText(options_.caption, ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary);
     captionText_->setWraps(true);
     column->addWidget(captionText_);
   }
+  column->addStretch();
   row->addLayout(column, 1);
   row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
   if (trailing_ != nullptr) row->addWidget(trailing_);

@@ -4,40 +4,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 
-#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Settings/WeControls/kit_line_edit.h"
 #include "TolvType/Settings/WeControls/marked_text_tracker.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
 
 namespace tolv::app {
-namespace {
-
-// A borderless, transparent line edit whose text takes the theme's primary
-// colour at each paint.
-class KitLineEdit final : public QLineEdit {
- public:
-  KitLineEdit() {
-    setFrame(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const QColor ink = resolved(kitPalette().textPrimary, *this);
-    if (palette().color(QPalette::Text) != ink) {
-      QPalette colours = palette();
-      colours.setColor(QPalette::Text, ink);
-      colours.setColor(QPalette::Base, Qt::transparent);
-      setPalette(colours);
-    }
-    QLineEdit::paintEvent(event);
-  }
-};
-
-}  // namespace
-
 WeTextField::WeTextField(QString placeholder, WeBinding<QString> text, Options options, QWidget* parent)
     : WeFieldChrome(parent),
       placeholderText_(std::move(placeholder)),
