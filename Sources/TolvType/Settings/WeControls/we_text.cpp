@@ -8,10 +8,13 @@
 namespace tolv::app {
 
 WeText::WeText(const QString& text, const QFont& font, Ink ink, QWidget* parent)
-    : QLabel(text, parent), ink_(ink) {
+    : QLabel(parent), ink_(ink) {
   installKitAccessibility();
   setFont(font);
   setTextFormat(Qt::PlainText);
+  // Set only now: setting a label's text makes its accessible element, which
+  // must be made for this class, not for a plain label.
+  setText(text);
 }
 
 void WeText::setInk(Ink ink) {
