@@ -19,6 +19,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Settings/WeControls/key_chip.h"
+#include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_card.h"
 #include "TolvType/Settings/WeControls/we_check_box.h"
@@ -35,7 +36,6 @@
 #include "TolvType/Settings/WeControls/we_switch.h"
 #include "TolvType/Settings/WeControls/we_text_editor.h"
 #include "TolvType/Settings/WeControls/we_text_field.h"
-#include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
 
 namespace {
@@ -78,15 +78,18 @@ WeCard* card(std::initializer_list<QWidget*> rows) {
 std::unique_ptr<WePage> gallery() {
   auto page = std::make_unique<WePage>("Controls");
 
-  page->add(new WeGroupLabel("Toggles, buttons and key chips", "Switches, check boxes and buttons of every look"));
+  page->add(
+      new WeGroupLabel("Toggles, buttons and key chips", "Switches, check boxes and buttons of every look"));
   page->add(card({
       new WeRow("Switch", {.caption = "On and off"},
                 side({new WeSwitch("", state(true)), new WeSwitch("", state(false))})),
-      new WeRow("Check boxes", {.icon = "emblem-default"},
-                side({new WeCheckBox("Shift", state(true), true), new WeCheckBox("Caps Lock", state(false), true),
-                      new WeCheckBox("", state(true), false)})),
+      new WeRow(
+          "Check boxes", {.icon = "emblem-default"},
+          side({new WeCheckBox("Shift", state(true), true), new WeCheckBox("Caps Lock", state(false), true),
+                new WeCheckBox("", state(true), false)})),
       new WeRow("Buttons", {.tip = "Standard, compact and primary"},
-                side({new WeButton("Export", WeButtonStyle{}), new WeButton("Clear", WeButtonStyle{.compact = true}),
+                side({new WeButton("Export", WeButtonStyle{}),
+                      new WeButton("Clear", WeButtonStyle{.compact = true}),
                       new WeButton("Save", WePrimaryButtonStyle{})})),
       new WeRow("Key chips", {}, side({new KeyChip("⌃ Space"), new KeyChip("⇧"), new KeyChip("⌘ ⌥ K")})),
   }));
@@ -119,7 +122,8 @@ std::unique_ptr<WePage> gallery() {
       new WeRow("Quantity", {}, new WeQuantityControl(state<std::int64_t>(3), {1, 10}, "Pages")),
       new WeRow("Spinners", {}, side({spinnerSmall, spinnerLarge})),
       new WeRow("Progress", {},
-                side({sized(new WeProgressBar(0, 10, "Empty"), 100), sized(new WeProgressBar(4, 10, "Running"), 100),
+                side({sized(new WeProgressBar(0, 10, "Empty"), 100),
+                      sized(new WeProgressBar(4, 10, "Running"), 100),
                       sized(new WeProgressBar(10, 10, "Done"), 100)})),
   }));
 
@@ -133,11 +137,14 @@ std::unique_ptr<WePage> gallery() {
                 sized(new WeTextField("", state(QString("ئۇيغۇرچە")), {.accessory = clear}), 260)),
       new WeRow("Focused", {}, sized(focused, 260)),
       new WeRow("Editor", {.caption = "Scrolls with the thin scroller"},
-                sized(new WeTextEditor("Write here",
-                                       state(QString("Line of text that wraps at the editor's width.\n").repeated(8)),
-                                       {.minHeight = 90, .maxHeight = 90}),
+                sized(new WeTextEditor(
+                          "Write here",
+                          state(QString("Line of text that wraps at the editor's width.\n").repeated(8)),
+                          {.minHeight = 90, .maxHeight = 90}),
                       260)),
-      new WeRow("Empty editor", {}, sized(new WeTextEditor("Write here", state(QString()), {.minHeight = 60, .maxHeight = 60}), 260)),
+      new WeRow(
+          "Empty editor", {},
+          sized(new WeTextEditor("Write here", state(QString()), {.minHeight = 60, .maxHeight = 60}), 260)),
   }));
 
   page->add(new WeGroupLabel("Tooltips"));

@@ -18,9 +18,12 @@ class KitAccessibleInterface final : public QAccessibleWidget, public QAccessibl
 
   QString text(QAccessible::Text kind) const override {
     switch (kind) {
-      case QAccessible::Name: return control_.accessibleTitle();
-      case QAccessible::Value: return control_.accessibleValueText();
-      default: return QAccessibleWidget::text(kind);
+      case QAccessible::Name:
+        return control_.accessibleTitle();
+      case QAccessible::Value:
+        return control_.accessibleValueText();
+      default:
+        return QAccessibleWidget::text(kind);
     }
   }
 
@@ -58,7 +61,9 @@ class KitAccessibleInterface final : public QAccessibleWidget, public QAccessibl
   }
 
   QVariant currentValue() const override { return control_.accessibleCurrentValue(); }
-  void setCurrentValue(const QVariant& value) override { control_.setAccessibleCurrentValue(value.toDouble()); }
+  void setCurrentValue(const QVariant& value) override {
+    control_.setAccessibleCurrentValue(value.toDouble());
+  }
   QVariant maximumValue() const override { return control_.accessibleRange()->maximum; }
   QVariant minimumValue() const override { return control_.accessibleRange()->minimum; }
   QVariant minimumStepSize() const override { return control_.accessibleRange()->step; }

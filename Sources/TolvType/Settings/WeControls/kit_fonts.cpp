@@ -16,8 +16,9 @@ QFont kitSystemFont(qreal size, QFont::Weight weight) {
 
 QSize paddedTextSize(const QFont& font, const QString& text, const QMarginsF& padding) {
   const QFontMetricsF metrics(font);
-  return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text) + padding.left() + padding.right())),
-               static_cast<int>(std::ceil(metrics.height() + padding.top() + padding.bottom())));
+  return QSize(
+      static_cast<int>(std::ceil(metrics.horizontalAdvance(text) + padding.left() + padding.right())),
+      static_cast<int>(std::ceil(metrics.height() + padding.top() + padding.bottom())));
 }
 
 }  // namespace tolv::app

@@ -6,7 +6,9 @@
 
 namespace tolv::app {
 
-std::int64_t QuantityRange::clamp(std::int64_t value) const { return std::min(std::max(value, lower), upper); }
+std::int64_t QuantityRange::clamp(std::int64_t value) const {
+  return std::min(std::max(value, lower), upper);
+}
 
 bool QuantityRange::canStep(std::int64_t value, int step) const {
   if (step < 0) return value > lower;

@@ -52,7 +52,8 @@ int valueForKnobStart(const ScrollerState& state, qreal knobStart) {
   const qreal travel = slotLength(state) - (isVertical(state.bounds) ? knob.height() : knob.width());
   if (travel <= 0) return state.minimum;
   const qreal share = std::clamp(knobStart / travel, 0.0, 1.0);
-  return state.minimum + static_cast<int>(std::lround(share * (static_cast<qreal>(state.maximum) - state.minimum)));
+  return state.minimum +
+         static_cast<int>(std::lround(share * (static_cast<qreal>(state.maximum) - state.minimum)));
 }
 
 }  // namespace tolv::app

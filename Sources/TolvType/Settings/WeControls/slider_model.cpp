@@ -29,7 +29,8 @@ SliderModel::Geometry SliderModel::geometry(qreal width, bool showsTicks) const 
   g.fill = QRectF(rightToLeft_ ? kEnd + (1 - f) * w : kEnd, cy - 2, f * w, 4);
   if (showsTicks) {
     for (std::int64_t i = 0; i <= steps(); ++i) {
-      const double t = span() > 0 ? static_cast<double>(i) / static_cast<double>(span()) : static_cast<double>(i);
+      const double t =
+          span() > 0 ? static_cast<double>(i) / static_cast<double>(span()) : static_cast<double>(i);
       const double p = rightToLeft_ ? 1 - t : t;
       g.dots.push_back({QRectF(kEnd + p * w - 3, cy - 3, 6, 6), t <= f});
     }
@@ -48,10 +49,14 @@ std::int64_t SliderModel::valueAtPointer(qreal x, qreal width) const {
 
 std::int64_t SliderModel::valueForMove(Move move) const {
   switch (move) {
-    case Move::up: return value_ + 1;
-    case Move::down: return value_ - 1;
-    case Move::left: return rightToLeft_ ? value_ + 1 : value_ - 1;
-    case Move::right: return rightToLeft_ ? value_ - 1 : value_ + 1;
+    case Move::up:
+      return value_ + 1;
+    case Move::down:
+      return value_ - 1;
+    case Move::left:
+      return rightToLeft_ ? value_ + 1 : value_ - 1;
+    case Move::right:
+      return rightToLeft_ ? value_ - 1 : value_ + 1;
   }
   return value_;
 }

@@ -10,7 +10,8 @@ namespace tolv::app {
 WeButton::WeButton(const QString& text, WeButtonStyle style, QWidget* parent)
     : WeButton(text, false, style.compact, parent) {}
 
-WeButton::WeButton(const QString& text, WePrimaryButtonStyle, QWidget* parent) : WeButton(text, true, false, parent) {}
+WeButton::WeButton(const QString& text, WePrimaryButtonStyle, QWidget* parent)
+    : WeButton(text, true, false, parent) {}
 
 WeButton::WeButton(const QString& text, bool primary, bool compact, QWidget* parent)
     : QAbstractButton(parent), primary_(primary) {
@@ -35,7 +36,8 @@ void WeButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds(rect());
   if (primary_) {
-    painter.fillPath(continuousRoundedRect(bounds, 6), resolved(isDown() ? shell.accentPressed : shell.accent, *this));
+    painter.fillPath(continuousRoundedRect(bounds, 6),
+                     resolved(isDown() ? shell.accentPressed : shell.accent, *this));
     painter.setPen(resolved(shell.accentFg, *this));
   } else {
     if (isDown()) painter.setOpacity(0.6);

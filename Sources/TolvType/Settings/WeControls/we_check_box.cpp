@@ -34,7 +34,8 @@ QSize WeCheckBox::sizeHint() const {
   if (!showsLabel_) return QSize(kBox, kBox);
   const QFontMetricsF metrics(font());
   const qreal width = kBox + kSpacing + metrics.horizontalAdvance(label_);
-  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(kBox, metrics.height()))));
+  return QSize(static_cast<int>(std::ceil(width)),
+               static_cast<int>(std::ceil(std::max(kBox, metrics.height()))));
 }
 
 void WeCheckBox::flip() { isOn_.set(!isOn_.get()); }

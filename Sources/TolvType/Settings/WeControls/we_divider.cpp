@@ -13,7 +13,8 @@ WeDivider::WeDivider(QWidget* parent) : QWidget(parent) {
 
 void WeDivider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QRect line = layoutDirection() == Qt::RightToLeft ? rect().adjusted(0, 0, -16, 0) : rect().adjusted(16, 0, 0, 0);
+  const QRect line =
+      layoutDirection() == Qt::RightToLeft ? rect().adjusted(0, 0, -16, 0) : rect().adjusted(16, 0, 0, 0);
   painter.fillRect(line, resolved(kitPalette().hairline, *this));
 }
 

@@ -14,7 +14,8 @@ WeFieldChrome::WeFieldChrome(QWidget* parent) : QWidget(parent) {
 }
 
 qreal WeFieldChrome::focusOpacity() const {
-  return fade_.state() == QAbstractAnimation::Running ? fade_.currentValue().toReal() : (focused_ ? 1.0 : 0.0);
+  return fade_.state() == QAbstractAnimation::Running ? fade_.currentValue().toReal()
+                                                      : (focused_ ? 1.0 : 0.0);
 }
 
 void WeFieldChrome::setChromeFocused(bool focused) {

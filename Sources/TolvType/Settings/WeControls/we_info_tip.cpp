@@ -46,8 +46,8 @@ void WeInfoTip::paintEvent(QPaintEvent*) {
   const qreal dot = diameter / 9;
   painter.drawEllipse(QPointF(8, circle.top() + diameter * 0.29), dot, dot);
   const qreal stem = diameter / 8;
-  painter.drawRoundedRect(QRectF(8 - stem / 2, circle.top() + diameter * 0.42, stem, diameter * 0.36), stem / 2,
-                          stem / 2);
+  painter.drawRoundedRect(QRectF(8 - stem / 2, circle.top() + diameter * 0.42, stem, diameter * 0.36),
+                          stem / 2, stem / 2);
 }
 
 void WeInfoTip::cancelPending() {

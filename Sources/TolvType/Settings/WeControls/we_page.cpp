@@ -41,7 +41,8 @@ class CentredColumnLayout final : public QLayout {
   int heightForWidth(int width) const override {
     if (item_ == nullptr) return kTop + kBottom;
     const int column = columnWidth(width);
-    const int height = item_->hasHeightForWidth() ? item_->heightForWidth(column) : item_->sizeHint().height();
+    const int height =
+        item_->hasHeightForWidth() ? item_->heightForWidth(column) : item_->sizeHint().height();
     return height + kTop + kBottom;
   }
   QSize sizeHint() const override {

@@ -43,7 +43,8 @@ class QuantityStepButton final : public QAbstractButton, public KitAccessible {
 // the range. Announced as a group named by `label`.
 class WeQuantityControl final : public WeFieldChrome, public KitAccessible {
  public:
-  WeQuantityControl(WeBinding<std::int64_t> value, QuantityRange range, QString label, QWidget* parent = nullptr);
+  WeQuantityControl(WeBinding<std::int64_t> value, QuantityRange range, QString label,
+                    QWidget* parent = nullptr);
 
   QuantityStepButton* minusButton() const { return minus_; }
   QuantityStepButton* plusButton() const { return plus_; }

@@ -42,7 +42,8 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
   titleLine->addStretch(1);
   column->addLayout(titleLine);
   if (hasCaption()) {
-    captionText_ = new WeText(options_.caption, ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary);
+    captionText_ =
+        new WeText(options_.caption, ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary);
     captionText_->setWraps(true);
     column->addWidget(captionText_);
   }
@@ -54,7 +55,8 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
 
 QString weRowTitle(const QWidget* widget) {
   for (const QWidget* child = widget; child != nullptr; child = child->parentWidget()) {
-    if (const auto* row = dynamic_cast<const WeRow*>(child->parentWidget()); row != nullptr && row->trailing() == child)
+    if (const auto* row = dynamic_cast<const WeRow*>(child->parentWidget());
+        row != nullptr && row->trailing() == child)
       return row->title();
   }
   return {};

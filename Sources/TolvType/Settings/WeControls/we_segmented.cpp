@@ -40,7 +40,9 @@ QFont SegmentButton::titleFont() const {
   return kitSystemFont(m.titleSize, isSelected() ? m.selectedWeight : QFont::Normal);
 }
 
-QSize SegmentButton::sizeHint() const { return paddedTextSize(titleFont(), text(), metrics(look_).segmentPadding); }
+QSize SegmentButton::sizeHint() const {
+  return paddedTextSize(titleFont(), text(), metrics(look_).segmentPadding);
+}
 
 void SegmentButton::paintEvent(QPaintEvent*) {
   const auto shell = kitPalette();

@@ -116,8 +116,8 @@ class WeSegmented final : public WeSegmentedControl<Value> {
 template <class Value>
 class WeInlineSegmented final : public WeSegmentedControl<Value> {
  public:
-  WeInlineSegmented(std::vector<typename WeSegmentedControl<Value>::Option> options, WeBinding<Value> selection,
-                    QWidget* parent = nullptr)
+  WeInlineSegmented(std::vector<typename WeSegmentedControl<Value>::Option> options,
+                    WeBinding<Value> selection, QWidget* parent = nullptr)
       : WeSegmentedControl<Value>(SegmentedLook::compact, std::move(options), std::move(selection), parent) {}
 };
 

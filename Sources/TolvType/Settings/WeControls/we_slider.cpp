@@ -46,8 +46,8 @@ void WeSlider::set(std::int64_t candidate) {
 void WeSlider::setDragging(bool dragging) {
   if (dragging_ == dragging) return;
   dragging_ = dragging;
-  const qreal from = press_.state() == QAbstractAnimation::Running ? press_.currentValue().toReal()
-                                                                      : (dragging ? 0.0 : 1.0);
+  const qreal from =
+      press_.state() == QAbstractAnimation::Running ? press_.currentValue().toReal() : (dragging ? 0.0 : 1.0);
   press_.stop();
   press_.setStartValue(from);
   press_.setEndValue(dragging ? 1.0 : 0.0);
@@ -79,11 +79,21 @@ void WeSlider::mouseReleaseEvent(QMouseEvent* event) {
 void WeSlider::keyPressEvent(QKeyEvent* event) {
   SliderModel::Move move;
   switch (event->key()) {
-    case Qt::Key_Up: move = SliderModel::Move::up; break;
-    case Qt::Key_Down: move = SliderModel::Move::down; break;
-    case Qt::Key_Left: move = SliderModel::Move::left; break;
-    case Qt::Key_Right: move = SliderModel::Move::right; break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+      move = SliderModel::Move::up;
+      break;
+    case Qt::Key_Down:
+      move = SliderModel::Move::down;
+      break;
+    case Qt::Key_Left:
+      move = SliderModel::Move::left;
+      break;
+    case Qt::Key_Right:
+      move = SliderModel::Move::right;
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
   }
   set(model().valueForMove(move));
   event->accept();
@@ -138,7 +148,7 @@ void WeSlider::paintEvent(QPaintEvent*) {
     strokeInside(painter, ring, withOpacity(resolved(shell.accent, *this), 0.55), 2);
   }
   const qreal pressed = press_.state() == QAbstractAnimation::Running ? press_.currentValue().toReal()
-                                                                       : (dragging_ ? 1.0 : 0.0);
+                                                                      : (dragging_ ? 1.0 : 0.0);
   const qreal radius = SliderModel::kThumb / 2 * (1 + 0.08 * pressed);
   QPainterPath disc;
   disc.addEllipse(centre, radius, radius);

@@ -21,7 +21,11 @@ double secondsSinceReferenceDate() {
 }  // namespace
 
 WeSpinner::WeSpinner(qreal size, QColor color, QString label, QWidget* parent)
-    : QWidget(parent), size_(size), color_(color), label_(std::move(label)), clock_(secondsSinceReferenceDate) {
+    : QWidget(parent),
+      size_(size),
+      color_(color),
+      label_(std::move(label)),
+      clock_(secondsSinceReferenceDate) {
   installKitAccessibility();
   setFixedSize(sizeHint());
   // A frame at about display rate while shown.

@@ -7,8 +7,7 @@
 
 namespace tolv::app {
 
-WeText::WeText(const QString& text, const QFont& font, Ink ink, QWidget* parent)
-    : QLabel(parent), ink_(ink) {
+WeText::WeText(const QString& text, const QFont& font, Ink ink, QWidget* parent) : QLabel(parent), ink_(ink) {
   installKitAccessibility();
   setFont(font);
   setTextFormat(Qt::PlainText);

@@ -65,7 +65,8 @@ void FocusTextView::showEvent(QShowEvent* event) {
   if (!focusOnWindow) return;
   focusOnWindow = false;
   kitQueue().post([view = QPointer(this), window = QPointer(window())] {
-    if (view && window && view->window() == window && window->isVisible()) view->setFocus(Qt::OtherFocusReason);
+    if (view && window && view->window() == window && window->isVisible())
+      view->setFocus(Qt::OtherFocusReason);
   });
 }
 
@@ -105,8 +106,9 @@ WeTextEditor::WeTextEditor(QString placeholder, WeBinding<QString> text, Options
   stack->addWidget(view_);
   marked_ = new MarkedTextTracker(view_);
 
-  placeholder_ = new WeText(placeholderText_, ZaRI::preferredFont(placeholderText_.toStdString(), options_.fontSize),
-                            &ZaRI::ShellPalette::textSecondary, this);
+  placeholder_ =
+      new WeText(placeholderText_, ZaRI::preferredFont(placeholderText_.toStdString(), options_.fontSize),
+                 &ZaRI::ShellPalette::textSecondary, this);
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   placeholder_->setAccessibleHidden(true);
   placeholder_->setContentsMargins(kInsetX, kInsetY, kInsetX, 0);

@@ -22,8 +22,9 @@ WeTextField::WeTextField(QString placeholder, WeBinding<QString> text, Options o
 
   auto* stack = new QGridLayout;
   stack->setContentsMargins(0, 7, 0, 7);
-  placeholder_ = new WeText(placeholderText_, ZaRI::preferredFont(placeholderText_.toStdString(), options_.fontSize),
-                            &ZaRI::ShellPalette::textSecondary);
+  placeholder_ =
+      new WeText(placeholderText_, ZaRI::preferredFont(placeholderText_.toStdString(), options_.fontSize),
+                 &ZaRI::ShellPalette::textSecondary);
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   placeholder_->setAccessibleHidden(true);
   edit_ = new KitLineEdit;

@@ -13,12 +13,14 @@ constexpr int kThickness = 14;
 
 }  // namespace
 
-WeTextScroller::WeTextScroller(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+WeTextScroller::WeTextScroller(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 QSize WeTextScroller::sizeHint() const {
-  return orientation() == Qt::Vertical ? QSize(kThickness, 2 * kThickness) : QSize(2 * kThickness, kThickness);
+  return orientation() == Qt::Vertical ? QSize(kThickness, 2 * kThickness)
+                                       : QSize(2 * kThickness, kThickness);
 }
 
 ScrollerState WeTextScroller::scrollerState() const {

@@ -36,8 +36,11 @@ class WeTipPresenter::EventMonitor final : public QObject {
           presenter_.hide();
         break;
       }
-      case QEvent::Wheel: presenter_.hide(); break;
-      default: break;
+      case QEvent::Wheel:
+        presenter_.hide();
+        break;
+      default:
+        break;
     }
     return false;
   }
@@ -80,8 +83,11 @@ class WeTipPresenter::WindowObserver final : public QObject {
       case QEvent::Resize:
       case QEvent::WindowDeactivate:
       case QEvent::Hide:
-      case QEvent::Close: presenter_.hide(); break;
-      default: break;
+      case QEvent::Close:
+        presenter_.hide();
+        break;
+      default:
+        break;
     }
     return false;
   }
@@ -117,8 +123,9 @@ void WeTipPresenter::show(const QString& text, QWidget* anchor, const std::optio
   hide();
 
   const qreal textWidth = tipTextWidth(WeTipBubble::measuredWidth(text));
-  auto panel = std::make_unique<QWidget>(
-      window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+  auto panel =
+      std::make_unique<QWidget>(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                            Qt::WindowTransparentForInput);
   panel->setObjectName(QStringLiteral("tolv-info-tip"));
   panel->setAttribute(Qt::WA_ShowWithoutActivating);
   panel->setAttribute(Qt::WA_TransparentForMouseEvents);

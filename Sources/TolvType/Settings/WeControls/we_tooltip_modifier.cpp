@@ -31,8 +31,11 @@ bool WeTooltipModifier::eventFilter(QObject* watched, QEvent* event) {
       if (!text_.isEmpty()) WeTipPresenter::shared().show(text_, view_, std::nullopt);
       break;
     case QEvent::FocusOut:
-    case QEvent::Hide: WeHoverTip::hide(view_); break;
-    default: break;
+    case QEvent::Hide:
+      WeHoverTip::hide(view_);
+      break;
+    default:
+      break;
   }
   return false;
 }

@@ -29,14 +29,22 @@ namespace {
 
 const char* roleName(QAccessible::Role role) {
   switch (role) {
-    case QAccessible::CheckBox: return "toggle";
-    case QAccessible::Button: return "button";
-    case QAccessible::StaticText: return "text";
-    case QAccessible::Slider: return "slider";
-    case QAccessible::ProgressBar: return "progress";
-    case QAccessible::EditableText: return "field";
-    case QAccessible::Grouping: return "group";
-    default: return nullptr;
+    case QAccessible::CheckBox:
+      return "toggle";
+    case QAccessible::Button:
+      return "button";
+    case QAccessible::StaticText:
+      return "text";
+    case QAccessible::Slider:
+      return "slider";
+    case QAccessible::ProgressBar:
+      return "progress";
+    case QAccessible::EditableText:
+      return "field";
+    case QAccessible::Grouping:
+      return "group";
+    default:
+      return nullptr;
   }
 }
 
@@ -81,8 +89,8 @@ TEST(AccessibilityTree, EveryControlHasItsRoleAndName) {
   add(new WeSegmented<int>({{1, "Phrases"}, {2, "Clipboard"}},
                            WeBinding<int>::to(std::make_shared<WeState<int>>(2))));
   add(new WeRow("Opacity", {},
-                new WeSlider(WeBinding<std::int64_t>::to(std::make_shared<WeState<std::int64_t>>(4)), 0, 10, "",
-                             true, [](std::int64_t v) { return QString("%1 %").arg(v * 10); })));
+                new WeSlider(WeBinding<std::int64_t>::to(std::make_shared<WeState<std::int64_t>>(4)), 0, 10,
+                             "", true, [](std::int64_t v) { return QString("%1 %").arg(v * 10); })));
   add(new WeQuantityControl(WeBinding<std::int64_t>::to(std::make_shared<WeState<std::int64_t>>(2)), {1, 9},
                             "Pages"));
   add(new WeSpinner(16, Qt::gray, "Loading"));

@@ -135,7 +135,8 @@ TEST_F(PageTest, FillsTheWindowAndCentresAColumnOf700Points) {
   page.resize(400, 600);
   QApplication::processEvents();
   EXPECT_EQ(page.column()->x(), 30);
-  EXPECT_EQ(page.column()->width(), 400 - 60 - page.verticalScrollBar()->isVisible() * page.verticalScrollBar()->width());
+  EXPECT_EQ(page.column()->width(),
+            400 - 60 - page.verticalScrollBar()->isVisible() * page.verticalScrollBar()->width());
 
   // A new theme shows at the next paint; a dark palette shows the dark pair.
   ImeSettings::shared()->set(ImeSettings::Key::appTheme, AppTheme::paper);

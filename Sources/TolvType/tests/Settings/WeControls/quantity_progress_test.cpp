@@ -29,8 +29,14 @@ TEST(QuantityRules, StepsClampAndTypedNumbers) {
     const char* text;
     std::optional<std::int64_t> value;
   };
-  const Case typed[] = {{"7", 7},          {" 3 ", 3},         {"+2", 2},         {"12", std::nullopt},
-                        {"0", std::nullopt}, {"2.5", std::nullopt}, {"", std::nullopt}, {"4x", std::nullopt},
+  const Case typed[] = {{"7", 7},
+                        {" 3 ", 3},
+                        {"+2", 2},
+                        {"12", std::nullopt},
+                        {"0", std::nullopt},
+                        {"2.5", std::nullopt},
+                        {"", std::nullopt},
+                        {"4x", std::nullopt},
                         {"1e1", std::nullopt}};
   for (const auto& c : typed) EXPECT_EQ(range.parse(c.text), c.value) << c.text;
 }
@@ -154,9 +160,8 @@ TEST(ProgressBar, FillAndAccessibleNumbers) {
     double maximum;
   };
   const Case cases[] = {
-      {"no total", 5, 0, 0, 0, 1},          {"nothing done", 0, 10, 0, 0, 10},
-      {"overfull", 12, 10, 200, 10, 10},     {"a sliver", 1, 1000, 4, 1, 1000},
-      {"negative", -2, 10, 0, 0, 10},       {"half", 5, 10, 100, 5, 10},
+      {"no total", 5, 0, 0, 0, 1},       {"nothing done", 0, 10, 0, 0, 10}, {"overfull", 12, 10, 200, 10, 10},
+      {"a sliver", 1, 1000, 4, 1, 1000}, {"negative", -2, 10, 0, 0, 10},    {"half", 5, 10, 100, 5, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

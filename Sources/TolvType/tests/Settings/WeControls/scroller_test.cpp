@@ -37,7 +37,8 @@ TEST(ScrollerGeometry, DrawsOnlyWhileThereIsSomethingToScroll) {
       // Eight points across leave nothing after the inset: no knob.
       {"too narrow for a knob", {QRectF(0, 0, 8, 100), 0, 100, 100, 0, true}, {{QRectF(4, 1, 0, 98), 0.08}}},
       // A long document keeps a knob of the least length.
-      {"long content", {QRectF(0, 0, 14, 100), 0, 100000, 100, 0, true},
+      {"long content",
+       {QRectF(0, 0, 14, 100), 0, 100000, 100, 0, true},
        {{QRectF(4, 1, 6, 98), 0.08}, {QRectF(4, 1, 6, kMinimumKnobLength - 2), 0.55}}},
   };
   for (const auto& c : cases) {

@@ -72,8 +72,8 @@ TEST(Segmented, LooksOfTheTwoControls) {
 
   // Each segment is as wide as its padded title; the long one is wider.
   EXPECT_GT(tabs.segment(1)->width(), tabs.segment(0)->width());
-  EXPECT_EQ(tabs.segment(0)->width(), paddedTextSize(kitSystemFont(13, QFont::DemiBold), "Phrases",
-                                                     QMarginsF(26, 5, 26, 5)).width());
+  EXPECT_EQ(tabs.segment(0)->width(),
+            paddedTextSize(kitSystemFont(13, QFont::DemiBold), "Phrases", QMarginsF(26, 5, 26, 5)).width());
   // Track padding 3 (2 for the compact control) and gaps of 2.
   EXPECT_EQ(tabs.segment(0)->x(), 3);
   EXPECT_EQ(tabs.segment(1)->x(), 3 + tabs.segment(0)->width() + 2);

@@ -52,9 +52,14 @@ TEST(SliderModel, PointerAndArrowsFollowTheReadingDirection) {
     std::int64_t value;
   };
   const Case pointer[] = {
-      {"left end", false, 8, 0},       {"halfway", false, 108, 5},       {"half a step rounds up", false, 18, 1},
-      {"past the right", false, 300, 10}, {"before the left", false, -5, 0}, {"rtl right edge", true, 216, 0},
-      {"rtl left edge", true, 0, 10},     {"rtl near the right", true, 188, 1},
+      {"left end", false, 8, 0},
+      {"halfway", false, 108, 5},
+      {"half a step rounds up", false, 18, 1},
+      {"past the right", false, 300, 10},
+      {"before the left", false, -5, 0},
+      {"rtl right edge", true, 216, 0},
+      {"rtl left edge", true, 0, 10},
+      {"rtl near the right", true, 188, 1},
   };
   for (const auto& c : pointer) {
     SCOPED_TRACE(c.name);

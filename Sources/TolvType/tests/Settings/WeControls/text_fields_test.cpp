@@ -74,9 +74,9 @@ TEST_F(TextFieldTest, ClickAnywhereFocusesAndReturnSubmits) {
   int submitted = 0;
   auto* accessory = new QWidget;
   accessory->setFixedSize(16, 16);
-  auto* field = new WeTextField("Name", WeBinding<QString>::to(text),
-                                {.label = "Phrase name", .onSubmit = [&] { ++submitted; }, .accessory = accessory},
-                                &window);
+  auto* field = new WeTextField(
+      "Name", WeBinding<QString>::to(text),
+      {.label = "Phrase name", .onSubmit = [&] { ++submitted; }, .accessory = accessory}, &window);
   WeTextField plain("Name", WeBinding<QString>::to(text), {});
   EXPECT_EQ(field->layout()->contentsMargins(), QMargins(10, 0, 4, 0));
   EXPECT_EQ(plain.layout()->contentsMargins(), QMargins(10, 0, 10, 0));

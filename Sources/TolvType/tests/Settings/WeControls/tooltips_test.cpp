@@ -190,7 +190,8 @@ TEST_F(TooltipTest, HidesOnEscapeClicksWheelAndWindowChangesButNotLetters) {
   struct EscapeSpy : QObject {
     int seen = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ++seen;
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        ++seen;
       return false;
     }
   } spy;
