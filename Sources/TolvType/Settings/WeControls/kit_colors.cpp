@@ -1,5 +1,6 @@
 #include "TolvType/Settings/WeControls/kit_colors.h"
 
+#include <QPalette>
 #include <QWidget>
 
 #include "TolvCore/Settings/ime_settings.h"
@@ -12,6 +13,15 @@ ZaRI::ShellPalette kitPalette() {
 
 QColor resolved(const ZaRI::DynamicColor& color, const QWidget& widget) {
   return color.resolved(ZaRI::appearanceOf(widget.palette()));
+}
+
+void applyTextInk(QWidget& editor) {
+  const QColor ink = resolved(kitPalette().textPrimary, editor);
+  if (editor.palette().color(QPalette::Text) == ink) return;
+  QPalette colours = editor.palette();
+  colours.setColor(QPalette::Text, ink);
+  colours.setColor(QPalette::Base, Qt::transparent);
+  editor.setPalette(colours);
 }
 
 QColor withOpacity(QColor color, qreal opacity) {

@@ -17,6 +17,11 @@ ZaRI::ShellPalette kitPalette();
 // appearance of the widget's own palette, which follows the system at once.
 QColor resolved(const ZaRI::DynamicColor& color, const QWidget& widget);
 
+// Gives an editing widget the theme's primary text colour on a transparent
+// base. Its palette changes only when the colour differs, so calling this
+// from a paint does not ask for another paint every time.
+void applyTextInk(QWidget& editor);
+
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
 

@@ -10,15 +10,7 @@ KitLineEdit::KitLineEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void KitLineEdit::paintEvent(QPaintEvent* event) {
-  // Changing the palette only when the colour differs keeps this from
-  // asking for another paint every time.
-  const QColor ink = resolved(kitPalette().textPrimary, *this);
-  if (palette().color(QPalette::Text) != ink) {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, ink);
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-  }
+  applyTextInk(*this);
   QLineEdit::paintEvent(event);
 }
 

@@ -71,13 +71,7 @@ void FocusTextView::showEvent(QShowEvent* event) {
 }
 
 void FocusTextView::paintEvent(QPaintEvent* event) {
-  const QColor ink = resolved(kitPalette().textPrimary, *this);
-  if (palette().color(QPalette::Text) != ink) {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, ink);
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-  }
+  applyTextInk(*this);
   QTextEdit::paintEvent(event);
 }
 
