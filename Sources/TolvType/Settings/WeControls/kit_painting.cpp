@@ -1,11 +1,9 @@
 #include "TolvType/Settings/WeControls/kit_painting.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QColor>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 namespace tolv::app {
 
@@ -38,26 +36,6 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius) {
   path.cubicTo(l, t + reach - k * 1.6, l + reach - k * 1.6, t, l + reach, t);
   path.closeSubpath();
   return path;
-}
-
-void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal blurRadius,
-                     QPointF offset) {
-  if (color.alphaF() <= 0) return;
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  const QPainterPath moved = shape.translated(offset);
-  const int layers = std::max(1, static_cast<int>(std::ceil(blurRadius * 2)));
-  // Layers grow outward; each adds an equal share, so the core carries the
-  // full alpha and the edge fades out over the blur radius.
-  QColor layer = color;
-  layer.setAlphaF(color.alphaF() / layers);
-  for (int i = layers; i >= 1; --i) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * blurRadius * i / layers);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    painter.fillPath(stroker.createStroke(moved).united(moved), layer);
-  }
-  painter.restore();
 }
 
 void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal width) {

@@ -17,11 +17,6 @@ QEasingCurve easeOut();
 // A rounded rectangle with continuous (smoothly curving) corners.
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
-// A soft drop shadow of `shape`: the shape moved by `offset`, spread over
-// `blurRadius` points in layers whose alphas add up to `color`'s.
-void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal blurRadius,
-                     QPointF offset);
-
 // Strokes `shape` inside its own edge with a line `width` wide.
 void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal width);
 

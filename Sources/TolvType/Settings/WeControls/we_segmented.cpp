@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
@@ -54,8 +55,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   QColor title;
   if (look_ == SegmentedLook::tabs) {
     if (selected) {
-      paintSoftShadow(painter, indicator, QColor::fromRgbF(0, 0, 0, 0.08), 2, QPointF(0, 1));
-      painter.fillPath(indicator, resolved(shell.cardBG, *this));
+      fillWithShadow(painter, indicator, resolved(shell.cardBG, *this), QColor::fromRgbF(0, 0, 0, 0.08),
+                     QPointF(0, 1), 2);
     }
     title = resolved(selected ? shell.textPrimary : shell.textSecondary, *this);
   } else {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
 #include "TolvType/Settings/WeControls/we_row.h"
@@ -152,9 +153,8 @@ void WeSlider::paintEvent(QPaintEvent*) {
   const qreal radius = SliderModel::kThumb / 2 * (1 + 0.08 * pressed);
   QPainterPath disc;
   disc.addEllipse(centre, radius, radius);
-  paintSoftShadow(painter, disc, QColor::fromRgbF(0, 0, 0, 0.2 + 0.08 * pressed), 1.4 + 1.0 * pressed,
-                  QPointF(0, 0.8));
-  painter.fillPath(disc, Qt::white);
+  fillWithShadow(painter, disc, Qt::white, QColor::fromRgbF(0, 0, 0, 0.2 + 0.08 * pressed), QPointF(0, 0.8),
+                 1.4 + 1.0 * pressed);
   strokeInside(painter, disc, QColor::fromRgbF(0, 0, 0, 0.08), 0.5);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
 #include "TolvType/Settings/WeControls/we_row.h"
@@ -76,8 +77,7 @@ void WeSwitch::paintEvent(QPaintEvent*) {
   const QRectF knob(track.left() + leading, track.top() + kKnobPadding, kKnob, kKnob);
   QPainterPath circle;
   circle.addEllipse(knob);
-  paintSoftShadow(painter, circle, QColor::fromRgbF(0, 0, 0, 0.18), 1.2, QPointF(0, 0.8));
-  painter.fillPath(circle, Qt::white);
+  fillWithShadow(painter, circle, Qt::white, QColor::fromRgbF(0, 0, 0, 0.18), QPointF(0, 0.8), 1.2);
 }
 
 }  // namespace tolv::app
