@@ -309,6 +309,49 @@ void ime_query_token_free(ImeQueryToken* token);
 typedef struct ImeOwnerPage ImeOwnerPage;
 typedef struct ImeOwnerAction ImeOwnerAction;
 
+/* ---- Chinese input assets --------------------------------------------------
+ *
+ * The syllable priors of the Chinese pack ("zh_input_preview.bin" next to
+ * "zh.imlx") compose typed keys into the pre-edit text long before the full
+ * engine is open. A handle holds one shared reference to the immutable
+ * assets: every function that returns a handle returns a new one, and each is
+ * released once with ime_chinese_input_free. Handles may compose from any
+ * number of threads at once. Failures return NULL with the message in
+ * ime_last_error.
+ */
+
+typedef struct ImeChineseInput ImeChineseInput;
+
+/* Opens the installed asset file. `installed_sha256` points to the 32-byte
+ * SHA-256 recorded when the pack was installed; the file must still have it,
+ * and it must have been made from the lexicon at `lexicon_path` (only that
+ * lexicon's header is read). Fails with "invalid Chinese input asset paths"
+ * (a path NULL or not UTF-8), "Chinese input asset requires installed file
+ * SHA", or the reason the files were refused, such as "Chinese input asset
+ * file SHA mismatch". */
+ImeChineseInput* ime_chinese_input_open(const char* lexicon_path, const char* asset_path,
+                                        const uint8_t* installed_sha256);
+
+/* A new handle to the same assets ("null Chinese input handle" for NULL). */
+ImeChineseInput* ime_chinese_input_retain(const ImeChineseInput* input);
+
+/* Composes keys (NUL-terminated UTF-8) on `layout` (0 full keyboard, 1 T9
+ * digits, 2 dual-letter keys) with the fuzzy pairs of `fuzzy_mask`, admitting
+ * typo edits when `edit_enabled` is 1. Returns a new text released with
+ * ime_free_string: compact JSON {"keys": the keys, "spans": [{"start", "end"
+ * (byte offsets in the keys), "kind" ("syllable", "open", "abbreviated",
+ * "corrected", "raw" or "separator"), "text"}, ...]}. Fails with "invalid
+ * Chinese input composition request" (NULL handle, layout above 2 or
+ * edit_enabled above 1; the keys are then not read), "null input asset
+ * path/key" or "invalid UTF-8 input asset path/key". */
+char* ime_chinese_input_compose(const ImeChineseInput* input, const char* keys, uint32_t layout,
+                                uint32_t fuzzy_mask, uint32_t edit_enabled);
+
+/* Releases the handle in *slot and sets *slot to NULL. NULL or a slot
+ * holding NULL: no-op, so a second call is harmless. Never fails. Must not
+ * run while another thread still uses the handle. */
+void ime_chinese_input_free(ImeChineseInput** slot);
+
 /* ---- Language packs -----------------------------------------------------
  *
  * A language pack (".imp") holds the data files of one language. Paths are

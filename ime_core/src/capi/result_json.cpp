@@ -1,13 +1,12 @@
 #include "capi/result_json.h"
 
-#include <charconv>
-
 #include "text/json/json_dump.h"
 
 namespace ime::capi {
 namespace {
 
 using json::dump_str;
+using zh_lattice::score_text;
 
 void append_u64(std::string& out, std::uint64_t value) { out += std::to_string(value); }
 
@@ -45,33 +44,7 @@ std::string_view source_name(ZhRowSource source) {
   return "raw";
 }
 
-std::string_view span_kind_name(zh_composition::SpanKind kind) {
-  switch (kind) {
-    case zh_composition::SpanKind::kSyllable:
-      return "syllable";
-    case zh_composition::SpanKind::kOpen:
-      return "open";
-    case zh_composition::SpanKind::kAbbreviated:
-      return "abbreviated";
-    case zh_composition::SpanKind::kCorrected:
-      return "corrected";
-    case zh_composition::SpanKind::kRaw:
-      return "raw";
-    case zh_composition::SpanKind::kSeparator:
-      return "separator";
-  }
-  return "raw";
-}
-
 }  // namespace
-
-std::string score_text(double score) {
-  // Enough for the integer digits of any finite double, the point and 12
-  // decimals.
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, score, std::chars_format::fixed, 12);
-  return std::string(buffer, result.ptr);
-}
 
 std::string to_json(std::span<const ScoredWord> candidates) {
   std::string out = "[";
@@ -97,36 +70,7 @@ std::string predict_json_with_tokens(std::span<const ScoredWord> candidates) {
   return out;
 }
 
-void append_zh_candidate_fields(std::string& out, const ZhCandidateRow& row) {
-  out += "\"w\":";
-  out += dump_str(row.word);
-  out += ",\"s\":";
-  out += score_text(row.score);
-  out += ",\"n\":";
-  append_u64(out, row.consumed);
-  if (row.pinyin) {
-    out += ",\"p\":";
-    out += dump_str(*row.pinyin);
-  }
-  if (row.tokens) {
-    out += ",\"t\":";
-    out += dump_str(*row.tokens);
-  }
-}
-
-std::string zh_candidates_json(std::span<const ZhCandidateRow> rows) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    out.push_back('{');
-    append_zh_candidate_fields(out, rows[i]);
-    out.push_back('}');
-  }
-  out.push_back(']');
-  return out;
-}
-
-Result<std::string> zh_analysis_candidates_json_controlled(std::span<const ZhCandidateRow> rows,
+Result<std::string> zh_analysis_candidates_json_controlled(std::span<const zh_lattice::ZhCand> rows,
                                                            std::span<const ZhRowSource> sources,
                                                            std::size_t native_path_count,
                                                            const ImeQueryToken* token) {
@@ -138,7 +82,7 @@ Result<std::string> zh_analysis_candidates_json_controlled(std::span<const ZhCan
     if (cancelled(token)) return fail("cancelled");
     if (i > 0) out.push_back(',');
     out.push_back('{');
-    append_zh_candidate_fields(out, rows[i]);
+    zh_lattice::append_zh_cand_fields(out, rows[i]);
     out += ",\"source\":";
     out += dump_str(source_name(sources[i]));
     out.push_back('}');
@@ -164,30 +108,6 @@ Result<std::string, QueryCancelled> zh_syllables_json_controlled(std::span<const
     out.push_back('}');
   }
   out.push_back(']');
-  return out;
-}
-
-Result<std::string, QueryCancelled> zh_composition_json_controlled(
-    const zh_composition::ZhComposition& composition, const ImeQueryToken* token) {
-  std::string out = "{\"keys\":";
-  out += dump_str(composition.keys);
-  out += ",\"spans\":[";
-  for (std::size_t i = 0; i < composition.spans.size(); ++i) {
-    if (cancelled(token)) return QueryCancelled{};
-    const zh_composition::ZhCompositionSpan& span = composition.spans[i];
-    if (i > 0) out.push_back(',');
-    out += "{\"start\":";
-    append_u64(out, span.start);
-    out += ",\"end\":";
-    append_u64(out, span.end);
-    out += ",\"kind\":";
-    out += dump_str(span_kind_name(span.kind));
-    out += ",\"text\":";
-    out += dump_str(span.text);
-    out.push_back('}');
-  }
-  if (cancelled(token)) return QueryCancelled{};
-  out += "]}";
   return out;
 }
 

@@ -10,25 +10,17 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
-#include "chinese/zh_composition/zh_composition.h"
+#include "chinese/zh_lattice/zh_cand.h"
 
 namespace ime::capi {
 
 // The JSON texts that the query functions return: compact, keys in a fixed
 // order, strings escaped so that no text ever holds a NUL byte, scores with
-// exactly 12 decimals.
+// exactly 12 decimals (`zh_lattice::score_text`). Chinese candidate rows and
+// compositions are written by their own modules.
 
 // A candidate: a word and its score, higher better.
 using ScoredWord = std::pair<std::string, double>;
-
-// One row of a Chinese candidate page.
-struct ZhCandidateRow {
-  std::string word;
-  std::optional<std::string> pinyin;
-  std::optional<std::string> tokens;
-  double score = 0;
-  std::uint64_t consumed = 0;  // how much of the key input the row covers
-};
 
 // Where a Chinese analysis row came from.
 enum class ZhRowSource : std::uint8_t { kNative = 0, kRaw = 1, kOverlay = 2 };
@@ -40,10 +32,6 @@ struct ZhSyllableItem {
   std::uint64_t end = 0;
 };
 
-// A score in fixed notation with 12 decimals, correctly rounded from the
-// double's exact value: -3.25 gives "-3.250000000000".
-std::string score_text(double score);
-
 // [{"w":word,"s":score},...]
 std::string to_json(std::span<const ScoredWord> candidates);
 
@@ -51,16 +39,10 @@ std::string to_json(std::span<const ScoredWord> candidates);
 // pieces, empty ones dropped, joined with U+001F.
 std::string predict_json_with_tokens(std::span<const ScoredWord> candidates);
 
-// Appends the keys "w", "s", "n" and, when present, "p" then "t" of one row.
-void append_zh_candidate_fields(std::string& out, const ZhCandidateRow& row);
-
-// [{"w":..,"s":..,"n":..[,"p":..][,"t":..]},...]
-std::string zh_candidates_json(std::span<const ZhCandidateRow> rows);
-
 // Chinese analysis rows, each ending with "source". The rows, their sources
 // and their native choice paths (of which only the count matters here) run in
 // parallel; differing lengths or a fired token fail.
-Result<std::string> zh_analysis_candidates_json_controlled(std::span<const ZhCandidateRow> rows,
+Result<std::string> zh_analysis_candidates_json_controlled(std::span<const zh_lattice::ZhCand> rows,
                                                            std::span<const ZhRowSource> sources,
                                                            std::size_t native_path_count,
                                                            const ImeQueryToken* token);
@@ -69,10 +51,5 @@ Result<std::string> zh_analysis_candidates_json_controlled(std::span<const ZhCan
 // fired.
 Result<std::string, QueryCancelled> zh_syllables_json_controlled(std::span<const ZhSyllableItem> items,
                                                                  const ImeQueryToken* token);
-
-// {"keys":..,"spans":[{"start":..,"end":..,"kind":..,"text":..},...]};
-// QueryCancelled when the token fired.
-Result<std::string, QueryCancelled> zh_composition_json_controlled(
-    const zh_composition::ZhComposition& composition, const ImeQueryToken* token);
 
 }  // namespace ime::capi

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "capi/result_json.h"
-#include "chinese/zh_composition/zh_composition.h"
+#include "chinese/zh_composition/composition_json.h"
+#include "chinese/zh_lattice/zh_cand.h"
 
 namespace {
 
 using ime::capi::ScoredWord;
-using ime::capi::ZhCandidateRow;
 using ime::capi::ZhRowSource;
 using ime::zh_composition::ZhComposition;
+using ime::zh_lattice::ZhCand;
 using ime::zh_composition::ZhCompositionSpan;
 using Kind = ime::zh_composition::SpanKind;
 
@@ -34,7 +35,7 @@ ZhCompositionSpan span(std::uint64_t start, std::uint64_t end, Kind kind, std::s
 }
 
 std::string composition(const ZhComposition& value) {
-  return ime::capi::zh_composition_json_controlled(value, nullptr).value();
+  return ime::zh_composition::zh_composition_json_controlled(value, nullptr).value();
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   const std::vector<ScoredWord> completions{
       {"你好", 1.5}, {"a\"b\\c/", -0.25}, {"line\nbreak\ttab\x01", 0}, {"😀", 1e-13}};
   const std::vector<ScoredWord> predictions{{"new york", 2}, {"one", 1}, {"  ", 0.5}};
-  const std::vector<ZhCandidateRow> zhRows{
+  const std::vector<ZhCand> zhRows{
       {"你好", "ni'hao",
        "你\x1F"
        "好",
@@ -59,15 +60,15 @@ int main(int argc, char** argv) {
       {"ni", std::nullopt, "", 0, 2},
   };
   const std::vector<ZhRowSource> sources{ZhRowSource::kNative, ZhRowSource::kRaw, ZhRowSource::kOverlay};
-  const std::vector<ZhCandidateRow> pastRange{{"长", std::nullopt, std::nullopt, 1, 1ull << 63}};
+  const std::vector<ZhCand> pastRange{{"长", std::nullopt, std::nullopt, 1, 1ull << 63}};
 
   const std::pair<std::string, std::string> samples[] = {
       {"complete", ime::capi::to_json(completions)},
       {"predict_tokens", ime::capi::predict_json_with_tokens(predictions)},
-      {"zh_rows", ime::capi::zh_candidates_json(zhRows)},
+      {"zh_rows", ime::zh_lattice::zh_candidates_json(zhRows)},
       {"zh_analysis",
        ime::capi::zh_analysis_candidates_json_controlled(zhRows, sources, zhRows.size(), nullptr).value()},
-      {"zh_consumed_past_range", ime::capi::zh_candidates_json(pastRange)},
+      {"zh_consumed_past_range", ime::zh_lattice::zh_candidates_json(pastRange)},
       {"nan_score", ime::capi::to_json(std::vector<ScoredWord>{{"x", std::nan("")}})},
       {"ill_formed_word", ime::capi::to_json(std::vector<ScoredWord>{{"a\xFF", 1}})},
       {"composition_xian", composition({"xi'an",

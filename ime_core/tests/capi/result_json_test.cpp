@@ -2,35 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
 namespace ime::capi {
 namespace {
-
-TEST(ResultJson, ScoresHaveTwelveCorrectlyRoundedDecimals) {
-  struct Case {
-    double score;
-    const char* text;
-  };
-  const Case cases[] = {
-      {-3.25, "-3.250000000000"},
-      {0.5, "0.500000000000"},
-      {0, "0.000000000000"},
-      {1e-13, "0.000000000000"},
-      // 0.1 is 0.1000000000000000055...: correctly rounded, not truncated.
-      {0.1, "0.100000000000"},
-      // 2.0000000000005 is stored just above the tie and rounds up.
-      {2.0000000000005, "2.000000000001"},
-      {1e20, "100000000000000000000.000000000000"},
-      {-12.3456789012345, "-12.345678901234"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(score_text(c.score), c.text);
-  }
-  EXPECT_EQ(score_text(std::numeric_limits<double>::max()).size(), 309u + 13u);
-}
 
 TEST(ResultJson, CandidateRowsAreCompactAndEscaped) {
   EXPECT_EQ(to_json({}), "[]");
@@ -47,23 +22,8 @@ TEST(ResultJson, PredictionTokensDropEmptyPieces) {
             "{\"w\":\"  \",\"s\":2.000000000000,\"t\":\"\"}]");
 }
 
-TEST(ResultJson, ChineseRowsWriteOptionalKeysInOrder) {
-  const std::vector<ZhCandidateRow> rows{
-      {"你好", std::nullopt, std::nullopt, -1.5, 5},
-      {"好", "hao",
-       "hao\x1F"
-       "x",
-       2, 18446744073709551615u},
-  };
-  EXPECT_EQ(
-      zh_candidates_json(rows),
-      "[{\"w\":\"你好\",\"s\":-1.500000000000,\"n\":5},"
-      "{\"w\":\"好\",\"s\":2.000000000000,\"n\":18446744073709551615,\"p\":\"hao\",\"t\":\"hao\\u001fx\"}]");
-  EXPECT_EQ(zh_candidates_json({}), "[]");
-}
-
 TEST(ResultJson, AnalysisRowsEndWithTheirSource) {
-  const std::vector<ZhCandidateRow> rows{{"a", std::nullopt, std::nullopt, 1, 1},
+  const std::vector<zh_lattice::ZhCand> rows{{"a", std::nullopt, std::nullopt, 1, 1},
                                          {"b", "b", std::nullopt, 0, 2},
                                          {"c", std::nullopt, "c", 0, 3}};
   const std::vector<ZhRowSource> sources{ZhRowSource::kNative, ZhRowSource::kRaw, ZhRowSource::kOverlay};
@@ -88,7 +48,7 @@ TEST(ResultJson, AnalysisRowsEndWithTheirSource) {
   EXPECT_TRUE(zh_analysis_candidates_json_controlled({}, {}, 0, &token).ok()) << "no row, no check";
 }
 
-TEST(ResultJson, SyllablesAndCompositionStopOnAFiredToken) {
+TEST(ResultJson, SyllablesStopOnAFiredToken) {
   const std::vector<ZhSyllableItem> items{{"ni", 0.5, 0, 2}, {"hao", -1, 2, 5}};
   const auto syllables = zh_syllables_json_controlled(items, nullptr);
   ASSERT_TRUE(syllables.ok());
@@ -96,31 +56,11 @@ TEST(ResultJson, SyllablesAndCompositionStopOnAFiredToken) {
             "[{\"w\":\"ni\",\"s\":0.500000000000,\"start\":0,\"end\":2},"
             "{\"w\":\"hao\",\"s\":-1.000000000000,\"start\":2,\"end\":5}]");
 
-  zh_composition::ZhComposition composition{"ni'h", {}};
-  const char* texts[] = {"ni", "h", "x", "y", "z", "'"};
-  for (int kind = 0; kind < 6; ++kind) {
-    composition.spans.push_back({texts[kind], static_cast<std::uint64_t>(kind),
-                                 static_cast<std::uint64_t>(kind + 1),
-                                 static_cast<zh_composition::SpanKind>(kind)});
-  }
-  const auto json = zh_composition_json_controlled(composition, nullptr);
-  ASSERT_TRUE(json.ok());
-  EXPECT_EQ(*json,
-            "{\"keys\":\"ni'h\",\"spans\":["
-            "{\"start\":0,\"end\":1,\"kind\":\"syllable\",\"text\":\"ni\"},"
-            "{\"start\":1,\"end\":2,\"kind\":\"open\",\"text\":\"h\"},"
-            "{\"start\":2,\"end\":3,\"kind\":\"abbreviated\",\"text\":\"x\"},"
-            "{\"start\":3,\"end\":4,\"kind\":\"corrected\",\"text\":\"y\"},"
-            "{\"start\":4,\"end\":5,\"kind\":\"raw\",\"text\":\"z\"},"
-            "{\"start\":5,\"end\":6,\"kind\":\"separator\",\"text\":\"'\"}]}");
 
   ImeQueryToken token;
   token.cancel();
   EXPECT_FALSE(zh_syllables_json_controlled(items, &token).ok());
   EXPECT_TRUE(zh_syllables_json_controlled({}, &token).ok());
-  EXPECT_FALSE(zh_composition_json_controlled(composition, &token).ok());
-  EXPECT_FALSE(zh_composition_json_controlled(zh_composition::ZhComposition{"", {}}, &token).ok())
-      << "the token is checked once more after the last span";
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "certified/proof_search/arc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdio>
 
 #include "base/total_order.h"
+#include "certified/proof_numeric/bits_hex.h"
 #include "certified/proof_numeric/json_text.h"
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
@@ -56,9 +55,6 @@ Status Arc::canonicalize(std::vector<Arc>& arcs, const ImeQueryToken* token) {
 }
 
 std::string Arc::payload_json() const {
-  char bonus_bits[17];
-  std::snprintf(bonus_bits, sizeof bonus_bits, "%016llx",
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(bonus)));
   std::string out = "{\"ordinal\":" + std::to_string(ordinal);
   out += ",\"start\":" + std::to_string(start);
   out += ",\"end\":" + std::to_string(end);
@@ -66,7 +62,7 @@ std::string Arc::payload_json() const {
   out += ",\"text\":" + proof_numeric::json_text(text);
   out += ",\"reading\":" + proof_numeric::json_text(reading);
   out += ",\"bonus_bits\":\"";
-  out += bonus_bits;
+  out += proof_numeric::bits_hex(bonus);
   out += "\",\"mode\":" + std::to_string(mode);
   out += ",\"flags\":" + std::to_string(flags);
   out += ",\"exact\":";

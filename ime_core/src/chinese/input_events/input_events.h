@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "base/sha256.h"
+#include "chinese/input_channel/form.h"
 
 namespace ime::input_events {
 
@@ -36,6 +38,12 @@ class InputEvents {
 
   // The forms of one syllable; empty for an unknown id.
   std::span<const SourceForm> forms(std::uint16_t syllable) const;
+
+  // The syllable's forms as typed on `layout`, each with the uniform share of
+  // its group: "unknown keyboard layout" for a layout from 3 on, "unknown
+  // canonical SID" for an id past the last syllable.
+  Result<input_channel::ClosedUniformBaseline> closed_uniform_baseline(std::uint16_t syllable,
+                                                                       std::uint32_t layout) const;
 
   // SHA-256 over the forms and the key columns of the three layouts: equal
   // digests mean two tables type syllables the same way.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ime::input_events {
@@ -17,5 +18,16 @@ inline constexpr std::uint32_t kLayoutCount = 3;
 // itself, its keypad digit, the first letter of its shared key.
 inline constexpr std::array<std::string_view, kLayoutCount> kLetterKeys = {
     "abcdefghijklmnopqrstuvwxyz", "22233344455566677778889999", "abcdedggujjlmbooqeatucqztz"};
+
+// The key string typed for `spelling` on `layout`: the spelling itself for
+// the full keyboard (and any unknown layout), else each byte mapped, a byte
+// without a key becoming a zero byte so lengths always match.
+inline std::string keys_of(std::string_view spelling, std::uint32_t layout) {
+  if (layout != kLayoutT9 && layout != kLayoutDual) return std::string(spelling);
+  std::string keys;
+  keys.reserve(spelling.size());
+  for (char c : spelling) keys.push_back(c >= 'a' && c <= 'z' ? kLetterKeys[layout][c - 'a'] : '\0');
+  return keys;
+}
 
 }  // namespace ime::input_events

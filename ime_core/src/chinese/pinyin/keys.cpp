@@ -17,17 +17,6 @@ std::optional<char> dual_rep(char c) {
   return input_events::kLetterKeys[kLayoutDual][static_cast<std::size_t>(c - 'a')];
 }
 
-std::string keys_of(std::string_view spelling, std::uint32_t layout) {
-  if (layout != kLayoutT9 && layout != kLayoutDual) return std::string(spelling);
-  std::string keys;
-  keys.reserve(spelling.size());
-  for (char c : spelling) {
-    const auto key = layout == kLayoutT9 ? t9_digit(c) : dual_rep(c);
-    keys.push_back(key.value_or('\0'));
-  }
-  return keys;
-}
-
 std::string canonical_input(std::string_view text) {
   std::string out(text);
   for (std::size_t i = 1; i < text.size(); ++i) {

@@ -14,17 +14,13 @@ using input_events::kLayoutCount;
 using input_events::kLayoutDual;
 using input_events::kLayoutFull;
 using input_events::kLayoutT9;
+using input_events::keys_of;
 
 // The keypad digit of a letter; none for anything but a-z.
 std::optional<char> t9_digit(char c);
 
 // The first letter of the dual-layout key carrying `c`; none outside a-z.
 std::optional<char> dual_rep(char c);
-
-// The key string typed for `spelling` on `layout`: the spelling itself for
-// the full keyboard (and any unknown layout), else each byte mapped, a byte
-// without a key becoming a zero byte so lengths always match.
-std::string keys_of(std::string_view spelling, std::uint32_t layout);
 
 // Rewrites each `v` typed directly after j, q, x or y to `u` (ju, not jv, is
 // the canonical spelling). The test reads the input, not the output, so in

@@ -1,10 +1,13 @@
 #include "data/format/lexicon_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "base/fd_io.h"
 #include "base/fnv1a.h"
 #include "base/little_endian.h"
 #include "text/utf8.h"
@@ -167,12 +170,11 @@ Result<void, OpenError> validate_v5_header(std::span<const std::uint8_t> bytes) 
   return {};
 }
 
-Result<SourceIdentity, OpenError> read_v5_source_identity_header(std::istream& in) {
+Result<SourceIdentity, OpenError> read_v5_source_identity_header(int fd) {
   std::array<std::uint8_t, kV5HeaderSize> header{};
-  in.read(reinterpret_cast<char*>(header.data()), header.size());
-  if (in.gcount() != static_cast<std::streamsize>(header.size())) {
-    return OpenError::io(in.bad() ? "read error" : "unexpected end of file");
-  }
+  const ssize_t count = read_full_at(fd, header, 0);
+  if (count < 0) return OpenError::io(std::strerror(errno));
+  if (static_cast<std::size_t>(count) != header.size()) return OpenError::io("unexpected end of file");
   IME_TRY(validate_v5_header(header));
   SourceIdentity identity{};
   std::copy_n(header.begin() + kSourceIdentityAt, identity.size(), identity.begin());

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <istream>
 #include <span>
 
 #include "base/result.h"
@@ -88,9 +87,10 @@ std::uint64_t v5_checksum(std::span<const std::uint8_t> bytes);
 // The checks of a version-5 header, in file order.
 Result<void, OpenError> validate_v5_header(std::span<const std::uint8_t> bytes);
 
-// Reads exactly one version-5 header from `in`, validates it and returns its
-// source identity. Nothing beyond the header is read and no checksum tested.
-Result<SourceIdentity, OpenError> read_v5_source_identity_header(std::istream& in);
+// Reads the version-5 header at the start of the open file `fd`, validates it
+// and returns its source identity. Nothing beyond the header is read and no
+// checksum tested; a short file is an I/O error ("unexpected end of file").
+Result<SourceIdentity, OpenError> read_v5_source_identity_header(int fd);
 
 // Lays out the sections from the header counts; a section that ends beyond
 // the file is `Truncated`. `header_size` decides which version-dependent

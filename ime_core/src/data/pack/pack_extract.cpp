@@ -1,15 +1,14 @@
 #include "data/pack/pack_extract.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "base/fd_io.h"
+#include "base/random_hex.h"
 #include "base/sha256.h"
 #include "base/unique_fd.h"
 #include "data/format/lexicon.h"
@@ -66,18 +65,6 @@ class CreatedDirectories {
   std::vector<fs::path> created_;
   bool kept_ = false;
 };
-
-Result<std::string> random_hex() {
-  std::array<std::uint8_t, kRandomBytes> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return fail(std::string("random source: ") + std::strerror(errno));
-    filled += static_cast<std::size_t>(count);
-  }
-  return to_hex(bytes);
-}
 
 // The member's frame, read from the pack in place and never past its stored
 // length.
@@ -208,8 +195,9 @@ Result<Extracted> extract(const fs::path& pack, const fs::path& destination) {
 
   CreatedDirectories created;
   IME_TRY(created.create(destination));
-  IME_TRY_ASSIGN(suffix, random_hex());
-  const fs::path staging_path = destination / (".extract-" + suffix);
+  auto suffix = random_hex(kRandomBytes);
+  if (!suffix) return fail("random source: " + suffix.error().message);
+  const fs::path staging_path = destination / (".extract-" + *suffix);
   IME_TRY(make_private_dir(staging_path));
   const Staging staging(staging_path);
   // Members wait in "new"; files they replace wait in "old" until the last

@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "base/total_order.h"
+#include "text/valid_text.h"
 #include "user/user_model/personal_pairs.h"
 
 namespace ime::user_model {
 namespace {
 
 constexpr double kMaxReadingCount = 1000.0;
-
-bool valid_text(std::string_view text) { return !text.empty() && text.find('\0') == std::string_view::npos; }
 
 }  // namespace
 

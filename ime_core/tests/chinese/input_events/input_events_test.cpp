@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,47 @@ TEST(InputEvents, ListsFullFormsThenInitials) {
             (std::vector<std::string>{"lve/0/0/3", "lue/0/1/3", "lvv/0/2/3", "l/1/3/1"}));
   EXPECT_EQ(events.forms(3)[2].index, 2u);
   EXPECT_TRUE(events.forms(4).empty());
+}
+
+TEST(InputEvents, ClosedUniformBaselineSplitsFullFormsFromInitials) {
+  const std::array<std::string_view, 3> syllables{"a", "zhang", "lve"};
+  const std::array<AlternativeSpelling, 1> alternatives{{{"lue", "lve"}}};
+  const InputEvents events(syllables, alternatives, 2);
+  struct Case {
+    std::uint16_t sid;
+    std::uint32_t layout;
+    std::vector<std::string> full;  // keys/probability/index
+    std::optional<std::vector<std::string>> abbreviations;
+  };
+  const auto describe = [](const std::vector<input_channel::Form>& forms) {
+    std::vector<std::string> out;
+    for (const auto& form : forms) {
+      EXPECT_TRUE(form.valid_encodings()) << form.keys;
+      EXPECT_EQ(form.closing.back(), 1.0);
+      EXPECT_EQ(std::count(form.closing.begin(), form.closing.end(), 0.0), form.closing.size() - 1);
+      out.push_back(form.keys + "/" + std::to_string(form.probability).substr(0, 4) + "/" +
+                    std::to_string(form.index));
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {0, 0, {"a/1.00/0"}, std::nullopt},
+      {1, 0, {"zhang/1.00/0"}, std::vector<std::string>{"z/0.50/0", "zh/0.50/1"}},
+      {1, 1, {"94264/1.00/0"}, std::vector<std::string>{"9/0.50/0", "94/0.50/1"}},
+      {2, 2, {"lce/0.50/0", "lue/0.50/1"}, std::vector<std::string>{"l/1.00/0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sid) + " on layout " + std::to_string(c.layout));
+    const auto baseline = events.closed_uniform_baseline(c.sid, c.layout);
+    ASSERT_TRUE(baseline.ok());
+    EXPECT_EQ(describe(baseline->full), c.full);
+    ASSERT_EQ(baseline->abbreviations.has_value(), c.abbreviations.has_value());
+    if (c.abbreviations) EXPECT_EQ(describe(*baseline->abbreviations), *c.abbreviations);
+  }
+  EXPECT_EQ(events.closed_uniform_baseline(0, 3).error().message, "unknown keyboard layout");
+  EXPECT_EQ(events.closed_uniform_baseline(3, 0).error().message, "unknown canonical SID");
+  EXPECT_EQ(events.closed_uniform_baseline(3, 7).error().message, "unknown keyboard layout")
+      << "the layout is checked first";
 }
 
 TEST(InputEvents, SupportIdentityOfTheSyllableTableIsPinned) {

@@ -1,13 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/fnv1a.h"
+#include "base/unique_fd.h"
 #include "data/format/lexicon.h"
 #include "lexicon_writer.h"
 #include "temp_dir.h"
@@ -370,25 +371,31 @@ TEST(LexiconOpen, EmptyVocabularyAndZeroMassAreRefusedInVersion5) {
   EXPECT_EQ(no_mass.error().message, "invalid version-5 lexicon: 词库模型无效: lexical prior mass");
 }
 
-TEST(LexiconOpen, Version5SourceIdentityHeaderIsReadFromAStream) {
+TEST(LexiconOpen, Version5SourceIdentityHeaderIsReadFromAFile) {
+  const testing::TempDir dir;
+  const auto identity_of = [&](const Bytes& bytes) {
+    testing::write_bytes(dir / "x.imlx", bytes);
+    const UniqueFd fd(::open((dir / "x.imlx").c_str(), O_RDONLY | O_CLOEXEC));
+    return read_v5_source_identity_header(fd.get());
+  };
   const Bytes bytes = written(probability_source());
-  std::istringstream whole(std::string(bytes.begin(), bytes.end()));
-  auto identity = read_v5_source_identity_header(whole);
+  auto identity = identity_of(bytes);
   ASSERT_TRUE(identity.ok());
   EXPECT_EQ((*identity)[0], 0x5a);
-  EXPECT_EQ(whole.tellg(), 136);
 
-  std::istringstream cut(std::string(bytes.begin(), bytes.begin() + 100));
-  auto short_read = read_v5_source_identity_header(cut);
+  auto short_read = identity_of(Bytes(bytes.begin(), bytes.begin() + 100));
   ASSERT_FALSE(short_read.ok());
-  EXPECT_EQ(short_read.error().kind, OpenError::Kind::kIo);
+  EXPECT_EQ(short_read.error().message(), "IO: unexpected end of file");
 
   Bytes v3 = written(count_source(3));
   v3.resize(200);
-  std::istringstream other(std::string(v3.begin(), v3.end()));
-  auto wrong = read_v5_source_identity_header(other);
+  auto wrong = identity_of(v3);
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().message(), "词库模型无效: v5 header");
+
+  const auto unreadable = read_v5_source_identity_header(-1);
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error().kind, OpenError::Kind::kIo);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ime::zh_lattice {
+
+// One row of a Chinese candidate page.
+struct ZhCand {
+  std::string w;                // the candidate text
+  std::optional<std::string> p;  // its reading: syllable spellings joined by "'"
+  std::optional<std::string> t;  // the words of a sentence joined by U+001F
+  double s = 0;                  // score, higher better
+  std::uint64_t n = 0;           // bytes of the raw keys the row consumes
+};
+
+// A score in fixed notation with 12 decimals, correctly rounded from the
+// double's exact value: -3.25 gives "-3.250000000000".
+std::string score_text(double score);
+
+// Appends the keys "w", "s", "n" and, when present, "p" then "t" of one row,
+// without the braces.
+void append_zh_cand_fields(std::string& out, const ZhCand& row);
+
+// [{"w":..,"s":..,"n":..[,"p":..][,"t":..]},...], compact, strings escaped so
+// that no text ever holds a NUL byte.
+std::string zh_candidates_json(std::span<const ZhCand> rows);
+
+}  // namespace ime::zh_lattice
