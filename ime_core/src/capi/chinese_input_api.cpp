@@ -66,7 +66,8 @@ ImeChineseInput* ime_chinese_input_open(const char* lexicon_path, const char* as
     const auto lexicon = text(lexicon_path);
     const auto asset = text(asset_path);
     if (!lexicon || !asset) return failed("invalid Chinese input asset paths", nullptr);
-    if (installed_sha256 == nullptr) return failed("Chinese input asset requires installed file SHA", nullptr);
+    if (installed_sha256 == nullptr)
+      return failed("Chinese input asset requires installed file SHA", nullptr);
     ime::Sha256Digest expected{};
     std::copy_n(installed_sha256, expected.size(), expected.begin());
     auto assets = ime::zh_input_preview::ChineseInputAssets::load(*lexicon, *asset, expected, nullptr);

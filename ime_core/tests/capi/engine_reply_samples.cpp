@@ -20,8 +20,8 @@ namespace {
 using ime::capi::ScoredWord;
 using ime::capi::ZhRowSource;
 using ime::zh_composition::ZhComposition;
-using ime::zh_lattice::ZhCand;
 using ime::zh_composition::ZhCompositionSpan;
+using ime::zh_lattice::ZhCand;
 using Kind = ime::zh_composition::SpanKind;
 
 bool write(const std::filesystem::path& folder, const std::string& name, const std::string& json) {

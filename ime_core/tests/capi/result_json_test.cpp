@@ -24,8 +24,8 @@ TEST(ResultJson, PredictionTokensDropEmptyPieces) {
 
 TEST(ResultJson, AnalysisRowsEndWithTheirSource) {
   const std::vector<zh_lattice::ZhCand> rows{{"a", std::nullopt, std::nullopt, 1, 1},
-                                         {"b", "b", std::nullopt, 0, 2},
-                                         {"c", std::nullopt, "c", 0, 3}};
+                                             {"b", "b", std::nullopt, 0, 2},
+                                             {"c", std::nullopt, "c", 0, 3}};
   const std::vector<ZhRowSource> sources{ZhRowSource::kNative, ZhRowSource::kRaw, ZhRowSource::kOverlay};
   const auto json = zh_analysis_candidates_json_controlled(rows, sources, 3, nullptr);
   ASSERT_TRUE(json.ok());
@@ -55,7 +55,6 @@ TEST(ResultJson, SyllablesStopOnAFiredToken) {
   EXPECT_EQ(*syllables,
             "[{\"w\":\"ni\",\"s\":0.500000000000,\"start\":0,\"end\":2},"
             "{\"w\":\"hao\",\"s\":-1.000000000000,\"start\":2,\"end\":5}]");
-
 
   ImeQueryToken token;
   token.cancel();

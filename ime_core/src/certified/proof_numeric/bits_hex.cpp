@@ -8,7 +8,8 @@ namespace ime::proof_numeric {
 
 std::string bits_hex(double value) {
   char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+  std::snprintf(digits, sizeof digits, "%016llx",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
   return digits;
 }
 

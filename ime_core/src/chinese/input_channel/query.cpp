@@ -11,7 +11,8 @@ bool overlaps(std::size_t start, std::size_t end, std::size_t other_start, std::
 }
 
 bool strictly_increasing(const std::vector<std::uint16_t>& values) {
-  return std::adjacent_find(values.begin(), values.end(), [](auto a, auto b) { return a >= b; }) == values.end();
+  return std::adjacent_find(values.begin(), values.end(), [](auto a, auto b) { return a >= b; }) ==
+         values.end();
 }
 
 Status check_constraints(const Constraints& constraints, std::size_t length) {
@@ -31,13 +32,13 @@ Status check_constraints(const Constraints& constraints, std::size_t length) {
 
   previous_end = 0;
   for (const LockedSpan& lock : constraints.locks) {
-    const auto literal = std::find_if(constraints.literals.begin(), constraints.literals.end(), [&](const auto& span) {
-      return span.first <= lock.start && lock.end <= span.second;
-    });
+    const auto literal =
+        std::find_if(constraints.literals.begin(), constraints.literals.end(),
+                     [&](const auto& span) { return span.first <= lock.start && lock.end <= span.second; });
     const bool crosses_boundary = std::any_of(boundaries.begin(), boundaries.end(),
                                               [&](std::size_t b) { return lock.start < b && b < lock.end; });
-    if (lock.start < previous_end || lock.start >= lock.end || lock.end > length || !strictly_increasing(lock.values) ||
-        literal == constraints.literals.end() || crosses_boundary)
+    if (lock.start < previous_end || lock.start >= lock.end || lock.end > length ||
+        !strictly_increasing(lock.values) || literal == constraints.literals.end() || crosses_boundary)
       return fail("invalid atomic literal lock");
     previous_end = lock.end;
   }
@@ -67,7 +68,8 @@ bool Constraints::ordinary_span_allowed(std::size_t start, std::size_t end) cons
   // starting before `end` can reach back into the span.
   const auto lock = std::lower_bound(locks.begin(), locks.end(), end,
                                      [](const LockedSpan& l, std::size_t e) { return l.start < e; });
-  if (lock != locks.begin() && overlaps(start, end, std::prev(lock)->start, std::prev(lock)->end)) return false;
+  if (lock != locks.begin() && overlaps(start, end, std::prev(lock)->start, std::prev(lock)->end))
+    return false;
 
   if (literal(start)) {
     for (std::size_t p = start; p < end; ++p) {
@@ -82,7 +84,8 @@ bool Constraints::ordinary_span_allowed(std::size_t start, std::size_t end) cons
 
 Result<Query> Query::create(std::string_view expression, double alpha, double beta) {
   IME_TRY(Prior::validate(alpha, beta));
-  if (!std::all_of(expression.begin(), expression.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (!std::all_of(expression.begin(), expression.end(),
+                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return fail("observed expression must be ASCII");
   return Query(std::string(expression), alpha, beta);
 }
@@ -98,7 +101,8 @@ Result<Query> Query::constrained(std::string_view expression, Constraints constr
 ParseState Query::start() const { return ParseState{this, {{0, ParseCell{}}}}; }
 
 Status Prior::validate(double alpha, double beta) {
-  const bool ok = std::isfinite(alpha) && std::isfinite(beta) && alpha > 0 && beta > 0 && std::isfinite(alpha + beta);
+  const bool ok =
+      std::isfinite(alpha) && std::isfinite(beta) && alpha > 0 && beta > 0 && std::isfinite(alpha + beta);
   if (!ok) return fail("positive finite Beta parameters required");
   return {};
 }

@@ -44,14 +44,15 @@ std::span<const SourceForm> InputEvents::forms(std::uint16_t syllable) const {
   return std::span(forms_).subspan(offsets_[syllable], offsets_[syllable + 1] - offsets_[syllable]);
 }
 
-Result<input_channel::ClosedUniformBaseline> InputEvents::closed_uniform_baseline(std::uint16_t syllable,
-                                                                                std::uint32_t layout) const {
+Result<input_channel::ClosedUniformBaseline> InputEvents::closed_uniform_baseline(
+    std::uint16_t syllable, std::uint32_t layout) const {
   if (layout >= kLayoutCount) return fail("unknown keyboard layout");
   if (std::size_t{syllable} + 1 >= offsets_.size()) return fail("unknown canonical SID");
   input_channel::ClosedUniformBaseline baseline;
   std::vector<input_channel::Form> abbreviations;
   for (const SourceForm& form : forms(syllable)) {
-    input_channel::Form typed{keys_of(form.text, layout), {}, double(form.numerator) / double(form.count), form.index};
+    input_channel::Form typed{
+        keys_of(form.text, layout), {}, double(form.numerator) / double(form.count), form.index};
     typed.closing.assign(typed.keys.size(), 0.0);
     typed.closing.back() = 1.0;  // forms are never empty
     (form.kind == 0 ? baseline.full : abbreviations).push_back(std::move(typed));

@@ -11,7 +11,8 @@ namespace ime::input_events {
 // codes from kLayoutCount on name no layout.
 inline constexpr std::uint32_t kLayoutFull = 0;  // one letter per key
 inline constexpr std::uint32_t kLayoutT9 = 1;    // phone keypad digits 2-9
-inline constexpr std::uint32_t kLayoutDual = 2;  // two letters per key (qw er ty ui op as df gh jk l zx cv bn m)
+inline constexpr std::uint32_t kLayoutDual =
+    2;  // two letters per key (qw er ty ui op as df gh jk l zx cv bn m)
 inline constexpr std::uint32_t kLayoutCount = 3;
 
 // The key of each letter a to z on each layout, in letter order: the letter

@@ -10,11 +10,11 @@
 namespace ime::pinyin {
 
 // The layout codes are the input events'; pinyin code names them as its own.
+using input_events::keys_of;
 using input_events::kLayoutCount;
 using input_events::kLayoutDual;
 using input_events::kLayoutFull;
 using input_events::kLayoutT9;
-using input_events::keys_of;
 
 // The keypad digit of a letter; none for anything but a-z.
 std::optional<char> t9_digit(char c);

@@ -11,7 +11,8 @@ bool Layout::accepts_key(std::uint32_t layout, std::uint8_t key) {
     case input_events::kLayoutT9:
       return key >= '2' && key <= '9';
     case input_events::kLayoutDual:
-      return key >= 'a' && key <= 'z' && input_events::kLetterKeys[layout][key - 'a'] == static_cast<char>(key);
+      return key >= 'a' && key <= 'z' &&
+             input_events::kLetterKeys[layout][key - 'a'] == static_cast<char>(key);
     default:
       return false;
   }

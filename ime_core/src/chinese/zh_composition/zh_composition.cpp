@@ -72,8 +72,9 @@ Result<ZhComposition> ZhComposition::from_trace(std::string_view keys, std::span
     std::optional<PieceSpan> made;
     switch (piece.role) {
       case CrossRole::kNone:
-        made = PieceSpan{{piece.text ? *piece.text : std::string(), piece.raw_start, piece.raw_end, piece.kind},
-                         piece.layout};
+        made =
+            PieceSpan{{piece.text ? *piece.text : std::string(), piece.raw_start, piece.raw_end, piece.kind},
+                      piece.layout};
         i += 1;
         break;
       case CrossRole::kRight:

@@ -38,7 +38,8 @@ double edge_cost(const pinyin::SylEdge& edge, double from_score, double prior) {
          (edge.corrected ? kCorrectedCost : 0.0) + (swap ? kSwapCost : 0.0) + (from_score + prior);
 }
 
-double best_completion(const InputPrior::Completions& completions, std::string_view expansion, double per_missing) {
+double best_completion(const InputPrior::Completions& completions, std::string_view expansion,
+                       double per_missing) {
   const auto it = completions.find(expansion);
   if (it == completions.end()) return kMinusInfinity;
   double best = kMinusInfinity;
@@ -117,7 +118,8 @@ Result<zh_composition::ZhComposition> ChineseInputAssets::compose(std::string_vi
   return ZhComposition::from_trace(keys, pieces, token);
 }
 
-Result<std::string> ChineseInputAssets::compose_json(std::string_view keys, const InputComposeOptions& options,
+Result<std::string> ChineseInputAssets::compose_json(std::string_view keys,
+                                                     const InputComposeOptions& options,
                                                      const ImeQueryToken* token) const {
   IME_TRY_ASSIGN(composition, compose(keys, options, token));
   auto json = zh_composition::zh_composition_json_controlled(composition, token);

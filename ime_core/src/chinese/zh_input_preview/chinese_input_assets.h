@@ -64,7 +64,8 @@ class ChineseInputAssets {
   std::vector<std::uint8_t> prior_f64_le() const;
   // Reads a file made by `encode` for `table` and the lexicon whose source
   // identity is `parent`, checking every header field and the payload digest.
-  static Result<ChineseInputAssets> decode_with_table(std::span<const std::uint8_t> bytes, const Sha256Digest& parent,
+  static Result<ChineseInputAssets> decode_with_table(std::span<const std::uint8_t> bytes,
+                                                      const Sha256Digest& parent,
                                                       std::shared_ptr<const pinyin::SyllableTable> table,
                                                       const ImeQueryToken* token);
   // Reads the installed asset file, checked against the SHA-256 recorded at

@@ -9,7 +9,7 @@ namespace ime::zh_lattice {
 
 // One row of a Chinese candidate page.
 struct ZhCand {
-  std::string w;                // the candidate text
+  std::string w;                 // the candidate text
   std::optional<std::string> p;  // its reading: syllable spellings joined by "'"
   std::optional<std::string> t;  // the words of a sentence joined by U+001F
   double s = 0;                  // score, higher better

@@ -54,10 +54,9 @@ Result<std::vector<std::uint8_t>> ChineseInputAssets::encode() const {
   return file;
 }
 
-Result<ChineseInputAssets> ChineseInputAssets::decode_with_table(std::span<const std::uint8_t> bytes,
-                                                                 const Sha256Digest& parent,
-                                                                 std::shared_ptr<const pinyin::SyllableTable> table,
-                                                                 const ImeQueryToken* token) {
+Result<ChineseInputAssets> ChineseInputAssets::decode_with_table(
+    std::span<const std::uint8_t> bytes, const Sha256Digest& parent,
+    std::shared_ptr<const pinyin::SyllableTable> table, const ImeQueryToken* token) {
   if (cancelled(token)) return fail("cancelled");
   if (bytes.size() != kFileSize) return fail("invalid Chinese input asset length");
   const bool format_ok = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0 &&
@@ -67,14 +66,16 @@ Result<ChineseInputAssets> ChineseInputAssets::decode_with_table(std::span<const
                              static_cast<std::uint32_t>(table->syllables().size()) &&
                          load_le<std::uint32_t>(&bytes[kFixedFieldAt]) == kFixedField;
   if (!format_ok) return fail("unsupported Chinese input asset format");
-  if (all_zero(parent) || !digest_at(bytes, kParentAt, parent)) return fail("Chinese input asset parent mismatch");
+  if (all_zero(parent) || !digest_at(bytes, kParentAt, parent))
+    return fail("Chinese input asset parent mismatch");
   if (!digest_at(bytes, kMappingIdentityAt, table->lexical_mapping_identity()) ||
       !digest_at(bytes, kSupportIdentityAt, table->input_events().support_identity()))
     return fail("Chinese input asset table/support mismatch");
   if (!digest_at(bytes, kAlgorithmIdentityAt, input_algorithm_identity()))
     return fail("Chinese input asset algorithm mismatch");
   const std::span<const std::uint8_t> payload = bytes.subspan(kHeaderSize);
-  if (!digest_at(bytes, kPayloadDigestAt, sha256(payload))) return fail("Chinese input asset payload mismatch");
+  if (!digest_at(bytes, kPayloadDigestAt, sha256(payload)))
+    return fail("Chinese input asset payload mismatch");
 
   std::vector<double> priors;
   priors.reserve(payload.size() / 8);

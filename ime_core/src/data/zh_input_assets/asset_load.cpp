@@ -14,10 +14,9 @@
 
 namespace ime::zh_input_preview {
 
-Result<std::shared_ptr<const ChineseInputAssets>> ChineseInputAssets::load(std::string_view lexicon_path,
-                                                                           std::string_view asset_path,
-                                                                           const Sha256Digest& installed_sha256,
-                                                                           const ImeQueryToken* token) {
+Result<std::shared_ptr<const ChineseInputAssets>> ChineseInputAssets::load(
+    std::string_view lexicon_path, std::string_view asset_path, const Sha256Digest& installed_sha256,
+    const ImeQueryToken* token) {
   if (cancelled(token)) return fail("cancelled");
 
   // The header names the lexicon the assets must come from; the rest of the
@@ -31,7 +30,8 @@ Result<std::shared_ptr<const ChineseInputAssets>> ChineseInputAssets::load(std::
   std::vector<std::uint8_t> bytes(zh_input_assets::kReadLimit);
   const ssize_t count = read_full_at(asset.get(), bytes, 0);
   if (count < 0) return fail(std::strerror(errno));
-  if (static_cast<std::size_t>(count) == zh_input_assets::kReadLimit) return fail("oversized Chinese input asset");
+  if (static_cast<std::size_t>(count) == zh_input_assets::kReadLimit)
+    return fail("oversized Chinese input asset");
   bytes.resize(static_cast<std::size_t>(count));
   if (sha256(bytes) != installed_sha256) return fail("Chinese input asset file SHA mismatch");
 

@@ -18,7 +18,8 @@ constexpr std::uint8_t nibble(char digit) {
 Sha256Digest input_algorithm_identity() {
   Sha256Digest identity{};
   for (std::size_t i = 0; i < identity.size(); ++i)
-    identity[i] = static_cast<std::uint8_t>(nibble(kIdentityHex[2 * i]) << 4 | nibble(kIdentityHex[2 * i + 1]));
+    identity[i] =
+        static_cast<std::uint8_t>(nibble(kIdentityHex[2 * i]) << 4 | nibble(kIdentityHex[2 * i + 1]));
   return identity;
 }
 

@@ -6,9 +6,10 @@ namespace ime::choice_event {
 namespace {
 
 constexpr std::array<std::string_view, 17> kNames = {
-    "InvalidPage",    "InvalidSyllable",  "WrongAuthority",   "WrongQuery",         "WrongContext", "InvalidRow",
-    "Unpublished",    "InvalidEdit",      "InvalidSelection", "InvalidUndo",        "InvalidLock",  "InvalidTerminal",
-    "HostTextMismatch", "StaleProspective", "AlreadyAccepted", "SequenceUnavailable", "Overflow",
+    "InvalidPage",         "InvalidSyllable", "WrongAuthority",   "WrongQuery",       "WrongContext",
+    "InvalidRow",          "Unpublished",     "InvalidEdit",      "InvalidSelection", "InvalidUndo",
+    "InvalidLock",         "InvalidTerminal", "HostTextMismatch", "StaleProspective", "AlreadyAccepted",
+    "SequenceUnavailable", "Overflow",
 };
 
 }  // namespace

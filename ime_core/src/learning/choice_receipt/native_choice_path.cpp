@@ -61,8 +61,8 @@ void append_piece(std::string& out, const OwnedInputPiece& piece) {
 
 }  // namespace
 
-NativeChoicePath NativeChoicePath::create(zh_lattice::ZhCand action, ChoiceOrigin origin, bool characters_only,
-                                          std::vector<proof_search::Arc> arcs,
+NativeChoicePath NativeChoicePath::create(zh_lattice::ZhCand action, ChoiceOrigin origin,
+                                          bool characters_only, std::vector<proof_search::Arc> arcs,
                                           std::span<const PieceTrace> input_traces, double raw_score,
                                           double rank_score, std::optional<std::string> context_word) {
   NativeChoicePath path;
@@ -93,7 +93,9 @@ Status NativeChoicePath::bind_query(const ChoiceQuery& bound) {
 
 bool NativeChoicePath::identity_is_valid() const { return query && sha256(identity_json()) == identity; }
 
-bool NativeChoicePath::query_matches(const ChoiceQuery& other) const { return query && query->matches(other); }
+bool NativeChoicePath::query_matches(const ChoiceQuery& other) const {
+  return query && query->matches(other);
+}
 
 Result<NativeChoicePath> NativeChoicePath::ordinary_scoring_path() const {
   if (!identity_is_valid()) return fail("invalid native path binding");

@@ -42,8 +42,9 @@ struct NativeChoicePath {
 
   // An unbound receipt; every piece is copied into owned form.
   static NativeChoicePath create(zh_lattice::ZhCand action, ChoiceOrigin origin, bool characters_only,
-                                 std::vector<proof_search::Arc> arcs, std::span<const PieceTrace> input_traces,
-                                 double raw_score, double rank_score, std::optional<std::string> context_word);
+                                 std::vector<proof_search::Arc> arcs,
+                                 std::span<const PieceTrace> input_traces, double raw_score,
+                                 double rank_score, std::optional<std::string> context_word);
 
   // Binds the receipt to its query once: "native choice query was already
   // bound" for a second call, which changes nothing.

@@ -3,8 +3,13 @@
 namespace ime::choice_receipt {
 
 OwnedInputPiece OwnedInputPiece::from(const zh_composition::InputPiece& piece) {
-  return {piece.text ? *piece.text : std::string(), piece.cross, piece.role, piece.raw_start, piece.raw_end,
-          piece.layout, piece.kind};
+  return {piece.text ? *piece.text : std::string(),
+          piece.cross,
+          piece.role,
+          piece.raw_start,
+          piece.raw_end,
+          piece.layout,
+          piece.kind};
 }
 
 zh_composition::InputPiece OwnedInputPiece::query_piece() const {

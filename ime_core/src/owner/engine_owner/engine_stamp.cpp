@@ -9,8 +9,9 @@ constexpr std::size_t kNonceBytes = 16;
 
 }  // namespace
 
-EngineStamp EngineStamp::make(std::string_view nonce, std::string_view authority, std::uint64_t choice_revision,
-                              std::uint64_t generation, std::uint32_t recall_flags) {
+EngineStamp EngineStamp::make(std::string_view nonce, std::string_view authority,
+                              std::uint64_t choice_revision, std::uint64_t generation,
+                              std::uint32_t recall_flags) {
   std::string identity(nonce);
   identity += ':';
   identity += authority;

@@ -59,7 +59,9 @@ TEST(InputChannelQuery, RefusesConstraintsThatDoNotFitTheExpression) {
       {"repeated boundary", {{2, 2}, {}, {}}, "hard boundaries must be ordered unique positions"},
       {"boundary past the end", {{7}, {}, {}}, "hard boundaries must be ordered unique positions"},
       {"descending boundaries", {{3, 1}, {}, {}}, "hard boundaries must be ordered unique positions"},
-      {"overlapping literals", {{}, {{0, 2}, {1, 3}}, {}}, "literal spans must be ordered disjoint nonempty ranges"},
+      {"overlapping literals",
+       {{}, {{0, 2}, {1, 3}}, {}},
+       "literal spans must be ordered disjoint nonempty ranges"},
       {"empty literal", {{}, {{2, 2}}, {}}, "literal spans must be ordered disjoint nonempty ranges"},
       {"literal past the end", {{}, {{4, 7}}, {}}, "literal spans must be ordered disjoint nonempty ranges"},
       {"lock crossing its literal", {{}, {{0, 2}}, {{{1}, 1, 3}}}, "invalid atomic literal lock"},
@@ -102,15 +104,14 @@ TEST(InputChannelQuery, AnswersConstraintLookups) {
     bool allowed;
   };
   const Span spans[] = {
-      {0, 2, true},   // plain keys up to the boundary
-      {1, 3, false},  // crosses the boundary at 2
-      {0, 3, false},
-      {2, 3, true},   // literal, before the lock
-      {2, 4, false},  // reaches into the lock
-      {4, 6, false},  // starts inside the lock
-      {5, 8, true},   // literal across two adjacent literal spans
-      {5, 9, false},  // runs out of the literals
-      {8, 9, true},   // plain keys after the literals
+      {0, 2, true},                 // plain keys up to the boundary
+      {1, 3, false},                // crosses the boundary at 2
+      {0, 3, false}, {2, 3, true},  // literal, before the lock
+      {2, 4, false},                // reaches into the lock
+      {4, 6, false},                // starts inside the lock
+      {5, 8, true},                 // literal across two adjacent literal spans
+      {5, 9, false},                // runs out of the literals
+      {8, 9, true},                 // plain keys after the literals
   };
   for (const Span& span : spans) {
     EXPECT_EQ(constraints.ordinary_span_allowed(span.start, span.end), span.allowed)

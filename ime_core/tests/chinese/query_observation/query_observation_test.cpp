@@ -13,16 +13,13 @@ TEST(QueryObservationLayout, AcceptsEachLayoutsOwnKeys) {
     std::string accepted;
   };
   const Case cases[] = {
-      {0, "abcdefghijklmnopqrstuvwxyz"},
-      {1, "23456789"},
-      {2, "abcdegjlmoqtuz"},
-      {3, ""},
-      {0xFFFFFFFF, ""},
+      {0, "abcdefghijklmnopqrstuvwxyz"}, {1, "23456789"}, {2, "abcdegjlmoqtuz"}, {3, ""}, {0xFFFFFFFF, ""},
   };
   for (const Case& c : cases) {
     std::string got;
     for (int key = 0; key < 256; ++key) {
-      if (Layout::accepts_key(c.layout, static_cast<std::uint8_t>(key))) got.push_back(static_cast<char>(key));
+      if (Layout::accepts_key(c.layout, static_cast<std::uint8_t>(key)))
+        got.push_back(static_cast<char>(key));
     }
     EXPECT_EQ(got, c.accepted) << "layout " << c.layout;
   }

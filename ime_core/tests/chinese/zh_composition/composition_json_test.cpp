@@ -10,8 +10,7 @@ TEST(CompositionJson, WritesEveryKindAndStopsOnAFiredToken) {
   const char* texts[] = {"ni", "h", "x", "y", "z", "'"};
   for (int kind = 0; kind < 6; ++kind) {
     composition.spans.push_back({texts[kind], static_cast<std::uint64_t>(kind),
-                                 static_cast<std::uint64_t>(kind + 1),
-                                 static_cast<SpanKind>(kind)});
+                                 static_cast<std::uint64_t>(kind + 1), static_cast<SpanKind>(kind)});
   }
   const auto json = zh_composition_json_controlled(composition, nullptr);
   ASSERT_TRUE(json.ok());

@@ -58,7 +58,10 @@ TEST(ZhComposition, FromTraceCoversTheKeysWithPiecesRawKeysAndSeparators) {
        "1ni2hao3",
        {piece("ni", 1, 3), piece("hao", 4, 7, SpanKind::kOpen)},
        {"raw:0-1:1", "syllable:1-3:ni", "raw:3-4:2", "open:4-7:hao", "raw:7-8:3"}},
-      {"keypad keys spelled by their letters", "94", {piece("zi", 0, 2, SpanKind::kSyllable, 1)}, {"syllable:0-2:zi"}},
+      {"keypad keys spelled by their letters",
+       "94",
+       {piece("zi", 0, 2, SpanKind::kSyllable, 1)},
+       {"syllable:0-2:zi"}},
       {"capital letters match on the shared-letter keys",
        "ZG",
        {piece("zh", 0, 2, SpanKind::kAbbreviated, 2)},
@@ -67,7 +70,10 @@ TEST(ZhComposition, FromTraceCoversTheKeysWithPiecesRawKeysAndSeparators) {
        "xnia",
        {crossed(piece("xi", 0, 2), CrossRole::kLeft, 7), crossed(piece("na", 2, 4), CrossRole::kRight, 7)},
        {"corrected:0-4:xnia"}},
-      {"multi-byte raw keys stay whole characters", "你'好", {}, {"raw:0-3:你", "separator:3-4:'", "raw:4-7:好"}},
+      {"multi-byte raw keys stay whole characters",
+       "你'好",
+       {},
+       {"raw:0-3:你", "separator:3-4:'", "raw:4-7:好"}},
       {"no keys, no spans", "", {}, {}},
   };
   for (const Case& c : cases) {
@@ -93,25 +99,44 @@ TEST(ZhComposition, FromTraceRefusesPiecesThatDoNotSpellTheKeys) {
     return crossed(piece(std::move(text), start, end, SpanKind::kCorrected), CrossRole::kRight, pair);
   };
   const Case cases[] = {
-      {"overlapping pieces", "xian", {piece("xi", 0, 2), piece("ian", 1, 4)}, "input progress source range is invalid"},
+      {"overlapping pieces",
+       "xian",
+       {piece("xi", 0, 2), piece("ian", 1, 4)},
+       "input progress source range is invalid"},
       {"empty text", "xian", {piece("", 0, 2)}, "input progress source range is invalid"},
       {"empty range", "xian", {piece("x", 2, 2)}, "input progress source range is invalid"},
       {"past the keys", "xi", {piece("xia", 0, 3)}, "input progress source range is invalid"},
       {"inside a character", "你", {piece("a", 0, 1)}, "input progress source range is invalid"},
-      {"keypad keys of another syllable", "95", {piece("zi", 0, 2, SpanKind::kSyllable, 1)},
+      {"keypad keys of another syllable",
+       "95",
+       {piece("zi", 0, 2, SpanKind::kSyllable, 1)},
        "input progress source spelling does not encode to its keys"},
-      {"spelling other than the keys", "xian", {piece("xiao", 0, 4)},
+      {"spelling other than the keys",
+       "xian",
+       {piece("xiao", 0, 4)},
        "input progress source spelling does not encode to its keys"},
       {"tail without head", "xnia", {tail("na", 2, 4)}, "input progress has an unpaired cross tail"},
       {"head at the end", "xnia", {head("xi", 0, 2)}, "input progress has an unpaired cross head"},
-      {"tail of another pair", "xnia", {head("xi", 0, 2, 1), tail("na", 2, 4, 2)},
+      {"tail of another pair",
+       "xnia",
+       {head("xi", 0, 2, 1), tail("na", 2, 4, 2)},
        "input progress has mismatched cross pieces"},
-      {"gap between head and tail", "xnian", {head("xi", 0, 2), tail("na", 3, 5)},
+      {"gap between head and tail",
+       "xnian",
+       {head("xi", 0, 2), tail("na", 3, 5)},
        "input progress has mismatched cross pieces"},
-      {"head followed by an ordinary piece", "xnia", {head("xi", 0, 2), piece("na", 2, 4)},
+      {"head followed by an ordinary piece",
+       "xnia",
+       {head("xi", 0, 2), piece("na", 2, 4)},
        "input progress has mismatched cross pieces"},
-      {"one-letter head", "xnia", {head("x", 0, 1), tail("nia", 1, 4)}, "input progress has invalid cross source spelling"},
-      {"non-ASCII tail", "xnüa", {head("xi", 0, 2), tail("nü", 2, 5)}, "input progress has invalid cross source spelling"},
+      {"one-letter head",
+       "xnia",
+       {head("x", 0, 1), tail("nia", 1, 4)},
+       "input progress has invalid cross source spelling"},
+      {"non-ASCII tail",
+       "xnüa",
+       {head("xi", 0, 2), tail("nü", 2, 5)},
+       "input progress has invalid cross source spelling"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,8 +160,10 @@ TEST(ZhComposition, StopsWhenTheTokenFires) {
   ImeQueryToken token;
   token.cancel();
   EXPECT_EQ(ZhComposition::raw("ni", &token).error().message, "cancelled");
-  EXPECT_EQ(ZhComposition::raw("", &token).error().message, "cancelled") << "checked after the last piece too";
-  EXPECT_EQ(ZhComposition::from_trace("xi", std::vector{piece("xi", 0, 2)}, &token).error().message, "cancelled");
+  EXPECT_EQ(ZhComposition::raw("", &token).error().message, "cancelled")
+      << "checked after the last piece too";
+  EXPECT_EQ(ZhComposition::from_trace("xi", std::vector{piece("xi", 0, 2)}, &token).error().message,
+            "cancelled");
   ZhComposition partial{"abc", {}};
   EXPECT_FALSE(partial.raw_range(0, 3, &token).ok());
   EXPECT_TRUE(partial.spans.empty());

@@ -21,8 +21,8 @@ using testing::syllable_priors;
 std::vector<std::string> spans(const zh_composition::ZhComposition& composition) {
   std::vector<std::string> out;
   for (const auto& span : composition.spans) {
-    out.push_back(std::string(zh_composition::span_kind_name(span.kind)) + ":" + std::to_string(span.start) + "-" +
-                  std::to_string(span.end) + ":" + span.text);
+    out.push_back(std::string(zh_composition::span_kind_name(span.kind)) + ":" + std::to_string(span.start) +
+                  "-" + std::to_string(span.end) + ":" + span.text);
   }
   return out;
 }
@@ -87,11 +87,22 @@ TEST(ChineseInputAssets, ComposeTakesTheBestPathFirstRelaxedOnTies) {
   };
   const Case cases[] = {
       {"one likely syllable", {{"xian", -2}, {"xi", -1.5}, {"an", -1.5}}, "xian", {"syllable:0-4:xian"}},
-      {"two likely syllables", {{"xian", -4}, {"xi", -1.5}, {"an", -1.5}}, "xian", {"syllable:0-2:xi", "syllable:2-4:an"}},
-      {"a tie keeps the path found first", {{"xian", -3}, {"xi", -1.5}, {"an", -1.5}}, "xian", {"syllable:0-4:xian"}},
-      {"a hair better splits", {{"xian", -3.0000001}, {"xi", -1.5}, {"an", -1.5}}, "xian",
+      {"two likely syllables",
+       {{"xian", -4}, {"xi", -1.5}, {"an", -1.5}},
+       "xian",
        {"syllable:0-2:xi", "syllable:2-4:an"}},
-      {"apostrophes keep their own spans", {}, "xi'an", {"syllable:0-2:xi", "separator:2-3:'", "syllable:3-5:an"}},
+      {"a tie keeps the path found first",
+       {{"xian", -3}, {"xi", -1.5}, {"an", -1.5}},
+       "xian",
+       {"syllable:0-4:xian"}},
+      {"a hair better splits",
+       {{"xian", -3.0000001}, {"xi", -1.5}, {"an", -1.5}},
+       "xian",
+       {"syllable:0-2:xi", "syllable:2-4:an"}},
+      {"apostrophes keep their own spans",
+       {},
+       "xi'an",
+       {"syllable:0-2:xi", "separator:2-3:'", "syllable:3-5:an"}},
       {"only apostrophes: no graph", {}, "'''", {"separator:0-3:'''"}},
       {"a key the layout lacks: no graph", {}, "xian1", {"raw:0-5:xian1"}},
       {"nothing reaches the end", {}, "vvv", {"raw:0-3:vvv"}},
@@ -143,9 +154,8 @@ TEST(ChineseInputAssets, ComposeRefusesUnknownLayoutsAndStopsWhenCancelled) {
 TEST(ChineseInputAssets, ComposeJsonWritesTheComposition) {
   const auto json = assets_of(syllable_priors({{"xian", -1}})).compose_json("xian'", {}, nullptr);
   ASSERT_TRUE(json.ok());
-  EXPECT_EQ(*json,
-            R"({"keys":"xian'","spans":[{"start":0,"end":4,"kind":"syllable","text":"xian"},)"
-            R"({"start":4,"end":5,"kind":"separator","text":"'"}]})");
+  EXPECT_EQ(*json, R"({"keys":"xian'","spans":[{"start":0,"end":4,"kind":"syllable","text":"xian"},)"
+                   R"({"start":4,"end":5,"kind":"separator","text":"'"}]})");
 }
 
 TEST(ChineseInputAssets, InputGraphAbbreviatesFromTwoKeysOnAndEditsWhenAsked) {
@@ -156,19 +166,17 @@ TEST(ChineseInputAssets, InputGraphAbbreviatesFromTwoKeysOnAndEditsWhenAsked) {
     std::uint8_t typo_mode;
   };
   const Case cases[] = {
-      {"xian", {}, true, pinyin::kTypoNone},
-      {"x'i", {}, true, pinyin::kTypoNone},
-      {"z'", {}, false, pinyin::kTypoNone},
-      {"'''", {}, false, pinyin::kTypoNone},
-      {"xain", {0, 0, true}, true, pinyin::kTypoAll},
-      {"94", {1, 0, false}, true, pinyin::kTypoNone},
+      {"xian", {}, true, pinyin::kTypoNone},          {"x'i", {}, true, pinyin::kTypoNone},
+      {"z'", {}, false, pinyin::kTypoNone},           {"'''", {}, false, pinyin::kTypoNone},
+      {"xain", {0, 0, true}, true, pinyin::kTypoAll}, {"94", {1, 0, false}, true, pinyin::kTypoNone},
   };
   const auto edges = [](const pinyin::DagBuild& build) {
     std::vector<std::string> out;
     if (build.ok() && build->has_value()) {
       for (const auto& e : (*build)->edges)
-        out.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) + ":" + std::to_string(e.sid) + ":" +
-                      std::to_string(e.abbreviated) + std::to_string(e.corrected) + std::to_string(e.swap));
+        out.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) + ":" + std::to_string(e.sid) +
+                      ":" + std::to_string(e.abbreviated) + std::to_string(e.corrected) +
+                      std::to_string(e.swap));
     }
     return out;
   };
@@ -176,13 +184,13 @@ TEST(ChineseInputAssets, InputGraphAbbreviatesFromTwoKeysOnAndEditsWhenAsked) {
     SCOPED_TRACE(c.keys);
     const auto graph = input_graph(*shared_table(), c.keys, c.options, nullptr);
     ASSERT_TRUE(graph.ok());
-    EXPECT_EQ(edges(graph), edges(pinyin::build_dag_options_controlled(*shared_table(), c.keys, c.options.layout,
-                                                                       c.options.fuzzy_mask, c.abbreviations,
-                                                                       c.typo_mode, nullptr)));
+    EXPECT_EQ(edges(graph), edges(pinyin::build_dag_options_controlled(
+                                *shared_table(), c.keys, c.options.layout, c.options.fuzzy_mask,
+                                c.abbreviations, c.typo_mode, nullptr)));
   }
   EXPECT_NE(edges(input_graph(*shared_table(), "xian", {}, nullptr)),
-            edges(pinyin::build_dag_options_controlled(*shared_table(), "xian", 0, 0, false, pinyin::kTypoNone,
-                                                       nullptr)))
+            edges(pinyin::build_dag_options_controlled(*shared_table(), "xian", 0, 0, false,
+                                                       pinyin::kTypoNone, nullptr)))
       << "abbreviations change this graph";
 }
 

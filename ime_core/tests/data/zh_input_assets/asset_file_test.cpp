@@ -43,7 +43,8 @@ Sha256Digest sha256sum(const Bytes& bytes) {
   if (pipe != nullptr) ::pclose(pipe);
   Sha256Digest digest{};
   if (!read) return digest;
-  for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+  for (std::size_t i = 0; i < digest.size(); ++i)
+    digest[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
   return digest;
 }
 
@@ -79,7 +80,8 @@ TEST(ChineseInputAssetFile, EncodesTheHeaderFieldsAndThePayloadDigest) {
   EXPECT_EQ(payload, assets.prior_f64_le());
   const Sha256Digest external = sha256sum(payload);
   EXPECT_TRUE(std::equal(external.begin(), external.end(), &file[152])) << "the digest is sha256sum's";
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(load_le<double>(&payload[8 * 3])), 0x8000000000000000u) << "-0.0 kept";
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(load_le<double>(&payload[8 * 3])), 0x8000000000000000u)
+      << "-0.0 kept";
   EXPECT_EQ(load_le<double>(&payload[8 * 413]), varied_priors()[413]);
 }
 
@@ -92,8 +94,8 @@ TEST(ChineseInputAssetFile, ExportNeedsASourceIdentity) {
 
 TEST(ChineseInputAssetFile, DecodesWhatItEncodedBitForBit) {
   const ChineseInputAssets original = testing::assets_of(varied_priors());
-  const auto decoded =
-      ChineseInputAssets::decode_with_table(original.encode().value(), fixture_parent(), shared_table(), nullptr);
+  const auto decoded = ChineseInputAssets::decode_with_table(original.encode().value(), fixture_parent(),
+                                                             shared_table(), nullptr);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded->prior_f64_le(), original.prior_f64_le());
   EXPECT_EQ(decoded->prior().completions, original.prior().completions);
@@ -109,11 +111,14 @@ TEST(ChineseInputAssetFile, RefusesEachBrokenFieldWithItsMessage) {
   };
   const Case cases[] = {
       {"one byte short", [](Bytes& f, Sha256Digest&) { f.pop_back(); }, "invalid Chinese input asset length"},
-      {"one byte long", [](Bytes& f, Sha256Digest&) { f.push_back(0); }, "invalid Chinese input asset length"},
+      {"one byte long", [](Bytes& f, Sha256Digest&) { f.push_back(0); },
+       "invalid Chinese input asset length"},
       {"magic", [](Bytes& f, Sha256Digest&) { f[7] = '2'; }, "unsupported Chinese input asset format"},
       {"version", [](Bytes& f, Sha256Digest&) { f[8] = 2; }, "unsupported Chinese input asset format"},
-      {"header length", [](Bytes& f, Sha256Digest&) { f[12] = 183; }, "unsupported Chinese input asset format"},
-      {"syllable count", [](Bytes& f, Sha256Digest&) { f[16] = 0x9d; }, "unsupported Chinese input asset format"},
+      {"header length", [](Bytes& f, Sha256Digest&) { f[12] = 183; },
+       "unsupported Chinese input asset format"},
+      {"syllable count", [](Bytes& f, Sha256Digest&) { f[16] = 0x9d; },
+       "unsupported Chinese input asset format"},
       {"fixed field", [](Bytes& f, Sha256Digest&) { f[20] = 0; }, "unsupported Chinese input asset format"},
       {"format before parent", [](Bytes& f, Sha256Digest& p) { f[20] = 2, p[0] ^= 1; },
        "unsupported Chinese input asset format"},
@@ -121,11 +126,16 @@ TEST(ChineseInputAssetFile, RefusesEachBrokenFieldWithItsMessage) {
       {"zero parent on both sides",
        [](Bytes& f, Sha256Digest& p) { p = {}, std::fill(f.begin() + 24, f.begin() + 56, 0); },
        "Chinese input asset parent mismatch"},
-      {"mapping identity", [](Bytes& f, Sha256Digest&) { f[56] ^= 1; }, "Chinese input asset table/support mismatch"},
-      {"support identity", [](Bytes& f, Sha256Digest&) { f[119] ^= 1; }, "Chinese input asset table/support mismatch"},
-      {"algorithm identity", [](Bytes& f, Sha256Digest&) { f[120] ^= 1; }, "Chinese input asset algorithm mismatch"},
-      {"payload digest", [](Bytes& f, Sha256Digest&) { f[183] ^= 1; }, "Chinese input asset payload mismatch"},
-      {"one payload byte", [](Bytes& f, Sha256Digest&) { f[3000] ^= 0x10; }, "Chinese input asset payload mismatch"},
+      {"mapping identity", [](Bytes& f, Sha256Digest&) { f[56] ^= 1; },
+       "Chinese input asset table/support mismatch"},
+      {"support identity", [](Bytes& f, Sha256Digest&) { f[119] ^= 1; },
+       "Chinese input asset table/support mismatch"},
+      {"algorithm identity", [](Bytes& f, Sha256Digest&) { f[120] ^= 1; },
+       "Chinese input asset algorithm mismatch"},
+      {"payload digest", [](Bytes& f, Sha256Digest&) { f[183] ^= 1; },
+       "Chinese input asset payload mismatch"},
+      {"one payload byte", [](Bytes& f, Sha256Digest&) { f[3000] ^= 0x10; },
+       "Chinese input asset payload mismatch"},
       {"positive prior, digest renewed",
        [](Bytes& f, Sha256Digest&) {
          const double positive = 0.5;
@@ -152,7 +162,9 @@ TEST(ChineseInputAssetFile, RefusesEachBrokenFieldWithItsMessage) {
   }
   ImeQueryToken token;
   token.cancel();
-  EXPECT_EQ(ChineseInputAssets::decode_with_table(Bytes{}, fixture_parent(), shared_table(), &token).error().message,
+  EXPECT_EQ(ChineseInputAssets::decode_with_table(Bytes{}, fixture_parent(), shared_table(), &token)
+                .error()
+                .message,
             "cancelled")
       << "the token before the length";
 }

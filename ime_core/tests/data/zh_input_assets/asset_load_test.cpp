@@ -5,6 +5,7 @@
 
 #include "chinese/zh_input_preview/chinese_input_assets.h"
 #include "chinese/zh_input_preview/input_assets_fixture.h"
+#include "data/zh_input_assets/chinese_lexicon_fixture.h"
 #include "lexicon_writer.h"
 #include "temp_dir.h"
 
@@ -14,30 +15,22 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::fixture_parent;
 
-tolv::tools::LexiconSource chinese_lexicon(const Sha256Digest& identity) {
-  tolv::tools::LexiconSource source;
-  source.version = 5;
-  source.lang = "zh";
-  source.words = {{"西", 3}, {"安", 2}, {"西安", 5}};
-  source.bigrams = {{"西", "安", 1'000'000'000}};
-  std::copy(identity.begin(), identity.end(), source.source_identity.begin());
-  return source;
-}
-
 class ChineseInputAssetLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tolv::tools::write_lexicon_file(lexicon_, chinese_lexicon(fixture_parent())).ok());
+    ASSERT_TRUE(testing::write_chinese_lexicon(lexicon_, fixture_parent()).ok());
     file_ = testing::assets_of(testing::syllable_priors({{"xian", -1}})).encode().value();
     ::ime::testing::write_bytes(assets_, file_);
   }
 
   Result<std::shared_ptr<const ChineseInputAssets>> load(const Bytes& bytes, const Sha256Digest& installed,
-                                                        const ImeQueryToken* token = nullptr) {
+                                                         const ImeQueryToken* token = nullptr) {
     ::ime::testing::write_bytes(assets_, bytes);
     return ChineseInputAssets::load(lexicon_.string(), assets_.string(), installed, token);
   }
-  Result<std::shared_ptr<const ChineseInputAssets>> load(const Bytes& bytes) { return load(bytes, sha256(bytes)); }
+  Result<std::shared_ptr<const ChineseInputAssets>> load(const Bytes& bytes) {
+    return load(bytes, sha256(bytes));
+  }
 
   ::ime::testing::TempDir dir_;
   std::filesystem::path lexicon_ = dir_ / "zh.imlx";
@@ -63,10 +56,12 @@ TEST_F(ChineseInputAssetLoad, RefusesFilesThatAreNotTheInstalledOne) {
   EXPECT_EQ(refused.error().message, "Chinese input asset file SHA mismatch");
   refused = load(flipped);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message, "Chinese input asset payload mismatch") << "installed as it is, still broken";
+  EXPECT_EQ(refused.error().message, "Chinese input asset payload mismatch")
+      << "installed as it is, still broken";
 
   const Sha256Digest other_sha = sha256(std::string("another file"));
-  EXPECT_EQ(load(file_, other_sha).error().message, "Chinese input asset file SHA mismatch") << "valid content";
+  EXPECT_EQ(load(file_, other_sha).error().message, "Chinese input asset file SHA mismatch")
+      << "valid content";
 }
 
 TEST_F(ChineseInputAssetLoad, ReadsNoMoreThanItCanUse) {
@@ -80,13 +75,14 @@ TEST_F(ChineseInputAssetLoad, ReadsNoMoreThanItCanUse) {
     oversized.resize(size, 0);
     EXPECT_EQ(load(oversized).error().message, "oversized Chinese input asset") << size;
   }
-  EXPECT_EQ(load(Bytes(file_.begin(), file_.begin() + 100)).error().message, "invalid Chinese input asset length");
+  EXPECT_EQ(load(Bytes(file_.begin(), file_.begin() + 100)).error().message,
+            "invalid Chinese input asset length");
 }
 
 TEST_F(ChineseInputAssetLoad, TakesTheParentFromTheLexiconHeader) {
   Sha256Digest other = fixture_parent();
   other[0] ^= 0xFF;
-  ASSERT_TRUE(tolv::tools::write_lexicon_file(lexicon_, chinese_lexicon(other)).ok());
+  ASSERT_TRUE(testing::write_chinese_lexicon(lexicon_, other).ok());
   EXPECT_EQ(load(file_).error().message, "Chinese input asset parent mismatch");
 
   tolv::tools::LexiconSource v3;
@@ -102,9 +98,13 @@ TEST_F(ChineseInputAssetLoad, TakesTheParentFromTheLexiconHeader) {
 
 TEST_F(ChineseInputAssetLoad, PassesOnFileSystemErrorsAndCancellation) {
   const Sha256Digest sha = sha256(file_);
-  EXPECT_EQ(ChineseInputAssets::load((dir_ / "absent.imlx").string(), assets_.string(), sha, nullptr).error().message,
+  EXPECT_EQ(ChineseInputAssets::load((dir_ / "absent.imlx").string(), assets_.string(), sha, nullptr)
+                .error()
+                .message,
             "No such file or directory");
-  EXPECT_EQ(ChineseInputAssets::load(lexicon_.string(), (dir_ / "absent.bin").string(), sha, nullptr).error().message,
+  EXPECT_EQ(ChineseInputAssets::load(lexicon_.string(), (dir_ / "absent.bin").string(), sha, nullptr)
+                .error()
+                .message,
             "No such file or directory");
   EXPECT_EQ(ChineseInputAssets::load(lexicon_.string(), dir_.path().string(), sha, nullptr).error().message,
             "Is a directory");

@@ -12,9 +12,9 @@ namespace {
 
 TEST(ChoiceEventError, KeepsItsOrderAndNames) {
   const std::vector<std::string> names = {
-      "InvalidPage",   "InvalidSyllable",  "WrongAuthority",   "WrongQuery",      "WrongContext",
-      "InvalidRow",    "Unpublished",      "InvalidEdit",      "InvalidSelection", "InvalidUndo",
-      "InvalidLock",   "InvalidTerminal",  "HostTextMismatch", "StaleProspective", "AlreadyAccepted",
+      "InvalidPage",         "InvalidSyllable", "WrongAuthority",   "WrongQuery",       "WrongContext",
+      "InvalidRow",          "Unpublished",     "InvalidEdit",      "InvalidSelection", "InvalidUndo",
+      "InvalidLock",         "InvalidTerminal", "HostTextMismatch", "StaleProspective", "AlreadyAccepted",
       "SequenceUnavailable", "Overflow"};
   for (std::size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(error_name(static_cast<ChoiceEventError>(i)), names[i]) << i;

@@ -104,11 +104,13 @@ TEST(NativeChoicePath, BindsOnceAndNoticesEveryCoveredChange) {
       {"action score", [](NativeChoicePath& p) { p.action.s = -1.4999999; }, false},
       {"arc text", [](NativeChoicePath& p) { p.arcs[0].text = "先"; }, false},
       {"user bit of the word", [](NativeChoicePath& p) { p.arcs[0].word = 5; }, false},
-      {"piece text", [](NativeChoicePath& p) {
+      {"piece text",
+       [](NativeChoicePath& p) {
          auto pieces = *p.input_traces[0];
          pieces[1].text = "na";
          p.input_traces[0] = std::make_shared<const std::vector<OwnedInputPiece>>(pieces);
-       }, false},
+       },
+       false},
       {"bound keys", [](NativeChoicePath& p) { p.query->keys = "xian"; }, false},
       {"characters only", [](NativeChoicePath& p) { p.characters_only = true; }, false},
       {"origin", [](NativeChoicePath& p) { p.origin = ChoiceOrigin::kWhole; }, false},
@@ -177,18 +179,19 @@ TEST(NativeChoicePath, OrdinaryScoringPathClearsCharactersOnly) {
 TEST(NativeChoicePath, WritesCrossedPiecesAndEmptyLists) {
   const std::vector<NativeChoicePath::PieceTrace> traces{std::make_shared<const std::vector<InputPiece>>(
       std::vector{piece("xi", 0, 2, CrossRole::kLeft, 7), piece("na", 2, 4, CrossRole::kRight, 7)})};
-  NativeChoicePath crossed =
-      NativeChoicePath::create({"a\nb", std::nullopt, "t", 0, 4}, ChoiceOrigin::kPartial, true, {}, traces, 0, 0, {});
+  NativeChoicePath crossed = NativeChoicePath::create({"a\nb", std::nullopt, "t", 0, 4},
+                                                      ChoiceOrigin::kPartial, true, {}, traces, 0, 0, {});
   const std::string json = crossed.identity_json();
   EXPECT_NE(json.find(R"("cross":{"pair":7,"side":"head"})"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("cross":{"pair":7,"side":"tail"})"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("action":[{"w":"a\nb","s":0.000000000000,"n":4,"t":"t"}])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("action":[{"w":"a\nb","s":0.000000000000,"n":4,"t":"t"}])"), std::string::npos)
+      << json;
   EXPECT_NE(json.find(R"("origin":"partial","characters_only":true)"), std::string::npos);
   EXPECT_NE(json.find(R"("arcs":[],)"), std::string::npos);
   EXPECT_TRUE(nlohmann::json::accept(json));
 
-  const NativeChoicePath bare =
-      NativeChoicePath::create({"x", std::nullopt, std::nullopt, 1, 1}, ChoiceOrigin::kWhole, false, {}, {}, 0, 0, {});
+  const NativeChoicePath bare = NativeChoicePath::create({"x", std::nullopt, std::nullopt, 1, 1},
+                                                         ChoiceOrigin::kWhole, false, {}, {}, 0, 0, {});
   EXPECT_TRUE(bare.identity_json().ends_with(R"("arcs":[],"input_traces":[]})"));
 
   // Owned pieces turn back into the decoder's pieces unchanged.
