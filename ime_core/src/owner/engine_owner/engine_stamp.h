@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "engine/engine/engine.h"
 
 namespace ime::engine_owner {
 
@@ -21,10 +22,11 @@ struct EngineStamp {
   std::uint64_t generation = 0;       // the authority generation the caller passed
   std::uint32_t recall_flags = 0;     // switch i at bit i, as `Engine::recall_flags`
 
-  // The stamp of an owner's engine: its nonce and authority, the revision of
-  // the choice model in effect, a generation and the recall switches.
-  static EngineStamp make(std::string_view nonce, std::string_view authority, std::uint64_t choice_revision,
-                          std::uint64_t generation, std::uint32_t recall_flags);
+  // The stamp of an owner's engine: the owner's nonce and authority, the
+  // revision of the choice model in effect (the attached user model's, else
+  // the runtime's), the given generation and the engine's recall switches.
+  static EngineStamp make(const engine::Engine& engine, std::string_view nonce, std::string_view authority,
+                          std::uint64_t generation);
 
   friend bool operator==(const EngineStamp&, const EngineStamp&) = default;
 };

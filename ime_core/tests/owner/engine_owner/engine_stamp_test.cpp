@@ -6,29 +6,39 @@
 #include <set>
 #include <string>
 
+#include "engine/engine/engine_fixture.h"
+
 namespace ime::engine_owner {
 namespace {
 
-TEST(EngineStamp, IdentityIsTheNonceThenTheAuthority) {
+TEST(EngineStamp, RecordsTheOwnerAndTheEngineConfiguration) {
+  testing::LanguageFolder folder;
+  engine::Engine engine = folder.shell("latin", {{"word", 1}});
+  engine.set_recall_flags(0x2A5);
+  engine.runtime_mut().choice.model_revision = 4;
+
   const std::string nonce = "00112233445566778899aabbccddeeff";
-  const EngineStamp stamp = EngineStamp::make(nonce, "reader:" + nonce, 4, 9, 0x3ff);
+  const EngineStamp stamp = EngineStamp::make(engine, nonce, "reader:" + nonce, 9);
   EXPECT_EQ(stamp.identity, nonce + ":reader:" + nonce) << "a reader's identity holds its nonce twice";
   EXPECT_EQ(stamp.format, 1u);
-  EXPECT_EQ(stamp.choice_revision, 4u);
+  EXPECT_EQ(stamp.choice_revision, 4u) << "the runtime's choice model without a user model";
   EXPECT_EQ(stamp.generation, 9u);
-  EXPECT_EQ(stamp.recall_flags, 0x3ffu);
+  EXPECT_EQ(stamp.recall_flags, 0x2A5u);
+
+  auto user = user_model::UserModel::create("latin", std::nullopt, std::nullopt, false, false);
+  ASSERT_TRUE(user.ok());
+  user->choice_mut().model_revision = 17;
+  engine.set_user(*user);
+  EXPECT_EQ(EngineStamp::make(engine, nonce, "writer", 9).choice_revision, 17u) << "the user model's when attached";
 }
 
 TEST(EngineStamp, EqualOnlyWhenEveryFieldIs) {
-  const EngineStamp base = EngineStamp::make("n", "writer", 1, 2, 3);
-  EXPECT_EQ(base, EngineStamp::make("n", "writer", 1, 2, 3));
-  EXPECT_NE(base, EngineStamp::make("m", "writer", 1, 2, 3));
-  EXPECT_NE(base, EngineStamp::make("n", "writer", 0, 2, 3));
-  EXPECT_NE(base, EngineStamp::make("n", "writer", 1, 0, 3));
-  EXPECT_NE(base, EngineStamp::make("n", "writer", 1, 2, 1));
-  EngineStamp other_format = base;
-  other_format.format = 2;
-  EXPECT_NE(base, other_format);
+  const EngineStamp base{"n:writer", 1, 1, 2, 3};
+  for (const EngineStamp& other : {EngineStamp{"m:writer", 1, 1, 2, 3}, EngineStamp{"n:writer", 2, 1, 2, 3},
+                                   EngineStamp{"n:writer", 1, 0, 2, 3}, EngineStamp{"n:writer", 1, 1, 0, 3},
+                                   EngineStamp{"n:writer", 1, 1, 2, 1}})
+    EXPECT_NE(base, other) << other.identity;
+  EXPECT_EQ(base, (EngineStamp{"n:writer", 1, 1, 2, 3}));
 }
 
 TEST(EngineStamp, EveryOwnerDrawsItsOwnNonce) {
