@@ -332,8 +332,26 @@ typedef struct ImeChineseInput ImeChineseInput;
 ImeChineseInput* ime_chinese_input_open(const char* lexicon_path, const char* asset_path,
                                         const uint8_t* installed_sha256);
 
+/* A new handle to the assets an open Chinese engine composes with, derived
+ * from its lexicon and readings on first use. Fails with "null Chinese
+ * engine handle", "Chinese input assets require a Chinese engine" or the
+ * reason the derivation failed. The handle stays valid after the engine is
+ * freed. */
+ImeChineseInput* ime_chinese_input_from_engine(const ImeEngine* engine);
+
 /* A new handle to the same assets ("null Chinese input handle" for NULL). */
 ImeChineseInput* ime_chinese_input_retain(const ImeChineseInput* input);
+
+/* Makes the full engine of the same pack compose with these assets (it takes
+ * its own reference; the handle stays valid and is still freed). Returns 1,
+ * or 0 with the reason: "null Chinese input/engine handle", "Chinese input
+ * asset parent does not match the engine" (assets of another lexicon),
+ * "engine assets are shared; finish asset loading before sharing" (call it
+ * while this engine alone holds its tables), "Chinese input assets require
+ * a Chinese engine", "Chinese input base dependencies changed after the
+ * completed pack load" or "Chinese input asset table does not match the
+ * engine". */
+int ime_chinese_input_attach_engine(const ImeChineseInput* input, ImeEngine* engine);
 
 /* Composes keys (NUL-terminated UTF-8) on `layout` (0 full keyboard, 1 T9
  * digits, 2 dual-letter keys) with the fuzzy pairs of `fuzzy_mask`, admitting

@@ -2,13 +2,13 @@
 // host before, or without, the full Chinese engine.
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "base/result.h"
+#include "capi/boundary.h"
 #include "capi/c_text.h"
+#include "capi/engine_handle.h"
 #include "capi/last_error.h"
 #include "chinese/zh_input_preview/chinese_input_assets.h"
 #include "ime_core.h"
@@ -23,25 +23,13 @@ struct ImeChineseInput {
 
 namespace {
 
+using ime::zh_input_preview::ChineseInputAssets;
 using ime::zh_input_preview::InputComposeOptions;
-
-constexpr std::string_view kInvalidRequest = "invalid Chinese input composition request";
 
 template <class T>
 T failed(std::string_view message, T value) {
   ime::capi::set_error(message);
   return value;
-}
-
-// The message of an exception caught at the boundary.
-std::string_view exception_text(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (...) {
-    return "unexpected failure in the Chinese input assets";
-  }
 }
 
 // A path or key argument: present and UTF-8.
@@ -52,7 +40,7 @@ ime::Result<std::string_view> text(const char* argument) {
   return view;
 }
 
-ImeChineseInput* new_handle(std::shared_ptr<const ime::zh_input_preview::ChineseInputAssets> assets) {
+ImeChineseInput* new_handle(std::shared_ptr<const ChineseInputAssets> assets) {
   return new ImeChineseInput{std::move(assets)};
 }
 
@@ -62,7 +50,7 @@ extern "C" {
 
 ImeChineseInput* ime_chinese_input_open(const char* lexicon_path, const char* asset_path,
                                         const uint8_t* installed_sha256) {
-  try {
+  return ime::capi::guarded<ImeChineseInput*>(nullptr, [&]() -> ImeChineseInput* {
     const auto lexicon = text(lexicon_path);
     const auto asset = text(asset_path);
     if (!lexicon || !asset) return failed("invalid Chinese input asset paths", nullptr);
@@ -70,37 +58,49 @@ ImeChineseInput* ime_chinese_input_open(const char* lexicon_path, const char* as
       return failed("Chinese input asset requires installed file SHA", nullptr);
     ime::Sha256Digest expected{};
     std::copy_n(installed_sha256, expected.size(), expected.begin());
-    auto assets = ime::zh_input_preview::ChineseInputAssets::load(*lexicon, *asset, expected, nullptr);
+    auto assets = ChineseInputAssets::load(*lexicon, *asset, expected, nullptr);
     if (!assets) return failed(assets.error().message, nullptr);
     return new_handle(std::move(assets).value());
-  } catch (...) {
-    return failed(exception_text(std::current_exception()), nullptr);
-  }
+  });
+}
+
+ImeChineseInput* ime_chinese_input_from_engine(const ImeEngine* engine) {
+  return ime::capi::guarded<ImeChineseInput*>(nullptr, [&]() -> ImeChineseInput* {
+    if (engine == nullptr) return failed("null Chinese engine handle", nullptr);
+    auto assets = engine->engine.prepare_chinese_input_controlled(nullptr);
+    if (!assets) return failed(assets.error().message, nullptr);
+    return new_handle(std::move(assets).value());
+  });
 }
 
 ImeChineseInput* ime_chinese_input_retain(const ImeChineseInput* input) {
-  try {
+  return ime::capi::guarded<ImeChineseInput*>(nullptr, [&]() -> ImeChineseInput* {
     if (input == nullptr) return failed("null Chinese input handle", nullptr);
     return new_handle(input->assets);
-  } catch (...) {
-    return failed(exception_text(std::current_exception()), nullptr);
-  }
+  });
+}
+
+int ime_chinese_input_attach_engine(const ImeChineseInput* input, ImeEngine* engine) {
+  return ime::capi::guarded(0, [&] {
+    if (input == nullptr || engine == nullptr) return failed("null Chinese input/engine handle", 0);
+    const auto installed = engine->engine.install_chinese_input_assets(input->assets);
+    if (!installed) return failed(installed.error().message, 0);
+    return 1;
+  });
 }
 
 char* ime_chinese_input_compose(const ImeChineseInput* input, const char* keys, uint32_t layout,
                                 uint32_t fuzzy_mask, uint32_t edit_enabled) {
-  try {
+  return ime::capi::guarded<char*>(nullptr, [&]() -> char* {
     if (input == nullptr || layout >= ime::pinyin::kLayoutCount || edit_enabled > 1)
-      return failed(kInvalidRequest, nullptr);
+      return failed("invalid Chinese input composition request", nullptr);
     const auto typed = text(keys);
     if (!typed) return failed(typed.error().message, nullptr);
     const InputComposeOptions options{layout, fuzzy_mask, edit_enabled == 1};
     auto json = input->assets->compose_json(*typed, options, nullptr);
     if (!json) return failed(json.error().message, nullptr);
     return ime::capi::to_c_string(*json);
-  } catch (...) {
-    return failed(exception_text(std::current_exception()), nullptr);
-  }
+  });
 }
 
 void ime_chinese_input_free(ImeChineseInput** slot) {

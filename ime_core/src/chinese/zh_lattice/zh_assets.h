@@ -25,9 +25,11 @@ struct ZhAssets {
   std::shared_ptr<const pinyin::SyllableTable> table = std::make_shared<const pinyin::SyllableTable>();
   ZhReadings readings;
   std::optional<ZhS2T> s2t;  // absent until a non-empty table is loaded
-  // The prepared input assets, derived from the readings, with the identity
-  // of what they were prepared from.
-  std::shared_ptr<const zh_input_preview::ChineseInputAssets> input_assets;
+  // The Chinese input slot: the assets compositions are scored with, set
+  // once (derived from this engine on first use, or installed from the
+  // pack's file), and the lexicon's source identity, recorded when the pack
+  // load finished, that installed assets must name as their parent.
+  WriteOnce<zh_input_preview::ChineseInputAssets> input_assets;
   std::optional<Sha256Digest> input_parent_identity;
   // Per block of 64 transliteration entries, the largest unigram value of its
   // words (at least 1); made by the first range-prior query.

@@ -14,6 +14,7 @@
 #include "base/query_token.h"
 #include "base/result.h"
 #include "chinese/pinyin/syllable_table.h"
+#include "chinese/zh_composition/zh_composition.h"
 #include "data/aux_cache/aux_file.h"
 #include "data/format/lexicon.h"
 #include "data/lexical_prefix_index.h"
@@ -251,8 +252,33 @@ class Engine {
                                                                std::span<const pinyin::Sid> sids,
                                                                const ImeQueryToken* token) const;
 
+  // The Chinese input slot (Chinese engines only). The last step of an open:
+  // records the lexicon's source identity as the parent installed assets
+  // must name; a no-op without a slot; fails once the assets are shared.
+  Status finish_chinese_input_pack_load();
+  // The slot's assets, derived from this engine on first use ("Chinese
+  // input assets require a Chinese engine" without a slot, "cancelled").
+  Result<std::shared_ptr<const zh_input_preview::ChineseInputAssets>> prepare_chinese_input_controlled(
+      const ImeQueryToken* token) const;
+  // Makes every composition of this engine use assets the host loaded from
+  // the pack's file: they must come from this lexicon and a syllable table
+  // that types syllables the same way, and the assets must not be shared.
+  Status install_chinese_input_assets(std::shared_ptr<const zh_input_preview::ChineseInputAssets> input);
+  // The composition of the keys with the slot's assets, typo edits admitted
+  // when the fuzzy and the edit switches are both on; the raw composition on
+  // an engine without a slot.
+  Result<zh_composition::ZhComposition> zh_compose_input_controlled(std::string_view keys, std::uint32_t layout,
+                                                                    std::uint32_t fuzzy_mask,
+                                                                    const ImeQueryToken* token) const;
+  // The composition with each raw span of layout keys composed again.
+  Result<zh_composition::ZhComposition> complete_input_composition(zh_composition::ZhComposition composition,
+                                                                   std::uint32_t layout, std::uint32_t fuzzy_mask,
+                                                                   const ImeQueryToken* token) const;
+
  private:
   static constexpr std::uint32_t kRecallMask = 0x3ff;
+  static constexpr std::uint32_t kRecallFuzzy = 0x1;
+  static constexpr std::uint32_t kRecallEdit = 0x2;
 
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();

@@ -92,6 +92,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
     if (!opened.translit_cache.installed) opened.translit_cache.written = engine.save_translit_aux(dir);
     if (!opened.core_cache.installed) opened.core_cache.written = engine.save_core_aux(dir);
   }
+  IME_TRY(engine.finish_chinese_input_pack_load());
   return opened;
 }
 
