@@ -3,7 +3,8 @@
 // a whole file, and again as the payload of a file whose header and digest
 // are made to fit, so that the priors themselves are fuzzed too. Besides not
 // crashing, an accepted file must encode back to the same bytes and compose
-// the keys of a few layouts.
+// the keys of a few layouts, and the input's leading bytes taken as keys, into
+// spans that cover them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> fitted_file(std::span<const std::uint8_t> payload) {
   return file;
 }
 
-void check_accepted(std::span<const std::uint8_t> file) {
+void check_accepted(std::span<const std::uint8_t> file, std::string_view typed) {
   const auto assets = ChineseInputAssets::decode_with_table(file, parent(), table(), nullptr);
   if (!assets.ok()) return;
   const auto encoded = assets->encode();
@@ -65,16 +66,30 @@ void check_accepted(std::span<const std::uint8_t> file) {
       require(json.ok());
     }
   }
+  // Typed keys on every layout: a composition never fails, and its spans
+  // cover the keys in order.
+  for (std::uint32_t layout = 0; layout < 3; ++layout) {
+    const auto composition = assets->compose(typed, {layout, 0xFFFFFFFFu, true}, nullptr);
+    require(composition.ok());
+    std::uint64_t at = 0;
+    for (const auto& span : composition->spans) {
+      require(span.start == at && span.end > span.start);
+      at = span.end;
+    }
+    require(at == typed.size());
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  check_accepted(bytes);
+  // The leading bytes double as typed keys.
+  const std::string_view typed(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 24));
+  check_accepted(bytes, typed);
   std::vector<std::uint8_t> payload(bytes.begin(),
                                     bytes.begin() + std::min(size, 8 * table()->syllables().size()));
   payload.resize(8 * table()->syllables().size(), 0);
-  check_accepted(fitted_file(payload));
+  check_accepted(fitted_file(payload), typed);
   return 0;
 }

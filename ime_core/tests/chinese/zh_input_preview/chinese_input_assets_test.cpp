@@ -120,6 +120,19 @@ TEST(ChineseInputAssets, ComposesKeypadDigitsIntoSyllables) {
   EXPECT_EQ(composed(assets, "94", {1, 0, false}), std::vector<std::string>{"syllable:0-2:xi"});
 }
 
+TEST(ChineseInputAssets, AFuzzyReadingCostsItsPenaltyOnTopOfItsPrior) {
+  // Typed zi may be read as zhi under the z/zh pair, shown as a correction,
+  // at 1.05 below zhi's prior.
+  const InputComposeOptions fuzzy{0, 0xFFFFFFFFu, false};
+  EXPECT_EQ(composed(assets_of(syllable_priors({{"zi", -3}, {"zhi", -1.9}})), "zi", fuzzy),
+            std::vector<std::string>{"corrected:0-2:zi"});
+  EXPECT_EQ(composed(assets_of(syllable_priors({{"zi", -3}, {"zhi", -1.96}})), "zi", fuzzy),
+            std::vector<std::string>{"syllable:0-2:zi"});
+  EXPECT_EQ(composed(assets_of(syllable_priors({{"zi", -3}, {"zhi", -1.9}})), "zi"),
+            std::vector<std::string>{"syllable:0-2:zi"})
+      << "no fuzzy pair enabled";
+}
+
 TEST(ChineseInputAssets, OpenTailsCostLessPerMissingKeyWhenOneKeyWasTyped) {
   // No edge reaches the end: everything rests on the completions.
   InputPrior prior{syllable_priors({}, -100), {}};
