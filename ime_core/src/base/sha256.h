@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,5 +39,9 @@ Sha256Digest sha256(std::string_view text);
 
 // Lower-case hexadecimal, two digits a byte.
 std::string to_hex(std::span<const std::uint8_t> bytes);
+
+// The digest written as 64 lower-case hexadecimal digits; none for any other
+// text.
+std::optional<Sha256Digest> digest_from_hex(std::string_view text);
 
 }  // namespace ime

@@ -80,10 +80,25 @@ TEST(Sha256, AgreesWithSha256sum) {
   for (std::size_t n : {0u, 55u, 56u, 63u, 64u, 65u, 3u * 1024 * 1024 + 17}) {
     const auto bytes = random_bytes(n, 99 + static_cast<unsigned>(n));
     const std::string path = dir + "/sha256_input_" + std::to_string(n);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(n));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(n));
     EXPECT_EQ(to_hex(sha256(bytes)), sha256sum_of(path)) << "size " << n;
     std::remove(path.c_str());
+  }
+}
+
+TEST(Sha256, DigestFromHexTakesExactlySixtyFourLowerCaseDigits) {
+  const std::string digits = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+  const auto bytes = digest_from_hex(digits);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ((*bytes)[0], 0x00);
+  EXPECT_EQ((*bytes)[5], 0x55);
+  EXPECT_EQ((*bytes)[15], 0xff);
+  EXPECT_EQ(to_hex(*bytes), digits);
+  for (const std::string& bad : {digits.substr(1), digits + "0", std::string(64, 'A'),
+                                 std::string(63, '0') + "g", std::string(63, '0') + " ", std::string()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(digest_from_hex(bad));
   }
 }
 

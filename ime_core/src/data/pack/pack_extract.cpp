@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/fd_io.h"
-#include "base/random_hex.h"
+#include "base/random_bytes.h"
 #include "base/sha256.h"
 #include "base/unique_fd.h"
 #include "data/format/lexicon.h"

@@ -9,18 +9,8 @@ namespace {
 // how priors, completions or costs compose keys.
 constexpr std::string_view kIdentityHex = "0904a563c7d193c8bba4622fc7be53bab430ec4798b1e087d75b7459aea221e2";
 
-constexpr std::uint8_t nibble(char digit) {
-  return static_cast<std::uint8_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-}
-
 }  // namespace
 
-Sha256Digest input_algorithm_identity() {
-  Sha256Digest identity{};
-  for (std::size_t i = 0; i < identity.size(); ++i)
-    identity[i] =
-        static_cast<std::uint8_t>(nibble(kIdentityHex[2 * i]) << 4 | nibble(kIdentityHex[2 * i + 1]));
-  return identity;
-}
+Sha256Digest input_algorithm_identity() { return digest_from_hex(kIdentityHex).value(); }
 
 }  // namespace ime::zh_input_assets

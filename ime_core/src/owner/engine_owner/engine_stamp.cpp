@@ -1,6 +1,6 @@
 #include "owner/engine_owner/engine_stamp.h"
 
-#include "base/random_hex.h"
+#include "base/random_bytes.h"
 
 namespace ime::engine_owner {
 namespace {

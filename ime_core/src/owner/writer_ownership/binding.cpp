@@ -13,7 +13,7 @@ constexpr std::string_view kWriterVersion = "w1:";
 
 std::optional<Bytes32> parse_hex_string(const json::Value& value) {
   if (!value.is_string()) return std::nullopt;
-  return parse_hex(value.as_string());
+  return digest_from_hex(value.as_string());
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ std::optional<Checkpoint> Checkpoint::parse(const json::Value& value, const Byte
   if (!writer.is_string()) return std::nullopt;
   const std::string prefix = std::string(kWriterVersion) + to_hex(installation) + ":";
   const std::string& text = writer.as_string();
-  if (!text.starts_with(prefix) || !parse_hex(std::string_view(text).substr(prefix.size())))
+  if (!text.starts_with(prefix) || !digest_from_hex(std::string_view(text).substr(prefix.size())))
     return std::nullopt;
   Checkpoint checkpoint{text, std::nullopt};
   if (!image.is_null()) {

@@ -10,7 +10,7 @@ namespace ime::writer_ownership {
 IoResult<Bytes32> parse_identity_file(std::string_view bytes) {
   if (!utf8::is_valid(bytes)) return model_storage::invalid_data(user_model::kNotUtf8);
   if (bytes.ends_with('\n')) bytes.remove_suffix(1);
-  const std::optional<Bytes32> id = parse_hex(bytes);
+  const std::optional<Bytes32> id = digest_from_hex(bytes);
   if (!id) return model_storage::invalid_data("invalid local installation identity");
   return *id;
 }

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "base/fatal.h"
+#include "base/random_bytes.h"
 
 namespace ime::writer_ownership {
 
@@ -18,26 +18,9 @@ using model_storage::invalid_data;
 using model_storage::invalid_input;
 using model_storage::os_error;
 
-std::optional<Bytes32> parse_hex(std::string_view text) {
-  if (text.size() != 64) return std::nullopt;
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  Bytes32 bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = digit(text[2 * i]);
-    const int low = digit(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
-  }
-  return bytes;
-}
-
 IoResult<Bytes32> random_tag() {
   Bytes32 bytes{};
-  if (::getentropy(bytes.data(), bytes.size()) != 0) return model_storage::other_error(std::strerror(errno));
+  if (auto filled = fill_random(bytes); !filled) return model_storage::other_error(filled.error().message);
   return bytes;
 }
 

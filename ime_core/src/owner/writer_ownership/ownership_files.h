@@ -15,11 +15,9 @@ using model_storage::IoResult;
 using model_storage::IoStatus;
 
 // Installation identities, writer tags, scopes and images: 32 bytes each,
-// written as 64 lower-case hexadecimal digits (`to_hex`).
+// written as 64 lower-case hexadecimal digits (`to_hex`) and read back with
+// `digest_from_hex`, which refuses upper case.
 using Bytes32 = Sha256Digest;
-
-// Exactly 64 digits of "0123456789abcdef"; upper case is refused.
-std::optional<Bytes32> parse_hex(std::string_view text);
 
 // 32 bytes from the operating system's entropy source.
 IoResult<Bytes32> random_tag();

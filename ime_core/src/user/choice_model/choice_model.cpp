@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/json/json_dump.h"
+#include "text/valid_text.h"
 
 namespace ime::choice_model {
 namespace {
@@ -19,8 +20,8 @@ using json::Members;
 using json::ObjExt;
 using json::Value;
 
-Status valid_text(std::string_view text) {
-  if (text.empty() || text.find('\0') != std::string_view::npos) return fail("empty or NUL choice text");
+Status valid_choice_text(std::string_view text) {
+  if (!valid_text(text)) return fail("empty or NUL choice text");
   return {};
 }
 
@@ -105,7 +106,7 @@ Result<std::set<std::string>> support_set(const Value& value) {
   IME_TRY_ASSIGN(members, object(value));
   std::set<std::string> elements;
   for (const auto& member : *members) {
-    IME_TRY(valid_text(member.key));
+    IME_TRY(valid_choice_text(member.key));
     if (!member.value.is_number() || member.value.as_number() != 1.0)
       return fail("invalid choice support entry");
     if (!elements.insert(member.key).second) return fail("invalid choice support entry");
@@ -114,7 +115,7 @@ Result<std::set<std::string>> support_set(const Value& value) {
 }
 
 Result<ActorRecord> actor(const std::string& writer, const Value& value) {
-  IME_TRY(valid_text(writer));
+  IME_TRY(valid_choice_text(writer));
   IME_TRY_ASSIGN(members, object(value));
   IME_TRY(keys(*members, {"revision", "words", "pairs"}));
   ActorRecord record{writer, 0, {}};
@@ -124,7 +125,7 @@ Result<ActorRecord> actor(const std::string& writer, const Value& value) {
   IME_TRY_ASSIGN(words_value, field(*members, "words"));
   IME_TRY_ASSIGN(words, object(*words_value));
   for (const auto& member : *words) {
-    IME_TRY(valid_text(member.key));
+    IME_TRY(valid_choice_text(member.key));
     IME_TRY_ASSIGN(contribution, dyadic(member.value));
     if (!record.parameters.emplace(Feature::word(member.key), std::move(contribution)).second) {
       return fail("duplicate choice word");
@@ -134,11 +135,11 @@ Result<ActorRecord> actor(const std::string& writer, const Value& value) {
   IME_TRY_ASSIGN(pairs_value, field(*members, "pairs"));
   IME_TRY_ASSIGN(pairs, object(*pairs_value));
   for (const auto& row : *pairs) {
-    IME_TRY(valid_text(row.key));
+    IME_TRY(valid_choice_text(row.key));
     IME_TRY_ASSIGN(entries, object(row.value));
     if (entries->empty()) return fail("empty sparse choice pair row");
     for (const auto& entry : *entries) {
-      IME_TRY(valid_text(entry.key));
+      IME_TRY(valid_choice_text(entry.key));
       IME_TRY_ASSIGN(contribution, dyadic(entry.value));
       if (!record.parameters.emplace(Feature::pair(row.key, entry.key), std::move(contribution)).second) {
         return fail("duplicate choice pair");
@@ -175,7 +176,7 @@ Result<ChoiceModel> ChoiceModel::from_json(const Value& value) {
   IME_TRY_ASSIGN(readings_value, field(top, "registeredReadings"));
   IME_TRY_ASSIGN(readings, object(*readings_value));
   for (const auto& member : *readings) {
-    IME_TRY(valid_text(member.key));
+    IME_TRY(valid_choice_text(member.key));
     IME_TRY_ASSIGN(set, support_set(member.value));
     if (set.empty() || !model.registered_readings.emplace(member.key, std::move(set)).second) {
       return fail("invalid reading support row");
@@ -191,7 +192,7 @@ Result<ChoiceModel> ChoiceModel::from_json(const Value& value) {
     IME_TRY_ASSIGN(last, object(*last_value));
     IME_TRY(keys(*last, {"owner", "sequence"}));
     IME_TRY_ASSIGN(owner, string(*last, "owner"));
-    IME_TRY(valid_text(owner));
+    IME_TRY(valid_choice_text(owner));
     IME_TRY_ASSIGN(sequence, read_unsigned_field(*last, "sequence"));
     if (sequence == 0) return fail("zero completed sequence");
     model.last_commit = LastCommit{std::move(owner), sequence};

@@ -32,20 +32,18 @@ std::vector<double> varied_priors() {
 
 Bytes encoded() { return testing::assets_of(varied_priors()).encode().value(); }
 
-// The digest `sha256sum` prints for the bytes, as raw bytes.
-Sha256Digest sha256sum(const Bytes& bytes) {
+// The digest `sha256sum` prints for the bytes.
+std::string sha256sum(const Bytes& bytes) {
   const ::ime::testing::TempDir dir;
   ::ime::testing::write_bytes(dir / "payload", bytes);
   const std::string command = "sha256sum " + (dir / "payload").string();
   FILE* pipe = ::popen(command.c_str(), "r");
   char hex[65] = {};
-  const bool read = pipe != nullptr && std::fread(hex, 1, 64, pipe) == 64;
-  if (pipe != nullptr) ::pclose(pipe);
-  Sha256Digest digest{};
-  if (!read) return digest;
-  for (std::size_t i = 0; i < digest.size(); ++i)
-    digest[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
-  return digest;
+  if (pipe != nullptr) {
+    if (std::fread(hex, 1, 64, pipe) != 64) hex[0] = '\0';
+    ::pclose(pipe);
+  }
+  return hex;
 }
 
 void put_digest(Bytes& file, std::size_t at, const Sha256Digest& digest) {
@@ -78,8 +76,7 @@ TEST(ChineseInputAssetFile, EncodesTheHeaderFieldsAndThePayloadDigest) {
 
   const Bytes payload(file.begin() + 184, file.end());
   EXPECT_EQ(payload, assets.prior_f64_le());
-  const Sha256Digest external = sha256sum(payload);
-  EXPECT_TRUE(std::equal(external.begin(), external.end(), &file[152])) << "the digest is sha256sum's";
+  EXPECT_EQ(to_hex(std::span(file).subspan(152, 32)), sha256sum(payload)) << "the digest is sha256sum's";
   EXPECT_EQ(std::bit_cast<std::uint64_t>(load_le<double>(&payload[8 * 3])), 0x8000000000000000u)
       << "-0.0 kept";
   EXPECT_EQ(load_le<double>(&payload[8 * 413]), varied_priors()[413]);

@@ -66,7 +66,7 @@ TEST(MintWriter, NamesThisInstallationAndAvoidsKnownWriters) {
   ASSERT_TRUE(writer.ok());
   const std::string prefix = "w1:" + to_hex(folder.installation().id) + ":";
   ASSERT_TRUE(writer->starts_with(prefix));
-  EXPECT_TRUE(parse_hex(writer->substr(prefix.size())));
+  EXPECT_TRUE(digest_from_hex(writer->substr(prefix.size())));
 
   auto& state = model.choice_mut().signed_state;
   ASSERT_TRUE(state.commit_local(*writer, state.frontier(), {{Feature::word("w"), 0.5}}).ok());

@@ -15,21 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ParseHex, AcceptsExactlySixtyFourLowerCaseDigits) {
-  const std::string digits = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-  const auto bytes = parse_hex(digits);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ((*bytes)[0], 0x00);
-  EXPECT_EQ((*bytes)[5], 0x55);
-  EXPECT_EQ((*bytes)[15], 0xff);
-  EXPECT_EQ(to_hex(*bytes), digits);
-  for (const std::string& bad : {digits.substr(1), digits + "0", std::string(64, 'A'),
-                                 std::string(63, '0') + "g", std::string(63, '0') + " ", std::string()}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(parse_hex(bad));
-  }
-}
-
 TEST(RandomTag, DrawsFreshBytes) {
   const auto a = random_tag();
   const auto b = random_tag();

@@ -1,9 +1,8 @@
-#include "base/random_hex.h"
+#include "base/random_bytes.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,8 +10,7 @@
 
 namespace ime {
 
-Result<std::string> random_hex(std::size_t count) {
-  std::vector<std::uint8_t> bytes(count);
+Status fill_random(std::span<std::uint8_t> bytes) {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -20,6 +18,12 @@ Result<std::string> random_hex(std::size_t count) {
     if (got < 0) return fail(std::strerror(errno));
     filled += static_cast<std::size_t>(got);
   }
+  return {};
+}
+
+Result<std::string> random_hex(std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  IME_TRY(fill_random(bytes));
   return to_hex(bytes);
 }
 
