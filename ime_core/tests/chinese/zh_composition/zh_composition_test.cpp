@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "chinese/zh_composition/composition_json.h"
+#include "chinese/zh_composition/input_piece_fixture.h"
 
 namespace ime::zh_composition {
 namespace {
 
-InputPiece piece(std::string text, std::size_t start, std::size_t end, SpanKind kind = SpanKind::kSyllable,
-                 std::uint32_t layout = 0) {
-  InputPiece p;
-  p.text = std::make_shared<const std::string>(std::move(text));
-  p.raw_start = start;
-  p.raw_end = end;
-  p.layout = layout;
-  p.kind = kind;
-  return p;
-}
-
-InputPiece crossed(InputPiece p, CrossRole role, std::uint64_t pair) {
-  p.role = role;
-  p.cross = pair;
-  return p;
-}
+using testing::crossed;
+using testing::piece;
 
 // The spans as "kind:start-end:text", the composition JSON's own names.
 std::vector<std::string> spans(const ZhComposition& composition) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "chinese/zh_composition/input_piece_fixture.h"
+
 namespace ime::choice_receipt {
 namespace {
 
@@ -16,14 +18,8 @@ using zh_composition::SpanKind;
 
 InputPiece piece(std::string text, std::size_t start, std::size_t end, CrossRole role = CrossRole::kNone,
                  std::uint64_t pair = 0) {
-  InputPiece p;
-  p.text = std::make_shared<const std::string>(std::move(text));
-  p.raw_start = start;
-  p.raw_end = end;
-  p.role = role;
-  p.cross = pair;
-  p.kind = role == CrossRole::kNone ? SpanKind::kSyllable : SpanKind::kCorrected;
-  return p;
+  if (role == CrossRole::kNone) return testing::piece(std::move(text), start, end);
+  return testing::crossed(testing::piece(std::move(text), start, end, SpanKind::kCorrected), role, pair);
 }
 
 proof_search::Arc xian_arc() {
