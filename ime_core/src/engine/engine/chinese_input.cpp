@@ -2,6 +2,8 @@
 // with, derived from the engine on first use or installed from the pack's
 // asset file.
 
+#include <algorithm>
+
 #include "chinese/query_observation/query_observation.h"
 #include "chinese/zh_input_preview/chinese_input_assets.h"
 #include "engine/engine/engine.h"
@@ -17,10 +19,10 @@ constexpr std::string_view kNeedsChinese = "Chinese input assets require a Chine
 // may read syllables in it; any layout but the keypad and the shared-letter
 // keys takes the letters.
 bool only_layout_keys(std::string_view text, std::uint32_t layout) {
-  const std::uint32_t keys_of =
+  const std::uint32_t key_layout =
       layout == pinyin::kLayoutT9 || layout == pinyin::kLayoutDual ? layout : pinyin::kLayoutFull;
   return std::all_of(text.begin(), text.end(), [&](char c) {
-    return query_observation::Layout::accepts_key(keys_of, static_cast<std::uint8_t>(c));
+    return query_observation::Layout::accepts_key(key_layout, static_cast<std::uint8_t>(c));
   });
 }
 
@@ -55,9 +57,9 @@ Status Engine::install_chinese_input_assets(std::shared_ptr<const ChineseInputAs
   if (zh.table->lexical_mapping_identity() != input->table()->lexical_mapping_identity() ||
       zh.table->input_events().support_identity() != input->table()->input_events().support_identity())
     return fail("Chinese input asset table does not match the engine");
-  zh.table = input->table();
   zh.input_assets.reset();
   if (zh.input_assets.store(input) != input) return fail("Chinese input assets already installed");
+  zh.table = input->table();
   return {};
 }
 

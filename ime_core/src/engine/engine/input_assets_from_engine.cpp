@@ -70,7 +70,8 @@ Result<ChineseInputAssets> ChineseInputAssets::from_engine(const engine::Engine&
   std::vector<double> mass(zh->table->syllables().size(), 0.0);
   IME_TRY(walk_readings(engine, token, [&](std::uint32_t word, std::span<const pinyin::Sid> path) -> Status {
     IME_TRY_ASSIGN(share, reading_share(word, path));
-    // A word whose every reading share underflowed carries no weight.
+    // A share that underflowed to 0 adds nothing, and would make 0 / 0 when
+    // every reading of the word did.
     if (share == 0) return {};
     const double weight = share * static_cast<double>(lexicon.unigram(word)) / total[word];
     for (pinyin::Sid sid : path) mass[sid] += weight;
