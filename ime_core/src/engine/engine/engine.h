@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
+#include "engine/engine/zh_personal_root.h"
 #include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"
 
@@ -138,6 +140,53 @@ class Engine {
   bool zh_choice_arc_registered(std::string_view text) const;
   bool zh_choice_word_admitted(std::string_view word) const;
   bool zh_candidate_rejected(std::string_view text) const;
+
+  // The personal stores Chinese evidence reads: the attached user model's,
+  // else the runtime's fallback counts.
+  const user_model::PersonalPairs& zh_pair_store() const;
+  const std::unordered_map<std::string, double>& zh_unigram_counts() const;
+
+  // Personal history of a Chinese context. The context tail is the trailing
+  // run of Chinese characters of the tokens joined; a context of a pair
+  // table matches it when it is a non-empty suffix made of Chinese
+  // characters only. Controlled forms give nothing once cancelled.
+  static std::optional<std::string> zh_personal_context_tail_controlled(std::span<const std::string> tokens,
+                                                                        const ImeQueryToken* token);
+  static ZhHistoryMatch zh_personal_history_matches_controlled(std::string_view text,
+                                                               std::string_view candidate,
+                                                               const ImeQueryToken* token);
+  // The longest matching context among the keys (previous U+001F word) of
+  // positive finite counts, with the words that followed it. Malformed keys
+  // and unusable counts are skipped.
+  static std::optional<ZhHistoryRowView> zh_personal_history_row_controlled(
+      std::string_view text, const std::unordered_map<std::string, double>& pairs,
+      const ImeQueryToken* token);
+  // The same looked up in the personal pair store's rows.
+  std::optional<ZhHistoryRow> zh_personal_history_from_index(std::string_view text,
+                                                             const ImeQueryToken* token) const;
+  // The recent-history context is only looked for while the cache gamma and
+  // the recency cache's total are above 0.
+  std::optional<ZhPersonalRoot> zh_personal_root_controlled(std::span<const std::string> tokens,
+                                                            const ImeQueryToken* token) const;
+  ZhPersonalRoot zh_personal_root(std::span<const std::string> tokens) const;
+
+  // Scores of what the user typed, for every language: the personal model's
+  // (or the fallback counts') and the recency cache's score of a word after
+  // the last context token; 0 for block-list texts.
+  double user_score(std::string_view word, std::span<const std::string> context) const;
+  double cache_score(std::string_view word, std::span<const std::string> context) const;
+  // The base score mixed with the user score (weight 0.3, for Chinese
+  // 0.3 n / (n + 20) with n the personal total) once anything was learned,
+  // and with the cache score (weight the cache gamma) once the cache holds
+  // anything; the base unchanged when neither applies.
+  double blend(double base, std::string_view word, std::span<const std::string> context) const {
+    return blend_with_root(base, word, context, nullptr);
+  }
+  // With a root, the user and cache scores follow its contexts and masks.
+  double blend_with_root(double base, std::string_view word, std::span<const std::string> context,
+                         const ZhPersonalRoot* root) const;
+  // The recency cache's score of the word after the root's recent context.
+  double zh_root_cache_score(std::string_view word, const ZhPersonalRoot& root) const;
 
   static bool same_query_configuration(const Engine& a, const Engine& b);
   static bool same_query_view(const Engine& a, const Engine& b);
@@ -267,12 +316,14 @@ class Engine {
   // The composition of the keys with the slot's assets, typo edits admitted
   // when the fuzzy and the edit switches are both on; the raw composition on
   // an engine without a slot.
-  Result<zh_composition::ZhComposition> zh_compose_input_controlled(std::string_view keys, std::uint32_t layout,
+  Result<zh_composition::ZhComposition> zh_compose_input_controlled(std::string_view keys,
+                                                                    std::uint32_t layout,
                                                                     std::uint32_t fuzzy_mask,
                                                                     const ImeQueryToken* token) const;
   // The composition with each raw span of layout keys composed again.
   Result<zh_composition::ZhComposition> complete_input_composition(zh_composition::ZhComposition composition,
-                                                                   std::uint32_t layout, std::uint32_t fuzzy_mask,
+                                                                   std::uint32_t layout,
+                                                                   std::uint32_t fuzzy_mask,
                                                                    const ImeQueryToken* token) const;
 
  private:
