@@ -178,6 +178,21 @@ Result<WordIds, QueryCancelled> ZhProbabilityRowView::observed_intersection_cont
   return out;
 }
 
+Result<ZhProbabilityRow, QueryCancelled> ZhProbabilityRowView::materialize_controlled(
+    const ImeQueryToken* token) const {
+  ZhProbabilityRow row{mode, weight, {}};
+  row.probabilities.reserve(pairs.size());
+  // In file order, so that of a word listed twice the later pair stays, as
+  // the view reading from the last pair finds it.
+  for (const format::Row& pair : pairs) {
+    if (cancelled(token)) return QueryCancelled{};
+    if (source == RowSource::kCounts && pair.value == 0) continue;
+    row.probabilities[pair.word_id] = hit_estimate(*this, pair.value) * scale;
+  }
+  if (cancelled(token)) return QueryCancelled{};
+  return row;
+}
+
 Result<double, QueryCancelled> ZhProbabilityContextView::probability_controlled(
     std::uint32_t word, double base, const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};

@@ -46,6 +46,9 @@ struct ZhProbabilityRowView {
   // The candidates (ascending, each once) the row has an estimate for.
   Result<WordIds, QueryCancelled> observed_intersection_controlled(std::span<const std::uint32_t> candidates,
                                                                    const ImeQueryToken* token) const;
+  // The owned row of the same mode and weight holding exactly the estimates
+  // this view has, with the same values.
+  Result<ZhProbabilityRow, QueryCancelled> materialize_controlled(const ImeQueryToken* token) const;
 };
 
 // The kinds of the lower step of a context probability for a word the lower

@@ -21,6 +21,8 @@
 #include "data/lexical_prefix_index.h"
 #include "data/overlay/overlay_set.h"
 #include "data/translit/translit_index.h"
+#include "data/zh_probability/probability_row.h"
+#include "data/zh_probability/probability_row_view.h"
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
@@ -42,6 +44,15 @@ struct ZhCompositionText {
 // What `Engine::zh_learn_composition` did: nothing, or learned a word the
 // lexicon already lists under the reading, or one it does not.
 enum class ZhLearnOutcome : std::uint8_t { kDeclined = 0, kKnownReading = 1, kNewReading = 2 };
+
+// A caller's rows of previous words, kept across the contexts of one query:
+// a null row records that the word has no bigram context.
+using ZhRowViewCache =
+    std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRowView>>;
+using ZhRowCache = std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRow>>;
+
+// The word id of the sentence start in n-gram contexts.
+inline constexpr std::uint32_t kSentenceStartId = 0xFFFFFFFF;
 
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
@@ -285,6 +296,31 @@ class Engine {
   bool pair_blocked(std::string_view a, std::string_view b) const;
   std::string norm_token(std::string_view token) const;
   double zh_reading_ln(std::uint32_t word, std::string_view reading) const;
+  // Chinese probability contexts: the rows after two previous words (`far`
+  // before `near`), read in place or worked out into maps; both forms give
+  // the same numbers. Without `near` (or, in a probability lexicon, with the
+  // sentence start as `near`) the sentence-start row stands in at half
+  // weight. Rows of previous words go into the caller's cache. Need the
+  // main indexes.
+  Result<zh_probability::ZhProbabilityContextView, QueryCancelled> zh_probability_context_view_controlled(
+      std::optional<std::uint32_t> far, std::optional<std::uint32_t> near, ZhRowViewCache& cache,
+      const ImeQueryToken* token) const;
+  Result<zh_probability::ZhProbabilityContext, QueryCancelled> zh_probability_context_controlled(
+      std::optional<std::uint32_t> far, std::optional<std::uint32_t> near, ZhRowCache& cache,
+      const ImeQueryToken* token) const;
+  // The unigram share of a word; 0 for a negative id.
+  double zh_uni_prob(std::int32_t word) const;
+  // The unigram value every language backs off to: after a numeric or
+  // foreign token a suffix's raw count stands in for its unigram count; a
+  // lexicon with discounts takes the larger of a tenth of it and the word's
+  // continuation share.
+  double p_uni_gated(std::uint32_t word, bool after_numeric) const;
+  // `p_uni_gated` of a lexicon word, 0 for any other text.
+  double p_uni_str(std::string_view word, bool after_numeric) const;
+  // The sum of the scores, added smallest first from -0.0 so that it never
+  // depends on the map's order.
+  static double zh_probability_mass(const std::unordered_map<std::string, double>& scores);
+
   // Overlays. A view changes its set only after making it private: a set that
   // other views share is copied first (the spelling lists stay shared), so
   // their searches never see the change. Loading parses with the view's

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "base/lazy_slot.h"
-
+#include "base/write_once.h"
 #include "chinese/zh_lattice/zh_assets.h"
 #include "data/format/lexicon.h"
 #include "data/translit/translit_index.h"
+#include "data/zh_probability/probability_row.h"
 #include "engine/engine/flat_str_id_map.h"
 #include "engine/engine/main_indexes.h"
 #include "engine/engine/phrase_tables.h"
@@ -19,6 +20,12 @@
 #include "engine/engine/suffix_tables.h"
 
 namespace ime::engine {
+
+// The sentence-start row of owned probability contexts: null when the
+// lexicon has no sentence-start context.
+struct ZhSentenceStartRow {
+  std::shared_ptr<const zh_probability::ZhProbabilityRow> row;
+};
 
 // The read-only data of one language, shared by every view of it. Filled
 // while one view holds the only reference; never changed once shared.
@@ -46,6 +53,10 @@ struct EngineAssets {
   // values by ascending id. Built once, by the first caller (the Chinese
   // segmentation table when it is installed), on the caller's thread.
   const std::vector<std::uint32_t>& word_order() const;
+
+  // Built by the first owned probability context without a previous word;
+  // a cancelled build stores nothing.
+  WriteOnce<ZhSentenceStartRow> zh_sentence_start;
 
  private:
   // Filled once by `word_order`; the assets stay read-only otherwise.

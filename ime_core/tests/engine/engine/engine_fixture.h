@@ -38,7 +38,12 @@ class LanguageFolder {
     source.lang = lang;
     source.words = std::move(words);
     source.phrases = std::move(phrases);
-    const auto path = lexicon_path(lang);
+    return lexicon(source);
+  }
+
+  // Writes "<lang>.imlx" from any source, n-grams and version included.
+  format::Lexicon lexicon(const tolv::tools::LexiconSource& source) {
+    const auto path = lexicon_path(source.lang);
     const auto written = tolv::tools::write_lexicon_file(path, source);
     if (!written.ok()) ADD_FAILURE() << written.error().message;
     auto opened = format::Lexicon::open(path);
