@@ -14,8 +14,10 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
+#include "chinese/pinyin/syl_dag.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_composition/zh_composition.h"
+#include "chinese/zh_lattice/span_table.h"
 #include "data/aux_cache/aux_file.h"
 #include "data/format/lexicon.h"
 #include "data/lexical_prefix_index.h"
@@ -51,8 +53,39 @@ using ZhRowViewCache =
     std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRowView>>;
 using ZhRowCache = std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRow>>;
 
-// The word id of the sentence start in n-gram contexts.
+// The word id of the sentence start in n-gram contexts, and of a context
+// word a version-5 lexicon does not hold.
 inline constexpr std::uint32_t kSentenceStartId = 0xFFFFFFFF;
+inline constexpr std::uint32_t kUnknownWordId = 0xFFFFFFFE;
+
+// The language-model ids of the last context token (`near`) and the one
+// before it (`far`).
+struct ZhContextIds {
+  std::optional<std::uint32_t> near;
+  std::optional<std::uint32_t> far;
+  friend bool operator==(const ZhContextIds&, const ZhContextIds&) = default;
+};
+
+// Completing the unfinished last syllable of a Chinese input: the words
+// whose code is `code` followed by the rest of one syllable, offered to the
+// span (start, end) of a word search. Scores and bounds continue the path
+// that led to `start`.
+struct ZhPrefixQuery {
+  std::string_view code;
+  std::uint16_t start = 0;
+  std::uint16_t end = 0;
+  // The transliteration entries to search, [lo, hi).
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+  double base_score = 0.0;
+  // Charged per code byte the completion adds beyond the syllable's first.
+  double per_byte_penalty = 0.0;
+  // The end nodes of the path's syllables so far, at most 7.
+  std::span<const std::uint16_t> bounds;
+  zh_lattice::PathFlags flags;
+  std::uint8_t match_class = 0;
+  zh_lattice::SharedPieces pieces;
+};
 
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
@@ -320,6 +353,27 @@ class Engine {
   // The sum of the scores, added smallest first from -0.0 so that it never
   // depends on the map's order.
   static double zh_probability_mass(const std::unordered_map<std::string, double>& scores);
+
+  // The Chinese words of the user in effect: the attached model's, else the
+  // runtime's.
+  const user_model::ZhUserWords& zh_user_words() const;
+  // The text of a lexicon word, or of a user word (top bit set); the empty
+  // text for a user index past the list.
+  std::string_view zh_word(std::uint32_t id) const;
+  // The ids of the last two context tokens, oldest first in `tokens`.
+  ZhContextIds zh_context_ids(std::span<const std::string> tokens) const;
+  // The syllable graph of the keys with this engine's switches: typo edits
+  // when both the fuzzy and the edit switch are on, abbreviations from two
+  // keys on. No graph without Chinese assets.
+  pinyin::DagBuild zh_input_graph_controlled(std::string_view keys, std::uint32_t layout,
+                                             std::uint32_t fuzzy_mask, const ImeQueryToken* token) const;
+  // Offers every word that completes the query's code by one syllable to
+  // the target table: lexicon words best first after user words, at most 16
+  // from a start other than node 0. On cancellation the table may hold part
+  // of the offers and is to be discarded.
+  Result<void, QueryCancelled> zh_collect_prefix_words_controlled(const ZhPrefixQuery& query,
+                                                                  zh_lattice::SpanTable& target,
+                                                                  const ImeQueryToken* token) const;
 
   // Overlays. A view changes its set only after making it private: a set that
   // other views share is copied first (the spelling lists stay shared), so

@@ -1,0 +1,152 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/engine/engine.h"
+#include "engine_fixture.h"
+
+namespace ime::engine {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::LanguageFolder;
+
+constexpr double kPenalty = -2.0;
+
+class ZhPrefixWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_ = folder_.shell("zh", {{"你好", 9},
+                                   {"你很", 5},
+                                   {"你好吗", 3},
+                                   {"你好啊", 3},
+                                   {"你和", 4},
+                                   {"你", 20},
+                                   {"你哈", 0},
+                                   {"拟", 1}});
+    ASSERT_TRUE(engine_
+                    .load_translit(folder_.write("zh_translit.tsv",
+                                                 "你好\tni'hao\n你很\tni'hen\n你好吗\tni'hao'ma\n"
+                                                 "你好啊\tni'hao'a\n你和\tni'he\n你和\tni'huo\n你\tni\n"
+                                                 "你哈\tni'ha\n拟\tni\n"))
+                    .ok());
+    // 你和 is read ni'huo nine times in ten.
+    ASSERT_TRUE(
+        engine_.load_zh_readings(folder_.write("zh_reading.tsv", "你和\tni'he\t1\n你和\tni'huo\t9\n")).ok());
+  }
+
+  ZhPrefixQuery query(std::string_view code, std::uint16_t start) const {
+    ZhPrefixQuery q;
+    q.code = code;
+    q.start = start;
+    q.end = 6;
+    q.hi = engine_.assets().translit.size();
+    q.base_score = -1.5;
+    q.per_byte_penalty = kPenalty;
+    q.bounds = bounds_;
+    q.match_class = 2;
+    return q;
+  }
+
+  std::uint32_t id(std::string_view word) const { return *engine_.assets().lexicon.word_id(word); }
+
+  LanguageFolder folder_;
+  Engine engine_ = folder_.shell("latin", {});
+  std::vector<std::uint16_t> bounds_{3};
+};
+
+TEST_F(ZhPrefixWords, CompletesTheLastSyllableOnly) {
+  zh_lattice::SpanTable table;
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, nullptr).ok());
+  ASSERT_EQ(table.size(), 1u);
+  const zh_lattice::SpanGroup& group = table.at({3, 6});
+  // ni'hao'ma and ni'hao'a go on into another syllable; of 你和's two codes
+  // the likelier reading wins over the shorter code.
+  std::map<std::uint32_t, std::string> found;
+  for (const auto& [key, entry] : group) found[key.first] = *entry.code;
+  EXPECT_EQ(
+      found,
+      (std::map<std::uint32_t, std::string>{
+          {id("你好"), "ni'hao"}, {id("你很"), "ni'hen"}, {id("你和"), "ni'huo"}, {id("你哈"), "ni'ha"}}));
+
+  const zh_lattice::SpanEntry& hao = group.at({id("你好"), 2});
+  EXPECT_EQ(hao.score, -1.5 + kPenalty * 1.0) << "one byte beyond the first";
+  EXPECT_EQ(group.at({id("你哈"), 2}).score, -1.5) << "the first byte is free";
+  EXPECT_THAT(std::vector<std::uint16_t>(hao.bounds.begin(), hao.bounds.begin() + 2), ElementsAre(3, 6));
+  EXPECT_FALSE(hao.clean);
+  EXPECT_EQ(hao.match_class, 2);
+}
+
+TEST_F(ZhPrefixWords, AnEntryIsReplacedOnlyByABetterMatch) {
+  zh_lattice::SpanTable table;
+  ZhPrefixQuery better = query("ni'h", 3);
+  better.base_score = -1.0;
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(better, table, nullptr).ok());
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, nullptr).ok());
+  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.0 + kPenalty);
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'ha", 3), table, nullptr).ok());
+  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.5 + kPenalty * 0.0)
+      << "ni'hao from ni'ha costs no byte and beats the earlier entry";
+}
+
+// Twelve user words and ten lexicon words complete ni'h.
+class ZhPrefixWordsCut : public ZhPrefixWords {
+ protected:
+  void SetUp() override {
+    std::vector<tolv::tools::WordValue> words;
+    std::string translit;
+    for (int i = 0; i < 10; ++i) {
+      const std::string word = "字" + std::to_string(i);
+      words.push_back({word, static_cast<std::uint32_t>(i + 1)});
+      translit += word + "\tni'h" + std::string(1, static_cast<char>('a' + i)) + "\n";
+    }
+    engine_ = folder_.shell("zh", words);
+    ASSERT_TRUE(engine_.load_translit(folder_.write("zh_translit.tsv", translit)).ok());
+    for (int i = 0; i < 12; ++i) {
+      // Counts 1, 12, 2, 11, ...: their code order is not their count order.
+      const double count = i % 2 == 0 ? i / 2 + 1 : 12 - i / 2;
+      engine_.runtime_mut().zh_words.add("用" + std::to_string(i), "ni'hu" + std::string(1, 'a' + i), count,
+                                         0);
+    }
+  }
+};
+
+TEST_F(ZhPrefixWordsCut, AfterTheStartTheMostUsedUserWordsComeFirst) {
+  zh_lattice::SpanTable table;
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, nullptr).ok());
+  std::vector<std::string> users;
+  std::size_t lexicon = 0;
+  for (const auto& [key, entry] : table.at({3, 6})) {
+    if (key.first & zh_lattice::kUserWordBit)
+      users.push_back(std::string(engine_.zh_word(key.first)));
+    else
+      ++lexicon;
+  }
+  std::sort(users.begin(), users.end());
+  // The eight most used: counts 12 down to 5, of words 1, 3, 5, 7, 9, 11,
+  // 10 and 8.
+  EXPECT_EQ(users, (std::vector<std::string>{"用1", "用10", "用11", "用3", "用5", "用7", "用8", "用9"}));
+  EXPECT_EQ(lexicon, 8u) << "16 in all: the best eight lexicon words";
+  const auto& group = table.at({3, 6});
+  EXPECT_TRUE(group.contains({id("字9"), 2})) << "the most frequent";
+  EXPECT_FALSE(group.contains({id("字1"), 2}));
+}
+
+TEST_F(ZhPrefixWordsCut, FromTheStartNothingIsCut) {
+  zh_lattice::SpanTable table;
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 0), table, nullptr).ok());
+  EXPECT_EQ(table.at({0, 6}).size(), 22u);
+}
+
+TEST_F(ZhPrefixWords, StopsOnACancelledToken) {
+  zh_lattice::SpanTable table;
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_FALSE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, &token).ok());
+}
+
+}  // namespace
+}  // namespace ime::engine
