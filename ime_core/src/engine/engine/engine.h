@@ -28,6 +28,7 @@
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
+#include "engine/engine/zh_personal_evidence/evidence_row.h"
 #include "engine/engine/zh_personal_root.h"
 #include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"
@@ -189,6 +190,32 @@ class Engine {
   // else the runtime's fallback counts.
   const user_model::PersonalPairs& zh_pair_store() const;
   const std::unordered_map<std::string, double>& zh_unigram_counts() const;
+
+  // The text a personal store counts a word under: lower-cased when the
+  // attached model folds case, the text itself otherwise.
+  std::string zh_evidence_key(std::string_view text) const;
+  // The texts personal evidence ignores: every block-list text of the
+  // engine and of the attached model.
+  zh_personal_evidence::ZhMaskSet zh_personal_global_masks() const;
+  // Whether the personal counts hold a positive finite count of the word's
+  // key and no block list names it.
+  bool zh_has_learned_word(std::string_view text) const;
+  // The text of the Chinese user word at `index` of the attached model's
+  // list, else of the runtime's; empty past the end of the list.
+  std::string_view zh_user_word_text(std::uint32_t index) const;
+  // The root row of a query: for a non-empty tail the root's history row
+  // (or an empty row when the history knows no context), for an empty tail
+  // the usage row when one is given (sharing its counts) or a row over the
+  // personal unigram counts. Masked: the global masks and the root's.
+  Result<zh_personal_evidence::ZhEvidenceRow> zh_conditional_root(
+      std::string_view tail, const ZhPersonalRoot& root, const zh_personal_evidence::ZhEvidenceRow* usage,
+      const ImeQueryToken* token) const;
+  // The row of the words that followed a previous word (0xFFFFFFFF: none; bit
+  // 31: a user word) in the personal pair store, masked by the global masks
+  // and by the block lists' words after that word.
+  Result<zh_personal_evidence::ZhEvidenceRow> zh_conditional_previous(bool has_previous,
+                                                                      std::uint32_t previous,
+                                                                      const ImeQueryToken* token) const;
 
   // Personal history of a Chinese context. The context tail is the trailing
   // run of Chinese characters of the tokens joined; a context of a pair

@@ -1,6 +1,22 @@
 #include "engine/engine/engine.h"
 
+#include <cmath>
+
 namespace ime::engine {
+
+namespace zpe = zh_personal_evidence;
+
+namespace {
+
+constexpr std::uint32_t kSentenceStart = 0xFFFFFFFF;
+constexpr std::uint32_t kUserWordBit = 0x80000000;
+
+template <class Words>
+void add_words(zpe::ZhMaskSet& masks, const Words& words) {
+  for (const auto& word : words) masks.emplace(word);
+}
+
+}  // namespace
 
 const user_model::PersonalPairs& Engine::zh_pair_store() const {
   if (const user_model::UserModel* model = user()) return model->model().personal_pairs;
@@ -10,6 +26,78 @@ const user_model::PersonalPairs& Engine::zh_pair_store() const {
 const std::unordered_map<std::string, double>& Engine::zh_unigram_counts() const {
   if (const user_model::UserModel* model = user()) return model->model().uni;
   return runtime().personal.words;
+}
+
+std::string Engine::zh_evidence_key(std::string_view text) const {
+  if (const user_model::UserModel* model = user()) return model->model().key(text);
+  return std::string(text);
+}
+
+zpe::ZhMaskSet Engine::zh_personal_global_masks() const {
+  zpe::ZhMaskSet masks;
+  add_words(masks, assets().side.block_entries);
+  if (const user_model::UserModel* model = user()) add_words(masks, model->model().block_list.blocked);
+  return masks;
+}
+
+bool Engine::zh_has_learned_word(std::string_view text) const {
+  const std::string key = zh_evidence_key(text);
+  if (assets().side.block_entries.contains(key)) return false;
+  const user_model::UserModel* model = user();
+  if (model && model->model().block_list.blocked.contains(key)) return false;
+  const auto& counts = zh_unigram_counts();
+  const auto found = counts.find(key);
+  return found != counts.end() && std::isfinite(found->second) && found->second > 0;
+}
+
+std::string_view Engine::zh_user_word_text(std::uint32_t index) const {
+  const user_model::UserModel* model = user();
+  const auto& entries = model ? model->model().zh_words.entries() : runtime().zh_words.entries();
+  return index < entries.size() ? std::string_view(entries[index].text) : std::string_view();
+}
+
+Result<zpe::ZhEvidenceRow> Engine::zh_conditional_root(std::string_view tail, const ZhPersonalRoot& root,
+                                                       const zpe::ZhEvidenceRow* usage,
+                                                       const ImeQueryToken* token) const {
+  zpe::ZhMaskSet masks = zh_personal_global_masks();
+  add_words(masks, root.global_masks);
+  add_words(masks, root.context_masks);
+  if (!tail.empty()) {
+    if (!root.history_context)
+      return zpe::ZhEvidenceRow::create(zpe::NoHistoryContext{}, zpe::ZhCountMap{}, std::move(masks), token);
+    return zpe::ZhEvidenceRow::create(zpe::HistoryContext{*root.history_context}, root.history_row,
+                                      std::move(masks), token);
+  }
+  if (usage) return usage->derived(zpe::Unconditioned{}, std::move(masks));
+  return zpe::ZhEvidenceRow::create(zpe::Unconditioned{}, zh_unigram_counts(), std::move(masks), token);
+}
+
+Result<zpe::ZhEvidenceRow> Engine::zh_conditional_previous(bool has_previous, std::uint32_t previous,
+                                                           const ImeQueryToken* token) const {
+  std::optional<std::string> key;
+  if (has_previous && previous != kSentenceStart) {
+    std::string_view text;
+    if ((previous & kUserWordBit) != 0)
+      text = zh_user_word_text(previous & ~kUserWordBit);
+    else if (previous < assets().lexicon.word_count())
+      text = assets().lexicon.word(previous);
+    if (!text.empty()) key = zh_evidence_key(text);
+  }
+  zpe::ZhMaskSet masks = zh_personal_global_masks();
+  const user_model::PersonalPairs::Row* row = nullptr;
+  if (key) {
+    const auto& pairs = assets().side.block_pairs;
+    if (const auto found = pairs.find(*key); found != pairs.end()) add_words(masks, found->second);
+    if (const user_model::UserModel* model = user()) {
+      const auto& assoc = model->model().block_list.block_assoc;
+      if (const auto found = assoc.find(*key); found != assoc.end()) add_words(masks, found->second);
+    }
+    row = zh_pair_store().exact_row(*key);
+  }
+  zpe::PreviousWord condition{std::move(key)};
+  if (!row)
+    return zpe::ZhEvidenceRow::create(std::move(condition), zpe::ZhCountMap{}, std::move(masks), token);
+  return zpe::ZhEvidenceRow::create(std::move(condition), *row, std::move(masks), token);
 }
 
 }  // namespace ime::engine

@@ -19,6 +19,12 @@ std::shared_ptr<const void> EvidenceCache::get() const {
   return value_;
 }
 
+std::shared_ptr<const void> EvidenceCache::offer(std::shared_ptr<const void> value) const {
+  std::lock_guard lock(mutex_);
+  if (!value_) value_ = std::move(value);
+  return value_;
+}
+
 void EvidenceCache::clear() {
   std::lock_guard lock(mutex_);
   value_.reset();

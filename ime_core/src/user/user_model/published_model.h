@@ -30,6 +30,9 @@ class EvidenceCache {
     if (!value_) value_ = build();
     return value_;
   }
+  // Stores a value finished outside the cache unless one is there already;
+  // returns the stored one, so concurrent builders all use the first.
+  std::shared_ptr<const void> offer(std::shared_ptr<const void> value) const;
   void clear();
 
  private:
