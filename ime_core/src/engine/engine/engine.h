@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
+#include "certified/proof_source_bounds/source_bounds.h"
 #include "chinese/pinyin/syl_dag.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_composition/zh_composition.h"
@@ -200,9 +202,6 @@ class Engine {
   // Whether the personal counts hold a positive finite count of the word's
   // key and no block list names it.
   bool zh_has_learned_word(std::string_view text) const;
-  // The text of the Chinese user word at `index` of the attached model's
-  // list, else of the runtime's; empty past the end of the list.
-  std::string_view zh_user_word_text(std::uint32_t index) const;
   // The root row of a query: for a non-empty tail the root's history row
   // (or an empty row when the history knows no context), for an empty tail
   // the usage row when one is given (sharing its counts) or a row over the
@@ -258,6 +257,19 @@ class Engine {
                          const ZhPersonalRoot* root) const;
   // The recency cache's score of the word after the root's recent context.
   double zh_root_cache_score(std::string_view word, const ZhPersonalRoot& root) const;
+
+  // Upper bounds of the language model's next-word probabilities for
+  // certified search: the unigram prior, and per previous word the largest
+  // probability that its bigram or any trigram context ending in it gives a
+  // word above that prior (the sentence start is context 0xFFFFFFFF).
+  Result<proof_source_bounds::SourceBounds> proof_source_bounds(const ImeQueryToken* token) const;
+  // Natural-log score intervals of the query words (bit 31: user words) from
+  // the source's bounds, widened by the signed personal weights: per word, per
+  // (context, word) where a row or a pair weight applies, and a hull per word.
+  Result<proof_source_bounds::SignedScoreBounds> proof_signed_score_bounds(
+      const proof_recent::RecentSource& source, const std::set<std::uint32_t>& words,
+      const proof_source_bounds::SignedQueryContext& query, const proof_numeric::Envelope& envelope,
+      const ImeQueryToken* token) const;
 
   static bool same_query_configuration(const Engine& a, const Engine& b);
   static bool same_query_view(const Engine& a, const Engine& b);

@@ -8,9 +8,6 @@ namespace zpe = zh_personal_evidence;
 
 namespace {
 
-constexpr std::uint32_t kSentenceStart = 0xFFFFFFFF;
-constexpr std::uint32_t kUserWordBit = 0x80000000;
-
 template <class Words>
 void add_words(zpe::ZhMaskSet& masks, const Words& words) {
   for (const auto& word : words) masks.emplace(word);
@@ -50,12 +47,6 @@ bool Engine::zh_has_learned_word(std::string_view text) const {
   return found != counts.end() && std::isfinite(found->second) && found->second > 0;
 }
 
-std::string_view Engine::zh_user_word_text(std::uint32_t index) const {
-  const user_model::UserModel* model = user();
-  const auto& entries = model ? model->model().zh_words.entries() : runtime().zh_words.entries();
-  return index < entries.size() ? std::string_view(entries[index].text) : std::string_view();
-}
-
 Result<zpe::ZhEvidenceRow> Engine::zh_conditional_root(std::string_view tail, const ZhPersonalRoot& root,
                                                        const zpe::ZhEvidenceRow* usage,
                                                        const ImeQueryToken* token) const {
@@ -75,12 +66,10 @@ Result<zpe::ZhEvidenceRow> Engine::zh_conditional_root(std::string_view tail, co
 Result<zpe::ZhEvidenceRow> Engine::zh_conditional_previous(bool has_previous, std::uint32_t previous,
                                                            const ImeQueryToken* token) const {
   std::optional<std::string> key;
-  if (has_previous && previous != kSentenceStart) {
-    std::string_view text;
-    if ((previous & kUserWordBit) != 0)
-      text = zh_user_word_text(previous & ~kUserWordBit);
-    else if (previous < assets().lexicon.word_count())
-      text = assets().lexicon.word(previous);
+  if (has_previous && previous != kSentenceStartId) {
+    // Ids the lexicon does not hold read as no word.
+    const bool known = (previous & zh_lattice::kUserWordBit) != 0 || previous < assets().lexicon.word_count();
+    const std::string_view text = known ? zh_word(previous) : std::string_view();
     if (!text.empty()) key = zh_evidence_key(text);
   }
   zpe::ZhMaskSet masks = zh_personal_global_masks();

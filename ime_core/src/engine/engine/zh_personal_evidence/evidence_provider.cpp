@@ -69,7 +69,7 @@ Result<SharedRow> dictionary_row(const Engine& engine, const ZhEvidenceRow& unig
   const user_model::UserModel* model = engine.user();
   if (SharedRow cached = slot_row(model, ZhEvidenceProvider::kDictionarySlot)) return cached;
 
-  const auto& words = model ? model->model().zh_words.entries() : engine.runtime().zh_words.entries();
+  const auto& words = engine.zh_user_words().entries();
   std::vector<std::string_view> texts;
   texts.reserve(words.size());
   for (const auto& word : words) texts.emplace_back(word.text);
