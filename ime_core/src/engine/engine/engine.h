@@ -30,7 +30,7 @@
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
-#include "engine/engine/zh_personal_evidence/evidence_row.h"
+#include "certified/zh_personal_evidence/evidence_row.h"
 #include "engine/engine/zh_personal_root.h"
 #include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"

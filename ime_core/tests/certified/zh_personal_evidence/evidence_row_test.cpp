@@ -1,4 +1,4 @@
-#include "engine/engine/zh_personal_evidence/evidence_row.h"
+#include "certified/zh_personal_evidence/evidence_row.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/engine/zh_personal_evidence/exact_sum_oracle.h"
+#include "certified/zh_personal_evidence/exact_sum_oracle.h"
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
 namespace {
 
 using ::testing::ElementsAre;
@@ -185,4 +185,4 @@ TEST(ZhEvidenceRow, DerivedRowsShareCountsAndPositiveCountsOutliveTheHandle) {
 }
 
 }  // namespace
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence

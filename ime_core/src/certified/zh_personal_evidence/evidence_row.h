@@ -17,7 +17,7 @@
 #include "base/result.h"
 #include "certified/proof_numeric/posterior.h"
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
 
 // The weight of the static model against the user's counts in every
 // personal posterior: 7/3 as a double (bits 0x4002AAAAAAAAAAAB).
@@ -174,4 +174,4 @@ inline ZhEvidenceRow::PositiveCounts ZhEvidenceRow::positive_counts(
   return PositiveCounts(std::move(row));
 }
 
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence

@@ -10,13 +10,15 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
-#include "engine/engine/zh_personal_evidence/evidence_row.h"
+#include "certified/zh_personal_evidence/evidence_row.h"
 
 namespace ime::engine {
 class Engine;
 }
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
+
+using engine::Engine;
 
 inline constexpr const char* kDictionaryExceedsUsage = "personal dictionary mass exceeds usage history";
 
@@ -79,4 +81,4 @@ class ZhEvidenceProvider {
   std::map<std::optional<std::uint32_t>, SharedRow> previous_rows_;
 };
 
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence

@@ -1,4 +1,4 @@
-#include "engine/engine/zh_personal_evidence/evidence_provider.h"
+#include "engine/zh_personal_evidence/evidence_provider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "certified/proof_search/check.h"
 #include "engine/engine/engine.h"
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
 namespace {
 
 using SharedRow = ZhEvidenceProvider::SharedRow;
@@ -111,7 +111,7 @@ Result<ZhEvidenceProvider> ZhEvidenceProvider::create(const Engine& engine,
   auto root = std::make_shared<const ZhEvidenceRow>(std::move(root_row));
   SharedRow unigram = root;
   if (!root->unconditioned()) {
-    IME_TRY_ASSIGN(unigram_row, engine.zh_conditional_root("", ZhPersonalRoot{}, usage.get(), token));
+    IME_TRY_ASSIGN(unigram_row, engine.zh_conditional_root("", engine::ZhPersonalRoot{}, usage.get(), token));
     unigram = std::make_shared<const ZhEvidenceRow>(std::move(unigram_row));
   }
   IME_TRY(proof_search::check(token));
@@ -165,4 +165,4 @@ Result<double> ZhEvidenceProvider::probability_with_dictionary_count(const ZhEvi
   return row.posterior().probability(p1, row.count(word));
 }
 
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence

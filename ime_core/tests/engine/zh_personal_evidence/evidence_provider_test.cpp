@@ -1,4 +1,4 @@
-#include "engine/engine/zh_personal_evidence/evidence_provider.h"
+#include "engine/zh_personal_evidence/evidence_provider.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "certified/zh_personal_evidence/exact_sum_oracle.h"
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
-#include "engine/engine/zh_personal_evidence/exact_sum_oracle.h"
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using engine::Engine;
+using engine::FallbackCounts;
 using testing::LanguageFolder;
 using ::testing::Pair;
 using Tokens = std::vector<std::string>;
@@ -287,4 +289,4 @@ TEST_F(ZhEvidenceProviderTest, RowsAfterPreviousWordsAreBuiltOnceAndKept) {
 }
 
 }  // namespace
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence

@@ -1,11 +1,11 @@
-#include "engine/engine/zh_personal_evidence/evidence_row.h"
+#include "certified/zh_personal_evidence/evidence_row.h"
 
 #include <cmath>
 
 #include "certified/proof_search/check.h"
 #include "user/signed_choice/dyadic.h"
 
-namespace ime::engine::zh_personal_evidence {
+namespace ime::zh_personal_evidence {
 
 mpz_class mass_units(double count) { return signed_choice::Dyadic::from_f64(std::fabs(count)).units(); }
 
@@ -56,4 +56,4 @@ Result<double> ZhEvidenceRow::probability(std::string_view word, double prior) c
   return posterior_.probability(prior, count(word));
 }
 
-}  // namespace ime::engine::zh_personal_evidence
+}  // namespace ime::zh_personal_evidence
