@@ -36,9 +36,10 @@ BENCHMARK(BM_BuildEnglishIndex)->Unit(benchmark::kMillisecond);
 void BM_EnglishLookup(benchmark::State& state) {
   const Tables& shipped = tables();
   const auto layout = static_cast<std::uint32_t>(state.range(0));
-  const std::vector<std::string> keys = layout == 0   ? std::vector<std::string>{"hello", "world", "xqzv", "because"}
-                                        : layout == 1 ? std::vector<std::string>{"43556", "96753", "9779", "2328873"}
-                                                      : std::vector<std::string>{"eallo", "oorld", "zqzc", "beca"};
+  const std::vector<std::string> keys =
+      layout == 0   ? std::vector<std::string>{"hello", "world", "xqzv", "because"}
+      : layout == 1 ? std::vector<std::string>{"43556", "96753", "9779", "2328873"}
+                    : std::vector<std::string>{"eallo", "oorld", "zqzc", "beca"};
   std::size_t found = 0;
   for (auto _ : state) {
     for (const std::string& k : keys) found += shipped.english(k, layout).has_value() ? 1 : 0;

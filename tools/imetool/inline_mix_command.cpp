@@ -28,7 +28,8 @@ int run_inline_mix(const std::vector<std::string>& args) {
 }
 
 const Registration kRegistration{
-    {"inline-mix", "inline-mix [REQUEST|-]   plan of English words and emoji for a JSON request", run_inline_mix}};
+    {"inline-mix", "inline-mix [REQUEST|-]   plan of English words and emoji for a JSON request",
+     run_inline_mix}};
 
 }  // namespace
 }  // namespace imetool

@@ -110,7 +110,8 @@ std::uint64_t LineIndex::folded_hash(std::string_view key) const {
 }
 
 bool LineIndex::same_folded_key(std::string_view stored, std::string_view key) const {
-  return stored.size() == key.size() && std::equal(stored.begin(), stored.end(), key.begin(), [&](char a, char b) {
+  return stored.size() == key.size() &&
+         std::equal(stored.begin(), stored.end(), key.begin(), [&](char a, char b) {
            return fold_(static_cast<std::uint8_t>(a)) == fold_(static_cast<std::uint8_t>(b));
          });
 }

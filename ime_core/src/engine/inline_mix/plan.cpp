@@ -94,8 +94,8 @@ std::optional<EmojiChoice> choose_emoji(const Tables& tables, std::span<const st
 
 // Where the English word goes when the emoji follow kept candidate `p`: never
 // between the emoji and their candidate.
-std::size_t english_after_emoji(std::size_t target, std::size_t kept_count, std::size_t p, std::size_t emoji_count,
-                                std::size_t merged_size) {
+std::size_t english_after_emoji(std::size_t target, std::size_t kept_count, std::size_t p,
+                                std::size_t emoji_count, std::size_t merged_size) {
   if (target == 0) return 0;
   if (kept_count < target) return merged_size;
   if (p >= target || p + emoji_count < target) return target;
@@ -124,11 +124,13 @@ InlinePlan plan(const Tables& tables, const Request& request) {
   for (const std::string_view text : kept) merged.push_back({Entry::Kind::kCandidate, text});
   const auto insert_emoji = [&](std::size_t at) {
     for (std::size_t i = 0; i < emoji->count; ++i) {
-      merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at + i), {Entry::Kind::kEmoji, emoji->emoji[i]});
+      merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at + i),
+                    {Entry::Kind::kEmoji, emoji->emoji[i]});
     }
   };
   const auto insert_english = [&](std::size_t at) {
-    merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), {Entry::Kind::kEnglish, english->display});
+    merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at),
+                  {Entry::Kind::kEnglish, english->display});
   };
   if (!emoji || emoji->count == 0) {
     if (english) insert_english(insertion);
@@ -138,12 +140,14 @@ InlinePlan plan(const Tables& tables, const Request& request) {
   } else {
     const std::size_t p = *emoji->on_kept;
     insert_emoji(p + 1);
-    if (english) insert_english(english_after_emoji(english->target, kept.size(), p, emoji->count, merged.size()));
+    if (english)
+      insert_english(english_after_emoji(english->target, kept.size(), p, emoji->count, merged.size()));
   }
 
   for (std::size_t i = 0; i < merged.size(); ++i) {
     if (merged[i].kind == Entry::Kind::kCandidate) continue;
-    const InlineKind kind = merged[i].kind == Entry::Kind::kEnglish ? InlineKind::kEnglish : InlineKind::kEmoji;
+    const InlineKind kind =
+        merged[i].kind == Entry::Kind::kEnglish ? InlineKind::kEnglish : InlineKind::kEmoji;
     result.rows.push_back({std::string(merged[i].text), kind, i});
   }
   return result;

@@ -40,7 +40,8 @@ class CountingIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  CountingIterator(const char* position, const char** read_up_to) : position_(position), read_up_to_(read_up_to) {}
+  CountingIterator(const char* position, const char** read_up_to)
+      : position_(position), read_up_to_(read_up_to) {}
   reference operator*() const { return *position_; }
   CountingIterator& operator++() {
     *read_up_to_ = ++position_;
@@ -51,7 +52,9 @@ class CountingIterator {
     ++*this;
     return before;
   }
-  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.position_ == b.position_; }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
+    return a.position_ == b.position_;
+  }
 
  private:
   const char* position_;
@@ -63,9 +66,12 @@ class CountingIterator {
 // the words array before this handler refuses, whatever the input holds.
 class RequestHandler {
  public:
-  RequestHandler(std::string_view text, const char* const* read_up_to) : text_(text), read_up_to_(read_up_to) {}
+  RequestHandler(std::string_view text, const char* const* read_up_to)
+      : text_(text), read_up_to_(read_up_to) {}
 
-  bool null() { return value("null", [](Member) { return false; }); }
+  bool null() {
+    return value("null", [](Member) { return false; });
+  }
   bool boolean(bool b) {
     return value("a boolean", [&](Member member) {
       if (member == Member::kZhMixedEnglish) request_.zh_mixed_english = b;
@@ -96,7 +102,9 @@ class RequestHandler {
       return member == Member::kKeys;
     });
   }
-  bool binary(Json::binary_t&) { return value("binary data", [](Member) { return false; }); }
+  bool binary(Json::binary_t&) {
+    return value("binary data", [](Member) { return false; });
+  }
 
   bool start_object(std::size_t) {
     if (shape_ == Shape::kNone) {
@@ -158,8 +166,8 @@ class RequestHandler {
   bool value(const std::string& found, Store store) {
     if (in_words_) return fault("member \"words\" holds " + found + ", expected only strings");
     if (shape_ == Shape::kNone) {
-      return fault("expected an object or an array of " + std::to_string(kMemberNames.size()) + " values, found " +
-                   found);
+      return fault("expected an object or an array of " + std::to_string(kMemberNames.size()) +
+                   " values, found " + found);
     }
     Member member{};
     if (shape_ == Shape::kObject) {
@@ -171,7 +179,8 @@ class RequestHandler {
       member = static_cast<Member>(elements_++);
     }
     if (store(member)) return true;
-    return fault("member " + json::dump_str(name_of(member)) + " must be " + expected(member) + ", found " + found);
+    return fault("member " + json::dump_str(name_of(member)) + " must be " + expected(member) + ", found " +
+                 found);
   }
 
   static std::string expected(Member member) {
@@ -196,7 +205,8 @@ class RequestHandler {
     const std::string_view before = text_.substr(0, offset);
     const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    fault_ = description + " at line " + std::to_string(line) + ", column " + std::to_string(offset - line_start);
+    fault_ =
+        description + " at line " + std::to_string(line) + ", column " + std::to_string(offset - line_start);
     return false;
   }
 

@@ -66,7 +66,8 @@ std::optional<EnglishWord> Tables::english(std::string_view keys, std::uint32_t 
 }
 
 std::optional<EmojiPieces> Tables::emoji(std::string_view text) const {
-  const std::optional<std::string_view> value = is_ascii(text) ? emoji_.get(lower_ascii(text)) : emoji_.get(text);
+  const std::optional<std::string_view> value =
+      is_ascii(text) ? emoji_.get(lower_ascii(text)) : emoji_.get(text);
   if (!value) return std::nullopt;
   return EmojiPieces(*value);
 }
@@ -87,7 +88,8 @@ ReadingClass Tables::reading(std::string_view keys, std::uint32_t layout) const 
   }
   if (reachable[end]) return ReadingClass::kWhole;
   for (std::size_t node = 0; node < end; ++node) {
-    if (reachable[node] && !pinyin::tail_expansions(syllables_, *dag, node).empty()) return ReadingClass::kPartial;
+    if (reachable[node] && !pinyin::tail_expansions(syllables_, *dag, node).empty())
+      return ReadingClass::kPartial;
   }
   return ReadingClass::kNone;
 }

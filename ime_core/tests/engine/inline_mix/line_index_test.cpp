@@ -100,10 +100,12 @@ TEST(InlineMixLineIndex, SameKeysKeepTheSmallerRankAndTheEarlierOnATie) {
       {"identity fold keeps the first of unranked lines", "cat\t🐱\ncat\t😺\n", fold_identity, "cat", "🐱"},
       {"identity fold keeps the first of equal ranks", "w\tA\t10\nw\tB\t10\n", fold_identity, "w", "A\t10"},
       {"a smaller rank replaces", "w\tA\t35\nw\tB\t10\n", fold_identity, "w", "B\t10"},
-      {"T9: smallest rank of one digit sequence", "act\tact\t20\nbat\tbat\t35\ncat\tcat\t10\n", fold_t9, "228",
-       "cat\t10"},
-      {"T9: earlier line on equal ranks", "act\tact\t20\nbat\tbat\t10\ncat\tcat\t10\n", fold_t9, "228", "bat\t10"},
-      {"T9: a later smaller rank wins", "allow\tallow\t35\nalloy\talloy\t20\n", fold_t9, "25569", "alloy\t20"},
+      {"T9: smallest rank of one digit sequence", "act\tact\t20\nbat\tbat\t35\ncat\tcat\t10\n", fold_t9,
+       "228", "cat\t10"},
+      {"T9: earlier line on equal ranks", "act\tact\t20\nbat\tbat\t10\ncat\tcat\t10\n", fold_t9, "228",
+       "bat\t10"},
+      {"T9: a later smaller rank wins", "allow\tallow\t35\nalloy\talloy\t20\n", fold_t9, "25569",
+       "alloy\t20"},
       {"dual: a and s share a key", "as\tas\t20\nss\tss\t10\n", fold_dual, "aa", "ss\t10"},
   };
   for (const Case& c : cases) {

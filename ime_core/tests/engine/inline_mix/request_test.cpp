@@ -8,10 +8,10 @@ namespace ime::inline_mix {
 namespace {
 
 TEST(InlineMixRequest, ReadsTheObjectInAnyMemberOrder) {
-  const auto request = read_request(
-      R"({"words": ["你好", "拟好", "\u4f60"], "emoji_suggest": false, "layout": 1,)"
-      "\n"
-      R"( "zh_mixed_english": true, "keys": "nihao"})");
+  const auto request =
+      read_request(R"({"words": ["你好", "拟好", "\u4f60"], "emoji_suggest": false, "layout": 1,)"
+                   "\n"
+                   R"( "zh_mixed_english": true, "keys": "nihao"})");
   ASSERT_TRUE(request) << request.error().message;
   EXPECT_EQ(request->keys, "nihao");
   EXPECT_EQ(request->layout, 1u);
@@ -55,15 +55,18 @@ TEST(InlineMixRequest, RefusesBadRequestsWithTheFaultAndItsPlace) {
       {"string at the top", R"("keys")", "found a string at line 1, column 6"},
       {"missing words", R"({"keys":"a","layout":0,"zh_mixed_english":true,"emoji_suggest":true})",
        "missing member \"words\" at line 1, column 68"},
-      {"repeated keys", R"({"keys":"a","keys":"b","layout":0,)" + good_tail, "repeated member \"keys\" at line 1, column 18"},
+      {"repeated keys", R"({"keys":"a","keys":"b","layout":0,)" + good_tail,
+       "repeated member \"keys\" at line 1, column 18"},
       {"unknown member", "{\n  \"keys\":\"a\",\n  \"extra\":1,\"layout\":0," + good_tail,
        "unknown member \"extra\" at line 3, column 9"},
-      {"member names are case-sensitive", R"({"Keys":"a","layout":0,)" + good_tail, "unknown member \"Keys\""},
+      {"member names are case-sensitive", R"({"Keys":"a","layout":0,)" + good_tail,
+       "unknown member \"Keys\""},
       {"negative layout", R"({"keys":"a","layout":-1,)" + good_tail,
        "member \"layout\" must be an integer from 0 to 4294967295, found the integer -1"},
       {"fractional layout", R"({"keys":"a","layout":1.5,)" + good_tail, "found the number 1.5"},
       {"layout written with an exponent", R"({"keys":"a","layout":1e0,)" + good_tail, "found the number 1e0"},
-      {"layout beyond 32 bits", R"({"keys":"a","layout":4294967296,)" + good_tail, "found the integer 4294967296"},
+      {"layout beyond 32 bits", R"({"keys":"a","layout":4294967296,)" + good_tail,
+       "found the integer 4294967296"},
       {"layout as a string", R"({"keys":"a","layout":"0",)" + good_tail, "\"layout\" must be an integer"},
       {"keys as a number", R"({"keys":1,"layout":0,)" + good_tail, "member \"keys\" must be a string"},
       {"flag as a number", R"({"keys":"a","layout":0,"words":[],"zh_mixed_english":1,"emoji_suggest":true})",

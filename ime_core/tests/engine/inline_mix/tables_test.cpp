@@ -91,24 +91,15 @@ TEST(InlineMixTables, ReadingClassOfKeys) {
     ReadingClass expected;
   };
   const Case cases[] = {
-      {"hang", 0, ReadingClass::kWhole},
-      {"xian", 0, ReadingClass::kWhole},
-      {"xi'an", 0, ReadingClass::kWhole},
-      {"ai", 0, ReadingClass::kWhole},
-      {"bus", 0, ReadingClass::kPartial},
-      {"ok", 0, ReadingClass::kPartial},
-      {"zh", 0, ReadingClass::kPartial},
-      {"zoo", 0, ReadingClass::kNone},
-      {"hello", 0, ReadingClass::kNone},
-      {"", 0, ReadingClass::kNone},
-      {"ha1", 0, ReadingClass::kNone},
-      {"HANG", 0, ReadingClass::kNone},
-      {"4264", 1, ReadingClass::kWhole},
-      {"287", 1, ReadingClass::kPartial},
-      {"65", 1, ReadingClass::kPartial},
-      {"25569", 1, ReadingClass::kNone},
-      {"bat", 2, ReadingClass::kPartial},
-      {"act", 2, ReadingClass::kNone},
+      {"hang", 0, ReadingClass::kWhole},  {"xian", 0, ReadingClass::kWhole},
+      {"xi'an", 0, ReadingClass::kWhole}, {"ai", 0, ReadingClass::kWhole},
+      {"bus", 0, ReadingClass::kPartial}, {"ok", 0, ReadingClass::kPartial},
+      {"zh", 0, ReadingClass::kPartial},  {"zoo", 0, ReadingClass::kNone},
+      {"hello", 0, ReadingClass::kNone},  {"", 0, ReadingClass::kNone},
+      {"ha1", 0, ReadingClass::kNone},    {"HANG", 0, ReadingClass::kNone},
+      {"4264", 1, ReadingClass::kWhole},  {"287", 1, ReadingClass::kPartial},
+      {"65", 1, ReadingClass::kPartial},  {"25569", 1, ReadingClass::kNone},
+      {"bat", 2, ReadingClass::kPartial}, {"act", 2, ReadingClass::kNone},
       {"hang", 3, ReadingClass::kNone},
   };
   for (const Case& c : cases) {
@@ -142,8 +133,8 @@ TEST(InlineMixTables, CompiledTablesAnswerTypicalLookups) {
     bool override_entry;
   };
   const Case cases[] = {
-      {"ai", 0, "AI", true},     {"iphone", 0, "iPhone", true}, {"hello", 0, "hello", true},
-      {"the", 0, "the", false},  {"24", 1, "AI", true},         {"228", 1, "act", false},
+      {"ai", 0, "AI", true},    {"iphone", 0, "iPhone", true}, {"hello", 0, "hello", true},
+      {"the", 0, "the", false}, {"24", 1, "AI", true},         {"228", 1, "act", false},
       {"act", 2, "act", false},
   };
   for (const Case& c : cases) {
