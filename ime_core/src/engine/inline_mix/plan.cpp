@@ -45,7 +45,9 @@ std::optional<std::size_t> target_position(ReadingClass reading, std::uint32_t l
 // before its position.
 std::optional<EnglishChoice> choose_english(const Tables& tables, const Request& request,
                                             std::vector<std::size_t>& remove) {
-  const std::string keys = request.layout == kLayoutFull ? lower_ascii(request.keys) : request.keys;
+  // Only full-keyboard keys are lowered before the lookup.
+  const std::string lowered = request.layout == kLayoutFull ? lower_ascii(request.keys) : std::string();
+  const std::string_view keys = request.layout == kLayoutFull ? std::string_view(lowered) : request.keys;
   const std::optional<EnglishWord> word = tables.english(keys, request.layout);
   if (!word) return std::nullopt;
   const std::optional<std::size_t> target =
