@@ -1,6 +1,7 @@
 # Writes a C++ source defining `std::string_view NAME()` in namespace
-# tolv::core that returns the bytes of INPUT, so the text needs no file at run
-# time. Usage: cmake -DINPUT=... -DOUTPUT=... -DNAME=... -P embed_text.cmake
+# NAMESPACE that returns the bytes of INPUT, so the text needs no file at run
+# time. Usage:
+#   cmake -DINPUT=... -DOUTPUT=... -DNAMESPACE=... -DNAME=... -P EmbedText.cmake
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" length)
 math(EXPR size "${length} / 2")
@@ -10,7 +11,7 @@ file(WRITE "${OUTPUT}.tmp"
 "// Generated from ${INPUT}; do not edit.
 #include <string_view>
 
-namespace tolv::core {
+namespace ${NAMESPACE} {
 namespace {
 constexpr unsigned char kBytes[${size} + 1] = {
 ${bytes}0};
@@ -18,7 +19,7 @@ ${bytes}0};
 
 std::string_view ${NAME}() { return {reinterpret_cast<const char*>(kBytes), ${size}}; }
 
-}  // namespace tolv::core
+}  // namespace ${NAMESPACE}
 ")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")
