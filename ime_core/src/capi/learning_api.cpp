@@ -5,14 +5,14 @@
 
 #include "capi/boundary.h"
 #include "capi/c_text.h"
-#include "capi/context_list.h"
+#include "text/context_list.h"
 #include "capi/engine_handle.h"
 #include "capi/last_error.h"
 #include "ime_core.h"
 
 namespace {
 
-using ime::capi::ctx_split;
+using ime::ctx_split;
 using ime::capi::text_or_absent;
 using ime::capi::text_or_empty;
 

@@ -22,15 +22,8 @@ namespace ime::capi {
 // A candidate: a word and its score, higher better.
 using ScoredWord = std::pair<std::string, double>;
 
-// Where a Chinese analysis row came from.
-enum class ZhRowSource : std::uint8_t { kNative = 0, kRaw = 1, kOverlay = 2 };
-
-struct ZhSyllableItem {
-  std::string text;
-  double score = 0;
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
+using zh_lattice::ZhRowSource;
+using zh_lattice::ZhSyllableItem;
 
 // [{"w":word,"s":score},...]
 std::string to_json(std::span<const ScoredWord> candidates);

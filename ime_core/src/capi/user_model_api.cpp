@@ -9,7 +9,7 @@
 
 #include "capi/boundary.h"
 #include "capi/c_text.h"
-#include "capi/context_list.h"
+#include "text/context_list.h"
 #include "capi/engine_handle.h"
 #include "capi/last_error.h"
 #include "ime_core.h"
@@ -96,7 +96,7 @@ void ime_user_unlearn(ImeEngine* engine, const char* words) {
   if (engine == nullptr) return;
   ime::capi::guarded([&] {
     if (UserModel* model = engine->engine.user_mut())
-      model->unlearn(ime::capi::ctx_split(text_or_empty(words)));
+      model->unlearn(ime::ctx_split(text_or_empty(words)));
   });
 }
 

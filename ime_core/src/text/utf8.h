@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,12 @@ std::size_t count(std::string_view bytes);
 void append(std::string& out, char32_t code_point);
 
 std::string encode(std::u32string_view code_points);
+
+// True for 0, the text's length, and any byte offset inside it that does not
+// fall on a continuation byte: where a character may start or end.
+inline bool is_char_boundary(std::string_view text, std::uint64_t byte_offset) {
+  if (byte_offset == 0 || byte_offset == text.size()) return true;
+  return byte_offset < text.size() && (static_cast<std::uint8_t>(text[byte_offset]) & 0xC0) != 0x80;
+}
 
 }  // namespace ime::utf8

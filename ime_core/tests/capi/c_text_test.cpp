@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capi/context_list.h"
+#include "text/context_list.h"
 #include "ime_core.h"
 
 namespace ime::capi {

@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view kCancelled = "cancelled";
 
-bool is_char_boundary(std::string_view text, std::size_t offset) {
-  if (offset == 0 || offset == text.size()) return true;
-  return offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
-}
-
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -50,7 +45,7 @@ Result<PieceSpan> crossed_span(const InputPiece& head, const InputPiece* tail) {
 Status check_span(std::string_view keys, const PieceSpan& piece, std::size_t cursor) {
   const ZhCompositionSpan& span = piece.span;
   const bool in_range = span.start >= cursor && span.end <= keys.size() && span.start < span.end &&
-                        is_char_boundary(keys, span.start) && is_char_boundary(keys, span.end) &&
+                        utf8::is_char_boundary(keys, span.start) && utf8::is_char_boundary(keys, span.end) &&
                         !span.text.empty();
   if (!in_range) return fail("input progress source range is invalid");
   const std::string encoded = input_events::keys_of(span.text, piece.layout);

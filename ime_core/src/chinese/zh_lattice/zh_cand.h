@@ -16,6 +16,19 @@ struct ZhCand {
   std::uint64_t n = 0;           // bytes of the raw keys the row consumes
 };
 
+// Where a row of a Chinese page came from: the decoder, the raw keys, or an
+// overlay dictionary.
+enum class ZhRowSource : std::uint8_t { kNative = 0, kRaw = 1, kOverlay = 2 };
+
+// One entry of a page's syllable row: a syllable for a stretch of the keys,
+// the byte range [start, end), and its score.
+struct ZhSyllableItem {
+  std::string text;
+  double score = 0;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
 // A score in fixed notation with 12 decimals, correctly rounded from the
 // double's exact value: -3.25 gives "-3.250000000000".
 std::string score_text(double score);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace ime::aux_cache {
 
 // Fixed records of cache sections, little-endian in the file and read in
@@ -42,12 +44,7 @@ inline std::span<const std::uint8_t> text_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// True for 0, the text's length, and any position inside it that does not
-// fall on a UTF-8 continuation byte.
-inline bool is_char_boundary(std::string_view text, std::uint64_t position) {
-  if (position == 0 || position == text.size()) return true;
-  return position < text.size() && (static_cast<std::uint8_t>(text[position]) & 0xC0) != 0x80;
-}
+using utf8::is_char_boundary;
 
 // A keyed group with u32 values: key texts concatenated, one (key start,
 // value start) pair per key, and the values. Views of the owner's arrays.

@@ -1,6 +1,6 @@
-#include "capi/context_list.h"
+#include "text/context_list.h"
 
-namespace ime::capi {
+namespace ime {
 
 std::vector<std::string> ctx_split(std::string_view text) {
   std::vector<std::string> words;
@@ -17,4 +17,4 @@ std::vector<std::string> ctx_split(std::string_view text) {
   }
 }
 
-}  // namespace ime::capi
+}  // namespace ime
