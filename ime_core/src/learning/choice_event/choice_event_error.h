@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace ime::choice_event {
 
 // Why a choice trace, a native page or a publication refused a call. The
@@ -26,6 +28,9 @@ enum class ChoiceEventError : std::uint8_t {
   kSequenceUnavailable = 15,  // kept in its place although nothing raises it
   kOverflow = 16,
 };
+
+// Success, or why a choice event was refused.
+using EventStatus = Result<void, ChoiceEventError>;
 
 // The value's name as error texts show it: "InvalidPage", "WrongQuery", ...
 std::string_view error_name(ChoiceEventError error);

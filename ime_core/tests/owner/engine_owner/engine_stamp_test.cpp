@@ -18,7 +18,7 @@ TEST(EngineStamp, RecordsTheOwnerAndTheEngineConfiguration) {
   engine.runtime_mut().choice.model_revision = 4;
 
   const std::string nonce = "00112233445566778899aabbccddeeff";
-  const EngineStamp stamp = EngineStamp::make(engine, nonce, "reader:" + nonce, 9);
+  const EngineStamp stamp = make_engine_stamp(engine, nonce, "reader:" + nonce, 9);
   EXPECT_EQ(stamp.identity, nonce + ":reader:" + nonce) << "a reader's identity holds its nonce twice";
   EXPECT_EQ(stamp.format, 1u);
   EXPECT_EQ(stamp.choice_revision, 4u) << "the runtime's choice model without a user model";
@@ -29,7 +29,8 @@ TEST(EngineStamp, RecordsTheOwnerAndTheEngineConfiguration) {
   ASSERT_TRUE(user.ok());
   user->choice_mut().model_revision = 17;
   engine.set_user(*user);
-  EXPECT_EQ(EngineStamp::make(engine, nonce, "writer", 9).choice_revision, 17u) << "the user model's when attached";
+  EXPECT_EQ(make_engine_stamp(engine, nonce, "writer", 9).choice_revision, 17u)
+      << "the user model's when attached";
 }
 
 TEST(EngineStamp, EqualOnlyWhenEveryFieldIs) {
