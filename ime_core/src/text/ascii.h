@@ -19,4 +19,13 @@ inline std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+// The text with a-z raised; every other byte unchanged.
+inline std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 }  // namespace ime

@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "chinese/input_events/keyboard_layouts.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/valid_text.h"
 
@@ -12,21 +14,15 @@ namespace {
 
 constexpr std::uint64_t kMaxCounter = std::numeric_limits<std::uint64_t>::max();
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
-
 bool is_lower_letters(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-std::string upper_letters(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 // Layouts whose keys do not spell their syllables, so that a syllable may be
 // locked to its letters: the keypad and the shared-letter keys.
-bool locks_syllables(std::uint32_t layout) { return layout == 1 || layout == 2; }
+bool locks_syllables(std::uint32_t layout) {
+  return layout == input_events::kLayoutT9 || layout == input_events::kLayoutDual;
+}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ EventStatus ChoiceTrace::publish(const UiPublicationRef& publication) {
   IME_TRY(validate_ticket(page));
   const std::string& keys = page.keys();
   if (keys != text_) {
-    if (keys.empty() || !starts_with(text_, keys)) return ChoiceEventError::kWrongQuery;
+    if (keys.empty() || !text_.starts_with(keys)) return ChoiceEventError::kWrongQuery;
     // A page computed for an earlier tail still fits when only appends
     // happened since: walk back to the append that started from its keys.
     const auto from_keys =
@@ -127,8 +123,8 @@ EventStatus ChoiceTrace::edit_tail(EditKind kind, std::string_view before, std::
   IME_TRY(check_open());
   if (before != text_ || after.find('\0') != std::string_view::npos || after == before)
     return ChoiceEventError::kInvalidEdit;
-  if ((kind == EditKind::kAppend && !starts_with(after, before)) ||
-      (kind == EditKind::kTruncate && !starts_with(before, after)))
+  if ((kind == EditKind::kAppend && !after.starts_with(before)) ||
+      (kind == EditKind::kTruncate && !before.starts_with(after)))
     return ChoiceEventError::kInvalidEdit;
   IME_TRY(check_sequence());
 
@@ -174,7 +170,7 @@ Result<SelectedSegment, ChoiceEventError> ChoiceTrace::selected_segment(const Pu
   const NativePage& page = *action.publication()->page;
   IME_TRY(validate_ticket(page));
   const std::string& keys = page.keys();
-  if (!starts_with(text_, keys)) return ChoiceEventError::kWrongQuery;
+  if (!text_.starts_with(keys)) return ChoiceEventError::kWrongQuery;
   const PublishedRow& row = action.row();
   // Host rows stand for text the engine did not compute: nothing to select.
   if (!row.from_native_page()) return ChoiceEventError::kInvalidSelection;
@@ -233,7 +229,8 @@ EventStatus ChoiceTrace::lock_syllable(const NativeSyllableRef& syllable_ref, st
 
   const std::uint64_t s = syllable.start;
   const std::uint64_t e = syllable.end;
-  const std::string locked = page.layout() == 2 ? upper_letters(syllable.text) : syllable.text;
+  const std::string locked =
+      page.layout() == input_events::kLayoutDual ? upper_ascii(syllable.text) : syllable.text;
   // An apostrophe the user typed after the syllable becomes the lock's own.
   const std::uint64_t e2 = e < before.size() && before[e] == '\'' ? e + 1 : e;
   const std::string replacement = locked + "'";
