@@ -20,13 +20,13 @@ class Value {
  public:
   enum class Kind { kNumber, kBool, kString, kObject, kNull };
 
-  Value() = default;  // null
+  Value();  // null
   static Value number(double x);
   static Value boolean(bool b);
   static Value string(std::string text);
   static Value object(Members members);
 
-  Value(Value&&) noexcept = default;
+  Value(Value&&) noexcept;
   Value& operator=(Value&& other) noexcept;
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
@@ -47,13 +47,18 @@ class Value {
 
  private:
   // Alternatives in the order of Kind.
-  std::variant<double, bool, std::string, Members, std::monostate> data_{std::monostate{}};
+  std::variant<double, bool, std::string, Members, std::monostate> data_;
 };
 
 struct Member {
   std::string key;
   Value value;
 };
+
+// Defined here, where Member is complete: building the variant instantiates
+// the destructor of Members, which needs its element type.
+inline Value::Value() : data_(std::monostate{}) {}
+inline Value::Value(Value&&) noexcept = default;
 
 // Lookup in an object's member list.
 struct ObjExt {
