@@ -8,4 +8,8 @@ struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
 
+// Deduction from the lambdas, which clang 16 does not derive for aggregates.
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
+
 }  // namespace ime
