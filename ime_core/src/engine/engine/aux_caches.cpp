@@ -7,12 +7,15 @@
 #include "data/aux_cache/translit_aux.h"
 #include "data/core_aux_cache.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/open_engine.h"
 
 namespace ime::engine {
 namespace {
 
-std::filesystem::path cache_path(const std::filesystem::path& dir, const std::string& lang,
-                                 const char* suffix) {
+// None when the language code cannot name a file in `dir`.
+std::optional<std::filesystem::path> cache_path(const std::filesystem::path& dir, const std::string& lang,
+                                                const char* suffix) {
+  if (!names_files_in_folder(lang)) return std::nullopt;
   return dir / (lang + suffix);
 }
 
@@ -54,7 +57,9 @@ std::uint64_t EngineAssets::translit_aux_fingerprint() const {
 Result<CacheAttempt> Engine::try_load_core_aux(const std::filesystem::path& dir) {
   IME_TRY_ASSIGN(assets, assets_mut());
   const format::Lexicon& lexicon = assets->lexicon;
-  auto opened = core_aux::open(cache_path(dir, lexicon.lang(), "_core.aux"), assets->core_aux_fingerprint(),
+  const auto path = cache_path(dir, lexicon.lang(), "_core.aux");
+  if (!path) return CacheAttempt{false, aux_cache::Refusal::kMissing};
+  auto opened = core_aux::open(*path, assets->core_aux_fingerprint(),
                                lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
                                lexicon.tri_ctx_count());
   if (!opened) return CacheAttempt{false, opened.error()};
@@ -113,15 +118,17 @@ bool Engine::save_core_aux(const std::filesystem::path& dir) const {
   c.abbrev_pairs = abbrev.owned_pairs();
   c.abbrev_values = pooled.triples;
   c.abbrev_texts = pooled.texts;
-  return core_aux::save(cache_path(dir, a.lexicon.lang(), "_core.aux"), a.core_aux_fingerprint(), c);
+  const auto path = cache_path(dir, a.lexicon.lang(), "_core.aux");
+  return path && core_aux::save(*path, a.core_aux_fingerprint(), c);
 }
 
 Result<CacheAttempt> Engine::try_load_translit_aux(const std::filesystem::path& dir) {
   IME_TRY_ASSIGN(assets, assets_mut());
   const format::Lexicon& lexicon = assets->lexicon;
   if (lexicon.lang() != "zh" && lexicon.lang() != "mvf") return CacheAttempt{};
-  auto opened = aux_cache::open(cache_path(dir, lexicon.lang(), "_translit.aux"),
-                                assets->translit_aux_fingerprint(), lexicon.word_count());
+  const auto path = cache_path(dir, lexicon.lang(), "_translit.aux");
+  if (!path) return CacheAttempt{false, aux_cache::Refusal::kMissing};
+  auto opened = aux_cache::open(*path, assets->translit_aux_fingerprint(), lexicon.word_count());
   if (!opened) return CacheAttempt{false, opened.error()};
   const auto& map = *opened;
   auto index = translit::TranslitIndex::mapped(map, assets->zh ? assets->zh->table.get() : nullptr);
@@ -154,7 +161,8 @@ bool Engine::save_translit_aux(const std::filesystem::path& dir) const {
   c.abbrev_values = pooled.triples;
   c.abbrev_texts = pooled.texts;
   for (std::size_t i = 0; i < blocks->size(); ++i) c.prefix_index_blocks[i] = (*blocks)[i];
-  return aux_cache::save(cache_path(dir, a.lexicon.lang(), "_translit.aux"), a.translit_aux_fingerprint(), c);
+  const auto path = cache_path(dir, a.lexicon.lang(), "_translit.aux");
+  return path && aux_cache::save(*path, a.translit_aux_fingerprint(), c);
 }
 
 }  // namespace ime::engine

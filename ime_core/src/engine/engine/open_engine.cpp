@@ -34,10 +34,15 @@ bool needs_translit(const std::string& lang) { return lang == "zh" || lang == "m
 
 }  // namespace
 
+bool names_files_in_folder(std::string_view lang) {
+  return lang.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std::uint32_t flags,
                                  const translit::BuildWorkers& workers) {
   IME_TRY_ASSIGN(lexicon, format::Lexicon::open_with(lexicon_path, (flags & kOpenSkipChecksum) == 0));
   const std::string lang = lexicon.lang();
+  if (!names_files_in_folder(lang)) return fail("lexicon language code is not a file name: " + lang);
   OpenedEngine opened{Engine::shell(std::move(lexicon), true), {}, {}, {}};
   opened.core_cache.file = lang + "_core.aux";
   opened.translit_cache.file = lang + "_translit.aux";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -39,6 +40,10 @@ struct OpenedEngine {
   CacheReport translit_cache;
 };
 
+// Whether a language code can name the files beside its lexicon: with a '/'
+// or a NUL "<lang>_core.aux" would lie outside the lexicon's folder.
+bool names_files_in_folder(std::string_view lang);
+
 // Opens "<dir>/<lang>.imlx": the lexicon, the engine shell, the main derived
 // indexes (mapped from "<lang>_core.aux" when that fits, else built) and then
 // every table file beside it in a fixed order, the transliteration table
@@ -46,7 +51,8 @@ struct OpenedEngine {
 // the open. A cache that does not fit is never trusted: the indexes are built
 // from the sources instead and, with `kOpenWriteCaches`, the file is
 // rewritten. "zh" and "mvf" need their transliteration table, from the cache
-// or the text. A bare file name reads its files from the current folder. The
+// or the text. A language code that cannot name files there fails the open.
+// A bare file name reads its files from the current folder. The
 // lexicon is only ever read.
 Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std::uint32_t flags,
                                  const translit::BuildWorkers& workers = {});

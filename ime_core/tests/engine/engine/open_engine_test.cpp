@@ -52,5 +52,34 @@ TEST(OpenEngine, ReportsLexiconFailuresAndOpensChineseWithItsReadings) {
   EXPECT_EQ(index->edge_count(), 1u);
 }
 
+// The language code names every file of the folder; one that is a path
+// would read tables and write caches outside it.
+TEST(OpenEngine, RefusesALanguageCodeThatLeavesTheFolder) {
+  LanguageFolder folder;
+  const auto inner = folder.path("inner");
+  std::filesystem::create_directory(inner);
+  for (const std::string lang : {"../up", "a/b"}) {
+    SCOPED_TRACE(lang);
+    tolv::tools::LexiconSource source;
+    source.lang = lang;
+    source.words = {{"word", 1}};
+    const auto path = inner / "lexicon.imlx";
+    ASSERT_TRUE(tolv::tools::write_lexicon_file(path, source).ok());
+    auto opened = open_engine(path, kOpenWriteCaches);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().message.find("language code"), std::string::npos) << opened.error().message;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("up_core.aux")));
+
+    auto lexicon = format::Lexicon::open(path);
+    ASSERT_TRUE(lexicon.ok());
+    Engine engine = Engine::shell(std::move(lexicon).value(), true);
+    ASSERT_TRUE(engine.build_main_indexes().ok());
+    EXPECT_FALSE(engine.save_core_aux(inner));
+    EXPECT_FALSE(engine.try_load_core_aux(inner)->installed);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path("up_core.aux")));
+  EXPECT_FALSE(std::filesystem::exists(inner / "a"));
+}
+
 }  // namespace
 }  // namespace ime::engine
