@@ -298,6 +298,19 @@ void ime_query_token_cancel(ImeQueryToken* token);
 /* Frees the token. It must not be in use by a running query. NULL: no-op. */
 void ime_query_token_free(ImeQueryToken* token);
 
+/* ---- Inline mixed suggestions -------------------------------------------- */
+
+/* The plan that mixes an English word and emoji into a Chinese candidate
+ * list, for a request JSON (keys, layout, the candidates and their switches):
+ * {"rows":[{"text":..,"kind":..,"index":..}],"remove":[..]}. The host drops
+ * the candidate named under "remove", then inserts the rows in order, each at
+ * its "index". Needs no engine; any thread may call it. Returns a new text
+ * released with ime_free_string, or NULL with the message in ime_last_error:
+ * "inline mix request is NULL", "inline mix request is not UTF-8", the
+ * planner's description of a bad request, or "inline mix response contains
+ * NUL". */
+char* ime_zh_inline_mix(const char* request);
+
 /* ---- Engine owner pages and actions --------------------------------------
  *
  * A page holds the rows of one Chinese analysis; an action stands for one row

@@ -11,6 +11,9 @@
 
 namespace ime::proof_search {
 
+// A model's refusal of a word id outside its vocabulary.
+inline constexpr const char* kWordId = "domain_error: word ID";
+
 // The words before a transition: the one just before and the one before it.
 struct TransitionContext {
   std::optional<std::uint32_t> older;

@@ -14,9 +14,8 @@ namespace {
 
 using proof_numeric::kNonfinite;
 using proof_search::check;
+using proof_search::kWordId;
 using proof_search::TransitionContext;
-
-constexpr const char* kWordId = "domain_error: word ID";
 
 bool is_word_or_start(std::uint64_t vocabulary, std::uint32_t id) {
   return id < vocabulary || id == kStartMarker;

@@ -26,6 +26,37 @@ std::optional<std::string> previous_text_of(const engine::Engine& engine,
   return std::string(engine.zh_word(*previous));
 }
 
+// The word's unigram share of the lexicon; user words (top bit, negative
+// as a signed id) have none.
+double static_probability(const engine::Engine& engine, std::uint32_t id) {
+  return engine.zh_uni_prob(static_cast<std::int32_t>(id));
+}
+
+// Whether a context's evidence row lifts the words it counts.
+bool lifts_counted_words(const zpe::ZhEvidenceRow& row) {
+  return !row.counts().empty() && row.posterior().evidence() > 0;
+}
+
+// The certified search passes ids of any origin; a lexicon id must name a
+// lexicon word. User-word ids and the context markers read as texts.
+Status known_word(const engine::Engine& engine, std::optional<std::uint32_t> id) {
+  if (id && (*id & zh_lattice::kUserWordBit) == 0 && *id >= engine.assets().lexicon.word_count())
+    return fail(proof_search::kWordId);
+  return {};
+}
+
+// The candidates, in their order, that an ascending list holds.
+Result<std::vector<std::uint32_t>> listed(std::span<const std::uint32_t> candidates,
+                                          std::span<const std::uint32_t> ascending,
+                                          const ImeQueryToken* token) {
+  std::vector<std::uint32_t> kept;
+  for (const std::uint32_t candidate : candidates) {
+    IME_TRY(check(token));
+    if (std::binary_search(ascending.begin(), ascending.end(), candidate)) kept.push_back(candidate);
+  }
+  return kept;
+}
+
 }  // namespace
 
 JointContext JointContext::normalized(const format::Lexicon& lexicon) const {
@@ -85,8 +116,7 @@ PreparedWord ProofLm::prepare_word(std::uint32_t id) const {
   PreparedWord word;
   word.id = id;
   word.text = engine.zh_word(id);
-  // User words (top bit) read as negative and get no static probability.
-  word.static_probability = engine.zh_uni_prob(static_cast<std::int32_t>(id));
+  word.static_probability = static_probability(engine, id);
   word.dictionary_count = query_.evidence().dictionary_count(word.text);
   if (!query_.no_word_weights()) word.word_weight = engine.zh_choice_state().word(word.text);
   return word;
@@ -111,22 +141,23 @@ Result<double> ProofLm::score_word(const zpe::ZhEvidenceProvider& evidence, bool
   return proof_numeric::finite(base + signed_part);
 }
 
-Result<PreparedLmContext> ProofLm::prepare_context(const JointContext& key, bool start,
-                                                   const ImeQueryToken* token) {
+Result<ProofLm::SharedView> ProofLm::view_of(const JointContext& key, const ImeQueryToken* token) const {
+  if (const auto found = view_cache_.find(key); found != view_cache_.end()) return found->second;
+  auto built = query_.engine().zh_probability_context_view_controlled(key.previous_but_one, key.previous,
+                                                                      row_cache_, token);
+  if (!built) return cancelled();
+  auto shared = std::make_shared<const zh_probability::ZhProbabilityContextView>(std::move(*built));
+  view_cache_.emplace(key, shared);
+  return shared;
+}
+
+Result<PreparedLmContext> ProofLm::context_of(const JointContext& key, bool start,
+                                              const ImeQueryToken* token) const {
   IME_TRY(check(token));
   const engine::Engine& engine = query_.engine();
-  auto view = view_cache_.find(key);
-  if (view == view_cache_.end()) {
-    auto built =
-        engine.zh_probability_context_view_controlled(key.previous_but_one, key.previous, row_cache_, token);
-    if (!built) return cancelled();
-    view =
-        view_cache_
-            .emplace(key, std::make_shared<const zh_probability::ZhProbabilityContextView>(std::move(*built)))
-            .first;
-  }
   PreparedLmContext context;
-  context.view = view->second;
+  IME_TRY_ASSIGN(view, view_of(key, token));
+  context.view = std::move(view);
   context.previous_text = start ? query_.last_token() : previous_text_of(engine, key.previous);
   if (context.previous_text) context.pair_weights = engine.zh_choice_state().pair_row(*context.previous_text);
   IME_TRY(check(token));
@@ -134,6 +165,11 @@ Result<PreparedLmContext> ProofLm::prepare_context(const JointContext& key, bool
                  query_.evidence().row(key.previous.has_value(), key.previous.value_or(0), start, token));
   context.row = std::move(row);
   return context;
+}
+
+Result<PreparedLmContext> ProofLm::prepare_context(const JointContext& key, bool start,
+                                                   const ImeQueryToken* token) {
+  return context_of(key, start, token);
 }
 
 Result<double> ProofLm::prepared_transition(const PreparedLmContext& context, std::uint32_t word,
@@ -225,7 +261,7 @@ Result<std::vector<std::uint32_t>> ProofLm::intersect_support(const PreparedLmSu
   auto first = zh_probability::merge_sorted_word_ids_controlled(*observed, paired, token);
   if (!first) return cancelled();
   const zpe::ZhEvidenceRow& row = *support.row;
-  if (row.counts().empty() || !(row.posterior().evidence() > 0)) return std::move(*first);
+  if (!lifts_counted_words(row)) return std::move(*first);
 
   const engine::Engine& engine = *support.engine;
   const format::Lexicon& lexicon = engine.assets().lexicon;
@@ -256,6 +292,80 @@ Result<std::vector<std::uint32_t>> ProofLm::intersect_support(const PreparedLmSu
   auto merged = zh_probability::merge_sorted_word_ids_controlled(*first, personal, token);
   if (!merged) return cancelled();
   return std::move(*merged);
+}
+
+proof_search::TransitionContext ProofLm::cache_context(proof_search::TransitionContext context) const {
+  const JointContext normal =
+      JointContext{context.older, context.previous}.normalized(query_.engine().assets().lexicon);
+  return {normal.previous_but_one, normal.previous};
+}
+
+Result<proof_search::RecentFactorization> ProofLm::factor_recent(std::optional<std::uint32_t> previous,
+                                                                 std::span<const std::uint32_t> candidates,
+                                                                 const ImeQueryToken* token) const {
+  IME_TRY(check(token));
+  const engine::Engine& engine = query_.engine();
+  IME_TRY(known_word(engine, previous));
+  IME_TRY_ASSIGN(context, context_of({std::nullopt, previous}, false, token));
+  const auto lower = context.view->factor_recent(token);
+  if (!lower) return cancelled();
+  proof_search::RecentFactorization factorization;
+  factorization.variant = static_cast<std::uint8_t>(lower->kind);
+  factorization.head = {lower->weight, lower->floor_factor};
+  IME_TRY_ASSIGN(first, listed(candidates, lower->observed, token));
+  factorization.first = std::move(first);
+  if (!previous) return factorization;
+  for (const std::uint32_t candidate : candidates) {
+    IME_TRY(check(token));
+    IME_TRY(known_word(engine, candidate));
+    const std::string_view text = engine.zh_word(candidate);
+    const bool paired = context.pair_weights && context.pair_weights->contains(text);
+    if (paired || (lifts_counted_words(*context.row) && context.row->count(text) > 0))
+      factorization.second.push_back(candidate);
+  }
+  return factorization;
+}
+
+Result<std::vector<std::uint32_t>> ProofLm::factor_context(proof_search::TransitionContext context,
+                                                           std::uint32_t word,
+                                                           std::span<const std::uint32_t> candidates,
+                                                           const ImeQueryToken* token) const {
+  IME_TRY(check(token));
+  const engine::Engine& engine = query_.engine();
+  IME_TRY(known_word(engine, context.previous));
+  IME_TRY(known_word(engine, word));
+  const JointContext next = JointContext{context.previous, word}.normalized(engine.assets().lexicon);
+  IME_TRY_ASSIGN(view, view_of(next, token));
+  const auto own = view->factor_context(token);
+  if (!own) return cancelled();
+  return listed(candidates, own->observed, token);
+}
+
+Result<double> ProofLm::factor_lower_probability(std::optional<std::uint32_t> context, std::uint32_t word,
+                                                 const ImeQueryToken* token) const {
+  IME_TRY(check(token));
+  const engine::Engine& engine = query_.engine();
+  IME_TRY(known_word(engine, context));
+  IME_TRY(known_word(engine, word));
+  IME_TRY_ASSIGN(view, view_of({std::nullopt, context}, token));
+  const auto p = view->probability_controlled(word, static_probability(engine, word), token);
+  if (!p) return cancelled();
+  return *p;
+}
+
+Result<double> ProofLm::transition(proof_search::TransitionContext context, std::uint32_t word, bool root,
+                                   const ImeQueryToken* token) const {
+  IME_TRY(check(token));
+  const engine::Engine& engine = query_.engine();
+  IME_TRY(known_word(engine, context.older));
+  IME_TRY(known_word(engine, context.previous));
+  IME_TRY(known_word(engine, word));
+  const proof_search::TransitionContext normal = cache_context(context);
+  IME_TRY_ASSIGN(prepared, context_of({normal.older, normal.previous}, root, token));
+  IME_TRY_ASSIGN(
+      score, score_word(query_.evidence(), query_.no_word_weights(), prepared, prepare_word(word), token));
+  IME_TRY(check(token));
+  return score;
 }
 
 }  // namespace ime::zh_joint_lm

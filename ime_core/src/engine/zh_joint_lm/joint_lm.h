@@ -15,6 +15,7 @@
 #include "base/ordered_chunks/ordered_chunks.h"
 #include "base/query_token.h"
 #include "base/result.h"
+#include "certified/proof_search/transition.h"
 #include "engine/engine/engine.h"
 #include "engine/zh_personal_evidence/evidence_provider.h"
 #include "user/signed_choice/signed_choice_state.h"
@@ -113,8 +114,8 @@ class QueryLm {
 // The language model of one Chinese query: the lexicon's n-gram model, the
 // user's personal evidence as two posterior steps and the signed choice
 // weights, joined into one natural-log score per transition. Lives for one
-// query; caches only grow.
-class ProofLm {
+// query on one thread; caches only grow.
+class ProofLm : public proof_search::Transition {
  public:
   static Result<ProofLm> from_tokens(const engine::Engine& engine, std::span<const std::string> texts,
                                      std::span<const std::string> tokens, const ImeQueryToken* token);
@@ -146,14 +147,48 @@ class ProofLm {
                                                               std::span<const std::uint32_t> candidates,
                                                               const ImeQueryToken* token);
 
+  // The certified search's view of the model. Contexts keep the older word
+  // only where the lexicon has a trigram row for it and the previous word.
+  proof_search::TransitionContext cache_context(proof_search::TransitionContext context) const override;
+  // The candidates, in their order, split by what the previous word changes:
+  // the variant and weight of the back-off to the previous word's row (head:
+  // its weight, then the floor weight 0.15), the candidates that row lists,
+  // and the candidates that the previous word's personal evidence row or
+  // signed pair weights lift.
+  Result<proof_search::RecentFactorization> factor_recent(std::optional<std::uint32_t> previous,
+                                                          std::span<const std::uint32_t> candidates,
+                                                          const ImeQueryToken* token) const override;
+  // The candidates, in their order, that the trigram row of the context
+  // reached by taking `word` after `context` lists: the ones whose score there
+  // is more than the back-off to the bigram row of `word`.
+  Result<std::vector<std::uint32_t>> factor_context(proof_search::TransitionContext context,
+                                                    std::uint32_t word,
+                                                    std::span<const std::uint32_t> candidates,
+                                                    const ImeQueryToken* token) const override;
+  // The word's n-gram probability after the context word alone: no trigram
+  // row, no personal evidence, no floor.
+  Result<double> factor_lower_probability(std::optional<std::uint32_t> context, std::uint32_t word,
+                                          const ImeQueryToken* token) const override;
+  // The score `prepared_transition` gives after the context's normal form;
+  // `root` selects the query's last token and the root evidence row.
+  Result<double> transition(proof_search::TransitionContext context, std::uint32_t word, bool root,
+                            const ImeQueryToken* token) const override;
+
   const QueryLm& query() const { return query_; }
 
  private:
   explicit ProofLm(QueryLm query) : query_(std::move(query)) {}
 
+  using SharedView = std::shared_ptr<const zh_probability::ZhProbabilityContextView>;
+
+  Result<SharedView> view_of(const JointContext& key, const ImeQueryToken* token) const;
+  Result<PreparedLmContext> context_of(const JointContext& key, bool start, const ImeQueryToken* token) const;
+
   QueryLm query_;
-  engine::ZhRowViewCache row_cache_;
-  std::map<JointContext, std::shared_ptr<const zh_probability::ZhProbabilityContextView>> view_cache_;
+  // Views and their rows, built on first use for each context key; they only
+  // grow, so the const operations of the certified search may fill them.
+  mutable engine::ZhRowViewCache row_cache_;
+  mutable std::map<JointContext, SharedView> view_cache_;
   std::optional<PreparedWord> word_memo_;
 };
 

@@ -124,7 +124,7 @@ Result<ZhEvidenceProvider> ZhEvidenceProvider::create(const Engine& engine,
 }
 
 Result<SharedRow> ZhEvidenceProvider::row(bool has_previous, std::uint32_t previous, bool at_root,
-                                          const ImeQueryToken* token) {
+                                          const ImeQueryToken* token) const {
   IME_TRY(proof_search::check(token));
   if (at_root) return root_;
   const std::optional<std::uint32_t> key = has_previous ? std::optional(previous) : std::nullopt;

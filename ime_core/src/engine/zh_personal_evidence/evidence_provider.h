@@ -48,7 +48,9 @@ class ZhEvidenceProvider {
   // The root row when `at_root`; otherwise the row after the previous word
   // (one row for every call without a previous word), built on first use and
   // kept for the query.
-  Result<SharedRow> row(bool has_previous, std::uint32_t previous, bool at_root, const ImeQueryToken* token);
+  // Not safe to call from two threads at once.
+  Result<SharedRow> row(bool has_previous, std::uint32_t previous, bool at_root,
+                        const ImeQueryToken* token) const;
   // The same without building: null when not built yet.
   const ZhEvidenceRow* observed_row(bool has_previous, std::uint32_t previous, bool at_root) const;
 
@@ -78,7 +80,9 @@ class ZhEvidenceProvider {
   SharedRow root_;
   SharedRow unigram_;
   SharedRow dictionary_;
-  std::map<std::optional<std::uint32_t>, SharedRow> previous_rows_;
+  // Rows after previous words, built on first use; only ever grows, so the
+  // query's const readers may fill it.
+  mutable std::map<std::optional<std::uint32_t>, SharedRow> previous_rows_;
 };
 
 }  // namespace ime::zh_personal_evidence

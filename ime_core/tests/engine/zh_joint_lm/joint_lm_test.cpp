@@ -19,6 +19,7 @@ namespace ime::zh_joint_lm {
 namespace {
 
 using engine::Engine;
+using proof_search::TransitionContext;
 using signed_choice::Feature;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -242,6 +243,127 @@ TEST_F(JointLm, SignedTransitionAddsTheDeltaUnlessSkipped) {
   EXPECT_EQ(cache.at(person).first, "人");
   EXPECT_EQ(QueryLm::signed_transition(engine, false, cache, "是", -1.0, person).error().message,
             kNegativeStaticProbability);
+}
+
+TEST_F(JointLm, CertifiedTransitionsScoreAsTheDecoderDoes) {
+  attach_personal_model();
+  ProofLm lm = model({"我们", "是"});
+  const proof_search::Transition& transition = lm;
+  // The older word stays only where a trigram row exists.
+  EXPECT_EQ(transition.cache_context({id("我们"), id("是")}), (TransitionContext{id("我们"), id("是")}));
+  EXPECT_EQ(transition.cache_context({id("中国"), id("是")}), (TransitionContext{std::nullopt, id("是")}));
+  EXPECT_EQ(transition.cache_context({id("我们"), std::nullopt}), (TransitionContext{}));
+
+  struct Case {
+    const char* name;
+    TransitionContext context;
+    bool root;
+  };
+  const Case cases[] = {
+      {"trigram", {id("我们"), id("是")}, false},
+      {"older dropped", {id("中国"), id("是")}, false},
+      {"sentence start", {std::nullopt, engine::kSentenceStartId}, false},
+      {"unknown previous", {std::nullopt, engine::kUnknownWordId}, false},
+      {"no context", {}, false},
+      {"root", {id("我们"), id("是")}, true},
+  };
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t w = 0; w < engine.assets().lexicon.word_count(); ++w) words.push_back(w);
+  words.push_back(0x80000001);  // the user word 新词
+  words.push_back(0x80000fff);  // beyond the user words: the empty text
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TransitionContext normal = transition.cache_context(c.context);
+    const auto prepared = lm.prepare_context({normal.older, normal.previous}, c.root, nullptr);
+    ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+    for (const std::uint32_t word : words) {
+      const auto score = transition.transition(c.context, word, c.root, nullptr);
+      ASSERT_TRUE(score.ok()) << score.error().message;
+      EXPECT_EQ(bits(*score), bits(*lm.prepared_transition(*prepared, word, nullptr))) << word;
+    }
+  }
+  // At the root the previous word is the query's last token, with its pair
+  // weights (人: 0.25 - 0.5), and the root row.
+  const auto root = lm.prepare_context({std::nullopt, id("是")}, true, nullptr);
+  ASSERT_EQ(root->row.get(), lm.query().evidence().root().get());
+  const double p = *root->view->probability_controlled(
+      id("人"), engine.zh_uni_prob(static_cast<std::int32_t>(id("人"))), nullptr);
+  const double base = *static_base(*lm.query().evidence().probability(*root->row, "人", p));
+  EXPECT_EQ(bits(*transition.transition({std::nullopt, id("是")}, id("人"), true, nullptr)),
+            bits(base + (0.25 + -0.5)));
+}
+
+TEST_F(JointLm, RecentFactorizationSplitsCandidatesByThePreviousWord) {
+  attach_personal_model();
+  const ProofLm lm = model({"我们", "是"});
+  engine::ZhRowViewCache cache;
+  const auto view = engine.zh_probability_context_view_controlled(std::nullopt, id("是"), cache, nullptr);
+  const auto lower = view->factor_recent(nullptr);
+  ASSERT_TRUE(lower.ok());
+
+  // Candidates in no particular order come back in theirs.
+  const std::vector<std::uint32_t> candidates = {0x80000001u, id("好"), id("我"), id("人"), id("中国")};
+  const auto split = lm.factor_recent(id("是"), candidates, nullptr);
+  ASSERT_TRUE(split.ok()) << split.error().message;
+  EXPECT_EQ(split->variant, static_cast<std::uint8_t>(lower->kind));
+  EXPECT_EQ(split->head[0], lower->weight);
+  EXPECT_EQ(split->head[1], 0.15);
+  // The bigram row of 是 lists 中国 and 好.
+  EXPECT_THAT(split->first, ElementsAre(id("好"), id("中国")));
+  // Pair weights after 是: 新词 and 人; personal counts after 是: 人 and 中国.
+  EXPECT_THAT(split->second, ElementsAre(0x80000001u, id("人"), id("中国")));
+
+  // Without a previous word nothing depends on it.
+  const auto alone = lm.factor_recent(std::nullopt, candidates, nullptr);
+  ASSERT_TRUE(alone.ok());
+  EXPECT_THAT(alone->second, IsEmpty());
+  EXPECT_THAT(lm.factor_recent(id("是"), {}, nullptr)->first, IsEmpty());
+}
+
+TEST_F(JointLm, ContextFactorListsTheTrigramRowAfterTheWord) {
+  const ProofLm lm = model({"我们", "是"});
+  const std::vector<std::uint32_t> candidates = {id("人"), id("好"), id("中国"), id("我")};
+  // After 我们 是 the trigram row lists 中国 and 人.
+  EXPECT_THAT(*lm.factor_context({std::nullopt, id("我们")}, id("是"), candidates, nullptr),
+              ElementsAre(id("人"), id("中国")));
+  // 中国 是 has no trigram row: only the bigram row of 是 applies.
+  EXPECT_THAT(*lm.factor_context({id("我们"), id("中国")}, id("是"), candidates, nullptr), IsEmpty());
+}
+
+TEST_F(JointLm, LowerProbabilityIsTheBigramBackOffWithoutPersonalEvidence) {
+  const std::uint32_t china = id("中国");
+  const double unigram = engine.zh_uni_prob(static_cast<std::int32_t>(china));
+  engine::ZhRowViewCache cache;
+  const auto bigram = engine.zh_probability_context_view_controlled(std::nullopt, id("是"), cache, nullptr);
+  const double expected = *bigram->probability_controlled(china, unigram, nullptr);
+
+  const ProofLm plain = model({"我们", "是"});
+  EXPECT_EQ(bits(*plain.factor_lower_probability(id("是"), china, nullptr)), bits(expected));
+  attach_personal_model();
+  const ProofLm personal = model({"我们", "是"});
+  EXPECT_EQ(bits(*personal.factor_lower_probability(id("是"), china, nullptr)), bits(expected));
+  // The trigram row of 我们 是 and the personal evidence change the transition.
+  EXPECT_NE(*personal.transition({id("我们"), id("是")}, china, false, nullptr), *static_base(expected));
+  EXPECT_EQ(*personal.factor_lower_probability(id("是"), 0x80000001u, nullptr), 0.0);
+}
+
+TEST_F(JointLm, CertifiedTransitionsRefuseUnknownWordsAndStopWhenCancelled) {
+  const ProofLm lm = model({"我们", "是"});
+  const std::uint32_t beyond = engine.assets().lexicon.word_count();
+  const std::vector<std::uint32_t> candidates = {id("中国"), beyond};
+  EXPECT_EQ(lm.transition({}, beyond, false, nullptr).error().message, proof_search::kWordId);
+  EXPECT_EQ(lm.transition({beyond, id("是")}, id("中国"), false, nullptr).error().message,
+            proof_search::kWordId);
+  EXPECT_EQ(lm.factor_lower_probability(beyond, id("中国"), nullptr).error().message, proof_search::kWordId);
+  EXPECT_EQ(lm.factor_context({}, beyond, candidates, nullptr).error().message, proof_search::kWordId);
+  EXPECT_EQ(lm.factor_recent(id("是"), candidates, nullptr).error().message, proof_search::kWordId);
+
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_EQ(lm.transition({}, id("中国"), true, &token).error().message, "cancelled");
+  EXPECT_EQ(lm.factor_lower_probability(std::nullopt, id("中国"), &token).error().message, "cancelled");
+  EXPECT_EQ(lm.factor_context({}, id("是"), candidates, &token).error().message, "cancelled");
+  EXPECT_EQ(lm.factor_recent(std::nullopt, candidates, &token).error().message, "cancelled");
 }
 
 }  // namespace
