@@ -4,18 +4,32 @@
 add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wpedantic)
 
+# Links the runtimes of `sanitizers` (a comma-separated list). GCC links them
+# as shared libraries; clang links them statically, and into executables only,
+# which leaves a shared library linked with --no-undefined (the OCR
+# libraries) without them. With clang every program and library therefore
+# uses the shared runtimes too, found at run time through the run path.
+macro(tolv_link_sanitizers sanitizers)
+  add_link_options(-fsanitize=${sanitizers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+      OUTPUT_VARIABLE TOLV_SANITIZER_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    add_link_options(-shared-libsan "LINKER:-rpath,${TOLV_SANITIZER_RUNTIME_DIR}")
+  endif()
+endmacro()
+
 # Properties every test gets. ThreadSanitizer is told which uninstrumented
 # libraries it must not report on, through ENVIRONMENT_MODIFICATION so that a
 # test's own ENVIRONMENT stays.
 set(TOLV_TEST_PROPERTIES "")
 if(TOLV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
+  tolv_link_sanitizers(thread)
   set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
 elseif(TOLV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  tolv_link_sanitizers(address,undefined)
 endif()
 
 # Registers a GoogleTest executable with CTest under a module label; further

@@ -2,9 +2,9 @@
 // bytes choose the layout, fuzzy pairs, abbreviations and typo mode; the
 // rest are the keys. Every graph must be well formed: edges sorted, inside
 // the nodes and listed under the node they leave, pieces inside the raw
-// keys, exact full-keyboard edges spelling their syllable; pruning must keep
-// a well-formed graph of exact edges only, and a cancelled build must give
-// nothing.
+// keys, exact full-keyboard edges over keys that spell their syllable;
+// pruning must keep a well-formed graph of exact edges only, and a cancelled
+// build must give nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,8 @@ void check_graph(const SylDag& dag, std::string_view raw) {
     FUZZ_REQUIRE(piece.text != nullptr && piece.raw_start <= piece.raw_end && piece.raw_end <= raw.size());
     if (edge.exact() && dag.layout == kLayoutFull && !dag.is_pending(edge.from) && !dag.is_pending(edge.to)) {
       const std::size_t from = dag.clean_at(edge.from);
-      FUZZ_REQUIRE(dag.keys.substr(from, dag.clean_at(edge.to) - from) == table().syllable(edge.sid));
+      const auto sids = table().ids_by_keys(dag.keys.substr(from, dag.clean_at(edge.to) - from), kLayoutFull);
+      FUZZ_REQUIRE(std::find(sids.begin(), sids.end(), edge.sid) != sids.end());
     }
   }
   for (const std::size_t position : dag.separators) FUZZ_REQUIRE(position <= dag.keys.size());

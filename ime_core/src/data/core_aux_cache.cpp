@@ -8,6 +8,9 @@
 namespace ime::core_aux {
 namespace {
 
+// The sections of text: keys and value texts.
+constexpr std::initializer_list<std::size_t> kTextSections = {0, 3, 5, 8, 11, 18, 20, 22, 25};
+
 using aux_cache::AuxMap;
 using aux_cache::Pair;
 
@@ -156,14 +159,14 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
       encoded[16],
       text_bytes(c.abbrev_texts),
   };
+  if (!aux_cache::texts_are_utf8(sections, kTextSections)) return false;
   return aux_cache::save_generic(path, kMagic, kVersion, fingerprint, sections);
 }
 
 aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint,
                           std::uint32_t word_count, std::uint32_t phrase_count, std::uint64_t bigram_contexts,
                           std::uint64_t trigram_contexts) {
-  auto map = aux_cache::open_generic(path, kMagic, kVersion, fingerprint, kSectionCount,
-                                     {0, 3, 5, 8, 11, 18, 20, 22, 25});
+  auto map = aux_cache::open_generic(path, kMagic, kVersion, fingerprint, kSectionCount, kTextSections);
   if (map && !check_structure(**map, word_count, phrase_count, bigram_contexts, trigram_contexts))
     return aux_cache::Refusal::kStructure;
   return map;

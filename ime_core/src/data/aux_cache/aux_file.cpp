@@ -92,6 +92,14 @@ bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::u
   return written;
 }
 
+bool texts_are_utf8(std::span<const std::span<const std::uint8_t>> sections,
+                    std::initializer_list<std::size_t> string_sections) {
+  for (const std::size_t s : string_sections) {
+    if (!utf8::is_valid({reinterpret_cast<const char*>(sections[s].data()), sections[s].size()})) return false;
+  }
+  return true;
+}
+
 OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                        std::uint64_t fingerprint, std::size_t n,
                        std::initializer_list<std::size_t> string_sections) {

@@ -51,6 +51,11 @@ using OpenedMap = Result<std::shared_ptr<const AuxMap>, Refusal>;
 bool save_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                   std::uint64_t fingerprint, std::span<const std::span<const std::uint8_t>> sections);
 
+// Whether each of `string_sections` is valid UTF-8, as `open_generic` wants
+// it: a writer skips a cache that would only be refused when read.
+bool texts_are_utf8(std::span<const std::span<const std::uint8_t>> sections,
+                    std::initializer_list<std::size_t> string_sections);
+
 // Maps the file and checks the header and the section table against the
 // expected kind and fingerprint; `string_sections` must be valid UTF-8. The
 // refusal names the first check that failed.

@@ -7,6 +7,8 @@
 namespace ime::aux_cache {
 namespace {
 
+constexpr std::initializer_list<std::size_t> kTextSections = {kCodes, kPrefixKeys, kAbbrevKeys, kAbbrevTexts};
+
 // Pairs of a keyed group with a value section: starts within the keys, value
 // starts within the values, both non-decreasing.
 bool check_group_pairs(const AuxMap& map, std::size_t pairs, std::uint64_t key_len,
@@ -82,12 +84,12 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Tr
       prefix_pairs,        prefix_ids,    text_bytes(c.abbrev_keys),
       abbrev_pairs,        abbrev_values, text_bytes(c.abbrev_texts)};
   sections.insert(sections.end(), c.prefix_index_blocks.begin(), c.prefix_index_blocks.end());
+  if (!texts_are_utf8(sections, kTextSections)) return false;
   return save_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, sections);
 }
 
 OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint, std::uint32_t word_count) {
-  auto map = open_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, kTranslitSections,
-                          {kCodes, kPrefixKeys, kAbbrevKeys, kAbbrevTexts});
+  auto map = open_generic(path, kTranslitMagic, kTranslitVersion, fingerprint, kTranslitSections, kTextSections);
   if (map && !check_structure(**map, word_count)) return Refusal::kStructure;
   return map;
 }

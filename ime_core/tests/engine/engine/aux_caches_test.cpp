@@ -314,6 +314,27 @@ TEST(CacheLanguages, OtherLanguagesWriteButNeverReadATransliterationCache) {
   EXPECT_TRUE(open_engine(folder.lexicon_path("latin"), 0).ok());
 }
 
+// Lexicons before version 5 are trusted and may hold texts that are not
+// UTF-8; a cache of their keys would be refused at every open and rewritten
+// after it, so none is written.
+TEST(CacheLanguages, NoCacheIsWrittenThatItsReaderWouldRefuse) {
+  for (const std::string lang : {"mvf", "bo"}) {
+    SCOPED_TRACE(lang);
+    LanguageFolder folder;
+    folder.lexicon(lang, {{"a", 1}, {"b\xE1\xA0", 2}}, {{"\xA0\xE1 b", 1}});
+    folder.write(lang + "_translit.tsv", "a\tx\n");
+    const auto first = open_engine(folder.lexicon_path(lang), kOpenWriteCaches);
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_FALSE(first->core_cache.written);
+    EXPECT_FALSE(std::filesystem::exists(folder.path(lang + "_core.aux")));
+    const auto second = open_engine(folder.lexicon_path(lang), kOpenWriteCaches);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->core_cache.refusal, Refusal::kMissing);
+    // Only these two languages read the transliteration cache back.
+    if (lang == "mvf") EXPECT_TRUE(second->translit_cache.installed);
+  }
+}
+
 TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
   LanguageFolder folder;
   std::vector<WordValue> words = {{"中", 9}, {"中国", 8}, {"种", 3}, {"国", 5}, {"西安", 2}, {"先", 4}};
