@@ -90,6 +90,14 @@ struct ZhPrefixQuery {
   zh_lattice::SharedPieces pieces;
 };
 
+// A query as the user may have meant to type it, and how unlikely that is:
+// the lower the cost, the more plausible.
+struct FuzzyPrefix {
+  std::string text;
+  double cost = 0.0;
+  friend bool operator==(const FuzzyPrefix&, const FuzzyPrefix&) = default;
+};
+
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
 
@@ -393,6 +401,29 @@ class Engine {
   // depends on the map's order.
   static double zh_probability_mass(const std::unordered_map<std::string, double>& scores);
 
+  // Next-word scores of the static language model after the context tokens
+  // (oldest first, "<s>" the sentence start), from the lexicon's bigram and
+  // trigram rows; never a score of 0.
+  std::unordered_map<std::string, double> model_scores_base(std::span<const std::string> tokens) const;
+  // The base scores, raised by the words that follow numbers after a numeric
+  // last token (`numAssoc`); when still empty (`morph`), the scores of an
+  // unknown last word's stem, or else its stem's successors.
+  std::unordered_map<std::string, double> model_scores(std::span<const std::string> tokens) const;
+
+  // Misspelt and mistyped alternatives of a query of two or more characters
+  // (with the `fuzzy` switch on): the language's confused letters, and with
+  // `edit` the key map's neighbours, doubled, dropped and swapped letters;
+  // omitted letters and hamza for Uyghur and Kazakh, a final sa for Tibetan,
+  // the vowel separator and Latin spellings for traditional Mongolian. With
+  // `edit`, most rules drop variants that break vowel harmony unless the query
+  // breaks it. Cheapest first within each part: up to 8 substitutions and
+  // insertions (32 for a language with confused letters, 64 `wide`), up to 64
+  // omitted Latin vowels, then every deletion and swap; never the query.
+  std::vector<FuzzyPrefix> fuzzy_prefixes_budget(std::string_view query, bool wide) const;
+  std::vector<FuzzyPrefix> debug_fuzzy_prefixes(std::string_view query) const {
+    return fuzzy_prefixes_budget(query, false);
+  }
+
   // The Chinese words of the user in effect: the attached model's, else the
   // runtime's.
   const user_model::ZhUserWords& zh_user_words() const;
@@ -459,6 +490,10 @@ class Engine {
   static constexpr std::uint32_t kRecallMask = 0x3ff;
   static constexpr std::uint32_t kRecallFuzzy = 0x1;
   static constexpr std::uint32_t kRecallEdit = 0x2;
+  static constexpr std::uint32_t kRecallMorph = 0x4;
+  static constexpr std::uint32_t kRecallTranslitFuzzy = 0x10;
+  static constexpr std::uint32_t kRecallTranslitOmit = 0x40;
+  static constexpr std::uint32_t kRecallNumAssoc = 0x100;
 
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
