@@ -98,6 +98,25 @@ struct FuzzyPrefix {
   friend bool operator==(const FuzzyPrefix&, const FuzzyPrefix&) = default;
 };
 
+// A written traditional Mongolian suffix and its lexicon count (0 when the
+// lexicon lacks it).
+struct MvfSuffix {
+  std::string text;
+  double frequency = 0.0;
+  friend bool operator==(const MvfSuffix&, const MvfSuffix&) = default;
+};
+
+// Sizes of two flat indexes, for diagnostics: the keys (8-byte offsets) and
+// values (12-byte arcs) of the abbreviation index, and the keys (8-byte
+// offsets) and word ids (4-byte values) of the transliteration code prefixes.
+struct IndexStats {
+  std::uint64_t abbrev_offsets = 0;
+  std::uint64_t abbrev_arcs = 0;
+  std::uint64_t translit_offsets = 0;
+  std::uint64_t translit_values = 0;
+  friend bool operator==(const IndexStats&, const IndexStats&) = default;
+};
+
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
 
@@ -409,6 +428,26 @@ class Engine {
   // last token (`numAssoc`); when still empty (`morph`), the scores of an
   // unknown last word's stem, or else its stem's successors.
   std::unordered_map<std::string, double> model_scores(std::span<const std::string> tokens) const;
+
+  // Whether the engine's block list names the word, as a word or in a blocked
+  // association, or the attached model's names its key.
+  bool zh_word_blocked(std::string_view word) const;
+  // The rest of every lexicon word that begins with the last context words
+  // (up to 8 characters of them, whole tokens), with its best share among
+  // the words that begin so; block-list texts and the texts blocked after the
+  // last token are left out.
+  std::unordered_map<std::string, double> zh_word_continuations(std::span<const std::string> tokens) const;
+  // Lexicon words that begin with the prefix: from 5 characters on the first
+  // 400 in id order, below that the flat prefix index's list for the exact
+  // prefix.
+  std::vector<std::uint32_t> prefix_bucket(std::string_view prefix) const;
+  std::vector<std::string> debug_prefix_bucket(std::string_view prefix) const;
+  // A phrase's tokens as stored, cut at every space.
+  std::vector<std::string> phrase_toks(std::uint32_t phrase) const;
+  // Every written traditional Mongolian suffix, the most frequent first (then
+  // in byte order); empty for any other language.
+  std::vector<MvfSuffix> all_mvf_suffixes() const;
+  IndexStats debug_index_stats() const;
 
   // Misspelt and mistyped alternatives of a query of two or more characters
   // (with the `fuzzy` switch on): the language's confused letters, and with
