@@ -12,6 +12,7 @@
 #include "command.h"
 #include "engine/engine/open_engine.h"
 #include "language_path.h"
+#include "number_text.h"
 
 namespace imetool {
 namespace {
@@ -101,12 +102,6 @@ void print_indexes(const EngineAssets& a) {
             << "phrase_idx: " << a.indexes.phrase_idx.size() << " keys\n"
             << "abbrev_map: " << a.indexes.abbrev_map.size() << " keys, "
             << a.indexes.abbrev_map.value_count() << " values\n";
-}
-
-std::string shortest(double value) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
 }
 
 void print_words(const EngineAssets& a, const std::vector<std::uint32_t>& ids) {

@@ -90,6 +90,33 @@ struct ZhPrefixQuery {
   zh_lattice::SharedPieces pieces;
 };
 
+// A query as the user may have meant to type it, and how unlikely that is:
+// the lower the cost, the more plausible.
+struct FuzzyPrefix {
+  std::string text;
+  double cost = 0.0;
+  friend bool operator==(const FuzzyPrefix&, const FuzzyPrefix&) = default;
+};
+
+// A written traditional Mongolian suffix and its lexicon count (0 when the
+// lexicon lacks it).
+struct MvfSuffix {
+  std::string text;
+  double frequency = 0.0;
+  friend bool operator==(const MvfSuffix&, const MvfSuffix&) = default;
+};
+
+// Sizes of two flat indexes, for diagnostics: the keys (8-byte offsets) and
+// values (12-byte arcs) of the abbreviation index, and the keys (8-byte
+// offsets) and word ids (4-byte values) of the transliteration code prefixes.
+struct IndexStats {
+  std::uint64_t abbrev_offsets = 0;
+  std::uint64_t abbrev_arcs = 0;
+  std::uint64_t translit_offsets = 0;
+  std::uint64_t translit_values = 0;
+  friend bool operator==(const IndexStats&, const IndexStats&) = default;
+};
+
 inline constexpr std::string_view kAssetsShared =
     "engine assets are shared; finish asset loading before sharing";
 
@@ -393,6 +420,49 @@ class Engine {
   // depends on the map's order.
   static double zh_probability_mass(const std::unordered_map<std::string, double>& scores);
 
+  // Next-word scores of the static language model after the context tokens
+  // (oldest first, "<s>" the sentence start), from the lexicon's bigram and
+  // trigram rows; never a score of 0.
+  std::unordered_map<std::string, double> model_scores_base(std::span<const std::string> tokens) const;
+  // The base scores, raised by the words that follow numbers after a numeric
+  // last token (`numAssoc`); when still empty (`morph`), the scores of an
+  // unknown last word's stem, or else its stem's successors.
+  std::unordered_map<std::string, double> model_scores(std::span<const std::string> tokens) const;
+
+  // Whether the engine's block list names the word, as a word or in a blocked
+  // association, or the attached model's names its key.
+  bool zh_word_blocked(std::string_view word) const;
+  // The rest of every lexicon word that begins with the last context words
+  // (up to 8 characters of them, whole tokens), with its best share among
+  // the words that begin so; block-list texts and the texts blocked after the
+  // last token are left out.
+  std::unordered_map<std::string, double> zh_word_continuations(std::span<const std::string> tokens) const;
+  // Lexicon words that begin with the prefix: from 5 characters on the first
+  // 400 in id order, below that the flat prefix index's list for the exact
+  // prefix.
+  std::vector<std::uint32_t> prefix_bucket(std::string_view prefix) const;
+  std::vector<std::string> debug_prefix_bucket(std::string_view prefix) const;
+  // A phrase's tokens as stored, cut at every space.
+  std::vector<std::string> phrase_toks(std::uint32_t phrase) const;
+  // Every written traditional Mongolian suffix, the most frequent first (then
+  // in byte order); empty for any other language.
+  std::vector<MvfSuffix> all_mvf_suffixes() const;
+  IndexStats debug_index_stats() const;
+
+  // Misspelt and mistyped alternatives of a query of two or more characters
+  // (with the `fuzzy` switch on): the language's confused letters, and with
+  // `edit` the key map's neighbours, doubled, dropped and swapped letters;
+  // omitted letters and hamza for Uyghur and Kazakh, a final sa for Tibetan,
+  // the vowel separator and Latin spellings for traditional Mongolian. With
+  // `edit`, most rules drop variants that break vowel harmony unless the query
+  // breaks it. Cheapest first within each part: up to 8 substitutions and
+  // insertions (32 for a language with confused letters, 64 `wide`), up to 64
+  // omitted Latin vowels, then every deletion and swap; never the query.
+  std::vector<FuzzyPrefix> fuzzy_prefixes_budget(std::string_view query, bool wide) const;
+  std::vector<FuzzyPrefix> debug_fuzzy_prefixes(std::string_view query) const {
+    return fuzzy_prefixes_budget(query, false);
+  }
+
   // The Chinese words of the user in effect: the attached model's, else the
   // runtime's.
   const user_model::ZhUserWords& zh_user_words() const;
@@ -459,6 +529,10 @@ class Engine {
   static constexpr std::uint32_t kRecallMask = 0x3ff;
   static constexpr std::uint32_t kRecallFuzzy = 0x1;
   static constexpr std::uint32_t kRecallEdit = 0x2;
+  static constexpr std::uint32_t kRecallMorph = 0x4;
+  static constexpr std::uint32_t kRecallTranslitFuzzy = 0x10;
+  static constexpr std::uint32_t kRecallTranslitOmit = 0x40;
+  static constexpr std::uint32_t kRecallNumAssoc = 0x100;
 
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();

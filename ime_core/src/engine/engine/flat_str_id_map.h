@@ -30,13 +30,13 @@ class FlatStrIdMap {
   std::string_view key_at(std::size_t i) const { return keys_.key_at(i); }
   // A copy of the key's values; present (possibly empty) only for a stored key.
   std::optional<std::vector<std::uint32_t>> get(std::string_view key) const;
+  // The number of values of all keys.
+  std::uint64_t value_count() const;
   bool is_mapped() const { return keys_.is_mapped(); }
   // The owned arrays as the cache stores them; none in the mapped form.
   std::optional<aux_cache::KeyedU32Group> owned_group() const;
 
  private:
-  std::uint64_t value_count() const;
-
   KeyIndex keys_;
   std::size_t first_section_ = 0;
   std::vector<std::uint32_t> values_;
