@@ -64,28 +64,27 @@ std::optional<Decimal38> Decimal38::parse(std::string_view text) {
 }
 
 Decimal38 Decimal38::normalized(mpz_class mantissa, long exponent) {
-  const std::size_t digits = digitCount(mantissa);
-  if (digits > static_cast<std::size_t>(kDigits)) {
-    const unsigned long drop = digits - kDigits;
-    mantissa = dropDigits(mantissa, drop);
-    exponent += static_cast<long>(drop);
+  if (mantissa == 0) return Decimal38();
+  // Digits beyond 38 and digits below the smallest exponent (gradual
+  // underflow) go in one rounding, so no result is rounded twice.
+  const long excess = static_cast<long>(digitCount(mantissa)) - kDigits;
+  const long drop = std::max({excess, kMinExponent - exponent, 0L});
+  if (drop > 0) {
+    mantissa = dropDigits(mantissa, static_cast<unsigned long>(drop));
+    exponent += drop;
     // A carry (99…9 rounding up) can make 39 digits once more.
     if (digitCount(mantissa) > static_cast<std::size_t>(kDigits)) {
       mantissa = dropDigits(mantissa, 1);
       exponent += 1;
     }
   }
-  if (mantissa == 0) return Decimal38();
-  // Trailing zeros give the exponent room without changing the value.
-  while (exponent < kMinExponent && mantissa % 10 == 0) {
-    mantissa /= 10;
-    ++exponent;
-  }
+  // Not a single digit fits above the smallest exponent.
+  if (mantissa == 0) return notANumber();
   while (exponent > kMaxExponent && digitCount(mantissa) < static_cast<std::size_t>(kDigits)) {
     mantissa *= 10;
     --exponent;
   }
-  if (exponent > kMaxExponent || exponent < kMinExponent) return notANumber();
+  if (exponent > kMaxExponent) return notANumber();
   Decimal38 result;
   result.mantissa_ = std::move(mantissa);
   result.exponent_ = static_cast<int>(exponent);

@@ -11,8 +11,10 @@ namespace tolv::core {
 
 // A decimal number of at most 38 significant digits times 10^exponent, the
 // exponent within -128...127. Every operation rounds its exact result to 38
-// digits, halves away from zero; a result that cannot be brought into the
-// exponent range is not-a-number, which every later operation keeps.
+// digits, halves away from zero; a result too small for that keeps the digits
+// at and above 10^-128 (gradual underflow). A result with no such digit left,
+// or too large for the range, is not-a-number, which every later operation
+// keeps.
 class Decimal38 {
  public:
   static constexpr int kDigits = 38;

@@ -6,39 +6,48 @@
 namespace ime::utf8 {
 namespace {
 
-// Length of the well-formed sequence at `i` and its code point; length 0 when
-// the bytes there are not well-formed.
+// Length of the sequence at `i`, with its code point in `cp`. An ill-formed
+// sequence is its maximal subpart (the longest start of a well-formed
+// sequence there, or one byte) and decodes as kReplacement: Unicode's
+// practice, so a cut-off character gives one replacement, not one per byte.
 std::size_t decode_at(std::string_view s, std::size_t i, char32_t& cp) {
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   const std::uint8_t b0 = byte(i);
+  cp = kReplacement;
   if (b0 < 0x80) {
     cp = b0;
     return 1;
   }
   std::size_t len;
-  char32_t min;
+  char32_t value;
+  // The second byte's range narrows after E0, ED, F0 and F4, which rules out
+  // overlong forms, surrogates and values above U+10FFFF.
+  std::uint8_t second_low = 0x80;
+  std::uint8_t second_high = 0xBF;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     len = 2;
-    cp = b0 & 0x1F;
-    min = 0x80;
+    value = b0 & 0x1F;
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     len = 3;
-    cp = b0 & 0x0F;
-    min = 0x800;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) second_low = 0xA0;
+    if (b0 == 0xED) second_high = 0x9F;
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     len = 4;
-    cp = b0 & 0x07;
-    min = 0x10000;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) second_low = 0x90;
+    if (b0 == 0xF4) second_high = 0x8F;
   } else {
-    return 0;
+    return 1;
   }
-  if (s.size() - i < len) return 0;
   for (std::size_t k = 1; k < len; ++k) {
+    if (i + k >= s.size()) return k;
     const std::uint8_t b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
+    const bool fits = k == 1 ? b >= second_low && b <= second_high : (b & 0xC0) == 0x80;
+    if (!fits) return k;
+    value = (value << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  cp = value;
   return len;
 }
 
@@ -84,12 +93,7 @@ bool is_valid(std::string_view bytes) {
 
 char32_t next(std::string_view bytes, std::size_t& byte_offset) {
   char32_t cp;
-  const std::size_t len = decode_at(bytes, byte_offset, cp);
-  if (len == 0) {
-    ++byte_offset;
-    return kReplacement;
-  }
-  byte_offset += len;
+  byte_offset += decode_at(bytes, byte_offset, cp);
   return cp;
 }
 

@@ -14,8 +14,10 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 bool is_valid(std::string_view bytes);
 
 // Decodes the code point that starts at `byte_offset` and advances the offset
-// past it. A byte sequence that is not well-formed decodes as kReplacement and
-// advances by one byte, so every input is consumed.
+// past it. A byte sequence that is not well-formed decodes as one
+// kReplacement for its maximal subpart (the longest start of a well-formed
+// sequence, or one byte: E4 B8 is one replacement, C0 AF two), so every input
+// is consumed.
 char32_t next(std::string_view bytes, std::size_t& byte_offset);
 
 // Every code point of the text, decoded as `next` does.

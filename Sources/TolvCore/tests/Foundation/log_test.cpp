@@ -235,5 +235,38 @@ TEST(LogRedaction, MasksCredentialsAndPhoneNumbersOnly) {
   }
 }
 
+TEST(LogRedaction, MasksAWholeSecretWhateverItsShape) {
+  struct Case {
+    const char* text;
+    const char* redacted;
+  };
+  const Case cases[] = {
+      {R"({"password":"correct horse battery staple"})", R"({"password":"<redacted>"})"},
+      {"password = 'hunter 2'", "password = '<redacted>'"},
+      {R"({"token":"a\"b c","n":1})", R"({"token":"<redacted>","n":1})"},
+      {"secret=\"never closed", "secret=\"<redacted>"},
+      {"Authorization: Token abc123", "Authorization: Token <redacted>"},
+      {"authorization=abc123&next=1", "authorization=<redacted>&next=1"},
+      {"Authorization: AWS4-HMAC-SHA256 Credential=AK/1, Signature=fe5f", "Authorization: AWS4-HMAC-SHA256 <redacted>"},
+      {"Authorization: Basic dXNlcjpwYXNz== sent", "Authorization: Basic <redacted> sent"},
+      {R"(Authorization: Digest username="x", response="6629fae4")", "Authorization: Digest <redacted>"},
+      {R"({"Authorization":"Token abc123"})", R"({"Authorization":"<redacted>"})"},
+      {"api_key=sk-abc123", "api_key=<redacted>"},
+      {"X-ApiKey: abc123", "X-ApiKey: <redacted>"},
+      {"secret_key: abc123", "secret_key: <redacted>"},
+      {"access_token=abc&refresh_token=def", "access_token=<redacted>&refresh_token=<redacted>"},
+      {"bearer: abc123", "bearer: <redacted>"},
+      {"monkey=3 keys=4", "monkey=3 keys=4"},
+      {"call 138  1234  5678 now", "call <redacted> now"},
+      {"\uFF11\uFF13\uFF18\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18", "<redacted>"},
+      {"\uFF0B\uFF18\uFF16 138\u30001234\u30005678", "<redacted>"},
+      {"\uFF11\uFF13\uFF18 is short", "\uFF11\uFF13\uFF18 is short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(redactLogText(c.text), c.redacted);
+  }
+}
+
 }  // namespace
 }  // namespace tolv::core

@@ -7,25 +7,30 @@ and compares the texts that the calculator program prints."""
 import random
 import subprocess
 import sys
-from decimal import Decimal, Context, ROUND_HALF_UP, localcontext
+from decimal import (Decimal, Context, DivisionByZero, InvalidOperation, Overflow, ROUND_HALF_UP, Underflow,
+                     localcontext)
 
-CTX = Context(prec=38, rounding=ROUND_HALF_UP, Emax=10**6, Emin=-10**6)
-MIN_EXP, MAX_EXP = -128, 127
+# The calculator's numbers: 38 digits times 10^e with e in -128...127. In
+# decimal's terms the smallest exponent of a digit (Etiny) is -128 and the
+# largest adjusted exponent 127 + 37; results below the normal range keep the
+# digits that fit, rounded once (gradual underflow).
+CTX = Context(prec=38, rounding=ROUND_HALF_UP, Emin=-128 + 37, Emax=127 + 37,
+              traps=[DivisionByZero, InvalidOperation, Overflow])
 
 
 class Refused(Exception):
     pass
 
 
-def in_range(value):
-    """The value as the calculator holds it: 38 digits, exponent -128...127."""
-    if value.is_zero():
-        return Decimal(0)
-    value = CTX.plus(value)
-    sign, digits, exp = value.normalize(CTX).as_tuple()
-    if exp < MIN_EXP:
+def in_range(compute):
+    """The result of `compute` in CTX; refused when it leaves the range or
+    when rounding left no digit of a non-zero result."""
+    CTX.clear_flags()
+    try:
+        value = compute()
+    except Overflow:
         raise Refused()
-    if exp > MAX_EXP and exp - (38 - len(digits)) > MAX_EXP:
+    if value.is_zero() and CTX.flags[Underflow]:
         raise Refused()
     return value
 
@@ -56,7 +61,7 @@ class Reference:
         v = self.term()
         while (op := self.take('+−-')):
             r = self.term()
-            v = in_range(CTX.add(v, r) if op == '+' else CTX.subtract(v, r))
+            v = in_range(lambda: CTX.add(v, r) if op == '+' else CTX.subtract(v, r))
         return v
 
     def term(self):
@@ -64,11 +69,11 @@ class Reference:
         while (op := self.take('×*÷/')):
             r = self.unary()
             if op in '×*':
-                v = in_range(CTX.multiply(v, r))
+                v = in_range(lambda: CTX.multiply(v, r))
             else:
                 if r.is_zero():
                     raise Refused()
-                v = in_range(CTX.divide(v, r))
+                v = in_range(lambda: CTX.divide(v, r))
         return v
 
     def unary(self):
@@ -89,7 +94,7 @@ class Reference:
         else:
             v = self.number()
         while self.take('%'):
-            v = in_range(CTX.divide(v, Decimal(100)))
+            v = in_range(lambda: CTX.divide(v, Decimal(100)))
         return v
 
     def number(self):
@@ -99,7 +104,7 @@ class Reference:
         text = self.s[start:self.i]
         if not text or text.endswith('.') or text.count('.') > 1:
             raise Refused()
-        v = in_range(Decimal(text))
+        v = in_range(lambda: CTX.plus(Decimal(text)))
         if self.i < len(self.s) and self.s[self.i] in 'eE':
             self.i += 1
             negative = False
@@ -113,8 +118,8 @@ class Reference:
                 raise Refused()
             power = Decimal(1)
             for _ in range(int(self.s[start:self.i])):
-                power = in_range(CTX.multiply(power, Decimal(10)) if not negative else CTX.divide(power, Decimal(10)))
-            v = in_range(CTX.multiply(v, power))
+                power = in_range(lambda: CTX.multiply(power, Decimal(10)) if not negative else CTX.divide(power, Decimal(10)))
+            v = in_range(lambda: CTX.multiply(v, power))
         return v
 
 
@@ -179,10 +184,21 @@ def random_expression(rng, depth=0):
     return text
 
 
+def random_tiny_expression(rng):
+    """A quotient at the bottom of the exponent range, where results keep
+    only the digits that fit or have none left."""
+    digits = str(rng.randint(1, 10**rng.randint(1, 40)))
+    divisor = str(rng.randint(1, 10**rng.randint(1, 12)))
+    if rng.random() < 0.5:
+        return '1/' + digits + 'e' + str(rng.randint(90, 127))
+    return digits + 'e-' + str(rng.randint(90, 127)) + rng.choice(['/', '÷']) + divisor + rng.choice(['', '%'])
+
+
 def main():
     program = sys.argv[1]
     rng = random.Random(20260305)
     expressions = [random_expression(rng) for _ in range(1500)]
+    expressions += [random_tiny_expression(rng) for _ in range(500)]
     expressions = [e for e in expressions if len(e) <= 256]
     run = subprocess.run([program], input='\n'.join(expressions) + '\n', capture_output=True, text=True, check=True)
     got = run.stdout.splitlines()

@@ -79,6 +79,32 @@ TEST(Calculator, EvaluatesTheTable) {
   }
 }
 
+TEST(Calculator, ResultsBelowTheExponentRangeKeepTheDigitsThatFit) {
+  struct Case {
+    const char* input;
+    Calculator::Result expected;
+  };
+  const Case cases[] = {
+      {"1/9e120", value("1.1111111E-121")},
+      {"1/3e127", value("3E-128")},
+      {"-1/3e127", value("-3E-128")},
+      {"2/3e127", value("7E-128")},
+      {"1e-127/10", value("1E-128")},
+      {"1e-127/20", value("1E-128")},
+      {"1.5e-127/10", value("2E-128")},
+      {"1e-127/10*10", value("1E-127")},
+      {"(1e-127/10)%", error},
+      {"1e-127/30", error},
+      {"1e-100*1e-100", error},
+      {"0.04e-127", error},
+      {"0.05e-127", value("1E-128")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(Calculator::eval(c.input, true), c.expected);
+  }
+}
+
 TEST(Calculator, StrictModeAcceptsAtMost256Characters) {
   const std::string ones256 = "1" + std::string(127, ' ') + "+" + std::string(126, ' ') + "1";
   ASSERT_EQ(ones256.size(), 256u);

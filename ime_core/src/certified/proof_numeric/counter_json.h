@@ -1,22 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/nanoseconds.h"
+#include "base/saturating_add.h"
 
 namespace ime::proof_numeric {
 
-// counter += amount, stopping at the largest unsigned 64-bit value: the
-// certified code's statistics saturate instead of wrapping.
-inline void saturating_add(std::uint64_t& counter, std::uint64_t amount = 1) {
-  counter = amount > std::numeric_limits<std::uint64_t>::max() - counter
-                ? std::numeric_limits<std::uint64_t>::max()
-                : counter + amount;
-}
+// The certified code's statistics saturate instead of wrapping.
+using ime::saturating_add;
 
 // One JSON object of statistics, members in the order they are added,
 // written without white space. Keys are fixed ASCII names and need no

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/saturating_add.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -104,7 +105,7 @@ LoadCount SideTables::load_num_bigram(const std::filesystem::path& path, const f
   });
   if (!count.read) return count;
   std::uint64_t total = 0;
-  for (const auto& [word, value] : num_bigram) total += value;
+  for (const auto& [word, value] : num_bigram) saturating_add(total, value);
   num_bigram_total = total == 0 ? 1 : total;
   return count;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/saturating_add.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -44,7 +45,7 @@ LoadCount SuffixTables::load_suffix_table(const std::filesystem::path& path) {
   });
   if (!count.read) return count;
   std::uint64_t total = 0;
-  for (const SuffixEntry& entry : suffix_entries) total += entry.count;
+  for (const SuffixEntry& entry : suffix_entries) saturating_add(total, entry.count);
   suffix_total = total == 0 ? 1 : total;
   std::stable_sort(suffix_entries.begin(), suffix_entries.end(), by_count_then_text);
 

@@ -26,7 +26,7 @@ TEST(JsonText, EscapesOnlyQuotesBackslashesAndControlCharacters) {
       {"astral scalar", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
       {"stray byte becomes U+FFFD", "a\xFF", "\"a\xEF\xBF\xBD\""},
       {"encoded surrogate becomes U+FFFD", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-      {"truncated sequence", "\xE4\xB8", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"truncated sequence is one U+FFFD", "\xE4\xB8", "\"\xEF\xBF\xBD\""},
       {"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const Case& c : cases) {

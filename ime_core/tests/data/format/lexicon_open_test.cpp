@@ -93,6 +93,16 @@ TEST(LexiconOpen, OpensValidFilesOfEveryVersionWithAndWithoutVerify) {
   }
 }
 
+TEST(LexiconOpen, LanguageCodeGivesOneReplacementPerInvalidSequence) {
+  LexiconSource source = count_source(3);
+  source.lang = "mn\xE4\xB8-\xFF";
+  const testing::TempDir dir;
+  testing::write_bytes(dir / "x.imlx", written(source));
+  auto lex = Lexicon::open_with(dir / "x.imlx", true);
+  ASSERT_TRUE(lex.ok()) << lex.error().message();
+  EXPECT_EQ(lex->lang(), "mn\uFFFD-\uFFFD");
+}
+
 // The smallest version-3 file: all counts 0, one entry in each offset table.
 Bytes empty_v3() {
   Bytes bytes(120, 0);

@@ -39,6 +39,7 @@ TEST(PackFixedText, TakesTheBytesBeforeTheFirstNulAndReplacesBadUtf8) {
   const std::string full(32, 'v');
   EXPECT_EQ(read_fixed_str(bytes_of(full)), full);
   EXPECT_EQ(read_fixed_str(bytes_of("a\xFF" "b")), "a\uFFFDb");
+  EXPECT_EQ(read_fixed_str(bytes_of("a\xE4\xB8" "b")), "a\uFFFDb") << "a cut-off sequence is one replacement";
 
   tolv::tools::ImpSource source;
   source.lang = std::string(16, 'l');

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
 #include "mongolian/gb2010/gb2010.h"
@@ -98,6 +100,14 @@ TEST(NumBigram, TakesLexiconWordsAndSumsCounts) {
   EXPECT_EQ(load->skipped, 2u);
   EXPECT_EQ(engine.assets().side.num_bigram.size(), 3u);
   EXPECT_EQ(engine.assets().side.num_bigram_total, 9u);
+}
+
+TEST(NumBigram, TotalSaturatesInsteadOfWrappingBelowACount) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("latin", {{"a", 1}, {"b", 1}});
+  ASSERT_TRUE(engine.load_num_bigram(folder.write("n.tsv", "a\t5\nb\t18446744073709551615\n")).ok());
+  EXPECT_EQ(engine.assets().side.num_bigram.size(), 2u);
+  EXPECT_EQ(engine.assets().side.num_bigram_total, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(TableFiles, CrLfAndLfGiveTheSameTablesAndAFinalCrStays) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
 
@@ -63,6 +65,14 @@ TEST(SuffixTable, EmptyFileGivesTotalOneAndMissingFileChangesNothing) {
   EXPECT_TRUE(load->read);
   EXPECT_EQ(engine.assets().suffixes.suffix_total, 1u);
   EXPECT_TRUE(engine.assets().suffixes.suffix_map.empty());
+}
+
+TEST(SuffixTable, TotalSaturatesInsteadOfWrappingBelowACount) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mvf", {{"a", 1}});
+  ASSERT_TRUE(engine.load_suffix_table(folder.write("t.tsv", "xa\t\tback\t\t5\nyb\t\tfront\t\t18446744073709551615\n")).ok());
+  EXPECT_EQ(engine.assets().suffixes.suffix_entries.size(), 2u);
+  EXPECT_EQ(engine.assets().suffixes.suffix_total, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(SuffixCodes, NeedSuffixTableAndTransliterationAndBucketFirst64Pairs) {
