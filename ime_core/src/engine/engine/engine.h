@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ordered_chunks/ordered_chunks.h"
 #include "base/query_token.h"
 #include "base/result.h"
 #include "certified/proof_source_bounds/source_bounds.h"
@@ -115,6 +116,14 @@ struct IndexStats {
   std::uint64_t translit_offsets = 0;
   std::uint64_t translit_values = 0;
   friend bool operator==(const IndexStats&, const IndexStats&) = default;
+};
+
+// The words a Chinese word search found over a syllable graph: every kept
+// arc, sorted by (start, end, id), and every arc of a span that starts at
+// node 0 before the per-span cut, in no particular order.
+struct ZhWordSearch {
+  std::vector<zh_lattice::WordArc> all;
+  std::vector<zh_lattice::WordArc> from_start;
 };
 
 inline constexpr std::string_view kAssetsShared =
@@ -483,6 +492,14 @@ class Engine {
   Result<void, QueryCancelled> zh_collect_prefix_words_controlled(const ZhPrefixQuery& query,
                                                                   zh_lattice::SpanTable& target,
                                                                   const ImeQueryToken* token) const;
+
+  // Finds every lexicon and user word that a stretch of the graph may stand
+  // for, completed words over the open tail included. On the keypad layout
+  // with 12 or more start nodes the starts are split over `workers` threads;
+  // the result is the same for any count. Needs Chinese assets.
+  Result<ZhWordSearch, QueryCancelled> zh_search_words_controlled(
+      const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token,
+      unsigned workers = ordered_chunks::workers()) const;
 
   // Overlays. A view changes its set only after making it private: a set that
   // other views share is copied first (the spelling lists stay shared), so

@@ -1,0 +1,475 @@
+// The Chinese word search: every lexicon and user word that a stretch of a
+// syllable graph may stand for, found by a best-first walk per start node.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/total_order.h"
+#include "engine/engine/engine.h"
+#include "text/utf8.h"
+
+namespace ime::engine {
+namespace {
+
+using lexical_prefix_index::Cursor;
+using lexical_prefix_index::EntryRange;
+using lexical_prefix_index::SidMask;
+using zh_composition::InputPiece;
+using zh_lattice::PathFlags;
+using zh_lattice::SharedCode;
+using zh_lattice::SharedPieces;
+using zh_lattice::SpanEntry;
+using zh_lattice::SpanGroup;
+using zh_lattice::SpanTable;
+using zh_lattice::WordArc;
+
+// The walk of one start ends after this many distinct states; a state with
+// more syllables than kExpandedSyllables is not expanded, so exact words
+// have at most 8 syllables.
+constexpr std::size_t kStatesPerStart = 8192;
+constexpr std::size_t kExpandedSyllables = 7;
+// Continuation masks pay off only at busy nodes.
+constexpr std::size_t kMaskThreshold = 5;
+
+constexpr double kFuzzyPenalty = -1.05;
+constexpr double kAbbreviatedPenalty = -3.5;
+constexpr double kCorrectedPenalty = -4.5;
+constexpr double kSwapPenalty = -4.5;
+// Per completed word and per code byte a completion adds; a single key is
+// almost always an unfinished syllable, so it is charged less.
+constexpr double kCompletionPenalty = -2.0;
+constexpr double kOneKeyCompletionPenalty = -0.7;
+
+// Arcs ranked below the cut of their span stay only as secondary arcs, and
+// single characters among them only when they are not rare.
+constexpr std::size_t kSpanGroupCut = 12;
+constexpr double kSingleCharacterShare = 1e-6;
+constexpr double kShareFloor = 1e-12;
+
+constexpr std::size_t kParallelStarts = 12;
+
+// One state of the walk: a path of syllables from the start node.
+struct Prefix {
+  std::string code;  // spellings joined by apostrophes
+  Cursor cursor;     // where the code stands in the lexical prefix index
+  SharedPieces pieces;
+  std::uint16_t node = 0;
+  zh_lattice::SyllableBounds bounds{};
+  double score = 0;  // the edge penalties so far
+  double priority = 0;
+  std::size_t count = 0;  // syllables taken
+  EntryRange range;       // codes that continue the code past an apostrophe
+  PathFlags flags;
+  std::uint8_t match_class = 0;
+};
+
+// Heap order, greatest on top: higher priority, then the later node, then
+// the smaller code.
+bool lower_priority(const Prefix& a, const Prefix& b) {
+  if (const auto order = total_order(a.priority, b.priority); order != 0) return order < 0;
+  if (a.node != b.node) return a.node < b.node;
+  return a.code > b.code;
+}
+
+std::string visited_key(const Prefix& state) {
+  std::string key = state.code;
+  key.push_back('\0');
+  key.push_back(static_cast<char>(state.node >> 8));
+  key.push_back(static_cast<char>(state.node & 0xff));
+  key.push_back(static_cast<char>((state.flags.swapped ? 1 : 0) | (state.flags.cross_left ? 2 : 0) |
+                                  (state.match_class << 2)));
+  return key;
+}
+
+void add_sid(SidMask& mask, pinyin::Sid sid) {
+  if (sid >= lexical_prefix_index::kMaxSyllables) fatal("syllable id beyond the mask");
+  mask[sid / 64] |= std::uint64_t{1} << (sid % 64);
+}
+
+bool has_sid(const SidMask& mask, pinyin::Sid sid) {
+  if (sid >= lexical_prefix_index::kMaxSyllables) fatal("syllable id beyond the mask");
+  return (mask[sid / 64] >> (sid % 64) & 1) != 0;
+}
+
+// Every key of the edge was typed as an explicit letter.
+bool explicit_edge(const pinyin::SylDag& graph, const pinyin::SylEdge& edge) {
+  if (graph.is_pending(edge.from) || graph.is_pending(edge.to)) return false;
+  const std::size_t first = graph.clean_at(edge.from);
+  const std::size_t end = graph.clean_at(edge.to);
+  return first < end && std::all_of(graph.literal.begin() + static_cast<std::ptrdiff_t>(first),
+                                    graph.literal.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](std::uint8_t l) { return l == 1; });
+}
+
+double edge_penalty(const pinyin::SylEdge& edge) {
+  double penalty = 0.0;
+  if (edge.fuzzy) penalty += kFuzzyPenalty;
+  if (edge.abbreviated) penalty += kAbbreviatedPenalty;
+  if (edge.corrected) penalty += kCorrectedPenalty;
+  if (edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft) penalty += kSwapPenalty;
+  return penalty;
+}
+
+SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
+  auto grown = pieces ? std::make_shared<std::vector<InputPiece>>(*pieces)
+                      : std::make_shared<std::vector<InputPiece>>();
+  grown->push_back(std::move(piece));
+  return grown;
+}
+
+using ChunkArcs = std::pair<std::vector<WordArc>, std::vector<WordArc>>;
+
+// The search of the start nodes of one chunk. The memo tables serve every
+// start of the chunk; they only save work and never change a result.
+class ChunkSearch {
+ public:
+  ChunkSearch(const Engine& engine, const pinyin::SylDag& graph, const ImeQueryToken* token)
+      : engine_(engine),
+        graph_(graph),
+        table_(*engine.assets().zh->table),
+        users_(engine.zh_user_words()),
+        token_(token),
+        end_node_(static_cast<std::uint16_t>(graph.end_node())),
+        completion_penalty_(graph.keys.size() == 1 ? kOneKeyCompletionPenalty : kCompletionPenalty) {}
+
+  Result<ChunkArcs, QueryCancelled> run(std::span<const std::uint16_t> starts) {
+    ChunkArcs arcs;
+    for (const std::uint16_t start : starts) {
+      if (cancelled(token_)) return QueryCancelled{};
+      SpanTable tables[2];  // paths without and with a swap edge
+      if (!complete_from_start(start, tables[0]) || !walk(start, tables)) return QueryCancelled{};
+      drop_swapped_duplicates(tables);
+      if (!assemble(tables, arcs)) return QueryCancelled{};
+    }
+    return arcs;
+  }
+
+ private:
+  bool complete_from_start(std::uint16_t start, SpanTable& plain) {
+    for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, start)) {
+      if (cancelled(token_)) return false;
+      ZhPrefixQuery query;
+      query.code = expansion;
+      query.start = start;
+      query.end = end_node_;
+      query.lo = 0;
+      query.hi = engine_.assets().translit.size();
+      query.base_score = completion_penalty_;
+      query.per_byte_penalty = completion_penalty_;
+      query.match_class = zh_lattice::kMatchAmbiguous;
+      query.pieces = with_piece(nullptr, graph_.open_input(table_, start, expansion));
+      if (!engine_.zh_collect_prefix_words_controlled(query, plain, token_)) return false;
+    }
+    return true;
+  }
+
+  bool complete_from_state(std::uint16_t start, const Prefix& state, SpanTable& target) {
+    for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, state.node)) {
+      if (cancelled(token_)) return false;
+      const std::string code = state.code + '\'' + expansion;
+      ZhPrefixQuery query;
+      query.code = code;
+      query.start = start;
+      query.end = end_node_;
+      query.lo = state.range.start;
+      query.hi = state.range.end;
+      query.base_score = state.score + completion_penalty_;
+      query.per_byte_penalty = completion_penalty_;
+      query.bounds = std::span(state.bounds).first(state.count);
+      query.flags = state.flags;
+      query.match_class = state.match_class | zh_lattice::kMatchAmbiguous;
+      query.pieces = with_piece(state.pieces, graph_.open_input(table_, state.node, expansion));
+      if (!engine_.zh_collect_prefix_words_controlled(query, target, token_)) return false;
+    }
+    return true;
+  }
+
+  // The syllables that may follow the state's code in some lexicon or user
+  // reading; none when every syllable may.
+  Result<std::optional<SidMask>, QueryCancelled> continuation_mask(const Prefix& state) {
+    if (state.count == 0 || graph_.edges_from(state.node).size() < kMaskThreshold)
+      return std::optional<SidMask>();
+    const auto lexical_key = std::tuple(state.range.start, state.range.end, state.code.size() + 1);
+    auto lexical = lexical_masks_.find(lexical_key);
+    if (lexical == lexical_masks_.end()) {
+      auto mask = engine_.indexed_translit_mask_controlled(state.cursor, token_);
+      if (!mask) return QueryCancelled{};
+      lexical = lexical_masks_.emplace(lexical_key, *mask).first;
+    }
+    SidMask mask = lexical->second;
+    if (!users_.entries().empty()) {
+      auto user = user_masks_.find(state.code);
+      if (user == user_masks_.end()) {
+        SidMask made{};
+        const std::string prefix = state.code + '\'';
+        const auto& codes = users_.code_index();
+        auto entry =
+            std::lower_bound(codes.begin(), codes.end(), prefix,
+                             [](const auto& item, const std::string& text) { return item.first < text; });
+        for (; entry != codes.end() && entry->first.starts_with(prefix); ++entry) {
+          if (cancelled(token_)) return QueryCancelled{};
+          const std::string_view rest = std::string_view(entry->first).substr(prefix.size());
+          for (const pinyin::Sid sid :
+               table_.ids_by_keys(rest.substr(0, rest.find('\'')), pinyin::kLayoutFull))
+            add_sid(made, sid);
+        }
+        user = user_masks_.emplace(state.code, made).first;
+      }
+      for (std::size_t i = 0; i < mask.size(); ++i) mask[i] |= user->second[i];
+    }
+    return std::optional<SidMask>(mask);
+  }
+
+  Result<double, QueryCancelled> range_prior(EntryRange range) {
+    const auto key = std::pair(range.start, range.end);
+    if (const auto known = range_priors_.find(key); known != range_priors_.end()) return known->second;
+    auto prior = engine_.translit_range_prior_controlled(range.start, range.end, token_);
+    if (!prior) return QueryCancelled{};
+    range_priors_.emplace(key, *prior);
+    return *prior;
+  }
+
+  // Offers a match of a word; of two matches with another code the likelier
+  // reading wins, and on a tie a path through the left half of a swap
+  // across a syllable boundary.
+  void offer(SpanGroup& group, std::uint32_t id, const SpanEntry& entry) {
+    const auto [at, fresh] = group.try_emplace({id, entry.match_class}, entry);
+    if (fresh) return;
+    const SpanEntry& kept = at->second;
+    const double new_total = engine_.zh_reading_ln(id, *entry.code) + entry.score;
+    const double kept_total = engine_.zh_reading_ln(id, *kept.code) + kept.score;
+    const bool better = *kept.code == *entry.code ? entry.score > kept.score : new_total > kept_total;
+    const bool tie_to_cross =
+        total_order(new_total, kept_total) == 0 && entry.flags.cross_left && !kept.flags.cross_left;
+    if (better || tie_to_cross) at->second = entry;
+  }
+
+  bool walk(std::uint16_t start, SpanTable (&tables)[2]) {
+    std::vector<Prefix> queue;
+    Prefix initial;
+    initial.node = start;
+    initial.range = engine_.translit_root_range();
+    queue.push_back(std::move(initial));
+    std::unordered_set<std::string> visited;
+    std::size_t taken = 0;
+    while (!queue.empty()) {
+      std::pop_heap(queue.begin(), queue.end(), lower_priority);
+      Prefix state = std::move(queue.back());
+      queue.pop_back();
+      if (cancelled(token_)) return false;
+      if (taken == kStatesPerStart) break;
+      if (!visited.insert(visited_key(state)).second) continue;
+      ++taken;
+      if (state.count > kExpandedSyllables) continue;
+      if (state.count > 0 && state.node < end_node_ &&
+          !complete_from_state(start, state, tables[state.flags.swapped ? 1 : 0]))
+        return false;
+      auto mask = continuation_mask(state);
+      if (!mask) return false;
+      for (const pinyin::SylEdge& edge : graph_.edges_from(state.node)) {
+        if (cancelled(token_)) return false;
+        if (!step(start, state, edge, *mask, tables, queue)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool step(std::uint16_t start, const Prefix& state, const pinyin::SylEdge& edge,
+            const std::optional<SidMask>& mask, SpanTable (&tables)[2], std::vector<Prefix>& queue) {
+    const bool swap_edge = edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft;
+    if ((mask && !has_sid(*mask, edge.sid)) || (state.flags.swapped && swap_edge)) return true;
+
+    Prefix next;
+    next.code = state.code;
+    if (!next.code.empty()) next.code.push_back('\'');
+    next.code += table_.syllable(edge.sid);
+    next.count = state.count + 1;
+    next.bounds = state.bounds;
+    next.bounds[state.count] = edge.to;
+    next.node = edge.to;
+    next.score = state.score + edge_penalty(edge);
+    next.flags = state.flags;
+    next.flags.swapped |= edge.swap != pinyin::kSwapNone;
+    next.flags.cross_left |= edge.swap == pinyin::kSwapCrossLeft;
+    next.flags.inexact |= edge.abbreviated != 0 || edge.corrected != 0;
+    next.flags.corrected |= edge.corrected != 0;
+    next.match_class = state.match_class;
+    if (edge.abbreviated) {
+      next.match_class |= zh_lattice::kMatchAbbreviated;
+    } else if (!explicit_edge(graph_, edge) && table_.syllable(edge.sid).size() >= 2) {
+      next.match_class |= zh_lattice::kMatchAmbiguous;
+    }
+
+    auto stepped = engine_.indexed_translit_step_controlled(state.cursor, edge.sid, token_);
+    if (!stepped) return false;
+    next.cursor = stepped->cursor;
+    next.range = stepped->continuing;
+    std::vector<std::uint32_t> ids = std::move(stepped->ids);
+    const auto& codes = users_.code_index();
+    auto user = std::lower_bound(codes.begin(), codes.end(), next.code,
+                                 [](const auto& item, const std::string& text) { return item.first < text; });
+    for (; user != codes.end() && user->first == next.code; ++user)
+      ids.push_back(user->second | zh_lattice::kUserWordBit);
+
+    next.pieces = with_piece(state.pieces, graph_.input_of(edge));
+    if (!ids.empty()) {
+      SpanEntry entry;
+      entry.bounds = next.bounds;
+      entry.pieces = next.pieces;
+      entry.code = std::make_shared<const std::string>(next.code);
+      entry.score = next.score;
+      entry.flags = next.flags;
+      entry.match_class = next.match_class;
+      entry.clean = next.score == 0.0;
+      SpanGroup& group = tables[next.flags.swapped ? 1 : 0][{start, edge.to}];
+      for (const std::uint32_t id : ids) {
+        if (cancelled(token_)) return false;
+        offer(group, id, entry);
+      }
+    }
+
+    if (edge.to >= end_node_) return true;
+    double prior = 0.0;
+    if (!users_.entries().empty() && users_.has_code_prefix(next.code + '\'')) {
+      prior = 0.0;
+    } else if (!next.range.empty()) {
+      auto found = range_prior(next.range);
+      if (!found) return false;
+      prior = *found;
+    } else {
+      return true;
+    }
+    next.priority = next.score + prior;
+    queue.push_back(std::move(next));
+    std::push_heap(queue.begin(), queue.end(), lower_priority);
+    return true;
+  }
+
+  // A word found over a span both plainly and through a swap keeps the
+  // plain match only.
+  static void drop_swapped_duplicates(SpanTable (&tables)[2]) {
+    for (auto& [span, swapped] : tables[1]) {
+      const auto plain = tables[0].find(span);
+      if (plain == tables[0].end()) continue;
+      std::erase_if(swapped, [&](const auto& item) {
+        const auto same_word = plain->second.lower_bound({item.first.first, 0});
+        return same_word != plain->second.end() && same_word->first.first == item.first.first;
+      });
+    }
+  }
+
+  double unigram_share(std::uint32_t id) const {
+    if ((id & zh_lattice::kUserWordBit) != 0) return 0.0;
+    const format::Lexicon& lexicon = engine_.assets().lexicon;
+    return static_cast<double>(lexicon.unigram(id)) /
+           static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
+  }
+
+  // Keeps the twelve best matches of every span, and below them words the
+  // choice model registered, words of several characters and characters
+  // that are not rare.
+  bool assemble(SpanTable (&tables)[2], ChunkArcs& arcs) {
+    struct Ranked {
+      double key;
+      double reading;
+      std::uint32_t id;
+      const SpanEntry* entry;
+    };
+    for (SpanTable& table : tables) {
+      for (const auto& [span, group] : table) {
+        std::vector<Ranked> ranked;
+        ranked.reserve(group.size());
+        for (const auto& [key, entry] : group) {
+          const double reading = engine_.zh_reading_ln(key.first, *entry.code);
+          const double share = std::log(std::max(unigram_share(key.first), kShareFloor));
+          ranked.push_back({share + reading + entry.score, reading, key.first, &entry});
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+          const auto order = total_order(a.key, b.key);
+          return order != 0 ? order > 0 : a.id < b.id;
+        });
+        for (std::size_t i = 0; i < ranked.size(); ++i) {
+          if (cancelled(token_)) return false;
+          const SpanEntry& entry = *ranked[i].entry;
+          WordArc arc{ranked[i].id,      span.first,   span.second,  entry.score + ranked[i].reading,
+                      entry.code,        entry.pieces, entry.bounds, entry.flags,
+                      entry.match_class, false,        entry.clean};
+          if (span.first == 0) arcs.second.push_back(arc);
+          if (i >= kSpanGroupCut) {
+            const std::string_view text = engine_.zh_word(arc.id);
+            if (!engine_.zh_choice_arc_registered(text)) {
+              const std::size_t characters = utf8::count(text);
+              const bool lexicon_word = (arc.id & zh_lattice::kUserWordBit) == 0;
+              const bool kept = characters >= 2 || (lexicon_word && characters == 1 &&
+                                                    unigram_share(arc.id) >= kSingleCharacterShare);
+              if (!kept) continue;
+              arc.secondary = true;
+            }
+          }
+          arcs.first.push_back(std::move(arc));
+        }
+      }
+    }
+    return true;
+  }
+
+  const Engine& engine_;
+  const pinyin::SylDag& graph_;
+  const pinyin::SyllableTable& table_;
+  const user_model::ZhUserWords& users_;
+  const ImeQueryToken* token_;
+  std::uint16_t end_node_;
+  double completion_penalty_;
+  std::map<std::tuple<std::uint64_t, std::uint64_t, std::size_t>, SidMask> lexical_masks_;
+  std::unordered_map<std::string, SidMask> user_masks_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, double> range_priors_;
+};
+
+}  // namespace
+
+Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
+                                                                        std::uint32_t layout,
+                                                                        const ImeQueryToken* token,
+                                                                        unsigned workers) const {
+  if (cancelled(token)) return QueryCancelled{};
+  if (!assets_->zh) fatal("zh assets");
+  const std::size_t end_node = graph.end_node();
+  std::vector<std::uint16_t> starts;
+  if (end_node > 0) starts.push_back(0);
+  for (const pinyin::SylEdge& edge : graph.edges) {
+    if (cancelled(token)) return QueryCancelled{};
+    if (edge.to < end_node) starts.push_back(edge.to);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+  const std::size_t parts = layout == pinyin::kLayoutT9 && starts.size() >= kParallelStarts ? workers : 1;
+  auto chunks = ordered_chunks::map(starts, parts, [&](std::span<const std::uint16_t> chunk) {
+    return ChunkSearch(*this, graph, token).run(chunk);
+  });
+  if (!chunks) return QueryCancelled{};
+  ZhWordSearch found;
+  for (ChunkArcs& chunk : *chunks) {
+    found.all.insert(found.all.end(), std::make_move_iterator(chunk.first.begin()),
+                     std::make_move_iterator(chunk.first.end()));
+    found.from_start.insert(found.from_start.end(), std::make_move_iterator(chunk.second.begin()),
+                            std::make_move_iterator(chunk.second.end()));
+  }
+  // Stable, so that one word's matches under two classes keep the order of
+  // their start's table whatever the split.
+  std::stable_sort(found.all.begin(), found.all.end(), [](const WordArc& a, const WordArc& b) {
+    return std::tie(a.start, a.end, a.id) < std::tie(b.start, b.end, b.id);
+  });
+  return found;
+}
+
+}  // namespace ime::engine

@@ -1,0 +1,107 @@
+#include "engine/realtime_product/canonical_arcs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <tuple>
+
+#include "base/total_order.h"
+#include "certified/proof_numeric/outward.h"
+#include "certified/proof_search/check.h"
+
+namespace ime::realtime_product {
+namespace {
+
+using zh_composition::InputPiece;
+
+std::uint8_t flag_bits(const zh_lattice::PathFlags& flags) {
+  return (flags.swapped ? zh_realtime::kSwappedFlag : 0) |
+         (flags.cross_left ? zh_realtime::kCrossLeftFlag : 0) |
+         (flags.inexact ? zh_realtime::kInexactFlag : 0) |
+         (flags.corrected ? zh_realtime::kCorrectedFlag : 0);
+}
+
+std::strong_ordering piece_cmp(const InputPiece& a, const InputPiece& b) {
+  const auto fields = [](const InputPiece& p) {
+    return std::tuple(p.cross, p.role, std::string_view(*p.text), p.raw_start, p.raw_end, p.layout, p.kind);
+  };
+  return fields(a) <=> fields(b);
+}
+
+bool pieces_before(const zh_lattice::SharedPieces& a, const zh_lattice::SharedPieces& b) {
+  return std::lexicographical_compare_three_way(a->begin(), a->end(), b->begin(), b->end(), piece_cmp) < 0;
+}
+
+std::int32_t raw_offset(const pinyin::SylDag& graph, std::size_t node, std::string_view keys) {
+  if (graph.is_pending(node)) return -1;
+  return static_cast<std::int32_t>(graph.consumed_raw(node, keys));
+}
+
+}  // namespace
+
+std::strong_ordering canonical_word_cmp(const zh_lattice::WordArc& a, const zh_lattice::WordArc& b) {
+  if (const auto order = std::tie(a.start, a.end, a.id) <=> std::tie(b.start, b.end, b.id); order != 0)
+    return order;
+  if (const auto order = a.code->compare(*b.code) <=> 0; order != 0) return order;
+  if (const auto order = total_order(a.score, b.score); order != 0) return order;
+  if (const auto order = std::bit_cast<std::uint64_t>(a.score) <=> std::bit_cast<std::uint64_t>(b.score);
+      order != 0)
+    return order;
+  if (const auto order = a.match_class <=> b.match_class; order != 0) return order;
+  if (const auto order = flag_bits(a.flags) <=> flag_bits(b.flags); order != 0) return order;
+  if (const auto order = std::tie(a.clean, a.secondary) <=> std::tie(b.clean, b.secondary); order != 0)
+    return order;
+  return a.bounds <=> b.bounds;
+}
+
+Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::vector<zh_lattice::WordArc> arcs,
+                                     const pinyin::SylDag& graph, std::string_view keys,
+                                     std::size_t key_length, const ImeQueryToken* token) {
+  for (const zh_lattice::WordArc& arc : arcs) {
+    IME_TRY(proof_search::check(token));
+    if (!std::isfinite(arc.score)) return fail(proof_numeric::kNonfinite);
+  }
+  std::stable_sort(arcs.begin(), arcs.end(),
+                   [](const auto& a, const auto& b) { return canonical_word_cmp(a, b) < 0; });
+  const std::string_view typed = keys.substr(0, key_length);
+  CanonicalArcs out;
+  out.arcs.reserve(arcs.size());
+  out.pieces.reserve(arcs.size());
+  for (std::size_t first = 0; first < arcs.size();) {
+    IME_TRY(proof_search::check(token));
+    std::size_t end = first + 1;
+    while (end < arcs.size() && canonical_word_cmp(arcs[first], arcs[end]) == 0) ++end;
+    zh_lattice::SharedPieces pieces = arcs[first].pieces;
+    for (std::size_t i = first + 1; i < end; ++i)
+      if (pieces_before(arcs[i].pieces, pieces)) pieces = arcs[i].pieces;
+    for (std::size_t i = first; i < end; ++i) {
+      IME_TRY(proof_search::check(token));
+      const zh_lattice::WordArc& arc = arcs[i];
+      zh_realtime::WordArc made;
+      made.text = engine.zh_word(arc.id);
+      made.reading = arc.code;
+      made.ordinal = out.arcs.size();
+      made.start = arc.start;
+      made.end = arc.end;
+      made.bonus = arc.score;
+      made.syllable_ends = arc.bounds;
+      made.word = arc.id;
+      made.raw_start = raw_offset(graph, arc.start, typed);
+      made.raw_end = raw_offset(graph, arc.end, typed);
+      made.exact = arc.clean;
+      made.narrow = arc.secondary;
+      made.lexical = true;
+      made.unedited = !arc.flags.swapped && !arc.flags.corrected;
+      made.start_pending = graph.is_pending(arc.start);
+      made.end_pending = graph.is_pending(arc.end);
+      made.mode = arc.match_class;
+      made.flags = flag_bits(arc.flags);
+      out.arcs.push_back(made);
+      out.pieces.push_back(pieces);
+    }
+    first = end;
+  }
+  return out;
+}
+
+}  // namespace ime::realtime_product
