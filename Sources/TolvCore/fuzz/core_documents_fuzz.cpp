@@ -1,6 +1,6 @@
 // Fuzz target of the core's small documents read from files and resources:
-// the first byte picks the reader, the rest is the document (key layouts are
-// read from a file). Besides not
+// the first byte picks the reader, the rest is the document (key layouts and
+// the system's text replacements database are read from a file). Besides not
 // crashing, what a reader accepts and its writer writes back must read back
 // equal (phrases, offline manifest, download record), and every other reader
 // must answer every lookup of what it read.
@@ -16,6 +16,7 @@
 #include "TolvCore/Offline/download_sidecar.h"
 #include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/Phrases/phrase_store.h"
+#include "TolvCore/Phrases/system_text_replacements.h"
 #include "TolvCore/Session/key_layout.h"
 #include "TolvCore/Settings/published_client_config.h"
 #include "fuzz_support.h"
@@ -49,6 +50,13 @@ void check_sidecar(std::string_view bytes) {
   FUZZ_REQUIRE(again.has_value() && *again == *sidecar);
 }
 
+void check_text_replacements(std::string_view bytes) {
+  const auto file = tolv::fuzz::scratch().write("TextReplacements.db", bytes);
+  const auto pairs = SystemTextReplacements::read(file.string());
+  if (!pairs) return;
+  for (const auto& [shortcut, phrase] : *pairs) FUZZ_REQUIRE(!shortcut.empty() && !phrase.empty());
+}
+
 void check_localization(std::string_view text) {
   const LocalizationTable table = LocalizationTable::parse(text);
   const auto keys = table.keys();
@@ -64,7 +72,7 @@ void check_localization(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes = tolv::fuzz::text_of(data + 1, size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 9) {
     case 0: check_phrases(bytes); break;
     case 1: check_offline_manifest(bytes); break;
     case 2: check_sidecar(bytes); break;
@@ -72,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: (void)CandidateSkinCatalog::decode(bytes); break;
     case 5: (void)HudStyle::decode(bytes); break;
     case 6: (void)PublishedClientConfig::decode(bytes); break;
+    case 7: check_text_replacements(bytes); break;
     default: {
       const auto file = tolv::fuzz::scratch().write("layout.json", bytes);
       for (const Language language : {Language::bo, Language::mvf, Language::zh, Language::latin})

@@ -1,10 +1,12 @@
-// Fuzz target of the streaming tar.gz extractor. The first byte says whether
+// Fuzz target of the gzip readers: the streaming tar.gz extractor and the
+// backup's gzip codec. The first byte says whether
 // the rest is a .tar.gz file or a tar archive to compress first (so that the
 // tar reader is reached), the second where to cut the file in two for the
 // streaming check. The inflater must give the same bytes fed whole or in two
 // pieces, and what zlib inflates in full, checksum included; the extractor
 // must write only below its folder, under normalised names it was asked
-// about, files that end up there complete.
+// about, files that end up there complete. The backup codec must inflate
+// what zlib inflates with its checksum, and read back what it writes.
 #include <zlib.h>
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Packs/gzip_inflater.h"
 #include "TolvCore/Packs/mini_tar.h"
 #include "fuzz_support.h"
@@ -41,9 +44,10 @@ std::string gzip(std::string_view bytes) {
   return out;
 }
 
-// What zlib itself inflates of one whole gzip member; none unless the member
-// and its trailer are complete and correct.
-std::optional<std::string> zlib_inflate(std::string_view file) {
+// What zlib itself inflates of the gzip member at the start of the file;
+// none unless the member and its trailer are complete and correct.
+// `trailing` tells whether bytes follow the member.
+std::optional<std::string> zlib_inflate(std::string_view file, bool* trailing = nullptr) {
   z_stream z{};
   FUZZ_REQUIRE(inflateInit2(&z, 15 + 16) == Z_OK);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
@@ -58,6 +62,7 @@ std::optional<std::string> zlib_inflate(std::string_view file) {
     out.append(buffer, sizeof buffer - z.avail_out);
     if (status == Z_BUF_ERROR && z.avail_in == 0) break;
   }
+  if (trailing != nullptr) *trailing = z.avail_in != 0;
   inflateEnd(&z);
   if (status != Z_STREAM_END) return std::nullopt;
   return out;
@@ -113,9 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto pieces = own_inflate(file, cut);
   FUZZ_REQUIRE(whole.has_value() == pieces.has_value());
   if (whole) FUZZ_REQUIRE(*whole == *pieces);
-  if (const auto reference = zlib_inflate(file); reference && reference->size() <= kMaxWritten) {
-    FUZZ_REQUIRE(whole.has_value() && *whole == *reference);
+  bool trailing = false;
+  const auto reference = zlib_inflate(file, &trailing);
+  if (reference && reference->size() <= kMaxWritten) FUZZ_REQUIRE(whole.has_value() && *whole == *reference);
+
+  // The backup codec takes one member that ends with the file.
+  const auto unpacked = BackupCodec::ungzip(file, kMaxWritten);
+  if (reference && reference->size() <= kMaxWritten && !trailing) {
+    FUZZ_REQUIRE(unpacked.ok() && *unpacked == *reference);
   }
+  FUZZ_REQUIRE(BackupCodec::crc32(payload) == ::crc32(0, reinterpret_cast<const Bytef*>(payload.data()),
+                                                      static_cast<uInt>(payload.size())));
+  const auto packed = BackupCodec::gzip(payload);
+  FUZZ_REQUIRE(packed.ok());
+  const auto again = BackupCodec::ungzip(*packed);
+  FUZZ_REQUIRE(again.ok() && *again == payload && zlib_inflate(*packed) == std::optional<std::string>(payload));
 
   scratch().clear();
   check_extraction(scratch().write("archive.tar.gz", file));
