@@ -33,7 +33,7 @@ class DeviceIdentity {
   // The hardware model, empty when the system gives none.
   static std::string hardwareModel();
   // The device record sent when the user signs in: "device_id", "platform"
-  // ("macos"), "name" and "model".
+  // (`platform`), "name" and "model".
   static std::map<std::string, std::string> registrationPayload();
 };
 
