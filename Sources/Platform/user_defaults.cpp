@@ -243,6 +243,9 @@ UserDefaults::Dictionary UserDefaults::readStored() const {
 bool UserDefaults::update(const Changes& changes) {
   bool written = false;
   const bool locked = withFileLock([&] {
+    // Every writer of the file holds its lock: a temporary seen now is what a
+    // killed writer left.
+    removeLeftoverTemporaries(file_);
     const auto text = currentText(file_);
     if (!text) return;
     const auto rewritten = withChanges(*text, changes);
