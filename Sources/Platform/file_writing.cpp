@@ -19,19 +19,39 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// Hidden, and with a suffix no reader of the folder takes for a finished file.
+std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "."; }
+constexpr std::string_view kTemporarySuffix = "XXXXXX";
+
+void reach(FileWriteStep step) {
+  if (fileWriteStepHook == nullptr) return;
+  const int saved = errno;
+  fileWriteStepHook(step);
+  errno = saved;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::error_code* error) {
   const auto fail = [error](int code) {
     // A short write to a full disk leaves errno unset.
     if (error != nullptr) *error = std::error_code(code != 0 ? code : EIO, std::generic_category());
     return false;
   };
-  // Hidden, and with a suffix no reader of the folder takes for a finished file.
-  auto temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  auto temporary = (file.parent_path() / (temporaryPrefix(file) + std::string(kTemporarySuffix))).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return fail(errno);
+  reach(FileWriteStep::kCreated);
   errno = 0;
-  const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
+  if (written) {
+    reach(FileWriteStep::kWritten);
+    written = ::fsync(fd) == 0;
+  }
   const int writeError = errno;
+  if (written) reach(FileWriteStep::kSynced);
   const bool closed = ::close(fd) == 0;
   const int closeError = errno;
   if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
@@ -39,7 +59,20 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     ::unlink(temporary.c_str());
     return fail(reason);
   }
+  reach(FileWriteStep::kRenamed);
   return true;
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& file) {
+  const auto prefix = temporaryPrefix(file);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    if (name.size() == prefix.size() + kTemporarySuffix.size() && name.starts_with(prefix)) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
 }
 
 }  // namespace tolv::platform

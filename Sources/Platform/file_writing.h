@@ -16,4 +16,14 @@ bool writeAll(int fd, std::string_view bytes);
 // any step fails; the system's reason then goes to `error` when given.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::error_code* error = nullptr);
 
+// Removes the temporary files that writes of `file` left behind when their
+// process died before the rename. Only for a caller that knows no other write
+// of `file` is running, such as one holding the file's lock.
+void removeLeftoverTemporaries(const std::filesystem::path& file);
+
+// The points `writeFileAtomically` passes, in order. `fileWriteStepHook`, when
+// set, is called at each; crash tests use it to stop a child process there.
+enum class FileWriteStep { kCreated, kWritten, kSynced, kRenamed };
+inline void (*fileWriteStepHook)(FileWriteStep) = nullptr;
+
 }  // namespace tolv::platform

@@ -2,13 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "Platform/bundle.h"
 #include "Platform/file_lock.h"
+#include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
 #include "Platform/folders.h"
 
@@ -120,6 +119,79 @@ std::string unescapeKey(std::string_view escaped) {
   return key;
 }
 
+// One line of the file as it is stored: its bytes with their line feed, and,
+// for an entry, its key and the text of its value (a carriage return ending
+// the line dropped).
+struct StoredLine {
+  std::string_view bytes;
+  std::optional<std::string> key;
+  std::string_view value;
+};
+
+std::vector<StoredLine> storedLines(std::string_view text) {
+  std::vector<StoredLine> lines;
+  while (!text.empty()) {
+    const auto feed = text.find('\n');
+    const auto length = feed == std::string_view::npos ? text.size() : feed + 1;
+    StoredLine line{text.substr(0, length), std::nullopt, {}};
+    text.remove_prefix(length);
+    std::string_view content = line.bytes;
+    if (content.ends_with('\n')) content.remove_suffix(1);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    const auto equals = content.find('=');
+    const bool entry = !content.empty() && content.front() != '[' && content.front() != '#' &&
+                       content.front() != ';' && equals != std::string_view::npos;
+    if (entry) {
+      line.key = unescapeKey(content.substr(0, equals));
+      line.value = content.substr(equals + 1);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string entryLine(std::string_view key, const UserDefaults::Value& value) {
+  return escapeKey(key) + '=' + encode(value) + '\n';
+}
+
+// `text` with `changes` made: the last line of a changed key holds its new
+// value or goes, its earlier lines go, and a key the text lacks is added at
+// the end. Every other line keeps its bytes, so a write never touches a value
+// it was not asked to change, however that value was written.
+std::string withChanges(std::string_view text, const UserDefaults::Changes& changes) {
+  const auto lines = storedLines(text);
+  std::map<std::string_view, std::size_t, std::less<>> lastLine;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].key && changes.contains(*lines[i].key)) lastLine.insert_or_assign(*lines[i].key, i);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    const auto change = line.key ? changes.find(*line.key) : changes.end();
+    if (change == changes.end()) {
+      out.append(line.bytes);
+    } else if (lastLine.at(*line.key) == i && change->second) {
+      out.append(entryLine(change->first, *change->second));
+    }
+  }
+  for (const auto& [key, value] : changes) {
+    if (!value || lastLine.contains(key)) continue;
+    if (out.empty()) out = "[General]\n";
+    if (!out.ends_with('\n')) out.push_back('\n');
+    out.append(entryLine(key, *value));
+  }
+  return out;
+}
+
+// The file's text: empty when there is no file, none when it is there but
+// cannot be read (it must not be replaced by a file that lacks its values).
+std::optional<std::string> currentText(const std::filesystem::path& file) {
+  if (auto text = readFile(file)) return text;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) || ec) return std::nullopt;
+  return std::string();
+}
+
 // The lock files this thread holds, so that a write inside withFileLock does
 // not wait for the lock its own thread holds.
 thread_local std::set<std::string> heldLocks;
@@ -161,38 +233,32 @@ void UserDefaults::registerDefaults(const Dictionary& values) {
 
 UserDefaults::Dictionary UserDefaults::readStored() const {
   Dictionary stored;
-  std::ifstream in(file_, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '[' || line.front() == '#' || line.front() == ';') continue;
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    stored.insert_or_assign(unescapeKey(std::string_view(line).substr(0, equals)),
-                            decode(std::string_view(line).substr(equals + 1)));
+  const std::string text = readFile(file_).value_or(std::string());
+  for (const StoredLine& line : storedLines(text)) {
+    if (line.key) stored.insert_or_assign(*line.key, decode(line.value));
   }
   return stored;
 }
 
-bool UserDefaults::writeStored(const Dictionary& stored) const {
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  std::ostringstream text;
-  text << "[General]\n";
-  for (const auto& [key, value] : stored) text << escapeKey(key) << '=' << encode(value) << '\n';
-
-  // Readers see the old or the new file, never a part of one.
-  return writeFileAtomically(file_, text.str());
-}
-
-bool UserDefaults::update(const std::function<void(Dictionary&)>& change) {
+bool UserDefaults::update(const Changes& changes) {
   bool written = false;
   const bool locked = withFileLock([&] {
-    auto stored = readStored();
-    change(stored);
-    written = writeStored(stored);
+    // Every writer of the file holds its lock: a temporary seen now is what a
+    // killed writer left.
+    removeLeftoverTemporaries(file_);
+    const auto text = currentText(file_);
+    if (!text) return;
+    const auto rewritten = withChanges(*text, changes);
+    written = rewritten == *text || writeStored(rewritten);
   });
   return locked && written;
+}
+
+bool UserDefaults::writeStored(std::string_view text) const {
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  // Readers see the old or the new file, never a part of one.
+  return writeFileAtomically(file_, text);
 }
 
 std::optional<UserDefaults::Value> UserDefaults::storedObject(std::string_view key) const {
@@ -277,20 +343,14 @@ std::optional<UserDefaults::Value> UserDefaults::dictionary(std::string_view key
   return value;
 }
 
-bool UserDefaults::set(std::string_view key, const Value& value) {
-  return update([&](Dictionary& stored) { stored.insert_or_assign(std::string(key), value); });
-}
+bool UserDefaults::set(std::string_view key, const Value& value) { return update({{std::string(key), value}}); }
 
-bool UserDefaults::remove(std::string_view key) {
-  return update([&](Dictionary& stored) {
-    if (auto it = stored.find(key); it != stored.end()) stored.erase(it);
-  });
-}
+bool UserDefaults::remove(std::string_view key) { return update({{std::string(key), std::nullopt}}); }
 
 bool UserDefaults::remove(const std::vector<std::string>& keys) {
-  return update([&](Dictionary& stored) {
-    for (const auto& key : keys) stored.erase(key);
-  });
+  Changes changes;
+  for (const auto& key : keys) changes.insert_or_assign(key, std::nullopt);
+  return update(changes);
 }
 
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {

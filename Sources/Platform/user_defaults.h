@@ -28,6 +28,8 @@ class UserDefaults {
  public:
   using Value = nlohmann::json;
   using Dictionary = std::map<std::string, Value, std::less<>>;
+  // Keys to set to a value, or to remove (none).
+  using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
 
   // The program's defaults: "<bundle identifier>.ini" in the preferences
   // folder (the executable's name when the bundle has no identifier). One
@@ -66,8 +68,8 @@ class UserDefaults {
   std::optional<std::vector<std::string>> stringList(std::string_view key) const;
   std::optional<Value> dictionary(std::string_view key) const;
 
-  // Store or remove a value. False, with the file unchanged, when it could
-  // not be written.
+  // Store or remove a value. The lines of other keys keep their bytes. False,
+  // with the file unchanged, when it could not be written.
   [[nodiscard]] bool set(std::string_view key, const Value& value);
   [[nodiscard]] bool remove(std::string_view key);
   // Removes every key of `keys` with one write.
@@ -85,8 +87,9 @@ class UserDefaults {
  private:
   // Every stored value, read from the file now; empty when there is none.
   Dictionary readStored() const;
-  [[nodiscard]] bool writeStored(const Dictionary& stored) const;
-  [[nodiscard]] bool update(const std::function<void(Dictionary&)>& change);
+  [[nodiscard]] bool writeStored(std::string_view text) const;
+  // Makes `changes` in the file under its lock; false when it could not.
+  [[nodiscard]] bool update(const Changes& changes);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;  // guards registered_

@@ -1,6 +1,7 @@
 #include "Platform/user_defaults.h"
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,67 @@ TEST(UserDefaults, ALineEditedByHandReadsAsItsText) {
   std::ofstream(file) << "[General]\ngreeting=hello world\n";
   UserDefaults defaults(file);
   EXPECT_EQ(defaults.string("greeting"), "hello world");
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST(UserDefaults, WritingOneKeyKeepsEveryOtherLineByteForByte) {
+  const auto file = freshFile("untouched");
+  // Lines edited by hand: a comment, text that is not JSON, bytes that are not
+  // UTF-8, values ending in a carriage return, a number in a form JSON would
+  // write differently, a key escaped by hand, and a last line without a line
+  // feed.
+  const std::string kept =
+      "[General]\n"
+      "# kept as written\n"
+      "raw=hello world\n"
+      "bin=\xFF\xFE ok\n"
+      "cr=abc\r\r\n"
+      "inner=a\rb\n"
+      "crlf=\"x\"\r\n"
+      "number=1.50\n"
+      "my%2dkey=7\n"
+      "noequals\n";
+  writeBytes(file, kept + "last=tail\r");
+  UserDefaults defaults(file);
+  EXPECT_EQ(defaults.string("bin"), "\xFF\xFE ok") << "a value that is not UTF-8 reads raw";
+  EXPECT_EQ(defaults.string("cr"), "abc\r");
+  EXPECT_EQ(defaults.string("inner"), "a\rb");
+  EXPECT_EQ(defaults.string("last"), "tail");
+
+  ASSERT_TRUE(defaults.set("added", 1));
+  EXPECT_EQ(contents(file), kept + "last=tail\r\nadded=1\n");
+  ASSERT_TRUE(defaults.set("ends.in.cr", "abc\r"));
+  EXPECT_EQ(defaults.string("ends.in.cr"), "abc\r");
+  ASSERT_TRUE(defaults.set("raw", "changed"));
+  ASSERT_TRUE(defaults.remove("added"));
+  ASSERT_TRUE(defaults.remove(std::vector<std::string>{"ends.in.cr", "absent"}));
+  std::string expected = kept + "last=tail\r\n";
+  expected.replace(expected.find("raw=hello world"), 15, "raw=\"changed\"");
+  EXPECT_EQ(contents(file), expected);
+
+  EXPECT_EQ(defaults.string("bin"), "\xFF\xFE ok");
+  EXPECT_EQ(defaults.string("cr"), "abc\r");
+  EXPECT_EQ(defaults.real("number"), 1.5);
+  EXPECT_EQ(defaults.integer("my-key"), 7);
+}
+
+TEST(UserDefaults, ALaterLineOfAKeyWinsAndAWriteLeavesOneLine) {
+  const auto file = freshFile("repeated");
+  writeBytes(file, "[General]\nk=1\nother=x y\nk=2\n");
+  UserDefaults defaults(file);
+  EXPECT_EQ(defaults.integer("k"), 2);
+  ASSERT_TRUE(defaults.set("k", 3));
+  EXPECT_EQ(contents(file), "[General]\nother=x y\nk=3\n");
+  ASSERT_TRUE(defaults.set("new", true));
+  EXPECT_EQ(contents(file), "[General]\nother=x y\nk=3\nnew=true\n");
 }
 
 TEST(UserDefaults, EveryReadSeesWritesMadeThroughAnotherObject) {

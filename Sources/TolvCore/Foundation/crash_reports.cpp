@@ -75,7 +75,7 @@ bool acceptsAll(const std::optional<nlohmann::json>& reply, std::size_t sent) {
 nlohmann::json CrashLog::envelope(std::string_view kind, std::string_view version) {
   return {
       {"occurredAt", internetDateTime(std::time(nullptr))},
-      {"platform", "macos"},
+      {"platform", std::string(DeviceIdentity::platform)},
       {"appVersion", std::string(version)},
       {"build", platform::Bundle::main()->infoString("CFBundleVersion").value_or("")},
       {"osVersion", QSysInfo::prettyProductName().toStdString()},

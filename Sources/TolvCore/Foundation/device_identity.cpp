@@ -63,7 +63,7 @@ std::string DeviceIdentity::hardwareModel() {
 }
 
 std::map<std::string, std::string> DeviceIdentity::registrationPayload() {
-  return {{"device_id", id()}, {"platform", "macos"}, {"name", name()}, {"model", model()}};
+  return {{"device_id", id()}, {"platform", std::string(platform)}, {"name", name()}, {"model", model()}};
 }
 
 }  // namespace tolv::core

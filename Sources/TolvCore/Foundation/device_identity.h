@@ -16,6 +16,9 @@ namespace tolv::core {
 class DeviceIdentity {
  public:
   static constexpr std::string_view idKey = "backup_device_id";
+  // The system the program runs on, as crash reports and requests to the
+  // service name it.
+  static constexpr std::string_view platform = "linux";
 
   // The stored identifier; made on first use as a lower-case canonical UUID
   // and stored, so it never changes until the stored value is removed. A
@@ -30,7 +33,7 @@ class DeviceIdentity {
   // The hardware model, empty when the system gives none.
   static std::string hardwareModel();
   // The device record sent when the user signs in: "device_id", "platform"
-  // ("macos"), "name" and "model".
+  // (`platform`), "name" and "model".
   static std::map<std::string, std::string> registrationPayload();
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include "TolvCore/Backend/backend_client.h"
@@ -203,7 +204,8 @@ TEST_F(CrashLogTest, EnqueuesAPrivateReportWithTheEnvelope) {
   EXPECT_EQ(report["kind"], "error");
   EXPECT_EQ(report["summary"], "HTTP ai");
   EXPECT_EQ(report["detail"], "code=404");
-  EXPECT_EQ(report["platform"], "macos");
+  EXPECT_EQ(report["platform"], "linux") << "the system the report comes from";
+  EXPECT_EQ(report["osVersion"], QSysInfo::prettyProductName().toStdString());
   EXPECT_EQ(report["process"], "app");
   EXPECT_EQ(report["appVersion"], CrashLog::installedVersion());
   EXPECT_EQ(report["deviceId"], DeviceIdentity::id());

@@ -73,7 +73,7 @@ TEST_F(DeviceIdentityTest, ConcurrentFirstCallsAgreeOnOneIdentifier) {
 TEST(DeviceIdentity, RegistrationPayloadHasExactlyTheFourKeys) {
   const auto payload = DeviceIdentity::registrationPayload();
   ASSERT_EQ(payload.size(), 4U);
-  EXPECT_EQ(payload.at("platform"), "macos");
+  EXPECT_EQ(payload.at("platform"), "linux");
   EXPECT_EQ(payload.at("device_id"), DeviceIdentity::id());
   EXPECT_EQ(payload.at("name"), DeviceIdentity::name());
   EXPECT_EQ(payload.at("model"), DeviceIdentity::model());
