@@ -14,6 +14,9 @@ printf '先\t900\n现\t700\n西\t300\n安\t100\n子\t50\n一\t40\n西安\t60\n' 
 "$imetool" imlx-make --version 5 --lang zh "$dir/words.tsv" "$dir/zh.imlx" > /dev/null
 printf '先\txian\n现\txian\n西\txi\n安\tan\n子\tzi\n一\tyi\n西安\txi'"'"'an\n' > "$dir/zh_translit.tsv"
 printf '先\txian\t1\n现\txian\t1\n西\txi\t1\n安\tan\t1\n子\tzi\t1\n一\tyi\t1\n西安\txi'"'"'an\t1\n' > "$dir/zh_reading.tsv"
+# The version-5 lexicon opens only with the segmentation table of its
+# training text.
+cp "$dir/words.tsv" "$dir/zh_segmentation.tsv"
 
 sha=$("$imetool" zh-input-assets "$dir/zh.imlx" "$dir/zh_input_preview.bin" | cut -d' ' -f1)
 [ "$sha" = "$(sha256sum "$dir/zh_input_preview.bin" | cut -d' ' -f1)" ]

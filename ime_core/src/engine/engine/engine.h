@@ -17,6 +17,7 @@
 #include "base/query_token.h"
 #include "base/result.h"
 #include "certified/proof_source_bounds/source_bounds.h"
+#include "certified/zh_personal_evidence/evidence_row.h"
 #include "chinese/pinyin/syl_dag.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_composition/zh_composition.h"
@@ -31,7 +32,6 @@
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
-#include "certified/zh_personal_evidence/evidence_row.h"
 #include "engine/engine/zh_personal_root.h"
 #include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"
@@ -471,6 +471,23 @@ class Engine {
   std::vector<FuzzyPrefix> debug_fuzzy_prefixes(std::string_view query) const {
     return fuzzy_prefixes_budget(query, false);
   }
+
+  // The context tokens of a Chinese query, oldest first, cut into lexicon
+  // words: runs of Chinese characters joined across the tokens, then split
+  // as the lexicon's training text was (probability lexicons, which fail
+  // without their segmentation table) or by unigram shares (count lexicons,
+  // which keep known and non-Chinese runs whole). Other engines get the
+  // tokens as they are. "cancelled" once the token is set.
+  Result<std::vector<std::string>> zh_context_tokens_controlled(std::span<const std::string> tokens,
+                                                                const ImeQueryToken* token) const;
+  // How much less probable the path's split of its text is than the
+  // segmentation table's own (never above 0); 0 without a table.
+  Result<double> zh_training_segmentation_prior_controlled(std::span<const std::string> words,
+                                                           const ImeQueryToken* token) const;
+  // Installs the segmentation table of a Chinese engine with a probability
+  // lexicon, which cannot do without it: a missing or unreadable file and a
+  // refused table fail. Other engines read nothing.
+  Status load_zh_segmentation(const std::filesystem::path& path);
 
   // The Chinese words of the user in effect: the attached model's, else the
   // runtime's.

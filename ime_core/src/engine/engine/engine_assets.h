@@ -13,6 +13,7 @@
 #include "data/format/lexicon.h"
 #include "data/translit/translit_index.h"
 #include "data/zh_probability/probability_row.h"
+#include "data/zh_segmentation/segmentation.h"
 #include "engine/engine/flat_str_id_map.h"
 #include "engine/engine/main_indexes.h"
 #include "engine/engine/phrase_tables.h"
@@ -39,6 +40,9 @@ struct EngineAssets {
   format::Lexicon lexicon;
   std::string word_separator;
   std::optional<zh_lattice::ZhAssets> zh;
+  // The training segmentation table: present in a Chinese engine whose
+  // lexicon holds probabilities, which were trained on text it segmented.
+  std::optional<zh_segmentation::Segmentation> segmentation;
   // The transliteration index (for Chinese with its lexical prefix index) and
   // the best words of every code prefix of 1 to 4 characters.
   translit::TranslitIndex translit;

@@ -90,6 +90,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
     IME_TRY_ASSIGN(count, (engine.*load)(dir / (lang + suffix)));
     opened.loads.push_back({lang + suffix, count_of(count)});
   }
+  IME_TRY(engine.load_zh_segmentation(dir / (lang + "_segmentation.tsv")));
   if (!opened.core_cache.installed) IME_TRY(run(kStemBigram));
   IME_TRY(run(kNumBigram));
 

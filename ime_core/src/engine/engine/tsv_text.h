@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/decimal_count.h"
+
 namespace ime::engine {
 
 // Reading the per-language tab-separated tables. Lines end at LF (a CR right
@@ -48,9 +50,6 @@ struct KeyRest {
 };
 std::optional<KeyRest> split_first_tab(std::string_view line);
 
-// An optional "+" and one or more ASCII digits, within 32 or 64 bits.
-std::optional<std::uint32_t> parse_count32(std::string_view field);
-std::optional<std::uint64_t> parse_count64(std::string_view field);
 // A decimal floating-point number, "inf" and "nan" in their usual spellings
 // included; surrounding spaces make it invalid.
 std::optional<double> parse_weight(std::string_view field);

@@ -32,6 +32,9 @@ class ChineseInputSlot : public ::testing::Test {
     ASSERT_TRUE(tolv::tools::write_lexicon_file(folder_.lexicon_path("zh"), source).ok());
     folder_.write("zh_translit.tsv", "先\txian\n西\txi\n安\tan\n西安\txi'an\n行\txing\n行\thang\n");
     folder_.write("zh_reading.tsv", "行\txing\t1\n行\thang\t3\n");
+    // A probability lexicon opens only with the table its training text
+    // was segmented by.
+    folder_.write("zh_segmentation.tsv", "先\t900\n西\t300\n安\t100\n西安\t60\n行\t10\n");
   }
 
   Engine open() {

@@ -8,6 +8,7 @@
 
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
+#include "engine/engine/open_engine.h"
 
 namespace ime::engine {
 namespace {
@@ -299,6 +300,51 @@ TEST_F(ZhCompositionLearning, LearnCommittedReportsTheComposition) {
   auto refused = engine.learn_committed({"你好"}, {}, 0.999, ZhCompositionText{"你好", "nihao"});
   ASSERT_TRUE(refused.ok());
   EXPECT_FALSE(*refused);
+}
+
+// The codes of one composition and its variants, on Chinese folders of both
+// lexicon versions opened as the engine opens them.
+TEST(ZhCompositionLearningOpened, AnswersEveryVariantOfOneComposition) {
+  for (const std::uint32_t version : {3u, 5u}) {
+    SCOPED_TRACE(version);
+    LanguageFolder folder;
+    tolv::tools::LexiconSource source;
+    source.version = version;
+    source.lang = "zh";
+    source.words = {{"你", 8}, {"好", 6}, {"你好", 9}, {"们", 3}};
+    if (version == 5) source.source_identity.fill(0x5A);
+    folder.lexicon(source);
+    folder.write("zh_translit.tsv", "你\tni\n好\thao\n你好\tni'hao\n们\tmen\n");
+    folder.write("zh_segmentation.tsv", "你\t8\n好\t6\n你好\t9\n们\t3\n");
+    auto opened = open_engine(folder.lexicon_path("zh"), 0);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    Engine& engine = opened->engine;
+
+    struct Case {
+      const char* name;
+      const char* text;
+      const char* reading;
+      ZhLearnOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a word the lexicon reads so", "你好", "ni'hao", ZhLearnOutcome::kKnownReading},
+        {"the same again", "你好", "ni'hao", ZhLearnOutcome::kKnownReading},
+        {"a text that is not Chinese", "hello", "hel'lo", ZhLearnOutcome::kDeclined},
+        {"one syllable for two characters", "你好", "ni", ZhLearnOutcome::kDeclined},
+        {"a piece that is no syllable", "你好", "ni'hxo", ZhLearnOutcome::kDeclined},
+        {"a word the lexicon lacks", "你们", "ni'men", ZhLearnOutcome::kNewReading},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(engine.zh_learn_composition(c.text, c.reading), c.outcome);
+    }
+    // 你好 is one word, counted twice; its known reading registers nothing.
+    const EngineRuntime& runtime = engine.runtime();
+    EXPECT_THAT(runtime.personal.words, UnorderedElementsAre(Pair("你好", 2.0), Pair("你们", 1.0)));
+    ASSERT_EQ(runtime.zh_words.entries().size(), 1u);
+    EXPECT_EQ(runtime.zh_words.entries()[0].text, "你们");
+    EXPECT_EQ(runtime.reading_support.count("你好"), 0u);
+  }
 }
 
 TEST(ZhCompositionLearningElsewhere, AnEngineWithoutChineseAssetsLearnsNoComposition) {
