@@ -3,11 +3,14 @@
 // the system's text replacements database are read from a file). Besides not
 // crashing, what a reader accepts and its writer writes back must read back
 // equal (phrases, offline manifest, download record), and every other reader
-// must answer every lookup of what it read.
+// must answer every lookup of what it read. The phrase TSV goes through a
+// store and back.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 
 #include "TolvCore/Base/localization_table.h"
@@ -30,6 +33,22 @@ void check_phrases(std::string_view bytes) {
   if (!contents) return;
   const auto again = PhraseStore::decodeFile(PhraseStore::encodeFile(contents->items));
   FUZZ_REQUIRE(again.has_value() && again->items == contents->items && !again->migratedFromV1);
+}
+
+// The phrase TSV a user imports: what a store exports after reading it reads
+// into another store as the same phrases.
+void check_phrase_tsv(std::string_view tsv) {
+  tolv::fuzz::scratch().clear();
+  PhraseStore store(tolv::fuzz::scratch().path() / "user_phrases.json");
+  if (!store.importTSV(tsv, false)) return;
+  PhraseStore copy(tolv::fuzz::scratch().path() / "copy.json");
+  FUZZ_REQUIRE(copy.importTSV(store.exportTSV(), false).has_value());
+  const auto shown = [](const PhraseStore& phrases) {
+    std::multiset<std::tuple<std::string, std::string, bool>> out;
+    for (const UserPhrase& phrase : phrases.all()) out.emplace(phrase.text, phrase.shortcut, phrase.pinned);
+    return out;
+  };
+  FUZZ_REQUIRE(shown(copy) == shown(store));
 }
 
 void check_offline_manifest(std::string_view bytes) {
@@ -72,7 +91,7 @@ void check_localization(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes = tolv::fuzz::text_of(data + 1, size - 1);
-  switch (data[0] % 9) {
+  switch (data[0] % 10) {
     case 0: check_phrases(bytes); break;
     case 1: check_offline_manifest(bytes); break;
     case 2: check_sidecar(bytes); break;
@@ -81,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: (void)HudStyle::decode(bytes); break;
     case 6: (void)PublishedClientConfig::decode(bytes); break;
     case 7: check_text_replacements(bytes); break;
+    case 8: check_phrase_tsv(bytes); break;
     default: {
       const auto file = tolv::fuzz::scratch().write("layout.json", bytes);
       for (const Language language : {Language::bo, Language::mvf, Language::zh, Language::latin})
