@@ -298,6 +298,19 @@ void ime_query_token_cancel(ImeQueryToken* token);
 /* Frees the token. It must not be in use by a running query. NULL: no-op. */
 void ime_query_token_free(ImeQueryToken* token);
 
+/* ---- Candidate queries ---------------------------------------------------
+ *
+ * Candidates come as a JSON array of {"w":word,"s":score}, best first, the
+ * score with 12 decimals; no candidates is "[]". These queries never fail
+ * and record no message: each call returns a new text, released with
+ * ime_free_string (NULL only when memory ran out); a NULL engine gives "[]".
+ */
+
+/* Every written traditional Mongolian suffix (beginning with U+202F) with
+ * its lexicon count as the score, the most frequent first, then in byte
+ * order; "[]" unless the engine's language is "mvf". */
+char* ime_mvf_suffixes(const ImeEngine* engine);
+
 /* ---- Inline mixed suggestions -------------------------------------------- */
 
 /* The plan that mixes an English word and emoji into a Chinese candidate

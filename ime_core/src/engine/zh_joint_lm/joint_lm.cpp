@@ -105,6 +105,13 @@ Result<double> QueryLm::signed_transition(const engine::Engine& engine, bool ski
   return proof_numeric::finite(base + delta);
 }
 
+Result<ProofLm> ProofLm::create(const engine::Engine& engine, std::span<const std::string> context,
+                                const ImeQueryToken* token) {
+  IME_TRY(check(token));
+  IME_TRY_ASSIGN(tokens, engine.zh_context_tokens_controlled(context, token));
+  return from_tokens(engine, context, tokens, token);
+}
+
 Result<ProofLm> ProofLm::from_tokens(const engine::Engine& engine, std::span<const std::string> texts,
                                      std::span<const std::string> tokens, const ImeQueryToken* token) {
   IME_TRY_ASSIGN(query, QueryLm::from_tokens(engine, texts, tokens, token));

@@ -117,6 +117,11 @@ class QueryLm {
 // query on one thread; caches only grow.
 class ProofLm : public proof_search::Transition {
  public:
+  // The model after the context before the caret (texts oldest first), cut
+  // into the lexicon's words as the engine segments contexts.
+  static Result<ProofLm> create(const engine::Engine& engine, std::span<const std::string> context,
+                                const ImeQueryToken* token);
+  // The same over tokens already cut from the texts.
   static Result<ProofLm> from_tokens(const engine::Engine& engine, std::span<const std::string> texts,
                                      std::span<const std::string> tokens, const ImeQueryToken* token);
 

@@ -109,6 +109,22 @@ TEST_F(JointLm, ContextComesFromTheLastTwoTokens) {
   EXPECT_FALSE(model({"<s>"}).query().last_token());
 }
 
+TEST_F(JointLm, ContextTextIsCutIntoTheLexiconsWords) {
+  // 我们是 is no word: the unigram split gives 我们 | 是.
+  const auto made = ProofLm::create(engine, Tokens{"好", "我们是"}, nullptr);
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  EXPECT_EQ(made->query().context(), (JointContext{id("我们"), id("是")}));
+  EXPECT_EQ(made->query().last_token(), "是");
+
+  const auto empty = ProofLm::create(engine, {}, nullptr);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_FALSE(empty->query().last_token());
+
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_EQ(ProofLm::create(engine, Tokens{"我们是"}, &token).error().message, "cancelled");
+}
+
 TEST_F(JointLm, ScoreIsTheBaseOfThePersonalProbabilityPlusTheSignedWeights) {
   attach_personal_model();
   ProofLm lm = model({"我们", "是"});

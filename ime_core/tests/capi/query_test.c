@@ -1,0 +1,89 @@
+/* The query functions as a plain C host calls them, over a generated "mvf"
+ * and "mn_cyrl" folder; every returned text is freed, so the sanitizer build
+ * catches a leak, an overrun or a double free.
+ *
+ * Usage: query_test DIR, where DIR holds mvf/ and mn_cyrl/ as query_test.sh
+ * writes them. */
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "c_check.h"
+#include "ime_core.h"
+
+static const char* last_error(void) {
+  const char* message = ime_last_error();
+  return message == NULL ? "(none)" : message;
+}
+
+/* Compares a returned text with what was expected, then frees it. */
+static void expect_text(char* text, const char* expected, const char* what) {
+  if (text == NULL || strcmp(text, expected) != 0) {
+    fprintf(stderr, "%s: expected \"%s\", got \"%s\"\n", what, expected, text == NULL ? "(null)" : text);
+    ++failures;
+  }
+  ime_free_string(text);
+}
+
+static int count_of(const char* text, const char* fragment) {
+  int count = 0;
+  for (const char* at = strstr(text, fragment); at != NULL; at = strstr(at + 1, fragment)) ++count;
+  return count;
+}
+
+static ImeEngine* open_engine(const char* dir, const char* lexicon) {
+  char path[1024];
+  snprintf(path, sizeof path, "%s/%s", dir, lexicon);
+  ImeEngine* engine = ime_engine_new(path);
+  if (engine == NULL) {
+    fprintf(stderr, "%s: %s\n", lexicon, last_error());
+    ++failures;
+  }
+  return engine;
+}
+
+/* Every written suffix, the one the lexicon counts first. */
+static void mvf_suffixes(const char* dir) {
+  ImeEngine* engine = open_engine(dir, "mvf/mvf.imlx");
+  if (engine == NULL) return;
+  static const char first[] = "[{\"w\":\"\xE2\x80\xAF\xE1\xA0\xB6\xE1\xA0\xA2\",\"s\":7.000000000000},";
+  char* suffixes = ime_mvf_suffixes(engine);
+  CHECK(suffixes != NULL);
+  if (suffixes != NULL) {
+    CHECK(strncmp(suffixes, first, strlen(first)) == 0);
+    CHECK(count_of(suffixes, "{\"w\":") == 55);
+  }
+  ime_free_string(suffixes);
+  ime_engine_free(engine);
+}
+
+static void mn_cyrl_queries(const char* dir) {
+  ImeEngine* engine = open_engine(dir, "mn_cyrl/mn_cyrl.imlx");
+  if (engine == NULL) return;
+  expect_text(ime_mvf_suffixes(engine), "[]", "suffixes of mn_cyrl");
+  ime_engine_free(engine);
+}
+
+/* The plan of an inline-mix request, and a refused request. */
+static void inline_mix(void) {
+  expect_text(ime_zh_inline_mix("[\"xq\",0,[],true,true]"), "{\"rows\":[],\"remove\":[]}", "empty plan");
+  CHECK(ime_zh_inline_mix(NULL) == NULL);
+  CHECK(strcmp(last_error(), "inline mix request is NULL") == 0);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  mvf_suffixes(argv[1]);
+  mn_cyrl_queries(argv[1]);
+  inline_mix();
+  expect_text(ime_mvf_suffixes(NULL), "[]", "suffixes without an engine");
+  if (failures != 0) {
+    fprintf(stderr, "%d checks failed\n", failures);
+    return 1;
+  }
+  return 0;
+}
