@@ -1,8 +1,12 @@
 // Fuzz target of the user defaults file: any file reads without fault, every
 // typed read answers, each key reads what the whole dictionary holds, and a
-// write of one new key keeps every other key's value.
+// write of one new key keeps every byte of the file before it, so every other
+// key keeps its value, however it was written.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Platform/user_defaults.h"
@@ -15,22 +19,17 @@ using tolv::fuzz::scratch;
 
 constexpr const char* kNewKey = "fuzz.written";
 
-// Values whose texts are not UTF-8 are left out: a file edited by hand may
-// hold them, and what a rewrite makes of them is the store's own rule.
-bool is_utf8_value(const UserDefaults::Value& value) {
-  try {
-    (void)value.dump(-1, ' ', false, UserDefaults::Value::error_handler_t::strict);
-    return true;
-  } catch (const UserDefaults::Value::exception&) {
-    return false;
-  }
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scratch().clear();
-  const auto file = scratch().write("fuzz.ini", tolv::fuzz::text_of(data, size));
+  const std::string text(tolv::fuzz::text_of(data, size));
+  const auto file = scratch().write("fuzz.ini", text);
   UserDefaults defaults(file);
   const UserDefaults::Dictionary before = defaults.dictionaryRepresentation();
   for (const auto& [key, value] : before) {
@@ -47,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(defaults.set(kNewKey, 7));
   const UserDefaults::Dictionary after = defaults.dictionaryRepresentation();
   FUZZ_REQUIRE(after.size() == before.size() + 1 && defaults.integer(kNewKey) == 7);
+  FUZZ_REQUIRE(contents(file).starts_with(text));
   for (const auto& [key, value] : before) {
-    if (!is_utf8_value(value)) continue;
     const auto kept = after.find(key);
     FUZZ_REQUIRE(kept != after.end() && kept->second == value);
   }
