@@ -7,10 +7,12 @@
 namespace tolv::core {
 namespace {
 
-// Backslashes first, so the escapes added after them stay single.
+// Backslashes first, so the escapes added after them stay single. A leading
+// "#" is escaped too: the line would otherwise read as a comment.
 std::string escapeText(std::string_view text) {
   std::string escaped;
-  escaped.reserve(text.size());
+  escaped.reserve(text.size() + 1);
+  if (text.starts_with('#')) escaped += '\\';
   for (const char c : text) {
     switch (c) {
       case '\\':
@@ -109,8 +111,8 @@ std::string PhraseStore::unescape(std::string_view field) {
       text += '\t';
     } else if (escaped == 'n') {
       text += '\n';
-    } else if (escaped == '\\') {
-      text += '\\';
+    } else if (escaped == '\\' || escaped == '#') {
+      text += escaped;
     } else {
       text += '\\';
       text += escaped;

@@ -43,9 +43,14 @@ void check_phrase_tsv(std::string_view tsv) {
   if (!store.importTSV(tsv, false)) return;
   PhraseStore copy(tolv::fuzz::scratch().path() / "copy.json");
   FUZZ_REQUIRE(copy.importTSV(store.exportTSV(), false).has_value());
+  // The export drops carriage returns.
   const auto shown = [](const PhraseStore& phrases) {
     std::multiset<std::tuple<std::string, std::string, bool>> out;
-    for (const UserPhrase& phrase : phrases.all()) out.emplace(phrase.text, phrase.shortcut, phrase.pinned);
+    for (const UserPhrase& phrase : phrases.all()) {
+      std::string text = phrase.text;
+      std::erase(text, '\r');
+      out.emplace(text, phrase.shortcut, phrase.pinned);
+    }
     return out;
   };
   FUZZ_REQUIRE(shown(copy) == shown(store));

@@ -45,8 +45,22 @@ TEST_F(PhraseStoreTest, TabsLineBreaksAndBackslashesSurviveTheRoundTrip) {
   EXPECT_EQ(all[0].id.substr(0, 2), "p_");
 }
 
+// A line that opens with "#" is a comment: a phrase that begins with one is
+// written escaped, or an export would lose it (and switch the layout when it
+// holds "v2").
+TEST_F(PhraseStoreTest, APhraseThatBeginsWithAHashSurvivesTheRoundTrip) {
+  ASSERT_TRUE(store->upsert("a", "#1 priority", "", 0, false));
+  ASSERT_TRUE(store->upsert("b", "#v2 tag", "", 1, false));
+  ASSERT_TRUE(store->upsert("c", "\\#not first", "", 2, false));
+  const auto tsv = store->exportTSV();
+  EXPECT_EQ(tsv, kHeader + "\\#1 priority\t\t0\n\\#v2 tag\t\t0\n\\\\#not first\t\t0\n");
+  EXPECT_EQ(store->importTSV(tsv, /*merge=*/false), (TsvImport{3, 0}));
+  EXPECT_EQ(texts(store->all()), (std::vector<std::string>{"#1 priority", "#v2 tag", "\\#not first"}));
+}
+
 TEST(PhraseTsv, UnescapeKeepsUnknownEscapesAndATrailingBackslash) {
   EXPECT_EQ(PhraseStore::unescape("a\\tb\\nc\\\\d\\xe\\"), "a\tb\nc\\d\\xe\\");
+  EXPECT_EQ(PhraseStore::unescape("\\#a#\\#"), "#a##");
 }
 
 TEST_F(PhraseStoreTest, ImportingTheSameFileTwiceInMergeModeDuplicatesNothing) {
