@@ -198,6 +198,12 @@ class Engine {
   // without Chinese assets, for any other text or reading, and when the
   // learner refuses (a blocked word, an incognito model).
   ZhLearnOutcome zh_learn_composition(std::string_view text, std::string_view reading);
+  // A guessed reading for each imported word of 2 to 8 Chinese characters
+  // that the lexicon lacks but whose every character it holds: the
+  // characters' most probable single syllables (the smaller code on a tie)
+  // joined by apostrophes. Words without one are left out.
+  std::unordered_map<std::string, std::string> zh_infer_readings_batch(
+      std::span<const std::string> words) const;
   // Counts the word in the fallback counts and, `with_reading`, learns it
   // with its reading (stamped `time`) into the runtime's volatile words and
   // reading support. A block word is refused.

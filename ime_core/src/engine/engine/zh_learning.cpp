@@ -1,9 +1,12 @@
-// Learning a committed Chinese composition with its reading.
+// New Chinese words that reach the engine outside the lexicon: a committed
+// composition with its reading, words learned into the runtime, and readings
+// guessed for imported words.
 
 #include "engine/engine/engine.h"
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "chinese/pinyin/keys.h"
 #include "text/chinese_char.h"
@@ -88,6 +91,62 @@ bool Engine::zh_learn_word_volatile(const std::string& text, const std::string& 
   if (runtime.reading_support[text].insert(reading).second)
     runtime.reading_support_words = user_model::ZhUserWords::from_reading_support(runtime.reading_support);
   return true;
+}
+
+std::unordered_map<std::string, std::string> Engine::zh_infer_readings_batch(
+    std::span<const std::string> words) const {
+  const format::Lexicon& lexicon = assets_->lexicon;
+  // Each character's best single-syllable reading so far; none found while
+  // the code is empty.
+  struct CharReading {
+    std::string_view code;
+    double score = -std::numeric_limits<double>::infinity();
+  };
+  std::unordered_map<std::uint32_t, CharReading> readings;
+  std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> kept;
+  for (const std::string& input : words) {
+    const std::string_view word = trim_white_space(input);
+    if (!is_short_chinese_run(word) || lexicon.word_id(word)) continue;
+    std::vector<std::uint32_t> characters;
+    for (std::size_t at = 0; at < word.size();) {
+      const std::size_t start = at;
+      utf8::next(word, at);
+      const std::optional<std::uint32_t> id = lexicon.word_id(word.substr(start, at - start));
+      if (!id) break;
+      characters.push_back(*id);
+    }
+    if (characters.size() != utf8::count(word)) continue;
+    for (const std::uint32_t id : characters) readings.try_emplace(id);
+    kept.emplace_back(word, std::move(characters));
+  }
+  if (kept.empty()) return {};
+
+  // One walk over the whole index, however many words there are.
+  const translit::TranslitIndex& index = assets_->translit;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const auto found = readings.find(index.word_at(i));
+    if (found == readings.end()) continue;
+    const std::string_view code = index.code_at(i);
+    if (code.empty() || code.starts_with(';') || code.find('\'') != std::string_view::npos) continue;
+    const double score = zh_reading_ln(found->first, code);
+    CharReading& best = found->second;
+    if (best.code.empty() || score > best.score || (score == best.score && code < best.code))
+      best = {code, score};
+  }
+
+  std::unordered_map<std::string, std::string> inferred;
+  for (const auto& [word, characters] : kept) {
+    std::string reading;
+    bool complete = true;
+    for (const std::uint32_t id : characters) {
+      const std::string_view code = readings.at(id).code;
+      complete = complete && !code.empty();
+      if (!reading.empty()) reading += '\'';
+      reading += code;
+    }
+    if (complete) inferred.insert_or_assign(std::string(word), std::move(reading));
+  }
+  return inferred;
 }
 
 }  // namespace ime::engine

@@ -347,6 +347,30 @@ TEST(ZhCompositionLearningOpened, AnswersEveryVariantOfOneComposition) {
   }
 }
 
+// 行 reads hang three times as often as xing; 乐 has two readings of equal
+// weight; 空 has only a phrase code and a code of the ";" kind; 们 none.
+TEST(ZhReadingInference, JoinsTheBestSingleSyllableOfEachCharacter) {
+  LanguageFolder folder;
+  Engine engine = folder.shell(
+      "zh", {{"中", 3}, {"国", 2}, {"人", 1}, {"行", 1}, {"乐", 1}, {"空", 1}, {"们", 1}, {"中国", 5}});
+  ASSERT_TRUE(engine
+                  .load_translit(folder.write("zh_translit.tsv",
+                                              "中\tzhong\n国\tguo\n人\tren\n行\txing\n行\thang\n乐\tyue\n"
+                                              "乐\tle\n空\t;kong\n空\tkong'jian\n中国\tzhong'guo\n"))
+                  .ok());
+  ASSERT_TRUE(engine.load_zh_readings(folder.write("zh_reading.tsv", "行\txing\t1\n行\thang\t3\n")).ok());
+
+  const std::vector<std::string> words = {
+      "中国人", " 人行 ", "乐人", "中国人", "中国人中国人中国", "中国", "中", "中国人中国人中国人",
+      "中他",   "空人",   "人们", "中a",
+  };
+  EXPECT_THAT(
+      engine.zh_infer_readings_batch(words),
+      UnorderedElementsAre(Pair("中国人", "zhong'guo'ren"), Pair("人行", "ren'hang"), Pair("乐人", "le'ren"),
+                           Pair("中国人中国人中国", "zhong'guo'ren'zhong'guo'ren'zhong'guo")));
+  EXPECT_THAT(engine.zh_infer_readings_batch({}), IsEmpty());
+}
+
 TEST(ZhCompositionLearningElsewhere, AnEngineWithoutChineseAssetsLearnsNoComposition) {
   LanguageFolder folder;
   Engine engine = folder.shell("latin", {{"你好", 1}});
