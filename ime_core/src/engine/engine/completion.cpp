@@ -99,7 +99,12 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
     root = std::move(made);
   }
   if (lang() == "mvf") q = mvf_code_case(*this, std::move(q));
-  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(normalised), token));
+  std::vector<std::string> tokens = std::move(normalised);
+  if (assets_->lexicon.is_probability()) {
+    IME_TRY_ASSIGN(cut, vocabulary_context(*this, std::move(tokens), token));
+    tokens = std::move(cut);
+  }
+  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(tokens), token));
 
   CompletionQuery c(*this, std::move(q), std::move(scoring), token);
   c.root = std::move(root);

@@ -175,7 +175,12 @@ Result<CandidateList, QueryCancelled> Engine::correct_controlled(std::string_vie
   if (cancelled(token)) return QueryCancelled{};
   std::string q = norm_token(word);
   if (assets_->side.block_entries.contains(q)) return CandidateList{{std::move(q), kTypedScore}};
-  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, normalised_context(*this, context), token));
+  std::vector<std::string> tokens = normalised_context(*this, context);
+  if (assets_->lexicon.is_probability()) {
+    IME_TRY_ASSIGN(cut, vocabulary_context(*this, std::move(tokens), token));
+    tokens = std::move(cut);
+  }
+  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(tokens), token));
   Correction correction(*this, q, token);
   if (const auto typed = assets_->lexicon.word_id(q)) return correction.known_word(*typed, scoring, count);
   return correction.near_words(scoring, count);

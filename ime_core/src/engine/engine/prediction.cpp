@@ -302,7 +302,8 @@ Result<CandidateList, QueryCancelled> Engine::predict_controlled(std::span<const
                                                                  std::uint32_t count,
                                                                  const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
-  return Prediction(*this, normalised_context(*this, context), token).run(count);
+  IME_TRY_ASSIGN(tokens, vocabulary_context(*this, normalised_context(*this, context), token));
+  return Prediction(*this, std::move(tokens), token).run(count);
 }
 
 }  // namespace ime::engine

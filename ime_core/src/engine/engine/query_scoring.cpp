@@ -63,6 +63,16 @@ std::vector<std::string> normalised_context(const Engine& engine, std::span<cons
   return out;
 }
 
+Result<std::vector<std::string>, QueryCancelled> vocabulary_context(const Engine& engine,
+                                                                    std::vector<std::string> normalised,
+                                                                    const ImeQueryToken* token) {
+  if (!engine.assets().zh) return normalised;
+  auto cut = engine.zh_context_tokens_controlled(normalised, token);
+  if (cut.ok()) return std::move(cut).value();
+  if (cancelled(token)) return QueryCancelled{};
+  return normalised;
+}
+
 bool numeric_context(const EngineAssets& assets, std::span<const std::string> tokens) {
   if (tokens.empty() || assets.suffixes.suffix_raw.empty()) return false;
   const std::string& last = tokens.back();

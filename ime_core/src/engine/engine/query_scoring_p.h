@@ -62,6 +62,14 @@ class QueryScoring {
 // The context strings each normalised as a word is.
 std::vector<std::string> normalised_context(const Engine& engine, std::span<const std::string> context);
 
+// The normalised context cut into vocabulary words, as a Chinese engine
+// needs it (every other engine keeps it as it is). An engine that cannot cut
+// it (a probability lexicon without its segmentation table, which no opened
+// folder lacks) keeps it uncut rather than failing the query.
+Result<std::vector<std::string>, QueryCancelled> vocabulary_context(const Engine& engine,
+                                                                    std::vector<std::string> normalised,
+                                                                    const ImeQueryToken* token);
+
 // Whether the numbers after a context token count as after a number: only
 // with a raw-suffix table, for a last token that holds an ASCII letter or
 // digit (not the empty token, not "<s>") or is a number.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/engine/query_fixture.h"
+#include "engine/engine/scoring_lexicons.h"
 
 namespace ime::engine {
 namespace {
@@ -294,6 +295,20 @@ TEST(Completion, FuzzyLatinCodesOfTraditionalMongolian) {
   folder.tables["_translit.tsv"] = dala + "\tdala\n";
   const Engine engine = folder.open();
   EXPECT_EQ(engine.complete("tala", {}, 9), (Rows{{dala, 0.08 * (50.0 / 100) * std::exp(-4 * 0.4)}}));
+}
+
+// A lexicon of probability coefficients scores after its own vocabulary
+// words: the context is cut as its training text was.
+TEST(Completion, AChineseContextIsCutIntoVocabularyWords) {
+  testing::LanguageFolder folder;
+  Engine engine = Engine::create(folder.lexicon(testing::probability_lexicon()));
+  ASSERT_TRUE(
+      engine.load_zh_segmentation(folder.write("zh_segmentation.tsv", "我们\t40\n是\t60\n中国\t30\n人\t25\n"))
+          .ok());
+  const Rows after_words = engine.complete("中", Context{"我们", "是"}, 5);
+  ASSERT_FALSE(after_words.empty());
+  EXPECT_EQ(engine.complete("中", Context{"我们是"}, 5), after_words);
+  EXPECT_NE(engine.complete("中", {}, 5), after_words);
 }
 
 TEST(Completion, AFiredTokenGivesNoRows) {

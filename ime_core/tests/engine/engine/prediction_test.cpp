@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine/query_fixture.h"
+#include "engine/engine/scoring_lexicons.h"
 
 namespace ime::engine {
 namespace {
@@ -177,6 +178,14 @@ TEST(Prediction, EqualScoresComeInByteOrder) {
   QueryFolder folder{"latin", {{"b", 10}, {"a", 10}, {"c", 10}, {"x", 1}}};
   const Engine engine = folder.open();
   EXPECT_EQ(words_of(engine.predict(Context{"x"}, 2)), (Words{"a", "b"}));
+}
+
+TEST(Prediction, AChineseContextIsCutIntoLexiconWords) {
+  testing::LanguageFolder folder;
+  const Engine engine = Engine::create(folder.lexicon(testing::count_lexicon("zh", false)));
+  const Rows after_words = engine.predict(Context{"我们", "是"}, 5);
+  ASSERT_FALSE(after_words.empty());
+  EXPECT_EQ(engine.predict(Context{"我们是"}, 5), after_words);
 }
 
 TEST(Prediction, AFiredTokenGivesNoRows) {
