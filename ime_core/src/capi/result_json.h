@@ -11,6 +11,7 @@
 #include "base/query_token.h"
 #include "base/result.h"
 #include "chinese/zh_lattice/zh_cand.h"
+#include "engine/engine/candidate_map.h"
 
 namespace ime::capi {
 
@@ -19,8 +20,7 @@ namespace ime::capi {
 // exactly 12 decimals (`zh_lattice::score_text`). Chinese candidate rows and
 // compositions are written by their own modules.
 
-// A candidate: a word and its score, higher better.
-using ScoredWord = std::pair<std::string, double>;
+using engine::ScoredWord;
 
 using zh_lattice::ZhRowSource;
 using zh_lattice::ZhSyllableItem;

@@ -29,6 +29,7 @@
 #include "data/translit/translit_index.h"
 #include "data/zh_probability/probability_row.h"
 #include "data/zh_probability/probability_row_view.h"
+#include "engine/engine/candidate_map.h"
 #include "engine/engine/engine_assets.h"
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
@@ -282,6 +283,27 @@ class Engine {
                                                             const ImeQueryToken* token) const;
   ZhPersonalRoot zh_personal_root(std::span<const std::string> tokens) const;
 
+  // Completion, prediction and correction, for every language: at most
+  // `count` (word, score) rows, best first. They only read the engine. The
+  // controlled forms stop at their cancellation points once the token fired
+  // and then give no rows at all.
+  //
+  // How the typed word may end; an empty (normalised) query predicts.
+  CandidateList complete(std::string_view query, std::span<const std::string> context,
+                         std::uint32_t count) const;
+  Result<CandidateList, QueryCancelled> complete_controlled(std::string_view query,
+                                                            std::span<const std::string> context,
+                                                            std::uint32_t count, const ImeQueryToken* token) const;
+  // Which words may follow the context.
+  CandidateList predict(std::span<const std::string> context, std::uint32_t count) const;
+  Result<CandidateList, QueryCancelled> predict_controlled(std::span<const std::string> context,
+                                                           std::uint32_t count, const ImeQueryToken* token) const;
+  // Words the typed word may have been meant as; a lexicon word comes first.
+  CandidateList correct(std::string_view word, std::span<const std::string> context, std::uint32_t count) const;
+  Result<CandidateList, QueryCancelled> correct_controlled(std::string_view word,
+                                                           std::span<const std::string> context,
+                                                           std::uint32_t count, const ImeQueryToken* token) const;
+
   // Scores of what the user typed, for every language: the personal model's
   // (or the fallback counts') and the recency cache's score of a word after
   // the last context token; 0 for block-list texts.
@@ -315,6 +337,19 @@ class Engine {
 
   static bool same_query_configuration(const Engine& a, const Engine& b);
   static bool same_query_view(const Engine& a, const Engine& b);
+
+  // The bits of the recall mask, named as the host's recall options are.
+  static constexpr std::uint32_t kRecallMask = 0x3ff;
+  static constexpr std::uint32_t kRecallFuzzy = 0x1;
+  static constexpr std::uint32_t kRecallEdit = 0x2;
+  static constexpr std::uint32_t kRecallMorph = 0x4;
+  static constexpr std::uint32_t kRecallAbbrev = 0x8;
+  static constexpr std::uint32_t kRecallTranslitFuzzy = 0x10;
+  static constexpr std::uint32_t kRecallTranslitMorph = 0x20;
+  static constexpr std::uint32_t kRecallTranslitOmit = 0x40;
+  static constexpr std::uint32_t kRecallWlComplete = 0x80;
+  static constexpr std::uint32_t kRecallNumAssoc = 0x100;
+  static constexpr std::uint32_t kRecallPhraseAssoc = 0x200;
 
   std::uint32_t recall_flags() const { return recall_flags_; }
   // Bits 10 and above are ignored.
@@ -566,14 +601,6 @@ class Engine {
                                                                    const ImeQueryToken* token) const;
 
  private:
-  static constexpr std::uint32_t kRecallMask = 0x3ff;
-  static constexpr std::uint32_t kRecallFuzzy = 0x1;
-  static constexpr std::uint32_t kRecallEdit = 0x2;
-  static constexpr std::uint32_t kRecallMorph = 0x4;
-  static constexpr std::uint32_t kRecallTranslitFuzzy = 0x10;
-  static constexpr std::uint32_t kRecallTranslitOmit = 0x40;
-  static constexpr std::uint32_t kRecallNumAssoc = 0x100;
-
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
   // Whether the word is a lexicon word that the transliteration index lists

@@ -12,6 +12,7 @@
 #include "data/query_norm/morphology.h"
 #include "engine/engine/confusion_pairs.h"
 #include "engine/engine/engine.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -68,11 +69,6 @@ constexpr char32_t kKkHamza = U'\u0674';
 constexpr char32_t kTsheg = U'\u0F0B';
 constexpr char32_t kTibetanSa = U'\u0F66';
 constexpr char32_t kMongolianVowelSeparator = U'\u180E';
-
-bool is_ascii_letters(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
 
 // Inserting a letter costs less towards the end of the query, where it is
 // typed last and checked least.

@@ -8,6 +8,7 @@
 
 #include "data/query_norm/morphology.h"
 #include "engine/engine/abbrev_merge.h"
+#include "text/ascii.h"
 
 namespace ime::engine {
 namespace {
@@ -16,12 +17,6 @@ constexpr std::uint32_t kMaxScoredPhrases = 400000;
 constexpr std::size_t kMaxMergedValues = 20;
 
 using Values = AbbrevValues;
-
-bool is_ascii_letters(std::string_view code) {
-  return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
-}
 
 Values best_distinct(Values old_values, Values added) {
   old_values.insert(old_values.end(), added.begin(), added.end());

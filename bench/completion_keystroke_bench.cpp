@@ -1,0 +1,191 @@
+// Completion keystroke by keystroke on the built language folders (latin,
+// mn_cyrl, bo): 48 words of each lexicon typed letter by letter, the first 9
+// rows asked after every letter. Each keystroke is timed on its own; the
+// counters give the median and the 99th percentile in microseconds, split by
+// the number of letters typed (1 to 5, then 6 and more). Opening a folder
+// (its cache files mapped) and answering the first query is timed apart,
+// and the peak resident memory of a fresh process that opens a folder and
+// types every word is printed at the end.
+//
+//   completion_keystroke_bench [benchmark options]
+//
+// $TOLV_LANGDATA names another folder of built languages.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/engine/open_engine.h"
+#include "language_path.h"
+#include "text/utf8.h"
+
+namespace tolv::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using ime::engine::Engine;
+
+constexpr std::size_t kWords = 48;
+constexpr std::uint32_t kRows = 9;
+constexpr std::size_t kLongest = 6;  // 6 letters and more share a bucket
+const char* const kLanguages[] = {"latin", "mn_cyrl", "bo"};
+
+fs::path lexicon_of(const std::string& lang) {
+  auto path = langdata::lexicon_argument(lang);
+  if (!path) throw std::runtime_error(path.error().message);
+  return *path;
+}
+
+// Opens a folder as the host does; the first open of a folder writes its
+// cache files, later ones map them.
+ime::engine::OpenedEngine open(const std::string& lang) {
+  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenWriteCaches);
+  if (!opened) throw std::runtime_error(opened.error().message);
+  return std::move(opened).value();
+}
+
+// Words spread over the whole lexicon: the first word of at least four
+// letters (without spaces, Latin ones in lower case and seen often) after
+// each of 48 even steps through the word ids.
+std::vector<std::string> typed_words(const Engine& engine) {
+  const ime::format::Lexicon& lexicon = engine.assets().lexicon;
+  const bool latin = engine.lang() == "latin";
+  std::vector<std::string> words;
+  const std::uint32_t step = lexicon.word_count() / kWords;
+  for (std::uint32_t start = 0; words.size() < kWords && start < lexicon.word_count(); start += step) {
+    for (std::uint32_t id = start; id < lexicon.word_count(); ++id) {
+      const std::string_view word = lexicon.word(id);
+      if (ime::utf8::count(word) < 4 || word.find(' ') != std::string_view::npos) continue;
+      if (latin && (lexicon.unigram(id) < 64 ||
+                    !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })))
+        continue;
+      words.emplace_back(word);
+      break;
+    }
+  }
+  return words;
+}
+
+// Every prefix of the word that ends after a letter.
+std::vector<std::string> keystrokes(const std::string& word) {
+  std::vector<std::string> out;
+  std::size_t offset = 0;
+  while (offset < word.size()) {
+    ime::utf8::next(word, offset);
+    out.push_back(word.substr(0, offset));
+  }
+  return out;
+}
+
+double percentile(std::vector<double>& samples, double fraction) {
+  if (samples.empty()) return 0;
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+  return samples[at];
+}
+
+void Keystrokes(benchmark::State& state, const std::string& lang) {
+  const auto opened = open(lang);
+  const Engine& engine = opened.engine;
+  const std::vector<std::string> words = typed_words(engine);
+  std::map<std::size_t, std::vector<double>> by_length;
+  std::vector<double> all;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    for (const std::string& word : words) {
+      const std::vector<std::string> typed = keystrokes(word);
+      for (std::size_t i = 0; i < typed.size(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto answer = engine.complete(typed[i], {}, kRows);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        rows += answer.size();
+        by_length[std::min(i + 1, kLongest)].push_back(took.count());
+        all.push_back(took.count());
+      }
+    }
+  }
+  for (auto& [length, samples] : by_length) {
+    const std::string name = length == kLongest ? std::to_string(kLongest) + "+" : std::to_string(length);
+    state.counters["p50_" + name] = percentile(samples, 0.5);
+    state.counters["p99_" + name] = percentile(samples, 0.99);
+  }
+  state.counters["p50"] = percentile(all, 0.5);
+  state.counters["p99"] = percentile(all, 0.99);
+  state.counters["words"] = static_cast<double>(words.size());
+  state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(all.size());
+}
+
+// Opening with mapped caches and answering the first letter of a word.
+void OpenAndFirstQuery(benchmark::State& state, const std::string& lang) {
+  const std::string first = keystrokes(typed_words(open(lang).engine).front()).front();
+  for (auto _ : state) {
+    const auto opened = open(lang);
+    benchmark::DoNotOptimize(opened.engine.complete(first, {}, kRows));
+  }
+}
+
+// A fresh process opens the folder, types every word and prints its peak
+// resident memory.
+int session_only(const std::string& lang) {
+  const auto opened = open(lang);
+  for (const std::string& word : typed_words(opened.engine)) {
+    for (const std::string& typed : keystrokes(word))
+      benchmark::DoNotOptimize(opened.engine.complete(typed, {}, kRows));
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::cout << usage.ru_maxrss / 1024 << " MiB\n";
+  return 0;
+}
+
+void print_memory() {
+  std::cout << "\nPeak resident memory of a process that opens a folder and types its words:\n";
+  for (const char* lang : kLanguages) {
+    const std::string command =
+        "'" + fs::read_symlink("/proc/self/exe").string() + "' --session-only " + lang;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    char buffer[256];
+    std::cout << "  " << lang << ": ";
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << buffer;
+  }
+}
+
+void register_benchmarks() {
+  for (const char* lang : kLanguages) {
+    benchmark::RegisterBenchmark(("Keystrokes/" + std::string(lang)).c_str(), Keystrokes, std::string(lang))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("OpenAndFirstQuery/" + std::string(lang)).c_str(), OpenAndFirstQuery,
+                                 std::string(lang))
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+}  // namespace tolv::bench
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--session-only") return tolv::bench::session_only(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  try {
+    tolv::bench::register_benchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    tolv::bench::print_memory();
+  } catch (const std::exception& error) {
+    std::cerr << "completion_keystroke_bench: " << error.what() << '\n';
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,242 @@
+// The completion stages that find whole words by what was typed: Latin
+// transliteration codes and their case, phrases, abbreviations, the phrase
+// whitelist, forms with free variation selectors, the Tibetan first
+// syllable, fuzzy prefixes and overlays.
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/index_search.h"
+#include "engine/engine/completion_p.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
+
+namespace ime::engine {
+namespace {
+
+constexpr std::string_view kTsheg = "\u0F0B";
+constexpr std::size_t kFvsScanLimit = 400;
+// Words written with free variation selectors rank at e^-1.2 of their plain
+// value.
+constexpr double kVariationFactor = 0.30119421191220214;
+// The whitelist floor: the double just above 0.16, so that a whitelisted
+// abbreviation always outranks a plain lexicon word of base 0.16.
+constexpr double kWhitelistFloor = 0.16000000000000003;
+
+// The first `chars` characters of a text.
+std::string_view first_chars(std::string_view text, std::size_t chars) {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < chars && offset < text.size(); ++i) utf8::next(text, offset);
+  return text.substr(0, offset);
+}
+
+bool has_blocked_pair(const Engine& engine, std::string_view tokens) {
+  std::string_view previous;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= tokens.size()) {
+    const std::size_t end = std::min(tokens.find(' ', start), tokens.size());
+    const std::string_view token = tokens.substr(start, end - start);
+    if (!first && engine.pair_blocked(previous, token)) return true;
+    previous = token;
+    first = false;
+    start = end + 1;
+  }
+  return false;
+}
+
+double share_of_total(const format::Lexicon& lexicon, double count, double factor) {
+  return count * factor / static_cast<double>(lexicon.uni_total());
+}
+
+}  // namespace
+
+std::string mvf_code_case(const Engine& engine, std::string query) {
+  if (!is_ascii_letters(query) || lower_ascii(query) == query) return query;
+  if (!engine.translit_exact_ids_pub(query).empty()) return query;
+  if (!engine.translit_bucket(query).empty()) return query;
+  if (engine.assets().indexes.abbrev_map.find(query).found) return query;
+  return lower_ascii(query);
+}
+
+StageOutcome stage_phrases(CompletionQuery& c) {
+  const FlatStrIdMap& prefixes = c.assets.indexes.phrase_idx;
+  if (!c.engine.phrase_in_complete() || prefixes.size() == 0) return {};
+  const format::Lexicon& lexicon = c.assets.lexicon;
+  const bool long_query = utf8::count(c.q) >= 5;
+  const auto ids = prefixes.get(long_query ? first_chars(c.q, 4) : std::string_view(c.q));
+  if (!ids) return {};
+  const bool check_pairs = !c.assets.side.block_pairs.empty();
+  for (const std::uint32_t id : *ids) {
+    if (c.stopped()) return QueryCancelled{};
+    const std::string display = c.engine.phrase_disp(id);
+    if (long_query && !display.starts_with(c.q)) continue;
+    if (check_pairs && has_blocked_pair(c.engine, lexicon.phrase_tokens(id))) continue;
+    c.candidates.raise_owned(display, share_of_total(lexicon, lexicon.phrase_value(id), 0.08));
+  }
+  return {};
+}
+
+StageOutcome stage_abbreviations(CompletionQuery& c) {
+  const FlatAbbrev& abbreviations = c.assets.indexes.abbrev_map;
+  if (!c.on(Engine::kRecallAbbrev) || abbreviations.size() == 0 || c.q.find(kTsheg) != std::string::npos)
+    return {};
+  const std::size_t length = utf8::count(c.q);
+  if (length < 2) return {};
+  const bool floor = c.tokens().empty() && c.on(Engine::kRecallWlComplete) && length >= 3;
+  const KeySearch key = abbreviations.find(c.q);
+  if (!key.found) return {};
+  const format::Lexicon& lexicon = c.assets.lexicon;
+  const auto [begin, end] = abbreviations.val_range(key.position);
+  for (std::uint32_t j = begin; j < end; ++j) {
+    if (c.stopped()) return QueryCancelled{};
+    const auto [word, count] = abbreviations.val_at(j);
+    const auto id = c.scoring.has_probability_context() ? c.word_id(word) : std::nullopt;
+    double score = id ? 0.5 * c.scoring.context_probability(*id) : share_of_total(lexicon, count, 0.08);
+    if (floor && score <= kWhitelistFloor && c.assets.phrases.phrase_wl_forms.contains(std::string(word)))
+      score = kWhitelistFloor;
+    const std::string_view key_text = c.candidates.raise(word, score);
+    c.direct.insert(key_text);
+    c.strong.insert(key_text);
+  }
+  return {};
+}
+
+StageOutcome stage_exact_codes(CompletionQuery& c) {
+  if (c.assets.translit.size() == 0 || !is_ascii_letters(c.q)) return {};
+  IME_TRY_ASSIGN(ids,
+                 Engine::translit_exact_ids_in_controlled(c.assets, c.q, c.assets.translit.size(), c.token));
+  for (const std::uint32_t id : ids) {
+    if (c.stopped()) return QueryCancelled{};
+    const double score = c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id));
+    const std::string_view word = c.candidates.raise(c.word(id), 4 * score);
+    c.direct.insert(word);
+    if (c.assets.lexicon.unigram(id) >= 1000) c.strong.insert(word);
+  }
+  return {};
+}
+
+StageOutcome stage_code_prefix_bucket(CompletionQuery& c) {
+  if (c.assets.translit.size() == 0 || !is_ascii_letters(c.q)) return {};
+  for (const std::uint32_t id : c.engine.translit_bucket(c.q)) {
+    if (c.stopped()) return QueryCancelled{};
+    const std::string_view word =
+        c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)));
+    if (c.assets.lexicon.unigram(id) >= 1000) c.direct.insert(word);
+  }
+  return {};
+}
+
+// Whitelisted phrases are offered by their first words.
+StageOutcome stage_whitelist(CompletionQuery& c) {
+  const std::vector<std::string>& heads = c.assets.phrases.phrase_wl_heads;
+  if (!c.on(Engine::kRecallWlComplete) || !c.tokens().empty() || heads.empty()) return {};
+  for (auto head = std::lower_bound(heads.begin(), heads.end(), c.q); head != heads.end(); ++head) {
+    if (c.stopped()) return QueryCancelled{};
+    if (!head->starts_with(c.q)) break;
+    c.direct.insert(c.candidates.raise(*head, c.scoring.p_text(*head) * 0.16 * 20));
+  }
+  return {};
+}
+
+StageOutcome stage_variation_forms(CompletionQuery& c) {
+  const FvsView& forms = c.assets.indexes.fvs_pairs;
+  if (forms.size() == 0) return {};
+  for (const std::string_view selector : {"\u180B", "\u180C", "\u180D"}) {
+    if (c.q.find(selector) != std::string::npos) return {};
+  }
+  std::vector<std::uint32_t> ids;
+  if (utf8::count(c.q) >= 5) {
+    const std::size_t first =
+        first_where_not(std::size_t{0}, forms.size(), [&](std::size_t i) { return forms.key_at(i) < c.q; });
+    for (std::size_t i = first; i < forms.size() && ids.size() < kFvsScanLimit; ++i) {
+      if (c.stopped()) return QueryCancelled{};
+      if (!forms.key_at(i).starts_with(c.q)) break;
+      ids.push_back(forms.word_at(i));
+    }
+  } else {
+    ids = c.assets.indexes.fvs_idx.get(c.q).value_or(std::vector<std::uint32_t>{});
+  }
+  for (const std::uint32_t id : ids) {
+    if (c.stopped()) return QueryCancelled{};
+    const std::string_view word = c.word(id);
+    const double plain = 0.16 * c.scoring.p(id);
+    const double model = c.scoring.model_value(word).value_or(0.0);
+    const double value = std::isnan(model) ? plain : std::max(plain, model);
+    c.candidates.raise(word, value * kVariationFactor);
+  }
+  return {};
+}
+
+StageOutcome stage_tibetan_first_syllable(CompletionQuery& c) {
+  if (c.engine.lang() != "bo") return {};
+  const std::size_t tsheg = c.q.find(kTsheg);
+  if (tsheg == std::string::npos || tsheg == 0) return {};
+  const std::string_view syllable = std::string_view(c.q).substr(0, tsheg);
+  if (!c.candidates.contains(syllable)) c.candidates.set_owned(syllable, 1e-9);
+  return {};
+}
+
+StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
+  const bool by_code = c.on(Engine::kRecallTranslitFuzzy) && c.assets.translit.size() > 0 &&
+                       is_ascii_letters(c.q) && c.q.size() >= 3;
+  for (const auto& [prefix, cost] : c.engine.fuzzy_prefixes_budget(c.q, false)) {
+    if (c.stopped()) return QueryCancelled{};
+    const double weight = std::exp(-4 * cost);
+    if (by_code) {
+      if (!is_ascii_letters(prefix)) continue;
+      for (const std::uint32_t id : c.engine.translit_bucket(prefix)) {
+        if (c.stopped()) return QueryCancelled{};
+        c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)) * weight);
+      }
+    } else {
+      for (const std::uint32_t id : c.engine.prefix_bucket(prefix)) {
+        if (c.stopped()) return QueryCancelled{};
+        c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)) * weight);
+      }
+    }
+  }
+  return {};
+}
+
+StageOutcome stage_overlays(CompletionQuery& c) {
+  const overlay::OverlaySet& set = c.engine.overlays();
+  if (set.is_empty()) return {};
+  const bool by_code = c.engine.lang() == "mvf";
+  std::vector<overlay::OverlayHit> hits;
+  if (by_code) {
+    IME_TRY_ASSIGN(found, set.hits_by_code_controlled(c.q, c.token));
+    hits = std::move(found);
+  } else {
+    hits = set.hits_by_word(c.q);
+  }
+  const double total = static_cast<double>(std::max<std::uint64_t>(c.assets.lexicon.uni_total(), 1));
+  for (const overlay::OverlayHit& hit : hits) {
+    if (c.stopped()) return QueryCancelled{};
+    if (c.assets.side.block_words.contains(hit.word)) continue;
+    const double b = hit.weight / total * 0.16;
+    double score = b;
+    bool direct = true;
+    bool strong = false;
+    switch (hit.kind) {
+      case overlay::OverlayHitKind::kExact:
+        score = by_code ? 4 * b : b;
+        strong = by_code;
+        break;
+      case overlay::OverlayHitKind::kPrefix:
+        score = by_code ? 0.5 * b : b;
+        direct = !by_code;
+        break;
+      case overlay::OverlayHitKind::kAbbrev:
+        score = 0.5 * b;
+        strong = true;
+        break;
+    }
+    const std::string_view word = c.candidates.raise_owned(hit.word, score);
+    if (direct) c.direct.insert(word);
+    if (strong) c.strong.insert(word);
+  }
+  return {};
+}
+
+}  // namespace ime::engine

@@ -1,0 +1,280 @@
+// Morphological completion: words built from a lexicon stem and one suffix,
+// or a chain of two, by splitting the typed text itself or, for a typed
+// Latin code, a stem code and a suffix code. Each stage hands only its eight
+// best words to the candidate map.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "data/query_norm/morphology.h"
+#include "engine/engine/completion_p.h"
+#include "text/utf8.h"
+
+namespace ime::engine {
+namespace {
+
+// A stem is a lexicon word seen at least this often.
+constexpr std::uint32_t kMinStemCount = 20;
+constexpr std::size_t kHandedOver = 8;
+constexpr std::size_t kMaxFirstSuffixes = 64;
+constexpr double kSuffixFactor = 0.3;
+
+bool agree(char a, char b) { return a == b || a == 'n' || b == 'n'; }
+char harmony_byte(Harmony harmony) { return static_cast<char>(harmony); }
+
+// Arabic-script letters that a suffix of an alternated stem must begin with.
+bool is_arabic_vowel(char32_t c) {
+  return c == 0x0627 || c == 0x0648 || c == 0x0649 || c == 0x06C6 || c == 0x06C7 || c == 0x06C8 ||
+         c == 0x06D0 || c == 0x06D5;
+}
+
+// Words built in one stage, each at its best score.
+class MorphMap {
+ public:
+  void raise(std::string word, double score) {
+    double& stored = scores_.try_emplace(std::move(word), 0.0).first->second;
+    if (score > stored) stored = score;
+  }
+
+  // The best words go to the candidate map as direct matches.
+  void hand_over(CompletionQuery& c) const {
+    std::vector<ScoredView> rows(scores_.begin(), scores_.end());
+    keep_best(rows, kHandedOver);
+    for (const auto& [word, score] : rows) c.direct.insert(c.candidates.raise_owned(word, score));
+  }
+
+ private:
+  std::unordered_map<std::string, double> scores_;
+};
+
+struct Stem {
+  std::string text;
+  std::uint32_t id;
+};
+
+std::optional<Stem> as_stem(const CompletionQuery& c, std::string text) {
+  const auto id = c.word_id(text);
+  if (!id || c.assets.lexicon.unigram(*id) < kMinStemCount) return std::nullopt;
+  return Stem{std::move(text), *id};
+}
+
+// Neither a lexicon word nor a block word: only such a built word is new.
+bool admissible(const CompletionQuery& c, const std::string& word) {
+  return !c.word_id(word) && !c.assets.side.block_words.contains(word);
+}
+
+// The larger of a built word's score and its model score.
+double with_model(const CompletionQuery& c, const std::string& word, double score) {
+  const std::optional<double> model = c.scoring.model_value(word);
+  if (!model || std::isnan(*model)) return score;
+  return std::max(score, *model);
+}
+
+// The stems a suffix turns the typed stem into, for the languages whose
+// stems alternate: a final consonant that voices, and for Uyghur a last
+// vowel U+0649 that stands for U+0627 or U+06D5.
+std::vector<std::u32string> alternated_stems(std::string_view lang, const std::u32string& typed) {
+  std::vector<std::u32string> out;
+  if (typed.empty()) return out;
+  const auto consonant = [&](char32_t from, char32_t to) {
+    if (typed.back() != from) return false;
+    std::u32string alternated = typed;
+    alternated.back() = to;
+    out.push_back(std::move(alternated));
+    return true;
+  };
+  if (lang == "kk_arab") {
+    consonant(0x0628, 0x067E) || consonant(0x0639, 0x0642) || consonant(0x06AF, 0x0643);
+    return out;
+  }
+  if (lang != "ug") return out;
+  consonant(0x063A, 0x0642) || consonant(0x06AF, 0x0643);
+  std::vector<std::u32string> bases{typed};
+  bases.insert(bases.end(), out.begin(), out.end());
+  for (const std::u32string& base : bases) {
+    const auto vowel = std::find_if(base.rbegin(), base.rend(), is_arabic_vowel);
+    if (vowel == base.rend() || *vowel != 0x0649) continue;
+    for (const char32_t replacement : {char32_t{0x0627}, char32_t{0x06D5}}) {
+      std::u32string alternated = base;
+      *(alternated.rbegin() + (vowel - base.rbegin())) = replacement;
+      out.push_back(std::move(alternated));
+    }
+  }
+  return out;
+}
+
+std::string text_of(const std::u32string& chars, std::size_t begin, std::size_t end) {
+  return utf8::encode(std::u32string_view(chars).substr(begin, end - begin));
+}
+
+void stem_with_suffix(const CompletionQuery& c, const Stem& stem, std::string_view rest, bool alternated,
+                      MorphMap& built) {
+  const SuffixTables& suffixes = c.assets.suffixes;
+  const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
+  const double base = 0.16 * c.scoring.p(stem.id);
+  const double total = static_cast<double>(suffixes.suffix_total);
+  for (const SuffixEntry& suffix : suffixes.suffix_entries) {
+    if (!suffix.text.starts_with(rest) || !agree(harmony_byte(suffix.harmony), harmony)) continue;
+    if (alternated) {
+      std::size_t offset = 0;
+      if (suffix.text.empty() || !is_arabic_vowel(utf8::next(suffix.text, offset))) continue;
+    }
+    std::string word = stem.text + suffix.text;
+    if (!admissible(c, word)) continue;
+    const double score = static_cast<double>(suffix.count) / total * base * kSuffixFactor;
+    const double best = with_model(c, word, score);
+    built.raise(std::move(word), best);
+  }
+}
+
+void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32string& rest,
+                     MorphMap& built) {
+  const SuffixTables& suffixes = c.assets.suffixes;
+  const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
+  const double base = 0.16 * c.scoring.p(stem.id);
+  const double total = static_cast<double>(suffixes.suffix_total);
+  for (std::size_t j = 1; j < rest.size(); ++j) {
+    const std::string first = text_of(rest, 0, j);
+    const auto chain = suffixes.suffix_chains.find(first);
+    const auto first_info = suffixes.suffix_map.find(first);
+    if (chain == suffixes.suffix_chains.end() || first_info == suffixes.suffix_map.end()) continue;
+    if (!agree(harmony_byte(first_info->second.harmony), harmony)) continue;
+    const std::string second_start = text_of(rest, j, rest.size());
+    for (const SuffixEntry& second : chain->second) {
+      if (!second.text.starts_with(second_start) || !agree(harmony_byte(second.harmony), harmony)) continue;
+      std::string word = stem.text + first + second.text;
+      if (!admissible(c, word)) continue;
+      const double score = ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
+                           (static_cast<double>(second.count) / total) * kSuffixFactor;
+      const double best = with_model(c, word, score);
+      built.raise(std::move(word), best);
+    }
+  }
+}
+
+// The lexicon words typed with a Latin code that can take suffixes.
+Result<std::vector<Stem>, QueryCancelled> code_stems(const CompletionQuery& c, std::string_view code) {
+  IME_TRY_ASSIGN(ids,
+                 Engine::translit_exact_ids_in_controlled(c.assets, code, c.assets.translit.size(), c.token));
+  std::vector<Stem> stems;
+  for (const std::uint32_t id : ids) {
+    if (c.assets.lexicon.unigram(id) >= kMinStemCount) stems.push_back({std::string(c.word(id)), id});
+  }
+  return stems;
+}
+
+// The suffixes whose code is exactly `code` (the run of at most 64 entries
+// from the first code not less than it) that can begin a chain, sorted and
+// distinct.
+std::vector<std::string> chain_starts_of_code(const SuffixTables& suffixes, std::string_view code) {
+  const auto& codes = suffixes.suffix_codes;
+  auto it = std::lower_bound(codes.begin(), codes.end(), code,
+                             [](const auto& entry, std::string_view key) { return entry.first < key; });
+  std::vector<std::string> out;
+  for (std::size_t taken = 0; it != codes.end() && taken < kMaxFirstSuffixes; ++it, ++taken) {
+    if (it->first != code) break;
+    if (suffixes.suffix_chains.contains(it->second)) out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
+StageOutcome stage_stem_suffixes(CompletionQuery& c) {
+  const SuffixTables& suffixes = c.assets.suffixes;
+  const std::u32string chars = utf8::decode(c.q);
+  const std::size_t n = chars.size();
+  if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty() || n < 3) return {};
+  MorphMap built;
+  for (std::size_t k = n - 1; k >= 2; --k) {
+    if (c.stopped()) return QueryCancelled{};
+    const std::string rest = text_of(chars, k, n);
+    const std::u32string typed_stem = chars.substr(0, k);
+    if (const auto stem = as_stem(c, utf8::encode(typed_stem)))
+      stem_with_suffix(c, *stem, rest, false, built);
+    for (const std::u32string& alternated : alternated_stems(c.engine.lang(), typed_stem)) {
+      if (const auto stem = as_stem(c, utf8::encode(alternated)))
+        stem_with_suffix(c, *stem, rest, true, built);
+    }
+  }
+  if (n >= 5 && !suffixes.suffix_chains.empty()) {
+    for (std::size_t k = n - 1; k >= 2; --k) {
+      if (c.stopped()) return QueryCancelled{};
+      if (n - k < 2) continue;
+      if (const auto stem = as_stem(c, text_of(chars, 0, k)))
+        stem_with_chain(c, *stem, chars.substr(k), built);
+    }
+  }
+  built.hand_over(c);
+  return {};
+}
+
+StageOutcome stage_code_morphology(CompletionQuery& c) {
+  const SuffixTables& suffixes = c.assets.suffixes;
+  const std::u32string chars = utf8::decode(c.q);
+  const std::size_t n = chars.size();
+  if (!c.on(Engine::kRecallTranslitMorph) || suffixes.suffix_codes.empty() || n < 5) return {};
+  const double total = static_cast<double>(suffixes.suffix_total);
+  const std::string_view lang = c.engine.lang();
+  MorphMap built;
+  for (std::size_t k = n - 1; k >= 3; --k) {
+    IME_TRY_ASSIGN(stems, code_stems(c, text_of(chars, 0, k)));
+    if (stems.empty()) continue;
+    const std::vector<std::string> endings = c.engine.suffix_code_bucket(text_of(chars, k, n));
+    for (const Stem& stem : stems) {
+      if (c.stopped()) return QueryCancelled{};
+      const char harmony = query_norm::stem_harmony_class(lang, stem.text);
+      const double base = 0.16 * c.scoring.p(stem.id);
+      for (const std::string& ending : endings) {
+        const auto info = suffixes.suffix_map.find(ending);
+        if (info == suffixes.suffix_map.end() || !agree(harmony_byte(info->second.harmony), harmony))
+          continue;
+        std::string word = stem.text + ending;
+        if (!admissible(c, word)) continue;
+        built.raise(std::move(word), static_cast<double>(info->second.count) / total * base * kSuffixFactor);
+      }
+    }
+  }
+  if (n >= 7 && !suffixes.suffix_chains.empty()) {
+    for (std::size_t k = n - 1; k >= 3; --k) {
+      if (n - k < 2) continue;
+      IME_TRY_ASSIGN(stems, code_stems(c, text_of(chars, 0, k)));
+      if (stems.empty()) continue;
+      for (std::size_t j = 1; j < n - k; ++j) {
+        if (c.stopped()) return QueryCancelled{};
+        const std::vector<std::string> firsts = chain_starts_of_code(suffixes, text_of(chars, k, k + j));
+        if (firsts.empty()) continue;
+        const std::vector<std::string> seconds = c.engine.suffix_code_bucket(text_of(chars, k + j, n));
+        for (const Stem& stem : stems) {
+          const char harmony = query_norm::stem_harmony_class(lang, stem.text);
+          const double base = 0.16 * c.scoring.p(stem.id);
+          for (const std::string& first : firsts) {
+            const auto first_info = suffixes.suffix_map.find(first);
+            if (first_info == suffixes.suffix_map.end() ||
+                !agree(harmony_byte(first_info->second.harmony), harmony))
+              continue;
+            const std::vector<SuffixEntry>& chain = suffixes.suffix_chains.at(first);
+            for (const std::string& second : seconds) {
+              const auto link = std::find_if(chain.begin(), chain.end(),
+                                             [&](const SuffixEntry& entry) { return entry.text == second; });
+              if (link == chain.end() || !agree(harmony_byte(link->harmony), harmony)) continue;
+              std::string word = stem.text + first + second;
+              if (!admissible(c, word)) continue;
+              const double score =
+                  ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
+                  (static_cast<double>(link->count) / total) * kSuffixFactor;
+              built.raise(std::move(word), score);
+            }
+          }
+        }
+      }
+    }
+  }
+  built.hand_over(c);
+  return {};
+}
+
+}  // namespace ime::engine
