@@ -64,8 +64,9 @@ Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<con
   // Sorted by index: the arcs themselves are large.
   std::vector<std::uint32_t> order(arcs.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return canonical_word_cmp(arcs[a], arcs[b]) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return canonical_word_cmp(arcs[a], arcs[b]) < 0;
+  });
   const std::string_view typed = keys.substr(0, key_length);
   CanonicalArcs out;
   out.arcs.reserve(arcs.size());

@@ -259,7 +259,8 @@ class Decoding {
     };
     double prior = 0;
     if (terminal && flags == kInitialsFlags && mode == kInitialsMode) {
-      IME_TRY_ASSIGN(checked, proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(ordinals()))));
+      IME_TRY_ASSIGN(checked,
+                     proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(ordinals()))));
       prior = checked;
     }
     if (target.full() && score + std::max(prior, 0.0) < target.last().rank_score) return {};
