@@ -3,9 +3,10 @@
 // by letter on the full keyboard, and a set of them on the keypad; after
 // every letter the keys are decoded and the first 9 readings taken, as a
 // keystroke does. Each benchmark reports the latency per keystroke (p50, p99
-// and the slowest, in microseconds) and how far the resident memory grew over
-// the run: every structure of a keystroke belongs to that keystroke, so it
-// should not grow.
+// and the slowest, in microseconds) and how far the resident memory grew in
+// the first pass over the inputs and in the later passes: every structure of
+// a keystroke belongs to that keystroke, so the later passes should not grow
+// it.
 //
 //   zh_decode_bench [benchmark options]    (needs the built "zh" folder)
 
@@ -58,7 +59,8 @@ const ime::engine::Engine& engine() {
   static const ime::engine::OpenedEngine opened = [] {
     auto lexicon = tolv::langdata::lexicon_argument("zh");
     if (!lexicon) throw std::runtime_error(lexicon.error().message);
-    auto made = ime::engine::open_engine(*lexicon, ime::engine::kOpenWriteCaches);
+    // No cache files are written: the built folder stays as the build made it.
+    auto made = ime::engine::open_engine(*lexicon, 0);
     if (!made) throw std::runtime_error(made.error().message);
     return std::move(*made);
   }();
@@ -92,6 +94,7 @@ void decode_letter_by_letter(benchmark::State& state, std::uint32_t layout) {
   std::vector<double> micros;
   std::size_t rows = 0;
   const std::size_t resident_before = resident_kib();
+  std::size_t resident_after_first = 0;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       for (std::size_t length = 1; length <= input.size(); ++length) {
@@ -107,14 +110,19 @@ void decode_letter_by_letter(benchmark::State& state, std::uint32_t layout) {
         micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
       }
     }
+    if (resident_after_first == 0) resident_after_first = resident_kib();
   }
   state.counters["keystrokes"] = static_cast<double>(micros.size()) / static_cast<double>(state.iterations());
   state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(micros.size());
   state.counters["p50_us"] = percentile(micros, 0.50);
   state.counters["p99_us"] = percentile(micros, 0.99);
   state.counters["max_us"] = percentile(micros, 1.0);
-  state.counters["rss_growth_kib"] =
-      static_cast<double>(resident_kib()) - static_cast<double>(resident_before);
+  // The first pass maps lexicon pages and fills the allocator's pools; the
+  // later passes should add nothing.
+  state.counters["rss_first_pass_kib"] =
+      static_cast<double>(resident_after_first) - static_cast<double>(resident_before);
+  state.counters["rss_later_kib"] =
+      static_cast<double>(resident_kib()) - static_cast<double>(resident_after_first);
 }
 
 void BM_FullKeyboardKeystrokes(benchmark::State& state) {
