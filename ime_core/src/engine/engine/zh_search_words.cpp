@@ -245,12 +245,19 @@ class ChunkSearch {
     const auto [at, fresh] = group.try_emplace({id, entry.match_class}, entry);
     if (fresh) return;
     const SpanEntry& kept = at->second;
-    const double new_total = engine_.zh_reading_ln(id, *entry.code) + entry.score;
-    const double kept_total = engine_.zh_reading_ln(id, *kept.code) + kept.score;
-    const bool better = *kept.code == *entry.code ? entry.score > kept.score : new_total > kept_total;
-    const bool tie_to_cross =
-        total_order(new_total, kept_total) == 0 && entry.flags.cross_left && !kept.flags.cross_left;
-    if (better || tie_to_cross) at->second = entry;
+    bool better;
+    bool tie;
+    if (*kept.code == *entry.code) {
+      // One reading of the word: its likelihood adds alike to both totals.
+      better = entry.score > kept.score;
+      tie = total_order(entry.score, kept.score) == 0;
+    } else {
+      const double new_total = engine_.zh_reading_ln(id, *entry.code) + entry.score;
+      const double kept_total = engine_.zh_reading_ln(id, *kept.code) + kept.score;
+      better = new_total > kept_total;
+      tie = total_order(new_total, kept_total) == 0;
+    }
+    if (better || (tie && entry.flags.cross_left && !kept.flags.cross_left)) at->second = entry;
   }
 
   bool walk(std::uint16_t start, SpanTable (&tables)[2]) {
@@ -465,10 +472,18 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pi
                             std::make_move_iterator(chunk.second.end()));
   }
   // Stable, so that one word's matches under two classes keep the order of
-  // their start's table whatever the split.
-  std::stable_sort(found.all.begin(), found.all.end(), [](const WordArc& a, const WordArc& b) {
+  // their start's table whatever the split; the arcs move once.
+  std::vector<std::uint32_t> order(found.all.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const WordArc& a = found.all[x];
+    const WordArc& b = found.all[y];
     return std::tie(a.start, a.end, a.id) < std::tie(b.start, b.end, b.id);
   });
+  std::vector<WordArc> sorted;
+  sorted.reserve(order.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(found.all[i]));
+  found.all = std::move(sorted);
   return found;
 }
 

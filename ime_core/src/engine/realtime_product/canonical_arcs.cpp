@@ -54,29 +54,33 @@ std::strong_ordering canonical_word_cmp(const zh_lattice::WordArc& a, const zh_l
   return a.bounds <=> b.bounds;
 }
 
-Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::vector<zh_lattice::WordArc> arcs,
+Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,
                                      const pinyin::SylDag& graph, std::string_view keys,
                                      std::size_t key_length, const ImeQueryToken* token) {
   for (const zh_lattice::WordArc& arc : arcs) {
     IME_TRY(proof_search::check(token));
     if (!std::isfinite(arc.score)) return fail(proof_numeric::kNonfinite);
   }
-  std::stable_sort(arcs.begin(), arcs.end(),
-                   [](const auto& a, const auto& b) { return canonical_word_cmp(a, b) < 0; });
+  // Sorted by index: the arcs themselves are large.
+  std::vector<std::uint32_t> order(arcs.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return canonical_word_cmp(arcs[a], arcs[b]) < 0;
+  });
   const std::string_view typed = keys.substr(0, key_length);
   CanonicalArcs out;
   out.arcs.reserve(arcs.size());
   out.pieces.reserve(arcs.size());
-  for (std::size_t first = 0; first < arcs.size();) {
+  for (std::size_t first = 0; first < order.size();) {
     IME_TRY(proof_search::check(token));
     std::size_t end = first + 1;
-    while (end < arcs.size() && canonical_word_cmp(arcs[first], arcs[end]) == 0) ++end;
-    zh_lattice::SharedPieces pieces = arcs[first].pieces;
+    while (end < order.size() && canonical_word_cmp(arcs[order[first]], arcs[order[end]]) == 0) ++end;
+    zh_lattice::SharedPieces pieces = arcs[order[first]].pieces;
     for (std::size_t i = first + 1; i < end; ++i)
-      if (pieces_before(arcs[i].pieces, pieces)) pieces = arcs[i].pieces;
+      if (pieces_before(arcs[order[i]].pieces, pieces)) pieces = arcs[order[i]].pieces;
     for (std::size_t i = first; i < end; ++i) {
       IME_TRY(proof_search::check(token));
-      const zh_lattice::WordArc& arc = arcs[i];
+      const zh_lattice::WordArc& arc = arcs[order[i]];
       zh_realtime::WordArc made;
       made.text = engine.zh_word(arc.id);
       made.reading = arc.code;

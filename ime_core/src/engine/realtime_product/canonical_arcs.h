@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ struct CanonicalArcs {
   std::vector<zh_realtime::WordArc> arcs;
   std::vector<zh_lattice::SharedPieces> pieces;
 };
-Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::vector<zh_lattice::WordArc> arcs,
+Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,
                                      const pinyin::SylDag& graph, std::string_view keys,
                                      std::size_t key_length, const ImeQueryToken* token);
 

@@ -252,17 +252,21 @@ class Decoding {
     const std::uint8_t mode = h.mode | arc.mode;
     const std::uint8_t flags = h.flags | arc.flags;
     Beam& target = beams_[arc.end][lane_of(mode, flags)];
-    std::vector<std::size_t> ordinals = h.arcs;
-    ordinals.push_back(arc.ordinal);
+    const auto ordinals = [&] {
+      std::vector<std::size_t> made = h.arcs;
+      made.push_back(arc.ordinal);
+      return made;
+    };
     double prior = 0;
     if (terminal && flags == kInitialsFlags && mode == kInitialsMode) {
-      IME_TRY_ASSIGN(checked, proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(ordinals))));
+      IME_TRY_ASSIGN(checked,
+                     proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(ordinals()))));
       prior = checked;
     }
     if (target.full() && score + std::max(prior, 0.0) < target.last().rank_score) return {};
 
     auto path = std::make_shared<Path>();
-    path->arcs = std::move(ordinals);
+    path->arcs = ordinals();
     path->context = zh_joint_lm::JointContext{h.context.previous, arc.word};
     path->lm_score = score;
     path->rank_score = score;

@@ -76,8 +76,8 @@ TEST_F(CanonicalArcs, OrdersArcsAndSharesTheSmallestPiecesOfAGroup) {
 
 TEST_F(CanonicalArcs, MovesRawOffsetsPastTrailingApostrophes) {
   const std::uint32_t xian = *engine_.assets().lexicon.word_id("先");
-  auto made = canonical_arcs(engine_, {search_arc(xian, 0, 4, 0.0, pieces("xian", 4))}, graph("xian''"),
-                             "xian''", 6, nullptr);
+  const std::vector<zh_lattice::WordArc> arcs{search_arc(xian, 0, 4, 0.0, pieces("xian", 4))};
+  auto made = canonical_arcs(engine_, arcs, graph("xian''"), "xian''", 6, nullptr);
   ASSERT_TRUE(made.ok());
   EXPECT_EQ(made->arcs[0].raw_start, 0);
   EXPECT_EQ(made->arcs[0].raw_end, 6) << "only apostrophes follow the last key";
@@ -85,9 +85,9 @@ TEST_F(CanonicalArcs, MovesRawOffsetsPastTrailingApostrophes) {
 }
 
 TEST_F(CanonicalArcs, RefusesANonFiniteScore) {
-  auto made = canonical_arcs(
-      engine_, {search_arc(0, 0, 4, std::numeric_limits<double>::infinity(), pieces("xian", 4))},
-      graph("xian"), "xian", 4, nullptr);
+  const std::vector<zh_lattice::WordArc> arcs{
+      search_arc(0, 0, 4, std::numeric_limits<double>::infinity(), pieces("xian", 4))};
+  auto made = canonical_arcs(engine_, arcs, graph("xian"), "xian", 4, nullptr);
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(made.error().message, "domain_error: nonfinite operation/certificate");
 }

@@ -1,0 +1,266 @@
+#include "engine/realtime_product/decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "base/total_order.h"
+#include "certified/proof_numeric/log_score.h"
+#include "certified/proof_numeric/outward.h"
+#include "certified/proof_search/check.h"
+#include "engine/realtime_product/canonical_arcs.h"
+#include "engine/realtime_product/initial_priors.h"
+
+namespace ime::realtime_product {
+namespace {
+
+using zh_lattice::proof_display::DisplayTransducer;
+using zh_realtime::WordArc;
+
+constexpr std::uint32_t kBatchKeyBytes = 11;  // keypad inputs longer than this score in rectangles
+constexpr double kShareFloor = 1e-12;
+// The best first word shows a little below 1, under a whole sentence.
+constexpr double kFirstScale = 0.98;
+constexpr std::string_view kTokenSeparator = "\x1f";
+
+Status check(const ImeQueryToken* token) { return proof_search::check(token); }
+
+double unigram_share(const engine::Engine& engine, std::uint32_t word) {
+  if ((word & zh_lattice::kUserWordBit) != 0) return 0.0;
+  const format::Lexicon& lexicon = engine.assets().lexicon;
+  return static_cast<double>(lexicon.unigram(word)) /
+         static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
+}
+
+std::uint8_t mode_class(std::uint8_t mode) { return mode == 1 ? 1 : mode == 3 ? 3 : 0; }
+
+void sort_explanations(std::vector<Explanation>& explanations) {
+  std::stable_sort(explanations.begin(), explanations.end(), Explanation::before);
+}
+
+}  // namespace
+
+QueryDomain query_domain(zh_joint_lm::ProofLm lm, unsigned workers) {
+  const format::Lexicon& lexicon = lm.query().engine().assets().lexicon;
+  const zh_joint_lm::JointContext initial = lm.query().context();
+  return QueryDomain{zh_realtime::CachedLm<zh_joint_lm::ProofLm>(std::move(lm), lexicon, initial, workers),
+                     nullptr, false};
+}
+
+Result<Decoder> Decoder::create(const engine::Engine& engine, const pinyin::SylDag& graph,
+                                std::string_view keys, std::size_t key_length, std::uint32_t layout,
+                                bool traditional, std::vector<zh_lattice::WordArc> arcs,
+                                std::vector<zh_lattice::WordArc> first_arcs, QueryDomain domain,
+                                std::optional<std::size_t> syllable_focus, const ImeQueryToken* token) {
+  IME_TRY_ASSIGN(all, canonical_arcs(engine, arcs, graph, keys, key_length, token));
+  IME_TRY_ASSIGN(firsts, canonical_arcs(engine, first_arcs, graph, keys, key_length, token));
+
+  std::vector<double> priors;
+  priors.reserve(all.arcs.size());
+  std::set<std::uint32_t> protected_ids;
+  // A word spans many arcs: its share and protection are looked up once.
+  std::unordered_map<std::uint32_t, double> log_shares;
+  for (const WordArc& arc : all.arcs) {
+    IME_TRY(check(token));
+    auto known = log_shares.find(arc.word);
+    if (known == log_shares.end()) {
+      IME_TRY_ASSIGN(share, proof_numeric::log_score(std::max(unigram_share(engine, arc.word), kShareFloor)));
+      known = log_shares.emplace(arc.word, share).first;
+      if (engine.zh_choice_word_admitted(arc.text) || engine.zh_has_learned_word(arc.text))
+        protected_ids.insert(arc.word);
+    }
+    IME_TRY_ASSIGN(prior, proof_numeric::finite(known->second + arc.bonus));
+    priors.push_back(prior);
+  }
+
+  const std::size_t terminal = graph.end_node();
+  const std::size_t raw_end = graph.consumed_raw(terminal, keys.substr(0, key_length));
+  IME_TRY_ASSIGN(word_graph, zh_realtime::Graph::create(std::move(all.arcs), terminal, raw_end, priors,
+                                                        protected_ids, token));
+  domain.graph = std::move(word_graph);
+  domain.batch_scoring = key_length > kBatchKeyBytes && layout == pinyin::kLayoutT9;
+
+  Decoder decoder(engine, std::move(domain));
+  decoder.syllable_focus_ = syllable_focus;
+  decoder.arc_syllables_ = std::move(all.pieces);
+  decoder.first_arcs_ = std::move(firsts.arcs);
+  decoder.first_arc_syllables_ = std::move(firsts.pieces);
+  decoder.layout_ = layout;
+  if (traditional && engine.assets().zh && engine.assets().zh->s2t)
+    decoder.traditional_ = DisplayTransducer::create(&*engine.assets().zh->s2t);
+  return decoder;
+}
+
+Status Decoder::ensure_decoded(const ImeQueryToken* token) {
+  if (decoded_) return {};
+  const engine::Engine& engine = *engine_;
+  const std::uint32_t layout = layout_;
+  const zh_realtime::SegmentationPrior segmentation =
+      [&](std::span<const std::string_view> texts) -> Result<double> {
+    const std::vector<std::string> words(texts.begin(), texts.end());
+    return engine.zh_training_segmentation_prior_controlled(words, token);
+  };
+  const zh_realtime::DictionaryPrior dictionary = [&](std::uint8_t mode, std::uint8_t flags,
+                                                      const zh_realtime::SentenceArcs& arcs) {
+    return t9_initial_dictionary_prior(engine, layout, mode, flags, arcs.texts).first +
+           qwerty_initial_dictionary_prior(engine, layout, mode, flags, arcs.texts, arcs.readings, arcs.modes,
+                                           arcs.flags)
+               .first;
+  };
+  IME_TRY_ASSIGN(decoded, zh_realtime::decode(domain_, traditional(), *complete_score_, syllable_focus_,
+                                              segmentation, dictionary, token));
+
+  std::vector<Explanation> sentences;
+  const auto& arcs = domain_.graph->arcs();
+  for (const zh_realtime::SharedPath& path : decoded.sentences) {
+    IME_TRY(check(token));
+    std::string words;
+    std::string reading;
+    std::string tokens;
+    for (std::size_t i = 0; i < path->arcs.size(); ++i) {
+      const WordArc& arc = arcs[path->arcs[i]];
+      words += arc.text;
+      if (i > 0) {
+        reading += '\'';
+        tokens += kTokenSeparator;
+      }
+      reading += *arc.reading;
+      tokens += arc.text;
+    }
+    if (engine.zh_candidate_rejected(words)) continue;
+    Explanation explanation;
+    explanation.candidate = {path->text, std::move(reading), std::move(tokens), 1.0, raw_end()};
+    explanation.origin = SentenceOrigin{mode_class(path->mode), path->arcs};
+    explanation.rank_score = path->rank_score;
+    explanation.raw_score = path->lm_score;
+    explanation.flags = path->flags & 0xF;
+    explanation.mode = path->mode;
+    sentences.push_back(std::move(explanation));
+  }
+  sort_explanations(sentences);
+  IME_TRY(check(token));
+  sentences_ = std::move(sentences);
+  decoded_ = std::move(decoded);
+  return {};
+}
+
+Status Decoder::prepare_firsts(std::size_t clean_length, const ImeQueryToken* token) {
+  const engine::Engine& engine = *engine_;
+  const zh_realtime::Graph& graph = *domain_.graph;
+  std::vector<First> firsts;
+  for (std::size_t i = 0; i < first_arcs_.size(); ++i) {
+    IME_TRY(check(token));
+    const WordArc& arc = first_arcs_[i];
+    if (arc.start != 0 || arc.end_pending || arc.end > graph.positions() ||
+        !graph.terminal_reachable(arc.end))
+      continue;
+    IME_TRY_ASSIGN(transition, domain_.lm.transition(domain_.lm.initial_context(), arc.word, true, token));
+    IME_TRY_ASSIGN(score, proof_numeric::finite(transition + arc.bonus));
+    firsts.push_back({i, score});
+  }
+  std::stable_sort(firsts.begin(), firsts.end(), [&](const First& a, const First& b) {
+    if (const auto order = total_order(a.score, b.score); order != 0) return order > 0;
+    const WordArc& x = first_arcs_[a.arc];
+    const WordArc& y = first_arcs_[b.arc];
+    if (x.end != y.end) return x.end > y.end;
+    if (const int order = x.text.compare(y.text); order != 0) return order < 0;
+    return WordArc::semantic_cmp(x, y) < 0;
+  });
+
+  std::vector<Explanation> wholes;
+  std::vector<Partial> partials;
+  std::set<std::string, std::less<>> unmarked;
+  std::set<std::string, std::less<>> all;
+  if (!firsts.empty()) {
+    const auto unswapped = std::find_if(firsts.begin(), firsts.end(), [&](const First& first) {
+      return (first_arcs_[first.arc].flags & zh_realtime::kSwappedFlag) == 0;
+    });
+    const double best = (unswapped != firsts.end() ? *unswapped : firsts.front()).score;
+    for (std::size_t index = 0; index < firsts.size(); ++index) {
+      IME_TRY(check(token));
+      const First& first = firsts[index];
+      const WordArc& arc = first_arcs_[first.arc];
+      IME_TRY_ASSIGN(display, DisplayTransducer::whole(traditional(), arc.text, token));
+      const zh_lattice::ZhCand candidate{std::move(display), *arc.reading, std::nullopt,
+                                         kFirstScale * std::min(1.0, std::exp(first.score - best)),
+                                         static_cast<std::uint64_t>(arc.raw_end)};
+      const bool rejected = engine.zh_candidate_rejected(arc.text);
+      if (arc.end < terminal()) {
+        if (!rejected) partials.push_back({candidate, index, first.score, arc.exact, arc.flags, arc.mode});
+        continue;
+      }
+      if (clean_length > 1) {
+        all.emplace(arc.text);
+        if ((arc.flags & zh_realtime::kSwappedFlag) == 0) unmarked.emplace(arc.text);
+      }
+      if (rejected) continue;
+      const auto terminal_terms = whole_terminal_score(engine, layout_, arc.exact, arc.mode, arc.flags,
+                                                       *arc.reading, arc.text, false);
+      IME_TRY_ASSIGN(rank, terminal_terms.native(first.score));
+      wholes.push_back({candidate, WholeOrigin{index}, rank, first.score, arc.flags, arc.mode});
+    }
+  }
+  sort_explanations(wholes);
+  wholes_ = std::move(wholes);
+  partials_ = std::move(partials);
+  complete_score_ = std::make_shared<const zh_realtime::CompleteScore>(std::move(unmarked), std::move(all));
+  firsts_ = std::move(firsts);
+  return {};
+}
+
+Result<std::optional<Explanation>> Decoder::best(const zh_realtime::CompleteFilter& filter,
+                                                 const ImeQueryToken* token) {
+  IME_TRY(ensure_decoded(token));
+  const Explanation* found = nullptr;
+  for (const auto* list : {&sentences_, &wholes_}) {
+    for (const Explanation& explanation : *list) {
+      IME_TRY(check(token));
+      if (explanation.matches(filter, layout_) &&
+          (found == nullptr || Explanation::before(explanation, *found)))
+        found = &explanation;
+    }
+  }
+  if (found == nullptr) return std::optional<Explanation>();
+  return std::optional<Explanation>(*found);
+}
+
+Result<bool> Decoder::full_exists(const MembershipMap& membership, std::string_view word,
+                                  const ImeQueryToken* token) {
+  IME_TRY(check(token));
+  const auto found = membership.find(word);
+  if (found == membership.end()) return fail("finite membership target was not collected");
+  return found->second.admitted;
+}
+
+Result<FullStream> FullStream::create(Decoder& decoder, const zh_realtime::CompleteFilter& filter,
+                                      const ImeQueryToken* token) {
+  IME_TRY(decoder.ensure_decoded(token));
+  FullStream stream;
+  for (const bool whole : {false, true}) {
+    const auto& list = whole ? decoder.wholes() : decoder.sentences();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      IME_TRY(check(token));
+      if (list[i].matches(filter, decoder.layout())) stream.entries_.push_back({whole, i});
+    }
+  }
+  std::stable_sort(stream.entries_.begin(), stream.entries_.end(),
+                   [&](const FullIndex& a, const FullIndex& b) {
+                     return Explanation::before(decoder.full(a), decoder.full(b));
+                   });
+  std::set<std::string_view> words;
+  std::erase_if(stream.entries_, [&](const FullIndex& entry) {
+    return !words.insert(decoder.full(entry).candidate.w).second;
+  });
+  IME_TRY(check(token));
+  return stream;
+}
+
+Result<std::optional<Explanation>> FullStream::next(const Decoder& decoder, const ImeQueryToken* token) {
+  IME_TRY(check(token));
+  if (cursor_ >= entries_.size()) return std::optional<Explanation>();
+  return std::optional<Explanation>(decoder.full(entries_[cursor_++]));
+}
+
+}  // namespace ime::realtime_product

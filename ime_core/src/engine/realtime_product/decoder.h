@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ordered_chunks/ordered_chunks.h"
+#include "base/query_token.h"
+#include "base/result.h"
+#include "chinese/pinyin/syl_dag.h"
+#include "chinese/zh_lattice/proof_display/display_transducer.h"
+#include "chinese/zh_lattice/word_arc.h"
+#include "chinese/zh_lattice/zh_cand.h"
+#include "engine/engine/engine.h"
+#include "engine/realtime_product/explanation.h"
+#include "engine/realtime_product/product_selection.h"
+#include "engine/zh_joint_lm/joint_lm.h"
+#include "engine/zh_realtime/complete_filter.h"
+#include "engine/zh_realtime/complete_score.h"
+#include "engine/zh_realtime/decode.h"
+
+namespace ime::realtime_product {
+
+using QueryDomain = zh_realtime::QueryDomain<zh_joint_lm::ProofLm>;
+
+// The domain of a query over its joint model, before any graph; its caches
+// serve every decoder of the query. `workers` bounds the threads of a score
+// rectangle (the scores never depend on it).
+QueryDomain query_domain(zh_joint_lm::ProofLm lm, unsigned workers = ordered_chunks::workers());
+
+// A scored first word.
+struct First {
+  std::size_t arc = 0;  // index into first_arcs
+  double score = 0;
+};
+
+// A word from the first key that ends before the end of the input.
+struct Partial {
+  zh_lattice::ZhCand candidate;
+  std::size_t first_index = 0;  // into firsts
+  double score = 0;
+  bool exact = false;
+  std::uint8_t flags = 0;  // marker bits
+  std::uint8_t mode = 0;
+};
+
+// Whether a page word has an admitted full reading, and an unedited one.
+struct FullMembership {
+  bool admitted = false;
+  bool unedited = false;
+};
+using MembershipMap = std::map<std::string, FullMembership, std::less<>>;
+
+// An explanation of `wholes` (whole set) or of `sentences`.
+struct FullIndex {
+  bool whole = false;
+  std::size_t index = 0;
+};
+
+class Decoder;
+
+// The explanations a filter admits, best first, one per word.
+class FullStream {
+ public:
+  static Result<FullStream> create(Decoder& decoder, const zh_realtime::CompleteFilter& filter,
+                                   const ImeQueryToken* token);
+  // A copy of the next explanation, or none at the end.
+  Result<std::optional<Explanation>> next(const Decoder& decoder, const ImeQueryToken* token);
+
+ private:
+  std::vector<FullIndex> entries_;
+  std::size_t cursor_ = 0;
+};
+
+// The realtime decoder of one query (or one prefix of it): its word graph
+// over the cached joint model, the decoded sentences, the scored first
+// words and the explanations that pages and choices take rows from.
+class Decoder {
+ public:
+  // `arcs` and `first_arcs` are the word search's two lists over `graph`,
+  // which the first `key_length` bytes of `keys` were built into. Arcs
+  // protected from pruning are those of words the choice model admits or
+  // the user has learned.
+  static Result<Decoder> create(const engine::Engine& engine, const pinyin::SylDag& graph,
+                                std::string_view keys, std::size_t key_length, std::uint32_t layout,
+                                bool traditional, std::vector<zh_lattice::WordArc> arcs,
+                                std::vector<zh_lattice::WordArc> first_arcs, QueryDomain domain,
+                                std::optional<std::size_t> syllable_focus, const ImeQueryToken* token);
+
+  // Decodes once; later calls return at once. Nothing is kept when it fails.
+  Status ensure_decoded(const ImeQueryToken* token);
+  // Scores the words from the first key that reach the end, and makes the
+  // whole-input explanations and the partial words of them.
+  Status prepare_firsts(std::size_t clean_length, const ImeQueryToken* token);
+  // The best explanation the filter admits (decoding first), or none.
+  Result<std::optional<Explanation>> best(const zh_realtime::CompleteFilter& filter,
+                                          const ImeQueryToken* token);
+  const Explanation& full(FullIndex index) const {
+    return index.whole ? wholes_[index.index] : sentences_[index.index];
+  }
+  // The admitted flag of a collected page word; fails for a word the map
+  // does not hold.
+  static Result<bool> full_exists(const MembershipMap& membership, std::string_view word,
+                                  const ImeQueryToken* token);
+
+  // The syllable row of the first key that is not a typed letter: the
+  // spellings it may start, each with the probability that the best
+  // sentences pass through it, best first, at most `top_k`.
+  Result<std::vector<zh_lattice::ZhSyllableItem>> syllables(const pinyin::SylDag& graph,
+                                                            std::string_view keys, std::size_t key_length,
+                                                            std::size_t top_k, const ImeQueryToken* token);
+  // Chooses between the literal reading and a swapped one and orders the
+  // anchors of the page; `graph`'s clean keys decide the single-key anchor.
+  Result<ProductSelection> product_selection(const pinyin::SylDag& graph, const ImeQueryToken* token);
+
+  // The domain with its caches, for the decoder of a shorter prefix.
+  QueryDomain take_domain() && { return std::move(domain_); }
+
+  const engine::Engine& engine() const { return *engine_; }
+  const QueryDomain& domain() const { return domain_; }
+  QueryDomain& domain() { return domain_; }
+  const zh_realtime::Graph& graph() const { return *domain_.graph; }
+  std::optional<std::size_t> syllable_focus() const { return syllable_focus_; }
+  const std::vector<Explanation>& sentences() const { return sentences_; }
+  const std::vector<Explanation>& wholes() const { return wholes_; }
+  const std::vector<zh_realtime::WordArc>& first_arcs() const { return first_arcs_; }
+  const std::vector<zh_lattice::SharedPieces>& arc_syllables() const { return arc_syllables_; }
+  const std::vector<zh_lattice::SharedPieces>& first_arc_syllables() const { return first_arc_syllables_; }
+  const std::vector<First>& firsts() const { return firsts_; }
+  const std::vector<Partial>& partials() const { return partials_; }
+  std::vector<Partial> take_partials() { return std::move(partials_); }
+  const std::optional<zh_realtime::Decoded>& decoded() const { return decoded_; }
+  const std::shared_ptr<const zh_realtime::CompleteScore>& complete_score() const { return complete_score_; }
+  const zh_lattice::proof_display::DisplayTransducer* traditional() const {
+    return traditional_ ? &*traditional_ : nullptr;
+  }
+  std::uint32_t layout() const { return layout_; }
+  // The graph's terminal node and the raw bytes it covers.
+  std::size_t terminal() const { return domain_.graph->positions(); }
+  std::size_t raw_end() const { return domain_.graph->consumed(); }
+
+ private:
+  Decoder(const engine::Engine& engine, QueryDomain domain) : engine_(&engine), domain_(std::move(domain)) {}
+
+  const engine::Engine* engine_;
+  std::optional<std::size_t> syllable_focus_;
+  QueryDomain domain_;
+  std::vector<Explanation> sentences_;
+  std::vector<zh_realtime::WordArc> first_arcs_;
+  std::vector<zh_lattice::SharedPieces> arc_syllables_;
+  std::vector<zh_lattice::SharedPieces> first_arc_syllables_;
+  std::vector<First> firsts_;
+  std::vector<Explanation> wholes_;
+  std::vector<Partial> partials_;
+  std::optional<zh_realtime::Decoded> decoded_;
+  std::shared_ptr<const zh_realtime::CompleteScore> complete_score_ =
+      std::make_shared<const zh_realtime::CompleteScore>();
+  std::optional<zh_lattice::proof_display::DisplayTransducer> traditional_;
+  std::uint32_t layout_ = 0;
+};
+
+}  // namespace ime::realtime_product

@@ -1,0 +1,131 @@
+// The realtime Chinese decoder on the Chinese folder built from real data.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chinese/pinyin/keys.h"
+#include "engine/engine/open_engine.h"
+#include "language_path.h"
+#include "zh_decode_run.h"
+
+namespace tolv::langdata {
+namespace {
+
+using ime::realtime_product::Explanation;
+
+const ime::engine::Engine& chinese() {
+  static const ime::engine::OpenedEngine opened = [] {
+    auto lexicon = lexicon_argument("zh");
+    if (!lexicon) throw std::runtime_error(lexicon.error().message);
+    auto made = ime::engine::open_engine(*lexicon, 0);
+    if (!made) throw std::runtime_error(made.error().message);
+    return std::move(*made);
+  }();
+  return opened.engine;
+}
+
+tools::ZhDecodeRun decode(std::string_view keys, std::uint32_t layout = ime::pinyin::kLayoutFull,
+                          std::size_t syllables = 0, unsigned workers = 1) {
+  auto run = tools::run_zh_decode(chinese(), keys, layout, syllables, workers);
+  if (!run) throw std::runtime_error(run.error().message);
+  if (!*run) throw std::runtime_error("no graph");
+  return std::move(**run);
+}
+
+std::vector<std::string> words(tools::ZhDecodeRun& run, std::size_t count) {
+  auto readings = run.readings(count, nullptr);
+  if (!readings) throw std::runtime_error(readings.error().message);
+  std::vector<std::string> out;
+  for (const Explanation& reading : *readings) out.push_back(reading.candidate.w);
+  return out;
+}
+
+TEST(ZhDecodeRealData, LeadsWithTheEverydayReading) {
+  struct Case {
+    const char* keys;
+    std::uint32_t layout;
+    const char* lead;
+  };
+  const Case cases[] = {
+      {"nihaoshijie", ime::pinyin::kLayoutFull, "你好世界"},
+      {"zhongguoren", ime::pinyin::kLayoutFull, "中国人"},
+      {"zhongguoren", ime::pinyin::kLayoutT9, "中国人"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string keys = ime::pinyin::keys_of(c.keys, c.layout);
+    tools::ZhDecodeRun run = decode(keys, c.layout);
+    ASSERT_FALSE(run.selection.anchors.empty());
+    EXPECT_EQ(run.selection.anchors.front().candidate.w, c.lead);
+    const std::vector<std::string> found = words(run, 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front(), c.lead);
+  }
+}
+
+TEST(ZhDecodeRealData, OffersBothReadingsOfXian) {
+  tools::ZhDecodeRun run = decode("xian");
+  const std::vector<std::string> found = words(run, 40);
+  EXPECT_NE(std::find(found.begin(), found.end(), "先"), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), "西安"), found.end());
+}
+
+TEST(ZhDecodeRealData, KeypadSyllableRowSumsToOne) {
+  tools::ZhDecodeRun run = decode("94", ime::pinyin::kLayoutT9, 1000);
+  ASSERT_GE(run.syllables.size(), 3u);
+  double sum = 0;
+  for (const auto& syllable : run.syllables) {
+    EXPECT_GT(syllable.score, 0.0);
+    EXPECT_EQ(syllable.start, 0u);
+    sum += syllable.score;
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  for (std::size_t i = 1; i < run.syllables.size(); ++i)
+    EXPECT_GE(run.syllables[i - 1].score, run.syllables[i].score);
+}
+
+TEST(ZhDecodeRealData, ScoresAlikeOnOneAndFourWorkers) {
+  struct Case {
+    const char* pinyin;
+    std::uint32_t layout;
+  };
+  // The long keypad input splits the word search over workers and scores in
+  // rectangles.
+  const Case cases[] = {
+      {"nihaoshijie", 0},        {"zhongguoren", 0}, {"xian", 0}, {"94", 1}, {"nihaoshijiezhongguoren", 1},
+      {"jintiantianqihenhao", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pinyin);
+    const std::string keys = c.layout == 1 && std::string_view(c.pinyin) != "94"
+                                 ? ime::pinyin::keys_of(c.pinyin, c.layout)
+                                 : std::string(c.pinyin);
+    tools::ZhDecodeRun serial = decode(keys, c.layout, 8, 1);
+    tools::ZhDecodeRun parallel = decode(keys, c.layout, 8, 4);
+    const auto one = *serial.readings(30, nullptr);
+    const auto four = *parallel.readings(30, nullptr);
+    ASSERT_EQ(one.size(), four.size());
+    ASSERT_FALSE(one.empty());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      EXPECT_EQ(one[i].candidate.w, four[i].candidate.w);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(one[i].rank_score),
+                std::bit_cast<std::uint64_t>(four[i].rank_score));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(one[i].raw_score),
+                std::bit_cast<std::uint64_t>(four[i].raw_score));
+    }
+    ASSERT_EQ(serial.syllables.size(), parallel.syllables.size());
+    for (std::size_t i = 0; i < serial.syllables.size(); ++i) {
+      EXPECT_EQ(serial.syllables[i].text, parallel.syllables[i].text);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(serial.syllables[i].score),
+                std::bit_cast<std::uint64_t>(parallel.syllables[i].score));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolv::langdata
