@@ -40,7 +40,7 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
   auto found = engine.zh_search_words_controlled(graph, layout, token, workers);
   if (!found) return ime::fail("cancelled");
   const std::size_t arc_count = found->all.size();
-  IME_TRY_ASSIGN(lm, ime::zh_joint_lm::ProofLm::from_tokens(engine, {}, {}, token));
+  IME_TRY_ASSIGN(lm, ime::zh_joint_lm::ProofLm::create(engine, {}, token));
   std::optional<std::size_t> focus;
   if (syllable_top_k > 0) {
     if (const auto position = graph.first_unresolved()) {
