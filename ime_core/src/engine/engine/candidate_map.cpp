@@ -21,20 +21,19 @@ CandidateList to_candidates(const std::vector<ScoredView>& rows) {
   return out;
 }
 
-std::string_view CandidateMap::set(std::string_view word, double score) {
-  const auto entry = scores_.insert_or_assign(word, score).first;
-  return entry->first;
+CandidateMap::Entry& CandidateMap::set(std::string_view word, double score) {
+  Entry& entry = scores_[word];
+  entry.score = score;
+  return entry;
 }
 
-std::string_view CandidateMap::raise(std::string_view word, double score) {
-  const auto entry = scores_.try_emplace(word, 0.0).first;
-  if (score > entry->second) entry->second = score;
-  return entry->first;
+CandidateMap::Entry& CandidateMap::raise(std::string_view word, double score) {
+  Entry& entry = scores_[word];
+  if (score > entry.score) entry.score = score;
+  return entry;
 }
 
-std::string_view CandidateMap::add(std::string_view word) {
-  return scores_.try_emplace(word, 0.0).first->first;
-}
+CandidateMap::Entry& CandidateMap::add(std::string_view word) { return scores_[word]; }
 
 std::string_view CandidateMap::own(std::string_view word) {
   if (const auto found = scores_.find(word); found != scores_.end()) return found->first;
@@ -42,7 +41,10 @@ std::string_view CandidateMap::own(std::string_view word) {
 }
 
 std::vector<ScoredView> CandidateMap::rows() const {
-  return std::vector<ScoredView>(scores_.begin(), scores_.end());
+  std::vector<ScoredView> out;
+  out.reserve(scores_.size());
+  for (const auto& [word, entry] : scores_) out.emplace_back(word, entry.score);
+  return out;
 }
 
 }  // namespace ime::engine

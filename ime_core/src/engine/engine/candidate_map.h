@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,6 @@ void keep_best(std::vector<ScoredView>& rows, std::size_t count);
 // Owning copies of the rows.
 CandidateList to_candidates(const std::vector<ScoredView>& rows);
 
-// A set of views whose texts outlive it.
-using ViewSet = std::unordered_set<std::string_view>;
-
 // Word -> score of one query. Words are views: lexicon words point into the
 // lexicon, and a text the map must own is copied into storage that lives as
 // long as the map, so that scoring a lexicon word never allocates its text.
@@ -50,25 +48,30 @@ class CandidateMap {
   CandidateMap(const CandidateMap&) = delete;
   CandidateMap& operator=(const CandidateMap&) = delete;
 
-  // Each verb returns the stored key, which views the word for as long as
-  // the map lives (also after the word is erased).
-  // Insert or overwrite.
-  std::string_view set(std::string_view word, double score);
+  // A word's score and the marks a query gives it.
+  struct Entry {
+    double score = 0.0;
+    std::uint8_t marks = 0;
+  };
+
+  // Each verb returns the word's entry, valid until the next change.
+  // Insert or overwrite the score.
+  Entry& set(std::string_view word, double score);
   // Insert 0 when absent, then keep the new score only when it is larger.
-  std::string_view raise(std::string_view word, double score);
+  Entry& raise(std::string_view word, double score);
   // Insert 0 when absent; a present word keeps its score.
-  std::string_view add(std::string_view word);
+  Entry& add(std::string_view word);
   // The same for a word whose text the map must own (a built word, or one
   // from a list that goes away).
-  std::string_view set_owned(std::string_view word, double score) { return set(own(word), score); }
-  std::string_view raise_owned(std::string_view word, double score) { return raise(own(word), score); }
-  std::string_view add_owned(std::string_view word) { return add(own(word)); }
+  Entry& set_owned(std::string_view word, double score) { return set(own(word), score); }
+  Entry& raise_owned(std::string_view word, double score) { return raise(own(word), score); }
+  Entry& add_owned(std::string_view word) { return add(own(word)); }
 
   void erase(std::string_view word) { scores_.erase(word); }
   bool contains(std::string_view word) const { return scores_.contains(word); }
   std::optional<double> score_of(std::string_view word) const {
     const auto found = scores_.find(word);
-    return found == scores_.end() ? std::nullopt : std::optional<double>(found->second);
+    return found == scores_.end() ? std::nullopt : std::optional<double>(found->second.score);
   }
   bool empty() const { return scores_.empty(); }
   auto begin() const { return scores_.begin(); }
@@ -78,11 +81,16 @@ class CandidateMap {
   std::vector<ScoredView> rows() const;
 
  private:
+  static constexpr std::size_t kArenaStart = 64 * 1024;
+
   std::string_view own(std::string_view word);
 
-  std::unordered_map<std::string_view, double> scores_;
+  // One query inserts hundreds of words: their nodes come from an arena that
+  // is released whole with the map, not one by one.
+  std::pmr::monotonic_buffer_resource arena_{kArenaStart};
+  std::pmr::unordered_map<std::string_view, Entry> scores_{&arena_};
   // Stable addresses for the owned texts.
-  std::deque<std::string> owned_;
+  std::pmr::deque<std::pmr::string> owned_{&arena_};
 };
 
 }  // namespace ime::engine

@@ -34,33 +34,38 @@ void remove_blocked(CompletionQuery& c) {
   for (const std::string& word : blocked->second) c.candidates.erase(word);
 }
 
-// The first row of `rows` (in rank order) that `pick` accepts, if any.
-template <class Pick>
-std::optional<std::size_t> best_row(const std::vector<ScoredView>& rows, Pick&& pick) {
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (pick(i) && (!best || ranks_before(rows[i], rows[*best]))) best = i;
-  }
-  return best;
-}
-
 // The blended rows in rank order, except that the best strong word comes
 // first and the best direct matches fill the first two rows.
 CandidateList ranked(const CompletionQuery& c, std::uint32_t count) {
-  std::vector<ScoredView> rows = c.candidates.rows();
+  std::vector<ScoredView> rows;
+  std::vector<std::uint8_t> marks;
   const ZhPersonalRoot* root = c.root ? &*c.root : nullptr;
-  for (auto& [word, score] : rows) score = c.engine.blend_with_root(score, word, c.tokens(), root);
+  for (const auto& [word, entry] : c.candidates) {
+    rows.emplace_back(word, c.engine.blend_with_root(entry.score, word, c.tokens(), root));
+    marks.push_back(entry.marks);
+  }
 
+  // The pinned row, then the two best direct matches in rank order.
+  std::optional<std::size_t> pin;
+  std::optional<std::size_t> picks[2];
+  const auto better = [&](std::size_t i, const std::optional<std::size_t>& than) {
+    return !than || ranks_before(rows[i], rows[*than]);
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if ((marks[i] & kStrongWord) && better(i, pin)) pin = i;
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!(marks[i] & kDirectMatch) || i == pin) continue;
+    if (better(i, picks[0])) {
+      picks[1] = picks[0];
+      picks[0] = i;
+    } else if (better(i, picks[1])) {
+      picks[1] = i;
+    }
+  }
   std::vector<std::size_t> leading;
-  if (const auto pin = best_row(rows, [&](std::size_t i) { return c.strong.contains(rows[i].first); }))
-    leading.push_back(*pin);
-  while (leading.size() < 2) {
-    const auto pick = best_row(rows, [&](std::size_t i) {
-      return c.direct.contains(rows[i].first) &&
-             std::find(leading.begin(), leading.end(), i) == leading.end();
-    });
-    if (!pick) break;
-    leading.push_back(*pick);
+  for (const auto& row : {pin, picks[0], picks[1]}) {
+    if (row && leading.size() < 2) leading.push_back(*row);
   }
 
   std::vector<ScoredView> out;
@@ -119,9 +124,7 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
 StageOutcome stage_lexicon_prefix(CompletionQuery& c) {
   for (const std::uint32_t id : c.engine.prefix_bucket(c.q)) {
     if (c.stopped()) return QueryCancelled{};
-    const std::string_view word =
-        c.candidates.set(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)));
-    c.direct.insert(word);
+    c.candidates.set(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id))).marks |= kDirectMatch;
   }
   return {};
 }
@@ -132,7 +135,7 @@ StageOutcome stage_model_words(CompletionQuery& c) {
     if (!text.starts_with(c.q)) continue;
     const auto id = c.word_id(text);
     if (!id) continue;
-    c.direct.insert(c.candidates.raise(c.word(*id), value));
+    c.candidates.raise(c.word(*id), value).marks |= kDirectMatch;
   }
   return {};
 }
@@ -142,14 +145,14 @@ StageOutcome stage_personal_words(CompletionQuery& c) {
   if (const user_model::UserModel* model = c.engine.user()) {
     for (const std::string& word : model->words_with_prefix(c.q)) {
       if (c.stopped()) return QueryCancelled{};
-      c.direct.insert(c.candidates.add_owned(word));
+      c.candidates.add_owned(word).marks |= kDirectMatch;
     }
     return {};
   }
   for (const auto& [word, learned] : c.engine.runtime().personal.words) {
     if (c.stopped()) return QueryCancelled{};
     if (!word.starts_with(c.q) || c.word_id(word) || c.assets.side.block_words.contains(word)) continue;
-    c.direct.insert(c.candidates.add_owned(word));
+    c.candidates.add_owned(word).marks |= kDirectMatch;
   }
   return {};
 }

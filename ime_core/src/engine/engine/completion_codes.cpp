@@ -95,9 +95,7 @@ StageOutcome stage_abbreviations(CompletionQuery& c) {
     double score = id ? 0.5 * c.scoring.context_probability(*id) : share_of_total(lexicon, count, 0.08);
     if (floor && score <= kWhitelistFloor && c.assets.phrases.phrase_wl_forms.contains(std::string(word)))
       score = kWhitelistFloor;
-    const std::string_view key_text = c.candidates.raise(word, score);
-    c.direct.insert(key_text);
-    c.strong.insert(key_text);
+    c.candidates.raise(word, score).marks |= kDirectMatch | kStrongWord;
   }
   return {};
 }
@@ -109,9 +107,9 @@ StageOutcome stage_exact_codes(CompletionQuery& c) {
   for (const std::uint32_t id : ids) {
     if (c.stopped()) return QueryCancelled{};
     const double score = c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id));
-    const std::string_view word = c.candidates.raise(c.word(id), 4 * score);
-    c.direct.insert(word);
-    if (c.assets.lexicon.unigram(id) >= 1000) c.strong.insert(word);
+    CandidateMap::Entry& entry = c.candidates.raise(c.word(id), 4 * score);
+    entry.marks |= kDirectMatch;
+    if (c.assets.lexicon.unigram(id) >= 1000) entry.marks |= kStrongWord;
   }
   return {};
 }
@@ -120,9 +118,9 @@ StageOutcome stage_code_prefix_bucket(CompletionQuery& c) {
   if (c.assets.translit.size() == 0 || !is_ascii_letters(c.q)) return {};
   for (const std::uint32_t id : c.engine.translit_bucket(c.q)) {
     if (c.stopped()) return QueryCancelled{};
-    const std::string_view word =
+    CandidateMap::Entry& entry =
         c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)));
-    if (c.assets.lexicon.unigram(id) >= 1000) c.direct.insert(word);
+    if (c.assets.lexicon.unigram(id) >= 1000) entry.marks |= kDirectMatch;
   }
   return {};
 }
@@ -134,7 +132,7 @@ StageOutcome stage_whitelist(CompletionQuery& c) {
   for (auto head = std::lower_bound(heads.begin(), heads.end(), c.q); head != heads.end(); ++head) {
     if (c.stopped()) return QueryCancelled{};
     if (!head->starts_with(c.q)) break;
-    c.direct.insert(c.candidates.raise(*head, c.scoring.p_text(*head) * 0.16 * 20));
+    c.candidates.raise(*head, c.scoring.p_text(*head) * 0.16 * 20).marks |= kDirectMatch;
   }
   return {};
 }
@@ -232,9 +230,9 @@ StageOutcome stage_overlays(CompletionQuery& c) {
         strong = true;
         break;
     }
-    const std::string_view word = c.candidates.raise_owned(hit.word, score);
-    if (direct) c.direct.insert(word);
-    if (strong) c.strong.insert(word);
+    CandidateMap::Entry& entry = c.candidates.raise_owned(hit.word, score);
+    if (direct) entry.marks |= kDirectMatch;
+    if (strong) entry.marks |= kStrongWord;
   }
   return {};
 }

@@ -41,7 +41,7 @@ class MorphMap {
   void hand_over(CompletionQuery& c) const {
     std::vector<ScoredView> rows(scores_.begin(), scores_.end());
     keep_best(rows, kHandedOver);
-    for (const auto& [word, score] : rows) c.direct.insert(c.candidates.raise_owned(word, score));
+    for (const auto& [word, score] : rows) c.candidates.raise_owned(word, score).marks |= kDirectMatch;
   }
 
  private:
@@ -53,11 +53,25 @@ struct Stem {
   std::uint32_t id;
 };
 
-std::optional<Stem> as_stem(const CompletionQuery& c, std::string text) {
+std::optional<Stem> as_stem(const CompletionQuery& c, std::string_view text) {
   const auto id = c.word_id(text);
   if (!id || c.assets.lexicon.unigram(*id) < kMinStemCount) return std::nullopt;
-  return Stem{std::move(text), *id};
+  return Stem{std::string(text), *id};
 }
+
+// The byte offset after each character of a text: ends[k] ends the first k
+// characters.
+std::vector<std::size_t> char_ends(std::string_view text) {
+  std::vector<std::size_t> ends{0};
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    utf8::next(text, offset);
+    ends.push_back(offset);
+  }
+  return ends;
+}
+
+bool alternates(std::string_view lang) { return lang == "ug" || lang == "kk_arab"; }
 
 // Neither a lexicon word nor a block word: only such a built word is new.
 bool admissible(const CompletionQuery& c, const std::string& word) {
@@ -185,27 +199,29 @@ std::vector<std::string> chain_starts_of_code(const SuffixTables& suffixes, std:
 
 StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   const SuffixTables& suffixes = c.assets.suffixes;
-  const std::u32string chars = utf8::decode(c.q);
-  const std::size_t n = chars.size();
+  const std::vector<std::size_t> ends = char_ends(c.q);
+  const std::size_t n = ends.size() - 1;
   if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty() || n < 3) return {};
+  const std::string_view typed = c.q;
+  const std::string_view lang = c.engine.lang();
   MorphMap built;
+  // The plain stems by length, for the chains below.
+  std::vector<std::optional<Stem>> plain(n);
   for (std::size_t k = n - 1; k >= 2; --k) {
     if (c.stopped()) return QueryCancelled{};
-    const std::string rest = text_of(chars, k, n);
-    const std::u32string typed_stem = chars.substr(0, k);
-    if (const auto stem = as_stem(c, utf8::encode(typed_stem)))
-      stem_with_suffix(c, *stem, rest, false, built);
-    for (const std::u32string& alternated : alternated_stems(c.engine.lang(), typed_stem)) {
+    const std::string_view rest = typed.substr(ends[k]);
+    plain[k] = as_stem(c, typed.substr(0, ends[k]));
+    if (plain[k]) stem_with_suffix(c, *plain[k], rest, false, built);
+    if (!alternates(lang)) continue;
+    for (const std::u32string& alternated : alternated_stems(lang, utf8::decode(typed.substr(0, ends[k])))) {
       if (const auto stem = as_stem(c, utf8::encode(alternated)))
         stem_with_suffix(c, *stem, rest, true, built);
     }
   }
   if (n >= 5 && !suffixes.suffix_chains.empty()) {
-    for (std::size_t k = n - 1; k >= 2; --k) {
+    for (std::size_t k = n - 2; k >= 2; --k) {
       if (c.stopped()) return QueryCancelled{};
-      if (n - k < 2) continue;
-      if (const auto stem = as_stem(c, text_of(chars, 0, k)))
-        stem_with_chain(c, *stem, chars.substr(k), built);
+      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(ends[k])), built);
     }
   }
   built.hand_over(c);

@@ -39,13 +39,15 @@ struct CompletionQuery {
   std::optional<ZhPersonalRoot> root;
   const ImeQueryToken* token;
 
+  // The candidates, marked with `kDirectMatch` and `kStrongWord`.
   CandidateMap candidates;
-  // The words that match the typed text directly: the first two rows go to
-  // them. Views of the candidate map's keys.
-  ViewSet direct;
-  // The words that may take the first row.
-  ViewSet strong;
 };
+
+// A word that matches the typed text directly: the first two rows go to
+// such words.
+inline constexpr std::uint8_t kDirectMatch = 1;
+// A word that may take the first row.
+inline constexpr std::uint8_t kStrongWord = 2;
 
 // The case rule of traditional Mongolian Latin codes: an ASCII-letter query
 // with an upper-case letter keeps its case only when some code table knows

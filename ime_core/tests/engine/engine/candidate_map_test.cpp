@@ -27,16 +27,18 @@ TEST(CandidateMap, VerbsSetRaiseAndAdd) {
 
 TEST(CandidateMap, OwnedTextsOutliveTheirSource) {
   CandidateMap map;
-  std::string_view key;
   {
     std::string built = "stem" + std::string("suffix");
-    key = map.raise_owned(built, 1.0);
+    map.raise_owned(built, 1.0).marks |= 1;
     built.assign("overwritten");
   }
-  EXPECT_EQ(key, "stemsuffix");
-  EXPECT_EQ(map.raise_owned("stemsuffix", 0.5), key) << "an owned word is stored once";
-  map.erase(key);
-  EXPECT_EQ(key, "stemsuffix") << "an erased word's key stays readable";
+  map.raise_owned("stemsuffix", 0.5).marks |= 2;
+  const std::vector<ScoredView> rows = map.rows();
+  ASSERT_EQ(rows.size(), 1u) << "an owned word is stored once";
+  EXPECT_EQ(rows[0], ScoredView("stemsuffix", 1.0));
+  EXPECT_EQ(map.add("stemsuffix").marks, 3) << "marks gather";
+  map.erase("stemsuffix");
+  EXPECT_FALSE(map.score_of("stemsuffix"));
 }
 
 TEST(CandidateRanking, ScoreDescendingThenBytesWithNanLast) {
