@@ -15,7 +15,7 @@
 namespace ime::engine {
 
 // The working state of one completion: the typed text, how words are
-// scored, the candidate map and the two sets that decide the leading rows.
+// scored, and the candidate map with the marks that decide the leading rows.
 // Nothing of it outlives the call.
 struct CompletionQuery {
   CompletionQuery(const Engine& engine, std::string query, QueryScoring scoring, const ImeQueryToken* token)
