@@ -306,6 +306,21 @@ void ime_query_token_free(ImeQueryToken* token);
  * ime_free_string (NULL only when memory ran out); a NULL engine gives "[]".
  */
 
+/* Context texts hold the words before the cursor, oldest first, separated by
+ * U+001F; every separator splits, so "a\x1F" is "a" and an empty word. The
+ * empty text, or one that is not UTF-8, holds no words. A query text that is
+ * not UTF-8 reads as empty. */
+
+/* At most `count` words the typed query may become, for every language; an
+ * empty query predicts after the context. */
+char* ime_complete(const ImeEngine* engine, const char* query, const char* context, uint32_t count);
+
+/* At most `count` words that may follow the context. */
+char* ime_predict(const ImeEngine* engine, const char* context, uint32_t count);
+
+/* At most `count` words the typed word may have been meant as. */
+char* ime_correct(const ImeEngine* engine, const char* query, const char* context, uint32_t count);
+
 /* Every written traditional Mongolian suffix (beginning with U+202F) with
  * its lexicon count as the score, the most frequent first, then in byte
  * order; "[]" unless the engine's language is "mvf". */

@@ -8,10 +8,14 @@
 #include "capi/engine_handle.h"
 #include "capi/result_json.h"
 #include "ime_core.h"
+#include "text/context_list.h"
 
 namespace {
 
+using ime::ctx_split;
 using ime::capi::ScoredWord;
+using ime::capi::text_or_empty;
+using ime::engine::Engine;
 
 // The rows a query gives as candidate JSON; a null engine gives none.
 template <class Query>
@@ -27,8 +31,25 @@ char* candidates_json(const ImeEngine* engine, Query query) {
 
 extern "C" {
 
+char* ime_complete(const ImeEngine* engine, const char* query, const char* context, uint32_t count) {
+  return candidates_json(engine, [&](const Engine& e) {
+    return e.complete(text_or_empty(query), ctx_split(text_or_empty(context)), count);
+  });
+}
+
+char* ime_predict(const ImeEngine* engine, const char* context, uint32_t count) {
+  return candidates_json(
+      engine, [&](const Engine& e) { return e.predict(ctx_split(text_or_empty(context)), count); });
+}
+
+char* ime_correct(const ImeEngine* engine, const char* query, const char* context, uint32_t count) {
+  return candidates_json(engine, [&](const Engine& e) {
+    return e.correct(text_or_empty(query), ctx_split(text_or_empty(context)), count);
+  });
+}
+
 char* ime_mvf_suffixes(const ImeEngine* engine) {
-  return candidates_json(engine, [](const ime::engine::Engine& e) {
+  return candidates_json(engine, [](const Engine& e) {
     std::vector<ScoredWord> rows;
     for (auto& suffix : e.all_mvf_suffixes()) rows.emplace_back(std::move(suffix.text), suffix.frequency);
     return rows;
