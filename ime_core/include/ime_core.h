@@ -326,6 +326,38 @@ char* ime_correct(const ImeEngine* engine, const char* query, const char* contex
  * order; "[]" unless the engine's language is "mvf". */
 char* ime_mvf_suffixes(const ImeEngine* engine);
 
+/* ---- Chinese next-word prediction ----------------------------------------
+ *
+ * The words that may follow the text before the cursor, given as UTF-16 code
+ * units (only the last 64 count). status: 0 completed, 1 cancelled, 2 failed.
+ * With status 0 both texts are set and each is released with
+ * ime_free_string; otherwise both are NULL, has_more is 0, and status 2
+ * leaves its message in ime_last_error ("invalid Chinese prediction flags",
+ * "null Engine", "desired_count must be positive", "invalid Host buffer",
+ * "invalid_nonleading_utf16_surrogate", or the prediction's own failure).
+ * A cancellation records nothing. The checks run in that order, after the
+ * token: a fired token always gives status 1.
+ */
+
+typedef struct ImeZhPrediction {
+  char* prediction_json;          /* the rows: [{"w":..,"s":..,"t":..},...] */
+  char* prediction_metadata_json; /* the rows' certified numbers */
+  uint32_t status;
+  uint32_t has_more; /* 1 when more words exist than the page holds */
+} ImeZhPrediction;
+
+/* host_complete is 1 when the units are the whole text before the cursor
+ * (it then begins a sentence, unless the units were cut); flags bit 0 asks
+ * for traditional characters, other bits fail. `units` may be NULL only
+ * with unit_count 0. `token` may be NULL. */
+ImeZhPrediction ime_zh_predict_with_flags(const ImeEngine* engine, const uint16_t* units, uint64_t unit_count,
+                                          uint32_t host_complete, uint32_t flags, uint32_t desired_count,
+                                          const ImeQueryToken* token);
+
+/* ime_zh_predict_with_flags with flags 0. */
+ImeZhPrediction ime_zh_predict(const ImeEngine* engine, const uint16_t* units, uint64_t unit_count,
+                               uint32_t host_complete, uint32_t desired_count, const ImeQueryToken* token);
+
 /* ---- Inline mixed suggestions -------------------------------------------- */
 
 /* The plan that mixes an English word and emoji into a Chinese candidate

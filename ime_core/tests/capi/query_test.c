@@ -107,6 +107,52 @@ static void token_from_another_thread(void) {
   ime_query_token_free(NULL);
 }
 
+static void expect_failed_prediction(ImeZhPrediction prediction, const char* message, const char* what) {
+  if (prediction.status != 2 || prediction.prediction_json != NULL || prediction.prediction_metadata_json != NULL ||
+      prediction.has_more != 0 || strcmp(last_error(), message) != 0) {
+    fprintf(stderr, "%s: expected status 2 with \"%s\", got status %u with \"%s\"\n", what, message,
+            prediction.status, last_error());
+    ++failures;
+  }
+}
+
+/* Chinese prediction's checks run in their order, the token first; a
+ * cancellation records no message. An engine whose lexicon is not the
+ * Chinese source model cannot predict. */
+static void chinese_prediction(const char* dir) {
+  ImeEngine* engine = open_engine(dir, "mn_cyrl/mn_cyrl.imlx");
+  if (engine == NULL) return;
+  const uint16_t ni_hao[] = {0x4F60, 0x597D};
+  const uint16_t lone_high[] = {0x4F60, 0xD800, 0x597D};
+
+  ImeQueryToken* token = ime_query_token_new();
+  pthread_t thread;
+  CHECK(pthread_create(&thread, NULL, cancel_twice, token) == 0);
+  CHECK(pthread_join(thread, NULL) == 0);
+  expect_failed_prediction(ime_zh_predict(NULL, NULL, 1, 0, 0, NULL), "null Engine", "before the token");
+  ImeZhPrediction cancelled = ime_zh_predict_with_flags(NULL, NULL, 1, 7, 2, 0, token);
+  CHECK(cancelled.status == 1 && cancelled.prediction_json == NULL && cancelled.has_more == 0);
+  CHECK(strcmp(last_error(), "null Engine") == 0);
+  ime_query_token_free(token);
+
+  expect_failed_prediction(ime_zh_predict_with_flags(NULL, ni_hao, 2, 1, 2, 5, NULL),
+                           "invalid Chinese prediction flags", "flags before the engine");
+  expect_failed_prediction(ime_zh_predict(engine, ni_hao, 2, 1, 0, NULL), "desired_count must be positive",
+                           "no words wanted");
+  expect_failed_prediction(ime_zh_predict(engine, NULL, 1, 1, 5, NULL), "invalid Host buffer", "no units");
+  expect_failed_prediction(ime_zh_predict(engine, ni_hao, 2, 2, 5, NULL), "invalid Host buffer",
+                           "host_complete above 1");
+  expect_failed_prediction(ime_zh_predict(engine, ni_hao, (uint64_t)1 << 62, 1, 5, NULL), "invalid Host buffer",
+                           "2^62 units");
+  expect_failed_prediction(ime_zh_predict(engine, lone_high, 3, 1, 5, NULL), "invalid_nonleading_utf16_surrogate",
+                           "unpaired surrogate");
+  expect_failed_prediction(ime_zh_predict(engine, NULL, 0, 1, 5, NULL), "Chinese source-v5 engine required",
+                           "empty host on a Cyrillic Mongolian engine");
+  expect_failed_prediction(ime_zh_predict_with_flags(engine, ni_hao, 2, 1, 1, 5, NULL),
+                           "Chinese source-v5 engine required", "traditional output on a Cyrillic Mongolian engine");
+  ime_engine_free(engine);
+}
+
 /* The plan of an inline-mix request, and a refused request. */
 static void inline_mix(void) {
   expect_text(ime_zh_inline_mix("[\"xq\",0,[],true,true]"), "{\"rows\":[],\"remove\":[]}", "empty plan");
@@ -123,6 +169,7 @@ int main(int argc, char** argv) {
   mn_cyrl_queries(argv[1]);
   inline_mix();
   token_from_another_thread();
+  chinese_prediction(argv[1]);
   expect_text(ime_complete(NULL, "a", "", 5), "[]", "completion without an engine");
   expect_text(ime_predict(NULL, "", 5), "[]", "prediction without an engine");
   expect_text(ime_correct(NULL, "a", "", 5), "[]", "correction without an engine");

@@ -18,11 +18,11 @@ struct PredictionCandidate {
   scaled::Interval marginal_gain;
 };
 
-// The result of a prediction: candidates in rank order and the flag byte the
-// C interface passes on.
+// The result of a prediction: candidates in rank order, and whether a
+// further word exists beyond them.
 struct PredictionPage {
   std::vector<PredictionCandidate> candidates;
-  std::uint8_t flags = 0;
+  bool has_more = false;
 };
 
 }  // namespace ime::zh_prediction

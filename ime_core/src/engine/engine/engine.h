@@ -18,6 +18,9 @@
 #include "base/result.h"
 #include "certified/proof_source_bounds/source_bounds.h"
 #include "certified/zh_personal_evidence/evidence_row.h"
+#include "certified/zh_prediction/kernel/host.h"
+#include "certified/zh_prediction/prediction_error.h"
+#include "certified/zh_prediction/prediction_page.h"
 #include "chinese/pinyin/syl_dag.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_composition/zh_composition.h"
@@ -594,6 +597,11 @@ class Engine {
                                                                     std::uint32_t layout,
                                                                     std::uint32_t fuzzy_mask,
                                                                     const ImeQueryToken* token) const;
+  // The next Chinese words after the host text, best first, for a Chinese
+  // engine whose lexicon carries the source model.
+  Result<zh_prediction::PredictionPage, zh_prediction::PredictionError> zh_predict_with_traditional_controlled(
+      const zh_prediction::kernel::Host& host, std::uint64_t desired, bool traditional,
+      const ImeQueryToken* token) const;
   // The composition with each raw span of layout keys composed again.
   Result<zh_composition::ZhComposition> complete_input_composition(zh_composition::ZhComposition composition,
                                                                    std::uint32_t layout,
