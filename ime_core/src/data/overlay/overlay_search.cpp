@@ -192,19 +192,18 @@ int rank(OverlayHitKind kind) {
   return 0;
 }
 
-bool push_hit_controlled(std::vector<OverlayHit>& hits, const OverlayEntry& entry, OverlayHitKind kind,
-                         const ImeQueryToken* token) {
+bool HitMerge::push_controlled(const OverlayEntry& entry, OverlayHitKind kind, const ImeQueryToken* token) {
   if (cancelled(token)) return true;
-  for (OverlayHit& hit : hits) {
-    if (cancelled(token)) return true;
-    if (hit.word != entry.word) continue;
-    if (hit.weight < entry.weight || (hit.weight == entry.weight && rank(hit.kind) < rank(kind))) {
-      hit.weight = entry.weight;
-      hit.kind = kind;
-    }
+  const auto [position, added] = positions_.try_emplace(entry.word, hits_.size());
+  if (added) {
+    hits_.push_back({entry.word, entry.weight, kind});
     return false;
   }
-  hits.push_back({entry.word, entry.weight, kind});
+  OverlayHit& hit = hits_[position->second];
+  if (hit.weight < entry.weight || (hit.weight == entry.weight && rank(hit.kind) < rank(kind))) {
+    hit.weight = entry.weight;
+    hit.kind = kind;
+  }
   return false;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/query_token.h"
@@ -52,10 +54,19 @@ struct OverlayHit {
   friend bool operator==(const OverlayHit&, const OverlayHit&) = default;
 };
 
-// Adds the entry's word to the hits, or lifts its hit to the entry's weight
-// and, on equal weights, to the better kind. True when the token fired; the
-// hits are unchanged then.
-bool push_hit_controlled(std::vector<OverlayHit>& hits, const OverlayEntry& entry, OverlayHitKind kind,
-                         const ImeQueryToken* token);
+// The hits of one query in the order their words were first found. Words
+// are found again by hash, so a query over a large word pack stays linear.
+class HitMerge {
+ public:
+  // Adds the entry's word, or lifts its hit to the entry's weight and, on
+  // equal weights, to the better kind. True when the token fired; the hits
+  // are unchanged then.
+  bool push_controlled(const OverlayEntry& entry, OverlayHitKind kind, const ImeQueryToken* token);
+  std::vector<OverlayHit> take() && { return std::move(hits_); }
+
+ private:
+  std::vector<OverlayHit> hits_;
+  std::unordered_map<std::string, std::size_t> positions_;  // of each word in hits_
+};
 
 }  // namespace ime::overlay

@@ -79,37 +79,37 @@ bool OverlaySet::unload(std::string_view id) {
 }
 
 std::vector<OverlayHit> OverlaySet::hits_by_word(std::string_view typed) const {
-  std::vector<OverlayHit> hits;
+  HitMerge hits;
   for (const Overlay& overlay : overlays_) {
     for (const WordHit& hit : overlay.words_with_prefix(typed)) {
-      push_hit_controlled(hits, *hit.entry, hit.exact ? OverlayHitKind::kExact : OverlayHitKind::kPrefix, nullptr);
+      hits.push_controlled(*hit.entry, hit.exact ? OverlayHitKind::kExact : OverlayHitKind::kPrefix, nullptr);
     }
     for (const OverlayEntry* entry : overlay.abbrev_hits(typed)) {
-      push_hit_controlled(hits, *entry, OverlayHitKind::kAbbrev, nullptr);
+      hits.push_controlled(*entry, OverlayHitKind::kAbbrev, nullptr);
     }
   }
-  return hits;
+  return std::move(hits).take();
 }
 
 Result<std::vector<OverlayHit>, QueryCancelled> OverlaySet::hits_by_code_controlled(std::string_view typed,
                                                                                     const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
-  std::vector<OverlayHit> hits;
+  HitMerge hits;
   for (const Overlay& overlay : overlays_) {
     if (cancelled(token)) return QueryCancelled{};
     auto codes = overlay.codes_with_prefix_controlled(typed, token);
     if (!codes) return QueryCancelled{};
     for (const CodeHit& hit : *codes) {
       const OverlayHitKind kind = hit.complete ? OverlayHitKind::kExact : OverlayHitKind::kPrefix;
-      if (push_hit_controlled(hits, *hit.entry, kind, token)) return QueryCancelled{};
+      if (hits.push_controlled(*hit.entry, kind, token)) return QueryCancelled{};
     }
     auto abbreviations = overlay.abbrev_hits_controlled(typed, token);
     if (!abbreviations) return QueryCancelled{};
     for (const OverlayEntry* entry : *abbreviations) {
-      if (push_hit_controlled(hits, *entry, OverlayHitKind::kAbbrev, token)) return QueryCancelled{};
+      if (hits.push_controlled(*entry, OverlayHitKind::kAbbrev, token)) return QueryCancelled{};
     }
   }
-  return hits;
+  return std::move(hits).take();
 }
 
 std::vector<OverlayHit> OverlaySet::hits_by_code(std::string_view typed) const {
@@ -123,8 +123,8 @@ Result<std::vector<OverlayHit>, QueryCancelled> OverlaySet::hits_by_layout_keys_
   if (layout == kFullKeyboard) return hits_by_code_controlled(pinyin::canonical_input(keys), token);
 
   if (cancelled(token)) return QueryCancelled{};
-  std::vector<OverlayHit> hits;
-  if (keys.empty()) return hits;
+  if (keys.empty()) return std::vector<OverlayHit>{};
+  HitMerge hits;
   const std::vector<std::string_view> typed = characters(keys);
   const std::size_t n = typed.size();
   const auto layout_code = static_cast<std::uint32_t>(layout);
@@ -148,12 +148,12 @@ Result<std::vector<OverlayHit>, QueryCancelled> OverlaySet::hits_by_layout_keys_
           if (prefix == LayoutMatch::kYes) kind = OverlayHitKind::kPrefix;
         }
         if (!kind) continue;
-        if (push_hit_controlled(hits, entry, *kind, token)) return QueryCancelled{};
+        if (hits.push_controlled(entry, *kind, token)) return QueryCancelled{};
         break;
       }
     }
   }
-  return hits;
+  return std::move(hits).take();
 }
 
 }  // namespace ime::overlay

@@ -183,16 +183,16 @@ TEST(OverlayHitMerge, KeepsTheHigherWeightAndOnEqualWeightsTheBetterKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<OverlayHit> hits;
-    EXPECT_FALSE(push_hit_controlled(hits, *c.first, c.first_kind, nullptr));
-    EXPECT_FALSE(push_hit_controlled(hits, *c.second, c.second_kind, nullptr));
-    EXPECT_EQ(hits, std::vector<OverlayHit>{c.result});
+    HitMerge hits;
+    EXPECT_FALSE(hits.push_controlled(*c.first, c.first_kind, nullptr));
+    EXPECT_FALSE(hits.push_controlled(*c.second, c.second_kind, nullptr));
+    EXPECT_EQ(std::move(hits).take(), std::vector<OverlayHit>{c.result});
   }
-  std::vector<OverlayHit> hits;
-  push_hit_controlled(hits, OverlayEntry{"a", {}, 1}, Kind::kPrefix, nullptr);
-  push_hit_controlled(hits, OverlayEntry{"b", {}, 2}, Kind::kPrefix, nullptr);
-  push_hit_controlled(hits, OverlayEntry{"a", {}, 3}, Kind::kPrefix, nullptr);
-  EXPECT_EQ(hits, (std::vector<OverlayHit>{{"a", 3, Kind::kPrefix}, {"b", 2, Kind::kPrefix}}));
+  HitMerge hits;
+  hits.push_controlled(OverlayEntry{"a", {}, 1}, Kind::kPrefix, nullptr);
+  hits.push_controlled(OverlayEntry{"b", {}, 2}, Kind::kPrefix, nullptr);
+  hits.push_controlled(OverlayEntry{"a", {}, 3}, Kind::kPrefix, nullptr);
+  EXPECT_EQ(std::move(hits).take(), (std::vector<OverlayHit>{{"a", 3, Kind::kPrefix}, {"b", 2, Kind::kPrefix}}));
 }
 
 TEST(OverlaySearchCancellation, AFiredTokenStopsEverySearchAndLeavesHitsAlone) {
@@ -205,9 +205,9 @@ TEST(OverlaySearchCancellation, AFiredTokenStopsEverySearchAndLeavesHitsAlone) {
   EXPECT_EQ(match_path_controlled(path, 1, "jing", &token), PathMatch::kCancelled);
   EXPECT_EQ(path_matches_layout_exact(path, 0, "234", 1, &token), LayoutMatch::kCancelled);
   EXPECT_EQ(path_matches_layout_prefix(path, 0, "234", 1, &token), LayoutMatch::kCancelled);
-  std::vector<OverlayHit> hits;
-  EXPECT_TRUE(push_hit_controlled(hits, overlay.entries[0], OverlayHitKind::kExact, &token));
-  EXPECT_TRUE(hits.empty());
+  HitMerge hits;
+  EXPECT_TRUE(hits.push_controlled(overlay.entries[0], OverlayHitKind::kExact, &token));
+  EXPECT_TRUE(std::move(hits).take().empty());
 }
 
 }  // namespace
