@@ -23,6 +23,7 @@
 #include "engine/zh_realtime/complete_filter.h"
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/decode.h"
+#include "learning/choice_receipt/native_choice_path.h"
 
 namespace ime::realtime_product {
 
@@ -117,6 +118,16 @@ class Decoder {
   // Chooses between the literal reading and a swapped one and orders the
   // anchors of the page; `graph`'s clean keys decide the single-key anchor.
   Result<ProductSelection> product_selection(const pinyin::SylDag& graph, const ImeQueryToken* token);
+
+  // The receipt of an explanation, unbound: its arcs frozen with their key
+  // pieces, after the query's last context word. A characters-only row
+  // ranks by its path score alone.
+  Result<choice_receipt::NativeChoicePath> choice_path(const Explanation& explanation,
+                                                       bool characters_only) const;
+  // The receipt, unbound, of a row made of the first word `first` alone.
+  choice_receipt::NativeChoicePath first_choice_path(const zh_lattice::ZhCand& candidate, const First& first,
+                                                     choice_receipt::ChoiceOrigin origin,
+                                                     bool characters_only, double rank_score) const;
 
   // The domain with its caches, for the decoder of a shorter prefix.
   QueryDomain take_domain() && { return std::move(domain_); }
