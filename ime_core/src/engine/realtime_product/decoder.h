@@ -17,12 +17,14 @@
 #include "chinese/zh_lattice/word_arc.h"
 #include "chinese/zh_lattice/zh_cand.h"
 #include "engine/engine/engine.h"
+#include "engine/realtime_product/analysis_page.h"
 #include "engine/realtime_product/explanation.h"
 #include "engine/realtime_product/product_selection.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "engine/zh_realtime/complete_filter.h"
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/decode.h"
+#include "learning/choice_observation/observed_choice.h"
 #include "learning/choice_receipt/native_choice_path.h"
 
 namespace ime::realtime_product {
@@ -128,6 +130,25 @@ class Decoder {
   choice_receipt::NativeChoicePath first_choice_path(const zh_lattice::ZhCand& candidate, const First& first,
                                                      choice_receipt::ChoiceOrigin origin,
                                                      bool characters_only, double rank_score) const;
+
+  // The terms that turn a receipt's path score into its rank score, as the
+  // decoder gave them: a whole word's own, or a sentence's segmentation
+  // prior, character margin and initials bonus.
+  Result<terminal_score::TerminalScore> choice_terminal_score(const ZhAnalysisRequest& request,
+                                                              const choice_receipt::NativeChoicePath& path,
+                                                              const ImeQueryToken* token) const;
+  // The receipt's score split into the signed weights learning may change
+  // and the parts it may not, read from the model as the decoding left it:
+  // a step whose context the decoding never prepared fails.
+  Result<choice_observation::Program> choice_score_program(const ZhAnalysisRequest& request,
+                                                           const choice_receipt::NativeChoicePath& path,
+                                                           const ImeQueryToken* token) const;
+  // Every retained explanation as learning sees it, sentences then wholes,
+  // each program checked to give back the decoder's scores bit for bit, with
+  // the selection's gate.
+  Result<choice_observation::TrainingObservation> training_observation(const ZhAnalysisRequest& request,
+                                                                       const ProductSelection& selection,
+                                                                       const ImeQueryToken* token) const;
 
   // The domain with its caches, for the decoder of a shorter prefix.
   QueryDomain take_domain() && { return std::move(domain_); }

@@ -158,6 +158,12 @@ Result<ProofLm::SharedView> ProofLm::view_of(const JointContext& key, const ImeQ
   return shared;
 }
 
+std::shared_ptr<const zh_probability::ZhProbabilityContextView> ProofLm::cached_view(
+    const JointContext& key) const {
+  const auto found = view_cache_.find(key);
+  return found == view_cache_.end() ? nullptr : found->second;
+}
+
 Result<PreparedLmContext> ProofLm::context_of(const JointContext& key, bool start,
                                               const ImeQueryToken* token) const {
   IME_TRY(check(token));

@@ -180,6 +180,9 @@ class ProofLm : public proof_search::Transition {
                             const ImeQueryToken* token) const override;
 
   const QueryLm& query() const { return query_; }
+  // The view already built for a normalised context key, or null: a score
+  // read back from the model must not build what the decoding never used.
+  std::shared_ptr<const zh_probability::ZhProbabilityContextView> cached_view(const JointContext& key) const;
 
  private:
   explicit ProofLm(QueryLm query) : query_(std::move(query)) {}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,19 @@ struct ObservedChoice {
   static Result<bool> same_semantics(const ObservedChoice& a, const ObservedChoice& b);
 };
 
+// The swap gate's part in an analysis: the swapped reading it kept as the
+// alternate (its place among the candidates and its semantic identity) and
+// which readings it lets compete.
+struct GateRecord {
+  std::optional<std::size_t> alternate_index;
+  std::optional<std::string> alternate_identity;
+  bool exclude_edited = false;
+  std::uint8_t admission = 0;  // 0 unswapped, 1 swapped, 2 any
+};
+
 // The candidates of one analysis as learning sees them.
 struct TrainingObservation {
+  std::optional<GateRecord> gate;  // none where no decoder gated the analysis
   std::vector<ObservedChoice> candidates;
   std::uint64_t consumed = 0;  // key bytes the analysis consumed
 };
