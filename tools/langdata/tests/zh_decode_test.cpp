@@ -127,5 +127,64 @@ TEST(ZhDecodeRealData, ScoresAlikeOnOneAndFourWorkers) {
   }
 }
 
+TEST(ZhDecodeRealData, ObservesEveryRetainedReadingWithAProgramThatGivesItsScoresBack) {
+  struct Case {
+    const char* pinyin;
+    std::uint32_t layout;
+  };
+  // Swapped pairs of letters (jiaen keeps 结案 as the gate's alternate), and
+  // a keypad input long enough to be scored in rectangles.
+  const Case cases[] = {{"nihaoshijie", 0},           {"zhongguoren", 0}, {"zhongguoren", 1},
+                        {"nihaoshijei", 0},           {"xian", 0},        {"jiaen", 0},
+                        {"nihaoshijiezhongguoren", 1}};
+  std::size_t wholes = 0;
+  std::size_t alternates = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pinyin) + (c.layout == 1 ? " on the keypad" : ""));
+    ime::realtime_product::ZhAnalysisRequest request;
+    request.keys = c.layout == 1 ? ime::pinyin::keys_of(c.pinyin, c.layout) : std::string(c.pinyin);
+    request.layout = c.layout;
+    tools::ZhDecodeRun run = decode(request.keys, c.layout, 0, 1);
+    const ime::realtime_product::Decoder& decoder = run.decoder;
+    auto observation = decoder.training_observation(request, run.selection, nullptr);
+    ASSERT_TRUE(observation.ok()) << observation.error().message;
+
+    // The observation checks each program itself; the scores are checked
+    // here once more against the explanations they came from.
+    std::vector<const Explanation*> pool;
+    for (const Explanation& e : decoder.sentences()) pool.push_back(&e);
+    for (const Explanation& e : decoder.wholes()) pool.push_back(&e);
+    ASSERT_FALSE(decoder.sentences().empty());
+    wholes += decoder.wholes().size();
+    ASSERT_EQ(observation->candidates.size(), pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      const auto& observed = observation->candidates[i];
+      EXPECT_EQ(observed.path.action.w, pool[i]->candidate.w);
+      auto native = observed.program.native(chinese());
+      ASSERT_TRUE(native.ok()) << native.error().message;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(native->path), std::bit_cast<std::uint64_t>(pool[i]->raw_score));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(native->total),
+                std::bit_cast<std::uint64_t>(pool[i]->rank_score));
+    }
+    EXPECT_EQ(observation->consumed, decoder.raw_end());
+
+    ASSERT_TRUE(observation->gate);
+    const auto& gate = *observation->gate;
+    EXPECT_EQ(gate.admission, run.selection.admission);
+    EXPECT_EQ(gate.exclude_edited, run.selection.exclude_edited);
+    ASSERT_EQ(gate.alternate_index.has_value(), run.selection.alternate.has_value());
+    ASSERT_EQ(gate.alternate_identity.has_value(), run.selection.alternate.has_value());
+    if (gate.alternate_index) {
+      const auto& alternate = observation->candidates.at(*gate.alternate_index);
+      EXPECT_EQ(alternate.semantic, *gate.alternate_identity);
+      EXPECT_EQ(alternate.path.action.w, run.selection.alternate->candidate.w);
+      EXPECT_TRUE(alternate.comparable);
+      ++alternates;
+    }
+  }
+  EXPECT_GT(wholes, 0u);
+  EXPECT_GT(alternates, 0u);
+}
+
 }  // namespace
 }  // namespace tolv::langdata

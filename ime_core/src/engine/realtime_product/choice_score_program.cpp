@@ -35,8 +35,8 @@ Result<choice_observation::Program> Decoder::choice_score_program(const ZhAnalys
     const zh_personal_evidence::ZhEvidenceRow* row =
         evidence.observed_row(key.previous.has_value(), key.previous.value_or(0), first);
     if (row == nullptr) return fail("retained transition has no personal row");
-    IME_TRY_ASSIGN(personal,
-                   evidence.probability_with_dictionary_count(*row, word.text, *model, word.dictionary_count));
+    IME_TRY_ASSIGN(
+        personal, evidence.probability_with_dictionary_count(*row, word.text, *model, word.dictionary_count));
     IME_TRY_ASSIGN(base, zh_joint_lm::static_base(personal));
     program.steps.push_back({arc.text, previous, base, arc.bonus});
     previous = arc.text;

@@ -47,10 +47,10 @@ Result<terminal_score::TerminalScore> Decoder::choice_terminal_score(const ZhAna
   std::vector<terminal_score::TerminalOperation> operations{{false, prior}};
   if (complete_score_->character_margin(flag, single_chars, path.action.w))
     operations.push_back({true, zh_realtime::CompleteScore::kCharacterMargin});
-  const double initials = t9_initial_dictionary_prior(engine, request.layout, mode, flag, texts).first +
-                          qwerty_initial_dictionary_prior(engine, request.layout, mode, flag, texts, readings,
-                                                          modes, flags)
-                              .first;
+  const double initials =
+      t9_initial_dictionary_prior(engine, request.layout, mode, flag, texts).first +
+      qwerty_initial_dictionary_prior(engine, request.layout, mode, flag, texts, readings, modes, flags)
+          .first;
   operations.push_back({false, initials});
   return terminal_score::TerminalScore(operations);
 }

@@ -65,8 +65,8 @@ Result<TrainingObservation> Decoder::training_observation(const ZhAnalysisReques
     // leave it out.
     const bool admitted = admitted_by(gate, explanation) ||
                           (selection.alternate && explanation.origin == selection.alternate->origin);
-    IME_TRY_ASSIGN(observed, choice_observation::ObservedChoice::create(std::move(path), admitted,
-                                                                        std::move(program)));
+    IME_TRY_ASSIGN(observed,
+                   choice_observation::ObservedChoice::create(std::move(path), admitted, std::move(program)));
     observation.candidates.push_back(std::move(observed));
   }
   observation.gate = std::move(gate);

@@ -78,9 +78,9 @@ class ChoiceObservations : public ::testing::Test {
     graph_ = **engine_.zh_input_graph_controlled(request.keys, request.layout, 0, nullptr);
     auto found = engine_.zh_search_words_controlled(graph_, request.layout, nullptr, 1);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, request.context, request.context, nullptr);
-    auto made = Decoder::create(engine_, graph_, request.keys, request.keys.size(), request.layout, false,
-                                found->all, found->from_start, query_domain(std::move(*lm), 1), std::nullopt,
-                                nullptr);
+    auto made =
+        Decoder::create(engine_, graph_, request.keys, request.keys.size(), request.layout, false, found->all,
+                        found->from_start, query_domain(std::move(*lm), 1), std::nullopt, nullptr);
     EXPECT_TRUE(made.ok()) << made.error().message;
     EXPECT_TRUE(made->prepare_firsts(graph_.keys.size(), nullptr).ok());
     if (decode) EXPECT_TRUE(made->ensure_decoded(nullptr).ok());
@@ -302,7 +302,8 @@ TEST_F(ChoiceObservations, AdmitWhatTheGateLetsCompete) {
     EXPECT_EQ(observation->gate->exclude_edited, c.exclude_edited);
     if (c.alternate) {
       EXPECT_EQ(observation->gate->alternate_index, 0u);
-      EXPECT_EQ(observation->gate->alternate_identity, bound_path(d, swapped_sentence, r).semantic_identity());
+      EXPECT_EQ(observation->gate->alternate_identity,
+                bound_path(d, swapped_sentence, r).semantic_identity());
     } else {
       EXPECT_FALSE(observation->gate->alternate_index);
       EXPECT_FALSE(observation->gate->alternate_identity);
@@ -339,8 +340,9 @@ TEST_F(ChoiceObservations, FailWhereTheDecoderCannotAccountForAScore) {
 
   // Weights learnt after the decoding no longer give its scores back.
   signed_choice::SignedChoiceState& state = engine_.zh_choice_model_mut().signed_state;
-  ASSERT_TRUE(state.commit_local("me", state.frontier(), {{Feature::word("中狗人"), 1.0}, {Feature::word("狗"), 1.0}})
-                  .ok());
+  ASSERT_TRUE(
+      state.commit_local("me", state.frontier(), {{Feature::word("中狗人"), 1.0}, {Feature::word("狗"), 1.0}})
+          .ok());
   auto stale = d.training_observation(r, ProductSelection{}, nullptr);
   ASSERT_FALSE(stale.ok());
   EXPECT_EQ(stale.error().message, "retained path native score decomposition mismatch");
