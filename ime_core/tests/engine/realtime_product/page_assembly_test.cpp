@@ -12,6 +12,7 @@
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/lead_partial.h"
 #include "engine/realtime_product/page_choice.h"
+#include "text/utf8.h"
 
 namespace ime::realtime_product {
 namespace {
@@ -23,26 +24,29 @@ class PageAssembly : public ::testing::Test {
  protected:
   PageAssembly() : engine_(make_engine()) {}
 
+  // Besides a few everyday words: more rare characters read zhong than a
+  // page shows early, and a word found only by the initials of its keys.
   Engine make_engine() {
-    Engine engine = Engine::create(folder_.lexicon("zh", {{"西", 40},
-                                                          {"安", 30},
-                                                          {"西安", 20},
-                                                          {"先", 60},
-                                                          {"中", 20},
-                                                          {"国", 15},
-                                                          {"中国", 30},
-                                                          {"人", 25},
-                                                          {"中国人", 12},
-                                                          {"我", 50},
-                                                          {"们", 10},
-                                                          {"我们", 40}}));
-    EXPECT_TRUE(engine
-                    .load_translit(folder_.write("zh_translit.tsv",
-                                                 "西\txi\n安\tan\n西安\txi'an\n先\txian\n中\tzhong\n国\tguo\n"
-                                                 "中国\tzhong'guo\n人\tren\n中国人\tzhong'guo'ren\n"
-                                                 "中国人\t;zgr\n我\two\n们\tmen\n我们\two'men\n"))
-                    .ok());
+    std::vector<tolv::tools::WordValue> words = {{"西", 40}, {"安", 30}, {"西安", 20}, {"先", 60},
+                                                 {"中", 20}, {"国", 15}, {"中国", 30}, {"人", 25},
+                                                 {"中国人", 12}, {"我", 50}, {"们", 10}, {"我们", 40},
+                                                 {"终归人", 1}};
+    std::string translit =
+        "西\txi\n安\tan\n西安\txi'an\n先\txian\n中\tzhong\n国\tguo\n中国\tzhong'guo\n人\tren\n"
+        "中国人\tzhong'guo'ren\n中国人\t;zgr\n我\two\n们\tmen\n我们\two'men\n终归人\t;zhongguoren\n";
+    for (const std::string& rare : rare_zhong()) {
+      words.push_back({rare, 1});
+      translit += rare + "\tzhong\n";
+    }
+    Engine engine = Engine::create(folder_.lexicon("zh", std::move(words)));
+    EXPECT_TRUE(engine.load_translit(folder_.write("zh_translit.tsv", translit)).ok());
     return engine;
+  }
+
+  static std::vector<std::string> rare_zhong() {
+    std::vector<std::string> out;
+    for (char32_t c = 0x5000; c < 0x5000 + 24; ++c) out.push_back(utf8::encode(std::u32string(1, c)));
+    return out;
   }
 
   // The decoder of the keys, its first words prepared and its sentences
