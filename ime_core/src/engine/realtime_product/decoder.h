@@ -13,6 +13,7 @@
 #include "base/query_token.h"
 #include "base/result.h"
 #include "chinese/pinyin/syl_dag.h"
+#include "chinese/zh_composition/zh_composition.h"
 #include "chinese/zh_lattice/proof_display/display_transducer.h"
 #include "chinese/zh_lattice/word_arc.h"
 #include "chinese/zh_lattice/zh_cand.h"
@@ -149,6 +150,15 @@ class Decoder {
   Result<choice_observation::TrainingObservation> training_observation(const ZhAnalysisRequest& request,
                                                                        const ProductSelection& selection,
                                                                        const ImeQueryToken* token) const;
+  // The key pieces of an anchor's words, one shared list per word in path
+  // order; fails when the decoder holds no pieces for one of them.
+  Result<std::vector<zh_lattice::SharedPieces>> input_witness(const Explanation& anchor,
+                                                              const ImeQueryToken* token) const;
+  // The composition of the first `key_length` bytes of `keys` as the lead
+  // spells them; the bare keys without a lead.
+  Result<zh_composition::ZhComposition> composition(std::string_view keys, std::size_t key_length,
+                                                    const ProductSelection& selection,
+                                                    const ImeQueryToken* token) const;
 
   // The domain with its caches, for the decoder of a shorter prefix.
   QueryDomain take_domain() && { return std::move(domain_); }
