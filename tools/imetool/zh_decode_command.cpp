@@ -11,6 +11,7 @@
 #include "language_path.h"
 #include "number_text.h"
 #include "zh_decode_run.h"
+#include "zh_layout_name.h"
 
 namespace imetool {
 namespace {
@@ -62,16 +63,9 @@ int run_zh_decode(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
     if (arg == "--layout" && has_value) {
-      const std::string& name = args[++i];
-      if (name == "full") {
-        layout = ime::pinyin::kLayoutFull;
-      } else if (name == "t9") {
-        layout = ime::pinyin::kLayoutT9;
-      } else if (name == "14") {
-        layout = ime::pinyin::kLayoutDual;
-      } else {
-        return fail("zh-decode: unknown layout '" + name + "' (full, t9 or 14)");
-      }
+      const auto named = zh_layout_named(args[++i]);
+      if (!named) return fail("zh-decode: unknown layout '" + args[i] + "' (full, t9 or 14)");
+      layout = *named;
     } else if (arg == "--count" && has_value) {
       if (!parse_number(args[++i], count)) return fail("zh-decode: --count needs a number");
     } else if (arg == "--syllables" && has_value) {

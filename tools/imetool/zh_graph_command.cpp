@@ -7,6 +7,7 @@
 
 #include "chinese/pinyin/syl_dag.h"
 #include "command.h"
+#include "zh_layout_name.h"
 
 namespace imetool {
 namespace {
@@ -43,16 +44,9 @@ int run_zh_graph(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
     if (arg == "--layout" && has_value) {
-      const std::string& name = args[++i];
-      if (name == "full") {
-        layout = ime::pinyin::kLayoutFull;
-      } else if (name == "t9") {
-        layout = ime::pinyin::kLayoutT9;
-      } else if (name == "14") {
-        layout = ime::pinyin::kLayoutDual;
-      } else {
-        return fail("zh-graph: unknown layout '" + name + "' (full, t9 or 14)");
-      }
+      const auto named = zh_layout_named(args[++i]);
+      if (!named) return fail("zh-graph: unknown layout '" + args[i] + "' (full, t9 or 14)");
+      layout = *named;
     } else if (arg == "--fuzzy" && has_value) {
       if (!parse_number(args[++i], fuzzy)) return fail("zh-graph: --fuzzy needs a number");
     } else if (arg == "--typos" && has_value) {

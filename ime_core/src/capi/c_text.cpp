@@ -29,6 +29,12 @@ char* to_c_string(std::string_view text) {
   return copy;
 }
 
+char* c_text_without_nul(std::string_view json) {
+  return json.find('\0') == std::string_view::npos ? to_c_string(json) : nullptr;
+}
+
+CText::~CText() { ime_free_string(text_); }
+
 }  // namespace ime::capi
 
 extern "C" void ime_free_string(char* text) { std::free(text); }

@@ -33,17 +33,8 @@ ImeZhPrediction prediction_failure(const PredictionError& error) {
   return failed_prediction(error.text);
 }
 
-// Owns a C text until the call hands it over.
-struct CText {
-  char* text = nullptr;
-  ~CText() { ime_free_string(text); }
-  char* release() { return std::exchange(text, nullptr); }
-};
-
-// A new C text of the JSON, or null when a NUL byte would cut it short.
-char* c_text_without_nul(const std::string& json) {
-  return json.find('\0') == std::string::npos ? ime::capi::to_c_string(json) : nullptr;
-}
+using ime::capi::c_text_without_nul;
+using ime::capi::CText;
 
 ImeZhPrediction predict(const ImeEngine* engine, const uint16_t* units, uint64_t unit_count,
                         uint32_t host_complete, uint32_t flags, uint32_t desired_count,
@@ -65,11 +56,11 @@ ImeZhPrediction predict(const ImeEngine* engine, const uint16_t* units, uint64_t
   auto rows = ime::zh_prediction::page_json(*page, token);
   if (!rows) return prediction_failure(rows.error());
   CText rows_text{c_text_without_nul(*rows)};
-  if (rows_text.text == nullptr) return failed_prediction("prediction JSON contains NUL");
+  if (rows_text.get() == nullptr) return failed_prediction("prediction JSON contains NUL");
   auto metadata = ime::zh_prediction::metadata_json(*page, token);
   if (!metadata) return prediction_failure(metadata.error());
   CText metadata_text{c_text_without_nul(*metadata)};
-  if (metadata_text.text == nullptr) return failed_prediction("prediction metadata contains NUL");
+  if (metadata_text.get() == nullptr) return failed_prediction("prediction metadata contains NUL");
   if (ime::cancelled(token)) return cancelled_prediction();
   return {rows_text.release(), metadata_text.release(), 0, page->has_more ? 1u : 0u};
 }
