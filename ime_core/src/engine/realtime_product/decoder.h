@@ -21,6 +21,7 @@
 #include "engine/realtime_product/analysis_page.h"
 #include "engine/realtime_product/explanation.h"
 #include "engine/realtime_product/product_selection.h"
+#include "engine/realtime_product/publication.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "engine/zh_realtime/complete_filter.h"
 #include "engine/zh_realtime/complete_score.h"
@@ -67,6 +68,13 @@ struct FullIndex {
 };
 
 class Decoder;
+
+// A page row as the page holds it, its receipt bound to the query.
+struct FinishedRow {
+  zh_lattice::ZhCand candidate;
+  ZhCandidateSource source = ZhCandidateSource::kNative;
+  std::optional<choice_receipt::NativeChoicePath> path;
+};
 
 // The explanations a filter admits, best first, one per word.
 class FullStream {
@@ -122,6 +130,20 @@ class Decoder {
   // anchors of the page; `graph`'s clean keys decide the single-key anchor.
   Result<ProductSelection> product_selection(const pinyin::SylDag& graph, const ImeQueryToken* token);
 
+  // The rows of one candidate page, best first, at most `limit`; takes the
+  // partial words. The decoder was built over `graph`, the first `consumed`
+  // bytes of `keys`; `full_graph` is the graph of all of them, which the
+  // overlay hits and the raw row are found for.
+  Result<std::vector<Publication>> assemble(const pinyin::SylDag& graph, std::string_view keys,
+                                            std::size_t consumed, const pinyin::SylDag& full_graph,
+                                            const ZhAnalysisRequest& request, const ProductSelection& selection,
+                                            std::size_t limit, const ImeQueryToken* token);
+  // A decoded reading as a page row with its unbound receipt.
+  Result<Publication> publication(const Explanation& explanation) const;
+  // The row as the page shows it, its receipt bound to `request`; a partial
+  // word gets its receipt only now.
+  Result<FinishedRow> finish_publication(Publication row, const ZhAnalysisRequest& request,
+                                         const ImeQueryToken* token) const;
   // The receipt of an explanation, unbound: its arcs frozen with their key
   // pieces, after the query's last context word. A characters-only row
   // ranks by its path score alone.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,62 @@ class PageAssembly : public ::testing::Test {
     return selection;
   }
 
+  static ZhAnalysisRequest request(std::string_view keys) {
+    ZhAnalysisRequest request;
+    request.keys = keys;
+    request.desired_count = 1000;
+    return request;
+  }
+
+  // The page of the keys the decoder was last built for.
+  Result<std::vector<Publication>> assemble(Decoder& d, std::string_view keys, const ProductSelection& selection,
+                                            std::size_t limit, const ImeQueryToken* token = nullptr) {
+    return d.assemble(graph_, keys, keys.size(), graph_, request(keys), selection, limit, token);
+  }
+  std::vector<Publication> page(Decoder& d, std::string_view keys, const ProductSelection& selection,
+                                std::size_t limit = 1000) {
+    auto rows = assemble(d, keys, selection, limit);
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() ? std::move(rows).value() : std::vector<Publication>{};
+  }
+  ProductSelection gate(Decoder& d) {
+    auto selection = d.product_selection(graph_, nullptr);
+    EXPECT_TRUE(selection.ok()) << selection.error().message;
+    return selection.ok() ? std::move(selection).value() : ProductSelection{};
+  }
+
   LanguageFolder folder_;
   Engine engine_;
   pinyin::SylDag graph_;
 };
+
+std::vector<std::string> row_words(const std::vector<Publication>& rows) {
+  std::vector<std::string> out;
+  for (const Publication& row : rows) out.push_back(row.candidate.w);
+  return out;
+}
+
+// The row's place on the page, or -1.
+std::ptrdiff_t place(const std::vector<Publication>& rows, std::string_view word) {
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [&](const Publication& row) { return row.candidate.w == word; });
+  return found == rows.end() ? -1 : found - rows.begin();
+}
+
+bool is_partial(const Publication& row) { return std::holds_alternative<PartialPath>(row.path); }
+bool is_native(const Publication& row) { return std::holds_alternative<NativePath>(row.path); }
+
+// Every word shows once, and the raw keys only as the last row.
+void expect_each_word_once(const std::vector<Publication>& rows, std::string_view keys) {
+  const std::vector<std::string> words = row_words(rows);
+  const std::set<std::string> distinct(words.begin(), words.end());
+  EXPECT_EQ(distinct.size(), words.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].candidate.w != keys) continue;
+    EXPECT_EQ(i, rows.size() - 1) << "the raw keys come last";
+    EXPECT_EQ(rows[i].source, ZhCandidateSource::kRaw);
+  }
+}
 
 using Spans = std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>>;
 
@@ -286,6 +339,175 @@ TEST_F(PageAssembly, RefusesLeadBookkeepingTheDecoderDoesNotHold) {
   auto cancelled = find_lead_partial(d, "zhongguoren", lead, {}, {&*partial_of, 1}, &token);
   ASSERT_FALSE(cancelled.ok());
   EXPECT_EQ(cancelled.error().message, "cancelled");
+}
+
+TEST_F(PageAssembly, LeadsWithTheLeadAndItsFirstWordAndShowsEachWordOnce) {
+  Decoder d = decoder("zhongguoren");
+  const ProductSelection selection = gate(d);
+  ASSERT_FALSE(selection.anchors.empty());
+  ASSERT_EQ(selection.anchors.front().candidate.w, "中国人");
+  const std::vector<Publication> rows = page(d, "zhongguoren", selection);
+  EXPECT_TRUE(d.partials().empty()) << "the page takes the partial words";
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0].candidate.w, "中国人");
+  EXPECT_TRUE(is_native(rows[0]));
+  EXPECT_EQ(rows[1].candidate.w, "中国") << "the lead's first word follows it";
+  EXPECT_TRUE(is_partial(rows[1]));
+  EXPECT_EQ(rows.back().candidate.w, "zhongguoren");
+  EXPECT_EQ(rows.back().source, ZhCandidateSource::kRaw);
+  expect_each_word_once(rows, "zhongguoren");
+
+  // The word found by its initials only is an abbreviation row; the single
+  // characters past the first 20 come after it.
+  const std::ptrdiff_t abbreviation = place(rows, "终归人");
+  ASSERT_GE(abbreviation, 0);
+  EXPECT_TRUE(std::holds_alternative<UnboundPath>(rows[abbreviation].path));
+  EXPECT_EQ(rows[abbreviation].source, ZhCandidateSource::kNative);
+  std::size_t singles_before = 0;
+  std::size_t singles_after = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!is_partial(rows[i]) || utf8::count(rows[i].candidate.w) != 1) continue;
+    (static_cast<std::ptrdiff_t>(i) < abbreviation ? singles_before : singles_after) += 1;
+  }
+  EXPECT_GT(singles_before, 0u);
+  EXPECT_LE(singles_before, 20u);
+  EXPECT_GT(singles_after, 0u);
+}
+
+TEST_F(PageAssembly, PlacesOverlayHitsByTheirStrength) {
+  engine_.load_overlay("hotwords",
+                       "众国人\tzhong guo ren\t100000\n钟国人\tzhong guo ren\t99999\n"
+                       "中国人民\tzhong guo ren min\t100000000\n");
+  struct Case {
+    const char* name;
+    bool lead;
+    std::size_t limit;
+    std::vector<std::string> first;
+  };
+  const Case cases[] = {
+      {"after the lead", true, 1000, {"众国人", "中国人", "钟国人", "中国"}},
+      {"only the strong hit and the lead", true, 2, {"众国人", "中国人"}},
+      {"without a lead, after the first word", false, 1000, {"众国人", "中国", "钟国人"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoder d = decoder("zhongguoren");
+    const std::vector<Publication> rows = page(d, "zhongguoren", c.lead ? gate(d) : ProductSelection{}, c.limit);
+    ASSERT_GE(rows.size(), c.first.size());
+    if (c.limit == 2) {
+      EXPECT_EQ(rows.size(), 2u);
+    }
+    const std::vector<std::string> words = row_words(rows);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + c.first.size()), c.first);
+    EXPECT_EQ(rows[0].source, ZhCandidateSource::kOverlay);
+    if (c.limit == 2) continue;
+    EXPECT_EQ(rows[2].source, ZhCandidateSource::kOverlay);
+    // A prefix hit comes after every decoded row, just before the raw keys.
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].candidate.w, "中国人民");
+    EXPECT_EQ(rows[rows.size() - 2].source, ZhCandidateSource::kOverlay);
+    expect_each_word_once(rows, "zhongguoren");
+  }
+}
+
+TEST_F(PageAssembly, ShowsNoOverlayRowForADecodedWordNorForTheRawKeys) {
+  engine_.load_overlay("hotwords", "中国人\tzhong guo ren\t100000\nzhongguoren\tzhong guo ren\t100000\n");
+  Decoder d = decoder("zhongguoren");
+  const std::vector<Publication> rows = page(d, "zhongguoren", gate(d));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().candidate.w, "中国人");
+  EXPECT_EQ(rows.front().source, ZhCandidateSource::kNative);
+  for (const Publication& row : rows) EXPECT_NE(row.source, ZhCandidateSource::kOverlay) << row.candidate.w;
+  expect_each_word_once(rows, "zhongguoren");
+  EXPECT_EQ(rows.back().candidate.w, "zhongguoren");
+}
+
+TEST_F(PageAssembly, KeepsSixReadingsNearTheLeadAndTheOtherAnchorsAfterTheCharacters) {
+  Decoder d = decoder("zhongguoren");
+  ProductSelection selection = gate(d);
+  ASSERT_EQ(selection.anchors.size(), 1u);
+  const Explanation lead = selection.anchors.front();
+  // Eight more sentences of other words, all close to the lead.
+  std::vector<std::string> extra;
+  for (const Explanation& sentence : d.sentences()) {
+    if (extra.size() == 8) break;
+    if (selection.anchor_words.contains(sentence.candidate.w)) continue;
+    Explanation close = sentence;
+    close.rank_score = lead.rank_score - 1.0;
+    selection.anchors.push_back(close);
+    selection.anchor_words.insert(close.candidate.w);
+    extra.push_back(close.candidate.w);
+  }
+  ASSERT_EQ(extra.size(), 8u);
+  const std::vector<Publication> rows = page(d, "zhongguoren", selection);
+  ASSERT_GE(rows.size(), 8u);
+  EXPECT_EQ(rows[0].candidate.w, "中国人");
+  EXPECT_EQ(rows[1].candidate.w, "中国");
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(rows[2 + i].candidate.w, extra[i]) << i;
+  std::ptrdiff_t last_single = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (is_partial(rows[i]) && utf8::count(rows[i].candidate.w) == 1 &&
+        static_cast<std::ptrdiff_t>(i) < place(rows, "终归人"))
+      last_single = static_cast<std::ptrdiff_t>(i);
+  for (std::size_t i = 6; i < 8; ++i) {
+    SCOPED_TRACE(extra[i]);
+    EXPECT_GT(place(rows, extra[i]), last_single) << "after the single characters";
+    EXPECT_TRUE(is_native(rows[place(rows, extra[i])]));
+  }
+  expect_each_word_once(rows, "zhongguoren");
+}
+
+TEST_F(PageAssembly, FailsWithNothingWhenCancelled) {
+  Decoder d = decoder("zhongguoren");
+  const ProductSelection selection = gate(d);
+  ImeQueryToken token;
+  token.cancel();
+  auto rows = assemble(d, "zhongguoren", selection, 1000, &token);
+  ASSERT_FALSE(rows.ok());
+  EXPECT_EQ(rows.error().message, "cancelled");
+}
+
+TEST_F(PageAssembly, FinishesRowsWithReceiptsBoundToTheQuery) {
+  Decoder d = decoder("zhongguoren");
+  const ZhAnalysisRequest query = request("zhongguoren");
+  std::vector<Publication> rows = page(d, "zhongguoren", gate(d));
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_TRUE(is_partial(rows[1]));
+  const double partial_score = std::get<PartialPath>(rows[1].path).score;
+
+  auto lead = d.finish_publication(rows[0], query, nullptr);
+  ASSERT_TRUE(lead.ok()) << lead.error().message;
+  EXPECT_EQ(lead->candidate.w, "中国人");
+  ASSERT_TRUE(lead->path);
+  EXPECT_TRUE(lead->path->query_matches(query));
+  EXPECT_TRUE(lead->path->identity_is_valid());
+
+  auto partial = d.finish_publication(rows[1], query, nullptr);
+  ASSERT_TRUE(partial.ok()) << partial.error().message;
+  ASSERT_TRUE(partial->path);
+  EXPECT_EQ(partial->path->origin, choice_receipt::ChoiceOrigin::kPartial);
+  ASSERT_EQ(partial->path->arcs.size(), 1u);
+  EXPECT_EQ(partial->path->arcs[0].text, "中国");
+  EXPECT_EQ(partial->path->action.w, "中国");
+  EXPECT_EQ(partial->path->raw_score, partial_score);
+  EXPECT_EQ(partial->path->rank_score, partial_score);
+  EXPECT_TRUE(partial->path->identity_is_valid());
+
+  auto raw = d.finish_publication(rows.back(), query, nullptr);
+  ASSERT_TRUE(raw.ok());
+  EXPECT_EQ(raw->source, ZhCandidateSource::kRaw);
+  EXPECT_FALSE(raw->path);
+
+  Publication bound = rows[0];
+  std::get<NativePath>(bound.path).path = *lead->path;
+  EXPECT_EQ(d.finish_publication(bound, query, nullptr).error().message, "native choice query was already bound");
+  Publication stray = rows[1];
+  std::get<PartialPath>(stray.path).first_index = d.firsts().size();
+  EXPECT_EQ(d.finish_publication(stray, query, nullptr).error().message,
+            "published partial has no native first arc");
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_EQ(d.finish_publication(rows[0], query, &token).error().message, "cancelled");
 }
 
 Partial partial(std::string word, double score, std::uint8_t flags = 0) {
