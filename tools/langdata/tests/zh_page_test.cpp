@@ -49,8 +49,8 @@ ZhAnalysisRequest request(std::string_view keys, std::uint32_t layout, std::size
 
 std::vector<Publication> page(tools::ZhDecodeRun& run, const ZhAnalysisRequest& request,
                               const ime::ImeQueryToken* token = nullptr) {
-  auto rows = run.decoder.assemble(run.graph, request.keys, request.keys.size(), run.graph, request, run.selection,
-                                   request.desired_count + 1, token);
+  auto rows = run.decoder.assemble(run.graph, request.keys, request.keys.size(), run.graph, request,
+                                   run.selection, request.desired_count + 1, token);
   if (!rows) throw std::runtime_error(rows.error().message);
   return std::move(*rows);
 }
@@ -93,7 +93,8 @@ TEST(ZhPageRealData, LeadsWithTheEverydayReadingThenItsFirstWord) {
       auto finished = run.decoder.finish_publication(row, query, nullptr);
       ASSERT_TRUE(finished.ok()) << finished.error().message;
       EXPECT_EQ(finished->candidate.w, row.candidate.w);
-      EXPECT_EQ(finished->path.has_value(), !std::holds_alternative<ime::realtime_product::UnboundPath>(row.path));
+      EXPECT_EQ(finished->path.has_value(),
+                !std::holds_alternative<ime::realtime_product::UnboundPath>(row.path));
       if (finished->path) EXPECT_TRUE(finished->path->query_matches(query));
     }
   }

@@ -106,8 +106,8 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   // Which words have an admitted full reading depends on the sentences.
   IME_TRY(ensure_decoded(token));
   const Explanation* lead = selection.anchors.empty() ? nullptr : &selection.anchors.front();
-  const double lead_floor = lead != nullptr ? lead->rank_score - kLeadReach
-                                            : -std::numeric_limits<double>::infinity();
+  const double lead_floor =
+      lead != nullptr ? lead->rank_score - kLeadReach : -std::numeric_limits<double>::infinity();
 
   std::vector<Partial> partials = take_partials();
   if (selection.admission == zh_realtime::kAdmitUnswapped)
@@ -195,7 +195,8 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
     if (known.contains(row.candidate.w)) continue;
     IME_TRY_ASSIGN(admitted, full_exists(membership, row.candidate.w, token));
     if (!admitted)
-      overlay_rows[static_cast<std::size_t>(row.overlay_class)].push_back({UnboundPath{}, std::move(row.candidate), ZhCandidateSource::kOverlay});
+      overlay_rows[static_cast<std::size_t>(row.overlay_class)].push_back(
+          {UnboundPath{}, std::move(row.candidate), ZhCandidateSource::kOverlay});
   }
 
   auto& [strong, weak, prefix] = overlay_rows;

@@ -10,7 +10,8 @@ Result<zh_composition::ZhComposition> Decoder::composition(std::string_view keys
   std::vector<zh_composition::InputPiece> pieces;
   if (!selection.anchors.empty()) {
     IME_TRY_ASSIGN(witness, input_witness(selection.anchors.front(), token));
-    for (const zh_lattice::SharedPieces& word : witness) pieces.insert(pieces.end(), word->begin(), word->end());
+    for (const zh_lattice::SharedPieces& word : witness)
+      pieces.insert(pieces.end(), word->begin(), word->end());
   }
   return zh_composition::ZhComposition::from_trace(keys.substr(0, key_length), pieces, token);
 }

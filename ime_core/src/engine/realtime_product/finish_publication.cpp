@@ -16,7 +16,8 @@ Result<FinishedRow> Decoder::finish_publication(Publication row, const ZhAnalysi
     if (partial->first_index >= firsts_.size()) return fail("published partial has no native first arc");
     // The partial's own score is both its path score and its terminal score.
     const First entry{firsts_[partial->first_index].arc, partial->score};
-    path = first_choice_path(row.candidate, entry, choice_receipt::ChoiceOrigin::kPartial, false, partial->score);
+    path = first_choice_path(row.candidate, entry, choice_receipt::ChoiceOrigin::kPartial, false,
+                             partial->score);
   }
   if (path) IME_TRY(path->bind_query(request));
   return FinishedRow{std::move(row.candidate), row.source, std::move(path)};

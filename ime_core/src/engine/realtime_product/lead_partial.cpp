@@ -49,7 +49,8 @@ Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const
     return false;
 
   const std::vector<InputPiece>& own = *decoder.first_arc_syllables()[index];
-  if (own.empty() || own.back().role == zh_composition::CrossRole::kLeft || own.back().raw_end > p.n) return false;
+  if (own.empty() || own.back().role == zh_composition::CrossRole::kLeft || own.back().raw_end > p.n)
+    return false;
   const std::string_view gap = keys.substr(own.back().raw_end, p.n - own.back().raw_end);
   if (!std::all_of(gap.begin(), gap.end(), [](char c) { return c == '\''; })) return false;
 
@@ -65,7 +66,8 @@ Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const
 }  // namespace
 
 Result<std::optional<std::size_t>> find_lead_partial(const Decoder& decoder, std::string_view keys,
-                                                     const Explanation& lead, std::span<const Explanation> near,
+                                                     const Explanation& lead,
+                                                     std::span<const Explanation> near,
                                                      std::span<const Partial> partials,
                                                      const ImeQueryToken* token) {
   for (std::size_t a = 0; a <= near.size(); ++a) {

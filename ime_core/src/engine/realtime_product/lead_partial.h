@@ -17,7 +17,8 @@ namespace ime::realtime_product {
 // reading ends and typed with the very key pieces the anchor starts with;
 // none when no partial is. `keys` are the whole query's keys.
 Result<std::optional<std::size_t>> find_lead_partial(const Decoder& decoder, std::string_view keys,
-                                                     const Explanation& lead, std::span<const Explanation> near,
+                                                     const Explanation& lead,
+                                                     std::span<const Explanation> near,
                                                      std::span<const Partial> partials,
                                                      const ImeQueryToken* token);
 

@@ -18,8 +18,8 @@ bool unedited(std::uint8_t flags) {
 
 bool admits(const ProductSelection& selection, const Explanation& reading) {
   const bool marked = swapped(reading.flags);
-  const bool by_swap =
-      selection.admission == zh_realtime::kAdmitAny || (selection.admission == zh_realtime::kAdmitSwapped) == marked;
+  const bool by_swap = selection.admission == zh_realtime::kAdmitAny ||
+                       (selection.admission == zh_realtime::kAdmitSwapped) == marked;
   return by_swap && !(selection.exclude_edited && !unedited(reading.flags));
 }
 
@@ -28,7 +28,8 @@ bool is_alternate(const ProductSelection& selection, const Explanation& reading)
 }
 
 Result<MembershipMap> collect_membership(const Decoder& decoder, const ProductSelection& selection,
-                                         std::span<const std::string_view> words, const ImeQueryToken* token) {
+                                         std::span<const std::string_view> words,
+                                         const ImeQueryToken* token) {
   MembershipMap membership;
   for (const std::string_view word : words) {
     IME_TRY(proof_search::check(token));

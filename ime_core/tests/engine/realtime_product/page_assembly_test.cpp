@@ -28,10 +28,9 @@ class PageAssembly : public ::testing::Test {
   // Besides a few everyday words: more rare characters read zhong than a
   // page shows early, and a word found only by the initials of its keys.
   Engine make_engine() {
-    std::vector<tolv::tools::WordValue> words = {{"西", 40}, {"安", 30}, {"西安", 20}, {"先", 60},
-                                                 {"中", 20}, {"国", 15}, {"中国", 30}, {"人", 25},
-                                                 {"中国人", 12}, {"我", 50}, {"们", 10}, {"我们", 40},
-                                                 {"终归人", 1}};
+    std::vector<tolv::tools::WordValue> words = {
+        {"西", 40}, {"安", 30},     {"西安", 20}, {"先", 60}, {"中", 20},   {"国", 15},   {"中国", 30},
+        {"人", 25}, {"中国人", 12}, {"我", 50},   {"们", 10}, {"我们", 40}, {"终归人", 1}};
     std::string translit =
         "西\txi\n安\tan\n西安\txi'an\n先\txian\n中\tzhong\n国\tguo\n中国\tzhong'guo\n人\tren\n"
         "中国人\tzhong'guo'ren\n中国人\t;zgr\n我\two\n们\tmen\n我们\two'men\n终归人\t;zhongguoren\n";
@@ -67,8 +66,8 @@ class PageAssembly : public ::testing::Test {
   // The decoder's sentence or whole explanation of the word.
   static Explanation reading(const Decoder& decoder, std::string_view word, bool whole) {
     const auto& list = whole ? decoder.wholes() : decoder.sentences();
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const Explanation& e) { return e.candidate.w == word; });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const Explanation& e) { return e.candidate.w == word; });
     EXPECT_NE(found, list.end()) << word;
     return found == list.end() ? Explanation{} : *found;
   }
@@ -89,8 +88,9 @@ class PageAssembly : public ::testing::Test {
   }
 
   // The page of the keys the decoder was last built for.
-  Result<std::vector<Publication>> assemble(Decoder& d, std::string_view keys, const ProductSelection& selection,
-                                            std::size_t limit, const ImeQueryToken* token = nullptr) {
+  Result<std::vector<Publication>> assemble(Decoder& d, std::string_view keys,
+                                            const ProductSelection& selection, std::size_t limit,
+                                            const ImeQueryToken* token = nullptr) {
     return d.assemble(graph_, keys, keys.size(), graph_, request(keys), selection, limit, token);
   }
   std::vector<Publication> page(Decoder& d, std::string_view keys, const ProductSelection& selection,
@@ -159,14 +159,17 @@ TEST_F(PageAssembly, CompositionSpellsTheKeysAsTheLeadReadsThem) {
       {"one whole word of two syllables", "xian", "西安", true, {{"xi", 0, 2}, {"an", 2, 4}}},
       {"a sentence of two words", "xian", "西安", false, {{"xi", 0, 2}, {"an", 2, 4}}},
       {"a sentence across a separator", "xi'an", "西安", false, {{"xi", 0, 2}, {"'", 2, 3}, {"an", 3, 5}}},
-      {"a whole word of three syllables", "zhongguoren", "中国人", true,
+      {"a whole word of three syllables",
+       "zhongguoren",
+       "中国人",
+       true,
        {{"zhong", 0, 5}, {"guo", 5, 8}, {"ren", 8, 11}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Decoder d = decoder(c.keys);
-    auto composition = d.composition(c.keys, std::string_view(c.keys).size(), led_by(reading(d, c.lead, c.whole)),
-                                     nullptr);
+    auto composition =
+        d.composition(c.keys, std::string_view(c.keys).size(), led_by(reading(d, c.lead, c.whole)), nullptr);
     ASSERT_TRUE(composition.ok()) << composition.error().message;
     EXPECT_EQ(composition->keys, c.keys);
     EXPECT_EQ(spans(*composition), c.expected);
@@ -221,11 +224,25 @@ TEST_F(PageAssembly, CollectsWhetherEachPageWordHasAnAdmittedReading) {
     Expected expected;  // word, admitted, unedited
   };
   const Case cases[] = {
-      {"unswapped only", 0, false, std::nullopt, {{"先", true, false}, {"西", false, false}, {"西安", false, false}}},
-      {"the alternate admitted", 0, false, swapped_whole,
+      {"unswapped only",
+       0,
+       false,
+       std::nullopt,
+       {{"先", true, false}, {"西", false, false}, {"西安", false, false}}},
+      {"the alternate admitted",
+       0,
+       false,
+       swapped_whole,
        {{"先", true, false}, {"西", false, false}, {"西安", true, false}}},
-      {"any reading", 2, false, std::nullopt, {{"先", true, false}, {"西", false, false}, {"西安", true, false}}},
-      {"no edited whole word", 2, true, std::nullopt,
+      {"any reading",
+       2,
+       false,
+       std::nullopt,
+       {{"先", true, false}, {"西", false, false}, {"西安", true, false}}},
+      {"no edited whole word",
+       2,
+       true,
+       std::nullopt,
        {{"先", false, false}, {"西", false, false}, {"西安", true, false}}},
   };
   const std::string_view words[] = {"西安", "先", "西", "西安"};
@@ -261,7 +278,8 @@ TEST_F(PageAssembly, FindsTheLeadsFirstWordAmongThePartials) {
   Decoder d = decoder("zhongguoren");
   const std::vector<Partial> partials = d.partials();
   const auto index_of = [&](std::string_view word) {
-    return std::find_if(partials.begin(), partials.end(), [&](const Partial& p) { return p.candidate.w == word; }) -
+    return std::find_if(partials.begin(), partials.end(),
+                        [&](const Partial& p) { return p.candidate.w == word; }) -
            partials.begin();
   };
   ASSERT_LT(index_of("中国"), static_cast<std::ptrdiff_t>(partials.size()));
@@ -392,7 +410,8 @@ TEST_F(PageAssembly, PlacesOverlayHitsByTheirStrength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Decoder d = decoder("zhongguoren");
-    const std::vector<Publication> rows = page(d, "zhongguoren", c.lead ? gate(d) : ProductSelection{}, c.limit);
+    const std::vector<Publication> rows =
+        page(d, "zhongguoren", c.lead ? gate(d) : ProductSelection{}, c.limit);
     ASSERT_GE(rows.size(), c.first.size());
     if (c.limit == 2) {
       EXPECT_EQ(rows.size(), 2u);
@@ -500,7 +519,8 @@ TEST_F(PageAssembly, FinishesRowsWithReceiptsBoundToTheQuery) {
 
   Publication bound = rows[0];
   std::get<NativePath>(bound.path).path = *lead->path;
-  EXPECT_EQ(d.finish_publication(bound, query, nullptr).error().message, "native choice query was already bound");
+  EXPECT_EQ(d.finish_publication(bound, query, nullptr).error().message,
+            "native choice query was already bound");
   Publication stray = rows[1];
   std::get<PartialPath>(stray.path).first_index = d.firsts().size();
   EXPECT_EQ(d.finish_publication(stray, query, nullptr).error().message,
@@ -538,17 +558,37 @@ TEST(PartialChoice, ShowsAWordWithOnlyEditedReadingsAsItsBestCleanPartial) {
     WordSet kept_words;
   };
   const Case cases[] = {
-      {"the higher score wins", {partial("中国", -3), partial("中国", -2)}, nullptr, {{"中国", -2}}, {"中国"}},
-      {"a tie keeps the first", {partial("中国", -2), partial("中国", -2)}, nullptr, {{"中国", -2}}, {"中国"}},
+      {"the higher score wins",
+       {partial("中国", -3), partial("中国", -2)},
+       nullptr,
+       {{"中国", -2}},
+       {"中国"}},
+      {"a tie keeps the first",
+       {partial("中国", -2), partial("中国", -2)},
+       nullptr,
+       {{"中国", -2}},
+       {"中国"}},
       {"a swapped partial never wins",
-       {partial("中国", -1, zh_realtime::kSwappedFlag), partial("中国", -2)}, nullptr, {{"中国", -2}}, {"中国"}},
+       {partial("中国", -1, zh_realtime::kSwappedFlag), partial("中国", -2)},
+       nullptr,
+       {{"中国", -2}},
+       {"中国"}},
       {"an inexact partial never wins", {partial("中国", -1, zh_realtime::kInexactFlag)}, nullptr, {}, {}},
-      {"a corrected partial may win", {partial("中国", -1, zh_realtime::kCorrectedFlag)}, nullptr, {{"中国", -1}},
+      {"a corrected partial may win",
+       {partial("中国", -1, zh_realtime::kCorrectedFlag)},
+       nullptr,
+       {{"中国", -1}},
        {"中国"}},
       {"the lead's word is not shown as a partial", {partial("先", -1)}, "先", {}, {}},
-      {"an unedited reading hides every partial", {partial("我们", -1), partial("我们", -2)}, nullptr, {}, {}},
+      {"an unedited reading hides every partial",
+       {partial("我们", -1), partial("我们", -2)},
+       nullptr,
+       {},
+       {}},
       {"words without an admitted reading stay",
-       {partial("西安", -1), partial("西安", -2, zh_realtime::kSwappedFlag)}, "西安", {{"西安", -1}, {"西安", -2}},
+       {partial("西安", -1), partial("西安", -2, zh_realtime::kSwappedFlag)},
+       "西安",
+       {{"西安", -1}, {"西安", -2}},
        {}},
   };
   for (const Case& c : cases) {
@@ -573,7 +613,8 @@ TEST(PartialChoice, ShowsAWordWithOnlyEditedReadingsAsItsBestCleanPartial) {
 TEST(AnchorSplit, KeepsAtMostSixAnchorsNearTheLead) {
   ProductSelection selection;
   selection.anchors = {anchor("lead", -1.0)};
-  for (int i = 0; i < 8; ++i) selection.anchors.push_back(anchor("close" + std::to_string(i), -2.0 - i * 0.1));
+  for (int i = 0; i < 8; ++i)
+    selection.anchors.push_back(anchor("close" + std::to_string(i), -2.0 - i * 0.1));
   const double floor = -5.0;
   const AnchorSplit split = split_anchors(selection, {}, {}, floor);
   ASSERT_EQ(split.near.size(), 6u);
