@@ -92,7 +92,8 @@ Result<std::vector<ZhCand>> abbrev(const engine::Engine& engine, const pinyin::S
 
 Result<std::vector<OverlayRow>> overlay_hits(const engine::Engine& engine, const pinyin::SylDag& graph,
                                              const ZhAnalysisRequest& request,
-                                             const DisplayTransducer* traditional, const ImeQueryToken* token) {
+                                             const DisplayTransducer* traditional,
+                                             const ImeQueryToken* token) {
   std::vector<OverlayRow> rows;
   if (request.characters_only != 0 || !graph.separators.empty() || engine.overlays().is_empty()) return rows;
   auto found = engine.overlays().hits_by_layout_keys_controlled(

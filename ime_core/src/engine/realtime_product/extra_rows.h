@@ -28,10 +28,9 @@ std::optional<zh_lattice::ZhCand> raw_action(std::string_view text, const ZhAnal
 // initials, the 16 best words whose initials begin with them. Each row
 // consumes `n` raw bytes and scores its unigram share, lowered and capped
 // at 1.0. Words the user or the engine blocks are left out.
-Result<std::vector<zh_lattice::ZhCand>> abbrev(const engine::Engine& engine, const pinyin::SylDag& graph,
-                                               std::uint64_t n,
-                                               const zh_lattice::proof_display::DisplayTransducer* traditional,
-                                               const ImeQueryToken* token);
+Result<std::vector<zh_lattice::ZhCand>> abbrev(
+    const engine::Engine& engine, const pinyin::SylDag& graph, std::uint64_t n,
+    const zh_lattice::proof_display::DisplayTransducer* traditional, const ImeQueryToken* token);
 
 // Where an overlay row goes on a page: strong exact or initials hits (a
 // weight of at least 100000, as hotwords carry) lead the page, weaker ones

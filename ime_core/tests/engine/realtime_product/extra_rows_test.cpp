@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/format/lexicon_layout.h"
 #include "chinese/pinyin/keys.h"
+#include "data/format/lexicon_layout.h"
 #include "engine/engine/engine_fixture.h"
 #include "lexicon_writer.h"
 
@@ -72,11 +72,12 @@ class AbbreviationRows : public ::testing::Test {
 
   Engine make_engine(format::Lexicon lexicon) {
     Engine engine = Engine::create(std::move(lexicon));
-    EXPECT_TRUE(engine
-                    .load_translit(folder_.write("zh_translit.tsv",
-                                                 "中国\tzhong'guo\n战鼓\t;zg\n中国\t;zg\n中关\t;zg\n增高\t;zg\n"
-                                                 "造\t;z\n"))
-                    .ok());
+    EXPECT_TRUE(
+        engine
+            .load_translit(folder_.write("zh_translit.tsv",
+                                         "中国\tzhong'guo\n战鼓\t;zg\n中国\t;zg\n中关\t;zg\n增高\t;zg\n"
+                                         "造\t;z\n"))
+            .ok());
     return engine;
   }
 
@@ -200,7 +201,8 @@ class OverlayRows : public ::testing::Test {
     engine_.load_overlay("pack", "北京\tbei jing\t5\n后景\thou jing\t5\n後景\thou jing\t4\n");
   }
 
-  Result<std::vector<OverlayRow>> rows(const ZhAnalysisRequest& r, const DisplayTransducer* traditional = nullptr,
+  Result<std::vector<OverlayRow>> rows(const ZhAnalysisRequest& r,
+                                       const DisplayTransducer* traditional = nullptr,
                                        const ImeQueryToken* token = nullptr) {
     const auto graph = engine_.zh_input_graph_controlled(r.keys, r.layout, 0, nullptr);
     EXPECT_TRUE(graph.ok() && *graph);
@@ -248,7 +250,8 @@ TEST_F(OverlayRows, ShowsEachDisplayTextOnceAndSkipsBlockedWords) {
   ASSERT_EQ(shown->size(), 1u);
   EXPECT_EQ((*shown)[0].candidate.w, "後景");
 
-  ASSERT_TRUE(engine_.load_blocklist(folder_.write("zh_block.tsv", "北境\tblock_word\n贝京\tblock_word\n")).ok());
+  ASSERT_TRUE(
+      engine_.load_blocklist(folder_.write("zh_block.tsv", "北境\tblock_word\n贝京\tblock_word\n")).ok());
   auto unblocked = rows(request("beijing"));
   ASSERT_TRUE(unblocked.ok()) << unblocked.error().message;
   for (const OverlayRow& row : *unblocked) {
