@@ -326,7 +326,8 @@ TEST(Completion, ACancelledCompletionGivesAllRowsOrNone) {
   QueryFolder folder{"latin", {{"w", 5}, {"x", 5}}};
   Engine engine = folder.open();
   std::string pack;
-  for (int i = 0; i < 4000; ++i)
+  // Enough entries that a query outlasts starting the cancelling thread.
+  for (int i = 0; i < 40000; ++i)
     pack += "w" + std::to_string(100000 + i) + "\t\t" + std::to_string(i % 997 + 1) + "\n";
   engine.load_overlay("pack", pack);
   const Rows full = engine.complete("w1", {}, 9);
