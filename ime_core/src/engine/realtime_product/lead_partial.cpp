@@ -1,6 +1,8 @@
 #include "engine/realtime_product/lead_partial.h"
 
 #include <algorithm>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "certified/proof_search/check.h"
@@ -28,10 +30,22 @@ bool starts_anchor(const Partial& partial, const Explanation& anchor, std::strin
   return a.p->size() >= p.p->size() + 2 && (*a.p)[p.p->size()] == '\'';
 }
 
+// The anchor's words as its arcs hold them, before any conversion for
+// display; the arcs were checked to exist.
+std::string arc_text(const Decoder& decoder, const Explanation& anchor) {
+  if (const auto* whole = std::get_if<WholeOrigin>(&anchor.origin))
+    return std::string(decoder.first_arcs()[decoder.firsts()[whole->first_index].arc].text);
+  std::string text;
+  for (const std::size_t arc : std::get<SentenceOrigin>(anchor.origin).path)
+    text += decoder.graph().arcs()[arc].text;
+  return text;
+}
+
 // The partial's first word is the anchor's first word as the decoder built
 // both: the same arc text and reading, ending at a syllable boundary of the
 // keys, typed with the pieces the anchor's own path begins with.
 Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const Explanation& anchor,
+                           std::string_view anchor_text,
                            std::span<const zh_lattice::SharedPieces> anchor_pieces, std::string_view keys) {
   if (!starts_anchor(partial, anchor, keys)) return false;
   if (partial.first_index >= decoder.firsts().size()) return fail("lead has no prepared first word");
@@ -42,7 +56,6 @@ Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const
   const zh_realtime::WordArc& arc = decoder.first_arcs()[index];
   const zh_lattice::ZhCand& p = partial.candidate;
   // Both are whole UTF-8 texts, so a byte prefix is a prefix of characters.
-  const std::string_view anchor_text = anchor.candidate.w;
   if (arc.text.empty() || arc.start_pending || arc.end_pending || arc.raw_end < 0 ||
       static_cast<std::uint64_t>(arc.raw_end) != p.n || !arc.reading || *arc.reading != *p.p ||
       arc.text.size() >= anchor_text.size() || !anchor_text.starts_with(arc.text))
@@ -73,9 +86,10 @@ Result<std::optional<std::size_t>> find_lead_partial(const Decoder& decoder, std
   for (std::size_t a = 0; a <= near.size(); ++a) {
     const Explanation& anchor = a == 0 ? lead : near[a - 1];
     IME_TRY_ASSIGN(pieces, decoder.input_witness(anchor, token));
+    const std::string text = arc_text(decoder, anchor);
     for (std::size_t i = 0; i < partials.size(); ++i) {
       IME_TRY(proof_search::check(token));
-      IME_TRY_ASSIGN(found, first_word_of(decoder, partials[i], anchor, pieces, keys));
+      IME_TRY_ASSIGN(found, first_word_of(decoder, partials[i], anchor, text, pieces, keys));
       if (found) return std::optional<std::size_t>(i);
     }
   }

@@ -51,11 +51,12 @@ class PageAssembly : public ::testing::Test {
 
   // The decoder of the keys, its first words prepared and its sentences
   // decoded.
-  Decoder decoder(std::string_view keys, std::uint32_t layout = pinyin::kLayoutFull) {
+  Decoder decoder(std::string_view keys, std::uint32_t layout = pinyin::kLayoutFull,
+                  bool traditional = false) {
     graph_ = **engine_.zh_input_graph_controlled(keys, layout, 0, nullptr);
     auto found = engine_.zh_search_words_controlled(graph_, layout, nullptr, 1);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, {}, {}, nullptr);
-    auto made = Decoder::create(engine_, graph_, keys, keys.size(), layout, false, found->all,
+    auto made = Decoder::create(engine_, graph_, keys, keys.size(), layout, traditional, found->all,
                                 found->from_start, query_domain(std::move(*lm), 1), std::nullopt, nullptr);
     EXPECT_TRUE(made.ok()) << made.error().message;
     EXPECT_TRUE(made->prepare_firsts(graph_.keys.size(), nullptr).ok());
@@ -390,6 +391,25 @@ TEST_F(PageAssembly, LeadsWithTheLeadAndItsFirstWordAndShowsEachWordOnce) {
   EXPECT_GT(singles_before, 0u);
   EXPECT_LE(singles_before, 20u);
   EXPECT_GT(singles_after, 0u);
+}
+
+TEST_F(PageAssembly, FindsTheLeadsFirstWordInTraditionalCharacters) {
+  ASSERT_TRUE(engine_.load_zh_s2t(folder_.write("zh_s2t.tsv", "国\t國\n")).ok());
+  Decoder d = decoder("zhongguoren", pinyin::kLayoutFull, true);
+  const ProductSelection selection = gate(d);
+  ASSERT_FALSE(selection.anchors.empty());
+  ASSERT_EQ(selection.anchors.front().candidate.w, "中國人");
+  auto found = find_lead_partial(d, "zhongguoren", selection.anchors.front(), {}, d.partials(), nullptr);
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  ASSERT_TRUE(*found) << "the shown texts differ from the words' own";
+  EXPECT_EQ(d.partials()[**found].candidate.w, "中國");
+
+  const std::vector<Publication> rows = page(d, "zhongguoren", selection);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0].candidate.w, "中國人");
+  EXPECT_EQ(rows[1].candidate.w, "中國");
+  EXPECT_TRUE(is_partial(rows[1]));
+  expect_each_word_once(rows, "zhongguoren");
 }
 
 TEST_F(PageAssembly, PlacesOverlayHitsByTheirStrength) {
