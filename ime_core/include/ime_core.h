@@ -326,6 +326,42 @@ char* ime_correct(const ImeEngine* engine, const char* query, const char* contex
  * order; "[]" unless the engine's language is "mvf". */
 char* ime_mvf_suffixes(const ImeEngine* engine);
 
+/* ---- Chinese analysis ----------------------------------------------------
+ *
+ * One Chinese keystroke's candidate page, for pinyin letters (layout 0), T9
+ * digits (1) or dual-letter keys (2). status: 0 completed, 1 cancelled, 2
+ * failed. With status 0 the three texts are set and each is released with
+ * ime_free_string; otherwise all are NULL, has_more is 0, and status 2 leaves
+ * its message in ime_last_error ("invalid request: desired_count must be
+ * positive", "null Engine", or the analysis's own failure). A cancellation,
+ * by a token fired before or during the call, records nothing.
+ */
+
+typedef struct ImeZhAnalysis {
+  /* the rows, best first: [{"w":..,"s":..,"n":..[,"p":..][,"t":..],
+   * "source":..}]; "n" counts the bytes of the keys a row covers, "source"
+   * is "native", "raw" or "overlay" */
+  char* candidates_json;
+  /* the syllables the first ambiguous key may start, best first:
+   * [{"w":..,"s":..,"start":..,"end":..}] */
+  char* syllables_json;
+  /* the keys as the input field shows them: {"keys":..,"spans":[{"start":..,
+   * "end":..,"kind":..,"text":..},...]} */
+  char* composition_json;
+  uint32_t status;
+  uint32_t has_more; /* 1 when more rows exist than the page holds */
+} ImeZhAnalysis;
+
+/* Analyses `keys` (NULL or not UTF-8: no keys) after the context (words
+ * separated by U+001F, as for the candidate queries). flags bit 0 asks for
+ * traditional characters, bit 1 for single characters only; other bits are
+ * ignored, and layout and fuzzy mask pass unchecked. At most desired_count
+ * rows and syllable_top_k syllables (0: no syllable row). `token` may be
+ * NULL. */
+ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t layout, uint32_t fuzzy_mask,
+                             uint32_t flags, const char* context, uint32_t desired_count,
+                             uint32_t syllable_top_k, const ImeQueryToken* token);
+
 /* ---- Chinese next-word prediction ----------------------------------------
  *
  * The words that may follow the text before the cursor, given as UTF-16 code

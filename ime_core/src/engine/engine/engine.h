@@ -37,8 +37,24 @@
 #include "engine/engine/engine_runtime.h"
 #include "engine/engine/tsv_text.h"
 #include "engine/engine/zh_personal_root.h"
+#include "learning/choice_receipt/choice_query.h"
 #include "learning/zh_choice/reading_registration.h"
 #include "user/user_model/user_model.h"
+
+// The realtime analysis's page, rows and observation belong to the realtime
+// decoder and choice learning, which build on the engine.
+namespace ime::choice_event {
+struct PageAnalysis;
+}
+namespace ime::choice_observation {
+struct TrainingObservation;
+}
+namespace ime::realtime_product {
+struct Publication;
+}
+namespace ime::zh_lattice::proof_display {
+class DisplayTransducer;
+}
 
 namespace ime::engine {
 
@@ -607,6 +623,29 @@ class Engine {
                                                                    std::uint32_t layout,
                                                                    std::uint32_t fuzzy_mask,
                                                                    const ImeQueryToken* token) const;
+
+  // The candidate page of Chinese keys as a keystroke shows it: the rows
+  // best first, with their sources and native paths, the composition over
+  // all keys, the syllable row and whether more rows exist than were asked
+  // for. Keys whose tail no word covers give the rows of their longest
+  // covered prefix. `full_spelling` admits only complete exact syllables.
+  // An observation slot, when given, receives the analysis's training
+  // observation. Fails with "cancelled" once the token fires, and leaves no
+  // partial page. Defined with the realtime decoder.
+  Result<choice_event::PageAnalysis> zh_analyze_realtime_observed(
+      const choice_receipt::ChoiceQuery& request, const ImeQueryToken* token,
+      choice_observation::TrainingObservation* observation, bool full_spelling) const;
+  Result<choice_event::PageAnalysis> zh_analyze_realtime_controlled(
+      const choice_receipt::ChoiceQuery& request, const ImeQueryToken* token) const;
+  Result<choice_event::PageAnalysis> zh_full_spelling_page(const choice_receipt::ChoiceQuery& request,
+                                                           const ImeQueryToken* token) const;
+  // The page's rows from the decoded publications: strong overlay hits
+  // first, weaker ones after the first publication, prefix hits and the raw
+  // key row last, each word once, at most `demand` rows.
+  Result<std::vector<realtime_product::Publication>> realtime_finite_output(
+      const pinyin::SylDag& full_graph, const choice_receipt::ChoiceQuery& request,
+      std::vector<realtime_product::Publication> publications, std::size_t demand,
+      const zh_lattice::proof_display::DisplayTransducer* traditional, const ImeQueryToken* token) const;
 
  private:
   Engine(std::shared_ptr<EngineAssets> assets);

@@ -1,0 +1,196 @@
+// The realtime analysis of Chinese keys: the syllable graph, the word search,
+// the joint model of the context and the decoder, shortened to the longest
+// prefix that words cover, then the rows of the page, the composition over
+// all keys and the syllable row.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/query_token.h"
+#include "certified/proof_search/check.h"
+#include "chinese/zh_lattice/furthest_reach.h"
+#include "engine/engine/engine.h"
+#include "engine/realtime_product/analysis_page.h"
+#include "engine/realtime_product/character_rows.h"
+#include "engine/realtime_product/decoder.h"
+#include "engine/realtime_product/extra_rows.h"
+#include "engine/realtime_product/publication.h"
+#include "engine/zh_joint_lm/joint_lm.h"
+#include "learning/choice_observation/observed_choice.h"
+#include "text/utf8.h"
+
+namespace ime::engine {
+namespace {
+
+using realtime_product::Decoder;
+using realtime_product::Publication;
+using realtime_product::ZhAnalysisPage;
+using realtime_product::ZhAnalysisRequest;
+using zh_composition::ZhComposition;
+
+constexpr const char* kCancelled = "cancelled";
+
+// The page of keys nothing was decoded for: their composition and no rows.
+Result<ZhAnalysisPage> composition_only(std::string_view keys, const ImeQueryToken* token) {
+  IME_TRY_ASSIGN(composition, ZhComposition::from_trace(keys, {}, token));
+  ZhAnalysisPage page;
+  page.composition = std::move(composition);
+  return page;
+}
+
+// The words over a graph and the furthest node their chains reach from the
+// start; the search and the reach fail only when cancelled.
+struct Search {
+  ZhWordSearch words;
+  std::size_t reach = 0;
+};
+
+Result<Search> search(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout,
+                      const ImeQueryToken* token) {
+  auto found = engine.zh_search_words_controlled(graph, layout, token);
+  if (!found) return fail(kCancelled);
+  auto reach = zh_lattice::furthest_reach_controlled(found->all, graph, token);
+  if (!reach) return fail(kCancelled);
+  return Search{std::move(found).value(), *reach};
+}
+
+// The node of the first key that is not an explicit letter, for the
+// syllable row: virtual nodes at or before it move it up by one each.
+std::optional<std::size_t> syllable_focus(const pinyin::SylDag& graph) {
+  std::optional<std::size_t> focus = graph.first_unresolved();
+  if (!focus) return focus;
+  for (const std::uint16_t pending : graph.pending) {
+    if (pending <= *focus) ++*focus;
+  }
+  return focus;
+}
+
+}  // namespace
+
+Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
+    const ZhAnalysisRequest& request, const ImeQueryToken* token,
+    choice_observation::TrainingObservation* observation, bool full_spelling) const {
+  IME_TRY(proof_search::check(token));
+  if (request.desired_count == std::numeric_limits<std::size_t>::max())
+    return fail("invalid request: candidate demand overflow");
+  // One row more than asked for tells whether more exist.
+  const std::size_t demand = request.desired_count + 1;
+  const std::string_view keys = request.keys;
+  if (!assets_->zh || keys.empty()) return composition_only(keys, token);
+  IME_TRY(proof_search::check(token));
+
+  auto built = zh_input_graph_controlled(keys, request.layout, request.fuzzy_mask, token);
+  if (!built) return fail(kCancelled);
+  if (!*built || (*built)->end_node() == 0) return composition_only(keys, token);
+  pinyin::SylDag full_graph = std::move(**built);
+  if (full_spelling) {
+    const std::uint8_t pruned = full_graph.retain_full_paths(token);
+    if ((pruned & 2) != 0) return fail(kCancelled);
+    if ((pruned & 1) == 0) return composition_only(keys, token);
+  }
+
+  IME_TRY_ASSIGN(found, search(*this, full_graph, request.layout, token));
+  if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
+  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));
+  const std::optional<std::size_t> focus =
+      request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
+  IME_TRY_ASSIGN(decoder,
+                 Decoder::create(*this, full_graph, keys, keys.size(), request.layout, request.traditional,
+                                 std::move(found.words.all), std::move(found.words.from_start),
+                                 realtime_product::query_domain(std::move(lm)), focus, token));
+  IME_TRY(decoder.prepare_firsts(full_graph.keys.size(), token));
+  IME_TRY_ASSIGN(syllables, decoder.syllables(full_graph, keys, keys.size(), request.syllable_top_k, token));
+
+  // Keys whose tail no word covers are decoded as their longest covered
+  // prefix; the decoders of the prefixes share the domain's caches.
+  std::optional<pinyin::SylDag> prefix_graph;
+  const pinyin::SylDag* graph = &full_graph;
+  std::size_t length = keys.size();
+  std::size_t reach = found.reach;
+  while (reach > 0 && reach < decoder.terminal()) {
+    const std::size_t consumed = graph->consumed_raw(reach, keys.substr(0, length));
+    if (consumed >= length) return fail("longest-prefix query did not reduce the raw input");
+    length = consumed;
+    auto shorter =
+        zh_input_graph_controlled(keys.substr(0, length), request.layout, request.fuzzy_mask, token);
+    if (!shorter) return fail(kCancelled);
+    if (!*shorter) return fail("longest accepted prefix has no input graph");
+    prefix_graph = std::move(**shorter);
+    graph = &*prefix_graph;
+    IME_TRY_ASSIGN(prefix, search(*this, *graph, request.layout, token));
+    reach = prefix.reach;
+    IME_TRY_ASSIGN(next, Decoder::create(*this, *graph, keys, length, request.layout, request.traditional,
+                                         std::move(prefix.words.all), std::move(prefix.words.from_start),
+                                         std::move(decoder).take_domain(), std::nullopt, token));
+    decoder = std::move(next);
+    IME_TRY(decoder.prepare_firsts(graph->keys.size(), token));
+  }
+  const bool covered = reach > 0 && reach >= decoder.terminal();
+
+  std::optional<realtime_product::ProductSelection> selection;
+  if (covered && !decoder.graph().arcs().empty()) {
+    IME_TRY_ASSIGN(chosen, decoder.product_selection(*graph, token));
+    selection = std::move(chosen);
+  }
+  Result<ZhComposition> derived = selection ? decoder.composition(keys, keys.size(), *selection, token)
+                                            : ZhComposition::from_trace(keys, {}, token);
+  if (!derived) return derived.take_error();
+  IME_TRY_ASSIGN(composition, complete_input_composition(std::move(derived).value(), request.layout,
+                                                         request.fuzzy_mask, token));
+  if (observation != nullptr && selection) {
+    IME_TRY_ASSIGN(observed, decoder.training_observation(request, *selection, token));
+    *observation = std::move(observed);
+  }
+
+  std::vector<Publication> rows;
+  if (selection && request.characters_only == 0) {
+    IME_TRY_ASSIGN(assembled,
+                   decoder.assemble(*graph, keys, length, full_graph, request, *selection, demand, token));
+    rows = std::move(assembled);
+  } else if (selection) {
+    IME_TRY_ASSIGN(characters, realtime_product::character_rows(decoder, token));
+    rows = std::move(characters);
+  } else if (request.layout == pinyin::kLayoutFull && graph->separators.empty()) {
+    IME_TRY_ASSIGN(abbreviations,
+                   realtime_product::abbrev(*this, *graph, length, decoder.traditional(), token));
+    for (zh_lattice::ZhCand& row : abbreviations) {
+      if (request.characters_only != 0 && utf8::count(row.w) != 1) continue;
+      rows.push_back(
+          {realtime_product::UnboundPath{}, std::move(row), realtime_product::ZhCandidateSource::kNative});
+    }
+  }
+  IME_TRY_ASSIGN(output, realtime_finite_output(full_graph, request, std::move(rows), demand,
+                                                decoder.traditional(), token));
+
+  ZhAnalysisPage page;
+  page.has_more = output.size() > request.desired_count;
+  if (page.has_more)
+    output.erase(output.begin() + static_cast<std::ptrdiff_t>(request.desired_count), output.end());
+  for (Publication& row : output) {
+    IME_TRY_ASSIGN(finished, decoder.finish_publication(std::move(row), request, token));
+    page.candidates.push_back(std::move(finished.candidate));
+    page.sources.push_back(finished.source);
+    page.paths.push_back(std::move(finished.path));
+  }
+  IME_TRY(proof_search::check(token));
+  page.composition = std::move(composition);
+  page.syllables = std::move(syllables);
+  return page;
+}
+
+Result<ZhAnalysisPage> Engine::zh_analyze_realtime_controlled(const ZhAnalysisRequest& request,
+                                                              const ImeQueryToken* token) const {
+  return zh_analyze_realtime_observed(request, token, nullptr, false);
+}
+
+Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,
+                                                     const ImeQueryToken* token) const {
+  return zh_analyze_realtime_observed(request, token, nullptr, true);
+}
+
+}  // namespace ime::engine

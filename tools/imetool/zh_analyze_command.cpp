@@ -1,0 +1,73 @@
+// imetool zh-analyze LANG|DIR/CODE.imlx KEYS [options]: the candidate page of
+// Chinese keys as one keystroke gets it, printed as one JSON object with the
+// texts the C interface returns: {"candidates":..,"syllables":..,
+// "composition":..,"has_more":true|false}.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "capi/result_json.h"
+#include "chinese/zh_composition/composition_json.h"
+#include "command.h"
+#include "engine/engine/open_engine.h"
+#include "engine/realtime_product/analysis_page.h"
+#include "language_path.h"
+#include "zh_layout_name.h"
+
+namespace imetool {
+namespace {
+
+constexpr const char* kUsage =
+    "zh-analyze LANG|DIR/CODE.imlx KEYS [--layout full|t9|14] [--count N] [--syllables K]   "
+    "the candidate page of Chinese keys as JSON";
+
+int run_zh_analyze(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  ime::realtime_product::ZhAnalysisRequest request;
+  request.desired_count = 9;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--layout" && has_value) {
+      const auto named = zh_layout_named(args[++i]);
+      if (!named) return fail("zh-analyze: unknown layout '" + args[i] + "' (full, t9 or 14)");
+      request.layout = *named;
+    } else if (arg == "--count" && has_value) {
+      if (!parse_number(args[++i], request.desired_count) || request.desired_count == 0)
+        return fail("zh-analyze: --count needs a positive number");
+    } else if (arg == "--syllables" && has_value) {
+      if (!parse_number(args[++i], request.syllable_top_k))
+        return fail("zh-analyze: --syllables needs a number");
+    } else if (arg.starts_with("--")) {
+      return fail(std::string("zh-analyze: unexpected argument '") + arg + "'; usage: " + kUsage);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) return fail(std::string("zh-analyze: usage: ") + kUsage);
+  auto lexicon = tolv::langdata::lexicon_argument(positional[0]);
+  if (!lexicon) return fail(lexicon.error().message);
+  auto opened = ime::engine::open_engine(*lexicon, 0);
+  if (!opened) return fail(opened.error().message);
+  const ime::engine::Engine& engine = opened->engine;
+  if (!engine.assets().zh) return fail("zh-analyze: " + positional[0] + " is not a Chinese language folder");
+
+  request.keys = positional[1];
+  auto page = engine.zh_analyze_realtime_controlled(request, nullptr);
+  if (!page) return fail("zh-analyze: " + page.error().message);
+  auto candidates = ime::capi::zh_analysis_candidates_json_controlled(page->candidates, page->sources,
+                                                                      page->paths.size(), nullptr);
+  if (!candidates) return fail("zh-analyze: " + candidates.error().message);
+  std::cout << "{\"candidates\":" << *candidates
+            << ",\"syllables\":" << *ime::capi::zh_syllables_json_controlled(page->syllables, nullptr)
+            << ",\"composition\":"
+            << *ime::zh_composition::zh_composition_json_controlled(page->composition, nullptr)
+            << ",\"has_more\":" << (page->has_more ? "true" : "false") << "}\n";
+  return 0;
+}
+
+const Registration kRegistration{{"zh-analyze", kUsage, run_zh_analyze}};
+
+}  // namespace
+}  // namespace imetool
