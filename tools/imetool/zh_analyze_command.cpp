@@ -1,4 +1,4 @@
-// imetool zh-analyze LANG|DIR/CODE.imlx KEYS [options]: the candidate page of
+// imetool zh-analyze LANG|FOLDER|LEXICON KEYS [options]: the candidate page of
 // Chinese keys as one keystroke gets it, printed as one JSON object with the
 // texts the C interface returns: {"candidates":..,"syllables":..,
 // "composition":..,"has_more":true|false}.
@@ -19,7 +19,7 @@ namespace imetool {
 namespace {
 
 constexpr const char* kUsage =
-    "zh-analyze LANG|DIR/CODE.imlx KEYS [--layout full|t9|14] [--count N] [--syllables K]   "
+    "zh-analyze LANG|FOLDER|LEXICON KEYS [--layout full|t9|14] [--count N] [--syllables K]   "
     "the candidate page of Chinese keys as JSON";
 
 int run_zh_analyze(const std::vector<std::string>& args) {

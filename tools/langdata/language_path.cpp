@@ -24,7 +24,17 @@ std::filesystem::path language_data_folder() {
 }
 
 ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument) {
-  if (!listed(kLanguages, argument)) return std::filesystem::path(argument);
+  if (!listed(kLanguages, argument)) {
+    std::filesystem::path path(argument);
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) return path;
+    if (!path.has_filename()) path = path.parent_path();  // "out/zh/"
+    // A language folder holds its lexicon under the folder's own name.
+    const std::filesystem::path folder_lexicon = path / (path.filename().string() + ".imlx");
+    if (!std::filesystem::is_regular_file(folder_lexicon, error))
+      return ime::fail("folder " + path.string() + " holds no " + folder_lexicon.filename().string());
+    return folder_lexicon;
+  }
   const std::string code(argument);
   if (listed(kFixtureOnly, argument))
     return ime::fail("\"" + code +

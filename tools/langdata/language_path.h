@@ -12,8 +12,10 @@ namespace tolv::langdata {
 std::filesystem::path language_data_folder();
 
 // The lexicon a command-line argument names: a language code ("latin") is
-// the lexicon of its built folder; anything else is a path, taken as is. A
-// code whose folder was not built is an error that says why.
+// the lexicon of its built folder; a language folder ("out/zh") the lexicon
+// named after it inside ("out/zh/zh.imlx"); anything else is a path, taken
+// as is. A code whose folder was not built, or a folder without its
+// lexicon, is an error that says why.
 ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument);
 
 }  // namespace tolv::langdata

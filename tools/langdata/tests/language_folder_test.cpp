@@ -82,5 +82,18 @@ TEST_F(LexiconArgument, TakesAnythingElseAsAPath) {
   }
 }
 
+TEST_F(LexiconArgument, NamesTheLexiconOfALanguageFolder) {
+  std::filesystem::create_directories(dir_ / "out" / "zh");
+  std::ofstream(dir_ / "out" / "zh" / "zh.imlx") << "x";
+  for (const std::filesystem::path folder : {dir_ / "out" / "zh", dir_ / "out" / "zh" / ""}) {
+    auto lexicon = lexicon_argument(folder.string());
+    ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
+    EXPECT_EQ(*lexicon, dir_ / "out" / "zh" / "zh.imlx");
+  }
+  auto empty = lexicon_argument((dir_ / "out").string());
+  ASSERT_FALSE(empty.ok());
+  EXPECT_NE(empty.error().message.find("holds no out.imlx"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tolv::langdata
