@@ -10,25 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "chinese/pinyin/keys.h"
-#include "engine/engine/open_engine.h"
-#include "language_path.h"
+#include "chinese_engine.h"
 #include "zh_decode_run.h"
 
 namespace tolv::langdata {
 namespace {
 
 using ime::realtime_product::Explanation;
-
-const ime::engine::Engine& chinese() {
-  static const ime::engine::OpenedEngine opened = [] {
-    auto lexicon = lexicon_argument("zh");
-    if (!lexicon) throw std::runtime_error(lexicon.error().message);
-    auto made = ime::engine::open_engine(*lexicon, 0);
-    if (!made) throw std::runtime_error(made.error().message);
-    return std::move(*made);
-  }();
-  return opened.engine;
-}
 
 tools::ZhDecodeRun decode(std::string_view keys, std::uint32_t layout = ime::pinyin::kLayoutFull,
                           std::size_t syllables = 0, unsigned workers = 1) {

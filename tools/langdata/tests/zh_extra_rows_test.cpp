@@ -1,15 +1,13 @@
 // The rows a Chinese page takes beside the decoder, on the Chinese folder
 // built from real data.
 
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "chinese/pinyin/keys.h"
-#include "engine/engine/open_engine.h"
+#include "chinese_engine.h"
 #include "engine/realtime_product/extra_rows.h"
-#include "language_path.h"
 
 namespace tolv::langdata {
 namespace {
@@ -17,16 +15,8 @@ namespace {
 using ime::realtime_product::OverlayClass;
 using ime::zh_lattice::proof_display::DisplayTransducer;
 
-ime::engine::Engine chinese() {
-  auto lexicon = lexicon_argument("zh");
-  if (!lexicon) throw std::runtime_error(lexicon.error().message);
-  auto made = ime::engine::open_engine(*lexicon, 0);
-  if (!made) throw std::runtime_error(made.error().message);
-  return std::move(made->engine);
-}
-
 TEST(ZhExtraRowsRealData, ShowsHotwordsInTraditionalCharacters) {
-  ime::engine::Engine engine = chinese();
+  ime::engine::Engine engine = open_chinese();
   engine.load_overlay("hotwords", "北京大学\tbei jing da xue\t100000\n北京\tbei jing\t50\n");
   ASSERT_TRUE(engine.assets().zh && engine.assets().zh->s2t);
   const std::optional<DisplayTransducer> traditional = DisplayTransducer::create(&*engine.assets().zh->s2t);

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "chinese/pinyin/keys.h"
-#include "engine/engine/open_engine.h"
-#include "language_path.h"
+#include "chinese_engine.h"
 #include "zh_decode_run.h"
 
 namespace tolv::langdata {
@@ -20,17 +19,6 @@ namespace {
 using ime::realtime_product::Publication;
 using ime::realtime_product::ZhAnalysisRequest;
 using ime::realtime_product::ZhCandidateSource;
-
-const ime::engine::Engine& chinese() {
-  static const ime::engine::OpenedEngine opened = [] {
-    auto lexicon = lexicon_argument("zh");
-    if (!lexicon) throw std::runtime_error(lexicon.error().message);
-    auto made = ime::engine::open_engine(*lexicon, 0);
-    if (!made) throw std::runtime_error(made.error().message);
-    return std::move(*made);
-  }();
-  return opened.engine;
-}
 
 tools::ZhDecodeRun decode(std::string_view keys, std::uint32_t layout) {
   auto run = tools::run_zh_decode(chinese(), keys, layout, 0, 1);
