@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/query_token.h"
 #include "base/result.h"
@@ -31,8 +32,8 @@ class ZhReadings {
   // weight are skipped. Weights of one word and reading add up.
   static Parsed parse(std::string_view text, const WordLookup& word_id, const pinyin::SyllableTable& table);
 
-  bool empty() const { return by_word_.empty(); }
-  std::size_t word_count() const { return by_word_.size(); }
+  bool empty() const { return word_count_ == 0; }
+  std::size_t word_count() const { return word_count_; }
 
   // How many stored (word, reading) entries use the canonical syllable.
   std::size_t syllable_entries(std::string_view syllable) const;
@@ -49,14 +50,29 @@ class ZhReadings {
                                                             const ImeQueryToken* token) const;
 
  private:
+  // One (word, reading) pair; its reading is `length` bytes of `spellings_`
+  // from `offset`.
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    double ln;
+  };
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  using ByReading = std::unordered_map<std::string, double, TextHash, std::equal_to<>>;
 
-  std::unordered_map<std::uint32_t, ByReading> by_word_;
+  // The entries of word w are entries_[first_entry_[w], first_entry_[w + 1]):
+  // flat arrays indexed by the lexicon id keep a decoder's many lookups to
+  // two array reads and a few short compares.
+  std::vector<std::uint32_t> first_entry_;
+  std::vector<Entry> entries_;
+  std::string spellings_;
+  std::size_t word_count_ = 0;
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> syllable_entries_;
+
+  std::string_view spelling_of(const Entry& entry) const;
+  std::span<const Entry> entries_of(std::uint32_t word) const;
 };
 
 struct ZhReadings::Parsed {

@@ -37,6 +37,26 @@ TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
   EXPECT_EQ(parsed.readings.reading_ln(2, "chang"), 0.0) << "a word without readings is no penalty";
 }
 
+TEST(ZhReadings, FindsEveryReadingOfWordsListedOutOfOrder) {
+  // Words interleaved and readings out of alphabetical order.
+  const auto parsed = ZhReadings::parse(
+      "绿\tlv\t1\n长\tzhang\t1\n行\txing\t2\n绿\tlu\t3\n行\thang\t1\n长\tchang\t3\n行\theng\t1\n", lexicon(), table());
+  ASSERT_EQ(parsed.accepted, 7u);
+  EXPECT_EQ(parsed.readings.word_count(), 3u);
+  struct Case {
+    std::uint32_t word;
+    const char* reading;
+    double ln;
+  };
+  for (const Case& c : {Case{3, "lv", std::log(0.25)}, Case{3, "lu", std::log(0.75)},
+                        Case{2, "zhang", std::log(0.25)}, Case{2, "chang", std::log(0.75)},
+                        Case{1, "xing", std::log(0.5)}, Case{1, "hang", std::log(0.25)},
+                        Case{1, "heng", std::log(0.25)}, Case{1, "he", 0.0}, Case{0, "zhong'guo", 0.0},
+                        Case{99, "xing", 0.0}}) {
+    EXPECT_EQ(parsed.readings.reading_ln(c.word, c.reading), c.ln) << c.word << ' ' << c.reading;
+  }
+}
+
 TEST(ZhReadings, CountsTheEntriesOfEachCanonicalSyllable) {
   const auto parsed = ZhReadings::parse(
       "行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n绿\tlv\t1\n", lexicon(), table());
