@@ -138,7 +138,19 @@ Result<zh_lattice::TextTableLoad> Engine::load_zh_readings(const std::filesystem
   IME_TRY_ASSIGN(assets, assets_mut());
   if (!assets->zh) return zh_lattice::TextTableLoad{};
   const format::Lexicon& lexicon = assets->lexicon;
-  return assets->zh->load_readings(path, [&lexicon](std::string_view text) { return lexicon.word_id(text); });
+  // The readings file lists its words in the lexicon's order, so the word
+  // found last and the one after it are tried before a search.
+  std::optional<std::uint32_t> last;
+  return assets->zh->load_readings(path, [&lexicon, &last](std::string_view text) {
+    if (last) {
+      for (const std::uint32_t near : {*last, *last + 1}) {
+        if (near < lexicon.word_count() && lexicon.word_bytes(near) == text) return last = near;
+      }
+    }
+    const auto found = lexicon.word_id(text);
+    if (found) last = found;
+    return found;
+  });
 }
 
 Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::path& path) {

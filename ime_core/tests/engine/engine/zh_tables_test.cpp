@@ -34,6 +34,23 @@ TEST(EngineChineseTables, LoadReadingsAndConversionIntoChineseAssets) {
   EXPECT_EQ(engine.assets().zh->s2t->convert("银行"), "銀行");
 }
 
+TEST(EngineChineseTables, ReadingsFindTheirWordsInAnyOrder) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("zh", {{"中", 1}, {"中国", 1}, {"国", 1}, {"行", 1}});
+  // In lexicon order, then backwards, then a word twice and one unknown.
+  const auto readings = engine.load_zh_readings(folder.write(
+      "zh_reading.tsv", "中\tzhong\t1\n中国\tzhong'guo\t1\n国\tguo\t1\n行\thang\t1\n国\tguo\t1\n中\tzhong\t1\n"
+                        "中\tzhong\t2\n行\txing\t3\n外\twai\t1\n"));
+  ASSERT_TRUE(readings.ok());
+  EXPECT_EQ(readings->accepted, 8u);
+  const auto id = [&](const char* word) { return *engine.assets().lexicon.word_id(word); };
+  EXPECT_EQ(engine.zh_reading_ln(id("中"), "zhong"), 0.0);
+  EXPECT_EQ(engine.zh_reading_ln(id("中国"), "zhong'guo"), 0.0);
+  EXPECT_EQ(engine.zh_reading_ln(id("国"), "guo"), 0.0);
+  EXPECT_EQ(engine.zh_reading_ln(id("行"), "hang"), std::log(0.25));
+  EXPECT_EQ(engine.zh_reading_ln(id("行"), "xing"), std::log(0.75));
+}
+
 TEST(EngineChineseTables, OtherLanguagesReadNothingAndAnswerZero) {
   LanguageFolder folder;
   Engine engine = folder.shell("latin", {{"a", 1}});
