@@ -80,8 +80,8 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
       ++parsed.skipped;
       continue;
     }
-    rows.push_back({*word, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(spellings.size() - offset),
-                    *weight});
+    rows.push_back({*word, static_cast<std::uint32_t>(offset),
+                    static_cast<std::uint32_t>(spellings.size() - offset), *weight});
     ++parsed.accepted;
   }
 
@@ -94,7 +94,8 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
   ZhReadings& readings = parsed.readings;
   std::vector<Row> merged;
   for (auto group = rows.begin(); group != rows.end();) {
-    const auto group_end = std::find_if(group, rows.end(), [&](const Row& row) { return row.word != group->word; });
+    const auto group_end =
+        std::find_if(group, rows.end(), [&](const Row& row) { return row.word != group->word; });
     merged.clear();
     for (auto row = group; row != group_end; ++row) {
       const auto same = std::find_if(merged.begin(), merged.end(),
@@ -107,10 +108,12 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
     }
     double total = -0.0;
     for (const Row& row : merged) total += row.weight;
-    readings.first_entry_.resize(group->word + std::size_t{1}, static_cast<std::uint32_t>(readings.entries_.size()));
+    readings.first_entry_.resize(group->word + std::size_t{1},
+                                 static_cast<std::uint32_t>(readings.entries_.size()));
     const std::size_t first = readings.entries_.size();
-    for (const Row& row : merged) readings.entries_.push_back({row.offset, row.length, std::log(row.weight / total)});
-    // Sorted by spelling, a word's readings are found by bisection.
+    for (const Row& row : merged)
+      readings.entries_.push_back({row.offset, row.length, std::log(row.weight / total)});
+    // Sorted by spelling, a word with many readings is searched by bisection.
     std::sort(readings.entries_.begin() + static_cast<std::ptrdiff_t>(first), readings.entries_.end(),
               [&](const Entry& a, const Entry& b) { return spelling(a) < spelling(b); });
     ++readings.word_count_;
@@ -124,7 +127,8 @@ ZhReadings::Parsed ZhReadings::parse(std::string_view text, const WordLookup& wo
     for (std::size_t start = 0;;) {
       const std::size_t end = std::min(reading.find('\'', start), reading.size());
       const std::string_view syllable = reading.substr(start, end - start);
-      if (const auto known = readings.syllable_entries_.find(syllable); known != readings.syllable_entries_.end()) {
+      if (const auto known = readings.syllable_entries_.find(syllable);
+          known != readings.syllable_entries_.end()) {
         ++known->second;
       } else {
         readings.syllable_entries_.emplace(syllable, 1);
@@ -152,8 +156,16 @@ std::span<const ZhReadings::Entry> ZhReadings::entries_of(std::uint32_t word) co
 
 double ZhReadings::reading_ln(std::uint32_t word, std::string_view reading) const {
   const auto entries = entries_of(word);
-  const auto found = std::lower_bound(entries.begin(), entries.end(), reading,
-                                      [&](const Entry& entry, std::string_view key) { return spelling_of(entry) < key; });
+  // Most words have one or two readings: comparing lengths first beats bisection there.
+  if (entries.size() <= 4) {
+    for (const Entry& entry : entries) {
+      if (spelling_of(entry) == reading) return entry.ln;
+    }
+    return 0;
+  }
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), reading,
+                       [&](const Entry& entry, std::string_view key) { return spelling_of(entry) < key; });
   return found != entries.end() && spelling_of(*found) == reading ? found->ln : 0;
 }
 

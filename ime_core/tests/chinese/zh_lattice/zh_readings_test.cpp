@@ -40,7 +40,8 @@ TEST(ZhReadings, SumsWeightsPerReadingAndStoresLogShares) {
 TEST(ZhReadings, FindsEveryReadingOfWordsListedOutOfOrder) {
   // Words interleaved and readings out of alphabetical order.
   const auto parsed = ZhReadings::parse(
-      "绿\tlv\t1\n长\tzhang\t1\n行\txing\t2\n绿\tlu\t3\n行\thang\t1\n长\tchang\t3\n行\theng\t1\n", lexicon(), table());
+      "绿\tlv\t1\n长\tzhang\t1\n行\txing\t2\n绿\tlu\t3\n行\thang\t1\n长\tchang\t3\n行\theng\t1\n", lexicon(),
+      table());
   ASSERT_EQ(parsed.accepted, 7u);
   EXPECT_EQ(parsed.readings.word_count(), 3u);
   struct Case {
@@ -48,13 +49,27 @@ TEST(ZhReadings, FindsEveryReadingOfWordsListedOutOfOrder) {
     const char* reading;
     double ln;
   };
-  for (const Case& c : {Case{3, "lv", std::log(0.25)}, Case{3, "lu", std::log(0.75)},
-                        Case{2, "zhang", std::log(0.25)}, Case{2, "chang", std::log(0.75)},
-                        Case{1, "xing", std::log(0.5)}, Case{1, "hang", std::log(0.25)},
-                        Case{1, "heng", std::log(0.25)}, Case{1, "he", 0.0}, Case{0, "zhong'guo", 0.0},
-                        Case{99, "xing", 0.0}}) {
+  for (const Case& c :
+       {Case{3, "lv", std::log(0.25)}, Case{3, "lu", std::log(0.75)}, Case{2, "zhang", std::log(0.25)},
+        Case{2, "chang", std::log(0.75)}, Case{1, "xing", std::log(0.5)}, Case{1, "hang", std::log(0.25)},
+        Case{1, "heng", std::log(0.25)}, Case{1, "he", 0.0}, Case{0, "zhong'guo", 0.0},
+        Case{99, "xing", 0.0}}) {
     EXPECT_EQ(parsed.readings.reading_ln(c.word, c.reading), c.ln) << c.word << ' ' << c.reading;
   }
+}
+
+TEST(ZhReadings, FindsEachOfManyReadingsOfOneWord) {
+  const std::vector<std::string> readings = {"zhong", "an", "xing", "ba", "hang", "ai", "zhang", "heng"};
+  std::string text;
+  for (std::size_t i = 0; i < readings.size(); ++i)
+    text += "行\t" + readings[i] + '\t' + std::to_string(i + 1) + '\n';
+  const auto parsed = ZhReadings::parse(text, lexicon(), table());
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    EXPECT_EQ(parsed.readings.reading_ln(1, readings[i]), std::log(static_cast<double>(i + 1) / 36.0))
+        << readings[i];
+  }
+  for (const char* absent : {"a", "bai", "zzz", ""})
+    EXPECT_EQ(parsed.readings.reading_ln(1, absent), 0.0) << absent;
 }
 
 TEST(ZhReadings, CountsTheEntriesOfEachCanonicalSyllable) {

@@ -38,9 +38,10 @@ TEST(EngineChineseTables, ReadingsFindTheirWordsInAnyOrder) {
   LanguageFolder folder;
   Engine engine = folder.shell("zh", {{"中", 1}, {"中国", 1}, {"国", 1}, {"行", 1}});
   // In lexicon order, then backwards, then a word twice and one unknown.
-  const auto readings = engine.load_zh_readings(folder.write(
-      "zh_reading.tsv", "中\tzhong\t1\n中国\tzhong'guo\t1\n国\tguo\t1\n行\thang\t1\n国\tguo\t1\n中\tzhong\t1\n"
-                        "中\tzhong\t2\n行\txing\t3\n外\twai\t1\n"));
+  const auto readings = engine.load_zh_readings(
+      folder.write("zh_reading.tsv",
+                   "中\tzhong\t1\n中国\tzhong'guo\t1\n国\tguo\t1\n行\thang\t1\n国\tguo\t1\n中\tzhong\t1\n"
+                   "中\tzhong\t2\n行\txing\t3\n外\twai\t1\n"));
   ASSERT_TRUE(readings.ok());
   EXPECT_EQ(readings->accepted, 8u);
   const auto id = [&](const char* word) { return *engine.assets().lexicon.word_id(word); };
