@@ -64,6 +64,11 @@ Result<Root> prepare(KernelSource& source, const Host& host, KernelStats& stats,
   return root;
 }
 
+Result<Interval> Root::implicit_probability(std::uint64_t frequency) const {
+  IME_TRY_ASSIGN(share, Interval::ratio_u64(frequency, unigram_total));
+  return Interval::div(Interval::mul(share, unigram_scale), total);
+}
+
 Result<std::map<char32_t, Interval>> Root::full_characters(const ImeQueryToken* token) const {
   std::map<char32_t, Interval> probabilities;
   if (Interval::is_zero(total)) return probabilities;
@@ -71,8 +76,7 @@ Result<std::map<char32_t, Interval>> Root::full_characters(const ImeQueryToken* 
     for (const auto& [character, frequency] : *first_characters) {
       IME_TRY(check(token));
       if (explicit_masses.contains(character)) continue;
-      IME_TRY_ASSIGN(share, Interval::ratio_u64(frequency, unigram_total));
-      IME_TRY_ASSIGN(probability, Interval::div(Interval::mul(share, unigram_scale), total));
+      IME_TRY_ASSIGN(probability, implicit_probability(frequency));
       probabilities.emplace(character, probability);
     }
   }

@@ -32,6 +32,10 @@ struct Root {
   scaled::Interval total;            // the normaliser
   bool at_boundary = false;          // a word ends exactly at the end of the run after the last reset
 
+  // The probability of a character that is not explicit, from its
+  // first-character frequency.
+  Result<scaled::Interval> implicit_probability(std::uint64_t frequency) const;
+
   // The probability of every character with positive mass; empty for a zero
   // total. The implicit unigram part is only expanded here.
   Result<std::map<char32_t, scaled::Interval>> full_characters(const ImeQueryToken* token) const;
