@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "text/chinese_char_ranges.h"
+#include "text/utf8.h"
 
 namespace ime {
 
@@ -18,6 +19,14 @@ bool is_chinese_char(char32_t c) {
     if (probe < kChineseCharRanges.size() && kChineseCharRanges[probe].first <= c) at = probe;
   }
   return kChineseCharRanges[at].first <= c && c <= kChineseCharRanges[at].last;
+}
+
+bool is_chinese_text(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    if (!is_chinese_char(utf8::next(text, offset))) return false;
+  }
+  return true;
 }
 
 }  // namespace ime

@@ -67,5 +67,16 @@ TEST(ChineseChar, AgreesWithALinearScanForEveryCodePoint) {
   }
 }
 
+TEST(ChineseChar, TextIsChineseWhenEveryCharacterIs) {
+  EXPECT_TRUE(is_chinese_text(""));
+  EXPECT_TRUE(is_chinese_text("\u4E16\u754C\u3007"));
+  EXPECT_TRUE(is_chinese_text("\U0002CE93"));
+  EXPECT_FALSE(is_chinese_text("\u4E16a"));
+  EXPECT_FALSE(is_chinese_text("\u4E16\x1F\u754C"));
+  EXPECT_FALSE(is_chinese_text("\u4E16\u3002"));
+  // The first two bytes of an ideograph alone do not decode.
+  EXPECT_FALSE(is_chinese_text(std::string_view("\u4E16", 2)));
+}
+
 }  // namespace
 }  // namespace ime

@@ -21,14 +21,6 @@ std::optional<std::pair<std::string_view, std::string_view>> split_key(std::stri
 
 bool counts_in_rows(double count) { return std::isfinite(count) && count > 0; }
 
-bool all_chinese(std::string_view text) {
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    if (!is_chinese_char(utf8::next(text, offset))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string pair_key(std::string_view previous, std::string_view next) {
@@ -108,7 +100,7 @@ std::optional<std::pair<std::string, const PersonalPairs::Row*>> PersonalPairs::
   std::size_t start = 0;
   while (start < context.size()) {
     const std::string_view suffix = context.substr(start);
-    if (const Row* row = exact_row(suffix); row != nullptr && all_chinese(suffix)) {
+    if (const Row* row = exact_row(suffix); row != nullptr && is_chinese_text(suffix)) {
       return std::pair{std::string(suffix), row};
     }
     utf8::next(context, start);
