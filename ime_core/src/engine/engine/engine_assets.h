@@ -9,6 +9,7 @@
 
 #include "base/lazy_slot.h"
 #include "base/write_once.h"
+#include "certified/zh_prediction/source/static_index.h"
 #include "chinese/zh_lattice/zh_assets.h"
 #include "data/format/lexicon.h"
 #include "data/translit/translit_index.h"
@@ -61,6 +62,9 @@ struct EngineAssets {
   // Built by the first owned probability context without a previous word;
   // a cancelled build stores nothing.
   WriteOnce<ZhSentenceStartRow> zh_sentence_start;
+  // Built by the first prediction source over these assets; a failed or
+  // cancelled build stores nothing.
+  WriteOnce<zh_prediction::source::StaticIndex> zh_prediction_static_index;
 
  private:
   // Filled once by `word_order`; the assets stay read-only otherwise.

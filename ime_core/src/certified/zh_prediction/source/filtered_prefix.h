@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct PrefixIndex {
   struct Group {
     char32_t character;  // the character that follows the prefix
     std::uint64_t mass;  // summed unigram counts of the group's words
+
+    friend bool operator==(const Group&, const Group&) = default;
   };
 
   std::vector<Group> groups;  // ascending by character
@@ -31,6 +35,16 @@ struct FilteredPrefix {
   std::map<char32_t, std::uint64_t> removed;  // unigram mass taken out of each group
   std::uint64_t remaining = 0;                // unigram mass the filter leaves
   std::set<std::uint32_t> rejected;           // vocabulary indexes the filter rejected
+};
+
+// Which filtered prefix is asked for: the extensions of `prefix`, filtered
+// against the text before the predicted word, or not filtered at all when
+// there is no such text.
+struct PrefixFilter {
+  std::string prefix;
+  std::optional<std::string> filter;
+
+  friend bool operator==(const PrefixFilter&, const PrefixFilter&) = default;
 };
 
 }  // namespace ime::zh_prediction::source

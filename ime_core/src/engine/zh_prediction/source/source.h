@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "base/query_token.h"
+#include "base/result.h"
+#include "certified/zh_prediction/kernel/lattice.h"
+#include "certified/zh_prediction/source/filtered_prefix.h"
+#include "certified/zh_prediction/source/source_stats.h"
+#include "certified/zh_prediction/source/static_index.h"
+#include "certified/zh_prediction/source/word_id.h"
+#include "engine/zh_prediction/evidence/evidence_catalog.h"
+
+namespace ime::engine {
+class Engine;
+}
+
+namespace ime::zh_prediction::source {
+
+inline constexpr const char* kMissingStaticIndex = "missing_static_index";
+inline constexpr const char* kInvalidTargetWordId = "invalid_target_word_id";
+
+// Where a text falls in the byte-sorted vocabulary: the index of the first
+// word not below it, and whether that word is the text itself.
+struct VocabularyPosition {
+  bool found = false;
+  std::uint32_t position = 0;
+
+  friend bool operator==(const VocabularyPosition&, const VocabularyPosition&) = default;
+};
+
+// The language-model side of one Chinese next-word prediction: the engine's
+// version-5 lexicon with its unigram index shared by every source over the
+// same assets, the block lists, and the query's evidence catalog of the
+// user's words. One query owns the source and uses it from one thread; the
+// engine must outlive it.
+class Source {
+ public:
+  // Builds the engine's static index when no source did before (checking the
+  // lexicon on the way), looks up the blocked words and collects the
+  // catalog's external words. Fails with the static index's texts,
+  // "missing_static_index", the catalog's texts or "cancelled"; a failed or
+  // cancelled build leaves nothing in the engine.
+  static Result<Source> create(const engine::Engine& engine, const ImeQueryToken* token);
+
+  // The lexicon word of that text, else the catalog's external word, else
+  // none. Fails only with "cancelled".
+  Result<std::optional<WordId>> vocabulary_id(std::string_view text, const ImeQueryToken* token);
+  // A binary search over the word bytes; fails only with "cancelled".
+  Result<VocabularyPosition> word_id_controlled(std::string_view text, const ImeQueryToken* token);
+  VocabularyPosition word_id(std::string_view text);
+
+  // The text of a vocabulary index below V.
+  std::string_view word(std::uint32_t index);
+  // The text of a lexicon or external word: "invalid_external_word_id" past
+  // the external words, "invalid_target_word_id" past the vocabulary and for
+  // the context markers.
+  Result<std::string_view> surface(WordId word);
+
+  // The catalog's evidence row of the context, built on first demand.
+  Result<std::size_t> evidence_at(std::string_view context, const ImeQueryToken* token) {
+    return evidence_at_with_digit(context, false, token);
+  }
+  Result<std::size_t> evidence_at_with_digit(std::string_view context, bool digit,
+                                             const ImeQueryToken* token);
+
+  // Back to the state after construction for a new query on the same
+  // engine: the observation, the catalog's rows and the per-query counters
+  // go; the external words, blocked indexes, static index and the counters
+  // of the making stay.
+  void reset_query();
+
+  // The prediction kernel alone reads and writes the slot.
+  std::optional<kernel::Observation>& observation_slot() { return observation_; }
+
+  const evidence::EvidenceCatalog& catalog() const { return catalog_; }
+  const SourceStats& stats() const { return stats_; }
+  const std::vector<std::uint64_t>& prefix_sums() const { return *prefix_sums_; }
+  const std::vector<char32_t>& first_chars() const { return *first_chars_; }
+  const std::shared_ptr<const PrefixIndex>& root() const { return root_; }
+  const std::shared_ptr<const std::vector<PrefixIndex::Group>>& first_descending() const {
+    return first_descending_;
+  }
+  // The extensions of a prefix that has none, with nothing filtered.
+  const std::shared_ptr<const FilteredPrefix>& empty_filtered() const { return empty_filtered_; }
+  std::uint64_t scale() const { return scale_; }
+  std::uint64_t bmp_groups() const { return bmp_groups_; }
+  std::uint64_t astral_groups() const { return astral_groups_; }
+  // The vocabulary indexes of words a block list names.
+  const std::set<std::uint32_t>& blocked_ids() const { return blocked_ids_; }
+
+ private:
+  Source(const engine::Engine& engine, evidence::EvidenceCatalog catalog)
+      : engine_(&engine), catalog_(std::move(catalog)) {}
+
+  std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
+
+  const engine::Engine* engine_;
+  evidence::EvidenceCatalog catalog_;
+  std::optional<kernel::Observation> observation_;
+  std::shared_ptr<const std::vector<std::uint64_t>> prefix_sums_;
+  std::shared_ptr<const std::vector<char32_t>> first_chars_;
+  std::shared_ptr<const PrefixIndex> root_;
+  std::shared_ptr<const std::vector<PrefixIndex::Group>> first_descending_;
+  std::shared_ptr<const FilteredPrefix> empty_filtered_;
+  std::uint64_t scale_ = 0;
+  std::uint64_t bmp_groups_ = 0;
+  std::uint64_t astral_groups_ = 0;
+  std::set<std::uint32_t> blocked_ids_;
+  SourceStats stats_;
+};
+
+}  // namespace ime::zh_prediction::source
