@@ -142,6 +142,8 @@ Result<std::size_t> Source::evidence_at_with_digit(std::string_view context, boo
 void Source::reset_query() {
   observation_.reset();
   catalog_.clear_rows();
+  bigram_rows_.clear();
+  trigram_rows_.clear();
   stats_.reset_query_counters();
 }
 

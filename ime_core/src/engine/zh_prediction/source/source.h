@@ -5,13 +5,16 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/query_token.h"
 #include "base/result.h"
 #include "certified/zh_prediction/kernel/lattice.h"
 #include "certified/zh_prediction/source/filtered_prefix.h"
+#include "certified/zh_prediction/source/row.h"
 #include "certified/zh_prediction/source/source_stats.h"
 #include "certified/zh_prediction/source/static_index.h"
 #include "certified/zh_prediction/source/word_id.h"
@@ -70,10 +73,28 @@ class Source {
   Result<std::size_t> evidence_at_with_digit(std::string_view context, bool digit,
                                              const ImeQueryToken* token);
 
+  // The bigram row of the context's last word and the trigram row of its two
+  // words, each read, checked and cached once per query. A sentence start
+  // without a bigram row has no trigram row either. Fails with the texts of
+  // `surface` for the context words, those of `bigram` and
+  // `materialize_row`, "missing observed trigram row" or "cancelled"; a
+  // failing context caches nothing.
+  Result<ContextRows> rows(const Context& context, const ImeQueryToken* token);
+  // The row of a context word id (a vocabulary index, 0xFFFFFFFF for the
+  // sentence start, 0xFFFFFFFE for a word outside the lexicon), none when the
+  // lexicon has none. The sentence start's row counts half: its total is
+  // twice the scale.
+  Result<std::shared_ptr<const Row>> bigram(std::uint32_t context, const ImeQueryToken* token);
+  // A row over lexicon entries after checking them in one pass against the
+  // retained mass, the scale and the vocabulary.
+  Result<std::shared_ptr<const Row>> materialize_row(std::span<const format::Row> entries,
+                                                     std::uint64_t retained, std::uint64_t total,
+                                                     const ImeQueryToken* token);
+
   // Back to the state after construction for a new query on the same
-  // engine: the observation, the catalog's rows and the per-query counters
-  // go; the external words, blocked indexes, static index and the counters
-  // of the making stay.
+  // engine: the observation, the catalog's rows, the n-gram row caches and
+  // the per-query counters go; the external words, blocked indexes, static
+  // index and the counters of the making stay.
   void reset_query();
 
   // The prediction kernel alone reads and writes the slot.
@@ -99,6 +120,9 @@ class Source {
   Source(const engine::Engine& engine, evidence::EvidenceCatalog catalog)
       : engine_(&engine), catalog_(std::move(catalog)) {}
 
+  Result<std::shared_ptr<const Row>> trigram(std::uint32_t far, std::uint32_t near,
+                                             const ImeQueryToken* token);
+
   std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
 
   const engine::Engine* engine_;
@@ -113,6 +137,9 @@ class Source {
   std::uint64_t bmp_groups_ = 0;
   std::uint64_t astral_groups_ = 0;
   std::set<std::uint32_t> blocked_ids_;
+  // Per query; a null row caches the answer that the lexicon has none.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Row>> bigram_rows_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<const Row>> trigram_rows_;  // far << 32 | near
   SourceStats stats_;
 };
 
