@@ -1,3 +1,5 @@
+#include "engine/zh_prediction/source/source.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -6,7 +8,6 @@
 #include "base/saturating_add.h"
 #include "certified/zh_prediction/check.h"
 #include "engine/engine/engine.h"
-#include "engine/zh_prediction/source/source.h"
 #include "text/utf8.h"
 
 namespace ime::zh_prediction::source {
