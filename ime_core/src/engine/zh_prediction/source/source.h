@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -90,6 +91,29 @@ class Source {
   Result<std::shared_ptr<const Row>> materialize_row(std::span<const format::Row> entries,
                                                      std::uint64_t retained, std::uint64_t total,
                                                      const ImeQueryToken* token);
+
+  // Whether a block list of the engine or of the attached user model holds
+  // exactly this text.
+  bool global_blocked(std::string_view text) const;
+  // Whether the word may be offered after the filter text: no block list
+  // holds it, the user did not reject it as a candidate, and no context
+  // entry matching the end of the filter text blocks it. Fails only with
+  // "cancelled".
+  Result<bool> legal_surface_controlled(std::string_view word, std::string_view filter,
+                                        const ImeQueryToken* token);
+  bool legal_surface(std::string_view word, std::string_view filter);
+  // Adds the vocabulary index of the word prefix + remainder to `rejected`
+  // when the range [lo, hi) holds it. Fails with "cancelled" or, for a range
+  // that is no part of the vocabulary, "invalid prefix range".
+  Status reject_remainder(std::string_view prefix, std::string_view remainder, std::uint32_t lo,
+                          std::uint32_t hi, std::set<std::uint32_t>& rejected, const ImeQueryToken* token);
+  // Takes the unigram count of a rejected strict extension of a prefix of
+  // `prefix_length` bytes out of `remaining` and books it under the
+  // character after the prefix in `removed`, which must stay within that
+  // character's group mass. On failure both may already have changed.
+  Status subtract_word_frequency(std::size_t prefix_length, std::span<const PrefixIndex::Group> groups,
+                                 std::uint32_t index, std::map<char32_t, std::uint64_t>& removed,
+                                 std::uint64_t& remaining, const ImeQueryToken* token);
 
   // Back to the state after construction for a new query on the same
   // engine: the observation, the catalog's rows, the n-gram row caches and

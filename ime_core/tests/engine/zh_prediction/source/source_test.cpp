@@ -16,6 +16,7 @@
 #include "base/query_token.h"
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
+#include "engine/zh_prediction/source/chinese_source_fixture.h"
 
 namespace ime::zh_prediction::source {
 void PrintTo(const VocabularyPosition& position, std::ostream* out) {
@@ -26,20 +27,7 @@ namespace {
 
 using engine::Engine;
 using Group = PrefixIndex::Group;
-
-constexpr std::uint32_t kScale = 1'000'000'000;
-
-// A version-5 Chinese lexicon of the given words (any order), with a row of
-// first words.
-tolv::tools::LexiconSource chinese_source(std::vector<tolv::tools::WordValue> words) {
-  tolv::tools::LexiconSource source;
-  source.version = 5;
-  source.lang = "zh";
-  source.source_identity.fill(0x42);
-  source.bigrams = {{std::nullopt, words.front().text, kScale / 2}};
-  source.words = std::move(words);
-  return source;
-}
+using testing::chinese_source;
 
 // In byte order: 中 中国 人 人们 你 你好 好 𠀀 𠀀人. The first characters 你
 // and 好 have equal mass, 人 none, U+20000 is astral.
@@ -82,7 +70,7 @@ TEST_F(SourceTest, IndexesTheLexiconsUnigrams) {
             (std::vector<Group>{{U'中', 8}, {U'你', 6}, {U'好', 6}, {U'\U00020000', 3}}));
   EXPECT_EQ(source.bmp_groups(), 3u);
   EXPECT_EQ(source.astral_groups(), 1u);
-  EXPECT_EQ(source.scale(), kScale);
+  EXPECT_EQ(source.scale(), testing::kChineseScale);
   const auto stats = source.stats().snapshot();
   EXPECT_EQ(stats.at("init_words"), 9u);
   EXPECT_EQ(stats.at("init_unigram_items"), 9u);
