@@ -89,19 +89,8 @@ Status Source::reject_remainder(std::string_view prefix, std::string_view remain
   std::string key(prefix);
   key += remainder;
   saturating_add(stats_.word_id_calls);
-  const format::Lexicon& lexicon = engine_->assets().lexicon;
-  const std::uint32_t end = hi;
-  while (lo < hi) {
-    IME_TRY(check(token));
-    saturating_add(stats_.range_comparisons);
-    saturating_add(stats_.word_visits);
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (lexicon.word_bytes(mid) < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo < end && word(lo) == key) rejected.insert(lo);
+  IME_TRY_ASSIGN(at, lower_bound_controlled(key, lo, hi, token));
+  if (at < hi && word(at) == key) rejected.insert(at);
   return {};
 }
 

@@ -78,13 +78,9 @@ Result<Source> Source::create(const engine::Engine& engine, const ImeQueryToken*
   return source;
 }
 
-Result<VocabularyPosition> Source::word_id_controlled(std::string_view text, const ImeQueryToken* token) {
-  IME_TRY(check(token));
-  saturating_add(stats_.word_id_calls);
+Result<std::uint32_t> Source::lower_bound_controlled(std::string_view text, std::uint32_t lo,
+                                                     std::uint32_t hi, const ImeQueryToken* token) {
   const format::Lexicon& lexicon = engine_->assets().lexicon;
-  const std::uint32_t words = vocabulary_size();
-  std::uint32_t lo = 0;
-  std::uint32_t hi = words;
   while (lo < hi) {
     IME_TRY(check(token));
     saturating_add(stats_.range_comparisons);
@@ -96,9 +92,17 @@ Result<VocabularyPosition> Source::word_id_controlled(std::string_view text, con
     else
       hi = mid;
   }
+  return lo;
+}
+
+Result<VocabularyPosition> Source::word_id_controlled(std::string_view text, const ImeQueryToken* token) {
+  IME_TRY(check(token));
+  saturating_add(stats_.word_id_calls);
+  const std::uint32_t words = vocabulary_size();
+  IME_TRY_ASSIGN(lo, lower_bound_controlled(text, 0, words, token));
   if (lo >= words) return VocabularyPosition{false, lo};
   saturating_add(stats_.word_visits);
-  return VocabularyPosition{lexicon.word_bytes(lo) == text, lo};
+  return VocabularyPosition{engine_->assets().lexicon.word_bytes(lo) == text, lo};
 }
 
 VocabularyPosition Source::word_id(std::string_view text) {

@@ -148,6 +148,10 @@ class Source {
                                              const ImeQueryToken* token);
 
   std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
+  // The first vocabulary index in [lo, hi) whose word is not below the text
+  // (hi when none), counting each probe; fails only with "cancelled".
+  Result<std::uint32_t> lower_bound_controlled(std::string_view text, std::uint32_t lo, std::uint32_t hi,
+                                               const ImeQueryToken* token);
 
   const engine::Engine* engine_;
   evidence::EvidenceCatalog catalog_;
