@@ -14,6 +14,7 @@
 #include "certified/zh_prediction/kernel/exact_point.h"
 #include "certified/zh_prediction/kernel/fake_source.h"
 #include "certified/zh_prediction/numeric/exact_stats.h"
+#include "certified/zh_prediction/numeric/rational_printer.h"
 #include "text/utf8.h"
 
 namespace ime::zh_prediction::exact {

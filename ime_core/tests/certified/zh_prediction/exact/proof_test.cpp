@@ -8,6 +8,7 @@
 #include <string>
 
 #include "certified/zh_prediction/numeric/exact_stats.h"
+#include "certified/zh_prediction/numeric/rational_printer.h"
 
 namespace ime::zh_prediction::exact {
 namespace {
