@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "certified/zh_prediction/source/filtered_prefix.h"
 #include "data/format/lexicon.h"
 
 namespace ime::zh_prediction::source {
@@ -17,9 +25,15 @@ inline constexpr const char* kCoefficientSumOverflow = "observed coefficient sum
 inline constexpr const char* kRetainedMismatch = "retained mass differs from the full stored coefficient row";
 inline constexpr const char* kNegativeBackoff = "negative source backoff mass";
 
+// A row's coefficient mass of the words that strictly extend a prefix, by
+// the character after the prefix: ascending characters, no zero mass.
+// Immutable and shared, so a cached projection is handed out uncopied.
+using ProjectedRow = std::shared_ptr<const std::vector<PrefixIndex::Group>>;
+
 // An observed bigram or trigram row of the lexicon, checked against its
 // retained mass: a target's probability is (its coefficient + backoff × the
-// lower order's probability) / total. Immutable, shared by handle.
+// lower order's probability) / total. Immutable apart from its projection
+// cache, shared by handle; one thread at a time uses it.
 class Row {
  public:
   // `entries` must be validated: strictly ascending targets below V whose
@@ -33,10 +47,29 @@ class Row {
   // The mass left for the lower order.
   std::uint64_t backoff() const { return backoff_; }
 
+  // The unfiltered projection cached for a prefix text, null when none.
+  ProjectedRow cached_projection(std::string_view prefix) const {
+    const auto found = projections_.find(prefix);
+    return found == projections_.end() ? nullptr : found->second;
+  }
+  // Replaces any projection cached for the prefix text.
+  void cache_projection(std::string prefix, ProjectedRow projection) const {
+    projections_.insert_or_assign(std::move(prefix), std::move(projection));
+  }
+
  private:
+  // Looks prefix texts up without copying them.
+  struct PrefixHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view prefix) const { return std::hash<std::string_view>{}(prefix); }
+  };
+
   std::span<const format::Row> entries_;
   std::uint64_t total_;
   std::uint64_t backoff_;
+  // A cache of values derived from the entries alone, so filling it leaves
+  // the row's meaning unchanged; it lives as long as the row.
+  mutable std::unordered_map<std::string, ProjectedRow, PrefixHash, std::equal_to<>> projections_;
 };
 
 // The rows of one two-word context, lower order first; none where the

@@ -148,6 +148,7 @@ void Source::reset_query() {
   catalog_.clear_rows();
   bigram_rows_.clear();
   trigram_rows_.clear();
+  q_cache_.clear();
   stats_.reset_query_counters();
 }
 

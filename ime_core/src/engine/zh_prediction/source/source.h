@@ -13,7 +13,11 @@
 
 #include "base/query_token.h"
 #include "base/result.h"
+#include "certified/zh_prediction/kernel/kernel_scalar.h"
 #include "certified/zh_prediction/kernel/lattice.h"
+#include "certified/zh_prediction/numeric/arithmetic.h"
+#include "certified/zh_prediction/numeric/rational.h"
+#include "certified/zh_prediction/scaled/interval.h"
 #include "certified/zh_prediction/source/filtered_prefix.h"
 #include "certified/zh_prediction/source/row.h"
 #include "certified/zh_prediction/source/source_stats.h"
@@ -92,6 +96,36 @@ class Source {
                                                      std::uint64_t retained, std::uint64_t total,
                                                      const ImeQueryToken* token);
 
+  // The probability of the target after the context under the evidence
+  // row: static weight × the interpolated n-gram probability + the target's
+  // evidence weight, or the static part alone for a neutral row; an external
+  // target has no static part. Cached per query by (context, evidence id,
+  // target); a failed or cancelled computation caches nothing. Fails with
+  // "invalid_target_word_id" (also for a marker as target),
+  // "invalid_external_word_id", "invalid_evidence_id", the texts of `rows`,
+  // of the interval operations and of the evidence weights, or "cancelled".
+  Result<scaled::Interval> q(std::uint64_t evidence, const Context& context, WordId target,
+                             const ImeQueryToken* token);
+  // The same value exactly, through the arithmetic's token and bit budget;
+  // not cached.
+  Result<numeric::Rational> q_numeric(std::uint64_t evidence, const Context& context, WordId target,
+                                      numeric::Arithmetic& arithmetic);
+
+  // The row's coefficient mass of the words that strictly extend the key's
+  // prefix, by the character after it, without the filtered prefix's
+  // rejected words. `prefix` must be what the source's unigram prefix gave
+  // for the same key. The unfiltered projection is cached in the row per
+  // prefix text and returned uncopied when nothing is rejected from it.
+  // Fails with "cancelled" or a text naming how the range, the row and the
+  // rejected words disagree; a projection finished before such a failure
+  // stays cached.
+  Result<ProjectedRow> project_row(const Row& row, const PrefixFilter& key, const FilteredPrefix& prefix,
+                                   const ImeQueryToken* token);
+
+  // The unigram mass of the words that begin with the character, 0 when
+  // none does.
+  std::uint64_t first_frequency(char32_t character) const;
+
   // Whether a block list of the engine or of the attached user model holds
   // exactly this text.
   bool global_blocked(std::string_view text) const;
@@ -116,9 +150,9 @@ class Source {
                                  std::uint64_t& remaining, const ImeQueryToken* token);
 
   // Back to the state after construction for a new query on the same
-  // engine: the observation, the catalog's rows, the n-gram row caches and
-  // the per-query counters go; the external words, blocked indexes, static
-  // index and the counters of the making stay.
+  // engine: the observation, the catalog's rows, the n-gram row and
+  // probability caches and the per-query counters go; the external words,
+  // blocked indexes, static index and the counters of the making stay.
   void reset_query();
 
   // The prediction kernel alone reads and writes the slot.
@@ -129,7 +163,9 @@ class Source {
   const std::vector<std::uint64_t>& prefix_sums() const { return *prefix_sums_; }
   const std::vector<char32_t>& first_chars() const { return *first_chars_; }
   const std::shared_ptr<const PrefixIndex>& root() const { return root_; }
-  const std::shared_ptr<const std::vector<PrefixIndex::Group>>& first_descending() const {
+  // The first characters with non-zero mass by descending mass, ties by
+  // ascending character; the same list on every call.
+  std::shared_ptr<const std::vector<PrefixIndex::Group>> first_descending() const {
     return first_descending_;
   }
   // The extensions of a prefix that has none, with nothing filtered.
@@ -146,6 +182,14 @@ class Source {
 
   Result<std::shared_ptr<const Row>> trigram(std::uint32_t far, std::uint32_t near,
                                              const ImeQueryToken* token);
+
+  // Steps of `q` and `q_numeric` after their cache and entry checks.
+  template <class N>
+  Result<N> conditional(std::uint64_t evidence, const Context& context, WordId target,
+                        numeric::Arithmetic& arithmetic);
+  // The character after the first `prefix_length` bytes of the word;
+  // `exact_word` when the word is no longer than that.
+  Result<char32_t> next_character(std::uint32_t index, std::size_t prefix_length, const char* exact_word);
 
   std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
   // The first vocabulary index in [lo, hi) whose word is not below the text
@@ -168,6 +212,10 @@ class Source {
   // Per query; a null row caches the answer that the lexicon has none.
   std::unordered_map<std::uint32_t, std::shared_ptr<const Row>> bigram_rows_;
   std::unordered_map<std::uint64_t, std::shared_ptr<const Row>> trigram_rows_;  // far << 32 | near
+  struct QKeyHash {
+    std::size_t operator()(const kernel::QKey& key) const;
+  };
+  std::unordered_map<kernel::QKey, scaled::Interval, QKeyHash> q_cache_;  // per query
   SourceStats stats_;
 };
 
