@@ -148,6 +148,10 @@ void Source::reset_query() {
   catalog_.clear_rows();
   bigram_rows_.clear();
   trigram_rows_.clear();
+  prefix_cache_.clear();
+  empty_prefixes_.clear();
+  global_filter_cache_.clear();
+  uni_cache_.clear();
   stats_.reset_query_counters();
 }
 
