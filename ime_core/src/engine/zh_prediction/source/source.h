@@ -130,8 +130,8 @@ class Source {
 
   // Back to the state after construction for a new query on the same
   // engine: the observation, the catalog's rows, the n-gram row and prefix
-  // caches and the per-query counters go; the external words, blocked indexes, static
-  // index and the counters of the making stay.
+  // caches and the per-query counters go; the external words, blocked
+  // indexes, static index and the counters of the making stay.
   void reset_query();
 
   // The prediction kernel alone reads and writes the slot.
