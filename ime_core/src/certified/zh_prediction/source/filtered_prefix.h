@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +47,17 @@ struct PrefixFilter {
   std::optional<std::string> filter;
 
   friend bool operator==(const PrefixFilter&, const PrefixFilter&) = default;
+};
+
+// Hashes what equality compares: the prefix and, when there is one, the
+// filter text, so that an absent filter and an empty one stay apart.
+struct PrefixFilterHash {
+  std::size_t operator()(const PrefixFilter& key) const {
+    const std::hash<std::string> text;
+    std::size_t hash = text(key.prefix);
+    if (key.filter) hash ^= text(*key.filter) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+    return hash;
+  }
 };
 
 }  // namespace ime::zh_prediction::source

@@ -149,6 +149,10 @@ void Source::reset_query() {
   bigram_rows_.clear();
   trigram_rows_.clear();
   q_cache_.clear();
+  prefix_cache_.clear();
+  empty_prefixes_.clear();
+  global_filter_cache_.clear();
+  uni_cache_.clear();
   stats_.reset_query_counters();
 }
 

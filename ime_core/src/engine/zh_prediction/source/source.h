@@ -7,8 +7,10 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/query_token.h"
@@ -149,8 +151,19 @@ class Source {
                                  std::uint32_t index, std::map<char32_t, std::uint64_t>& removed,
                                  std::uint64_t& remaining, const ImeQueryToken* token);
 
+  // The strict extensions of the key's prefix grouped by their next
+  // character, without the words that may not follow the key's filter text
+  // (nothing is taken out without one). Per query, the prefix's range, its
+  // block-list filter and the answer are cached apart, so filter texts share
+  // the first two. Fails with "cancelled", "strict prefix range contained an
+  // exact word", "prefix group did not advance", "duplicate conditional
+  // filter increment" or the texts of `reject_remainder` and
+  // `subtract_word_frequency`; the step that fails caches nothing.
+  Result<std::shared_ptr<const FilteredPrefix>> unigram_prefix(const PrefixFilter& key,
+                                                               const ImeQueryToken* token);
+
   // Back to the state after construction for a new query on the same
-  // engine: the observation, the catalog's rows, the n-gram row and
+  // engine: the observation, the catalog's rows, the n-gram row, prefix and
   // probability caches and the per-query counters go; the external words,
   // blocked indexes, static index and the counters of the making stay.
   void reset_query();
@@ -197,6 +210,25 @@ class Source {
   Result<std::uint32_t> lower_bound_controlled(std::string_view text, std::uint32_t lo, std::uint32_t hi,
                                                const ImeQueryToken* token);
 
+  // The range and character groups of the strict extensions of a prefix.
+  Result<std::shared_ptr<const PrefixIndex>> prefix_index(const std::string& prefix,
+                                                          const ImeQueryToken* token);
+  // The end of the words in [lo, hi) that begin with the text, which must
+  // all lie at the start of that range; counts each probe.
+  Result<std::uint32_t> prefix_end_controlled(std::string_view text, std::uint32_t lo, std::uint32_t hi,
+                                              const ImeQueryToken* token);
+  // The prefix's extensions without the block-listed words and the
+  // block-listed words' continuations of the prefix.
+  Result<std::shared_ptr<const FilteredPrefix>> global_filter(const std::string& prefix,
+                                                              const std::shared_ptr<const PrefixIndex>& index,
+                                                              const ImeQueryToken* token);
+  // The global filter, further without the continuations that the context
+  // entries matching the filter text block; the global filter itself when
+  // those add nothing.
+  Result<std::shared_ptr<const FilteredPrefix>> conditional_filter(
+      const std::string& prefix, std::string_view filter, const std::shared_ptr<const FilteredPrefix>& global,
+      const ImeQueryToken* token);
+
   const engine::Engine* engine_;
   evidence::EvidenceCatalog catalog_;
   std::optional<kernel::Observation> observation_;
@@ -216,6 +248,12 @@ class Source {
     std::size_t operator()(const kernel::QKey& key) const;
   };
   std::unordered_map<kernel::QKey, scaled::Interval, QKeyHash> q_cache_;  // per query
+  // Per query, by prefix text; prefixes without strict extensions are only
+  // named, since they all share the empty filtered prefix.
+  std::unordered_map<std::string, std::shared_ptr<const PrefixIndex>> prefix_cache_;
+  std::unordered_set<std::string> empty_prefixes_;
+  std::unordered_map<std::string, std::shared_ptr<const FilteredPrefix>> global_filter_cache_;
+  std::unordered_map<PrefixFilter, std::shared_ptr<const FilteredPrefix>, PrefixFilterHash> uni_cache_;
   SourceStats stats_;
 };
 
