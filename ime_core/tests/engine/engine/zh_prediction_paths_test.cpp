@@ -166,6 +166,19 @@ TEST_F(ZhCountPrediction, PersonalPairsBlendWithThePrior) {
   expect_rows(engine.predict(Context{"是"}, 9), expected);
 }
 
+// With no learned words the fallback pairs bring no successor in: 人 is no
+// candidate, so only 中国's 3 count.
+TEST_F(ZhCountPrediction, OnlyPairsOfCandidatesCount) {
+  Engine engine = open();
+  const std::map<std::string, double> base = rescaled_after_shi(engine);
+  FallbackCounts& personal = engine.runtime_mut().personal;
+  personal.pairs.set_flat("是" + kSep + "中国", 3);
+  personal.pairs.set_flat("是" + kSep + "人", 1);
+  const double d = 3 + kPrior;
+  expect_rows(engine.predict(Context{"是"}, 9),
+              ranked({{"中国", base.at("中国") * kPrior / d + 3 / d}, {"好", base.at("好") * kPrior / d}}));
+}
+
 TEST_F(ZhCountPrediction, PersonalBlendNeedsPairsAfterTheLastWord) {
   Engine engine = open();
   const Rows unchanged = ranked(rescaled_after_shi(engine));
@@ -323,6 +336,12 @@ TEST_F(ZhSourcePrediction, TheCacheMixesWithTheRemainingMass) {
 TEST_F(ZhSourcePrediction, ContinuationsRaiseWordsAndAddTheirMass) {
   Engine engine = open();
   expect_rows(engine.predict(Context{"中"}, 2), (Rows{{"国", 0.6}, {"是", 0.24}}));
+  {
+    SCOPED_TRACE("a rejected continuation");
+    Engine rejecting = engine;
+    rejecting.runtime_mut().choice.rejected_candidates.insert("国");
+    expect_rows(rejecting.predict(Context{"中"}, 2), (Rows{{"是", 0.24}, {"我", 0.2}}));
+  }
 
   engine.runtime_mut().personal.pairs.set_flat("中" + kSep + "人", 1);
   const auto blended = [](double personal, double model) {
