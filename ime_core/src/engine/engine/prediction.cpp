@@ -312,7 +312,8 @@ Result<CandidateList, QueryCancelled> Engine::predict_controlled(std::span<const
   if (cancelled(token)) return QueryCancelled{};
   std::vector<std::string> normalised = normalised_context(*this, context);
   IME_TRY_ASSIGN(tokens, vocabulary_context(*this, normalised, token));
-  if (uses_probability_context(*assets_)) return zh_source_prediction(*this, normalised, tokens, count, token);
+  if (uses_probability_context(*assets_))
+    return zh_source_prediction(*this, normalised, tokens, count, token);
   return Prediction(*this, std::move(tokens), token).run(count);
 }
 

@@ -72,8 +72,10 @@ TextSet exclusions(const Engine& engine, const ZhPersonalRoot& root) {
 
 // The words the context's rows hold a term for, most probable first (the
 // smaller id first on a tie), at most `count`, none excluded or improbable.
-std::vector<std::uint32_t> row_words(const Engine& engine, const zh_probability::ZhProbabilityContext& context,
-                                     const ModelProbability& p_lm, const TextSet& excluded, std::uint32_t count) {
+std::vector<std::uint32_t> row_words(const Engine& engine,
+                                     const zh_probability::ZhProbabilityContext& context,
+                                     const ModelProbability& p_lm, const TextSet& excluded,
+                                     std::uint32_t count) {
   const format::Lexicon& lexicon = engine.assets().lexicon;
   std::set<std::uint32_t> ids;
   const auto collect = [&](const zh_probability::ZhProbabilityRow& row) {
@@ -91,7 +93,9 @@ std::vector<std::uint32_t> row_words(const Engine& engine, const zh_probability:
     const double p = p_lm.of_id(id);
     if (p > 0) scored.emplace_back(id, p);
   }
-  const auto better = [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; };
+  const auto better = [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  };
   const std::size_t kept = std::min<std::size_t>(scored.size(), count);
   std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(), better);
   std::vector<std::uint32_t> out;
@@ -149,7 +153,8 @@ void zh_filter(const Engine& engine, std::span<const std::string> tokens, Candid
     if (last != nullptr && engine.pair_blocked(*last, word)) return true;
     if (model == nullptr) return false;
     const std::string key = model->key(word);
-    return model->block_list.block_word.contains(key) || (last != nullptr && model->pair_blocked(last_key, key));
+    return model->block_list.block_word.contains(key) ||
+           (last != nullptr && model->pair_blocked(last_key, key));
   });
 }
 
@@ -178,8 +183,10 @@ void zh_personal_blend(const Engine& engine, std::span<const std::string> tokens
   }
   if (!(total > 0)) return;
   const double denominator = total + kPersonalPrior;
-  candidates.update_scores([&](std::string_view, double score) { return score * kPersonalPrior / denominator; });
-  for (const auto& [word, count] : listed) candidates.set(word, *candidates.score_of(word) + count / denominator);
+  candidates.update_scores(
+      [&](std::string_view, double score) { return score * kPersonalPrior / denominator; });
+  for (const auto& [word, count] : listed)
+    candidates.set(word, *candidates.score_of(word) + count / denominator);
 }
 
 void zh_cache_blend(const Engine& engine, std::span<const std::string> tokens, CandidateMap& candidates) {
@@ -205,8 +212,8 @@ void zh_cache_blend(const Engine& engine, std::span<const std::string> tokens, C
 
 Result<CandidateList, QueryCancelled> zh_source_prediction(const Engine& engine,
                                                            std::span<const std::string> normalised,
-                                                           std::span<const std::string> tokens, std::uint32_t count,
-                                                           const ImeQueryToken* token) {
+                                                           std::span<const std::string> tokens,
+                                                           std::uint32_t count, const ImeQueryToken* token) {
   if (count == 0) return CandidateList{};
   const EngineAssets& assets = engine.assets();
   const format::Lexicon& lexicon = assets.lexicon;
@@ -258,7 +265,8 @@ Result<CandidateList, QueryCancelled> zh_source_prediction(const Engine& engine,
   for (const auto& [word, value] : continuations) {
     if (!excluded.contains(word)) added.push_back(std::max(value - p_lm.of(word), 0.0));
   }
-  const double kept_mass = std::max(1 - ascending_sum(std::move(taken)), 0.0) + ascending_sum(std::move(added));
+  const double kept_mass =
+      std::max(1 - ascending_sum(std::move(taken)), 0.0) + ascending_sum(std::move(added));
   const double personal_mass = Engine::zh_probability_mass(personal);
   const double recent_mass = Engine::zh_probability_mass(recent);
   const double model_share = personal_mass > 0 ? 1.0 : kept_mass;

@@ -45,7 +45,7 @@ void zh_cache_blend(const Engine& engine, std::span<const std::string> tokens, C
 // between stages once the token fired.
 Result<CandidateList, QueryCancelled> zh_source_prediction(const Engine& engine,
                                                            std::span<const std::string> normalised,
-                                                           std::span<const std::string> tokens, std::uint32_t count,
-                                                           const ImeQueryToken* token);
+                                                           std::span<const std::string> tokens,
+                                                           std::uint32_t count, const ImeQueryToken* token);
 
 }  // namespace ime::engine

@@ -124,7 +124,12 @@ TEST_F(ZhCountPrediction, TheFilterFollowsEveryBlockList) {
       {"user block word, empty context", "", "是\tblock_word\n", false, {}, {"OK", "我们"}},
       {"user block word", "", "中国\tblock_word\n", false, {"是"}, {"OK", "好"}},
       {"user blocked association", "", "是 好\tblock_assoc\n", false, {"是"}, {"OK", "中国"}},
-      {"a user association blocks only after its word", "", "我们 是\tblock_assoc\n", false, {}, {"OK", "我们", "是"}},
+      {"a user association blocks only after its word",
+       "",
+       "我们 是\tblock_assoc\n",
+       false,
+       {},
+       {"OK", "我们", "是"}},
       {"folded user block word", "", "ok\tblock_word\n", true, {}, {"我们", "是"}},
       {"unfolded user block word", "", "ok\tblock_word\n", false, {}, {"OK", "我们", "是"}},
       {"folded user association", "", "是 ok\tblock_assoc\n", true, {"是"}, {"中国", "好"}},
@@ -152,9 +157,8 @@ TEST_F(ZhCountPrediction, PersonalPairsBlendWithThePrior) {
   personal.learned = 3;
   personal.total = 9;
   const double d = 4 + kPrior;
-  const Rows expected = ranked({{"中国", base.at("中国") * kPrior / d + 3 / d},
-                                {"好", base.at("好") * kPrior / d},
-                                {"人", 1 / d}});
+  const Rows expected = ranked(
+      {{"中国", base.at("中国") * kPrior / d + 3 / d}, {"好", base.at("好") * kPrior / d}, {"人", 1 / d}});
   expect_rows(engine.predict(Context{"是"}, 9), expected);
 
   // An attached model replaces the fallback counts.
@@ -228,8 +232,8 @@ TEST_F(ZhCountPrediction, TheCacheBlendSharesScoresAfterAContext) {
   cache.total = 4;
   // 中国: twice its pair share 2 / 9 beats its word share; 好: 0.
   const double sum = base.at("中国") + base.at("好");
-  expect_rows(engine.predict(Context{"是"}, 9),
-              ranked({{"中国", 0.5 * (base.at("中国") / sum) + 0.5 * 1.0}, {"好", 0.5 * (base.at("好") / sum)}}));
+  expect_rows(engine.predict(Context{"是"}, 9), ranked({{"中国", 0.5 * (base.at("中国") / sum) + 0.5 * 1.0},
+                                                        {"好", 0.5 * (base.at("好") / sum)}}));
 }
 
 // The source model of the scoring tests, opened from its folder. After 我们
@@ -248,8 +252,8 @@ class ZhSourcePrediction : public ::testing::Test {
   }
 
   user_model::UserModel user(const std::string& block) {
-    auto model = user_model::UserModel::create("zh", std::nullopt, folder.write("user_block.tsv", block), false,
-                                               false);
+    auto model = user_model::UserModel::create("zh", std::nullopt, folder.write("user_block.tsv", block),
+                                               false, false);
     EXPECT_TRUE(model.ok());
     return std::move(model).value();
   }
@@ -309,7 +313,9 @@ TEST_F(ZhSourcePrediction, ExclusionsNeverComeBack) {
 TEST_F(ZhSourcePrediction, PersonalEvidenceBlendsWithThePrior) {
   Engine engine = open("我\tblock_word\n");
   engine.runtime_mut().personal.pairs.set_flat("我们" + kSep + "中国", 2);
-  const auto blended = [](double personal, double model) { return (personal + kPrior * model / 0.9) / (kPrior + 2); };
+  const auto blended = [](double personal, double model) {
+    return (personal + kPrior * model / 0.9) / (kPrior + 2);
+  };
   expect_rows(engine.predict(Context{"我们"}, 3),
               ranked({{"是", blended(0, 0.62)}, {"我们", blended(0, 0.08)}, {"中国", blended(2, 0.06)}}));
 }
@@ -323,9 +329,9 @@ TEST_F(ZhSourcePrediction, TheCacheMixesWithTheRemainingMass) {
   cache.total = 3;
   const auto mixed = [](double recent, double model) { return 0.5 * recent + 0.5 * (model / 0.9); };
   expect_rows(engine.predict(Context{"我们"}, 4), ranked({{"是", mixed(0, 0.62)},
-                                                       {"我们", mixed(0, 0.08)},
-                                                       {"中国", mixed(0, 0.06)},
-                                                       {"人", mixed(1, 0.05)}}));
+                                                          {"我们", mixed(0, 0.08)},
+                                                          {"中国", mixed(0, 0.06)},
+                                                          {"人", mixed(1, 0.05)}}));
   SCOPED_TRACE("without a gamma the cache adds nothing");
   engine.set_cache_gamma(0);
   expect_rows(engine.predict(Context{"我们"}, 3), (Rows{{"是", 0.62}, {"我们", 0.08}, {"中国", 0.06}}));
