@@ -68,6 +68,17 @@ class CandidateMap {
   Entry& add_owned(std::string_view word) { return add(own(word)); }
 
   void erase(std::string_view word) { scores_.erase(word); }
+  // Drops every word the predicate holds for.
+  template <class Predicate>
+  void erase_if(Predicate&& drop) {
+    std::erase_if(scores_, [&](const auto& entry) { return drop(entry.first); });
+  }
+  // Replaces every score by `change(word, score)`; the words stay, and so
+  // does the order they are visited in.
+  template <class Change>
+  void update_scores(Change&& change) {
+    for (auto& [word, entry] : scores_) entry.score = change(word, entry.score);
+  }
   bool contains(std::string_view word) const { return scores_.contains(word); }
   std::optional<double> score_of(std::string_view word) const {
     const auto found = scores_.find(word);

@@ -1,7 +1,8 @@
 // Prediction: the words likely to follow the context, from the language
 // model, numbers, traditional Mongolian suffixes, phrases, the recency
 // cache and the personal pairs, with a fallback list when nothing else
-// qualifies.
+// qualifies. Chinese engines add their own steps or, with a lexicon of
+// probability coefficients, predict apart (zh_prediction_paths.cpp).
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "data/query_norm/morphology.h"
 #include "data/zh_probability/context_token.h"
 #include "engine/engine/query_scoring_p.h"
+#include "engine/engine/zh_prediction_paths_p.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -72,6 +74,7 @@ class Prediction {
     } else {
       base_ = engine_.model_scores(tokens_);
       for (const auto& [word, score] : base_) candidates_.set(word, score);
+      if (assets_.zh) zh_rescale_base(engine_, tokens_, candidates_);
       IME_TRY(numbers());
       suffix_continuation();
       suffix_chain();
@@ -80,6 +83,11 @@ class Prediction {
       IME_TRY(personal_successors());
       fallback();
       removals();
+    }
+    if (assets_.zh) {
+      zh_filter(engine_, tokens_, candidates_);
+      if (!tokens_.empty()) zh_personal_blend(engine_, tokens_, candidates_);
+      zh_cache_blend(engine_, tokens_, candidates_);
     }
     if (cancelled(token_)) return QueryCancelled{};
     std::vector<ScoredView> rows = candidates_.rows();
@@ -302,7 +310,10 @@ Result<CandidateList, QueryCancelled> Engine::predict_controlled(std::span<const
                                                                  std::uint32_t count,
                                                                  const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
-  IME_TRY_ASSIGN(tokens, vocabulary_context(*this, normalised_context(*this, context), token));
+  std::vector<std::string> normalised = normalised_context(*this, context);
+  IME_TRY_ASSIGN(tokens, vocabulary_context(*this, normalised, token));
+  if (uses_probability_context(*assets_))
+    return zh_source_prediction(*this, normalised, tokens, count, token);
   return Prediction(*this, std::move(tokens), token).run(count);
 }
 

@@ -226,10 +226,7 @@ double Engine::zh_probability_mass(const std::unordered_map<std::string, double>
   std::vector<double> values;
   values.reserve(scores.size());
   for (const auto& [word, score] : scores) values.push_back(score);
-  std::sort(values.begin(), values.end(), [](double a, double b) { return total_order(a, b) < 0; });
-  double sum = -0.0;
-  for (const double value : values) sum += value;
-  return sum;
+  return ascending_sum(std::move(values));
 }
 
 }  // namespace ime::engine
