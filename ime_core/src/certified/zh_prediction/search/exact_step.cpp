@@ -31,12 +31,14 @@ Result<std::optional<ExactChoice>> run(std::span<const Listed> listed, exact::Ev
     }
     if (order == ProvedOrder::kLess) winner = next;
   }
-  IME_TRY_ASSIGN(rank, evaluator.rank(characters, host, listed[winner].candidate->surface, accepted, arithmetic));
+  IME_TRY_ASSIGN(rank,
+                 evaluator.rank(characters, host, listed[winner].candidate->surface, accepted, arithmetic));
   if (frontier) {
     IME_TRY_ASSIGN(order, rank.gain.compare_bound(*frontier, arithmetic));
     if (order != std::strong_ordering::greater) return std::optional<ExactChoice>();
   }
-  return std::optional<ExactChoice>(ExactChoice{winner, exact::Proof{std::move(rank), std::move(comparisons)}});
+  return std::optional<ExactChoice>(
+      ExactChoice{winner, exact::Proof{std::move(rank), std::move(comparisons)}});
 }
 
 }  // namespace ime::zh_prediction::search

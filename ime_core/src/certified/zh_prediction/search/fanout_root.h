@@ -21,8 +21,9 @@ class RootCache {
   // The root of the host followed by the node's surface. The reference is
   // valid until the next call.
   Result<const kernel::Root*> fanout_root(kernel::KernelSource& source, const kernel::Host& host,
-                                          const FanoutTree& tree, std::uint64_t node, kernel::KernelStats& stats,
-                                          SearchCounters& counters, const ImeQueryToken* token);
+                                          const FanoutTree& tree, std::uint64_t node,
+                                          kernel::KernelStats& stats, SearchCounters& counters,
+                                          const ImeQueryToken* token);
 
  private:
   std::optional<std::uint64_t> node_;

@@ -9,8 +9,8 @@ namespace ime::zh_prediction::search {
 
 using scaled::Interval;
 
-ProvedOrder proved_order(const Candidate& a, const Interval& gain_a, const Candidate& b, const Interval& gain_b,
-                         SearchCounters& counters) {
+ProvedOrder proved_order(const Candidate& a, const Interval& gain_a, const Candidate& b,
+                         const Interval& gain_b, SearchCounters& counters) {
   const std::array<std::pair<const Interval*, const Interval*>, 3> keys = {
       {{&gain_a, &gain_b}, {&a.utility, &b.utility}, {&a.probability, &b.probability}}};
   for (const auto& [x, y] : keys) {

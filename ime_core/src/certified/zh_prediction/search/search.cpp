@@ -148,8 +148,8 @@ class SearchRun {
       Generated& g = generated_[gains_done_];
       if (g.accepted) continue;
       saturating_add(counters_.gain_evaluations);
-      g.gain = report_.candidates.empty() ? g.candidate.utility
-                                          : marginal_gain(g.candidate, report_.candidates);
+      g.gain =
+          report_.candidates.empty() ? g.candidate.utility : marginal_gain(g.candidate, report_.candidates);
     }
     return {};
   }

@@ -67,16 +67,20 @@ class ModelSource final : public SearchSource {
                                                        const ImeQueryToken* token) override {
     return model_.buckets(evidence, context, span, token);
   }
-  Result<source::NumericFactors<scaled::Interval>> factors_numeric(
-      std::uint64_t evidence, const source::Context& context, std::string_view remainder,
-      std::optional<std::string_view> host_text, std::optional<char32_t> requested,
-      numeric::Arithmetic& arithmetic) override {
+  Result<source::NumericFactors<scaled::Interval>> factors_numeric(std::uint64_t evidence,
+                                                                   const source::Context& context,
+                                                                   std::string_view remainder,
+                                                                   std::optional<std::string_view> host_text,
+                                                                   std::optional<char32_t> requested,
+                                                                   numeric::Arithmetic& arithmetic) override {
     return model_.factors_numeric(evidence, context, remainder, host_text, requested, arithmetic);
   }
-  Result<source::NumericFactors<numeric::Rational>> factors_exact(
-      std::uint64_t evidence, const source::Context& context, std::string_view remainder,
-      std::optional<std::string_view> host_text, std::optional<char32_t> requested,
-      numeric::Arithmetic& arithmetic) override {
+  Result<source::NumericFactors<numeric::Rational>> factors_exact(std::uint64_t evidence,
+                                                                  const source::Context& context,
+                                                                  std::string_view remainder,
+                                                                  std::optional<std::string_view> host_text,
+                                                                  std::optional<char32_t> requested,
+                                                                  numeric::Arithmetic& arithmetic) override {
     return model_.factors_exact(evidence, context, remainder, host_text, requested, arithmetic);
   }
   Status add_unigram(numeric::Projection<scaled::Interval>& projection, const source::FilteredPrefix& prefix,
@@ -94,13 +98,16 @@ class ModelSource final : public SearchSource {
                                                const ImeQueryToken* token) override {
     return model_.factor_summary(evidence, context, remainder, host_text, token);
   }
-  std::uint64_t first_frequency(char32_t character) const override { return model_.first_frequency(character); }
+  std::uint64_t first_frequency(char32_t character) const override {
+    return model_.first_frequency(character);
+  }
   std::shared_ptr<const std::vector<kernel::FirstCharacter>> first_descending() const override {
     return model_.first_descending();
   }
   kernel::SupportCounts base_support() const override { return model_.base_support(); }
   std::uint64_t total_unigram_frequency() const override { return model_.total_unigram_frequency(); }
-  std::optional<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override {
+  std::optional<std::vector<std::string>> context_tokens(std::string text,
+                                                         const ImeQueryToken* token) override {
     return model_.context_tokens(std::move(text), token);
   }
 

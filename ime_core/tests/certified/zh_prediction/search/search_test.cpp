@@ -259,7 +259,11 @@ TEST(PredictionSearch, FailuresEndTheSearchWithTheirOutcome) {
     std::vector<std::string> kept;
   };
   const Case cases[] = {
-      {"popped budget", {1, std::nullopt, std::nullopt}, "budget_exceeded_popped", Outcome::kBudgetExceeded, {}},
+      {"popped budget",
+       {1, std::nullopt, std::nullopt},
+       "budget_exceeded_popped",
+       Outcome::kBudgetExceeded,
+       {}},
       {"generated budget",
        {std::nullopt, 1, std::nullopt},
        "budget_exceeded_generated",
