@@ -51,6 +51,12 @@ bool replaces_best(const Listed& x, const Listed& best) {
   return a.surface <= b.surface;
 }
 
+// Reserves room for one more element, growing geometrically.
+template <class T>
+void make_room(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 1);
+}
+
 // One search: its tree, frontier, bundles and candidates, for one call.
 class SearchRun {
  public:
@@ -204,13 +210,17 @@ class SearchRun {
                    kernel::new_tokens(source_, host_, candidate.surface, report_.statistics.kernel, token_));
     Candidate accepted = candidate;
     accepted.tokens = std::move(tokens);
-    report_.certificates.push_back({t, std::move(proof), candidate.surface, chosen.gain});
+    Certificate certificate{t, std::move(proof), candidate.surface, chosen.gain};
+    // Room first: running out of memory must not leave a candidate in the
+    // report without its certificate.
+    make_room(report_.candidates);
+    make_room(report_.certificates);
     accepted_surfaces_.push_back(candidate.surface);
-    // `chosen` points into `generated_`; mark it before the list goes stale.
     const auto at = std::find_if(generated_.begin(), generated_.end(),
                                  [&](const Generated& g) { return &g.candidate == &candidate; });
     at->accepted = true;
     report_.candidates.push_back(std::move(accepted));
+    report_.certificates.push_back(std::move(certificate));
     return {};
   }
 
