@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "base/query_token.h"
+#include "certified/zh_prediction/exact/character_source.h"
+#include "certified/zh_prediction/exact/evaluator.h"
 #include "certified/zh_prediction/exact/rank.h"
 #include "certified/zh_prediction/kernel/fake_source.h"
 #include "certified/zh_prediction/scaled/interval.h"
@@ -211,32 +215,83 @@ TEST(PredictionSearch, AfterTheDesiredCountSearchesOnOnlyToSettleHasMore) {
   }
 }
 
-TEST(PredictionSearch, SurfacesStopAtSixtyFourUtf16Units) {
-  // 丁 begins the text at 3/4 and 𠅤 (two UTF-16 units) at 1/4; after the
-  // word 丁 comes 丁 or 𠅤 at 1/2 each, after 𠅤 nothing. Every 丁^k up to
-  // 64 units and every 丁^k𠅤 that fits is a word end, so all of them are
-  // found; 丁^63𠅤 would need 65 units and 丁^65 is never reached.
+// 丁 begins the text at 3/4 and 𠅤 (two UTF-16 units) at 1/4; after the
+// word 丁 comes 丁 or 𠅤 at 1/2 each, after 𠅤 nothing. Every 丁^k up to 64
+// units and every 丁^k𠅤 that fits is a word end; 丁^63𠅤 would need 65
+// units and 丁^65 is never reached.
+FakeSource ding_model() {
   FakeSource model({{"丁", 3}, {"𠅤", 1}});
   model.set_bigram(model.id("丁"), {0, 2, {{*model.index_of("丁"), 1}, {*model.index_of("𠅤"), 1}}});
   model.set_bigram(model.id("𠅤"), nothing());
+  return model;
+}
+
+std::vector<std::string> ding_surfaces() {
+  std::vector<std::string> out = {"𠅤"};
+  std::string ding;
+  for (std::size_t k = 1; k <= 64; ++k) {
+    ding += "丁";
+    out.push_back(ding);
+    if (k <= 62) out.push_back(ding + "𠅤");
+  }
+  return out;
+}
+
+TEST(PredictionSearch, SurfacesStopAtSixtyFourUtf16Units) {
+  FakeSource model = ding_model();
   ModelSource source(model);
   const SearchReport report = search(source, host(""), 1000, {}, nullptr);
   expect_complete(report);
   EXPECT_FALSE(report.has_more);
-  const std::string ding = "丁";
-  const auto repeated = [&](std::size_t k) {
-    std::string text;
-    for (std::size_t i = 0; i < k; ++i) text += ding;
-    return text;
-  };
-  std::set<std::string> found;
-  for (const Candidate& candidate : report.candidates) found.insert(candidate.surface);
-  std::set<std::string> expected = {"𠅤"};
-  for (std::size_t k = 1; k <= 64; ++k) expected.insert(repeated(k));
-  for (std::size_t k = 1; k <= 62; ++k) expected.insert(repeated(k) + "𠅤");
-  EXPECT_EQ(found, expected);
-  EXPECT_EQ(report.candidates.size(), expected.size());
+  const std::vector<std::string> listed = surfaces(report);
+  const std::vector<std::string> expected = ding_surfaces();
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+            std::set<std::string>(expected.begin(), expected.end()));
+  EXPECT_EQ(listed.size(), expected.size());
   EXPECT_EQ(report.statistics.search.nodes_generated, expected.size());
+}
+
+// The order the search must give: greedily the best of the remaining
+// surfaces by exact rank against those already taken.
+std::vector<std::string> greedy_exact_order(kernel::KernelSource& source, std::vector<std::string> remaining,
+                                            std::size_t count) {
+  numeric::ExactStats stats;
+  numeric::Arithmetic arithmetic(stats, nullptr);
+  exact::Evaluator evaluator;
+  exact::KernelCharacters characters(source);
+  const Host h = host("");
+  std::vector<std::string> taken;
+  while (taken.size() < count && !remaining.empty()) {
+    std::size_t best = 0;
+    std::optional<exact::Rank> best_rank;
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
+      const auto rank = evaluator.rank(characters, h, remaining[i], taken, arithmetic);
+      EXPECT_TRUE(rank) << rank.error().message;
+      if (!rank) return {};
+      if (best_rank &&
+          exact::Rank::compare(*rank, remaining[i], *best_rank, remaining[best], arithmetic)->order !=
+              std::strong_ordering::greater)
+        continue;
+      best = i;
+      best_rank = *rank;
+    }
+    taken.push_back(remaining[best]);
+    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return taken;
+}
+
+TEST(PredictionSearch, OrderIsTheGreedyExactOrder) {
+  for (const std::size_t desired : {1, 5, 40, 200}) {
+    SCOPED_TRACE(desired);
+    FakeSource model = ding_model();
+    ModelSource source(model);
+    const SearchReport report = search(source, host(""), desired, {}, nullptr);
+    expect_complete(report);
+    FakeSource oracle_model = ding_model();
+    EXPECT_EQ(surfaces(report), greedy_exact_order(oracle_model, ding_surfaces(), desired));
+    EXPECT_EQ(report.has_more, desired < ding_surfaces().size());
+  }
 }
 
 TEST(PredictionSearch, EmptyTreeCompletesWithNothing) {
