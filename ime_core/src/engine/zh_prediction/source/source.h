@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,13 +14,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include <gmpxx.h>
+
 #include "base/query_token.h"
 #include "base/result.h"
 #include "certified/zh_prediction/kernel/kernel_scalar.h"
 #include "certified/zh_prediction/kernel/lattice.h"
 #include "certified/zh_prediction/numeric/arithmetic.h"
 #include "certified/zh_prediction/numeric/rational.h"
+#include "certified/zh_prediction/numeric/projection.h"
 #include "certified/zh_prediction/scaled/interval.h"
+#include "certified/zh_prediction/source/factors.h"
 #include "certified/zh_prediction/source/filtered_prefix.h"
 #include "certified/zh_prediction/source/row.h"
 #include "certified/zh_prediction/source/source_stats.h"
@@ -162,6 +167,27 @@ class Source {
   Result<std::shared_ptr<const FilteredPrefix>> unigram_prefix(const PrefixFilter& key,
                                                                const ImeQueryToken* token);
 
+  // The n-gram and evidence mass of the context's words that strictly
+  // extend the prefix (without the words the filter rejects), with the
+  // weight by which the unigram level enters: the product of the rows'
+  // backoff/total and the evidence row's static weight. The unigram level
+  // itself is left to `add_unigram`. `factor_summary` is the cheap bound:
+  // the total, an upper bound of the mass behind any one next character,
+  // and the prefix's unigram masses; it caches no row projection of its
+  // own. `factors_numeric` splits the mass by next character, over every
+  // character or for the requested one only (its `mass` still covers all).
+  // Both fail with "cancelled", "invalid_evidence_id", "projected
+  // coefficient sum overflow", the texts of `surface`, `unigram_prefix`,
+  // `rows`, `project_row`, `legal_surface_controlled`, of the evidence
+  // weights and of the arithmetic (a row whose total is 0 fails the interval
+  // form with "numerically_unproven: denominator lower bound is zero").
+  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context, std::string_view prefix,
+                                       std::optional<std::string_view> filter, const ImeQueryToken* token);
+  template <class N>
+  Result<NumericFactors<N>> factors_numeric(std::uint64_t evidence, const Context& context,
+                                            std::string_view prefix, std::optional<std::string_view> filter,
+                                            std::optional<char32_t> requested, numeric::Arithmetic& arithmetic);
+
   // Back to the state after construction for a new query on the same
   // engine: the observation, the catalog's rows, the n-gram row, prefix and
   // probability caches and the per-query counters go; the external words,
@@ -205,6 +231,33 @@ class Source {
   Result<char32_t> next_character(std::uint32_t index, std::size_t prefix_length, const char* exact_word);
 
   std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
+  // Whether each word of the context that names a word has a text: the
+  // earlier one first, then the last; the markers pass unchecked.
+  Status check_context(const Context& context);
+  // The id under which the lexicon keeps the word as a context: its index,
+  // the sentence start's id, or the id of any word outside the lexicon.
+  static std::uint32_t context_id(WordId word);
+
+  // The groups of the row's entries in the prefix's range by next
+  // character, skipping zero coefficients and the `skipped` indexes, each
+  // handed to `close_group` once complete; counts `sparse_items`.
+  Status group_range(const Row& row, std::size_t prefix_length, const PrefixIndex& range,
+                     const std::set<std::uint32_t>& skipped, const ImeQueryToken* token,
+                     const std::function<Status(const PrefixIndex::Group&)>& close_group);
+  // The sum and the largest group of the row's mass over the prefix's next
+  // characters, without the rejected words; no projection is cached here.
+  struct RowSums {
+    std::uint64_t sum = 0;
+    std::uint64_t largest = 0;
+  };
+  Result<RowSums> row_sums(const Row& row, const PrefixFilter& key, const FilteredPrefix& prefix,
+                           const ImeQueryToken* token);
+  // Hands each (next character, extra numerator) of the evidence row's
+  // words that strictly extend the prefix and pass the filter to `visit`,
+  // in ascending word order.
+  Status visit_evidence_words(const evidence::EvidenceRow& row, std::string_view prefix,
+                              std::optional<std::string_view> filter, const ImeQueryToken* token,
+                              const std::function<Status(char32_t, const mpz_class&)>& visit);
   // The first vocabulary index in [lo, hi) whose word is not below the text
   // (hi when none), counting each probe; fails only with "cancelled".
   Result<std::uint32_t> lower_bound_controlled(std::string_view text, std::uint32_t lo, std::uint32_t hi,
