@@ -162,6 +162,7 @@ void Source::reset_query() {
   empty_prefixes_.clear();
   global_filter_cache_.clear();
   uni_cache_.clear();
+  owned_rows_.clear();
   stats_.reset_query_counters();
 }
 

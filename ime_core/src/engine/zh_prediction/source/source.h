@@ -30,6 +30,7 @@
 #include "certified/zh_prediction/source/source_stats.h"
 #include "certified/zh_prediction/source/static_index.h"
 #include "certified/zh_prediction/source/word_id.h"
+#include "data/zh_probability/probability_row.h"
 #include "engine/zh_prediction/evidence/evidence_catalog.h"
 
 namespace ime::engine {
@@ -40,6 +41,7 @@ namespace ime::zh_prediction::source {
 
 inline constexpr const char* kMissingStaticIndex = "missing_static_index";
 inline constexpr const char* kInvalidTargetWordId = "invalid_target_word_id";
+inline constexpr const char* kStaticTargetRequired = "q requires a static target word ID";
 
 // Where a text falls in the byte-sorted vocabulary: the index of the first
 // word not below it, and whether that word is the text itself.
@@ -188,6 +190,32 @@ class Source {
                                             std::string_view prefix, std::optional<std::string_view> filter,
                                             std::optional<char32_t> requested, numeric::Arithmetic& arithmetic);
 
+  // Adds weight × (the character's remaining unigram mass / the stored
+  // unigram total) to the projection. Without `update_existing`, for every
+  // character of the prefix with remaining mass (a single projection only
+  // when its character has some). With it, first inserting every character
+  // the filter took mass from, then for every entry held, so that held
+  // characters carry their whole mass and the others stay implicit. Fails
+  // with "cancelled" or the arithmetic's texts; the projection may then hold
+  // some of the additions.
+  template <class N>
+  Status add_unigram(numeric::Projection<N>& projection, const FilteredPrefix& prefix, const N& weight,
+                     bool update_existing, numeric::Arithmetic& arithmetic);
+
+  // The whole mass (n-gram, evidence and unigram) of the context's strict
+  // extensions of the prefix by next character, not normalised. Fails as
+  // `factors_numeric` does.
+  Result<std::map<char32_t, scaled::Interval>> buckets(std::uint64_t evidence, const Context& context,
+                                                       std::string_view prefix,
+                                                       std::optional<std::string_view> filter,
+                                                       const ImeQueryToken* token);
+
+  // The engine's own double-precision probability of the lexicon word after
+  // the context, the reference against which the certified numbers are
+  // read. Fails with "cancelled", the texts of `surface` for the context and
+  // "q requires a static target word ID" for a target past the vocabulary.
+  Result<double> existing_q(const Context& context, std::uint32_t target, const ImeQueryToken* token);
+
   // Back to the state after construction for a new query on the same
   // engine: the observation, the catalog's rows, the n-gram row, prefix and
   // probability caches and the per-query counters go; the external words,
@@ -200,6 +228,9 @@ class Source {
   const evidence::EvidenceCatalog& catalog() const { return catalog_; }
   const SourceStats& stats() const { return stats_; }
   const std::vector<std::uint64_t>& prefix_sums() const { return *prefix_sums_; }
+  // The lexicon's stored unigram total, which the construction checked to
+  // be the sum of all counts and not zero.
+  std::uint64_t total_unigram_frequency() const { return prefix_sums_->back(); }
   const std::vector<char32_t>& first_chars() const { return *first_chars_; }
   const std::shared_ptr<const PrefixIndex>& root() const { return root_; }
   // The first characters with non-zero mass by descending mass, ties by
@@ -307,6 +338,9 @@ class Source {
   std::unordered_set<std::string> empty_prefixes_;
   std::unordered_map<std::string, std::shared_ptr<const FilteredPrefix>> global_filter_cache_;
   std::unordered_map<PrefixFilter, std::shared_ptr<const FilteredPrefix>, PrefixFilterHash> uni_cache_;
+  // Per query: the engine's worked-out rows of previous words for
+  // `existing_q`, a null row caching that the lexicon has none.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRow>> owned_rows_;
   SourceStats stats_;
 };
 
