@@ -225,6 +225,7 @@ class Source {
   // The prediction kernel alone reads and writes the slot.
   std::optional<kernel::Observation>& observation_slot() { return observation_; }
 
+  const engine::Engine& engine() const { return *engine_; }
   const evidence::EvidenceCatalog& catalog() const { return catalog_; }
   const SourceStats& stats() const { return stats_; }
   const std::vector<std::uint64_t>& prefix_sums() const { return *prefix_sums_; }
