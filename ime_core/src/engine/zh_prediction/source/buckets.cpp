@@ -28,7 +28,7 @@ Result<std::map<char32_t, scaled::Interval>> Source::buckets(std::uint64_t evide
   numeric::ExactStats unbudgeted;
   numeric::Arithmetic arithmetic(unbudgeted, token);
   IME_TRY_ASSIGN(factors, factors_numeric<scaled::Interval>(evidence, context, prefix, filter, std::nullopt,
-                                                             arithmetic));
+                                                            arithmetic));
   if (!scaled::Interval::is_zero(factors.unigram_weight)) {
     IME_TRY(add_unigram(factors.projection, *factors.prefix, factors.unigram_weight, false, arithmetic));
   }

@@ -74,8 +74,8 @@ Status Source::visit_evidence_words(const evidence::EvidenceRow& row, std::strin
   return {};
 }
 
-Result<Source::RowSums> Source::row_sums(const Row& row, const PrefixFilter& key, const FilteredPrefix& prefix,
-                                         const ImeQueryToken* token) {
+Result<Source::RowSums> Source::row_sums(const Row& row, const PrefixFilter& key,
+                                         const FilteredPrefix& prefix, const ImeQueryToken* token) {
   RowSums sums;
   const auto add = [&sums](const Group& group) -> Status {
     IME_TRY(add_to_sum(sums.sum, group.mass));
@@ -155,14 +155,14 @@ Result<FactorSummary> Source::factor_summary(std::uint64_t evidence, const Conte
     summary.max_mass = Interval::mul(summary.max_mass, static_weight);
     // Every evidence word counts towards the bound of one character: a
     // cheap upper bound without a per-character list.
-    IME_TRY(visit_evidence_words(*evidence_row, prefix, filter, token,
-                                 [&](char32_t, const mpz_class& numerator) -> Status {
-                                   IME_TRY_ASSIGN(weight, Scalar<Interval>::integer_ratio(
-                                                              numerator, evidence_row->denominator(), arithmetic));
-                                   summary.mass = Interval::add(summary.mass, weight);
-                                   summary.max_mass = Interval::add(summary.max_mass, weight);
-                                   return {};
-                                 }));
+    IME_TRY(visit_evidence_words(
+        *evidence_row, prefix, filter, token, [&](char32_t, const mpz_class& numerator) -> Status {
+          IME_TRY_ASSIGN(weight,
+                         Scalar<Interval>::integer_ratio(numerator, evidence_row->denominator(), arithmetic));
+          summary.mass = Interval::add(summary.mass, weight);
+          summary.max_mass = Interval::add(summary.max_mass, weight);
+          return {};
+        }));
   }
 
   summary.unigram_mass = filtered->remaining;
@@ -172,7 +172,8 @@ Result<FactorSummary> Source::factor_summary(std::uint64_t evidence, const Conte
 
 template <class N>
 Result<NumericFactors<N>> Source::factors_numeric(std::uint64_t evidence, const Context& context,
-                                                  std::string_view prefix, std::optional<std::string_view> filter,
+                                                  std::string_view prefix,
+                                                  std::optional<std::string_view> filter,
                                                   std::optional<char32_t> requested,
                                                   numeric::Arithmetic& arithmetic) {
   const ImeQueryToken* token = arithmetic.token();
@@ -216,13 +217,13 @@ Result<NumericFactors<N>> Source::factors_numeric(std::uint64_t evidence, const 
     IME_TRY(multiply(factors.unigram_weight, static_weight, arithmetic));
     IME_TRY(multiply(factors.mass, static_weight, arithmetic));
     IME_TRY(factors.projection.scale(static_weight, arithmetic));
-    IME_TRY(visit_evidence_words(*evidence_row, prefix, filter, token,
-                                 [&](char32_t character, const mpz_class& numerator) -> Status {
-                                   IME_TRY_ASSIGN(weight, Scalar<N>::integer_ratio(
-                                                              numerator, evidence_row->denominator(), arithmetic));
-                                   IME_TRY(accumulate(factors.mass, weight, arithmetic));
-                                   return factors.projection.add(character, std::move(weight), arithmetic);
-                                 }));
+    IME_TRY(visit_evidence_words(
+        *evidence_row, prefix, filter, token, [&](char32_t character, const mpz_class& numerator) -> Status {
+          IME_TRY_ASSIGN(weight,
+                         Scalar<N>::integer_ratio(numerator, evidence_row->denominator(), arithmetic));
+          IME_TRY(accumulate(factors.mass, weight, arithmetic));
+          return factors.projection.add(character, std::move(weight), arithmetic);
+        }));
   }
 
   IME_TRY(factors.projection.remove_zeros(arithmetic));

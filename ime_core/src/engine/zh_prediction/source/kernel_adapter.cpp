@@ -21,7 +21,7 @@ Result<std::uint64_t> KernelAdapter::evidence_at(std::string_view run, std::size
 }
 
 std::optional<std::vector<std::string>> KernelAdapter::context_tokens(std::string text,
-                                                                       const ImeQueryToken* token) {
+                                                                      const ImeQueryToken* token) {
   const std::string texts[] = {std::move(text)};
   Result<std::vector<std::string>> tokens = source_.engine().zh_context_tokens_controlled(texts, token);
   // The kernel's interface carries no error text here: a probability

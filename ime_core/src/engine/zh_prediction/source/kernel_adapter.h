@@ -75,12 +75,15 @@ class KernelAdapter final : public kernel::KernelSource {
     return source_.add_unigram(projection, prefix, weight, whole_vocabulary, arithmetic);
   }
 
-  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context, std::string_view remainder,
-                                       std::string_view host_text, const ImeQueryToken* token) override {
+  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context,
+                                       std::string_view remainder, std::string_view host_text,
+                                       const ImeQueryToken* token) override {
     return source_.factor_summary(evidence, context, remainder, host_text, token);
   }
 
-  std::uint64_t first_frequency(char32_t character) const override { return source_.first_frequency(character); }
+  std::uint64_t first_frequency(char32_t character) const override {
+    return source_.first_frequency(character);
+  }
   std::shared_ptr<const std::vector<kernel::FirstCharacter>> first_descending() const override {
     return first_descending_;
   }
@@ -91,7 +94,8 @@ class KernelAdapter final : public kernel::KernelSource {
 
   // The engine's segmentation of the text; none once cancelled or when the
   // engine cannot segment it.
-  std::optional<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override;
+  std::optional<std::vector<std::string>> context_tokens(std::string text,
+                                                         const ImeQueryToken* token) override;
 
  private:
   Source& source_;

@@ -20,7 +20,8 @@ Result<double> Source::existing_q(const Context& context, std::uint32_t target, 
 
   const std::optional<std::uint32_t> far =
       context.far ? std::optional<std::uint32_t>(context_id(*context.far)) : std::nullopt;
-  auto probability_context = engine_->zh_probability_context_controlled(far, context_id(context.near), owned_rows_, token);
+  auto probability_context =
+      engine_->zh_probability_context_controlled(far, context_id(context.near), owned_rows_, token);
   // Building the context fails only when the query is cancelled.
   if (!probability_context.ok()) return fail(kCancelled);
 

@@ -21,8 +21,8 @@
 #include "certified/zh_prediction/kernel/kernel_scalar.h"
 #include "certified/zh_prediction/kernel/lattice.h"
 #include "certified/zh_prediction/numeric/arithmetic.h"
-#include "certified/zh_prediction/numeric/rational.h"
 #include "certified/zh_prediction/numeric/projection.h"
+#include "certified/zh_prediction/numeric/rational.h"
 #include "certified/zh_prediction/scaled/interval.h"
 #include "certified/zh_prediction/source/factors.h"
 #include "certified/zh_prediction/source/filtered_prefix.h"
@@ -183,12 +183,14 @@ class Source {
   // `rows`, `project_row`, `legal_surface_controlled`, of the evidence
   // weights and of the arithmetic (a row whose total is 0 fails the interval
   // form with "numerically_unproven: denominator lower bound is zero").
-  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context, std::string_view prefix,
-                                       std::optional<std::string_view> filter, const ImeQueryToken* token);
+  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context,
+                                       std::string_view prefix, std::optional<std::string_view> filter,
+                                       const ImeQueryToken* token);
   template <class N>
   Result<NumericFactors<N>> factors_numeric(std::uint64_t evidence, const Context& context,
                                             std::string_view prefix, std::optional<std::string_view> filter,
-                                            std::optional<char32_t> requested, numeric::Arithmetic& arithmetic);
+                                            std::optional<char32_t> requested,
+                                            numeric::Arithmetic& arithmetic);
 
   // Adds weight × (the character's remaining unigram mass / the stored
   // unigram total) to the projection. Without `update_existing`, for every

@@ -32,7 +32,8 @@ std::uint64_t remaining_mass(const FilteredPrefix& prefix, char32_t character) {
 
 // weight × mass / total.
 template <class N>
-Result<N> unigram_share(const N& weight, std::uint64_t mass, std::uint64_t total, numeric::Arithmetic& arithmetic) {
+Result<N> unigram_share(const N& weight, std::uint64_t mass, std::uint64_t total,
+                        numeric::Arithmetic& arithmetic) {
   IME_TRY(arithmetic.check());
   IME_TRY_ASSIGN(share, Scalar<N>::ratio(mass, total, arithmetic));
   return Scalar<N>::times(weight, share, arithmetic);

@@ -30,7 +30,11 @@ TEST_F(BucketsTest, AddTheUnigramLevelToTheRowAndEvidenceMass) {
   };
   const std::vector<Case> cases = {
       // The row's 1/2 to 你, and 1/2 × the first-character masses / 30.
-      {"every first character", neutral, {std::nullopt, kNi}, "", {{U'中', {1, 6}}, {U'人', {1, 15}}, {U'你', {11, 15}}, {U'好', {1, 30}}}},
+      {"every first character",
+       neutral,
+       {std::nullopt, kNi},
+       "",
+       {{U'中', {1, 6}}, {U'人', {1, 15}}, {U'你', {11, 15}}, {U'好', {1, 30}}}},
       // 1/4 + 1/2 × 7/30 and 1/4 + 1/2 × 1/30.
       {"after a prefix", neutral, {std::nullopt, kNi}, "你", {{U'们', {4, 15}}, {U'好', {11, 30}}}},
       // After 人 nothing is left for the unigram level: 中文 gets no bucket.

@@ -98,8 +98,8 @@ class FactorTest : public ::testing::Test {
     const auto below_hi = value.compare_bound(x.hi, arithmetic);
     if (above_lo.ok() && below_hi.ok() && *above_lo >= 0 && *below_hi <= 0)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Interval::display(x) << " misses "
-                                         << value.numerator().get_str() << '/' << value.denominator().get_str();
+    return ::testing::AssertionFailure() << Interval::display(x) << " misses " << value.numerator().get_str()
+                                         << '/' << value.denominator().get_str();
   }
 
   ::ime::testing::LanguageFolder folder;

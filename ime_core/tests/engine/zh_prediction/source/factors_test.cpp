@@ -22,7 +22,8 @@ struct Share {
 
 class FactorsTest : public FactorTest {
  protected:
-  Result<NumericFactors<Rational>> exact(std::uint64_t evidence, const Context& context, const std::string& prefix,
+  Result<NumericFactors<Rational>> exact(std::uint64_t evidence, const Context& context,
+                                         const std::string& prefix,
                                          std::optional<std::string> filter = std::nullopt,
                                          std::optional<char32_t> requested = std::nullopt) {
     return source->factors_numeric<Rational>(evidence, context, prefix, filter, requested, arithmetic);
@@ -38,8 +39,8 @@ class FactorsTest : public FactorTest {
   // the exact form equals them, the intervals enclose them, and the
   // summary's bound of one character lies above every character's mass.
   void expect_factors(std::uint64_t evidence, const Context& context, const std::string& prefix,
-                      std::optional<std::string> filter, const mpq_class& unigram_weight, const mpq_class& mass,
-                      const std::vector<Share>& projection) {
+                      std::optional<std::string> filter, const mpq_class& unigram_weight,
+                      const mpq_class& mass, const std::vector<Share>& projection) {
     const Result<NumericFactors<Rational>> exact_factors = exact(evidence, context, prefix, filter);
     ASSERT_TRUE(exact_factors.ok()) << exact_factors.error().message;
     EXPECT_EQ(exact_factors->unigram_weight, fraction(unigram_weight));
@@ -91,7 +92,15 @@ TEST_F(FactorsTest, SplitsTheRowMassOfAPrefixByNextCharacter) {
   // The unigram groups after 你: 们 1, 好 7 + 0; of the empty prefix: the
   // first characters.
   const std::vector<Case> cases = {
-      {"the bigram row", {std::nullopt, kNi}, "你", {1, 2}, {1, 2}, {1, 4}, {{U'们', {1, 4}}, {U'好', {1, 4}}}, 8, 7},
+      {"the bigram row",
+       {std::nullopt, kNi},
+       "你",
+       {1, 2},
+       {1, 2},
+       {1, 4},
+       {{U'们', {1, 4}}, {U'好', {1, 4}}},
+       8,
+       7},
       // Backing off twice halves the bigram part; 你好 gains 1/2 × 1.
       {"both rows", {kZhong, kNi}, "你", {1, 4}, {3, 4}, {5, 8}, {{U'们', {1, 8}}, {U'好', {5, 8}}}, 8, 7},
       {"the empty prefix", {std::nullopt, kNi}, "", {1, 2}, {1, 2}, {1, 2}, {{U'你', {1, 2}}}, 30, 14},
@@ -101,7 +110,8 @@ TEST_F(FactorsTest, SplitsTheRowMassOfAPrefixByNextCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_factors(neutral, c.context, c.prefix, std::nullopt, c.unigram_weight, c.mass, c.projection);
-    const Result<FactorSummary> summary = source->factor_summary(neutral, c.context, c.prefix, std::nullopt, nullptr);
+    const Result<FactorSummary> summary =
+        source->factor_summary(neutral, c.context, c.prefix, std::nullopt, nullptr);
     ASSERT_TRUE(summary.ok());
     EXPECT_TRUE(encloses(summary->max_mass, fraction(c.max_mass)));
     EXPECT_EQ(summary->unigram_mass, c.unigram_mass);
@@ -172,7 +182,8 @@ TEST_F(FactorsTest, ARequestedCharacterKeepsOnlyItsOwnMass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<std::uint32_t>(c.requested));
     const std::uint64_t sparse_items = source->stats().factor_sparse_items;
-    const Result<NumericFactors<Rational>> exact_factors = exact(neutral, context, "你", std::nullopt, c.requested);
+    const Result<NumericFactors<Rational>> exact_factors =
+        exact(neutral, context, "你", std::nullopt, c.requested);
     ASSERT_TRUE(exact_factors.ok()) << exact_factors.error().message;
     ASSERT_TRUE(exact_factors->projection.single());
     ASSERT_EQ(exact_factors->projection.entries().size(), 1u);
@@ -182,7 +193,8 @@ TEST_F(FactorsTest, ARequestedCharacterKeepsOnlyItsOwnMass) {
     EXPECT_EQ(exact_factors->mass, fraction(3, 4));
     EXPECT_EQ(source->stats().factor_sparse_items - sparse_items, c.held);
 
-    const Result<NumericFactors<Interval>> interval_factors = interval(neutral, context, "你", std::nullopt, c.requested);
+    const Result<NumericFactors<Interval>> interval_factors =
+        interval(neutral, context, "你", std::nullopt, c.requested);
     ASSERT_TRUE(interval_factors.ok());
     EXPECT_TRUE(encloses(interval_factors->projection.entries().front().mass, fraction(c.mass)));
     EXPECT_TRUE(encloses(interval_factors->mass, fraction(3, 4)));
@@ -227,13 +239,21 @@ TEST_F(FactorsTest, FailsWithoutPartialResults) {
   const Case cases[] = {
       {"evidence id not issued", rows, {std::nullopt, kNi}, "你", "invalid_evidence_id"},
       {"evidence id not issued, no extension", rows, {std::nullopt, kNi}, "好", "invalid_evidence_id"},
-      {"last word past the vocabulary", neutral, {std::nullopt, WordId::lexicon(9)}, "你", "invalid_target_word_id"},
-      {"earlier word past the external words", neutral, {WordId::external(1), kNi}, "你",
+      {"last word past the vocabulary",
+       neutral,
+       {std::nullopt, WordId::lexicon(9)},
+       "你",
+       "invalid_target_word_id"},
+      {"earlier word past the external words",
+       neutral,
+       {WordId::external(1), kNi},
+       "你",
        "invalid_external_word_id"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<FactorSummary> summary = source->factor_summary(c.evidence, c.context, c.prefix, std::nullopt, nullptr);
+    const Result<FactorSummary> summary =
+        source->factor_summary(c.evidence, c.context, c.prefix, std::nullopt, nullptr);
     ASSERT_FALSE(summary.ok());
     EXPECT_EQ(summary.error().message, c.error);
     const Result<NumericFactors<Interval>> interval_factors = interval(c.evidence, c.context, c.prefix);
@@ -246,13 +266,14 @@ TEST_F(FactorsTest, FailsWithoutPartialResults) {
 
   ImeQueryToken token;
   token.cancel();
-  const Result<FactorSummary> summary = source->factor_summary(neutral, {std::nullopt, kNi}, "你", std::nullopt, &token);
+  const Result<FactorSummary> summary =
+      source->factor_summary(neutral, {std::nullopt, kNi}, "你", std::nullopt, &token);
   ASSERT_FALSE(summary.ok());
   EXPECT_EQ(summary.error().message, "cancelled");
   const std::uint64_t calls = source->stats().factor_calls;
   numeric::Arithmetic cancelled(exact_stats, &token);
-  const Result<NumericFactors<Rational>> exact_factors =
-      source->factors_numeric<Rational>(neutral, {std::nullopt, kNi}, "你", std::nullopt, std::nullopt, cancelled);
+  const Result<NumericFactors<Rational>> exact_factors = source->factors_numeric<Rational>(
+      neutral, {std::nullopt, kNi}, "你", std::nullopt, std::nullopt, cancelled);
   ASSERT_FALSE(exact_factors.ok());
   EXPECT_EQ(exact_factors.error().message, "cancelled");
   EXPECT_EQ(source->stats().factor_calls, calls);

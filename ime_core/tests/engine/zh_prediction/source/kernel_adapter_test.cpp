@@ -46,5 +46,16 @@ TEST_F(KernelAdapterTest, PreparesTheRootOfASentenceStart) {
   EXPECT_GT(source->stats().factor_calls, 0u);
 }
 
+TEST_F(KernelAdapterTest, APositionsEvidenceIsThatOfTheTextBeforeIt) {
+  KernelAdapter adapter(*source);
+  // 中 is three bytes long.
+  EXPECT_EQ(adapter.evidence_at("中人", 3, false, nullptr).value(), personal);
+  EXPECT_EQ(adapter.evidence_at("人中", 3, false, nullptr).value(), neutral);
+  // Only the start of the run tells a position after a number apart.
+  const std::uint64_t start = adapter.evidence_at("中", 0, false, nullptr).value();
+  EXPECT_NE(adapter.evidence_at("中", 0, true, nullptr).value(), start);
+  EXPECT_EQ(adapter.evidence_at("人", 0, false, nullptr).value(), start);
+}
+
 }  // namespace
 }  // namespace ime::zh_prediction::source::testing

@@ -33,7 +33,10 @@ TEST_F(ReferenceProbabilityTest, GivesTheEnginesOwnProbability) {
       // The sentence start's row at half weight: 1/2 × 1 + 1/2 × 6/30, and
       // 1/2 × 7/30 for a word it does not hold.
       {"after the sentence start", {std::nullopt, WordId::sentence_start()}, kNiIndex, 3.0 / 5},
-      {"unobserved after the sentence start", {std::nullopt, WordId::sentence_start()}, kNihaoIndex, 7.0 / 60},
+      {"unobserved after the sentence start",
+       {std::nullopt, WordId::sentence_start()},
+       kNihaoIndex,
+       7.0 / 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +64,10 @@ TEST_F(ReferenceProbabilityTest, RefusesWhatItCannotName) {
   };
   const Case cases[] = {
       {"target past the vocabulary", {std::nullopt, kNi}, 9, nullptr, "q requires a static target word ID"},
-      {"context word past the external words", {std::nullopt, WordId::external(1)}, 9, nullptr,
+      {"context word past the external words",
+       {std::nullopt, WordId::external(1)},
+       9,
+       nullptr,
        "invalid_external_word_id"},
       {"context word past the vocabulary", {WordId::lexicon(9), kNi}, 0, nullptr, "invalid_target_word_id"},
       {"cancelled", {std::nullopt, kNi}, 0, &token, "cancelled"},

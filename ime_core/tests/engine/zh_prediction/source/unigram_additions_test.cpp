@@ -62,14 +62,23 @@ TEST_F(UnigramAdditionTest, AddsTheRemainingUnigramShareOfEachCharacter) {
   // The weight is 1/2 and the stored total 30: 文 gains 1/2 × 2/30.
   const std::vector<Case> cases = {
       {"new characters only with remaining mass", std::nullopt, {}, false, {{U'文', {1, 30}}}},
-      {"held characters keep their mass", std::nullopt, {{U'国', {1, 7}}, {U'文', {1, 3}}}, false,
+      {"held characters keep their mass",
+       std::nullopt,
+       {{U'国', {1, 7}}, {U'文', {1, 3}}},
+       false,
        {{U'国', {1, 7}}, {U'文', {11, 30}}}},
-      {"a character without unigram mass is untouched", std::nullopt, {{U'人', {1, 7}}}, false,
+      {"a character without unigram mass is untouched",
+       std::nullopt,
+       {{U'人', {1, 7}}},
+       false,
        {{U'人', {1, 7}}, {U'文', {1, 30}}}},
       // The filtered character is now held, at its n-gram mass; 文 has no
       // entry and stays implicit.
       {"update: the filtered character appears", std::nullopt, {}, true, {{U'国', 0}}},
-      {"update: held characters gain", std::nullopt, {{U'文', {1, 3}}, {U'人', {1, 7}}}, true,
+      {"update: held characters gain",
+       std::nullopt,
+       {{U'文', {1, 3}}, {U'人', {1, 7}}},
+       true,
        {{U'人', {1, 7}}, {U'国', 0}, {U'文', {11, 30}}}},
       {"single without remaining mass", U'国', {{U'国', {1, 7}}}, false, {{U'国', {1, 7}}}},
       {"single with remaining mass", U'文', {}, false, {{U'文', {1, 30}}}},
@@ -86,9 +95,10 @@ TEST_F(UnigramAdditionTest, AddsTheRemainingUnigramShareOfEachCharacter) {
     }
 
     Projection<Interval> enclosing = projection<Interval>(c.requested, c.before);
-    ASSERT_TRUE(source->add_unigram(enclosing, prefix, Interval::ratio_u64(1, 2).value(), c.update_existing,
-                                    arithmetic)
-                    .ok());
+    ASSERT_TRUE(
+        source
+            ->add_unigram(enclosing, prefix, Interval::ratio_u64(1, 2).value(), c.update_existing, arithmetic)
+            .ok());
     ASSERT_EQ(enclosing.entries().size(), c.after.size());
     for (std::size_t i = 0; i < c.after.size(); ++i) {
       EXPECT_EQ(enclosing.entries()[i].character, c.after[i].character);
@@ -108,7 +118,8 @@ TEST_F(UnigramAdditionTest, StopsWhenCancelled) {
     ASSERT_FALSE(added.ok());
     EXPECT_EQ(added.error().message, "cancelled");
     Projection<Rational> single = projection<Rational>(U'国', {});
-    const Status single_added = source->add_unigram(single, prefix, fraction(1, 2), update_existing, cancelled);
+    const Status single_added =
+        source->add_unigram(single, prefix, fraction(1, 2), update_existing, cancelled);
     ASSERT_FALSE(single_added.ok());
     EXPECT_EQ(single_added.error().message, "cancelled");
   }
