@@ -23,12 +23,6 @@ namespace {
 
 using numeric::Scalar;
 
-// Context words and targets name a word only as lexicon or external words;
-// the markers carry no text to check.
-bool names_word(WordId word) {
-  return word.kind == WordId::Kind::kLexicon || word.kind == WordId::Kind::kExternal;
-}
-
 std::size_t mix(std::size_t seed, std::uint64_t value) {
   return seed ^ (std::hash<std::uint64_t>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -50,9 +44,7 @@ std::size_t Source::QKeyHash::operator()(const kernel::QKey& key) const {
 template <class N>
 Result<N> Source::conditional(std::uint64_t evidence, const Context& context, WordId target,
                               numeric::Arithmetic& arithmetic) {
-  for (const std::optional<WordId>& word : {context.far, std::optional<WordId>(context.near)}) {
-    if (word && names_word(*word)) IME_TRY(surface(*word));
-  }
+  IME_TRY(check_context(context));
   // A marker as target fails here: it has no text.
   IME_TRY(surface(target));
 

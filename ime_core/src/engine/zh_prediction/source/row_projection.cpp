@@ -1,8 +1,10 @@
 // The projection of an n-gram row onto the characters that follow a prefix.
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +56,33 @@ Result<char32_t> Source::next_character(std::uint32_t index, std::size_t prefix_
   return utf8::next(text, offset);
 }
 
+Status Source::group_range(const Row& row, std::size_t prefix_length, const PrefixIndex& range,
+                           const std::set<std::uint32_t>& skipped, const ImeQueryToken* token,
+                           const std::function<Status(const Group&)>& close_group) {
+  const Entries entries = row.entries();
+  const auto first = lower_bound(entries, range.lo);
+  const auto last = lower_bound(entries, range.hi);
+  std::optional<Group> open;
+  for (auto entry = first; entry < last; ++entry) {
+    IME_TRY(check(token));
+    saturating_add(stats_.sparse_items);
+    if (entry->value == 0 || skipped.contains(entry->word_id)) continue;
+    IME_TRY_ASSIGN(character, next_character(entry->word_id, prefix_length, kSparseExactWord));
+    if (open && character == open->character) {
+      if (open->mass > std::numeric_limits<std::uint64_t>::max() - entry->value)
+        return fail(kSparseGroupOverflow);
+      open->mass += entry->value;
+    } else if (open && character < open->character) {
+      return fail(kUnorderedProjection);
+    } else {
+      if (open) IME_TRY(close_group(*open));
+      open = Group{character, entry->value};
+    }
+  }
+  if (open) IME_TRY(close_group(*open));
+  return check(token);
+}
+
 Result<ProjectedRow> Source::project_row(const Row& row, const PrefixFilter& key,
                                          const FilteredPrefix& prefix, const ImeQueryToken* token) {
   IME_TRY(check(token));
@@ -67,25 +96,10 @@ Result<ProjectedRow> Source::project_row(const Row& row, const PrefixFilter& key
   } else {
     saturating_add(stats_.projection_cache_misses);
     std::vector<Group> groups;
-    const auto first = lower_bound(entries, range.lo);
-    const auto last = lower_bound(entries, range.hi);
-    for (auto entry = first; entry < last; ++entry) {
-      IME_TRY(check(token));
-      saturating_add(stats_.sparse_items);
-      if (entry->value == 0) continue;
-      IME_TRY_ASSIGN(character, next_character(entry->word_id, text.size(), kSparseExactWord));
-      if (!groups.empty() && character == groups.back().character) {
-        std::uint64_t& mass = groups.back().mass;
-        if (mass > std::numeric_limits<std::uint64_t>::max() - entry->value)
-          return fail(kSparseGroupOverflow);
-        mass += entry->value;
-      } else if (!groups.empty() && character < groups.back().character) {
-        return fail(kUnorderedProjection);
-      } else {
-        groups.push_back({character, entry->value});
-      }
-    }
-    IME_TRY(check(token));
+    IME_TRY(group_range(row, text.size(), range, {}, token, [&](const Group& group) -> Status {
+      groups.push_back(group);
+      return {};
+    }));
     saturating_add(stats_.cache_payload_bytes,
                    text.size() + kProjectedGroupBytes * groups.size() + kProjectionEntryBytes);
     projected = std::make_shared<const std::vector<Group>>(std::move(groups));

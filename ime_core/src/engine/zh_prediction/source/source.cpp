@@ -138,6 +138,15 @@ Result<std::string_view> Source::surface(WordId word) {
   return fail(kInvalidTargetWordId);
 }
 
+Status Source::check_context(const Context& context) {
+  for (const std::optional<WordId>& word : {context.far, std::optional<WordId>(context.near)}) {
+    if (word && (word->kind == WordId::Kind::kLexicon || word->kind == WordId::Kind::kExternal)) {
+      IME_TRY(surface(*word));
+    }
+  }
+  return {};
+}
+
 Result<std::size_t> Source::evidence_at_with_digit(std::string_view context, bool digit,
                                                    const ImeQueryToken* token) {
   return catalog_.at_with_digit(*engine_, context, digit, token);
@@ -153,6 +162,7 @@ void Source::reset_query() {
   empty_prefixes_.clear();
   global_filter_cache_.clear();
   uni_cache_.clear();
+  owned_rows_.clear();
   stats_.reset_query_counters();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,18 +14,23 @@
 #include <unordered_set>
 #include <vector>
 
+#include <gmpxx.h>
+
 #include "base/query_token.h"
 #include "base/result.h"
 #include "certified/zh_prediction/kernel/kernel_scalar.h"
 #include "certified/zh_prediction/kernel/lattice.h"
 #include "certified/zh_prediction/numeric/arithmetic.h"
+#include "certified/zh_prediction/numeric/projection.h"
 #include "certified/zh_prediction/numeric/rational.h"
 #include "certified/zh_prediction/scaled/interval.h"
+#include "certified/zh_prediction/source/factors.h"
 #include "certified/zh_prediction/source/filtered_prefix.h"
 #include "certified/zh_prediction/source/row.h"
 #include "certified/zh_prediction/source/source_stats.h"
 #include "certified/zh_prediction/source/static_index.h"
 #include "certified/zh_prediction/source/word_id.h"
+#include "data/zh_probability/probability_row.h"
 #include "engine/zh_prediction/evidence/evidence_catalog.h"
 
 namespace ime::engine {
@@ -35,6 +41,7 @@ namespace ime::zh_prediction::source {
 
 inline constexpr const char* kMissingStaticIndex = "missing_static_index";
 inline constexpr const char* kInvalidTargetWordId = "invalid_target_word_id";
+inline constexpr const char* kStaticTargetRequired = "q requires a static target word ID";
 
 // Where a text falls in the byte-sorted vocabulary: the index of the first
 // word not below it, and whether that word is the text itself.
@@ -162,6 +169,55 @@ class Source {
   Result<std::shared_ptr<const FilteredPrefix>> unigram_prefix(const PrefixFilter& key,
                                                                const ImeQueryToken* token);
 
+  // The n-gram and evidence mass of the context's words that strictly
+  // extend the prefix (without the words the filter rejects), with the
+  // weight by which the unigram level enters: the product of the rows'
+  // backoff/total and the evidence row's static weight. The unigram level
+  // itself is left to `add_unigram`. `factor_summary` is the cheap bound:
+  // the total, an upper bound of the mass behind any one next character,
+  // and the prefix's unigram masses; it caches no row projection of its
+  // own. `factors_numeric` splits the mass by next character, over every
+  // character or for the requested one only (its `mass` still covers all).
+  // Both fail with "cancelled", "invalid_evidence_id", "projected
+  // coefficient sum overflow", the texts of `surface`, `unigram_prefix`,
+  // `rows`, `project_row`, `legal_surface_controlled`, of the evidence
+  // weights and of the arithmetic (a row whose total is 0 fails the interval
+  // form with "numerically_unproven: denominator lower bound is zero").
+  Result<FactorSummary> factor_summary(std::uint64_t evidence, const Context& context,
+                                       std::string_view prefix, std::optional<std::string_view> filter,
+                                       const ImeQueryToken* token);
+  template <class N>
+  Result<NumericFactors<N>> factors_numeric(std::uint64_t evidence, const Context& context,
+                                            std::string_view prefix, std::optional<std::string_view> filter,
+                                            std::optional<char32_t> requested,
+                                            numeric::Arithmetic& arithmetic);
+
+  // Adds weight × (the character's remaining unigram mass / the stored
+  // unigram total) to the projection. Without `update_existing`, for every
+  // character of the prefix with remaining mass (a single projection only
+  // when its character has some). With it, first inserting every character
+  // the filter took mass from, then for every entry held, so that held
+  // characters carry their whole mass and the others stay implicit. Fails
+  // with "cancelled" or the arithmetic's texts; the projection may then hold
+  // some of the additions.
+  template <class N>
+  Status add_unigram(numeric::Projection<N>& projection, const FilteredPrefix& prefix, const N& weight,
+                     bool update_existing, numeric::Arithmetic& arithmetic);
+
+  // The whole mass (n-gram, evidence and unigram) of the context's strict
+  // extensions of the prefix by next character, not normalised. Fails as
+  // `factors_numeric` does.
+  Result<std::map<char32_t, scaled::Interval>> buckets(std::uint64_t evidence, const Context& context,
+                                                       std::string_view prefix,
+                                                       std::optional<std::string_view> filter,
+                                                       const ImeQueryToken* token);
+
+  // The engine's own double-precision probability of the lexicon word after
+  // the context, the reference against which the certified numbers are
+  // read. Fails with "cancelled", the texts of `surface` for the context and
+  // "q requires a static target word ID" for a target past the vocabulary.
+  Result<double> existing_q(const Context& context, std::uint32_t target, const ImeQueryToken* token);
+
   // Back to the state after construction for a new query on the same
   // engine: the observation, the catalog's rows, the n-gram row, prefix and
   // probability caches and the per-query counters go; the external words,
@@ -171,9 +227,13 @@ class Source {
   // The prediction kernel alone reads and writes the slot.
   std::optional<kernel::Observation>& observation_slot() { return observation_; }
 
+  const engine::Engine& engine() const { return *engine_; }
   const evidence::EvidenceCatalog& catalog() const { return catalog_; }
   const SourceStats& stats() const { return stats_; }
   const std::vector<std::uint64_t>& prefix_sums() const { return *prefix_sums_; }
+  // The lexicon's stored unigram total, which the construction checked to
+  // be the sum of all counts and not zero.
+  std::uint64_t total_unigram_frequency() const { return prefix_sums_->back(); }
   const std::vector<char32_t>& first_chars() const { return *first_chars_; }
   const std::shared_ptr<const PrefixIndex>& root() const { return root_; }
   // The first characters with non-zero mass by descending mass, ties by
@@ -205,6 +265,33 @@ class Source {
   Result<char32_t> next_character(std::uint32_t index, std::size_t prefix_length, const char* exact_word);
 
   std::uint32_t vocabulary_size() const { return static_cast<std::uint32_t>(first_chars_->size()); }
+  // Whether each word of the context that names a word has a text: the
+  // earlier one first, then the last; the markers pass unchecked.
+  Status check_context(const Context& context);
+  // The id under which the lexicon keeps the word as a context: its index,
+  // the sentence start's id, or the id of any word outside the lexicon.
+  static std::uint32_t context_id(WordId word);
+
+  // The groups of the row's entries in the prefix's range by next
+  // character, skipping zero coefficients and the `skipped` indexes, each
+  // handed to `close_group` once complete; counts `sparse_items`.
+  Status group_range(const Row& row, std::size_t prefix_length, const PrefixIndex& range,
+                     const std::set<std::uint32_t>& skipped, const ImeQueryToken* token,
+                     const std::function<Status(const PrefixIndex::Group&)>& close_group);
+  // The sum and the largest group of the row's mass over the prefix's next
+  // characters, without the rejected words; no projection is cached here.
+  struct RowSums {
+    std::uint64_t sum = 0;
+    std::uint64_t largest = 0;
+  };
+  Result<RowSums> row_sums(const Row& row, const PrefixFilter& key, const FilteredPrefix& prefix,
+                           const ImeQueryToken* token);
+  // Hands each (next character, extra numerator) of the evidence row's
+  // words that strictly extend the prefix and pass the filter to `visit`,
+  // in ascending word order.
+  Status visit_evidence_words(const evidence::EvidenceRow& row, std::string_view prefix,
+                              std::optional<std::string_view> filter, const ImeQueryToken* token,
+                              const std::function<Status(char32_t, const mpz_class&)>& visit);
   // The first vocabulary index in [lo, hi) whose word is not below the text
   // (hi when none), counting each probe; fails only with "cancelled".
   Result<std::uint32_t> lower_bound_controlled(std::string_view text, std::uint32_t lo, std::uint32_t hi,
@@ -254,6 +341,9 @@ class Source {
   std::unordered_set<std::string> empty_prefixes_;
   std::unordered_map<std::string, std::shared_ptr<const FilteredPrefix>> global_filter_cache_;
   std::unordered_map<PrefixFilter, std::shared_ptr<const FilteredPrefix>, PrefixFilterHash> uni_cache_;
+  // Per query: the engine's worked-out rows of previous words for
+  // `existing_q`, a null row caching that the lexicon has none.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const zh_probability::ZhProbabilityRow>> owned_rows_;
   SourceStats stats_;
 };
 

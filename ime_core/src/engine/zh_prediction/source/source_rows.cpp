@@ -15,14 +15,15 @@ namespace {
 constexpr std::uint64_t kCacheEntryBytes = 16;
 constexpr std::uint64_t kRowBytes = 88;
 
-// Lexicon words by their index; the two markers and the catalog's words as
-// the lexicon stores contexts it has no word for.
-std::uint32_t context_id(WordId word) {
+}  // namespace
+
+std::uint32_t Source::context_id(WordId word) {
   switch (word.kind) {
     case WordId::Kind::kLexicon:
       return word.index;
     case WordId::Kind::kSentenceStart:
       return engine::kSentenceStartId;
+    // The lexicon keeps one context for every word it has no entry for.
     case WordId::Kind::kExternal:
     case WordId::Kind::kNoContext:
       break;
@@ -30,14 +31,8 @@ std::uint32_t context_id(WordId word) {
   return engine::kUnknownWordId;
 }
 
-}  // namespace
-
 Result<ContextRows> Source::rows(const Context& context, const ImeQueryToken* token) {
-  for (const std::optional<WordId>& word : {context.far, std::optional<WordId>(context.near)}) {
-    if (word && (word->kind == WordId::Kind::kLexicon || word->kind == WordId::Kind::kExternal)) {
-      IME_TRY(surface(*word));
-    }
-  }
+  IME_TRY(check_context(context));
   ContextRows rows;
   IME_TRY_ASSIGN(bigram_row, bigram(context_id(context.near), token));
   rows.bigram = std::move(bigram_row);
