@@ -111,10 +111,9 @@ class KernelSource {
   // unigram ratio.
   virtual std::uint64_t total_unigram_frequency() const = 0;
 
-  // The engine's segmentation of the text into context tokens, or nothing
-  // when the query was cancelled.
-  virtual std::optional<std::vector<std::string>> context_tokens(std::string text,
-                                                                 const ImeQueryToken* token) = 0;
+  // The engine's segmentation of the text into context tokens; "cancelled"
+  // or the engine's reason it cannot segment.
+  virtual Result<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) = 0;
 };
 
 }  // namespace ime::zh_prediction::kernel

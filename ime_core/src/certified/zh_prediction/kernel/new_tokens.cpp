@@ -12,16 +12,15 @@ Result<std::vector<std::string>> new_tokens(KernelSource& source, const Host& ho
   const std::string_view run = host.segment().run;
   std::string joined(run);
   joined += word;
-  auto tokens = source.context_tokens(joined, token);
-  if (!tokens) return fail(kCancelled);
+  IME_TRY_ASSIGN(tokens, source.context_tokens(joined, token));
   std::string spelled;
-  for (const auto& piece : *tokens) spelled += piece;
+  for (const auto& piece : tokens) spelled += piece;
   if (spelled != joined) return fail(kTokenizerMismatch);
 
   std::vector<std::string> parts;
   std::string spelled_word;
   std::size_t start = 0;
-  for (const auto& piece : *tokens) {
+  for (const auto& piece : tokens) {
     IME_TRY(check(token));
     const std::size_t end = start + piece.size();
     if (end > run.size()) {

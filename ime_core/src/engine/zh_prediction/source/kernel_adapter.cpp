@@ -20,15 +20,9 @@ Result<std::uint64_t> KernelAdapter::evidence_at(std::string_view run, std::size
   return std::uint64_t{id};
 }
 
-std::optional<std::vector<std::string>> KernelAdapter::context_tokens(std::string text,
-                                                                      const ImeQueryToken* token) {
+Result<std::vector<std::string>> KernelAdapter::context_tokens(std::string text, const ImeQueryToken* token) {
   const std::string texts[] = {std::move(text)};
-  Result<std::vector<std::string>> tokens = source_.engine().zh_context_tokens_controlled(texts, token);
-  // The kernel's interface carries no error text here: a probability
-  // lexicon without its segmentation table also ends up as none, which the
-  // kernel reports as cancelled.
-  if (!tokens.ok()) return std::nullopt;
-  return std::move(tokens).value();
+  return source_.engine().zh_context_tokens_controlled(texts, token);
 }
 
 }  // namespace ime::zh_prediction::source

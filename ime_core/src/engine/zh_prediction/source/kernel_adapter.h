@@ -10,19 +10,25 @@
 #include <vector>
 
 #include "certified/zh_prediction/kernel/kernel_source.h"
+#include "certified/zh_prediction/search/search_source.h"
 #include "engine/zh_prediction/source/source.h"
 
 namespace ime::zh_prediction::source {
 
-// The prediction source as the prediction kernel asks for it. The kernel
+// The prediction source as the prediction kernel and search ask for it. The kernel
 // names positions by their offset in the Chinese run and always filters
 // against the run; the source takes the text before a position and an
 // optional filter. Borrows the source, which must outlive it.
-class KernelAdapter final : public kernel::KernelSource {
+class KernelAdapter final : public search::SearchSource {
  public:
   explicit KernelAdapter(Source& source);
 
   std::optional<kernel::Observation>& observation_slot() override { return source_.observation_slot(); }
+  void reset_query() override { source_.reset_query(); }
+  Result<bool> legal_surface_controlled(std::string_view word, std::string_view filter,
+                                        const ImeQueryToken* token) override {
+    return source_.legal_surface_controlled(word, filter, token);
+  }
 
   Result<std::optional<WordId>> vocabulary_id(std::string_view span, const ImeQueryToken* token) override {
     return source_.vocabulary_id(span, token);
@@ -92,10 +98,7 @@ class KernelAdapter final : public kernel::KernelSource {
   }
   std::uint64_t total_unigram_frequency() const override { return source_.total_unigram_frequency(); }
 
-  // The engine's segmentation of the text; none once cancelled or when the
-  // engine cannot segment it.
-  std::optional<std::vector<std::string>> context_tokens(std::string text,
-                                                         const ImeQueryToken* token) override;
+  Result<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override;
 
  private:
   Source& source_;

@@ -196,9 +196,8 @@ class FakeSource final : public KernelSource {
   SupportCounts base_support() const override { return support_override.value_or(support_); }
   std::uint64_t total_unigram_frequency() const override { return total_; }
 
-  std::optional<std::vector<std::string>> context_tokens(std::string text,
-                                                         const ImeQueryToken* token) override {
-    if (cancelled(token)) return std::nullopt;
+  Result<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override {
+    if (cancelled(token)) return fail(kCancelled);
     std::vector<std::string> tokens;
     for (std::size_t at = 0; at < text.size();) {
       std::size_t end = at;

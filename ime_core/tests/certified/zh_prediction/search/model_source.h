@@ -106,8 +106,7 @@ class ModelSource final : public SearchSource {
   }
   kernel::SupportCounts base_support() const override { return model_.base_support(); }
   std::uint64_t total_unigram_frequency() const override { return model_.total_unigram_frequency(); }
-  std::optional<std::vector<std::string>> context_tokens(std::string text,
-                                                         const ImeQueryToken* token) override {
+  Result<std::vector<std::string>> context_tokens(std::string text, const ImeQueryToken* token) override {
     return model_.context_tokens(std::move(text), token);
   }
 
