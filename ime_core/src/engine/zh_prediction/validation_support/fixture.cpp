@@ -41,17 +41,18 @@ Status check_utf8(std::string_view bytes) {
       width = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       width = 3;
-      if (lead == 0xE0) low = 0xA0;    // no overlong forms
-      if (lead == 0xED) high = 0x9F;   // no surrogates
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       width = 4;
       if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
       return fail("invalid utf-8 sequence of 1 bytes from index " + std::to_string(i));
     }
     for (std::size_t k = 1; k < width; ++k) {
-      if (i + k >= bytes.size()) return fail("incomplete utf-8 byte sequence from index " + std::to_string(i));
+      if (i + k >= bytes.size())
+        return fail("incomplete utf-8 byte sequence from index " + std::to_string(i));
       const auto next = static_cast<std::uint8_t>(bytes[i + k]);
       const bool fits = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
       if (!fits) {

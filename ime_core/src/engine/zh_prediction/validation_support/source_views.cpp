@@ -22,9 +22,10 @@ Result<std::map<char32_t, numeric::Rational>> exact_buckets(source::Source& sour
                                                             std::optional<std::string_view> filter,
                                                             numeric::Arithmetic& arithmetic) {
   IME_TRY_ASSIGN(factors, source.factors_numeric<numeric::Rational>(evidence, context, prefix, filter,
-                                                                     std::nullopt, arithmetic));
+                                                                    std::nullopt, arithmetic));
   if (!factors.unigram_weight.is_zero()) {
-    IME_TRY(source.add_unigram(factors.projection, *factors.prefix, factors.unigram_weight, false, arithmetic));
+    IME_TRY(
+        source.add_unigram(factors.projection, *factors.prefix, factors.unigram_weight, false, arithmetic));
   }
   std::map<char32_t, numeric::Rational> buckets;
   for (const auto& entry : factors.projection.entries()) {

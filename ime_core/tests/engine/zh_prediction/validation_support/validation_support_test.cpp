@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
@@ -27,16 +28,25 @@ using source::testing::kNi;
 using source::testing::kRen;
 using source::testing::kZhong;
 
-// 中 as hexadecimal UTF-8, and the bit patterns of 1.0, 2.5 and 0.25.
-constexpr const char* kZhongHex = "E4B8AD";
-constexpr const char* kGuoHex = "e59bbd";  // 国
+// The bit patterns of 1.0, 2.5 and 0.25.
 constexpr const char* kOne = "3FF0000000000000";
 constexpr const char* kTwoAndAHalf = "4004000000000000";
 constexpr const char* kQuarter = "3fd0000000000000";
 
+// The lines joined with LF, without a final break.
+std::string rows(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
 class FixtureTest : public FactorTest {
  protected:
   Status apply(const std::string& fixture) { return configure_fixture(engine, fixture, std::nullopt); }
+
+  // 中 and 国 as hexadecimal UTF-8, in either case.
+  const std::string zhong = "E4B8AD";
+  const std::string guo = "e59bbd";
 
   std::optional<double> runtime_pair(const std::string& key) const {
     const auto& flat = engine.runtime().personal.pairs.flat();
@@ -76,15 +86,12 @@ TEST_F(FixtureTest, ResetsThePersonalStateBeforeTheFirstLine) {
 }
 
 TEST_F(FixtureTest, VolatileRowsGoToTheRuntime) {
-  const std::string fixture = std::string("mode\tvolatile\n") +                      //
-                              "gamma\t" + kQuarter + "\n" +                           //
-                              "cache_n\t" + kOne + "\r\n" +                           //
-                              "personal_n\t+010000000000000\n" +  // "+" stands for a leading 0
-                              "personal\t" + kZhongHex + "\t" + kGuoHex + "\t" + kOne + "\n" +
-                              "personal_raw\t" + kGuoHex + "1F" + kZhongHex + "\t" + kQuarter + "\n" +
-                              "recent_uni\t" + kZhongHex + "\t" + kTwoAndAHalf + "\n" +
-                              "recent_bi\t" + kZhongHex + "\t" + kGuoHex + "\t" + kOne + "\n" +
-                              "recent_raw\t" + "\t" + kQuarter + "\n";
+  const std::string fixture = rows(
+      {"mode\tvolatile", "gamma\t" + std::string(kQuarter), "cache_n\t" + std::string(kOne) + "\r",
+       "personal_n\t+010000000000000",  // "+" stands for a leading 0
+       "personal\t" + zhong + "\t" + guo + "\t" + kOne,
+       "personal_raw\t" + guo + "1F" + zhong + "\t" + kQuarter, "recent_uni\t" + zhong + "\t" + kTwoAndAHalf,
+       "recent_bi\t" + zhong + "\t" + guo + "\t" + kOne, "recent_raw\t\t" + std::string(kQuarter)});
   const Status applied = apply(fixture);
   ASSERT_TRUE(applied.ok()) << applied.error().message;
   EXPECT_EQ(engine.user(), nullptr);
@@ -99,11 +106,10 @@ TEST_F(FixtureTest, VolatileRowsGoToTheRuntime) {
 }
 
 TEST_F(FixtureTest, MountedRowsGoToTheAttachedModelButFallbackRowsToTheRuntime) {
-  const std::string fixture = std::string("mode\tmounted\n") +
-                              "personal\t" + kZhongHex + "\t" + kGuoHex + "\t" + kOne + "\n" +
-                              "personal_raw\t" + kGuoHex + "\t" + kQuarter + "\n" +
-                              "personal_n\t" + kTwoAndAHalf + "\n" +
-                              "fallback_personal\t" + kGuoHex + "\t" + kZhongHex + "\t" + kTwoAndAHalf;
+  const std::string fixture =
+      rows({"mode\tmounted", "personal\t" + zhong + "\t" + guo + "\t" + kOne,
+            "personal_raw\t" + guo + "\t" + kQuarter, "personal_n\t" + std::string(kTwoAndAHalf),
+            "fallback_personal\t" + guo + "\t" + zhong + "\t" + kTwoAndAHalf});
   const Status applied = apply(fixture);
   ASSERT_TRUE(applied.ok()) << applied.error().message;
   ASSERT_NE(engine.user(), nullptr);
@@ -183,7 +189,7 @@ TEST(FixtureFields, DecodeHexadecimalTexts) {
       {"++", std::nullopt, "invalid digit found in string"},
       // A pair that splits a character: é is two bytes of the field.
       {"\xC3\xA9", std::nullopt, "invalid digit found in string"},
-      {"4\xC3\xA9" "4", std::nullopt, "incomplete utf-8 byte sequence from index 1"},
+      {"4\xC3\xA9\x34", std::nullopt, "incomplete utf-8 byte sequence from index 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -272,8 +278,9 @@ TEST_F(SourceViewsTest, ExactBucketsOfEveryFirstCharacterAreTheKnownFractions) {
 
 TEST_F(SourceViewsTest, ExactViewsPassFailuresThrough) {
   const std::uint64_t missing = source->catalog().row_count();
-  EXPECT_EQ(exact_buckets(*source, missing, {std::nullopt, kNi}, "", std::nullopt, arithmetic).error().message,
-            "invalid_evidence_id");
+  EXPECT_EQ(
+      exact_buckets(*source, missing, {std::nullopt, kNi}, "", std::nullopt, arithmetic).error().message,
+      "invalid_evidence_id");
   EXPECT_EQ(exact_q(*source, neutral, {std::nullopt, kNi}, WordId::lexicon(99), arithmetic).error().message,
             "invalid_target_word_id");
 }
@@ -322,7 +329,8 @@ TEST_F(SourceViewsTest, FixtureCharactersAreThoseOfTheLexiconWords) {
 
 TEST_F(SourceViewsTest, BlockedNextWordsMustBeMasked) {
   EXPECT_TRUE(block_next_word_subset(*source));
-  ASSERT_TRUE(engine.load_blocklist(folder.write("zh_block.tsv", "中 国\tblock_word\n你 好\tblock_assoc\n")).ok());
+  ASSERT_TRUE(
+      engine.load_blocklist(folder.write("zh_block.tsv", "中 国\tblock_word\n你 好\tblock_assoc\n")).ok());
   EXPECT_TRUE(block_next_word_subset(*source));
   engine::SideTables& side = engine.shared_assets()->side;
   side.block_word_pairs["中"].insert("文");
