@@ -127,6 +127,15 @@ TEST_F(FixtureTest, MountedRowsGoToTheAttachedModelButFallbackRowsToTheRuntime) 
   EXPECT_TRUE(engine.runtime().personal.pairs.flat().empty());
 }
 
+TEST_F(FixtureTest, AMountedModelReadsTheGivenBlockList) {
+  const auto block_list = folder.write("user_block.tsv", "中国\tblock_word\n");
+  ASSERT_TRUE(configure_fixture(engine, "mode\tmounted", block_list).ok());
+  ASSERT_NE(engine.user(), nullptr);
+  EXPECT_TRUE(engine.user()->model().block_list.block_word.contains("中国"));
+  ASSERT_TRUE(configure_fixture(engine, "mode\tmounted", std::nullopt).ok());
+  EXPECT_TRUE(engine.user()->model().block_list.block_word.empty());
+}
+
 TEST_F(FixtureTest, RefusesMalformedFixtures) {
   struct Case {
     const char* name;
