@@ -8,6 +8,9 @@
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TOLV_BUILD_DIR:-$root/build}"
+# Paths below the repository are hashed relative to it, so that another clone
+# or work tree of the same sources hits the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 quiet_build() {
   local log args_file args
