@@ -46,7 +46,7 @@ TEST(PageScaffolding, RowPaddingFollowsTheCaptionAndTipsNeedText) {
 }
 
 TEST(PageScaffolding, TextStartsAfterTheIconColumn) {
-  WeRow withIcon("Sound", {.icon = "audio-volume-high"});
+  WeRow withIcon("Sound", {.icon = "keyboard"});
   WeRow without("Sound");
   for (WeRow* row : {&withIcon, &without}) {
     row->resize(400, 60);
