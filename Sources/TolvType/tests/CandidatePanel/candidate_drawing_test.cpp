@@ -233,5 +233,30 @@ TEST_F(CandidateDrawingTest, EverySkinDrawsTheSelectedCandidateApart) {
   }
 }
 
+TEST_F(CandidateDrawingTest, HoveredAndPressedCandidatesAreMarked) {
+  view.state().candidates = {fixture::candidate("中"), fixture::candidate("国"), fixture::candidate("人")};
+  view.state().language = Language::zh;
+  view.state().skin = CandidateSkin::paper;
+  view.state().selectedIndex = 0;
+  const QSizeF size = view.fittingSize(600);
+  const int width = static_cast<int>(std::ceil(size.width()));
+  const int height = static_cast<int>(std::ceil(size.height()));
+  const QImage resting = render(width, height);
+  const QRectF box = view.state().hitBoxes[2];
+
+  view.state().hoverIndex = 2;
+  EXPECT_FALSE(near(mean(render(width, height), box), mean(resting, box), 2));
+  view.state().hoverIndex.reset();
+  view.state().pressedCandidate = CandidateContentView::PressedCandidate{2, [](int) {}};
+  EXPECT_FALSE(near(mean(render(width, height), box), mean(resting, box), 2));
+  view.state().pressedCandidate.reset();
+  EXPECT_TRUE(near(mean(render(width, height), box), mean(resting, box), 0));
+
+  // The selection shows no hover mark over it.
+  const QRectF selected = view.state().hitBoxes[0];
+  view.state().hoverIndex = 0;
+  EXPECT_TRUE(near(mean(render(width, height), selected), mean(resting, selected), 0));
+}
+
 }  // namespace
 }  // namespace tolv::app
