@@ -220,7 +220,7 @@ void CandidatePanel::show(const Presentation& list, const PagePlan* plan,
     state.measuredVerticalColumnHeight = measuringContent_->state().measuredVerticalColumnHeight;
   }
 
-  const QRectF anchor = anchorRect(client).value_or(QRectF());
+  const QRectF anchor = anchorRect(client);
   const auto screens = environment_.screens();
   const Screen target = screen(anchor.topLeft(), screens);
   const QRectF& visible = target.visibleFrame;
@@ -235,15 +235,20 @@ void CandidatePanel::show(const Presentation& list, const PagePlan* plan,
 
   const QPointF origin = place(QSizeF(width, viewport), anchor, target);
   const double inset = core::surface().inset;
-  panel_->setGeometry(QRectF(origin.x() - inset, origin.y() - inset, width + 2 * inset, viewport + 2 * inset)
-                          .toAlignedRect());
+  panel_->setGeometry(QRect(QPoint(qRound(origin.x() - inset), qRound(origin.y() - inset)),
+                            QSize(qRound(width + 2 * inset), qRound(viewport + 2 * inset))));
   chrome_->setGeometry(panel_->rect());
   chrome_->setRadius(state.metrics.cornerRadius);
   chrome_->setColors(core::colors(state.skin, Theme::isDark(panel_->palette())));
 
+  scrollView_->setGeometry(
+      QRect(QPoint(qRound(inset), qRound(inset)), QSize(qRound(width), qRound(viewport))));
   scrollView_->installThinScroller();
   scrollView_->setVerticalScrollBarPolicy(viewport < document ? Qt::ScrollBarAlwaysOn
                                                               : Qt::ScrollBarAlwaysOff);
+  // Shown before it scrolls: a hidden scroll view keeps its old viewport
+  // size until it is shown.
+  if (!panel_->isVisible()) panel_->show();
   content_->resize(static_cast<int>(width), static_cast<int>(document));
 
   const auto frames = content_->candidateFrames();
@@ -269,7 +274,6 @@ void CandidatePanel::show(const Presentation& list, const PagePlan* plan,
   }
 
   content_->update();
-  if (!panel_->isVisible()) panel_->show();
   requestViewport(false);
   updatingLayout_ = false;
 }
@@ -305,7 +309,7 @@ std::shared_ptr<CandidatePanel::PagePlan> CandidatePanel::capturePagePlan(
   QSizeF room = roomAt(screens.front());
   const bool alike = std::ranges::all_of(screens, [&](const Screen& each) { return roomAt(each) == room; });
   // Only screens of different sizes make the caret's screen matter.
-  if (!alike) room = roomAt(screen(anchorRect(client).value_or(QRectF()).topLeft(), screens));
+  if (!alike) room = roomAt(screen(anchorRect(client).topLeft(), screens));
 
   auto plan = std::make_shared<PagePlan>();
   plan->room = room;
@@ -328,7 +332,7 @@ std::vector<core::IndexRange> CandidatePanel::pageRanges(const std::vector<core:
   applyAppearanceSettings();
   const auto screens = environment_.screens();
   PagePlan plan;
-  plan.room = roomAt(screen(anchorRect(client).value_or(QRectF()).topLeft(), screens));
+  plan.room = roomAt(screen(anchorRect(client).topLeft(), screens));
   plan.language = language;
   plan.mode = mode;
   plan.selectedIndex = selectedIndex;
@@ -357,9 +361,9 @@ std::optional<QRectF> CandidatePanel::caretAnchor(const CandidatePanelClient* cl
   return rect;
 }
 
-std::optional<QRectF> CandidatePanel::anchorRect(const CandidatePanelClient* client) {
-  if (auto caret = caretAnchor(client)) return caret;
-  if (lastAnchor_) return lastAnchor_;
+QRectF CandidatePanel::anchorRect(const CandidatePanelClient* client) {
+  if (auto caret = caretAnchor(client)) return *caret;
+  if (lastAnchor_) return *lastAnchor_;
   // Under the pointer, as if a caret stood there.
   const QPointF mouse = environment_.mouseLocation();
   return QRectF(mouse.x(), mouse.y(), 1, kPointerCaretHeight);

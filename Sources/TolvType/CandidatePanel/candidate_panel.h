@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QPointF>
-#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QUuid>
@@ -156,7 +155,8 @@ class CandidatePanel {
  private:
   // How `show` loads a list into a content view.
   static void load(CandidateContentView& view, const Presentation& list, bool asNew);
-  std::optional<QRectF> anchorRect(const CandidatePanelClient* client);
+  // The caret, else the last caret found, else a caret at the pointer.
+  QRectF anchorRect(const CandidatePanelClient* client);
   QSizeF roomAt(const Screen& screen) const;
   // The visible part of the document in its y-up coordinates.
   QRectF clipBounds() const;
