@@ -54,7 +54,7 @@ fs::path lexicon_of(const std::string& lang) {
 // Opens a built folder as the host does: the build checked the lexicon's
 // checksum and wrote the cache files, so the open maps them.
 ime::engine::OpenedEngine open(const std::string& lang) {
-  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenWriteCaches);
+  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenSkipChecksum);
   if (!opened) throw std::runtime_error(opened.error().message);
   if (!opened->core_cache.installed) std::cerr << lang << ": the core cache was not mapped\n";
   return std::move(opened).value();

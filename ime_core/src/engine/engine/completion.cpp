@@ -12,6 +12,7 @@
 #include "engine/engine/completion_p.h"
 #include "text/ascii.h"
 #include "text/lower_case.h"
+#include "text/utf8.h"
 
 namespace ime::engine {
 namespace {
@@ -179,12 +180,21 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
   CompletionQuery c(*this, std::move(q), std::move(scoring), token);
   c.root = std::move(root);
   c.count = count;
+  c.typed_capital = starts_with_capital(query);
   for (const Stage stage : kStages) IME_TRY(stage(c));
   if (c.stopped()) return QueryCancelled{};
   remove_blocked(c);
   CandidateList rows = ranked(c, count);
   if (c.stopped()) return QueryCancelled{};
   return rows;
+}
+
+bool starts_with_capital(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t offset = 0;
+  utf8::next(text, offset);
+  const std::string_view first = text.substr(0, offset);
+  return (is_ascii(first) ? lower_ascii(first) : lower_case(first)) != first;
 }
 
 std::vector<std::string> case_forms(std::string_view query) {
@@ -240,10 +250,13 @@ std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) 
 
 StageOutcome stage_lexicon_prefix(CompletionQuery& c) {
   for (const std::string& form : case_forms(c.q)) {
+    // Of two words alike but for case, the one the typist's case matches
+    // comes first.
+    const double factor = starts_with_capital(form) == c.typed_capital ? 1.0 : kOtherCaseFactor;
     for (const std::uint32_t id : c.engine.prefix_bucket(form)) {
       if (c.stopped()) return QueryCancelled{};
       CandidateMap::Entry& entry =
-          c.candidates.set(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)));
+          c.candidates.set(c.word(id), factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)));
       entry.marks |= kDirectMatch | kExactPrefix;
       entry.weight = c.assets.lexicon.unigram(id);
     }

@@ -42,6 +42,8 @@ struct CompletionQuery {
 
   // The rows asked for.
   std::uint32_t count = 0;
+  // Whether the text as typed began with a capital letter.
+  bool typed_capital = false;
   // The candidates, marked with `kDirectMatch`, `kStrongWord`,
   // `kExactPrefix` and `kFuzzyOnly`.
   CandidateMap candidates;
@@ -60,6 +62,11 @@ inline constexpr std::uint8_t kFuzzyOnly = 8;
 // The forms of the typed text that lexicon words may begin with: as typed,
 // in lower case and with a capital first letter, each once.
 std::vector<std::string> case_forms(std::string_view query);
+// Whether the text's first letter is a capital (lower-casing changes it).
+bool starts_with_capital(std::string_view text);
+// The share of its score a word keeps when it begins with the typed text in
+// another case than the typist's.
+inline constexpr double kOtherCaseFactor = 0.999;
 
 // The score a candidate must beat to change the page of `count` rows: the
 // lowest score among the best rows that may be shown, or 0 when the map

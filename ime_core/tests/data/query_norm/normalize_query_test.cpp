@@ -69,7 +69,8 @@ TEST(NormalizeQuery, CyrillicAndAsciiFoldLikeUnicodeCaseMapping) {
     std::string letter;
     utf8::append(letter, c);
     all += letter;
-    EXPECT_EQ(normalize_query("mn_cyrl", letter + "Ab"), lower_case(letter + "Ab")) << std::hex << c;
+    EXPECT_EQ(normalize_query("mn_cyrl", letter + "Ab"), lower_case(letter + "Ab"))
+        << std::hex << static_cast<std::uint32_t>(c);
   }
   EXPECT_EQ(normalize_query("mn_cyrl", all), lower_case(all));
   for (const char* lang : {"latin", "bo", "ug", "kk_arab", "mvf"})

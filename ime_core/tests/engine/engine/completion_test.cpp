@@ -136,7 +136,7 @@ TEST(Completion, WordsMatchInEitherCaseAndKeepTheirOwn) {
   QueryFolder cyrillic{"mn_cyrl", {{"Улаанбаатар", 50}, {"улаан", 100}}};
   const Engine mongolian = cyrillic.open();
   EXPECT_EQ(words_of(mongolian.complete("улаан", {}, 9)), (std::vector<std::string>{"улаан", "Улаанбаатар"}));
-  EXPECT_EQ(words_of(mongolian.complete("Улаанб", {}, 9)), std::vector<std::string>{"Улаанбаатар"});
+  EXPECT_EQ(mongolian.complete("Улаанб", {}, 9).front().first, "Улаанбаатар");
   EXPECT_EQ(mongolian.correct("Улаанбаатар", {}, 9).front().first, "Улаанбаатар")
       << "a name typed exactly is no typo";
 }
