@@ -2,8 +2,9 @@
 // mn_cyrl, bo): 200 everyday words of each language (bench/data/everyday)
 // typed letter by letter, the first 9 rows asked after every letter. Each
 // keystroke is timed on its own; the counters give the median and the 99th
-// percentile in microseconds, split by the number of letters typed (1 to 5,
-// then 6 and more), and the keys saved: a word is picked as soon as it shows
+// percentile in microseconds of the thread's own CPU time (other work on a
+// shared machine does not count), split by the number of letters typed (1
+// to 5, then 6 and more), and the keys saved: a word is picked as soon as it shows
 // on the page, and the letters left untyped count as saved (the pick takes
 // the place of the space that would end the word). Opening a folder (its
 // cache files mapped, as the build wrote them) and answering the first query
@@ -16,9 +17,9 @@
 // $TOLV_LANGDATA names another folder of built languages.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,13 @@ std::vector<std::string> keystrokes(const std::string& word) {
   return out;
 }
 
+// The CPU time this thread has used, in microseconds.
+double thread_micros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 double percentile(std::vector<double>& samples, double fraction) {
   if (samples.empty()) return 0;
   const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
@@ -105,12 +113,12 @@ void Keystrokes(benchmark::State& state, const std::string& lang) {
       bool picked = false;
       letters += typed.size();
       for (std::size_t i = 0; i < typed.size(); ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_micros();
         const auto answer = engine.complete(typed[i], {}, kRows);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        const double took = thread_micros() - start;
         rows += answer.size();
-        by_length[std::min(i + 1, kLongest)].push_back(took.count());
-        all.push_back(took.count());
+        by_length[std::min(i + 1, kLongest)].push_back(took);
+        all.push_back(took);
         if (!picked &&
             std::any_of(answer.begin(), answer.end(), [&](const auto& row) { return row.first == word; })) {
           picked = true;
