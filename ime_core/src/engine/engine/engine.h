@@ -312,16 +312,20 @@ class Engine {
                          std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> complete_controlled(std::string_view query,
                                                             std::span<const std::string> context,
-                                                            std::uint32_t count, const ImeQueryToken* token) const;
+                                                            std::uint32_t count,
+                                                            const ImeQueryToken* token) const;
   // Which words may follow the context.
   CandidateList predict(std::span<const std::string> context, std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> predict_controlled(std::span<const std::string> context,
-                                                           std::uint32_t count, const ImeQueryToken* token) const;
+                                                           std::uint32_t count,
+                                                           const ImeQueryToken* token) const;
   // Words the typed word may have been meant as; a lexicon word comes first.
-  CandidateList correct(std::string_view word, std::span<const std::string> context, std::uint32_t count) const;
+  CandidateList correct(std::string_view word, std::span<const std::string> context,
+                        std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> correct_controlled(std::string_view word,
                                                            std::span<const std::string> context,
-                                                           std::uint32_t count, const ImeQueryToken* token) const;
+                                                           std::uint32_t count,
+                                                           const ImeQueryToken* token) const;
 
   // Scores of what the user typed, for every language: the personal model's
   // (or the fallback counts') and the recency cache's score of a word after
@@ -335,6 +339,9 @@ class Engine {
   double blend(double base, std::string_view word, std::span<const std::string> context) const {
     return blend_with_root(base, word, context, nullptr);
   }
+  // Whether `blend_with_root` mixes anything into a score: learned words or
+  // pairs, or the recency cache. Without it a blend returns the score.
+  bool blends_personal_evidence() const;
   // With a root, the user and cache scores follow its contexts and masks.
   double blend_with_root(double base, std::string_view word, std::span<const std::string> context,
                          const ZhPersonalRoot* root) const;
@@ -501,14 +508,17 @@ class Engine {
   // Whether the engine's block list names the word, as a word or in a blocked
   // association, or the attached model's names its key.
   bool zh_word_blocked(std::string_view word) const;
+  // Whether the engine's block list or the attached model's names the word
+  // as one never to offer.
+  bool word_blocked(std::string_view word) const;
   // The rest of every lexicon word that begins with the last context words
   // (up to 8 characters of them, whole tokens), with its best share among
   // the words that begin so; block-list texts and the texts blocked after the
   // last token are left out.
   std::unordered_map<std::string, double> zh_word_continuations(std::span<const std::string> tokens) const;
-  // Lexicon words that begin with the prefix: from 5 characters on the first
-  // 400 in id order, below that the flat prefix index's list for the exact
-  // prefix.
+  // Lexicon words that begin with the prefix, most frequent first: from 5
+  // characters on the 400 most frequent (then lower id), below that the
+  // flat prefix index's list for the exact prefix.
   std::vector<std::uint32_t> prefix_bucket(std::string_view prefix) const;
   std::vector<std::string> debug_prefix_bucket(std::string_view prefix) const;
   // A phrase's tokens as stored, cut at every space.
@@ -528,6 +538,9 @@ class Engine {
   // insertions (32 for a language with confused letters, 64 `wide`), up to 64
   // omitted Latin vowels, then every deletion and swap; never the query.
   std::vector<FuzzyPrefix> fuzzy_prefixes_budget(std::string_view query, bool wide) const;
+  // A cost no variant of `fuzzy_prefixes_budget` falls below, for this
+  // language and key map.
+  double cheapest_fuzzy_cost() const;
   std::vector<FuzzyPrefix> debug_fuzzy_prefixes(std::string_view query) const {
     return fuzzy_prefixes_budget(query, false);
   }
@@ -615,9 +628,9 @@ class Engine {
                                                                     const ImeQueryToken* token) const;
   // The next Chinese words after the host text, best first, for a Chinese
   // engine whose lexicon carries the source model.
-  Result<zh_prediction::PredictionPage, zh_prediction::PredictionError> zh_predict_with_traditional_controlled(
-      const zh_prediction::kernel::Host& host, std::uint64_t desired, bool traditional,
-      const ImeQueryToken* token) const;
+  Result<zh_prediction::PredictionPage, zh_prediction::PredictionError>
+  zh_predict_with_traditional_controlled(const zh_prediction::kernel::Host& host, std::uint64_t desired,
+                                         bool traditional, const ImeQueryToken* token) const;
   // The composition with each raw span of layout keys composed again.
   Result<zh_composition::ZhComposition> complete_input_composition(zh_composition::ZhComposition composition,
                                                                    std::uint32_t layout,
