@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <string_view>
 
 #include "kit/fd_logger.h"
 
@@ -51,6 +53,8 @@ TensorInfo info_of(const std::string& name, const Ort::TypeInfo& type) {
 }
 
 }  // namespace
+
+void PrepareRuntimeEnvironment() { environment(); }
 
 bool OrtBackend::Init(const RuntimeOption& option) {
   if (!option.model_from_memory_) {
@@ -133,6 +137,13 @@ bool OrtBackend::Infer(std::vector<FDTensor>& inputs, std::vector<FDTensor>* out
                           holder->GetTensorMutableRawData(), Device::CPU, holder);
     }
   } catch (const std::exception& e) {
+    // ONNX Runtime hands an allocation failure back as a status text; it is
+    // raised again as one, so that it is not taken for a bad input.
+    const std::string_view what = e.what();
+    if (what.find("bad_alloc") != std::string_view::npos ||
+        what.find("Failed to allocate memory") != std::string_view::npos) {
+      throw std::bad_alloc();
+    }
     FDERROR << "ONNX Runtime failed to run the model: " << e.what();
     return false;
   }
