@@ -35,8 +35,9 @@ bool onDifferentRows(const Block& a, const Block& b) {
 }
 
 // A line written down the page: a column of vertical script, or a line of a
-// page turned a quarter.
-bool isTall(const Block& block) { return block.h >= 1.5 * block.w; }
+// page turned a quarter. A character or short word standing alone may be
+// taller than wide too, but not by this much.
+bool isTall(const Block& block) { return block.h >= 3 * block.w; }
 
 // Lines written down the page and side by side keep the order the OCR library
 // gave them: it knows from their reading which way the page lies (and keeps
