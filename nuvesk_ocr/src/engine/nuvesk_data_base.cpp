@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console_line.h"
+#include "engine/intra_op_threads.h"
 #include "engine/nuvesk_ocr_params.h"
 #include "engine/pack_checks.h"
 #include "kit/fd_logger.h"
@@ -40,18 +41,11 @@ std::optional<std::string> DictionaryText(const nuvesk_arsenal::c_in_pack_file& 
   return text;
 }
 
-// The pack's thread count, on at most half of the machine's cores: an input
-// method shares the machine with what the user is doing.
-int ThreadsFor(int thread_number) {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return thread_number <= 1 ? thread_number : std::min(thread_number, std::max(1, cores / 2));
-}
-
 fd::RuntimeOption BaseOption(int thread_number) {
   fd::RuntimeOption option;
   option.UseCpu();
   option.UseOrtBackend();
-  option.SetCpuThreadNum(ThreadsFor(thread_number));
+  option.SetCpuThreadNum(IntraOpThreadsNow(thread_number));
   option.model_from_memory_ = true;
   return option;
 }
