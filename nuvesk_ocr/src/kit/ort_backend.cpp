@@ -73,6 +73,10 @@ bool OrtBackend::Init(const RuntimeOption& option) {
     // nothing when they are flushed to zero, and recognition gets about 15%
     // faster.
     session_options.AddConfigEntry("session.set_denormal_as_zero", "1");
+    // Line images differ in width from call to call: a memory plan kept per
+    // input shape only grows the process (by a sixth of its peak on the
+    // benchmark's pages) and saves no time.
+    session_options.DisableMemPattern();
     Ort::Session session(environment(), option.model_file.data(), option.model_file.size(),
                          session_options);
     Ort::AllocatorWithDefaultOptions allocator;
