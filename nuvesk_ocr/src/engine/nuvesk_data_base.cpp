@@ -237,6 +237,9 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
     PrintLine("get block id failed");
     return nullptr;
   }
+  // Checked even when the models are kept: a damaged copy of a pack is
+  // refused whatever was loaded before.
+  if (!Usable(pack)) return nullptr;
   const std::string pack_key = PackKey(pack, false, max_side_len);
   if (std::shared_ptr<NuveskOcrInstance> idle = TakeIdle(pack_key)) {
     auto pipeline = idle->single_language_pipeline;
@@ -248,7 +251,6 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
     PrintLine("block is empty");
     return nullptr;
   }
-  if (!Usable(pack)) return nullptr;
   SwitchKitLoggingOff();
 
   const int cb = params.cls_batch_size;
@@ -311,6 +313,9 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
     PrintLine("get block id failed");
     return nullptr;
   }
+  // Checked even when the models are kept: a damaged copy of a pack is
+  // refused whatever was loaded before.
+  if (!Usable(pack)) return nullptr;
   const std::string pack_key = PackKey(pack, true, max_side_len);
   if (std::shared_ptr<NuveskOcrInstance> idle = TakeIdle(pack_key)) {
     auto pipeline = idle->multi_language_pipeline;
@@ -322,7 +327,6 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
     PrintLine("block is empty");
     return nullptr;
   }
-  if (!Usable(pack)) return nullptr;
   const bool with_classifier = models.classifier.has_value();
   SwitchKitLoggingOff();
   dump.Write(std::string("with_cls=") + (with_classifier ? "1" : "0") + "\n");

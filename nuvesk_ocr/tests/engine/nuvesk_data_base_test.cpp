@@ -134,6 +134,16 @@ TEST(NuveskDataBase, KeepsAnEndedSessionsModelsForTheNextSessionOnTheSamePack) {
   }
   EXPECT_EQ(database.IdleCount(), 1u);
   {
+    // A damaged copy of the pack is refused although its models are kept.
+    TestPack damaged = pack;
+    damaged.damaged_entry = "det_onnx";
+    ::testing::internal::CaptureStdout();
+    const TestEngine engine(damaged);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.code(), KEM_OCR_BAD_MODEL_PACK);
+    EXPECT_EQ(database.IdleCount(), 1u);
+  }
+  {
     // Same pack and settings: the models are taken over, under a new key.
     const TestEngine engine(pack);
     ASSERT_EQ(engine.code(), KEM_OCR_OK);
