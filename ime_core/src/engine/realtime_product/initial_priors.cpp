@@ -86,11 +86,9 @@ std::pair<double, std::size_t> qwerty_initial_dictionary_prior(
 
 bool has_initial_word_reading(const engine::Engine& engine, std::string_view word, std::string_view reading,
                               std::string_view initials) {
-  if (const user_model::ZhUserWord* user = engine.zh_user_words().by_text(word)) {
-    if (std::any_of(user->codes.begin(), user->codes.end(),
-                    [&](const auto& code) { return code.first == reading; }))
-      return true;
-  }
+  if (const user_model::ZhUserWord* user = engine.zh_user_words().by_text(word);
+      user && user->has_reading(reading))
+    return true;
   const auto id = engine.assets().lexicon.word_id(word);
   if (!id) return false;
   auto listed = engine::Engine::translit_exact_ids_in_controlled(engine.assets(), ";" + std::string(initials),
