@@ -29,7 +29,6 @@
 namespace imetool {
 namespace {
 
-using ime::choice_receipt::ChoiceOrigin;
 using ime::choice_receipt::NativeChoicePath;
 using ime::proof_numeric::bits_hex;
 using ime::proof_numeric::json_text;
@@ -37,18 +36,6 @@ using ime::proof_numeric::json_text;
 constexpr const char* kUsage =
     "zh-replay LANG|FOLDER|LEXICON KEYS ROW [--layout full|t9|14] [--count N] [--context TEXT]... "
     "[--traditional] [--characters]   replay the receipt of a page row and print it as JSON";
-
-const char* origin_name(ChoiceOrigin origin) {
-  switch (origin) {
-    case ChoiceOrigin::kSentence:
-      return "sentence";
-    case ChoiceOrigin::kWhole:
-      return "whole";
-    case ChoiceOrigin::kPartial:
-      return "partial";
-  }
-  return "sentence";
-}
 
 // The one object of a JSON array of one.
 std::string single_object(const std::string& array) { return array.substr(1, array.size() - 2); }
@@ -61,7 +48,7 @@ std::string score_json(const char* name, double value) {
 
 std::string path_json(const NativeChoicePath& path) {
   std::string out = "{\"origin\":\"";
-  out += origin_name(path.origin);
+  out += ime::choice_receipt::origin_name(path.origin);
   out += "\",\"characters_only\":";
   out += path.characters_only ? "true" : "false";
   out += ",\"identity\":\"" + ime::to_hex(path.identity) + '"';

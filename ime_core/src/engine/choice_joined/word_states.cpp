@@ -10,6 +10,7 @@
 
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
+#include "chinese/pinyin/keys.h"
 #include "engine/choice_joined/best_states.h"
 #include "engine/choice_joined/bind_source.h"
 #include "engine/engine/zh_edge_scores.h"
@@ -45,17 +46,6 @@ std::strong_ordering key_cmp(const WordState& a, const WordState& b) {
                     s.flags.corrected, s.match_class, s.completed);
   };
   return rest(a) <=> rest(b);
-}
-
-std::vector<std::string_view> split_reading(std::string_view reading) {
-  std::vector<std::string_view> syllables;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t apostrophe = reading.find('\'', from);
-    syllables.push_back(reading.substr(from, apostrophe - from));
-    if (apostrophe == std::string_view::npos) return syllables;
-    from = apostrophe + 1;
-  }
 }
 
 // The syllable ambiguous when some key of the edge was not typed as an
@@ -142,7 +132,7 @@ Result<std::vector<PlacedWord>> word_states(const engine::Engine& engine, const 
                                             const ImeQueryToken* token) {
   if (!engine.assets().zh) return fail("joined choice requires Chinese assets");
   const pinyin::SyllableTable& table = *engine.assets().zh->table;
-  const std::vector<std::string_view> syllables = split_reading(arc.reading);
+  const std::vector<std::string_view> syllables = pinyin::split_reading(arc.reading);
   if (syllables.size() > zh_lattice::kMaxSyllables || syllables.size() != sources.size() ||
       std::any_of(syllables.begin(), syllables.end(), [](std::string_view s) { return s.empty(); }))
     return fail(kNoBinding);
