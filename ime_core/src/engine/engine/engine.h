@@ -47,11 +47,24 @@ namespace ime::choice_event {
 struct PageAnalysis;
 }
 namespace ime::choice_observation {
+struct ObservedChoice;
 struct TrainingObservation;
+}  // namespace ime::choice_observation
+namespace ime::choice_receipt {
+struct NativeChoicePath;
+}
+namespace ime::choice_joined {
+struct EditedInput;
+struct Selection;
+}  // namespace ime::choice_joined
+namespace ime::proof_search {
+struct Arc;
 }
 namespace ime::realtime_product {
+class Decoder;
 struct Publication;
-}
+struct TrainingAnalysis;
+}  // namespace ime::realtime_product
 namespace ime::zh_lattice::proof_display {
 class DisplayTransducer;
 }
@@ -565,6 +578,9 @@ class Engine {
   // The Chinese words of the user in effect: the attached model's, else the
   // runtime's.
   const user_model::ZhUserWords& zh_user_words() const;
+  // Whether the word is a lexicon word that the transliteration index lists
+  // under the reading.
+  bool lexicon_lists_reading(std::string_view word, std::string_view reading) const;
   // The text of a lexicon word, or of a user word (top bit set); the empty
   // text for a user index past the list.
   std::string_view zh_word(std::uint32_t id) const;
@@ -660,12 +676,43 @@ class Engine {
       std::vector<realtime_product::Publication> publications, std::size_t demand,
       const zh_lattice::proof_display::DisplayTransducer* traditional, const ImeQueryToken* token) const;
 
+  // The choice side of the realtime decoder, which choice learning calls with
+  // no token; defined with the decoder. The id a frozen arc's word has now:
+  // the user word of that text and reading, or the lexicon word the
+  // transliteration lists under the reading.
+  Result<std::uint32_t> choice_resolve_word(const proof_search::Arc& arc) const;
+  // A decoder of the request with its first words scored but nothing decoded.
+  Result<realtime_product::Decoder> choice_replay_decoder(const choice_receipt::ChoiceQuery& request,
+                                                          const ImeQueryToken* token) const;
+  // The frozen receipt proved again under this engine: the same words,
+  // connected over the request's graph, showing the same row; its scores
+  // computed afresh. Its identity must survive unchanged.
+  Result<choice_receipt::NativeChoicePath> zh_choice_replay_path(const choice_receipt::ChoiceQuery& request,
+                                                                 const choice_receipt::NativeChoicePath& path,
+                                                                 const ImeQueryToken* token) const;
+  // The receipt of a whole-word choice known by its text and reading, bound
+  // to the request.
+  Result<choice_receipt::NativeChoicePath> zh_choice_registered_whole(
+      const choice_receipt::ChoiceQuery& request, std::string_view text, std::string_view reading,
+      const ImeQueryToken* token) const;
+  // One receipt over the request's keys joining the words of the selections
+  // made during the input, replayed; the best of every joining.
+  Result<choice_receipt::NativeChoicePath> zh_choice_joined_path(
+      const choice_receipt::ChoiceQuery& request, std::span<const choice_joined::Selection> selections,
+      const choice_joined::EditedInput& input, const ImeQueryToken* token) const;
+  // The page of an ordinary query with the observation of every candidate
+  // the decoder retained for it.
+  Result<realtime_product::TrainingAnalysis> zh_choice_observe(const choice_receipt::ChoiceQuery& request,
+                                                               const ImeQueryToken* token) const;
+  // A proved receipt replayed as an ordinary row and observed with its score
+  // program, which must give its scores back bit for bit; never admitted.
+  Result<choice_observation::ObservedChoice> zh_choice_observe_fixed(
+      const choice_receipt::ChoiceQuery& request, const choice_receipt::NativeChoicePath& path,
+      const ImeQueryToken* token) const;
+
  private:
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
-  // Whether the word is a lexicon word that the transliteration index lists
-  // under the reading.
-  bool lexicon_lists_reading(std::string_view word, std::string_view reading) const;
 
   double cache_gamma_ = 0.0;
   std::optional<user_model::UserModel> user_;
