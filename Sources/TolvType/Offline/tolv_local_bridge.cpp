@@ -57,7 +57,10 @@ int TolvLocalBridge::ocrBegin(const std::string& params, void** session) {
 int TolvLocalBridge::ocrPut(void* session, std::string_view image, std::vector<std::string>* fragments) {
   // The library counts bytes in an int: a larger image is refused as the
   // library refuses a bad size, not cut short.
-  if (image.size() > static_cast<std::size_t>(INT_MAX)) return NUVESK_OCR_INVALID_ARGUMENT;
+  if (image.size() > static_cast<std::size_t>(INT_MAX)) {
+    if (fragments != nullptr) fragments->clear();
+    return NUVESK_OCR_INVALID_ARGUMENT;
+  }
   std::vector<std::string> received;
   const int code = NuveskOCRPut(session, kPutOnce, image.data(), static_cast<int>(image.size()),
                                 &TolvOcrCallback, &received);
