@@ -16,7 +16,7 @@ T load(const std::byte* at) {
   return value;
 }
 
-// One sample as a float in [-1, 1].
+// One sample as a float, full scale 1.
 float sampleAt(const std::byte* at, AudioSampleFormat format) {
   switch (format) {
     case AudioSampleFormat::uint8:
@@ -25,8 +25,13 @@ float sampleAt(const std::byte* at, AudioSampleFormat format) {
       return static_cast<float>(load<std::int16_t>(at)) / 32768.0f;
     case AudioSampleFormat::int32:
       return static_cast<float>(static_cast<double>(load<std::int32_t>(at)) / 2147483648.0);
-    case AudioSampleFormat::float32:
-      return load<float>(at);
+    case AudioSampleFormat::float32: {
+      // Beyond full scale cannot be kept in 16 bits anyway; not a number
+      // or a huge value would poison the resampler's state for the rest of
+      // the stream.
+      const float sample = load<float>(at);
+      return std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+    }
     case AudioSampleFormat::unknown:
       break;
   }
