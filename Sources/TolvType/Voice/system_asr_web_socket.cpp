@@ -60,7 +60,6 @@ class SystemAsrWebSocket::Connection final : public QObject {
     // has set the close code.
     connect(&socket_, &QWebSocket::aboutToClose, this, [this] {
       if (closing_ || failed_) return;
-      closed_ = true;
       idle_.stop();
       if (onClose_) onClose_(static_cast<int>(socket_.closeCode()));
       fail();
@@ -168,7 +167,7 @@ class SystemAsrWebSocket::Connection final : public QObject {
   void close(int code) {
     if (closing_) return;
     closing_ = true;
-    if (socket_.state() == QAbstractSocket::ConnectedState && !closed_) {
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
       socket_.close(static_cast<QWebSocketProtocol::CloseCode>(code));
     } else {
       socket_.abort();
@@ -186,7 +185,6 @@ class SystemAsrWebSocket::Connection final : public QObject {
   std::vector<SendCompletion> sends_;
   bool failed_ = false;   // receiving has ended
   bool closing_ = false;  // we have closed
-  bool closed_ = false;   // the server has closed
   bool retired_ = false;
 };
 
