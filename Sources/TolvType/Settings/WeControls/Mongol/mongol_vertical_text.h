@@ -24,6 +24,7 @@ class MongolVerticalText final : public QWidget, public KitAccessible {
   // The exact frame; the widget takes it rounded up to whole points.
   QSizeF frameSize() const { return {shownFontSize_ + 8, columnHeight_ + 6}; }
   MongolGlyphColumn* column() const { return column_; }
+  QSize sizeHint() const override { return minimumSize(); }
 
   QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
   QString accessibleTitle() const override { return text_; }
