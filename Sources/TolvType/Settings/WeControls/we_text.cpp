@@ -28,6 +28,14 @@ void WeText::setWraps(bool wraps) {
   setWordWrap(wraps);
 }
 
+void WeText::setElides(bool elides) {
+  elides_ = elides;
+  setWordWrap(false);
+  setSizePolicy(elides ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Preferred);
+  setMinimumWidth(0);
+  update();
+}
+
 QColor WeText::inkColor() const { return resolved(kitPalette().*ink_, *this); }
 
 void WeText::paintEvent(QPaintEvent*) {
@@ -36,7 +44,9 @@ void WeText::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
                     (wordWrap() ? Qt::TextWordWrap : 0);
-  painter.drawText(contentsRect(), flags, text());
+  const QString shown =
+      elides_ ? QFontMetrics(font()).elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
+  painter.drawText(contentsRect(), flags, shown);
 }
 
 }  // namespace tolv::app

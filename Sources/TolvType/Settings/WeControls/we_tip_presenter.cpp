@@ -9,6 +9,7 @@
 
 #include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
+#include "TolvType/Settings/WeControls/we_view_readers.h"
 
 namespace tolv::app {
 
@@ -49,13 +50,8 @@ class WeTipPresenter::EventMonitor final : public QObject {
   bool insideAnchor(QObject* receiver, QPointF global) const {
     const QWidget* anchor = presenter_.anchor();
     if (anchor == nullptr) return false;
-    const QWidget* window = anchor->window();
-    bool sameWindow = false;
-    if (receiver->isWidgetType())
-      sameWindow = static_cast<QWidget*>(receiver)->window() == window;
-    else if (receiver->isWindowType())
-      sameWindow = receiver == window->windowHandle();
-    return sameWindow && QRectF(anchor->rect()).contains(anchor->mapFromGlobal(global));
+    return isEventInWindow(receiver, anchor->window()) &&
+           QRectF(anchor->rect()).contains(anchor->mapFromGlobal(global));
   }
 
   WeTipPresenter& presenter_;

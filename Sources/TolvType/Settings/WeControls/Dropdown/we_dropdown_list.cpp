@@ -14,6 +14,7 @@
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_session.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Settings/WeControls/we_outline_overlay.h"
 #include "TolvType/Settings/WeControls/we_scroll_chrome.h"
 
 namespace tolv::app {
@@ -37,26 +38,7 @@ class Separator final : public QWidget {
   }
 };
 
-QPainterPath listShape(const QWidget& list) {
-  return continuousRoundedRect(QRectF(list.rect()), SelectionMenuMetrics::shared().radius);
-}
-
 }  // namespace
-
-// The border, drawn over the rows so that a scrolled row never covers it.
-class WeDropdownList::Outline final : public QWidget {
- public:
-  explicit Outline(QWidget* list) : QWidget(list) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                                                     SelectionMenuMetrics::shared().radius);
-    painter.strokePath(shape, QPen(resolved(kitPalette().buttonBorder, *this), 1));
-  }
-};
 
 qreal WeDropdownList::estimatedHeight(const std::vector<WeDropdownItem>& items) {
   const auto& metrics = SelectionMenuMetrics::shared();
@@ -120,8 +102,7 @@ WeDropdownList::WeDropdownList(std::vector<WeDropdownItem> items, std::shared_pt
   }
   const QSize hint = sizeHint();
   setFixedSize(hint);
-  outline_ = new Outline(this);
-  outline_->setGeometry(rect());
+  new WeOutlineOverlay(this, SelectionMenuMetrics::shared().radius, &ZaRI::ShellPalette::buttonBorder);
 
   session_->observeHighlight(this, [this] {
     for (auto* row : rows_) row->update();
@@ -168,15 +149,11 @@ void WeDropdownList::showEvent(QShowEvent* event) {
   followKeyboard();
 }
 
-void WeDropdownList::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (outline_ != nullptr) outline_->setGeometry(rect());
-}
-
 void WeDropdownList::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(listShape(*this), resolved(kitPalette().cardBG, *this));
+  painter.fillPath(continuousRoundedRect(QRectF(rect()), SelectionMenuMetrics::shared().radius),
+                   resolved(kitPalette().cardBG, *this));
 }
 
 }  // namespace tolv::app

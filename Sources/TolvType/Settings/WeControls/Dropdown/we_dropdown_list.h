@@ -44,11 +44,8 @@ class WeDropdownList final : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class Outline;
-
   // Scrolls the highlighted row to the middle and moves the assistive focus
   // to it.
   void followKeyboard();
@@ -62,7 +59,6 @@ class WeDropdownList final : public QWidget {
   std::function<void(int)> onPick_;
   std::vector<WeDropdownRow*> rows_;
   QScrollArea* scrollArea_ = nullptr;
-  Outline* outline_ = nullptr;
   std::optional<int> accessibilityIndex_;
 };
 

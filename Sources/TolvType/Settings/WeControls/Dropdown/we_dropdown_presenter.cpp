@@ -24,14 +24,6 @@ namespace {
 
 constexpr qreal kMaximumListHeight = 340;
 
-// Whether an event delivered to `receiver` belongs to `window`: to its
-// platform window or to a widget inside it.
-bool isInWindow(const QObject* receiver, const QWidget* window) {
-  if (window == nullptr) return false;
-  if (receiver->isWindowType()) return receiver == window->windowHandle();
-  return receiver->isWidgetType() && static_cast<const QWidget*>(receiver)->window() == window;
-}
-
 // The screen of a menu opened at `anchor` (global coordinates): the first
 // holding the anchor's lower-left corner, else the anchor window's, else the
 // primary one.
@@ -79,14 +71,14 @@ class WeDropdownPresenter::EventMonitor final : public QObject {
     const auto session = session_.lock();
     if (!session || session != presenter_.session_) return false;
     if (type == QEvent::KeyPress) {
-      if (isInWindow(receiver, presenter_.host_) || isInWindow(receiver, presenter_.panel_))
+      if (isEventInWindow(receiver, presenter_.host_) || isEventInWindow(receiver, presenter_.panel_))
         return presenter_.handleKey(*static_cast<QKeyEvent*>(event));
       presenter_.dismiss(false);
       return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) return false;
-    if (isInWindow(receiver, presenter_.panel_)) return false;
+    if (isEventInWindow(receiver, presenter_.panel_)) return false;
     if (imeMenu_ && isOnAnchorButton(receiver, mouse->globalPosition())) return false;
     // The click still reaches its target.
     presenter_.dismiss(false);
@@ -97,7 +89,7 @@ class WeDropdownPresenter::EventMonitor final : public QObject {
   // A click on the button the menu hangs from, which toggles the menu itself.
   bool isOnAnchorButton(const QObject* receiver, QPointF global) const {
     const QWidget* view = presenter_.anchor_ ? presenter_.anchor_->view.data() : nullptr;
-    if (qobject_cast<const QAbstractButton*>(view) == nullptr || !isInWindow(receiver, view->window()))
+    if (qobject_cast<const QAbstractButton*>(view) == nullptr || !isEventInWindow(receiver, view->window()))
       return false;
     return QRectF(view->rect()).contains(view->mapFromGlobal(global));
   }
