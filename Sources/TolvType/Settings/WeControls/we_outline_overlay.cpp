@@ -8,22 +8,16 @@
 
 namespace tolv::app {
 
-WeOutlineOverlay::WeOutlineOverlay(QWidget* over, qreal radius, Ink ink)
-    : QWidget(over), radius_(radius), ink_(ink) {
+WeOutlineOverlay::WeOutlineOverlay(QWidget* over, qreal radius, Ink ink, QMargins inset)
+    : QWidget(over), radius_(radius), ink_(ink), inset_(inset) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  setGeometry(over->rect());
+  setGeometry(over->rect().marginsRemoved(inset_));
   over->installEventFilter(this);
 }
 
-void WeOutlineOverlay::setFrame(const QRect& frame) {
-  followsParent_ = false;
-  setGeometry(frame);
-  raise();
-}
-
 bool WeOutlineOverlay::eventFilter(QObject*, QEvent* event) {
-  if (event->type() == QEvent::Resize && followsParent_) setGeometry(parentWidget()->rect());
+  if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect().marginsRemoved(inset_));
   // Stays above the content added after it.
   if (event->type() == QEvent::ChildAdded) raise();
   return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include "TolvType/Settings/ZaRI/shell_palette.h"
@@ -9,16 +10,13 @@ namespace tolv::app {
 // The thin border of a rounded panel (a list, a sheet), drawn over the
 // panel's content so that scrolled or filled content never covers it: a
 // 1-point line of a palette colour inside the edge of a rounded rectangle
-// with continuous corners, over `frame` of the widget it lies on (all of it
-// by default). Takes no input.
+// with continuous corners, over the widget it lies on less `inset`. Takes no
+// input.
 class WeOutlineOverlay final : public QWidget {
  public:
   using Ink = ZaRI::DynamicColor ZaRI::ShellPalette::*;
 
-  WeOutlineOverlay(QWidget* over, qreal radius, Ink ink);
-
-  // The rectangle outlined, in the covered widget's coordinates.
-  void setFrame(const QRect& frame);
+  WeOutlineOverlay(QWidget* over, qreal radius, Ink ink, QMargins inset = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,7 +25,7 @@ class WeOutlineOverlay final : public QWidget {
  private:
   qreal radius_;
   Ink ink_;
-  bool followsParent_ = true;
+  QMargins inset_;
 };
 
 }  // namespace tolv::app

@@ -31,9 +31,14 @@ void WeText::setWraps(bool wraps) {
 void WeText::setElides(bool elides) {
   elides_ = elides;
   setWordWrap(false);
-  setSizePolicy(elides ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Preferred);
-  setMinimumWidth(0);
+  setSizePolicy(elides ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+  updateGeometry();
   update();
+}
+
+QSize WeText::minimumSizeHint() const {
+  const QSize hint = QLabel::minimumSizeHint();
+  return elides_ ? QSize(0, hint.height()) : hint;
 }
 
 QColor WeText::inkColor() const { return resolved(kitPalette().*ink_, *this); }

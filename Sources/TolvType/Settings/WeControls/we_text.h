@@ -26,6 +26,7 @@ class WeText final : public QLabel, public KitAccessible {
   void setAccessibleRole(QAccessible::Role role) { role_ = role; }
   // The colour the text is painted in now.
   QColor inkColor() const;
+  QSize minimumSizeHint() const override;
 
   QAccessible::Role accessibleRole() const override { return role_; }
   QString accessibleTitle() const override { return text(); }

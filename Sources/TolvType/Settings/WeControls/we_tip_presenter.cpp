@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "TolvType/Settings/WeControls/kit_window_watcher.h"
 #include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
 #include "TolvType/Settings/WeControls/we_view_readers.h"
@@ -57,49 +58,14 @@ class WeTipPresenter::EventMonitor final : public QObject {
   WeTipPresenter& presenter_;
 };
 
-// Hides the tip when the anchor's window moves, resizes, is deactivated,
-// hidden or closed.
-class WeTipPresenter::WindowObserver final : public QObject {
- public:
-  explicit WindowObserver(WeTipPresenter& presenter) : presenter_(presenter) {}
-
-  void start(QWidget* window) {
-    window_ = window;
-    window->installEventFilter(this);
-  }
-  void stop() {
-    if (window_) window_->removeEventFilter(this);
-    window_ = nullptr;
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowDeactivate:
-      case QEvent::Hide:
-      case QEvent::Close:
-        presenter_.hide();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  WeTipPresenter& presenter_;
-  QPointer<QWidget> window_;
-};
-
 WeTipPresenter& WeTipPresenter::shared() {
   static WeTipPresenter presenter;
   return presenter;
 }
 
 WeTipPresenter::WeTipPresenter()
-    : monitor_(std::make_unique<EventMonitor>(*this)), observer_(std::make_unique<WindowObserver>(*this)) {}
+    : monitor_(std::make_unique<EventMonitor>(*this)),
+      observer_(std::make_unique<KitWindowWatcher>([this] { hide(); })) {}
 
 WeTipPresenter::~WeTipPresenter() = default;
 

@@ -63,7 +63,7 @@ class WeDropdown final : public WeDropdownBase {
   WeDropdown(QString name, std::vector<Option> options, WeBinding<Value> selection,
              std::optional<qreal> width = std::nullopt, std::function<bool(const Value&)> isMongol = {},
              QWidget* parent = nullptr)
-      : WeDropdownBase(std::move(name), labels(options), width, parent),
+      : WeDropdownBase(std::move(name), optionLabels(options), width, parent),
         options_(std::move(options)),
         selection_(std::move(selection)),
         isMongol_(std::move(isMongol)) {
@@ -84,12 +84,6 @@ class WeDropdown final : public WeDropdownBase {
   void select(int index) override { selection_.set(options_.at(static_cast<std::size_t>(index)).first); }
 
  private:
-  static QStringList labels(const std::vector<Option>& options) {
-    QStringList list;
-    for (const auto& option : options) list.push_back(option.second);
-    return list;
-  }
-
   std::vector<Option> options_;
   WeBinding<Value> selection_;
   std::function<bool(const Value&)> isMongol_;

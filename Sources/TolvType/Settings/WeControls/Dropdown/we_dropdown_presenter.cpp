@@ -17,6 +17,7 @@
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_list.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_session.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
+#include "TolvType/Settings/WeControls/kit_window_watcher.h"
 #include "TolvType/Settings/WeControls/we_tip_presenter.h"
 
 namespace tolv::app {
@@ -99,64 +100,19 @@ class WeDropdownPresenter::EventMonitor final : public QObject {
   bool imeMenu_ = false;
 };
 
-// Closes the list when its host window moves, resizes, is minimised, loses
-// activation, hides or closes, and in application mode when the application
-// loses activation.
-class WeDropdownPresenter::WindowObserver final : public QObject {
- public:
-  explicit WindowObserver(WeDropdownPresenter& presenter) : presenter_(presenter) {}
-
-  void start(QWidget* host, bool watchApplication) {
-    host_ = host;
-    host->installEventFilter(this);
-    if (watchApplication)
-      application_ =
-          connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive) presenter_.dismiss(false);
-          });
-  }
-  void stop() {
-    if (host_) host_->removeEventFilter(this);
-    host_ = nullptr;
-    disconnect(application_);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowDeactivate:
-      case QEvent::Hide:
-      case QEvent::Close:
-        presenter_.dismiss(false);
-        break;
-      case QEvent::WindowStateChange:
-        if (host_ && host_->isMinimized()) presenter_.dismiss(false);
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  WeDropdownPresenter& presenter_;
-  QPointer<QWidget> host_;
-  QMetaObject::Connection application_;
-};
-
 WeDropdownPresenter& WeDropdownPresenter::shared() {
   static WeDropdownPresenter presenter;
   return presenter;
 }
 
 WeDropdownPresenter::WeDropdownPresenter()
-    : monitor_(std::make_unique<EventMonitor>(*this)), observer_(std::make_unique<WindowObserver>(*this)) {}
+    : monitor_(std::make_unique<EventMonitor>(*this)),
+      observer_(std::make_unique<KitWindowWatcher>([this] { dismiss(false); })) {}
 
 WeDropdownPresenter::~WeDropdownPresenter() {
   monitor_->stop();
   observer_->stop();
+  QObject::disconnect(applicationState_);
   if (qApp != nullptr) delete panel_.data();
 }
 
@@ -223,7 +179,14 @@ void WeDropdownPresenter::present(std::vector<WeDropdownItem> items, std::option
     outsideClicks_->start([this] { dismiss(false); });
     outsideClicksStarted_ = true;
   }
-  observer_->start(host, !imeMenu);
+  observer_->start(host);
+  // An input-method menu floats over other applications; only the settings
+  // application's own menus end with its activation.
+  if (!imeMenu)
+    applicationState_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, observer_.get(),
+                                         [this](Qt::ApplicationState state) {
+                                           if (state != Qt::ApplicationActive) dismiss(false);
+                                         });
 }
 
 void WeDropdownPresenter::dismiss(bool restoreFocus) {
@@ -269,6 +232,7 @@ void WeDropdownPresenter::closePanel(bool restoreFocus) {
     outsideClicksStarted_ = false;
   }
   observer_->stop();
+  QObject::disconnect(applicationState_);
   if (QWidget* panel = panel_) {
     panel->hide();
     // Dropped on a later turn: a row of the panel may be running its click.

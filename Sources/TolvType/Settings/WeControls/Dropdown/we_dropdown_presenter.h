@@ -15,6 +15,7 @@ class QKeyEvent;
 
 namespace tolv::app {
 
+class KitWindowWatcher;
 class WeDropdownSession;
 
 // Where clicks in other applications come from, for the menus the
@@ -88,7 +89,6 @@ class WeDropdownPresenter {
 
  private:
   class EventMonitor;
-  class WindowObserver;
 
   void closePanel(bool restoreFocus);
   void pickRow(const std::weak_ptr<WeDropdownSession>& session, int index);
@@ -101,7 +101,8 @@ class WeDropdownPresenter {
   OnClose onClose_;
   bool presentedForIME_ = false;
   std::unique_ptr<EventMonitor> monitor_;
-  std::unique_ptr<WindowObserver> observer_;
+  std::unique_ptr<KitWindowWatcher> observer_;
+  QMetaObject::Connection applicationState_;
   WeOutsideClickSource* outsideClicks_ = nullptr;
   bool outsideClicksStarted_ = false;
 };

@@ -63,7 +63,8 @@ WeSheetCard::WeSheetCard(WeSheetCenter& center, const QUuid& id, QWidget* conten
   fill->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
   fill->setSpacing(0);
   replaceContent(content);
-  new WeOutlineOverlay(this, kCardRadius, &ZaRI::ShellPalette::buttonBorder);
+  new WeOutlineOverlay(this, kCardRadius, &ZaRI::ShellPalette::buttonBorder,
+                       QMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin));
 }
 
 void WeSheetCard::replaceContent(QWidget* content) {

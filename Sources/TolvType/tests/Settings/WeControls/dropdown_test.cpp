@@ -237,6 +237,8 @@ TEST_F(DropdownTest, ClicksOnARowPickAndClicksElsewhereCloseAndArriveAtTheirTarg
 TEST_F(DropdownTest, HostWindowChangesCloseWithoutRestoringFocus) {
   const auto closesWhen = [&](const char* name, const std::function<void()>& change) {
     SCOPED_TRACE(name);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     calls.clear();
     present(plainItems(3), anchor);
     change();
@@ -249,6 +251,12 @@ TEST_F(DropdownTest, HostWindowChangesCloseWithoutRestoringFocus) {
     QLineEdit elsewhere;
     elsewhere.show();
     QTest::keyClick(&elsewhere, Qt::Key_A);
+  });
+  closesWhen("another window activated", [&] {
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
   });
   closesWhen("hide", [&] { window.hide(); });
 }

@@ -80,6 +80,7 @@ TEST_F(SidebarTryoutTest, SidebarEntryIsOneLineAndClickableEverywhere) {
                                 stack->contentsMargins().right());
   // Cut on one line: narrower than the text, inside the entry.
   EXPECT_FALSE(entry->labelText()->wordWrap());
+  EXPECT_GT(entry->labelText()->width(), 100);
   EXPECT_LT(entry->labelText()->width(),
             QFontMetrics(entry->labelText()->font()).horizontalAdvance(entry->labelText()->text()));
   EXPECT_LT(entry->labelText()->geometry().right(), entry->width());
