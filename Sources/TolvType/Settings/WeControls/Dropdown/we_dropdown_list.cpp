@@ -110,8 +110,6 @@ WeDropdownList::WeDropdownList(std::vector<WeDropdownItem> items, std::shared_pt
   session_->observeNavigation(this, [this] { followKeyboard(); });
 }
 
-WeDropdownList::~WeDropdownList() = default;
-
 QSize WeDropdownList::sizeHint() const {
   const qreal height = scrollArea_ != nullptr ? std::floor(heightLimit_) : std::ceil(estimatedHeight());
   return {static_cast<int>(std::ceil(width_)), static_cast<int>(height)};

@@ -28,7 +28,6 @@ class WeDropdownList final : public QWidget {
  public:
   WeDropdownList(std::vector<WeDropdownItem> items, std::shared_ptr<WeDropdownSession> session, qreal width,
                  qreal heightLimit, std::function<void(int)> onPick, QWidget* parent = nullptr);
-  ~WeDropdownList() override;
 
   // Twice the padding, every row's height and every separator's.
   static qreal estimatedHeight(const std::vector<WeDropdownItem>& items);

@@ -69,7 +69,11 @@ WeSheetCard::WeSheetCard(WeSheetCenter& center, const QUuid& id, QWidget* conten
 
 void WeSheetCard::replaceContent(QWidget* content) {
   if (content == content_) return;
-  delete content_.data();
+  if (content_) {
+    // Later: the view replaced may be running the call that replaces it.
+    content_->hide();
+    content_->deleteLater();
+  }
   content_ = content;
   if (content_ != nullptr) layout()->addWidget(content_);
 }
@@ -94,8 +98,6 @@ void WeSheetCard::paintEvent(QPaintEvent*) {
   fillWithShadow(painter, continuousRoundedRect(QRectF(cardRect()), kCardRadius),
                  resolved(kitPalette().cardBG, *this), QColor::fromRgbF(0, 0, 0, 0.18), QPointF(0, 6), 18);
 }
-
-void WeSheetCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 WeSheetLayer::WeSheetLayer(WeSheetCenter& center, QWidget* over) : QWidget(over), center_(&center) {
   setFocusPolicy(Qt::NoFocus);
@@ -125,7 +127,7 @@ void WeSheetLayer::fadeScrim(qreal to) {
 void WeSheetLayer::showEntry() {
   const auto& entry = center_ ? center_->entry() : std::nullopt;
   if (!entry) {
-    if (card_) leave(card_);
+    leave();
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (center_ && center_->hostWindow() == window()) center_->setHostWindow(nullptr);
     fadeScrim(0);
@@ -134,7 +136,7 @@ void WeSheetLayer::showEntry() {
   if (card_ && card_->id() == entry->id) {
     card_->replaceContent(entry->content);
   } else {
-    if (card_) leave(card_);
+    leave();
     card_ = new WeSheetCard(*center_, entry->id, entry->content, this);
     card_->installEventFilter(this);
     card_->setPresence(0);
@@ -156,21 +158,28 @@ void WeSheetLayer::showEntry() {
   fadeScrim(1);
 }
 
-void WeSheetLayer::leave(WeSheetCard* card) {
+void WeSheetLayer::leave() {
+  WeSheetCard* card = std::exchange(card_, nullptr);
+  if (card == nullptr) return;
   // The leaving card fades as a picture, so that its controls are gone at
-  // once.
-  const QPixmap picture = card->grab();
-  const QPoint at = card->pos();
+  // once; the card itself goes on a later turn, since one of its controls may
+  // be running the close.
   auto* fade = new QVariantAnimation(this);
   fade->setDuration(kTransitionMilliseconds);
   fade->setEasingCurve(easeOut());
   fade->setStartValue(card->presence());
   fade->setEndValue(0.0);
-  fade->setProperty("at", at);
-  fade->setProperty("picture", picture);
   connect(fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(fade, &QVariantAnimation::finished, this, [this] {
+    std::erase_if(leaving_, [](const Leaving& leaving) {
+      return !leaving.fade || leaving.fade->state() == QAbstractAnimation::Stopped;
+    });
+    update();
+  });
   fade->start(QAbstractAnimation::DeleteWhenStopped);
-  delete card;
+  leaving_.push_back({card->grab(), card->pos(), fade});
+  card->hide();
+  card->deleteLater();
 }
 
 void WeSheetLayer::placeCards() {
@@ -183,11 +192,9 @@ void WeSheetLayer::placeCards() {
 void WeSheetLayer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, kScrimOpacity * scrimPresence()));
-  for (const auto* fade : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) {
-    if (fade == &scrim_ || !fade->property("picture").isValid()) continue;
-    paintAtPresence(painter, fade->property("picture").value<QPixmap>(), fade->property("at").toPoint(),
-                    fade->currentValue().toReal());
-  }
+  for (const auto& leaving : leaving_)
+    if (leaving.fade)
+      paintAtPresence(painter, leaving.picture, leaving.at, leaving.fade->currentValue().toReal());
 }
 
 // The scrim swallows clicks without closing the sheet.

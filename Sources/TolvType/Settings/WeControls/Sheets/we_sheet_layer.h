@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include <QPixmap>
 #include <QPointer>
 #include <QUuid>
 #include <QVariantAnimation>
@@ -40,8 +43,6 @@ class WeSheetCard final : public QWidget, public KitAccessible {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // The shadow's room takes clicks like the scrim around it.
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QPointer<WeSheetCenter> center_;
@@ -78,13 +79,22 @@ class WeSheetLayer final : public QWidget {
 
  private:
   void showEntry();
-  void leave(WeSheetCard* card);
+  // Sends the card shown away.
+  void leave();
   void placeCards();
   void fadeScrim(qreal to);
+
+  // A card that has left, fading out as a picture of itself.
+  struct Leaving {
+    QPixmap picture;
+    QPoint at;
+    QPointer<QVariantAnimation> fade;
+  };
 
   QPointer<WeSheetCenter> center_;
   QPointer<WeSheetCard> card_;
   QVariantAnimation scrim_;
+  std::vector<Leaving> leaving_;
 };
 
 }  // namespace tolv::app

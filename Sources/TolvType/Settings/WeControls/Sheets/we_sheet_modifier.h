@@ -21,6 +21,8 @@ class WeSheetCenter;
 // true, so it comes back with the view) and when the binding turns false.
 // Every close of the sheet (Escape, its own close action, another sheet
 // taking its place) sets the binding to false. Lives as long as the view.
+// The layer that shows the sheet must not lie inside the view, which it
+// disables.
 class WeSheetModifier final : public QObject {
  public:
   using Builder = std::function<QWidget*()>;

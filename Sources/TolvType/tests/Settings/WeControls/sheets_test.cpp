@@ -205,6 +205,7 @@ TEST_F(SheetTest, EscapeCancelsACompositionInTheSheetFirst) {
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_FALSE(center.entry().has_value());
   EXPECT_EQ(spy.escapes, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(edit.isNull()) << "the sheet's view went with it";
 }
 
@@ -261,6 +262,17 @@ TEST_F(SheetTest, TheContentsCloseActionClosesTheSheetShownWhenItRuns) {
   action();
   EXPECT_EQ(calls, std::vector<std::string>{"second dismissed"});
   EXPECT_FALSE(center.entry().has_value());
+
+  // The usual Cancel button: the sheet closes from inside the button's click.
+  present(QUuid::createUuid(), "third");
+  QPointer<WeButton> cancel = layer->card()->content()->findChild<WeButton*>();
+  QObject::connect(cancel, &QAbstractButton::clicked, cancel,
+                   [button = cancel.data()] { weSheetDismiss(button)(); });
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_EQ(calls.back(), "third dismissed");
+  EXPECT_EQ(layer->card(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(cancel.isNull());
 }
 
 TEST_F(SheetTest, TheBindingFollowsEveryWayASheetCloses) {
