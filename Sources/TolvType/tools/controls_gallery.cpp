@@ -3,8 +3,11 @@
 //
 //   tolv_controls_gallery OUTPUT_FOLDER
 //
-// writes OUTPUT_FOLDER/controls-light.png and OUTPUT_FOLDER/controls-dark.png
-// and prints the theme and the size of each image. Runs on any Qt platform,
+// writes OUTPUT_FOLDER/controls-light.png and OUTPUT_FOLDER/controls-dark.png,
+// and a paragraph of traditional Mongolian in vertical columns with a
+// selected range into OUTPUT_FOLDER/mongolian-paragraph-light.png and
+// OUTPUT_FOLDER/mongolian-paragraph-dark.png, and prints the theme and the
+// size of each image. Runs on any Qt platform,
 // the offscreen one included; the bundle comes from TOLV_BUNDLE, from around
 // the program or, run from the build tree, from that build (status 1 without
 // one).
@@ -14,14 +17,31 @@
 #include <string>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
 
 #include "Platform/tool_bundle.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_action_dropdown.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_list.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_session.h"
+#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_text.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_layer.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
 #include "TolvType/Settings/WeControls/key_chip.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/kit_symbols.h"
+#include "TolvType/Settings/WeControls/sidebar_item_view.h"
 #include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_card.h"
@@ -38,15 +58,37 @@
 #include "TolvType/Settings/WeControls/we_spinner.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
 #include "TolvType/Settings/WeControls/we_symbol.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/WeControls/we_text_editor.h"
 #include "TolvType/Settings/WeControls/we_text_field.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
+#include "TolvType/Settings/WeControls/we_tryout_card.h"
 
 namespace {
 
 using namespace tolv::app;
 
 constexpr int kWidth = 760;
+
+constexpr char kParagraph[] =
+    "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠢ ᠳᠡᠭᠡᠷᠡ ᠡᠴᠡ ᠳᠣᠣᠰ\u202Fᠢ ᠪᠢᠴᠢᠵᠦ᠂ ᠮᠥᠷ ᠢ ᠵᠡᠭᠦᠨ ᠡᠴᠡ ᠪᠠᠷᠠᠭᠤᠨ\u202Fᠢ ᠴᠢᠭᠯᠠᠯ ᠢᠶᠠᠷ ᠳᠠᠷᠠᠭᠠᠯᠠᠨ᠎ᠠ᠃\n"
+    "ᠬᠣᠶᠠᠷ ᠳᠤᠭᠠᠷ ᠮᠥᠷ";
+
+// Lets the kit's short transitions (sheets coming in) run to their end.
+void settle() {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 2 * WeSheetLayer::kTransitionMilliseconds) QApplication::processEvents();
+}
+
+// The sidebar's background, behind its entries.
+class SidebarStrip final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), resolved(kitPalette().sidebarBG, *this));
+  }
+};
 
 template <class T>
 WeBinding<T> state(T value) {
@@ -77,6 +119,71 @@ QWidget* symbols() {
 QWidget* sized(QWidget* widget, int width) {
   widget->setFixedWidth(width);
   return widget;
+}
+
+// An open list as its panel shows it: a separator, the selected entry, the
+// highlighted one and a traditional Mongolian one.
+QWidget* openList() {
+  const std::vector<WeDropdownItem> items = {
+      {"Horizontal"}, {"Vertical"}, {"Follow the language", false, true}, {"ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ"}};
+  auto session = std::make_shared<WeDropdownSession>(static_cast<int>(items.size()), 1);
+  session->hover(2);
+  return new WeDropdownList(items, session, 220, 340, {});
+}
+
+// A window's content under a confirmation sheet of its own center.
+QWidget* sheetOver() {
+  auto* box = new QWidget;
+  box->setFixedSize(440, 240);
+  auto* center = new WeSheetCenter;
+  center->setParent(box);
+  auto* under = new QVBoxLayout(box);
+  under->addWidget(new WeButton("A control under the sheet", WeButtonStyle{}));
+  auto* sheet = new QWidget;
+  auto* stack = new QVBoxLayout(sheet);
+  stack->setContentsMargins(20, 18, 20, 18);
+  stack->setSpacing(10);
+  stack->addWidget(weSheetTitle("Clear the clipboard history?"));
+  stack->addWidget(new WeText("Every entry is removed from this device.", kitSystemFont(12),
+                              &ZaRI::ShellPalette::textSecondary));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(new WeButton("Cancel", WeButtonStyle{}));
+  buttons->addWidget(new WeButton("Clear", WePrimaryButtonStyle{}));
+  stack->addLayout(buttons);
+  new WeSheetLayer(*center, box);
+  center->present(QUuid::createUuid(), sheet, {});
+  return box;
+}
+
+// Sidebar entries: selected, under the pointer, and plain.
+QWidget* sidebar() {
+  auto* strip = new SidebarStrip;
+  strip->setFixedWidth(200);
+  auto* stack = new QVBoxLayout(strip);
+  stack->setContentsMargins(8, 8, 8, 8);
+  stack->setSpacing(2);
+  stack->addWidget(new SidebarItemView("keyboard", "Input", true, {}));
+  auto* hovered = new SidebarItemView("doc.on.doc", "Phrases and clipboard", false, {});
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+  QApplication::sendEvent(hovered, &enter);
+  stack->addWidget(hovered);
+  stack->addWidget(new SidebarItemView("character.book.closed", "Word packs", false, {}));
+  return strip;
+}
+
+QWidget* tryout() {
+  auto* card = new WeTryoutCard;
+  card->field()->lineEdit()->setText("nihao");
+  return sized(card, 320);
+}
+
+// A paragraph with a range selected across its first two columns.
+MongolVerticalParagraph* paragraph(int width) {
+  auto* view = new MongolVerticalParagraph(QString::fromUtf8(kParagraph), 20, 150);
+  view->setFixedWidth(width);
+  view->select(3, 25);
+  return view;
 }
 
 WeCard* card(std::initializer_list<QWidget*> rows) {
@@ -170,7 +277,40 @@ std::unique_ptr<WePage> gallery() {
                 new WeTipBubble(tip, tipTextWidth(WeTipBubble::measuredWidth(tip)))),
       new WeRow("Info button", {}, new WeInfoTip("What this does", 12)),
   }));
+
+  page->add(new WeGroupLabel("Dropdowns and action menus"));
+  auto selection = std::make_shared<WeState<int>>(2);
+  auto script = std::make_shared<WeState<int>>(1);
+  page->add(card({
+      new WeRow(
+          "Value picker", {},
+          new WeDropdown<int>("Layout", {{1, "Horizontal"}, {2, "Vertical"}}, WeBinding<int>::to(selection))),
+      new WeRow("Traditional Mongolian", {},
+                new WeDropdown<int>("Script", {{1, "ᠮᠣᠩᠭᠣᠯ"}, {2, "Latin"}}, WeBinding<int>::to(script))),
+      new WeRow("Action menu", {}, new WeActionDropdown("Backup", {}, {})),
+      new WeRow("Open list", {.caption = "Checked, highlighted, a separator and a Mongolian row"},
+                openList()),
+  }));
+
+  page->add(new WeGroupLabel("In-window sheets"));
+  page->add(card({new WeRow("Confirmation", {}, sheetOver())}));
+
+  page->add(new WeGroupLabel("Vertical Mongolian text"));
+  page->add(card({
+      new WeRow("Column", {},
+                side({new MongolVerticalText("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", 16, 200),
+                      new MongolVerticalText("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ", 16, 60)})),
+      new WeRow("Paragraph", {.caption = "Columns left to right, a range selected"}, paragraph(300)),
+  }));
+
+  page->add(new WeGroupLabel("Sidebar and try-out card"));
+  page->add(card({new WeRow("Sidebar", {}, sidebar()), new WeRow("Try-out", {}, tryout())}));
   return page;
+}
+
+bool save(const QImage& image, const std::filesystem::path& file) {
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
+  return image.save(QString::fromStdString(file.string()), "PNG");
 }
 
 bool render(const std::filesystem::path& file, const QPalette& appearance) {
@@ -178,14 +318,29 @@ bool render(const std::filesystem::path& file, const QPalette& appearance) {
   page->setPalette(appearance);
   page->resize(kWidth, 800);
   page->show();
-  QApplication::processEvents();
+  settle();
   // The page shows everything at once: as tall as its content.
   const int height = page->widget()->heightForWidth(kWidth);
   page->resize(kWidth, height);
   QApplication::processEvents();
-  const QImage image = page->grab().toImage();
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  return save(page->grab().toImage(), file);
+}
+
+// The paragraph on its own on a card, narrow enough to scroll.
+bool renderParagraph(const std::filesystem::path& file, const QPalette& appearance) {
+  WeCard holder;
+  holder.setPalette(appearance);
+  auto* inner = new QWidget;
+  auto* margins = new QVBoxLayout(inner);
+  margins->setContentsMargins(16, 12, 16, 12);
+  margins->addWidget(paragraph(220));
+  holder.add(inner);
+  holder.show();
+  settle();
+  QImage image(holder.size(), QImage::Format_RGB32);
+  image.fill(resolved(kitPalette().contentBG, holder));
+  holder.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return save(image, file);
 }
 
 }  // namespace
@@ -207,8 +362,11 @@ int main(int argc, char** argv) {
   FontProvider::shared().registerBundledFonts();
   const auto theme = tolv::core::ImeSettings::shared()->get(tolv::core::ImeSettings::Key::appTheme);
   std::printf("theme\t%s\n", std::string(tolv::core::rawValue(theme)).c_str());
-  if (!render(folder / "controls-light.png", QPalette(QColor(0xEC, 0xEC, 0xEC))) ||
-      !render(folder / "controls-dark.png", QPalette(QColor(0x1E, 0x1E, 0x1E)))) {
+  const QPalette light(QColor(0xEC, 0xEC, 0xEC));
+  const QPalette dark(QColor(0x1E, 0x1E, 0x1E));
+  if (!render(folder / "controls-light.png", light) || !render(folder / "controls-dark.png", dark) ||
+      !renderParagraph(folder / "mongolian-paragraph-light.png", light) ||
+      !renderParagraph(folder / "mongolian-paragraph-dark.png", dark)) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;
   }

@@ -122,13 +122,52 @@ void textWithStar(QPainter& painter) {
   painter.restore();
 }
 
+void chevronUpDown(QPainter& painter) {
+  QPainterPath marks(QPointF(7.5, 9.5));
+  marks.lineTo(12, 5);
+  marks.lineTo(16.5, 9.5);
+  marks.moveTo(7.5, 14.5);
+  marks.lineTo(12, 19);
+  marks.lineTo(16.5, 14.5);
+  painter.drawPath(marks);
+}
+
+void chevronDown(QPainter& painter) {
+  QPainterPath mark(QPointF(5, 8.5));
+  mark.lineTo(12, 15.5);
+  mark.lineTo(19, 8.5);
+  painter.drawPath(mark);
+}
+
+void checkmark(QPainter& painter) {
+  QPainterPath tick(QPointF(4, 12.5));
+  tick.lineTo(9.5, 18);
+  tick.lineTo(20, 6);
+  painter.drawPath(tick);
+}
+
+// A text caret beside a letter: where the try-out field takes typing.
+void characterCursor(QPainter& painter) {
+  QPainterPath letter(QPointF(3, 18.5));
+  letter.lineTo(7.5, 5.5);
+  letter.lineTo(12, 18.5);
+  letter.moveTo(4.6, 14);
+  letter.lineTo(10.4, 14);
+  painter.drawPath(letter);
+  painter.drawLine(QPointF(17.5, 4.5), QPointF(17.5, 19.5));
+  painter.drawLine(QPointF(15, 4.5), QPointF(20, 4.5));
+  painter.drawLine(QPointF(15, 19.5), QPointF(20, 19.5));
+}
+
 struct Symbol {
   QString name;
   void (*draw)(QPainter&);
 };
 
-const std::array<Symbol, 7>& symbols() {
-  static const std::array<Symbol, 7> table{{
+constexpr std::size_t kSymbolCount = 11;
+
+const std::array<Symbol, kSymbolCount>& symbols() {
+  static const std::array<Symbol, kSymbolCount> table{{
       {QStringLiteral("keyboard"), keyboard},
       {QStringLiteral("line.3.horizontal"), lines3},
       {QStringLiteral("wifi.slash"), wifiSlash},
@@ -136,6 +175,10 @@ const std::array<Symbol, 7>& symbols() {
       {QStringLiteral("doc.on.doc"), docOnDoc},
       {QStringLiteral("character.book.closed"), bookWithLetter},
       {QStringLiteral("text.badge.star"), textWithStar},
+      {QStringLiteral("chevron.up.chevron.down"), chevronUpDown},
+      {QStringLiteral("chevron.down"), chevronDown},
+      {QStringLiteral("checkmark"), checkmark},
+      {QStringLiteral("character.cursor.ibeam"), characterCursor},
   }};
   return table;
 }
@@ -150,7 +193,7 @@ const Symbol* find(const QString& name) {
 
 std::span<const QString> kitSymbolNames() {
   static const auto names = [] {
-    std::array<QString, 7> result;
+    std::array<QString, kSymbolCount> result;
     std::ranges::transform(symbols(), result.begin(), &Symbol::name);
     return result;
   }();

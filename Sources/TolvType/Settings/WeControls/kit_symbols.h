@@ -14,7 +14,9 @@ namespace tolv::app {
 // they take the palette's colours and look alike on every platform, the
 // offscreen one included (no icon theme is asked). They are named as the
 // views name them: "keyboard", "line.3.horizontal", "wifi.slash", "flame",
-// "doc.on.doc", "character.book.closed" and "text.badge.star".
+// "doc.on.doc", "character.book.closed", "text.badge.star",
+// "chevron.up.chevron.down", "chevron.down", "checkmark" and
+// "character.cursor.ibeam".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 

@@ -17,4 +17,11 @@ bool MarkedTextTracker::eventFilter(QObject*, QEvent* event) {
   return false;
 }
 
+bool hasMarkedText(const QWidget* editor) {
+  if (editor == nullptr) return false;
+  for (const QObject* child : editor->children())
+    if (const auto* tracker = dynamic_cast<const MarkedTextTracker*>(child)) return tracker->hasMarkedText();
+  return false;
+}
+
 }  // namespace tolv::app

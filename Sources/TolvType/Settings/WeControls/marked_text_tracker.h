@@ -23,4 +23,8 @@ class MarkedTextTracker final : public QObject {
   bool composing_ = false;
 };
 
+// Whether an input method composes in `editor`, as told by the tracker that
+// watches it; false for a widget without one.
+bool hasMarkedText(const QWidget* editor);
+
 }  // namespace tolv::app

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 
 namespace tolv::app {
 
@@ -77,5 +79,13 @@ class WeBinding {
   Setter set_;
   Observer observe_;
 };
+
+// The shown labels of a control's options (value and label pairs), in order.
+template <class Value>
+QStringList optionLabels(const std::vector<std::pair<Value, QString>>& options) {
+  QStringList labels;
+  for (const auto& option : options) labels.push_back(option.second);
+  return labels;
+}
 
 }  // namespace tolv::app

@@ -6,7 +6,7 @@ namespace tolv::app {
 
 // A rounded (radius 10) card-coloured container stacking a group of rows
 // without gaps; it adds no padding, outline or shadow of its own.
-class WeCard final : public QWidget {
+class WeCard : public QWidget {
  public:
   explicit WeCard(QWidget* parent = nullptr);
 

@@ -77,7 +77,7 @@ class WeSegmentedControl : public SegmentedControlBase {
 
   WeSegmentedControl(SegmentedLook look, std::vector<Option> options, WeBinding<Value> selection,
                      QWidget* parent = nullptr)
-      : SegmentedControlBase(look, titles(options), parent),
+      : SegmentedControlBase(look, optionLabels(options), parent),
         options_(std::move(options)),
         selection_(std::move(selection)) {
     selection_.observe(this, [this] { refresh(); });
@@ -91,12 +91,6 @@ class WeSegmentedControl : public SegmentedControlBase {
   void select(int index) override { selection_.set(options_.at(static_cast<std::size_t>(index)).first); }
 
  private:
-  static QStringList titles(const std::vector<Option>& options) {
-    QStringList list;
-    for (const auto& option : options) list.push_back(option.second);
-    return list;
-  }
-
   std::vector<Option> options_;
   WeBinding<Value> selection_;
 };

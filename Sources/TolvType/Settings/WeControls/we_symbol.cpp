@@ -15,6 +15,11 @@ WeSymbol::WeSymbol(QString name, qreal size, Ink ink, QWidget* parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
+void WeSymbol::setInk(Ink ink) {
+  ink_ = ink;
+  update();
+}
+
 QColor WeSymbol::inkColor() const { return resolved(kitPalette().*ink_, *this); }
 
 QSize WeSymbol::sizeHint() const {

@@ -17,6 +17,7 @@ class WeSymbol final : public QWidget, public KitAccessible {
   WeSymbol(QString name, qreal size, Ink ink, QWidget* parent = nullptr);
 
   const QString& name() const { return name_; }
+  void setInk(Ink ink);
   // The colour the symbol is painted in now.
   QColor inkColor() const;
   QSize sizeHint() const override;

@@ -28,6 +28,19 @@ void WeText::setWraps(bool wraps) {
   setWordWrap(wraps);
 }
 
+void WeText::setElides(bool elides) {
+  elides_ = elides;
+  setWordWrap(false);
+  setSizePolicy(elides ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+  updateGeometry();
+  update();
+}
+
+QSize WeText::minimumSizeHint() const {
+  const QSize hint = QLabel::minimumSizeHint();
+  return elides_ ? QSize(0, hint.height()) : hint;
+}
+
 QColor WeText::inkColor() const { return resolved(kitPalette().*ink_, *this); }
 
 void WeText::paintEvent(QPaintEvent*) {
@@ -36,7 +49,9 @@ void WeText::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
                     (wordWrap() ? Qt::TextWordWrap : 0);
-  painter.drawText(contentsRect(), flags, text());
+  const QString shown =
+      elides_ ? QFontMetrics(font()).elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
+  painter.drawText(contentsRect(), flags, shown);
 }
 
 }  // namespace tolv::app

@@ -18,11 +18,17 @@ class WeText final : public QLabel, public KitAccessible {
 
   void setInk(Ink ink);
   void setWraps(bool wraps);
+  // Keeps the text to one line that may be narrower than the text, cut with
+  // an ellipsis.
+  void setElides(bool elides);
   void setAccessibleHidden(bool hidden) { hidden_ = hidden; }
+  // A static text unless told otherwise (a heading).
+  void setAccessibleRole(QAccessible::Role role) { role_ = role; }
   // The colour the text is painted in now.
   QColor inkColor() const;
+  QSize minimumSizeHint() const override;
 
-  QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+  QAccessible::Role accessibleRole() const override { return role_; }
   QString accessibleTitle() const override { return text(); }
   bool isAccessibleHidden() const override { return hidden_; }
 
@@ -32,6 +38,8 @@ class WeText final : public QLabel, public KitAccessible {
  private:
   Ink ink_;
   bool hidden_ = false;
+  bool elides_ = false;
+  QAccessible::Role role_ = QAccessible::StaticText;
 };
 
 }  // namespace tolv::app

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "TolvType/Settings/WeControls/kit_window_watcher.h"
 #include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
+#include "TolvType/Settings/WeControls/we_view_readers.h"
 
 namespace tolv::app {
 
@@ -49,52 +51,11 @@ class WeTipPresenter::EventMonitor final : public QObject {
   bool insideAnchor(QObject* receiver, QPointF global) const {
     const QWidget* anchor = presenter_.anchor();
     if (anchor == nullptr) return false;
-    const QWidget* window = anchor->window();
-    bool sameWindow = false;
-    if (receiver->isWidgetType())
-      sameWindow = static_cast<QWidget*>(receiver)->window() == window;
-    else if (receiver->isWindowType())
-      sameWindow = receiver == window->windowHandle();
-    return sameWindow && QRectF(anchor->rect()).contains(anchor->mapFromGlobal(global));
+    return isEventInWindow(receiver, anchor->window()) &&
+           QRectF(anchor->rect()).contains(anchor->mapFromGlobal(global));
   }
 
   WeTipPresenter& presenter_;
-};
-
-// Hides the tip when the anchor's window moves, resizes, is deactivated,
-// hidden or closed.
-class WeTipPresenter::WindowObserver final : public QObject {
- public:
-  explicit WindowObserver(WeTipPresenter& presenter) : presenter_(presenter) {}
-
-  void start(QWidget* window) {
-    window_ = window;
-    window->installEventFilter(this);
-  }
-  void stop() {
-    if (window_) window_->removeEventFilter(this);
-    window_ = nullptr;
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowDeactivate:
-      case QEvent::Hide:
-      case QEvent::Close:
-        presenter_.hide();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  WeTipPresenter& presenter_;
-  QPointer<QWidget> window_;
 };
 
 WeTipPresenter& WeTipPresenter::shared() {
@@ -103,7 +64,8 @@ WeTipPresenter& WeTipPresenter::shared() {
 }
 
 WeTipPresenter::WeTipPresenter()
-    : monitor_(std::make_unique<EventMonitor>(*this)), observer_(std::make_unique<WindowObserver>(*this)) {}
+    : monitor_(std::make_unique<EventMonitor>(*this)),
+      observer_(std::make_unique<KitWindowWatcher>([this] { hide(); })) {}
 
 WeTipPresenter::~WeTipPresenter() = default;
 

@@ -10,12 +10,14 @@
 
 namespace tolv::app {
 
+class KitWindowWatcher;
+
 // The one tooltip of the process: a small frameless panel at tooltip level,
 // a child of the anchor's window, that never takes the mouse, the keyboard
 // focus or activation. It hides itself on a left click outside the anchor, a
 // right click, a wheel event or Escape anywhere in the application (without
 // swallowing the event), and when the anchor's window moves, resizes, is
-// deactivated, hidden or closed. Main thread only; the presenter holds its
+// minimised, deactivated, hidden or closed. Main thread only; the presenter holds its
 // anchor and window weakly.
 class WeTipPresenter {
  public:
@@ -41,13 +43,12 @@ class WeTipPresenter {
 
  private:
   class EventMonitor;
-  class WindowObserver;
 
   QPointer<QWidget> panel_;
   QPointer<QWidget> anchor_;
   QPointer<QWidget> host_;
   std::unique_ptr<EventMonitor> monitor_;
-  std::unique_ptr<WindowObserver> observer_;
+  std::unique_ptr<KitWindowWatcher> observer_;
 };
 
 // The window a tip of `anchor` can be shown for: the anchor's window while

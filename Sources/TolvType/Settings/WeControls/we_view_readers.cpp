@@ -1,8 +1,15 @@
 #include "TolvType/Settings/WeControls/we_view_readers.h"
 
 #include <QEvent>
+#include <QWindow>
 
 namespace tolv::app {
+
+bool isEventInWindow(const QObject* receiver, const QWidget* window) {
+  if (window == nullptr || receiver == nullptr) return false;
+  if (receiver->isWindowType()) return receiver == window->windowHandle();
+  return receiver->isWidgetType() && static_cast<const QWidget*>(receiver)->window() == window;
+}
 
 WeWindowReader::WeWindowReader(OnWindow onWindow, QWidget* parent)
     : QWidget(parent), onWindow_(std::move(onWindow)) {

@@ -17,6 +17,11 @@ struct WeAnchorHandle {
   std::optional<QRectF> rect;
 };
 
+// Whether an event delivered to `receiver` belongs to `window`: delivered to
+// its platform window or to a widget inside it. Application-wide event
+// filters see each input event at both.
+bool isEventInWindow(const QObject* receiver, const QWidget* window);
+
 // An invisible probe placed in a widget that reports the window it is in:
 // each time it moves to another parent or window (none when it leaves all
 // windows), and when `setOnWindow` replaces the callback while it is in one.

@@ -8,8 +8,18 @@
 #include <QVBoxLayout>
 
 #include "Platform/manual_scheduler.h"
+#include "TolvCore/Base/l10n.h"
+#include "TolvCore/tests/settings_fixture.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_action_dropdown.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
+#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_text.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_layer.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
 #include "TolvType/Settings/WeControls/key_chip.h"
 #include "TolvType/Settings/WeControls/kit_queue.h"
+#include "TolvType/Settings/WeControls/sidebar_item_view.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_check_box.h"
 #include "TolvType/Settings/WeControls/we_group_label.h"
@@ -21,8 +31,10 @@
 #include "TolvType/Settings/WeControls/we_slider.h"
 #include "TolvType/Settings/WeControls/we_spinner.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/WeControls/we_text_editor.h"
 #include "TolvType/Settings/WeControls/we_text_field.h"
+#include "TolvType/Settings/WeControls/we_tryout_card.h"
 
 namespace tolv::app {
 namespace {
@@ -43,6 +55,10 @@ const char* roleName(QAccessible::Role role) {
       return "field";
     case QAccessible::Grouping:
       return "group";
+    case QAccessible::Heading:
+      return "heading";
+    case QAccessible::Dialog:
+      return "dialog";
     default:
       return nullptr;
   }
@@ -58,7 +74,8 @@ void dump(QAccessibleInterface* node, int depth, std::string& out) {
   if (role != nullptr) {
     std::string line(static_cast<std::size_t>(depth) * 2, ' ');
     line += std::string(role) + " \"" + node->text(QAccessible::Name).toStdString() + "\"";
-    if (node->role() == QAccessible::Slider || node->role() == QAccessible::ProgressBar) {
+    if (node->role() == QAccessible::Slider || node->role() == QAccessible::ProgressBar ||
+        node->role() == QAccessible::Button) {
       if (const QString value = node->text(QAccessible::Value); !value.isEmpty())
         line += " = " + value.toStdString();
     }
@@ -66,6 +83,7 @@ void dump(QAccessibleInterface* node, int depth, std::string& out) {
     if (state.checked) line += " [checked]";
     if (state.selected) line += " [selected]";
     if (state.busy) line += " [busy]";
+    if (state.modal) line += " [modal]";
     out += line + "\n";
     childDepth = depth + 1;
   }
@@ -128,6 +146,51 @@ TEST(AccessibilityTree, EveryControlHasItsRoleAndName) {
             "field \"Search\"\n"
             "field \"Notes\"\n"
             "button \"What this does\"\n");
+}
+
+TEST(AccessibilityTree, DropdownsSheetsVerticalTextAndSidebarHaveTheirRolesAndNames) {
+  core::testing::installBuildBundle();
+  core::L10n::apply(core::UiLanguage::en);
+  platform::ManualScheduler queue;
+  ScopedKitQueue scope(queue);
+  QWidget window;
+  window.resize(600, 800);
+  auto* layout = new QVBoxLayout(&window);
+  auto add = [&](QWidget* widget) { layout->addWidget(widget); };
+
+  add(new WeDropdown<int>("Candidate layout", {{1, "Horizontal"}, {2, "Vertical"}},
+                          WeBinding<int>::to(std::make_shared<WeState<int>>(2))));
+  add(new WeDropdown<int>("Script", {{1, "ᠮᠣᠩᠭᠣᠯ"}}, WeBinding<int>::to(std::make_shared<WeState<int>>(1))));
+  add(new WeActionDropdown("Backup", {}, {}));
+  add(new MongolVerticalText("ᠮᠣᠩᠭᠣᠯ", 16, 100));
+  add(new MongolVerticalParagraph("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ\nᠦᠰᠦᠭ", 16, 40));
+  add(new SidebarItemView("keyboard", "Input", true, {}));
+  add(new SidebarItemView("doc.on.doc", "Phrases", false, {}));
+  add(new WeTryoutCard);
+  auto* sheetHost = new QWidget;
+  sheetHost->setMinimumSize(400, 200);
+  add(sheetHost);
+  WeSheetCenter center;
+  new WeSheetLayer(center, sheetHost);
+  center.present(QUuid::createUuid(), weSheetTitle("Pair a device"), {});
+  window.show();
+  QApplication::processEvents();
+
+  std::string tree;
+  dump(QAccessible::queryAccessibleInterface(&window), 0, tree);
+  EXPECT_EQ(tree,
+            "button \"Candidate layout\" = Vertical\n"
+            "button \"Script\" = ᠮᠣᠩᠭᠣᠯ\n"
+            "button \"Backup\"\n"
+            "text \"ᠮᠣᠩᠭᠣᠯ\"\n"
+            "text \"ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ\nᠦᠰᠦᠭ\"\n"
+            "button \"Input\" [selected]\n"
+            "button \"Phrases\"\n"
+            "text \"Try typing here\"\n"
+            "field \"Try typing here\"\n"
+            "dialog \"\" [modal]\n"
+            "  heading \"Pair a device\"\n");
+  core::L10n::apply(core::UiLanguage::zh);
 }
 
 }  // namespace
