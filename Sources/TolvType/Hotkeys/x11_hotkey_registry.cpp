@@ -5,12 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include <QSocketNotifier>
+
+// Xlib defines macros (Status, Bool, None, ...) that Qt's headers must not
+// see, so it comes after them.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <QSocketNotifier>
-
-// Xlib names a type of its own so.
 #undef Status
 
 namespace tolv::app {
