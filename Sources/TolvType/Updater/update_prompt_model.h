@@ -41,6 +41,17 @@ class UpdatePromptModel {
   std::function<void()> onPrimary = [] {};
   // Also the window's close button.
   std::function<void()> onSecondary = [] {};
+  // Run the buttons' actions. A copy runs, since an action may replace the
+  // actions while it runs.
+  void primary() const {
+    const auto action = onPrimary;
+    action();
+  }
+  void secondary() const {
+    const auto action = onSecondary;
+    action();
+  }
+
   // Set by the view.
   std::function<void()> phaseChanged;
 

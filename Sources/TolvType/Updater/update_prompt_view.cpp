@@ -157,13 +157,13 @@ void UpdatePromptView::rebuild() {
   row->addStretch(1);
   if (secondaryLabel) {
     secondary_ = new WeButton(*secondaryLabel, WeButtonStyle{}, this);
-    connect(secondary_, &WeButton::clicked, this, [this] { model_.onSecondary(); });
+    connect(secondary_, &WeButton::clicked, this, [this] { model_.secondary(); });
     row->addWidget(secondary_);
   }
   if (primaryLabel) {
     primary_ = new WeButton(*primaryLabel, WePrimaryButtonStyle{}, this);
     primary_->setShortcut(QKeySequence(Qt::Key_Return));
-    connect(primary_, &WeButton::clicked, this, [this] { model_.onPrimary(); });
+    connect(primary_, &WeButton::clicked, this, [this] { model_.primary(); });
     row->addWidget(primary_);
   }
   column->addLayout(row);

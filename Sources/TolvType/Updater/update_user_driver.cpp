@@ -71,7 +71,7 @@ void UpdateUserDriver::present() {
   if (!showsWindow_) return;
   if (!window_) {
     window_ = std::make_unique<UpdatePromptWindow>(model_, [alive = std::weak_ptr<bool>(alive_), this] {
-      if (const auto living = alive.lock(); living && *living) model_.onSecondary();
+      if (const auto living = alive.lock(); living && *living) model_.secondary();
     });
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       window_->move(screen->availableGeometry().center() - window_->rect().center());

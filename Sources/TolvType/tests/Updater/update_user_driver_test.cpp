@@ -191,7 +191,7 @@ TEST_F(UpdateUserDriverTest, ReadyToInstallRepliesInstallAndShowsInstalling) {
   EXPECT_EQ(replies, std::vector{UpdateChoice::install});
   EXPECT_EQ(view()->headline(), "下载并安装 2.4.0");
   EXPECT_EQ(view()->secondaryButton(), nullptr);
-  driver->model().onSecondary();
+  driver->model().secondary();
   EXPECT_NE(driver->window(), nullptr) << "the close button does nothing while installing";
   driver->dismissUpdateInstallation();
   EXPECT_EQ(driver->window(), nullptr);
@@ -203,7 +203,7 @@ TEST_F(UpdateUserDriverTest, WithoutAWindowTheModelStillFollowsAndRepliesStillGo
   driver->showUpdateFound(item(), UpdateStage::notDownloaded, [&](UpdateChoice c) { replies.push_back(c); });
   EXPECT_EQ(driver->window(), nullptr);
   EXPECT_TRUE(std::holds_alternative<Model::Found>(driver->model().phase()));
-  driver->model().onPrimary();
+  driver->model().primary();
   EXPECT_EQ(replies, std::vector{UpdateChoice::install});
   std::optional<UpdatePermissionResponse> permission;
   settings->set(core::SettingsKey::updateAutoCheck, false);
