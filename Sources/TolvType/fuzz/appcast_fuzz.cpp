@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           QByteArray::AbortOnBase64DecodingErrors);
     FUZZ_REQUIRE(signature && signature.decoded.size() == 64);
   }
-  if (const auto newest = Appcast::newest(*items, 1)) FUZZ_REQUIRE(*Appcast::buildNumber(newest->version) > 1);
+  if (const auto newest = Appcast::newest(*items, 1))
+    FUZZ_REQUIRE(*Appcast::buildNumber(newest->version) > 1);
   return 0;
 }
