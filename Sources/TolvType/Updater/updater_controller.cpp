@@ -2,9 +2,16 @@
 
 #include <utility>
 
+#include <QNetworkAccessManager>
+
+#include "Platform/bundle.h"
+#include "Platform/distributed_notification_center.h"
+#include "Platform/qt_scheduler.h"
 #include "Platform/scheduler.h"
+#include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Updater/feed_updater.h"
 #include "TolvType/Updater/update_user_driver.h"
 
 namespace tolv::app {
@@ -13,7 +20,42 @@ namespace {
 using core::Log;
 using Key = core::SettingsKey;
 
+// The cross-process notification carries the posting bundle's identifier,
+// which the receiver compares with its own.
+constexpr std::string_view kObjectKey = "object";
+
+std::string bundleIdentifier() { return platform::Bundle::main()->identifier().value_or(""); }
+
 }  // namespace
+
+UpdaterController& UpdaterController::shared() {
+  static auto* controller = [] {
+    Environment environment;
+    environment.settings = core::ImeSettings::shared().get();
+    environment.mainQueue = &platform::QtScheduler::main();
+    environment.makeUpdater = [](UpdaterUserDriver& driver, UpdaterDelegate& delegate) {
+      static auto* network = new QNetworkAccessManager;
+      const auto bundle = platform::Bundle::main();
+      return std::make_unique<FeedUpdater>(driver, delegate, *network, platform::QtScheduler::main(),
+                                           bundle->infoString(FeedUpdater::kPublicKeyInfoKey).value_or(""),
+                                           core::UpdateChecker::localVersionCode(*bundle));
+    };
+    environment.postPreferencesChanged = [] {
+      platform::DistributedNotificationCenter::shared().post(std::string(kPreferencesChanged),
+                                                             {{std::string(kObjectKey), bundleIdentifier()}});
+    };
+    environment.observePreferencesChanged = [](std::function<void()> handler) {
+      platform::DistributedNotificationCenter::shared().addObserver(
+          std::string(kPreferencesChanged),
+          [handler = std::move(handler)](const platform::Notification& notification) {
+            const auto object = notification.userInfo.find(std::string(kObjectKey));
+            if (object != notification.userInfo.end() && object->second == bundleIdentifier()) handler();
+          });
+    };
+    return new UpdaterController(std::move(environment));
+  }();
+  return *controller;
+}
 
 UpdaterController::UpdaterController(Environment environment) : environment_(std::move(environment)) {}
 

@@ -55,6 +55,10 @@ class UpdaterController final : public UpdaterDelegate {
     std::function<void()> saveEngineModels;
   };
 
+  // The process's controller, over the shared settings, the main queue, the
+  // feed updater and the session bus.
+  static UpdaterController& shared();
+
   explicit UpdaterController(Environment environment);
   ~UpdaterController() override;
   UpdaterController(const UpdaterController&) = delete;
