@@ -4,9 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include <QEasingCurve>
 #include <QPainter>
+#include <QPointer>
 
 #include "TolvCore/Catalogs/hud_style.h"
+#include "TolvType/Hud/hud_presentation.h"
 #include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr qreal kBarGap = 2;
 constexpr qreal kMinimumBar = 2;
+constexpr double kLevelGlideMs = 100;
 
 }  // namespace
 
@@ -28,8 +32,44 @@ VoiceWaveform::VoiceWaveform(std::vector<double> levels, std::optional<bool> red
 }
 
 void VoiceWaveform::setLevels(std::vector<double> levels) {
-  levels_ = std::move(levels);
+  ++generation_;
+  if (pending_) clock_->cancel(*std::exchange(pending_, std::nullopt));
+  if (clock_ == nullptr || levels.size() != levels_.size()) {
+    levels_ = std::move(levels);
+    update();
+    return;
+  }
+  // Levels outside 0…1 (or not numbers) glide as the bar they draw.
+  const auto drawn = [](double level) { return std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0); };
+  from_.clear();
+  target_.clear();
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    from_.push_back(drawn(levels_[i]));
+    target_.push_back(drawn(levels[i]));
+  }
+  elapsedMs_ = 0;
+  step(generation_);
+}
+
+void VoiceWaveform::step(std::uint64_t generation) {
+  if (generation != generation_) return;
+  const double progress = std::min(1.0, elapsedMs_ / kLevelGlideMs);
+  const double eased = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(progress);
+  for (std::size_t i = 0; i < levels_.size(); ++i) levels_[i] = from_[i] + (target_[i] - from_[i]) * eased;
   update();
+  if (progress >= 1) {
+    pending_.reset();
+    return;
+  }
+  elapsedMs_ += HudPresentation::kFrameMs;
+  QPointer<VoiceWaveform> self(this);
+  pending_ = clock_->postAfter(std::chrono::milliseconds(HudPresentation::kFrameMs), [self, generation] {
+    if (self) self->step(generation);
+  });
+}
+
+VoiceWaveform::~VoiceWaveform() {
+  if (pending_) clock_->cancel(*pending_);
 }
 
 bool VoiceWaveform::showsBars() const {

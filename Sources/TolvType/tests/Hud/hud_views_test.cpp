@@ -170,6 +170,27 @@ TEST_F(HudViewsTest, WaveformBarsFollowTheLevelsWithinTheirBounds) {
   EXPECT_TRUE(waveform.bars().empty());
 }
 
+TEST_F(HudViewsTest, WaveformLevelsGlideOverATenthOfASecond) {
+  const double full = style().recording.waveformHeight;
+  platform::ManualScheduler clock;
+  VoiceWaveform waveform({0, 1}, false);
+  waveform.resize(waveform.sizeHint());
+  waveform.setClock(&clock);
+  waveform.setLevels({1, 2});
+  EXPECT_DOUBLE_EQ(waveform.bars()[0].height(), 2) << "starts from the shown level";
+  clock.advance(48ms);
+  const double halfway = waveform.bars()[0].height();
+  EXPECT_GT(halfway, full / 2) << "eases out";
+  EXPECT_LT(halfway, full);
+  EXPECT_DOUBLE_EQ(waveform.bars()[1].height(), full) << "a level above 1 draws as 1";
+  clock.advance(70ms);  // the first frame at or past 0.1 s
+  EXPECT_DOUBLE_EQ(waveform.bars()[0].height(), full);
+  EXPECT_EQ(clock.pendingCount(), 0u);
+  // Another number of bars shows at once.
+  waveform.setLevels({0.5});
+  EXPECT_DOUBLE_EQ(waveform.bars()[0].height(), full / 2);
+}
+
 TEST_F(HudViewsTest, WaveformMotionChoiceOverridesTheDesktop) {
   const auto desktopReduces = [] { return true; };
   EXPECT_TRUE(VoiceWaveform({0.5}, false, desktopReduces).showsBars());
