@@ -1,0 +1,68 @@
+#!/bin/sh
+# Renders the hint pill, the voice HUD and every update prompt phase in both
+# appearances and checks the printed JSON against the files: every image a
+# well-formed PNG of the printed size, hints 72 to 360 points wide, the
+# right-to-left hint's symbol on the right and the others' on the left, and
+# the dark images different from the light ones.
+#   render_hud_test.sh TOOL
+set -eu
+tool=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+  "$tool" "$home/out" >"$home/renders.json"
+python3 - "$home/out" "$home/renders.json" <<'PY'
+import json, pathlib, struct, sys, zlib
+folder = pathlib.Path(sys.argv[1])
+renders = json.load(open(sys.argv[2]))["renders"]
+cases = {(r["kind"], r["case"]) for r in renders}
+phases = {"checking", "found", "upToDate", "downloading", "extracting", "installing", "failed"}
+assert {c for k, c in cases if k == "update"} == phases, cases
+assert {c for k, c in cases if k == "hint"} == {"language", "latin", "rtl", "mongolian", "long"}, cases
+assert {c for k, c in cases if k == "voice"} == {"bars", "microphone"}, cases
+assert len(renders) == 2 * len(cases), len(renders)
+
+def png(path):
+    data = path.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, size = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        assert zlib.crc32(kind + body) == crc, (path, kind)
+        if kind == b"IHDR":
+            size = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    return list(size), zlib.decompress(idat)
+
+pixels = {}
+for r in renders:
+    size, raw = png(folder / r["file"])
+    assert size == r["size"], (r["file"], size, r["size"])
+    pixels[r["file"]] = raw
+    if r["kind"] == "hint":
+        width, height = size
+        assert 72 <= width <= 360, (r["file"], width)
+        if r["case"] == "long":
+            assert width == 360, r["file"]
+        if r["case"] == "mongolian":
+            assert height > 36 + 20, (r["file"], height)
+        else:
+            assert height == 36, (r["file"], height)
+        if r["case"] != "long":
+            x, y, w, h = r["symbol"]
+            centre = x + w / 2
+            if r["direction"] == "rtl":
+                assert centre > width / 2, (r["file"], r["symbol"])
+            else:
+                assert centre < width / 2, (r["file"], r["symbol"])
+    if r["kind"] == "update":
+        assert size == [420, 260], (r["file"], size)
+for r in renders:
+    if r["appearance"] == "light":
+        dark = r["file"].replace("-light.png", "-dark.png")
+        assert pixels[r["file"]] != pixels[dark], r["file"]
+PY
