@@ -17,16 +17,6 @@ constexpr std::size_t kLinesPerPage = 5;
 constexpr int kPageWidth = 1100;
 constexpr int kGutter = 40;
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 struct FontChoice {
   const char* label;
   const char* path;
@@ -115,11 +105,11 @@ const char* LayoutName(PageLayout layout) {
 
 std::vector<BenchPage> MakePageSet(const std::string& data_dir) {
   std::vector<BenchPage> pages;
-  AddPages(ReadLines(data_dir + "/lines_zh.txt"), PageScript::kChinese,
+  AddPages(testing::ReadTextLines(data_dir + "/lines_zh.txt"), PageScript::kChinese,
            {{"zh_sans", NUVESK_OCR_TEST_CJK_FONT, "Noto Sans CJK SC"},
             {"zh_serif", NUVESK_OCR_TEST_CJK_SERIF_FONT, "Noto Serif CJK SC"}},
            {24, 28, 32}, pages);
-  AddPages(ReadLines(data_dir + "/lines_en.txt"), PageScript::kEnglish,
+  AddPages(testing::ReadTextLines(data_dir + "/lines_en.txt"), PageScript::kEnglish,
            {{"en_sans", NUVESK_OCR_TEST_FONT, ""}, {"en_serif", NUVESK_OCR_TEST_SERIF_FONT, ""}},
            {22, 26, 30}, pages);
   return pages;

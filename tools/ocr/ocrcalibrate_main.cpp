@@ -70,16 +70,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 // One thread, the model's bytes given in memory.
 fd::RuntimeOption InMemoryOption() {
   fd::RuntimeOption option;
@@ -177,7 +167,7 @@ void WriteAtomically(const std::filesystem::path& out, const std::string& text) 
 
 int Run(const Arguments& args) {
   const std::vector<nuvesk::ocr::tools::CalibrationPage> pages =
-      nuvesk::ocr::tools::DrawCalibrationPages(ReadLines(args.lines));
+      nuvesk::ocr::tools::DrawCalibrationPages(nuvesk::ocr::testing::ReadTextLines(args.lines));
   Calibration calibration(args);
   for (const auto& page : pages) calibration.Read(page);
   std::printf("%zu tensors measured on %zu pages (%zu lines), read at %.2f %%\n", calibration.ranges().size(),

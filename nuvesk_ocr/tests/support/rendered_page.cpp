@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <numeric>
+#include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
 
@@ -64,6 +66,16 @@ RenderedPage RenderPage(const TextRenderer& renderer, const std::vector<std::str
     page.ink.push_back(renderer.Draw(page.image, lines[i], {margin, baseline}));
   }
   return page;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 cv::Mat ScannedLook(const cv::Mat& page, int seed) {
