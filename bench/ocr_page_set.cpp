@@ -17,16 +17,6 @@ constexpr std::size_t kLinesPerPage = 5;
 constexpr int kPageWidth = 1100;
 constexpr int kGutter = 40;
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 struct FontChoice {
   const char* label;
   const char* path;
@@ -50,20 +40,6 @@ BenchPage Page(std::string name, PageScript script, PageLayout layout, std::vect
   return page;
 }
 
-// Scanner-like: a slight blur and grain, the same for every run.
-cv::Mat Noisy(const cv::Mat& image, int seed) {
-  cv::Mat blurred;
-  cv::GaussianBlur(image, blurred, cv::Size(3, 3), 0.8);
-  cv::Mat grain(image.size(), CV_16SC3);
-  cv::RNG rng(static_cast<std::uint64_t>(seed));
-  rng.fill(grain, cv::RNG::NORMAL, 0, 28);
-  cv::Mat noisy;
-  blurred.convertTo(noisy, CV_16SC3);
-  noisy += grain;
-  noisy.convertTo(noisy, CV_8UC3);
-  return noisy;
-}
-
 void AddPages(const std::vector<std::string>& corpus, PageScript script, const std::vector<FontChoice>& fonts,
               const std::vector<int>& sizes, std::vector<BenchPage>& pages) {
   std::size_t next_line = 0;
@@ -80,7 +56,8 @@ void AddPages(const std::vector<std::string>& corpus, PageScript script, const s
         cv::Mat turned;
         cv::rotate(image, turned, cv::ROTATE_180);
         pages.push_back(Page(name + "_upside_down", script, PageLayout::kUpsideDown, lines, turned));
-        pages.push_back(Page(name + "_noisy", script, PageLayout::kNoisy, lines, Noisy(image, count)));
+        pages.push_back(
+            Page(name + "_noisy", script, PageLayout::kNoisy, lines, testing::ScannedLook(image, count)));
         const bool clockwise = count % 2 == 0;
         cv::rotate(image, turned, clockwise ? cv::ROTATE_90_CLOCKWISE : cv::ROTATE_90_COUNTERCLOCKWISE);
         pages.push_back(Page(name + (clockwise ? "_turned_right" : "_turned_left"), script,
@@ -128,11 +105,11 @@ const char* LayoutName(PageLayout layout) {
 
 std::vector<BenchPage> MakePageSet(const std::string& data_dir) {
   std::vector<BenchPage> pages;
-  AddPages(ReadLines(data_dir + "/lines_zh.txt"), PageScript::kChinese,
+  AddPages(testing::ReadTextLines(data_dir + "/lines_zh.txt"), PageScript::kChinese,
            {{"zh_sans", NUVESK_OCR_TEST_CJK_FONT, "Noto Sans CJK SC"},
             {"zh_serif", NUVESK_OCR_TEST_CJK_SERIF_FONT, "Noto Serif CJK SC"}},
            {24, 28, 32}, pages);
-  AddPages(ReadLines(data_dir + "/lines_en.txt"), PageScript::kEnglish,
+  AddPages(testing::ReadTextLines(data_dir + "/lines_en.txt"), PageScript::kEnglish,
            {{"en_sans", NUVESK_OCR_TEST_FONT, ""}, {"en_serif", NUVESK_OCR_TEST_SERIF_FONT, ""}},
            {22, 26, 30}, pages);
   return pages;

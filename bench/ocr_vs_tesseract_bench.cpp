@@ -8,8 +8,9 @@
 // engines and one warm-up read are not. The on-device engine is also timed
 // with a session of the exported interface begun and ended for each image, as
 // an application that opens one per image does. Last, the process's peak
-// resident memory: run with --engines=nuvesk or --engines=tesseract alone to
-// tell the engines' memory apart.
+// resident memory, and that of the engines over what the pages take: run with
+// --engines=nuvesk or --engines=tesseract alone to tell the engines' memory
+// apart.
 //
 //   ocr_vs_tesseract_bench [benchmark options] [--pack_dir=DIR] [--engines=LIST]
 //
@@ -189,18 +190,27 @@ void PrintTable() {
   }
 }
 
-// The process's peak resident memory in MiB, from the kernel's count.
-double PeakResidentMiB() {
+// A count of the process's resident memory in MiB from the kernel ("VmHWM:"
+// the peak, "VmRSS:" now).
+double ResidentMiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) {
-      std::istringstream fields(line.substr(6));
+    if (line.starts_with(field)) {
+      std::istringstream fields(line.substr(field.size()));
       double kib = 0;
       fields >> kib;
       return kib / 1024.0;
     }
   }
   return 0;
+}
+
+// Starts the peak count again from what is resident now, so that drawing
+// the pages does not count; returns false where the kernel cannot.
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear.flush());
 }
 
 }  // namespace
@@ -235,6 +245,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<BenchPage> pages = MakePageSet(NUVESK_OCR_BENCH_DATA_DIR);
+  const bool peak_reset = ResetPeakResident();
+  const double pages_resident = ResidentMiB("VmRSS:");
 
   std::unique_ptr<NuveskReader> nuvesk;
   std::unique_ptr<SessionPerImageReader> session;
@@ -271,6 +283,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintTable();
-  std::printf("\npeak resident memory of this process: %.0f MiB\n", PeakResidentMiB());
+  const double peak = ResidentMiB("VmHWM:");
+  std::printf("\npeak resident memory of this process: %.0f MiB\n", peak);
+  if (peak_reset) {
+    std::printf("peak resident memory of the engines, over the %.0f MiB of the pages: %.0f MiB\n",
+                pages_resident, peak - pages_resident);
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console_line.h"
+#include "engine/detector_settings.h"
 #include "engine/intra_op_threads.h"
 #include "engine/nuvesk_ocr_params.h"
 #include "engine/pack_checks.h"
@@ -275,14 +276,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
   if (!Usable(*instance)) return nullptr;
   instance->pack_key = pack_key;
 
-  auto& det_pre = instance->detector->GetPreprocessor();
-  det_pre.max_side_len = params.max_side_len;
-  auto& det_post = instance->detector->GetPostprocessor();
-  det_post.det_db_thresh = params.det_db_thresh;
-  det_post.det_db_box_thresh = params.det_db_box_thresh;
-  det_post.det_db_unclip_ratio = params.det_db_unclip_ratio;
-  det_post.det_db_score_mode = params.det_db_score_mode;
-  det_post.use_dilation = params.use_dilation != 0;
+  ApplyDetectorSettings(params, *instance->detector);
   instance->classifier->GetPostprocessor().cls_thresh = params.cls_thresh;
   instance->classifier->GetPreprocessor().cls_crop_if_large = params.cls_crop_if_large == 1;
 

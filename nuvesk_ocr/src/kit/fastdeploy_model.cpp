@@ -1,6 +1,7 @@
 #include "kit/fastdeploy_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/fd_logger.h"
 
@@ -31,7 +32,11 @@ bool FastDeployModel::InitRuntime() {
     FDERROR << ModelName() << " cannot run with " << Str(chosen) << " on the CPU.";
     return false;
   }
+  // The runtime keeps the model's bytes (a clone loads them again); a copy
+  // kept here as well would only double the memory they take.
+  std::string model_bytes = std::exchange(runtime_option.model_file, {});
   RuntimeOption option = runtime_option;
+  option.model_file = std::move(model_bytes);
   option.backend = chosen;
   auto runtime = std::make_shared<Runtime>();
   if (!runtime->Init(option)) return false;

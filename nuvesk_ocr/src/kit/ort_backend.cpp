@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -18,31 +19,51 @@ Ort::Env& environment() {
 
 FDDataType from_onnx(ONNXTensorElementDataType type) {
   switch (type) {
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL: return FDDataType::BOOL;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16: return FDDataType::INT16;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32: return FDDataType::INT32;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return FDDataType::INT64;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return FDDataType::FP16;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return FDDataType::FP32;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE: return FDDataType::FP64;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8: return FDDataType::UINT8;
-    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8: return FDDataType::INT8;
-    default: return FDDataType::UNKNOWN;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL:
+      return FDDataType::BOOL;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16:
+      return FDDataType::INT16;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32:
+      return FDDataType::INT32;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64:
+      return FDDataType::INT64;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16:
+      return FDDataType::FP16;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT:
+      return FDDataType::FP32;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE:
+      return FDDataType::FP64;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8:
+      return FDDataType::UINT8;
+    case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8:
+      return FDDataType::INT8;
+    default:
+      return FDDataType::UNKNOWN;
   }
 }
 
 ONNXTensorElementDataType to_onnx(FDDataType type) {
   switch (type) {
-    case FDDataType::BOOL: return ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL;
-    case FDDataType::INT16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16;
-    case FDDataType::INT32: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32;
-    case FDDataType::INT64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
-    case FDDataType::FP16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
-    case FDDataType::FP32: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
-    case FDDataType::FP64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE;
-    case FDDataType::UINT8: return ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8;
-    case FDDataType::INT8: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8;
-    case FDDataType::UNKNOWN: break;
+    case FDDataType::BOOL:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL;
+    case FDDataType::INT16:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT16;
+    case FDDataType::INT32:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32;
+    case FDDataType::INT64:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
+    case FDDataType::FP16:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
+    case FDDataType::FP32:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
+    case FDDataType::FP64:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE;
+    case FDDataType::UINT8:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8;
+    case FDDataType::INT8:
+      return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT8;
+    case FDDataType::UNKNOWN:
+      break;
   }
   return ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
 }
@@ -52,7 +73,36 @@ TensorInfo info_of(const std::string& name, const Ort::TypeInfo& type) {
   return TensorInfo{name, tensor.GetShape(), from_onnx(tensor.GetElementType())};
 }
 
+std::mutex arena_lock;
+int arena_users = 0;
+
 }  // namespace
+
+// The arena grows by what is asked, not by doubling, which would hold up to
+// twice the need.
+SharedArenaUse::SharedArenaUse() {
+  std::lock_guard guard(arena_lock);
+  if (arena_users == 0) {
+    const Ort::MemoryInfo cpu = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    environment().CreateAndRegisterAllocator(cpu, Ort::ArenaCfg(0, -1, -1, -1));
+  }
+  ++arena_users;
+}
+
+SharedArenaUse::~SharedArenaUse() {
+  std::lock_guard guard(arena_lock);
+  if (--arena_users > 0) return;
+  try {
+    environment().UnregisterAllocator(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault));
+  } catch (const std::exception& e) {
+    FDERROR << "Cannot let go of the shared working memory: " << e.what();
+  }
+}
+
+int SharedArenaUsers() {
+  std::lock_guard guard(arena_lock);
+  return arena_users;
+}
 
 void PrepareRuntimeEnvironment() { environment(); }
 
@@ -77,19 +127,22 @@ bool OrtBackend::Init(const RuntimeOption& option) {
     // input shape only grows the process (by a sixth of its peak on the
     // benchmark's pages) and saves no time.
     session_options.DisableMemPattern();
-    Ort::Session session(environment(), option.model_file.data(), option.model_file.size(),
-                         session_options);
+    session_options.AddConfigEntry("session.use_env_allocators", "1");
+    auto arena = std::make_unique<SharedArenaUse>();
+    Ort::Session session(environment(), option.model_file.data(), option.model_file.size(), session_options);
     Ort::AllocatorWithDefaultOptions allocator;
     std::vector<TensorInfo> inputs;
     for (std::size_t i = 0; i < session.GetInputCount(); ++i) {
-      inputs.push_back(info_of(session.GetInputNameAllocated(i, allocator).get(),
-                               session.GetInputTypeInfo(i)));
+      inputs.push_back(
+          info_of(session.GetInputNameAllocated(i, allocator).get(), session.GetInputTypeInfo(i)));
     }
     std::vector<TensorInfo> outputs;
     for (std::size_t i = 0; i < session.GetOutputCount(); ++i) {
-      outputs.push_back(info_of(session.GetOutputNameAllocated(i, allocator).get(),
-                                session.GetOutputTypeInfo(i)));
+      outputs.push_back(
+          info_of(session.GetOutputNameAllocated(i, allocator).get(), session.GetOutputTypeInfo(i)));
     }
+    session_ = Ort::Session{nullptr};
+    arena_ = std::move(arena);
     session_ = std::move(session);
     inputs_ = std::move(inputs);
     outputs_ = std::move(outputs);
@@ -106,8 +159,8 @@ bool OrtBackend::Infer(std::vector<FDTensor>& inputs, std::vector<FDTensor>* out
     return false;
   }
   if (inputs.size() != inputs_.size()) {
-    FDERROR << "The size of inputs (" << inputs.size()
-            << ") should keep same with the inputs of this model (" << inputs_.size() << ").";
+    FDERROR << "The size of inputs (" << inputs.size() << ") should keep same with the inputs of this model ("
+            << inputs_.size() << ").";
     return false;
   }
   try {
@@ -129,8 +182,8 @@ bool OrtBackend::Infer(std::vector<FDTensor>& inputs, std::vector<FDTensor>* out
     std::vector<const char*> output_names;
     for (const TensorInfo& info : outputs_) output_names.push_back(info.name.c_str());
     std::vector<Ort::Value> results =
-        session_.Run(Ort::RunOptions{nullptr}, input_names.data(), input_values.data(),
-                     input_values.size(), output_names.data(), output_names.size());
+        session_.Run(Ort::RunOptions{nullptr}, input_names.data(), input_values.data(), input_values.size(),
+                     output_names.data(), output_names.size());
     outputs->resize(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
       auto holder = std::make_shared<Ort::Value>(std::move(results[i]));

@@ -9,6 +9,7 @@
 #include <onnxruntime_cxx_api.h>
 
 #include "kit/runtime.h"
+#include "kit/shared_arena.h"
 
 namespace nuvesk::ocr::fastdeploy {
 
@@ -21,6 +22,8 @@ class OrtBackend {
   const std::vector<TensorInfo>& outputs() const { return outputs_; }
 
  private:
+  // Declared before the session, which must end first.
+  std::unique_ptr<SharedArenaUse> arena_;
   Ort::Session session_{nullptr};
   std::vector<TensorInfo> inputs_;
   std::vector<TensorInfo> outputs_;

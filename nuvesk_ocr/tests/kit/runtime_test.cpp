@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/fastdeploy_model.h"
+#include "kit/shared_arena.h"
 
 namespace {
 
@@ -111,6 +112,31 @@ TEST(KitRuntime, ClonedRuntimeRunsOnItsOwn) {
   const auto* b = static_cast<const float*>(copy.outputs()[0].Data());
   EXPECT_NE(a, b);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]);
+}
+
+// Working memory comes from one arena for all sessions; it is let go of with
+// the last session and made again for the next, which must run as before.
+TEST(KitRuntime, SharedWorkingMemoryEndsWithTheLastSession) {
+  const int before = SharedArenaUsers();
+  const std::string cls = read_model("ch_ppocr_mobile_v2.0_cls_infer.onnx");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      TestModel model(option_for(cls));
+      ASSERT_TRUE(model.Initialized());
+      TestModel copy = model;
+      ASSERT_TRUE(copy.SetRuntime(model.CloneRuntime()));
+      EXPECT_EQ(SharedArenaUsers(), before + 2);
+      ASSERT_TRUE(model.Run({2, 3, 48, 192}, 0.5f));
+      ASSERT_TRUE(copy.Run({2, 3, 48, 192}, 0.5f));
+    }
+    EXPECT_EQ(SharedArenaUsers(), before);
+  }
+  testing::internal::CaptureStdout();
+  TestModel garbage(option_for("not an onnx model"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(garbage.Initialized());
+  EXPECT_EQ(SharedArenaUsers(), before);
 }
 
 TEST(KitRuntime, RefusesWhatItCannotRun) {

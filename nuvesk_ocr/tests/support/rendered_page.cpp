@@ -1,7 +1,12 @@
 #include "support/rendered_page.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <numeric>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
 
 #include "sdk/nuvesk_utf8_tools.h"
 
@@ -61,6 +66,29 @@ RenderedPage RenderPage(const TextRenderer& renderer, const std::vector<std::str
     page.ink.push_back(renderer.Draw(page.image, lines[i], {margin, baseline}));
   }
   return page;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+cv::Mat ScannedLook(const cv::Mat& page, int seed) {
+  cv::Mat blurred;
+  cv::GaussianBlur(page, blurred, cv::Size(3, 3), 0.8);
+  cv::Mat grain(page.size(), CV_16SC(page.channels()));
+  cv::RNG rng(static_cast<std::uint64_t>(seed));
+  rng.fill(grain, cv::RNG::NORMAL, 0, 28);
+  cv::Mat scanned;
+  blurred.convertTo(scanned, grain.type());
+  scanned += grain;
+  scanned.convertTo(scanned, page.type());
+  return scanned;
 }
 
 double CharacterAccuracy(const std::string& reference, const std::string& recognised) {

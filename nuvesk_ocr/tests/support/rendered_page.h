@@ -25,6 +25,14 @@ RenderedPage RenderPage(const TextRenderer& renderer, const std::vector<std::str
 // after the left: two columns, whose lines read left column first.
 RenderedPage SideBySide(const RenderedPage& left, const RenderedPage& right, int gutter);
 
+// The lines of the text file at `path` that are not empty, for drawing on
+// pages. Throws std::runtime_error when the file cannot be read.
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+// The page as a scanner gives it: blurred a little, with grain drawn from
+// `seed` (the same grain for the same seed).
+cv::Mat ScannedLook(const cv::Mat& page, int seed);
+
 // The share of reference characters recognised right: 1 - (edit distance
 // between the two texts in code points) / (reference length), at least 0.
 // White space is left out of both texts first: line crops need not show it.

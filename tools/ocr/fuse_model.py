@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Makes the text recogniser cheaper to run without changing what it computes.
+"""Makes an OCR model (the detector or the recogniser) cheaper to run without
+changing what it computes.
 
-    fuse_recognizer.py IN.onnx OUT.onnx
+    fuse_model.py IN.onnx OUT.onnx
 
-The recogniser follows each convolution with a learned scalar affine step
-(multiply, then add), a hard-swish written out as four element-wise
-operations, and another scalar affine step before the next convolution.
-ONNX Runtime runs every one of them as a pass over the whole feature map.
-This tool
+Both models follow convolutions with learned scalar affine steps (multiply,
+then add) and hard-swish activations written out as four element-wise
+operations. ONNX Runtime runs every one of them as a pass over the whole
+feature map, and between them it must bring the map out of its blocked
+convolution layout and back. This tool
   - folds the affine step after a convolution into its weights and bias,
   - folds the affine step before a convolution into it where that is exact
     (no zero padding, which the shift would otherwise change; with padding
@@ -220,11 +221,44 @@ def fuse_hard_swish(g):
     return fused
 
 
+# Operators whose meaning for inference is the same in opset 14 as in any
+# opset from 9 on (only the types they accept grew). Clip, Slice and Squeeze
+# took their attributes as inputs and are rewritten; Resize and Softmax are
+# checked apart.
+UNCHANGED_SINCE_9 = {
+    "Add", "AveragePool", "BatchNormalization", "Cast", "Concat", "Constant", "Conv", "ConvTranspose", "Div",
+    "GlobalAveragePool", "HardSigmoid", "MatMul", "MaxPool", "Mul", "Pow", "ReduceMean", "Relu", "Reshape",
+    "Shape", "Sigmoid", "Sqrt", "Sub", "Transpose"}
+
+
+def check_upgradable(model, opset):
+    """Refuses a model with an operator whose meaning opset 14 may change:
+    Resize before opset 11, a Softmax (before 13) over another axis than the
+    last, and any operator not known to keep its meaning. Where the rank of
+    a Softmax input cannot be inferred (the recogniser's attention), the
+    tests comparing the outputs of both models are the check."""
+    ranks = {}
+    inferred = shape_inference.infer_shapes(model)
+    for info in list(inferred.graph.value_info) + list(inferred.graph.input) + list(inferred.graph.output):
+        if info.type.tensor_type.HasField("shape"):
+            ranks[info.name] = len(info.type.tensor_type.shape.dim)
+    for node in model.graph.node:
+        if node.op_type in UNCHANGED_SINCE_9 or node.op_type in ("Clip", "Slice", "Squeeze", "HardSwish"):
+            continue
+        if node.op_type == "Resize" and opset >= 11:
+            continue
+        if node.op_type == "Softmax":
+            axis = attribute(node, "axis", 1 if opset < 13 else -1)
+            rank = ranks.get(node.input[0])
+            if opset >= 13 or axis == -1 or rank is None or axis == rank - 1:
+                continue
+        raise ValueError(f"{node.op_type} ({node.name}) may mean something else in opset 14")
+
+
 def upgrade_to_opset_14(g):
-    """HardSwish needs opset 14. Of the recogniser's operators only Clip,
-    Slice and Squeeze changed form since its opset 9: their attributes became
-    inputs. (Softmax changed meaning too, except over the last axis, which is
-    where all of the recogniser's run; a test compares the outputs.)"""
+    """HardSwish needs opset 14. Clip, Slice and Squeeze took their
+    attributes as inputs since opset 9; every other operator must keep its
+    meaning (check_upgradable)."""
     def add_input(node, base, value, dtype):
         name = g.fresh_name(f"{node.output[0]}_{base}")
         tensor = numpy_helper.from_array(np.array(value, dtype), name)
@@ -269,10 +303,12 @@ def drop_unused_initializers(model):
 
 def main(argv):
     if len(argv) != 3:
-        sys.stderr.write("usage: fuse_recognizer.py IN.onnx OUT.onnx\n")
+        sys.stderr.write("usage: fuse_model.py IN.onnx OUT.onnx\n")
         return 2
     model = onnx.load(argv[1])
+    opset = next(o.version for o in model.opset_import if o.domain in ("", "ai.onnx"))
     constants_to_initializers(model)
+    check_upgradable(model, opset)
     g = Graph(model)
     upgrade_to_opset_14(g)
     after = fold_affine_after_conv(g)
