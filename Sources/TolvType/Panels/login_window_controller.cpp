@@ -1,0 +1,84 @@
+#include "TolvType/Panels/login_window_controller.h"
+
+#include <utility>
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+
+#include "TolvCore/Base/l10n.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/login_model.h"
+#include "TolvType/Panels/login_view.h"
+#include "TolvType/Panels/panel_chrome.h"
+#include "TolvType/Panels/panel_chrome_window.h"
+
+namespace tolv::app {
+namespace {
+
+// The appearance setting as a window palette; none follows the system.
+std::optional<QPalette> appearancePalette() {
+  switch (core::ImeSettings::shared()->get(core::SettingsKey::appearance)) {
+    case core::AppearanceMode::light:
+      return QPalette(QColor(0xEC, 0xEC, 0xEC));
+    case core::AppearanceMode::dark:
+      return QPalette(QColor(0x1E, 0x1E, 0x1E));
+    case core::AppearanceMode::system:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LoginWindowController& LoginWindowController::shared() {
+  // Never destroyed: callers may reach it until the process ends.
+  static auto* const controller = new LoginWindowController;
+  return *controller;
+}
+
+LoginWindowController::LoginWindowController(std::unique_ptr<LoginModel> model)
+    : model_(model ? std::move(model) : std::make_unique<LoginModel>()) {}
+
+LoginWindowController::~LoginWindowController() = default;
+
+void LoginWindowController::show(std::function<void()> onDone) {
+  model_->onDone = std::move(onDone);
+  model_->reset();
+  if (!window_) createWindow();
+  // Every show: a successful sign-in closes the window, which may be gone by
+  // the time a late reply arrives.
+  model_->onClose = [window = QPointer<PanelChromeWindow>(window_.get())] {
+    if (window) window->performClose();
+  };
+  window_->setWindowTitle(QString::fromStdString(core::L10n::t("login.title")));
+  if (const auto palette = appearancePalette()) {
+    window_->setPalette(*palette);
+  } else {
+    window_->setPalette(QGuiApplication::palette());
+  }
+  window_->makeKeyAndOrderFront();
+}
+
+PanelChrome* LoginWindowController::makeContent(LoginModel& model, std::function<void()> onClose) {
+  return new PanelChrome("login.title", PanelSurface::card, std::move(onClose), nullptr,
+                         new LoginView(model));
+}
+
+void LoginWindowController::createWindow() {
+  window_ = std::make_unique<PanelChromeWindow>();
+  auto* chrome = makeContent(*model_, [window = QPointer<PanelChromeWindow>(window_.get())] {
+    if (window) window->performClose();
+  });
+  chrome->setParent(window_.get());
+  window_->setFixedSize(kWidth, kHeight);
+  chrome->setGeometry(0, 0, kWidth, kHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(), QSize(kWidth, kHeight));
+    frame.moveCenter(screen->availableGeometry().center());
+    window_->move(frame.topLeft());
+  }
+}
+
+}  // namespace tolv::app
