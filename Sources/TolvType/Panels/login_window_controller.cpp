@@ -61,6 +61,10 @@ void LoginWindowController::show(std::function<void()> onDone) {
   window_->makeKeyAndOrderFront();
 }
 
+LoginView* LoginWindowController::view() const {
+  return chrome_ != nullptr ? static_cast<LoginView*>(chrome_->content()) : nullptr;
+}
+
 PanelChrome* LoginWindowController::makeContent(LoginModel& model, std::function<void()> onClose) {
   return new PanelChrome("login.title", PanelSurface::card, std::move(onClose), nullptr,
                          new LoginView(model));
@@ -68,12 +72,12 @@ PanelChrome* LoginWindowController::makeContent(LoginModel& model, std::function
 
 void LoginWindowController::createWindow() {
   window_ = std::make_unique<PanelChromeWindow>();
-  auto* chrome = makeContent(*model_, [window = QPointer<PanelChromeWindow>(window_.get())] {
+  chrome_ = makeContent(*model_, [window = QPointer<PanelChromeWindow>(window_.get())] {
     if (window) window->performClose();
   });
-  chrome->setParent(window_.get());
+  chrome_->setParent(window_.get());
   window_->setFixedSize(kWidth, kHeight);
-  chrome->setGeometry(0, 0, kWidth, kHeight);
+  chrome_->setGeometry(0, 0, kWidth, kHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame(QPoint(), QSize(kWidth, kHeight));
     frame.moveCenter(screen->availableGeometry().center());

@@ -6,6 +6,7 @@
 namespace tolv::app {
 
 class LoginModel;
+class LoginView;
 class PanelChrome;
 class PanelChromeWindow;
 
@@ -31,6 +32,9 @@ class LoginWindowController {
   LoginModel& model() const { return *model_; }
   // None before the first show; afterwards kept, hidden while closed.
   PanelChromeWindow* window() const { return window_.get(); }
+  // The window's frame and form; none before the first show.
+  PanelChrome* chrome() const { return chrome_; }
+  LoginView* view() const;
 
   // The window's content: the form of `model` in the panel frame, whose
   // close control calls `onClose`.
@@ -44,6 +48,7 @@ class LoginWindowController {
 
   std::unique_ptr<LoginModel> model_;
   std::unique_ptr<PanelChromeWindow> window_;
+  PanelChrome* chrome_ = nullptr;  // owned by the window
 };
 
 }  // namespace tolv::app

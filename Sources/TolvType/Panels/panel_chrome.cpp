@@ -68,7 +68,8 @@ PanelChrome::PanelChrome(std::string titleKey, PanelSurface surface, std::functi
       titleKey_(std::move(titleKey)),
       surface_(surface),
       closeButton_(new PanelIconButton(QStringLiteral("xmark"),
-                                       QString::fromStdString(core::L10n::t("common.close")))) {
+                                       QString::fromStdString(core::L10n::t("common.close")))),
+      content_(content) {
   setLayoutDirection(interfaceDirection());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -44,6 +44,7 @@ class PanelChrome final : public QWidget {
 
   QString title() const;
   PanelIconButton* closeButton() const { return closeButton_; }
+  QWidget* content() const { return content_; }
 
   static constexpr int kTitleBarHeight = 40;
   static constexpr qreal kCornerRadius = 12;
@@ -57,6 +58,7 @@ class PanelChrome final : public QWidget {
   std::string titleKey_;
   PanelSurface surface_;
   PanelIconButton* closeButton_;
+  QWidget* content_;
 };
 
 // What closes a tool window from the keyboard besides Escape: the primary
