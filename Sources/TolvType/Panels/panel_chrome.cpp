@@ -108,10 +108,12 @@ void PanelChrome::paintEvent(QPaintEvent*) {
   font.setWeight(QFont::DemiBold);
   painter.setFont(font);
   painter.setPen(resolved(palette.textPrimary, *this));
-  // Leading 16, and at least 8 before the controls at the trailing end.
-  const int controls = closeButton_->parentWidget()->layout()->sizeHint().width() - 16 - 10;
-  QRectF titleBox(16, 0, width() - 16 - 10 - controls - 8, kTitleBarHeight);
-  if (layoutDirection() == Qt::RightToLeft) titleBox.moveRight(width() - 16);
+  // From 16 points in to at least 8 points before the first control.
+  const QRect controls = closeButton_->parentWidget()->childrenRect();
+  QRectF titleBox(16, 0, controls.left() - 8 - 16, kTitleBarHeight);
+  if (layoutDirection() == Qt::RightToLeft)
+    titleBox =
+        QRectF(controls.right() + 1 + 8, 0, width() - 16 - (controls.right() + 1 + 8), kTitleBarHeight);
   const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(titleBox.width()));
   painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
 }
