@@ -1,6 +1,5 @@
 #include "TolvType/Panels/panel_chrome_window.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 
 #include "TolvType/Panels/panel_chrome.h"
@@ -35,11 +34,6 @@ void PanelChromeWindow::keyPressEvent(QKeyEvent* event) {
     return event->accept();
   }
   QWidget::keyPressEvent(event);
-}
-
-void PanelChromeWindow::closeEvent(QCloseEvent* event) {
-  if (willClose) willClose();
-  QWidget::closeEvent(event);
 }
 
 }  // namespace tolv::app

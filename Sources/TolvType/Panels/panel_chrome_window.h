@@ -17,8 +17,6 @@ class PanelChromeWindow final : public QWidget {
   // Asked before a close from the keyboard or `performClose`; false keeps
   // the window open.
   std::function<bool()> shouldClose;
-  // Told when the window is about to close, whatever closed it.
-  std::function<void()> willClose;
 
   void performClose();
   // Shows the window in front and gives it the keyboard.
@@ -26,7 +24,6 @@ class PanelChromeWindow final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace tolv::app

@@ -154,6 +154,20 @@ TEST_F(LoginWindowTest, ShowingAgainResetsTheFormInPlaceAndOnlyTheLatestCallerIs
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(LoginWindowTest, ASignInThatFinishesAfterTheWindowClosedStillTellsTheCaller) {
+  int told = 0;
+  shown([&] { ++told; });
+  auto& form = view();
+  QTest::keyClicks(form.phoneField(), "13800138000");
+  QTest::keyClicks(form.codeField(), "123456");
+  QTest::mouseClick(form.signInButton(), Qt::LeftButton);
+  QTest::keyClick(controller->window(), Qt::Key_Escape);
+  ASSERT_FALSE(controller->window()->isVisible());
+  answerVerify(EndUserProfile{});
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(controller->window()->isVisible());
+}
+
 TEST_F(LoginWindowTest, EscapeTheCloseShortcutAndTheCloseControlCloseUnlessRefused) {
   struct Case {
     const char* name;
