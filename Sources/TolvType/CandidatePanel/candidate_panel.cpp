@@ -21,6 +21,7 @@
 #include "TolvType/CandidatePanel/candidate_panel_client.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_queue.h"
 
 namespace tolv::app {
@@ -54,19 +55,6 @@ bool continues(const std::vector<core::Candidate>& shown, const std::vector<core
 void forgetPress(CandidateContentView& view) {
   view.state().pressedCandidate.reset();
   if (auto* presenter = CandidateMenuPresenter::current()) presenter->dismiss(&view);
-}
-
-QPalette appearancePalette(core::AppearanceMode mode) {
-  switch (mode) {
-    case core::AppearanceMode::light:
-      return QPalette(QColor(0xEC, 0xEC, 0xEC));
-    case core::AppearanceMode::dark:
-      return QPalette(QColor(0x1E, 0x1E, 0x1E));
-    case core::AppearanceMode::system:
-      break;
-  }
-  // No colour role set: the panel follows the application's palette.
-  return QPalette();
 }
 
 }  // namespace

@@ -13,24 +13,9 @@
 #include "TolvType/Panels/login_view.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
 
 namespace tolv::app {
-namespace {
-
-// The appearance setting as a window palette; none follows the system.
-std::optional<QPalette> appearancePalette() {
-  switch (core::ImeSettings::shared()->get(core::SettingsKey::appearance)) {
-    case core::AppearanceMode::light:
-      return QPalette(QColor(0xEC, 0xEC, 0xEC));
-    case core::AppearanceMode::dark:
-      return QPalette(QColor(0x1E, 0x1E, 0x1E));
-    case core::AppearanceMode::system:
-      break;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 LoginWindowController& LoginWindowController::shared() {
   // Never destroyed: callers may reach it until the process ends.
@@ -53,11 +38,7 @@ void LoginWindowController::show(std::function<void()> onDone) {
     if (window) window->performClose();
   };
   window_->setWindowTitle(QString::fromStdString(core::L10n::t("login.title")));
-  if (const auto palette = appearancePalette()) {
-    window_->setPalette(*palette);
-  } else {
-    window_->setPalette(QGuiApplication::palette());
-  }
+  window_->setPalette(appearancePalette(core::ImeSettings::shared()->get(core::SettingsKey::appearance)));
   window_->makeKeyAndOrderFront();
 }
 

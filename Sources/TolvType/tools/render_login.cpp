@@ -28,6 +28,7 @@
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   FontProvider::shared().registerBundledFonts();
-  const QPalette light(QColor(0xEC, 0xEC, 0xEC));
-  const QPalette dark(QColor(0x1E, 0x1E, 0x1E));
+  const QPalette light = appearancePalette(tolv::core::AppearanceMode::light);
+  const QPalette dark = appearancePalette(tolv::core::AppearanceMode::dark);
   const auto fresh = [](LoginModel&, tolv::platform::ManualScheduler&) {};
   const auto counting = [](LoginModel& model, tolv::platform::ManualScheduler& queue) {
     model.setPhone("13800138000");

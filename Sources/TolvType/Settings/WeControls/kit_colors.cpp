@@ -7,6 +7,18 @@
 
 namespace tolv::app {
 
+QPalette appearancePalette(core::AppearanceMode mode) {
+  switch (mode) {
+    case core::AppearanceMode::light:
+      return QPalette(QColor(0xEC, 0xEC, 0xEC));
+    case core::AppearanceMode::dark:
+      return QPalette(QColor(0x1E, 0x1E, 0x1E));
+    case core::AppearanceMode::system:
+      break;
+  }
+  return QPalette();
+}
+
 ZaRI::ShellPalette kitPalette() {
   return ZaRI::palette(core::ImeSettings::shared()->get(core::ImeSettings::Key::appTheme));
 }

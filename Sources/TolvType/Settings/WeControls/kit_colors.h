@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include "TolvType/Settings/ZaRI/shell_palette.h"
 
@@ -12,6 +13,11 @@ namespace tolv::app {
 // every time they draw and never observe the setting, so a new theme shows at
 // their next paint.
 ZaRI::ShellPalette kitPalette();
+
+// The window palette of an appearance setting: a light or a dark window
+// colour, from which the kit's colours take their light or dark values; for
+// system, no role of its own, so the window follows the application.
+QPalette appearancePalette(core::AppearanceMode mode);
 
 // A palette colour as it shows in `widget`: its light or dark value by the
 // appearance of the widget's own palette, which follows the system at once.
