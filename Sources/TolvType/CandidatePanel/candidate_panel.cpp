@@ -22,6 +22,7 @@
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_queue.h"
 
 namespace tolv::app {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include "TolvType/Settings/ZaRI/shell_palette.h"
 

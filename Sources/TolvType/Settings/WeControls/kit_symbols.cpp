@@ -159,12 +159,28 @@ void characterCursor(QPainter& painter) {
   painter.drawLine(QPointF(15, 19.5), QPointF(20, 19.5));
 }
 
+// The close control of panel title bars.
+void xmark(QPainter& painter) {
+  painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+  painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
+// The mark before a status line.
+void infoCircle(QPainter& painter) {
+  painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+  painter.drawLine(QPointF(12, 10.5), QPointF(12, 17));
+  painter.save();
+  fillOnly(painter);
+  painter.drawEllipse(QPointF(12, 7.3), 1.2, 1.2);
+  painter.restore();
+}
+
 struct Symbol {
   QString name;
   void (*draw)(QPainter&);
 };
 
-constexpr std::size_t kSymbolCount = 11;
+constexpr std::size_t kSymbolCount = 13;
 
 const std::array<Symbol, kSymbolCount>& symbols() {
   static const std::array<Symbol, kSymbolCount> table{{
@@ -179,6 +195,8 @@ const std::array<Symbol, kSymbolCount>& symbols() {
       {QStringLiteral("chevron.down"), chevronDown},
       {QStringLiteral("checkmark"), checkmark},
       {QStringLiteral("character.cursor.ibeam"), characterCursor},
+      {QStringLiteral("xmark"), xmark},
+      {QStringLiteral("info.circle"), infoCircle},
   }};
   return table;
 }

@@ -15,8 +15,8 @@ namespace tolv::app {
 // offscreen one included (no icon theme is asked). They are named as the
 // views name them: "keyboard", "line.3.horizontal", "wifi.slash", "flame",
 // "doc.on.doc", "character.book.closed", "text.badge.star",
-// "chevron.up.chevron.down", "chevron.down", "checkmark" and
-// "character.cursor.ibeam".
+// "chevron.up.chevron.down", "chevron.down", "checkmark",
+// "character.cursor.ibeam", "xmark" and "info.circle".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 
