@@ -30,6 +30,7 @@
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"
+#include "TolvType/Sync/lexicon_sync.h"
 #include "TolvType/Voice/system_asr_web_socket.h"
 #include "TolvType/tests/Sync/fake_sync_service.h"
 
@@ -51,6 +52,23 @@ using std::chrono::seconds;
 
 // 2026-12-17 12:00 UTC: the clips of the service are from that morning.
 constexpr double kNoon = 1797508800;
+
+// The bearer token of a request to the service, empty without one.
+std::string bearer(const Request& request) {
+  const auto header = request.headers.find("authorization");
+  if (header == request.headers.end() || !header->second.starts_with("Bearer ")) return {};
+  return header->second.substr(7);
+}
+
+// The learned-words sync as the driver sees it: what it was told, in order.
+struct RecordingLexicon final : LexiconSync {
+  void activate(const AccountSessionIdentity& account) override {
+    calls.push_back("activate " + std::to_string(account.accountID()));
+  }
+  void converge(std::string_view langCode) override { calls.push_back("converge " + std::string(langCode)); }
+  void deactivate() override { calls.push_back("deactivate"); }
+  std::vector<std::string> calls;
+};
 
 // One installation: folders, settings, phrase store, clipboard history and
 // account session of its own, over the shared service and main queue.
@@ -87,12 +105,15 @@ struct SyncDevice {
       return std::make_shared<SystemAsrWebSocket>(routed);
     };
     environment.clipsMerged = [this] { ++merged; };
+    environment.lexicon = lexicon;
     sync = SyncCenter::make(std::move(environment));
     healthObserver = center.addObserver(std::string(SyncCenter::healthDidChangeNotification), nullptr,
                                         [this](const platform::Notification&) { ++healthPosts; });
   }
   ~SyncDevice() {
     sync.reset();
+    // Calls in flight report to the client's recorder: let them end first.
+    EXPECT_TRUE(waitFor([this] { return client.client.use_count() == 1; }));
     center.removeObserver(healthObserver);
   }
 
@@ -114,8 +135,7 @@ struct SyncDevice {
   // The service's requests made with this device's token.
   std::size_t count(const std::string& prefix) const {
     std::size_t mine = 0;
-    for (const auto& request : service_.requests(prefix))
-      mine += request.headers.at("authorization") == "Bearer " + token;
+    for (const auto& request : service_.requests(prefix)) mine += bearer(request) == token;
     return mine;
   }
 
@@ -135,6 +155,7 @@ struct SyncDevice {
   std::atomic<double> wallClock = kNoon;
   int merged = 0;
   int healthPosts = 0;
+  std::shared_ptr<RecordingLexicon> lexicon = std::make_shared<RecordingLexicon>();
   platform::NotificationCenter::ObserverId healthObserver = 0;
   std::shared_ptr<SyncCenter> sync;
 
@@ -152,6 +173,8 @@ class SyncCenterTest : public core::testing::SettingsTest {
     settings->set(SettingsKey::syncClipboard, true);
   }
   void TearDown() override {
+    // The test's answers may refer to its own variables, gone by now.
+    service.override = nullptr;
     // Replies still travelling find their driver gone.
     devices.clear();
     waitFor([] { return false; }, 50);
@@ -492,7 +515,7 @@ TEST_F(SyncCenterTest, AReplyForAPreviousAccountChangesNothing) {
   // The first account's service holds a phrase and a clip and answers late;
   // the other account's holds nothing.
   service.override = [&](const Request& request) -> std::optional<Reply> {
-    if (request.headers.at("authorization") != "Bearer " + first) return std::nullopt;
+    if (bearer(request) != first) return std::nullopt;
     if (request.requestLine.starts_with("GET /api/v2/phrases"))
       return Reply{200, Json{{"rev", 1}, {"items", Json::array({phrase})}}.dump(), {}, 500};
     if (request.requestLine.starts_with("GET /api/v1/clip"))
@@ -515,8 +538,7 @@ TEST_F(SyncCenterTest, AReplyForAPreviousAccountChangesNothing) {
 
   // A health reply for the previous account leaves the current one's alone.
   service.override = [&](const Request& request) -> std::optional<Reply> {
-    if (request.headers.at("authorization") == "Bearer " + first &&
-        request.requestLine.starts_with("GET /api/v1/sync/health"))
+    if (bearer(request) == first && request.requestLine.starts_with("GET /api/v1/sync/health"))
       return Reply{200, R"({"devices":true,"ws":true})", {}, 400};
     if (request.requestLine.starts_with("GET /api/v1/sync/health")) return Reply{200, R"({"clip":true})"};
     return std::nullopt;
@@ -723,6 +745,48 @@ TEST_F(SyncCenterTest, TwoDevicesConvergeThroughTheService) {
   ASSERT_TRUE(settle([&] { return b.clipboard.list().size() == 1; }));
   EXPECT_EQ(b.clipboard.list().front().text, "copied on a");
   EXPECT_TRUE(a.clipboard.list().empty());
+}
+
+TEST_F(SyncCenterTest, ACommitRunsOnlyForTheSignedInAccount) {
+  auto& a = device("a");
+  const auto account = a.signIn();
+  for (const bool signedOutMeanwhile : {false, true}) {
+    SCOPED_TRACE(signedOutMeanwhile);
+    bool ran = false;
+    std::optional<SyncCenter::Result<int>> outcome;
+    a.sync->commitOnMain<int>(
+        account,
+        [&](SyncCenter&) {
+          ran = true;
+          return 42;
+        },
+        [&](SyncCenter::Result<int> result) { outcome = std::move(result); });
+    if (signedOutMeanwhile) a.session.signOut();
+    ASSERT_TRUE(settle([&] { return outcome.has_value(); }));
+    EXPECT_EQ(ran, !signedOutMeanwhile);
+    if (signedOutMeanwhile) {
+      EXPECT_EQ(outcome->error(), AiError::cancelled());
+    } else {
+      EXPECT_EQ(outcome->value(), 42);
+    }
+  }
+}
+
+TEST_F(SyncCenterTest, LearnedWordsFollowTheDriversLifecycleAndNotices) {
+  auto& a = device("a");
+  startSynced(a);
+  waitOpen(a, 1);
+  service.notify({{"type", "lexicon"}, {"lang", "mvf"}, {"rev", 3}, {"origin_device", a.id}});
+  service.notify({{"type", "lexicon"}, {"lang", "zh"}, {"rev", 4}, {"origin_device", "device-b"}});
+  ASSERT_TRUE(settle([&] { return a.lexicon->calls.size() >= 3; }));
+  a.settings->set(SettingsKey::syncLexicon, false);
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/health") == 2; }));
+  service.notify({{"type", "lexicon"}, {"lang", "bo"}, {"rev", 5}});
+  idle();
+  a.signOut();
+  ASSERT_TRUE(settle([&] { return a.lexicon->calls.back() == "deactivate" && !a.sync->health(); }));
+  EXPECT_EQ(a.lexicon->calls, (std::vector<std::string>{"deactivate", "activate 7", "converge zh",
+                                                        "activate 7", "deactivate"}));
 }
 
 }  // namespace
