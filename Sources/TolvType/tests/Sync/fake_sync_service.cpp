@@ -1,6 +1,5 @@
 #include "TolvType/tests/Sync/fake_sync_service.h"
 
-#include <gtest/gtest.h>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -30,22 +29,6 @@ FakeSyncService::FakeSyncService() {
     }
     return answer(request);
   };
-  EXPECT_TRUE(webSocket_.listen(QHostAddress::LocalHost, 0));
-  QObject::connect(&webSocket_, &QWebSocketServer::newConnection, &webSocket_, [this] {
-    while (QWebSocket* socket = webSocket_.nextPendingConnection()) {
-      auto& connection = *sockets.emplace_back(std::make_unique<Socket>());
-      connection.socket = socket;
-      connection.request = socket->request();
-      QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [&connection](const QString& text) {
-        connection.messages.push_back(text.toStdString());
-      });
-      QObject::connect(socket, &QWebSocket::aboutToClose, socket, [&connection] {
-        if (!connection.clientCloseCode) connection.clientCloseCode = connection.socket->closeCode();
-      });
-      QObject::connect(socket, &QWebSocket::disconnected, socket,
-                       [&connection] { connection.disconnected = true; });
-    }
-  });
 }
 
 std::vector<FakeSyncService::Request> FakeSyncService::requests(const std::string& prefix) const {

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <QNetworkRequest>
-#include <QWebSocketServer>
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/tests/loopback_server.h"
-
-class QWebSocket;
+#include "TolvType/tests/loopback_web_socket_server.h"
 
 namespace tolv::app::testing {
 
@@ -27,18 +24,10 @@ class FakeSyncService {
   using Request = core::testing::LoopbackServer::Request;
   using Reply = core::testing::LoopbackServer::Reply;
 
-  struct Socket {
-    QWebSocket* socket = nullptr;
-    QNetworkRequest request;
-    std::vector<std::string> messages;
-    std::optional<int> clientCloseCode;
-    bool disconnected = false;
-  };
-
   FakeSyncService();
 
   std::string baseAddress() const { return http.baseAddress(); }
-  int webSocketPort() const { return webSocket_.serverPort(); }
+  int webSocketPort() const { return notices.port(); }
   // The requests whose request line starts with `prefix` ("GET /api/v1/clip").
   std::vector<Request> requests(const std::string& prefix) const;
   std::size_t count(const std::string& prefix) const { return requests(prefix).size(); }
@@ -53,7 +42,9 @@ class FakeSyncService {
   nlohmann::json devices = nlohmann::json::array();
   // Answers a request before the service does, when it gives a reply.
   std::function<std::optional<Reply>(const Request&)> override;
-  std::vector<std::unique_ptr<Socket>> sockets;
+  LoopbackWebSocketServer notices;
+  // The notice connections, in the order they were made.
+  std::vector<std::unique_ptr<LoopbackWebSocketServer::Connection>>& sockets = notices.connections;
   // Phrase id → the item as last written, with its revision.
   std::map<std::string, nlohmann::json> phrases;
   std::int64_t phraseRev = 0;
@@ -67,7 +58,6 @@ class FakeSyncService {
   Reply getClips(const std::string& target) const;
   std::string deviceOf(const Request& request) const;
 
-  QWebSocketServer webSocket_{QStringLiteral("sync"), QWebSocketServer::NonSecureMode};
   std::map<std::string, std::string> devicesByToken_;
 };
 
