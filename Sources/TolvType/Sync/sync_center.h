@@ -51,8 +51,8 @@ class LexiconSync;
 //
 // Nothing is lost on failures: a failed push leaves the phrase sync state as
 // it was, so the next push sends the same difference again; a failed pull
-// applies nothing; the state file is written only after the store took the
-// data. Neither the token nor phrase or clip text is ever logged.
+// applies nothing, and one the phrase store could not write leaves the
+// cursor where it was. Neither the token nor phrase or clip text is logged.
 class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
  public:
   using Health = core::SyncContracts::Health;
