@@ -149,7 +149,9 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
 
   // Devices. Each takes the account the caller believes signed in and calls
   // its completion on the main queue; a refusal (that account is not the
-  // signed-in one) comes at once, before the call returns.
+  // signed-in one) comes at once, before the call returns. Device ids go
+  // into the path percent-encoded; an id that cannot be one segment ("",
+  // "." or "..") is refused at once with the parse error.
   // Empty on any failure; a successful list also renews `deviceNames`.
   void refreshDevices(const Identity& account, std::function<void(std::vector<Device>)> completion);
   void renameDevice(std::string_view id, std::string_view name, const Identity& account,

@@ -2,11 +2,10 @@
 #include <string>
 #include <utility>
 
-#include <QByteArray>
-#include <QString>
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Account/account_session_store.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvType/Sync/sync_center.h"
 
 namespace tolv::app {
@@ -17,13 +16,12 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kDevicesPath = "/api/v1/devices";
 
-// The device id as one path segment: an id from the service or the user
-// cannot reach another path or add a query.
-std::string deviceSegment(std::string_view id) {
-  return QByteArray(id.data(), static_cast<qsizetype>(id.size())).toPercentEncoding().toStdString();
+// A device's path below the devices; none for an id that is no single path
+// segment even when encoded.
+std::optional<std::string> devicePath(std::string_view id) {
+  if (id.empty() || id == "." || id == "..") return std::nullopt;
+  return std::string(kDevicesPath) + "/" + core::servicePathSegment(id);
 }
-
-std::string devicePath(std::string_view id) { return std::string(kDevicesPath) + "/" + deviceSegment(id); }
 
 }  // namespace
 
@@ -76,6 +74,11 @@ void SyncCenter::renameDevice(std::string_view id, std::string_view name, const 
     completion(refusal());
     return;
   }
+  const auto path = devicePath(id);
+  if (!path) {
+    completion(AiError::parse());
+    return;
+  }
   std::optional<std::string> body;
   try {
     body = Json{{"name", std::string(name)}}.dump();
@@ -83,8 +86,8 @@ void SyncCenter::renameDevice(std::string_view id, std::string_view name, const 
     body.reset();
   }
   platform::Scheduler* queue = &mainQueue_;
-  backend_->sendRaw(devicePath(id), "PATCH", std::move(body), {{"Content-Type", "application/json"}},
-                    account.token(), account, {},
+  backend_->sendRaw(*path, "PATCH", std::move(body), {{"Content-Type", "application/json"}}, account.token(),
+                    account, {},
                     [queue, completion = std::move(completion)](Result<core::ServiceRawResponse> reply) {
                       Result<void> outcome;
                       if (!reply) outcome = reply.error();
@@ -98,8 +101,13 @@ void SyncCenter::revokeDevice(std::string_view id, const Identity& account,
     completion(refusal());
     return;
   }
+  const auto path = devicePath(id);
+  if (!path) {
+    completion(AiError::parse());
+    return;
+  }
   platform::Scheduler* queue = &mainQueue_;
-  backend_->post(devicePath(id) + "/revoke", Json::object(), true, account.token(), account,
+  backend_->post(*path + "/revoke", Json::object(), true, account.token(), account,
                  [queue, completion = std::move(completion)](Result<Json> reply) {
                    Result<void> outcome;
                    if (!reply) outcome = reply.error();

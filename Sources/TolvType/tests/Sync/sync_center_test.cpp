@@ -683,6 +683,15 @@ TEST_F(SyncCenterTest, DeviceOperations) {
   EXPECT_EQ(renamed->error().statusCode, 500);
 
   // Refusals come at once and send nothing.
+  const auto before = service.http.requests.size();
+  for (const char* id : {"", ".", ".."}) {
+    revoked.reset();
+    a.sync->revokeDevice(id, account, [&](auto result) { revoked = result; });
+    ASSERT_TRUE(revoked.has_value());
+    EXPECT_EQ(revoked->error(), AiError::parse());
+  }
+  idle();
+  EXPECT_EQ(service.http.requests.size(), before);
   auto& b = device("b");  // its session is still being read
   renamed.reset();
   b.sync->renameDevice("d1", "x", account, [&](auto result) { renamed = result; });
