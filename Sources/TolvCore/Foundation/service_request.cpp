@@ -45,4 +45,8 @@ void setUiLanguage(QNetworkRequest& request) {
                        QByteArray::fromStdString(std::string(L10n::current().tableKey())));
 }
 
+std::string servicePathSegment(std::string_view id) {
+  return QUrl::toPercentEncoding(QByteArray(id.data(), static_cast<qsizetype>(id.size()))).toStdString();
+}
+
 }  // namespace tolv::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QNetworkRequest>
@@ -20,6 +21,10 @@ std::optional<QUrl> acceptedWebSocketAddress(std::string_view url);
 // The address of a request to the product's service: `base` without its
 // trailing "/" characters, followed by `path`, accepted as above.
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path);
+
+// An id as one segment of a request path: everything outside the unreserved
+// characters percent-encoded, so that it can add no segment or query.
+std::string servicePathSegment(std::string_view id);
 
 // Sets the UI-language header of the current interface language, as every
 // request to the service carries it (the speech-recognition connection too).

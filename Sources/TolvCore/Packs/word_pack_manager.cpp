@@ -4,15 +4,14 @@
 #include <cctype>
 #include <chrono>
 
-#include <QByteArray>
 #include <QThreadPool>
-#include <QUrl>
 
 #include "Platform/file_reading.h"
+#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Engine/overlay_engine.h"
 #include "TolvCore/Engine/packs_root.h"
+#include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Packs/word_pack_backend_transport.h"
-#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
@@ -22,12 +21,6 @@ std::string lowercased(std::string text) {
   std::ranges::transform(text, text.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// The id as one path segment: everything outside the unreserved characters
-// percent-encoded.
-std::string pathSegment(std::string_view id) {
-  return QUrl::toPercentEncoding(QByteArray(id.data(), static_cast<qsizetype>(id.size()))).toStdString();
 }
 
 }  // namespace
@@ -137,7 +130,7 @@ Result<std::int64_t, WordPackManager::DownloadError> WordPackManager::downloadNo
   // fetched in full.
   const auto existing = store_->installed(language, meta.id);
   const auto sentTag = existing ? std::optional<std::string>(existing->etag) : std::nullopt;
-  auto fetched = transport_->fetch("/api/v1/wordpacks/" + pathSegment(meta.id), sentTag);
+  auto fetched = transport_->fetch("/api/v1/wordpacks/" + servicePathSegment(meta.id), sentTag);
   if (!fetched) return DownloadError(fetched.takeError());
   auto& reply = fetched.value();
   const std::string etag = reply.etag ? *reply.etag : existing ? existing->etag : std::string();

@@ -71,8 +71,9 @@ void LoopbackServer::read(QTcpSocket* socket) {
   const bool bodiless = answer.status == 204 || answer.status == 304;
   if (!bodiless) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
-  const auto send = [socket,
-                     text = QByteArray::fromStdString(head + (bodiless ? std::string() : answer.body))] {
+  std::string body = bodiless ? std::string() : answer.body;
+  if (answer.cutAfter) body.resize(std::min(body.size(), *answer.cutAfter));
+  const auto send = [socket, text = QByteArray::fromStdString(head + body)] {
     socket->write(text);
     socket->disconnectFromHost();
   };

@@ -71,6 +71,9 @@ class LoopbackServer {
     std::vector<std::pair<std::string, std::string>> headers{};
     // Answers only after this long, holding the connection open meanwhile.
     int delayMs = 0;
+    // Declares the whole body but sends only this many of its bytes before
+    // closing the connection.
+    std::optional<std::size_t> cutAfter = std::nullopt;
   };
 
   LoopbackServer();

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QWebSocket>
-#include <QWebSocketServer>
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/l10n.h"
@@ -20,6 +19,7 @@
 #include "TolvCore/tests/loopback_server.h"
 #include "TolvType/Voice/asr_session.h"
 #include "TolvType/Voice/system_asr_web_socket.h"
+#include "TolvType/tests/loopback_web_socket_server.h"
 
 namespace tolv::app {
 namespace {
@@ -30,52 +30,7 @@ using core::AsrStreamEvent;
 using core::testing::waitFor;
 using Kind = AsrStreamEvent::Kind;
 
-// The service's side: it keeps what each connection sent and the close code
-// of the client's closing frame, and answers as the test says. Run by the Qt
-// main loop, which the test spins while it waits.
-class LoopbackAsrServer {
- public:
-  struct Connection {
-    QWebSocket* socket = nullptr;
-    QNetworkRequest request;
-    std::vector<std::string> messages;
-    std::optional<int> clientCloseCode;
-    bool disconnected = false;
-  };
-  using Answer = std::function<void(Connection& connection, const std::string& message)>;
-
-  explicit LoopbackAsrServer(Answer answer = nullptr) : answer_(std::move(answer)) {
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&server_, &QWebSocketServer::newConnection, &server_, [this] {
-      while (QWebSocket* socket = server_.nextPendingConnection()) {
-        auto& connection = *connections.emplace_back(std::make_unique<Connection>());
-        connection.socket = socket;
-        connection.request = socket->request();
-        QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-                         [this, &connection](const QString& text) {
-                           connection.messages.push_back(text.toStdString());
-                           if (answer_) answer_(connection, connection.messages.back());
-                         });
-        // Emitted when the client's closing frame has arrived (and when the
-        // server closes, which these tests record no code for).
-        QObject::connect(socket, &QWebSocket::aboutToClose, socket, [&connection] {
-          if (!connection.clientCloseCode) connection.clientCloseCode = connection.socket->closeCode();
-        });
-        QObject::connect(socket, &QWebSocket::disconnected, socket,
-                         [&connection] { connection.disconnected = true; });
-      }
-    });
-  }
-
-  std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-  Connection& first() { return *connections.at(0); }
-
-  std::vector<std::unique_ptr<Connection>> connections;
-
- private:
-  QWebSocketServer server_{QStringLiteral("asr"), QWebSocketServer::NonSecureMode};
-  Answer answer_;
-};
+using LoopbackAsrServer = testing::LoopbackWebSocketServer;
 
 // Counts the frames whose sends have not completed, around a real transport.
 class CountingTransport final : public AsrWebSocketTransport {
