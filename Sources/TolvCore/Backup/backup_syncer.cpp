@@ -263,6 +263,9 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(
       phrases != nullptr && phrases->is_array() &&
       std::all_of(phrases->begin(), phrases->end(), [](const Json& e) { return e.is_object(); });
   if (restorePhrases && phraseObjects) {
+    // Stored in one change: a write per phrase would take minutes for a few
+    // thousand phrases, under the account's lock.
+    std::vector<UserPhrase> restored;
     std::int64_t index = -1;
     for (const Json& element : *phrases) {
       ++index;
@@ -275,13 +278,13 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(
       const Json* shortcut = member(element, "shortcut");
       const Json* sortOrder = member(element, "sort_order");
       const Json* pinned = member(element, "pinned");
-      const bool stored = phrases_.upsert(
-          id, stringOf(element, "text"),
-          shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
-          sortOrder != nullptr && sortOrder->is_number_integer() ? intOf(sortOrder, index) : index,
-          pinned != nullptr && pinned->is_boolean() && pinned->get<bool>());
-      if (stored) ++result.phrasesRestored;
+      restored.push_back(
+          UserPhrase{std::move(id), stringOf(element, "text"),
+                     shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
+                     sortOrder != nullptr && sortOrder->is_number_integer() ? intOf(sortOrder, index) : index,
+                     pinned != nullptr && pinned->is_boolean() && pinned->get<bool>(), 0});
     }
+    result.phrasesRestored = static_cast<std::int64_t>(phrases_.upsertAll(restored).value_or(0));
   }
   result.createdAt = stringOf(payload, "createdAt");
   return result;

@@ -159,7 +159,9 @@ TEST_F(BackupTest, ListReadsItemsInPlaceHoweverDeepTheyNest) {
 TEST_F(BackupTest, RestoreAppliesModelSettingsAndPhrasesInOrder) {
   ASSERT_TRUE(store->upsert("local", "only here", "", 0, false));
   client->rawReply = [](const auto&) { return Result<Raw, AiError>(download(restorablePayload())); };
+  posted.clear();
   const auto outcome = restore(Language::zh, /*merge=*/true, true, true);
+  EXPECT_EQ(postedLocal(), std::vector<std::string>{"true"}) << "the phrases are stored in one change";
   ASSERT_TRUE(outcome && *outcome) << outcome->error().message;
   EXPECT_EQ(client->sent[0].method, "GET");
   EXPECT_EQ(client->sent[0].path, "/api/v1/backup/zh");
