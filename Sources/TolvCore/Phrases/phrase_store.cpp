@@ -541,6 +541,8 @@ PhraseStore::Outcome PhraseStore::commit(const Edit& edit, bool local) {
     Log::warn(Log::Category::ipc, "短语文件锁无法取得");
     return Outcome::failed;
   }
+  // Every writer holds the lock: a temporary file now is one a killed writer left.
+  platform::removeLeftoverTemporaries(file_);
   std::vector<UserPhrase> previous;
   std::vector<UserPhrase> next;
   {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/tests/Phrases/phrase_fixture.h"
+#include "TolvCore/tests/killed_writer.h"
 
 namespace tolv::core {
 namespace {
@@ -252,6 +253,17 @@ TEST_F(PhraseStoreTest, MovesACorruptFileAsideAndStartsEmpty) {
     ASSERT_TRUE(store->add("fresh", ""));
     EXPECT_EQ(Json::parse(readFile())["items"].size(), 1u);
   }
+}
+
+TEST_F(PhraseStoreTest, TheNextChangeRemovesWhatAKilledWriterLeft) {
+  ASSERT_TRUE(store->add("kept", ""));
+  ASSERT_TRUE(testing::killedMidWrite([&] { (void)store->add("lost", ""); }));
+  EXPECT_EQ(testing::namesIn(folder).size(), 3u);  // the file, its lock and the temporary
+  ASSERT_TRUE(store->add("next", ""));
+  EXPECT_EQ(testing::namesIn(folder),
+            (std::vector<std::string>{"user_phrases.json", "user_phrases.json.lock"}));
+  reopen();
+  EXPECT_EQ(store->count(), 2u);
 }
 
 TEST_F(PhraseStoreTest, AFailedWriteKeepsThePreviousPhrasesAndReportsFailure) {
