@@ -19,7 +19,8 @@ macro(tolv_link_sanitizers sanitizers)
 endmacro()
 
 # Properties every test gets. ThreadSanitizer is told which uninstrumented
-# libraries it must not report on, through ENVIRONMENT_MODIFICATION so that a
+# libraries it must not report on, and LeakSanitizer which third-party
+# libraries keep memory for good, through ENVIRONMENT_MODIFICATION so that a
 # test's own ENVIRONMENT stays.
 set(TOLV_TEST_PROPERTIES "")
 if(TOLV_SANITIZE STREQUAL "thread")
@@ -30,6 +31,8 @@ if(TOLV_SANITIZE STREQUAL "thread")
 elseif(TOLV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   tolv_link_sanitizers(address,undefined)
+  set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 endif()
 
 # Registers a GoogleTest executable with CTest under a module label; further

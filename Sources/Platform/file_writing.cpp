@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -22,8 +23,24 @@ bool writeAll(int fd, std::string_view bytes) {
 namespace {
 
 // Hidden, and with a suffix no reader of the folder takes for a finished file.
-std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "."; }
+std::string temporaryPrefix(const std::filesystem::path& file) {
+  return "." + file.filename().string() + ".";
+}
 constexpr std::string_view kTemporarySuffix = "XXXXXX";
+
+bool isTemporaryCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The name of the file a temporary called `name` was made for; empty when
+// `name` is not one.
+std::string_view temporaryTarget(std::string_view name) {
+  const std::size_t suffix = kTemporarySuffix.size();
+  if (name.size() < suffix + 3 || name.front() != '.' || name[name.size() - suffix - 1] != '.') return {};
+  const auto random = name.substr(name.size() - suffix);
+  if (!std::all_of(random.begin(), random.end(), isTemporaryCharacter)) return {};
+  return name.substr(1, name.size() - suffix - 2);
+}
 
 void reach(FileWriteStep step) {
   if (fileWriteStepHook == nullptr) return;
@@ -64,11 +81,17 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& file) {
-  const auto prefix = temporaryPrefix(file);
+  const auto name = file.filename().string();
+  removeLeftoverTemporaries(file.parent_path(), [&name](std::string_view target) { return target == name; });
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& folder,
+                               const std::function<bool(std::string_view fileName)>& isOurs) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto name = it->path().filename().string();
-    if (name.size() == prefix.size() + kTemporarySuffix.size() && name.starts_with(prefix)) {
+    const auto target = temporaryTarget(name);
+    if (!target.empty() && isOurs(target)) {
       std::error_code ignored;
       std::filesystem::remove(it->path(), ignored);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -14,12 +15,17 @@ bool writeAll(int fd, std::string_view bytes);
 // same folder, synced and then renamed over it, so a reader sees the old file
 // or all of the new one, never a part. False, leaving `file` as it was, when
 // any step fails; the system's reason then goes to `error` when given.
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::error_code* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::error_code* error = nullptr);
 
 // Removes the temporary files that writes of `file` left behind when their
 // process died before the rename. Only for a caller that knows no other write
 // of `file` is running, such as one holding the file's lock.
 void removeLeftoverTemporaries(const std::filesystem::path& file);
+// The same for every file of `folder` whose name `isOurs` accepts, for a
+// caller whose lock covers all the files it writes there.
+void removeLeftoverTemporaries(const std::filesystem::path& folder,
+                               const std::function<bool(std::string_view fileName)>& isOurs);
 
 // The points `writeFileAtomically` passes, in order. `fileWriteStepHook`, when
 // set, is called at each; crash tests use it to stop a child process there.

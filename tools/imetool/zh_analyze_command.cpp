@@ -13,6 +13,7 @@
 #include "engine/engine/open_engine.h"
 #include "engine/realtime_product/analysis_page.h"
 #include "language_path.h"
+#include "text/utf8.h"
 #include "zh_layout_name.h"
 
 namespace imetool {
@@ -46,6 +47,8 @@ int run_zh_analyze(const std::vector<std::string>& args) {
     }
   }
   if (positional.size() != 2) return fail(std::string("zh-analyze: usage: ") + kUsage);
+  // The page repeats the keys in its JSON, which must stay UTF-8.
+  if (!ime::utf8::is_valid(positional[1])) return fail("zh-analyze: the keys are not UTF-8 text");
   auto lexicon = tolv::langdata::lexicon_argument(positional[0]);
   if (!lexicon) return fail(lexicon.error().message);
   auto opened = ime::engine::open_engine(*lexicon, 0);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TolvCore/Base/bounded_json.h"
+
 namespace tolv::core {
 namespace {
 
@@ -90,7 +92,7 @@ std::optional<AccountSessionIdentity> AccountSessionIdentity::make(std::string t
   const auto bytes = decodeBase64(payload);
   if (!bytes) return std::nullopt;
 
-  const auto claims = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+  const auto claims = parseBoundedJson(*bytes);
   if (!claims.is_object()) return std::nullopt;
   const auto userID = claims.find("user_id");
   if (userID == claims.end()) return std::nullopt;

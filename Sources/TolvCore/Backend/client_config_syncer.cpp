@@ -123,13 +123,9 @@ void ClientConfigSyncer::receive(Result<nlohmann::json, AiError> reply, const st
   // reply no longer answers for the current settings.
   if (isOffline(*settings_) || baseURL_() != origin) return completion(false);
   if (!reply) return completion(reply.takeError());
-  std::string data;
-  try {
-    data = reply->dump();
-  } catch (const nlohmann::json::exception& error) {
-    return completion(ClientConfigError{ClientConfigError::Kind::encoding, error.what()});
-  }
-  const auto accepted = settings_->clientConfig().accept(data, origin);
+  // Read where it lies rather than written out and parsed again: the reply
+  // is outside data, and writing JSON out recurses over its nesting.
+  const auto accepted = settings_->clientConfig().acceptParsed(*reply, origin);
   if (const auto* error = std::get_if<ClientConfigError>(&accepted)) return completion(*error);
   const bool changed = std::get<bool>(accepted);
   if (changed) {

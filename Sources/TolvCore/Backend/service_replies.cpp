@@ -1,5 +1,6 @@
 #include "TolvCore/Backend/service_replies.h"
 
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Base/text_trimming.h"
 
@@ -27,7 +28,7 @@ std::int64_t integerOr(const Json& object, const char* key, std::int64_t fallbac
 }  // namespace
 
 Json ServiceReplies::object(std::string_view body) {
-  auto parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  auto parsed = parseBoundedJson(body);
   if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
   return parsed;
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "TolvCore/Backup/backup_codec.h"
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/internet_date_time.h"
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Base/text_trimming.h"
@@ -68,14 +70,14 @@ std::string stringOf(const Json& object, const char* first, const char* second =
   return {};
 }
 
-// "items" as an array of objects; any other shape reads as no items.
-std::vector<Json> itemsOf(const Json& reply) {
+// "items" as an array of objects; any other shape reads as no items. The
+// items are read in place: copying a value recurses over its nesting.
+std::span<const Json> itemsOf(const Json& reply) {
   const Json* items = member(reply, "items");
   if (items == nullptr || !items->is_array()) return {};
-  for (const Json& item : *items) {
-    if (!item.is_object()) return {};
-  }
-  return items->get<std::vector<Json>>();
+  const auto& array = items->get_ref<const Json::array_t&>();
+  if (!std::ranges::all_of(array, [](const Json& item) { return item.is_object(); })) return {};
+  return array;
 }
 
 }  // namespace
@@ -180,7 +182,7 @@ void BackupSyncer::upload(Language language, const Session& session, Completion<
       [settings = settings_, session, language, bodySize,
        completion = std::move(completion)](Result<BackupClient::RawResponse, AiError> reply) {
         if (!reply) return completion(reply.takeError());
-        auto answer = Json::parse(reply->data, nullptr, /*allow_exceptions=*/false);
+        auto answer = parseBoundedJson(reply->data);
         if (!answer.is_object()) answer = Json::object();
         // The backup exists on the service either way; only the current
         // account's list of backed-up languages may record it.
@@ -199,7 +201,7 @@ Result<nlohmann::json, AiError> BackupSyncer::decodeDownloaded(std::string_view 
     return aiError(Error::checksum);
   auto unpacked = BackupCodec::ungzip(body);
   if (!unpacked) return aiError(unpacked.error());
-  auto payload = Json::parse(*unpacked, nullptr, /*allow_exceptions=*/false);
+  auto payload = parseBoundedJson(*unpacked);
   if (!payload.is_object()) return aiError(Error::unparsable);
   const Json* version = member(payload, "v");
   if (version != nullptr && version->is_number_integer() && intOf(version, 0) > formatVersion) {
@@ -261,6 +263,9 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(
       phrases != nullptr && phrases->is_array() &&
       std::all_of(phrases->begin(), phrases->end(), [](const Json& e) { return e.is_object(); });
   if (restorePhrases && phraseObjects) {
+    // Stored in one change: a write per phrase would take minutes for a few
+    // thousand phrases, under the account's lock.
+    std::vector<UserPhrase> restored;
     std::int64_t index = -1;
     for (const Json& element : *phrases) {
       ++index;
@@ -273,13 +278,13 @@ Result<BackupSyncer::RestoreResult, AiError> BackupSyncer::applyDecoded(
       const Json* shortcut = member(element, "shortcut");
       const Json* sortOrder = member(element, "sort_order");
       const Json* pinned = member(element, "pinned");
-      const bool stored = phrases_.upsert(
-          id, stringOf(element, "text"),
-          shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
-          sortOrder != nullptr && sortOrder->is_number_integer() ? intOf(sortOrder, index) : index,
-          pinned != nullptr && pinned->is_boolean() && pinned->get<bool>());
-      if (stored) ++result.phrasesRestored;
+      restored.push_back(
+          UserPhrase{std::move(id), stringOf(element, "text"),
+                     shortcut != nullptr && shortcut->is_string() ? shortcut->get<std::string>() : code,
+                     sortOrder != nullptr && sortOrder->is_number_integer() ? intOf(sortOrder, index) : index,
+                     pinned != nullptr && pinned->is_boolean() && pinned->get<bool>(), 0});
     }
+    result.phrasesRestored = static_cast<std::int64_t>(phrases_.upsertAll(restored).value_or(0));
   }
   result.createdAt = stringOf(payload, "createdAt");
   return result;

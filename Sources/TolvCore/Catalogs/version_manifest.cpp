@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/json_integer.h"
 #include "TolvCore/Base/text_trimming.h"
 
@@ -61,7 +62,7 @@ UpdateVerdict verdict(std::int64_t local, const MacUpdateInfo& remote) {
 }
 
 std::optional<MacUpdateInfo> readManifest(std::string_view body, TolvEdition edition) {
-  const auto manifest = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const auto manifest = parseBoundedJson(body);
   return manifest.is_object() ? parseMacSegment(manifest, edition) : std::nullopt;
 }
 

@@ -281,6 +281,15 @@ class OfflinePackageDownloader::Worker : public QObject {
   // the transfer and reporting, when that fails.
   bool consume(QNetworkReply* reply) {
     const QByteArray bytes = reply->readAll();
+    if (received_ + bytes.size() > expectedSize_) {
+      // Such a file can never verify: the transfer stops here instead of
+      // filling the disk with whatever the server goes on sending.
+      const std::int64_t sent = received_ + bytes.size();
+      refuse();
+      discardPart();
+      report(Failed{Error{Error::SizeMismatch{expectedSize_, sent}}});
+      return false;
+    }
     const std::string_view piece(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!platform::writeAll(handle_.get(), piece)) {
       refuse();

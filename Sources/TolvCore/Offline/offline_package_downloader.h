@@ -48,6 +48,8 @@ class OfflinePackageDownloader {
       std::string actual;
       bool operator==(const ShaMismatch&) const = default;
     };
+    // The finished file has another size, or the body went on past the
+    // expected one (`actual` then counts what had come when it stopped).
     struct SizeMismatch {
       std::int64_t expected = 0;
       std::int64_t actual = 0;  // -1 when the size cannot be read

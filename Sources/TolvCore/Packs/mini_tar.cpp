@@ -84,6 +84,9 @@ Result<std::vector<std::string>, MiniTarError> extract(const std::filesystem::pa
 }
 
 std::optional<std::string> normalize(std::string_view name) {
+  // A PAX path is taken whole: a NUL in it would cut the name the system
+  // sees short of the one reported.
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
   while (name.starts_with("./")) name.remove_prefix(2);
   while (name.starts_with('/')) name.remove_prefix(1);
   if (name.empty()) return std::nullopt;

@@ -87,8 +87,8 @@ Result<std::vector<std::string>, MiniTarError> extract(
     std::int64_t maxWrittenBytes = kDefaultMaxWrittenBytes);
 
 // An entry name made safe to place below a folder: leading "./" and "/"
-// removed, empty components dropped; none when nothing is left or any
-// component is "..".
+// removed, empty components dropped; none when nothing is left, any
+// component is "..", or the name holds a NUL byte.
 std::optional<std::string> normalize(std::string_view name);
 
 // The header in one 512-byte block; none for an all-zero block.

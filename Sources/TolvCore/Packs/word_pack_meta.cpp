@@ -1,7 +1,8 @@
 #include "TolvCore/Packs/word_pack_meta.h"
 
-#include "TolvCore/Base/utf8_validation.h"
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/json_integer.h"
+#include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Offline/path_component.h"
 
 namespace tolv::core {
@@ -58,7 +59,7 @@ Json WordPackMeta::toJson() const {
 }
 
 std::optional<WordPackMeta::ListResponse> WordPackMeta::decodeList(std::string_view body) {
-  const auto json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const auto json = parseBoundedJson(body);
   if (!json.is_object()) return std::nullopt;
   ListResponse response;
   if (const auto it = json.find("lang"); it != json.end() && !it->is_null()) {

@@ -82,7 +82,12 @@ void withFileLock(const fs::path& folder, Change&& change) {
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   auto lock = platform::LockFile::open(folder / kLockName, O_NOFOLLOW, ignored);
-  if (lock && !lock->lock(platform::LockFile::Mode::kExclusive)) change();
+  if (!lock || lock->lock(platform::LockFile::Mode::kExclusive)) return;
+  // Every write of the folder's files runs under this lock, so a temporary
+  // file of one now was left by a writer that was killed.
+  platform::removeLeftoverTemporaries(
+      folder, [](std::string_view file) { return file == kManifestName || file.ends_with(".tsv"); });
+  change();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <iterator>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Platform/file_lock.h"
 #include "Platform/file_reading.h"
@@ -119,11 +121,18 @@ std::vector<UserPhrase> PhraseStore::matches(std::string_view input, std::size_t
   const auto code = lowerCased(trimmingWhitespace(input));
   // Runs on every keystroke: anything that cannot be a shortcut never takes the lock.
   if (code.empty() || !std::all_of(code.begin(), code.end(), isShortcutCharacter)) return {};
+  // Only the matches are copied and ordered: the stored list is in sanitised
+  // order, and the display order keeps the relative order of any part of it,
+  // so this is the head of the whole list's display order, filtered.
   std::vector<UserPhrase> found;
-  for (auto& phrase : ordered(snapshot(), /*recentFirst=*/true)) {
-    if (found.size() >= limit) break;
-    if (phrase.shortcut == code) found.push_back(std::move(phrase));
+  {
+    std::lock_guard guard(mutex_);
+    for (const auto& phrase : items_) {
+      if (phrase.shortcut == code) found.push_back(phrase);
+    }
   }
+  found = ordered(std::move(found), /*recentFirst=*/true);
+  if (found.size() > limit) found.resize(limit);
   return found;
 }
 
@@ -159,10 +168,13 @@ std::optional<UserPhrase> PhraseStore::normalize(std::string_view id, std::strin
 std::vector<UserPhrase> PhraseStore::sanitize(std::vector<UserPhrase> phrases) {
   std::vector<UserPhrase> unique;
   unique.reserve(phrases.size());
+  // Views of the ids in `unique`, which never grows past its reserve here.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(phrases.size());
   for (auto& phrase : phrases) {
-    const bool seen =
-        std::any_of(unique.begin(), unique.end(), [&](const UserPhrase& p) { return p.id == phrase.id; });
-    if (!seen) unique.push_back(std::move(phrase));
+    if (seen.contains(phrase.id)) continue;
+    unique.push_back(std::move(phrase));
+    seen.insert(unique.back().id);
   }
   std::stable_sort(unique.begin(), unique.end(), [](const UserPhrase& a, const UserPhrase& b) {
     if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
@@ -291,6 +303,44 @@ bool PhraseStore::upsert(std::string_view id, std::string_view text, std::string
       },
       /*local=*/true);
   return outcome != Outcome::failed;
+}
+
+std::optional<std::size_t> PhraseStore::upsertAll(const std::vector<UserPhrase>& phrases) {
+  std::vector<UserPhrase> incoming;
+  incoming.reserve(phrases.size());
+  for (const auto& given : phrases) {
+    auto phrase = normalize(given.id, given.text, given.shortcut, given.sortOrder);
+    if (!phrase) continue;
+    phrase->pinned = given.pinned;
+    incoming.push_back(std::move(*phrase));
+  }
+  const auto outcome = commit(
+      [&](std::vector<UserPhrase>& items) {
+        std::unordered_map<std::string, std::size_t> positions;
+        positions.reserve(items.size() + incoming.size());
+        for (std::size_t i = 0; i < items.size(); ++i) positions.emplace(items[i].id, i);
+        bool changed = false;
+        for (const auto& phrase : incoming) {
+          const auto [position, added] = positions.emplace(phrase.id, items.size());
+          if (added) {
+            items.push_back(phrase);
+          } else {
+            auto& stored = items[position->second];
+            if (stored.syncView() == phrase) continue;
+            const auto lastUsedAt = stored.lastUsedAt;
+            stored = phrase;
+            stored.lastUsedAt = lastUsedAt;
+          }
+          changed = true;
+        }
+        // Ids are unique, so the sorted list is the same whatever the order
+        // the phrases went in.
+        if (changed) items = sanitize(std::move(items));
+        return changed;
+      },
+      /*local=*/true);
+  if (outcome == Outcome::failed) return std::nullopt;
+  return incoming.size();
 }
 
 bool PhraseStore::remove(std::string_view id) {
@@ -491,6 +541,8 @@ PhraseStore::Outcome PhraseStore::commit(const Edit& edit, bool local) {
     Log::warn(Log::Category::ipc, "短语文件锁无法取得");
     return Outcome::failed;
   }
+  // Every writer holds the lock: a temporary file now is one a killed writer left.
+  platform::removeLeftoverTemporaries(file_);
   std::vector<UserPhrase> previous;
   std::vector<UserPhrase> next;
   {

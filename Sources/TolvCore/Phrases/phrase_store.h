@@ -101,6 +101,11 @@ class PhraseStore {
   // when the values are invalid or the write failed.
   bool upsert(std::string_view id, std::string_view text, std::string_view shortcut, std::int64_t sortOrder,
               bool pinned);
+  // `upsert` of each phrase (id, text, shortcut, sort order and pinned flag)
+  // in turn, stored as one change: one write, one notification, whatever the
+  // number of phrases. The number of valid phrases (those `upsert` would
+  // accept), or nothing when the write failed.
+  std::optional<std::size_t> upsertAll(const std::vector<UserPhrase>& phrases);
   // These return false only when a needed write failed; an unknown id or
   // unchanged value is no failure.
   bool remove(std::string_view id);

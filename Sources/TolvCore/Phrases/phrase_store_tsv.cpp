@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <unordered_set>
 
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Base/text_trimming.h"
@@ -43,6 +46,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     start = end + 1;
   }
 }
+
+// One key for a phrase's text and shortcut: a shortcut holds no line feed.
+std::string textAndShortcut(const UserPhrase& phrase) { return phrase.shortcut + '\n' + phrase.text; }
 
 struct ParsedTsv {
   std::vector<UserPhrase> accepted;
@@ -138,12 +144,15 @@ std::optional<PhraseStore::TsvImport> PhraseStore::importTSV(std::string_view ts
         result.skipped = parsed.skipped;
         std::vector<UserPhrase> kept;
         if (merge) {
-          kept = items;
+          std::unordered_set<std::string_view> ids;
+          std::unordered_set<std::string> textsAndShortcuts;
           for (const auto& phrase : parsed.accepted) {
-            std::erase_if(kept, [&](const UserPhrase& p) {
-              return p.id == phrase.id || (p.text == phrase.text && p.shortcut == phrase.shortcut);
-            });
+            ids.insert(phrase.id);
+            textsAndShortcuts.insert(textAndShortcut(phrase));
           }
+          std::copy_if(items.begin(), items.end(), std::back_inserter(kept), [&](const UserPhrase& p) {
+            return !ids.contains(p.id) && !textsAndShortcuts.contains(textAndShortcut(p));
+          });
         }
         kept.insert(kept.end(), std::make_move_iterator(parsed.accepted.begin()),
                     std::make_move_iterator(parsed.accepted.end()));

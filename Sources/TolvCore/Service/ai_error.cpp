@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/ascii_case.h"
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"
 
@@ -12,7 +13,8 @@ namespace tolv::core {
 namespace {
 
 std::optional<std::string> serviceCode(const AiError::Headers& headers) {
-  const auto it = std::ranges::find_if(headers, [](const auto& h) { return asciiEqualsIgnoringCase(h.first, "X-Tolv-Code"); });
+  const auto it = std::ranges::find_if(
+      headers, [](const auto& h) { return asciiEqualsIgnoringCase(h.first, "X-Tolv-Code"); });
   if (it == headers.end()) return std::nullopt;
   std::string code = trimmingWhitespaceAndNewlines(it->second);
   if (code.empty()) return std::nullopt;
@@ -21,7 +23,7 @@ std::optional<std::string> serviceCode(const AiError::Headers& headers) {
 
 std::optional<std::string> serviceDetail(std::optional<std::string_view> body) {
   if (!body) return std::nullopt;
-  const auto json = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
+  const auto json = parseBoundedJson(*body);
   if (!json.is_object()) return std::nullopt;
   const auto detail = json.find("detail");
   if (detail == json.end() || !detail->is_string()) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Service/websocket_base.h"
@@ -87,22 +88,27 @@ std::string AsrProtocol::audioFrame(std::span<const std::uint8_t> audio) {
   return frame({{"data", {{"audio", bytes.toBase64().toStdString()}, {"status", 1}}}, {"service", "asr"}});
 }
 
-std::string AsrProtocol::endFrame() { return frame({{"data", {{"audio", ""}, {"status", 2}}}, {"service", "asr"}}); }
-
-AsrProtocol::Incoming AsrProtocol::parse(std::string_view text) {
-  return interpret(Json::parse(text, nullptr, /*allow_exceptions=*/false));
+std::string AsrProtocol::endFrame() {
+  return frame({{"data", {{"audio", ""}, {"status", 2}}}, {"service", "asr"}});
 }
+
+AsrProtocol::Incoming AsrProtocol::parse(std::string_view text) { return interpret(parseBoundedJson(text)); }
 
 std::optional<AsrStreamEvent> AsrProtocol::event(const Incoming& incoming) {
   using In = Incoming::Kind;
   using Out = AsrStreamEvent::Kind;
   switch (incoming.kind) {
-    case In::partial: return AsrStreamEvent{Out::partial, incoming.text, {}};
-    case In::final: return AsrStreamEvent{Out::final, incoming.text, {}};
+    case In::partial:
+      return AsrStreamEvent{Out::partial, incoming.text, {}};
+    case In::final:
+      return AsrStreamEvent{Out::final, incoming.text, {}};
     case In::error:
-      return AsrStreamEvent{Out::error, {}, AiError{incoming.text, static_cast<int>(incoming.code), std::nullopt}};
-    case In::closed: return AsrStreamEvent{Out::closed, {}, {}};
-    case In::ignored: break;
+      return AsrStreamEvent{
+          Out::error, {}, AiError{incoming.text, static_cast<int>(incoming.code), std::nullopt}};
+    case In::closed:
+      return AsrStreamEvent{Out::closed, {}, {}};
+    case In::ignored:
+      break;
   }
   return std::nullopt;
 }
@@ -119,11 +125,13 @@ std::string AsrProtocol::StreamDecoder::joined(std::string_view piece) const {
 
 std::vector<AsrProtocol::Incoming> AsrProtocol::StreamDecoder::receive(std::string_view text) {
   if (ended_) return {};
-  const Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json message = parseBoundedJson(text);
   const Incoming incoming = interpret(message);
   std::vector<Incoming> out;
   switch (incoming.kind) {
-    case Incoming::Kind::partial: out.push_back({Incoming::Kind::partial, joined(incoming.text), 0}); break;
+    case Incoming::Kind::partial:
+      out.push_back({Incoming::Kind::partial, joined(incoming.text), 0});
+      break;
     case Incoming::Kind::final:
       completed_ = joined(incoming.text);
       out.push_back({Incoming::Kind::final, completed_, 0});
@@ -132,7 +140,8 @@ std::vector<AsrProtocol::Incoming> AsrProtocol::StreamDecoder::receive(std::stri
     case Incoming::Kind::closed:
       ended_ = true;
       return {incoming};
-    case Incoming::Kind::ignored: break;
+    case Incoming::Kind::ignored:
+      break;
   }
   // A sentence that arrives with the end-of-stream status also ends it.
   if (dataStatus(message) == 2) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "TolvCore/Base/bounded_json.h"
+
 namespace tolv::core {
 namespace {
 
@@ -23,7 +25,7 @@ std::variant<std::int64_t, ClientConfigError> integerMember(const nlohmann::json
 }  // namespace
 
 std::variant<PublishedClientConfig, ClientConfigError> PublishedClientConfig::decode(std::string_view json) {
-  auto parsed = nlohmann::json::parse(json, nullptr, false);
+  const auto parsed = parseBoundedJson(json);
   if (parsed.is_discarded()) return ClientConfigError{Kind::decoding, "the client configuration is not JSON"};
   return decode(parsed);
 }

@@ -36,7 +36,16 @@ std::optional<PublishedClientConfig> PublishedClientConfigStore::snapshot(std::s
 
 std::variant<bool, ClientConfigError> PublishedClientConfigStore::accept(std::string_view reply,
                                                                          std::string_view origin) {
-  auto decoded = PublishedClientConfig::decode(reply);
+  return keep(PublishedClientConfig::decode(reply), origin);
+}
+
+std::variant<bool, ClientConfigError> PublishedClientConfigStore::acceptParsed(const nlohmann::json& reply,
+                                                                               std::string_view origin) {
+  return keep(PublishedClientConfig::decode(reply), origin);
+}
+
+std::variant<bool, ClientConfigError> PublishedClientConfigStore::keep(
+    const std::variant<PublishedClientConfig, ClientConfigError>& decoded, std::string_view origin) {
   if (const auto* error = std::get_if<ClientConfigError>(&decoded)) return *error;
   const auto config = std::get<PublishedClientConfig>(decoded);
   const std::string trimmed(trimmingSuffixSlash(origin));

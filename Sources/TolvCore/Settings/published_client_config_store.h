@@ -41,6 +41,8 @@ class PublishedClientConfigStore {
   // when the saved record changed, false when it was kept. On an error nothing
   // changes, neither in memory nor in the defaults.
   std::variant<bool, ClientConfigError> accept(std::string_view reply, std::string_view origin);
+  // The same for a reply the service client has parsed already.
+  std::variant<bool, ClientConfigError> acceptParsed(const nlohmann::json& reply, std::string_view origin);
 
   // Reads the stored record again, after another process announced a change.
   void reload();
@@ -51,6 +53,8 @@ class PublishedClientConfigStore {
     PublishedClientConfig config;
   };
   std::optional<Saved> load() const;
+  std::variant<bool, ClientConfigError> keep(
+      const std::variant<PublishedClientConfig, ClientConfigError>& decoded, std::string_view origin);
 
   std::shared_ptr<platform::UserDefaults> defaults_;
   mutable std::mutex lock_;  // guards saved_ and its write to the defaults

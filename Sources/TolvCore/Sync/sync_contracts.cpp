@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Service/websocket_base.h"
 #include "TolvCore/Sync/iso8601_time.h"
 #include "TolvCore/Sync/json_members_p.h"
@@ -62,7 +63,7 @@ std::vector<SyncContracts::Device> SyncContracts::Device::parseList(const Json& 
 }
 
 SyncContracts::Notice SyncContracts::parseNotice(std::string_view text) {
-  const Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json message = parseBoundedJson(text);
   if (!message.is_object()) return {};
   const Json* type = member(message, "type");
   if (type == nullptr || !type->is_string()) return {};

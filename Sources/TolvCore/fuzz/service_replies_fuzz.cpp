@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Backend/service_replies.h"
+#include "TolvCore/Base/bounded_json.h"
 
 namespace {
 
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   const Json reply = ServiceReplies::object(body);
   require(reply.is_object());
+  // An object nested past the bound reads as no object (the bounded reader
+  // has a fuzz target of its own); any other object is the body as it is.
   const auto independent = Json::parse(body, nullptr, false);
-  if (!independent.is_discarded() && independent.is_object()) require(reply == independent);
+  if (!independent.is_discarded() && independent.is_object())
+    require(reply == independent || tolv::core::parseBoundedJson(body).is_discarded());
 
   const auto times = ServiceReplies::smsSendResult(reply);
   if (!reply.contains("ttlSeconds")) require(times.ttlSeconds == 300);

@@ -144,15 +144,20 @@ TEST_F(ClientConfigSyncerTest, RefusesConfigurationsItCannotUseAndKeepsTheRecord
   ASSERT_TRUE(*refresh(true));
   struct Case {
     const char* name;
-    const char* body;
+    std::string body;
     ClientConfigError::Kind kind;
   };
+  // About 200 KB: a reply any client may be sent, read at launch and every
+  // few minutes.
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
   const Case cases[] = {
       {"another schema", R"({"schema":2,"config_version":9})", ClientConfigError::Kind::invalidConfig},
       {"negative version", R"({"schema":1,"config_version":-1})", ClientConfigError::Kind::invalidConfig},
       {"no version", R"({"schema":1})", ClientConfigError::Kind::decoding},
       {"version a string", R"({"schema":1,"config_version":"9"})", ClientConfigError::Kind::decoding},
       {"not an object", "[1]", ClientConfigError::Kind::decoding},
+      {"arrays nested 100,000 deep", R"({"schema":1,"config_version":9,"extra":)" + deep + "}",
+       ClientConfigError::Kind::decoding},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,10 +132,36 @@ TEST_F(BackupTest, ListAndHistoryReadItemsLeniently) {
   EXPECT_TRUE(listed->value().empty());
 }
 
+TEST_F(BackupTest, ListReadsItemsInPlaceHoweverDeepTheyNest) {
+  // Built and torn down level by level: a copy of this value would recurse
+  // a million calls deep.
+  Json deep = Json::array();
+  for (int level = 0; level < 1'000'000; ++level) {
+    Json outer = Json::array();
+    outer.push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  Json item = Json::object();
+  item["lang"] = "zh";
+  item["extra"] = std::move(deep);
+  Json reply = Json::object();
+  reply["items"] = Json::array();
+  reply["items"].push_back(std::move(item));
+  client->jsonReply = [reply = std::move(reply)](const auto&) mutable {
+    return Result<Json, AiError>(std::move(reply));
+  };
+  std::optional<Result<std::vector<BackupSyncer::CloudBackup>, AiError>> listed;
+  syncer->list(client, [&](auto result) { listed = std::move(result); });
+  ASSERT_TRUE(listed && *listed);
+  EXPECT_EQ(listed->value(), (std::vector<BackupSyncer::CloudBackup>{{"zh", 0, "", "", ""}}));
+}
+
 TEST_F(BackupTest, RestoreAppliesModelSettingsAndPhrasesInOrder) {
   ASSERT_TRUE(store->upsert("local", "only here", "", 0, false));
   client->rawReply = [](const auto&) { return Result<Raw, AiError>(download(restorablePayload())); };
+  posted.clear();
   const auto outcome = restore(Language::zh, /*merge=*/true, true, true);
+  EXPECT_EQ(postedLocal(), std::vector<std::string>{"true"}) << "the phrases are stored in one change";
   ASSERT_TRUE(outcome && *outcome) << outcome->error().message;
   EXPECT_EQ(client->sent[0].method, "GET");
   EXPECT_EQ(client->sent[0].path, "/api/v1/backup/zh");

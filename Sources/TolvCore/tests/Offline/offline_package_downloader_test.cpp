@@ -295,6 +295,31 @@ TEST_F(OfflinePackageDownloaderTest, AWrongDigestOrSizeIsReportedAndNothingIsIns
   }
 }
 
+// The body goes on past the announced size and then stalls, as a server that
+// streams without end would: the transfer stops at the size, at once.
+TEST_F(OfflinePackageDownloaderTest, ABodyLongerThanAnnouncedStopsAtTheAnnouncedSize) {
+  constexpr long long kAnnounced = 100'000;
+  constexpr long long kSent = 150'000;
+  LoopbackFileServer server(content);
+  server.script({.stallAfter = kSent});
+  Recorder recorder;
+  Downloader downloader;
+  downloader.start(server.url(), kFile, digest, kAnnounced, dir, recorder.handler());
+  ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+  const auto failures = recorder.all<Downloader::Failed>();
+  ASSERT_EQ(failures.size(), 1u);
+  const auto* mismatch = std::get_if<Error::SizeMismatch>(&failures[0].error.value);
+  ASSERT_NE(mismatch, nullptr);
+  EXPECT_EQ(mismatch->expected, kAnnounced);
+  EXPECT_GT(mismatch->actual, kAnnounced);
+  EXPECT_LE(mismatch->actual, kSent);
+  for (const auto& progress : recorder.all<Downloader::Progress>())
+    EXPECT_LE(progress.bytesReceived, kAnnounced);
+  EXPECT_FALSE(fs::exists(part()));
+  EXPECT_FALSE(fs::exists(meta()));
+  EXPECT_FALSE(fs::exists(final()));
+}
+
 TEST_F(OfflinePackageDownloaderTest, ACompleteOrLongerPartialFileIsVerifiedWithoutARequest) {
   for (const qsizetype extra : {0, 5}) {
     SCOPED_TRACE(extra);

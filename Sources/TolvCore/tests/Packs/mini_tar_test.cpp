@@ -181,6 +181,23 @@ TEST_F(MiniTarTest, NamesReachDecideNormalisedAndUnsafeOnesNever) {
   EXPECT_FALSE(fs::exists(root / "x"));
 }
 
+// A PAX path is taken whole; one that holds a NUL byte names no file the
+// system could create under that name, and is refused like other unsafe names.
+TEST_F(MiniTarTest, APaxPathHoldingANulByteIsRefused) {
+  const std::string withNul("safe\0.txt", 9);
+  EXPECT_EQ(MiniTar::normalize(withNul), std::nullopt);
+  TarBuilder tar;
+  tar.add({.name = "pax", .data = TarBuilder::paxRecord("path", withNul), .typeflag = 'x'});
+  tar.file("entry", "data");
+  tar.file("after", "ok");
+  const auto written = extractTar(tar.end());
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  EXPECT_EQ(*written, std::vector<std::string>{"after"});
+  EXPECT_EQ(asked, std::vector<std::string>{"after"});
+  EXPECT_FALSE(fs::exists(out / "safe"));
+  EXPECT_FALSE(fs::exists(out / "entry"));
+}
+
 TEST_F(MiniTarTest, LongNamesPrefixesAndPaxPaths) {
   const std::string longName = std::string(150, 'n') + ".txt";
   TarBuilder tar;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 #include "TolvCore/tests/Packs/word_pack_peer.h"
+#include "TolvCore/tests/killed_writer.h"
 #include "TolvCore/tests/recording_log.h"
 
 extern char** environ;
@@ -291,6 +294,24 @@ int exitStatus(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WordPackStoreTest, TheNextChangeRemovesWhatAKilledWriterLeft) {
+  ASSERT_TRUE(save("kept", "x\n", 1));
+  const std::vector<std::string> settled{".manifest.lock", "kept.tsv", "manifest.json"};
+  const std::function<void()> writes[] = {
+      [&] { (void)save("new", "y\n", 2); },
+      [&] { (void)save("kept", "z\n", 3); },
+      [&] { (void)store->saveHotwords(Language::zh, "h\n", "", 4); },
+      [&] { (void)store->setEnabled(Language::zh, "kept", false); },
+  };
+  for (const auto& write : writes) {
+    ASSERT_TRUE(testing::killedMidWrite(write));
+    EXPECT_EQ(testing::namesIn(folder()).size(), settled.size() + 1);
+    EXPECT_TRUE(store->setEnabled(Language::zh, "kept", true));
+    EXPECT_EQ(testing::namesIn(folder()), settled);
+  }
+  EXPECT_EQ(readFile(folder() / "kept.tsv"), "x\n");
 }
 
 TEST_F(WordPackStoreTest, TwoProcessesSavingAtTheSameTimeLoseNothing) {

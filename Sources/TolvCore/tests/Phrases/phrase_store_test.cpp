@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/tests/Phrases/phrase_fixture.h"
+#include "TolvCore/tests/killed_writer.h"
 
 namespace tolv::core {
 namespace {
@@ -163,6 +164,30 @@ TEST_F(PhraseStoreTest, EachChangeIsWrittenAndAnnouncedWithItsLocalFlag) {
   EXPECT_EQ(store->count(), 0u);
 }
 
+// A restore stores thousands of phrases at once: as one change, with the
+// result of one upsert after another.
+TEST_F(PhraseStoreTest, UpsertAllIsOneChangeWithTheOutcomeOfUpsertsInTurn) {
+  PhraseStore oneByOne(folder / "one_by_one.json", &center, [this] { return now; });
+  for (PhraseStore* target : {store.get(), &oneByOne}) {
+    ASSERT_TRUE(target->upsert("a", "A", "", 0, false));
+    ASSERT_TRUE(target->markUsed("a"));
+  }
+  const std::vector<UserPhrase> phrases = {phrase("b", "B", "bb", 2), phrase("a", "A2", "", 1, true),
+                                           phrase("no spaces", "X", "", 3), phrase("b", "B2", "bb", -1),
+                                           phrase("c", " ", "", 4)};
+  posted.clear();
+  EXPECT_EQ(store->upsertAll(phrases), 3u);
+  EXPECT_EQ(postedLocal(), std::vector<std::string>{"true"});
+  for (const auto& p : phrases) (void)oneByOne.upsert(p.id, p.text, p.shortcut, p.sortOrder, p.pinned);
+  EXPECT_EQ(store->all(), oneByOne.all());
+  EXPECT_EQ(ids(store->all()), (std::vector<std::string>{"b", "a"}));
+  EXPECT_GT(store->get("a")->lastUsedAt, 0);
+
+  posted.clear();
+  EXPECT_EQ(store->upsertAll({phrase("a", "A2", "", 1, true)}), 1u);
+  EXPECT_TRUE(posted.empty()) << "nothing differs, nothing is written";
+}
+
 TEST_F(PhraseStoreTest, UpsertKeepsTheUseStampOfTheReplacedPhrase) {
   ASSERT_TRUE(store->upsert("a", "A", "", 0, false));
   ASSERT_TRUE(store->markUsed("a"));
@@ -228,6 +253,17 @@ TEST_F(PhraseStoreTest, MovesACorruptFileAsideAndStartsEmpty) {
     ASSERT_TRUE(store->add("fresh", ""));
     EXPECT_EQ(Json::parse(readFile())["items"].size(), 1u);
   }
+}
+
+TEST_F(PhraseStoreTest, TheNextChangeRemovesWhatAKilledWriterLeft) {
+  ASSERT_TRUE(store->add("kept", ""));
+  ASSERT_TRUE(testing::killedMidWrite([&] { (void)store->add("lost", ""); }));
+  EXPECT_EQ(testing::namesIn(folder).size(), 3u);  // the file, its lock and the temporary
+  ASSERT_TRUE(store->add("next", ""));
+  EXPECT_EQ(testing::namesIn(folder),
+            (std::vector<std::string>{"user_phrases.json", "user_phrases.json.lock"}));
+  reopen();
+  EXPECT_EQ(store->count(), 2u);
 }
 
 TEST_F(PhraseStoreTest, AFailedWriteKeepsThePreviousPhrasesAndReportsFailure) {

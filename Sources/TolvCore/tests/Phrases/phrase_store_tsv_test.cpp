@@ -77,6 +77,26 @@ TEST_F(PhraseStoreTest, ImportingTheSameFileTwiceInMergeModeDuplicatesNothing) {
   EXPECT_NE(hello.id, "old");
 }
 
+// A stored phrase gives way to an imported one of the same id, or of the same
+// text and the same shortcut; the same text or the same shortcut alone is
+// not enough.
+TEST_F(PhraseStoreTest, MergingReplacesPhrasesOfTheSameIdOrTheSameTextAndShortcut) {
+  ASSERT_TRUE(store->upsert("same", "hello", "hi", 0, false));
+  ASSERT_TRUE(store->upsert("text", "hello", "yo", 1, false));
+  ASSERT_TRUE(store->upsert("code", "other", "hi", 2, false));
+  ASSERT_TRUE(store->upsert("c:ab", "old text", "ab", 3, false));
+  const std::string tsv = "ab\tnew text\n" + kHeader + "hello\thi\t0\n";
+  EXPECT_EQ(store->importTSV(tsv, /*merge=*/true), (TsvImport{4, 0}));
+  const auto all = store->all();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(texts(all), (std::vector<std::string>{"hello", "other", "new text", "hello"}));
+  EXPECT_EQ(all[0].id, "text");
+  EXPECT_EQ(all[1].id, "code");
+  EXPECT_EQ(all[2].id, "c:ab");
+  EXPECT_EQ(all[3].shortcut, "hi");
+  EXPECT_NE(all[3].id, "same");
+}
+
 TEST_F(PhraseStoreTest, ReadsTheOlderLayoutUntilAHeaderSwitchesToTheCurrentOne) {
   const std::string tsv =
       "ab\tfirst\r\n"

@@ -112,6 +112,14 @@ bool numeric_pair(std::string_view text) {
   return dot != std::string_view::npos && all_digits(text.substr(0, dot)) && all_digits(text.substr(dot + 1));
 }
 
+bool is_staged_name(std::string_view name, std::string_view prefix) {
+  if (!starts_and_ends(name, prefix, ".tmp")) return false;
+  const std::string_view middle = between(name, prefix, ".tmp");
+  const std::size_t dash = middle.find('-');
+  return dash != std::string_view::npos && all_digits(middle.substr(0, dash)) &&
+         all_digits(middle.substr(dash + 1));
+}
+
 PreparedModelWrite::PreparedModelWrite(PreparedModelWrite&& other) noexcept
     : destination_(std::move(other.destination_)),
       directory_(std::move(other.directory_)),
@@ -212,13 +220,7 @@ IoStatus remove_model_artifacts(const fs::path& destination, const std::array<fs
     if (is_protected) continue;
 
     const std::string name = path.filename().native();
-    bool staged = false;
-    if (starts_and_ends(name, prefix, ".tmp")) {
-      const std::string_view middle = between(name, prefix, ".tmp");
-      const std::size_t dash = middle.find('-');
-      staged = dash != std::string_view::npos && all_digits(middle.substr(0, dash)) &&
-               all_digits(middle.substr(dash + 1));
-    }
+    const bool staged = is_staged_name(name, prefix);
     const bool legacy =
         path == tmp_path || path == corrupt_path ||
         (starts_and_ends(name, stem_dot, ".tmp") && numeric_pair(between(name, stem_dot, ".tmp")));

@@ -65,6 +65,10 @@ IoResult<std::string> staging_prefix(const std::filesystem::path& destination);
 // True for D1 "." D2 with both non-empty runs of ASCII digits.
 bool numeric_pair(std::string_view text);
 
+// True for the name of a staged file of the destination whose staging prefix
+// is `prefix`: the prefix, D1 "-" D2 (non-empty runs of ASCII digits), ".tmp".
+bool is_staged_name(std::string_view name, std::string_view prefix);
+
 // A replaced directory entry whose directory still has to be flushed.
 class CommittedModelWrite {
  public:

@@ -69,9 +69,10 @@ class CreatedDirectories {
 // The member's frame, read from the pack in place and never past its stored
 // length.
 ReadBytes frame_source(int pack_fd, std::uint64_t start, std::uint64_t length) {
-  return [pack_fd, start, length, done = std::uint64_t{0}](std::span<std::uint8_t> buffer) mutable
-         -> Result<std::size_t> {
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
+  return [pack_fd, start, length,
+          done = std::uint64_t{0}](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
     const ssize_t count = read_full_at(pack_fd, buffer.first(wanted), start + done);
     if (count < 0) return fail(std::string("读分发包失败:") + std::strerror(errno));
     done += static_cast<std::uint64_t>(count);
@@ -103,9 +104,11 @@ Result<InstalledFile> write_member(int pack_fd, std::uint64_t payload_base, cons
   // A frame that decodes to more than the table says stops one block past
   // the declared size, so a damaged pack cannot fill the disk.
   const std::uint64_t limit = member.size == UINT64_MAX ? member.size : member.size + 1;
-  IME_TRY_ASSIGN(decoded, decode_stream(frame_source(pack_fd, payload_base + member.offset, member.stored), write,
-                                        kStreamWindowLog, limit));
-  IME_TRY(require_length(decoded, member.size));
+  IME_TRY_ASSIGN(decoded, decode_stream(frame_source(pack_fd, payload_base + member.offset, member.stored),
+                                        write, kStreamWindowLog, limit));
+  IME_TRY(require_length(decoded, member.size,
+                         frame_source(pack_fd, payload_base + member.offset, member.stored),
+                         kStreamWindowLog));
 
   if (member.name.ends_with(".imlx")) {
     IME_TRY(format::Lexicon::open(staged));
@@ -124,7 +127,8 @@ Result<InstalledFile> write_member(int pack_fd, std::uint64_t payload_base, cons
 class MemberMoves {
  public:
   MemberMoves(fs::path staged_dir, fs::path replaced_dir, fs::path destination)
-      : staged_dir_(std::move(staged_dir)), replaced_dir_(std::move(replaced_dir)),
+      : staged_dir_(std::move(staged_dir)),
+        replaced_dir_(std::move(replaced_dir)),
         destination_(std::move(destination)) {}
   MemberMoves(const MemberMoves&) = delete;
   MemberMoves& operator=(const MemberMoves&) = delete;

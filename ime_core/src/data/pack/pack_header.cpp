@@ -18,7 +18,9 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) { return __builtin_add_overflow(a, b, &sum); }
+bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
+  return __builtin_add_overflow(a, b, &sum);
+}
 
 }  // namespace
 
@@ -30,19 +32,8 @@ std::string read_fixed_str(std::span<const std::uint8_t> field) {
 }
 
 bool is_valid_member_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
-  std::size_t parts = 0;
-  bool first = true;
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    const std::string_view part = name.substr(start, end - start);
-    if (part == ".." || (part == "." && first)) return false;
-    if (!part.empty() && part != ".") ++parts;
-    first = false;
-    start = end + 1;
-  }
-  return parts == 1;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 std::string debug_name(std::string_view name) {
@@ -119,8 +110,8 @@ Result<PackHeader> parse_header(std::span<const std::uint8_t> bytes) {
     if (!utf8::is_valid(name)) return fail("分发包表区损坏");
     if (!is_valid_member_name(name)) return fail("非法分发包成员名:" + debug_name(name));
     if (!seen.insert(name).second) return fail("分发包成员名重复:" + std::string(name));
-    meta.members.push_back({std::string(name), load_le<std::uint64_t>(entry + 8), load_le<std::uint64_t>(entry + 16),
-                            load_le<std::uint64_t>(entry + 24)});
+    meta.members.push_back({std::string(name), load_le<std::uint64_t>(entry + 8),
+                            load_le<std::uint64_t>(entry + 16), load_le<std::uint64_t>(entry + 24)});
   }
   header.payload_base = kHeaderSize + table_length;
   return header;
@@ -149,7 +140,8 @@ Result<PackHeader> read_header(int fd) {
   // A file that is no pack at all says so before its table length is judged.
   IME_TRY(check_signature(bytes));
   const auto table_length = load_le<std::uint64_t>(bytes.data() + 80);
-  if (table_length > kMaxStreamedTable || kHeaderSize + table_length > file_size) return fail("分发包表区长度无效");
+  if (table_length > kMaxStreamedTable || kHeaderSize + table_length > file_size)
+    return fail("分发包表区长度无效");
 
   bytes.resize(kHeaderSize + table_length);
   const ssize_t table = read_full_at(fd, std::span(bytes).subspan(kHeaderSize), kHeaderSize);
@@ -157,7 +149,8 @@ Result<PackHeader> read_header(int fd) {
   if (static_cast<std::uint64_t>(table) < table_length) return fail("分发包表区截断");
 
   IME_TRY_ASSIGN(header, parse_header(bytes));
-  for (const Member& member : header.meta.members) IME_TRY(check_payload_bounds(member, header.payload_base, file_size));
+  for (const Member& member : header.meta.members)
+    IME_TRY(check_payload_bounds(member, header.payload_base, file_size));
   return header;
 }
 

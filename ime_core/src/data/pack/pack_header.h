@@ -36,7 +36,7 @@ struct Member {
 struct PackMeta {
   std::string lang;
   std::string version;
-  std::uint64_t built_at = 0;  // carried, not interpreted
+  std::uint64_t built_at = 0;   // carried, not interpreted
   std::vector<Member> members;  // in table order
 };
 
@@ -49,10 +49,9 @@ struct PackHeader {
 // there is none), ill-formed UTF-8 replaced by U+FFFD.
 std::string read_fixed_str(std::span<const std::uint8_t> field);
 
-// A member name is one plain file name: split at '/', with empty parts and
-// any '.' after the first part dropped, exactly one part is left and it is
-// neither '.' nor '..'; a leading '/' is refused. A NUL byte is refused too,
-// since no file can carry it in its name.
+// A member name is one plain file name: not empty, neither '.' nor '..', and
+// without '/' or NUL. Names that only reduce to one part ("a/", "a/.",
+// "a//") are refused as well, as no file can be created under them.
 bool is_valid_member_name(std::string_view name);
 
 // The name in double quotes, quotes, backslashes and control characters

@@ -81,8 +81,14 @@ ReadBytes memory_source(std::span<const std::uint8_t> bytes) {
   };
 }
 
-Status require_length(std::uint64_t decoded, std::uint64_t expected) {
+Status require_length(std::uint64_t decoded, std::uint64_t expected, const ReadBytes& reread,
+                      int window_log_max) {
   if (decoded == expected) return {};
+  if (decoded > expected) {
+    const WriteBytes discard = [](std::span<const std::uint8_t>) -> Status { return {}; };
+    IME_TRY_ASSIGN(whole, decode_stream(reread, discard, window_log_max, UINT64_MAX));
+    decoded = whole;
+  }
   return fail("解压长度不符:" + std::to_string(decoded) + " ≠ " + std::to_string(expected));
 }
 
@@ -94,7 +100,7 @@ Result<std::vector<std::uint8_t>> zstd_decode(std::span<const std::uint8_t> fram
   };
   const std::uint64_t limit = expected == UINT64_MAX ? expected : expected + 1;
   IME_TRY_ASSIGN(length, decode_stream(memory_source(frame), append, kMemoryWindowLog, limit));
-  IME_TRY(require_length(length, expected));
+  IME_TRY(require_length(length, expected, memory_source(frame), kMemoryWindowLog));
   return decoded;
 }
 

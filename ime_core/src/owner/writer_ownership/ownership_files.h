@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/sha256.h"
-#include "base/unique_fd.h"
+#include "data/model_storage/model_lock.h"
 #include "data/model_storage/model_storage.h"
 
 namespace ime::writer_ownership {
@@ -22,28 +22,12 @@ using Bytes32 = Sha256Digest;
 // 32 bytes from the operating system's entropy source.
 IoResult<Bytes32> random_tag();
 
-// The path every writer file is known by: absolute, its parent with every
-// link resolved, the whole path resolved when it names a regular file.
-// Anything else than a regular file or nothing at that place is refused.
-IoResult<std::filesystem::path> canonical_destination(const std::filesystem::path& path);
-
-// The hidden sibling "." F `suffix` of a file named F.
-std::filesystem::path sibling(const std::filesystem::path& path, std::string_view suffix);
-
-// An exclusive advisory lock on a whole lock file, held while this lives.
-// The lock belongs to the open file, so two holders in one process exclude
-// each other as well.
-class OwnershipLock {
- public:
-  explicit OwnershipLock(UniqueFd file) : file_(std::move(file)) {}
-
- private:
-  UniqueFd file_;
-};
-
-// Opens (creating it 0600 when missing, never through a final link) and
-// locks the lock file, waiting as long as another holder keeps it.
-IoResult<OwnershipLock> acquire_lock(const std::filesystem::path& lock_path);
+// The writer files' names and the ownership lock live with the staged
+// writes, so that the user model's own save takes the same lock.
+using model_storage::acquire_lock;
+using model_storage::canonical_destination;
+using model_storage::OwnershipLock;
+using model_storage::sibling;
 
 // Replaces a writer file durably: staged, flushed, renamed, directory flushed.
 IoStatus write_durable(const std::filesystem::path& destination, std::string_view bytes);

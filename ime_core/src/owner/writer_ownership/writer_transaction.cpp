@@ -97,6 +97,10 @@ IoResult<WriterTransaction> WriterTransaction::begin_impl_with_stamp(
   // From here on every failure drops `lock`, which releases it.
   IME_TRY_ASSIGN(lock, acquire_lock(lock_path));
   fs::path binding_path = sibling(destination, ".ownership.json");
+  // Every writer of the model file and of its record holds the lock, so a
+  // staged file of either found now is one that a killed writer left.
+  model_storage::remove_staged_leftovers(destination);
+  model_storage::remove_staged_leftovers(binding_path);
   const Bytes32 scope = model_scope(destination, published.lang);
 
   IME_TRY_ASSIGN(bytes, read_published_bytes(destination));

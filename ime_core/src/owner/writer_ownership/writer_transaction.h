@@ -33,7 +33,8 @@ class WriterTransaction {
   // and settles the ownership record: a clean record of this installation
   // and model whose image matches is adopted; a pending one whose announced
   // write happened is rolled forward; anything else starts a fresh writer.
-  // A reset also removes the staged and legacy leftovers of the model file.
+  // Removes the staged files that killed writers left of the model file and
+  // of its record; a reset also removes the model file's legacy leftovers.
   static IoResult<WriterTransaction> begin(const LocalInstallationId& installation,
                                            const user_model::UserModel& model, WriterPurpose purpose);
   // `begin`, taking `model` itself as the snapshot, without decoding the

@@ -1,5 +1,8 @@
 #include "user/user_model/model_write.h"
 
+#include <optional>
+
+#include "data/model_storage/model_lock.h"
 #include "text/utf8.h"
 #include "user/user_model/user_model.h"
 
@@ -16,6 +19,15 @@ ModelSaveOutcome commit(model_storage::PreparedModelWrite write) {
   return {ModelSaveOutcome::Kind::kDurable, std::nullopt};
 }
 
+// The model file's ownership lock, held like a writer lease holds it, so that
+// a lease beginning meanwhile neither takes this save's staged file for a
+// dead writer's nor misses the change; staged files of dead writers go.
+model_storage::IoResult<model_storage::OwnershipLock> lock_for_writing(const std::filesystem::path& file) {
+  IME_TRY_ASSIGN(lock, model_storage::lock_model_file(file));
+  model_storage::remove_staged_leftovers(file);
+  return lock;
+}
+
 }  // namespace
 
 ModelSaveOutcome UserModel::save() const {
@@ -23,6 +35,8 @@ ModelSaveOutcome UserModel::save() const {
   auto decoded = decode_snapshot(text);
   if (!decoded) return ModelSaveOutcome::failure(decoded.take_error());
   if (!model_->attachment || model_->incognito) return {};
+  const auto lock = lock_for_writing(*model_->attachment);
+  if (!lock) return ModelSaveOutcome::failure(lock.error());
   auto write = model_storage::PreparedModelWrite::prepare(*model_->attachment, text);
   if (!write) return ModelSaveOutcome::failure(write.error());
   return commit(std::move(write).value());
@@ -41,6 +55,12 @@ Result<PreparedCandidate> UserModel::prepare_for_mutation_with_snapshot(UserMode
 }
 
 ModelSaveOutcome UserModel::publish_candidate(UserModel candidate, WriterPurpose purpose) {
+  std::optional<model_storage::OwnershipLock> lock;
+  if (const auto& attachment = candidate.model().attachment; attachment && purpose != WriterPurpose::kRead) {
+    auto locked = lock_for_writing(*attachment);
+    if (!locked) return ModelSaveOutcome::failure(locked.error());
+    lock.emplace(std::move(locked).value());
+  }
   auto prepared = prepare_for_mutation_with_snapshot(std::move(candidate), purpose);
   if (!prepared) return ModelSaveOutcome::failure(prepared.take_error());
   if (!prepared->write) {

@@ -55,7 +55,10 @@ class UserModel {
   Result<UserModel> empty_disk_model() const;
 
   // Writing: the published model is always the decoding of its own snapshot,
-  // and a handle moves to it only once the file is in place.
+  // and a handle moves to it only once the file is in place. `save` and
+  // `publish_candidate` hold the model file's ownership lock while they
+  // write, as a writer lease does: a thread holding a lease on the file must
+  // not call them.
   ModelSaveOutcome save() const;
   static Result<PreparedCandidate> prepare_for_mutation_with_snapshot(UserModel candidate,
                                                                       WriterPurpose purpose);

@@ -38,8 +38,13 @@ TEST(PackFixedText, TakesTheBytesBeforeTheFirstNulAndReplacesBadUtf8) {
   EXPECT_EQ(read_fixed_str(bytes_of(std::string("zh\0\0junk", 8))), "zh");
   const std::string full(32, 'v');
   EXPECT_EQ(read_fixed_str(bytes_of(full)), full);
-  EXPECT_EQ(read_fixed_str(bytes_of("a\xFF" "b")), "a\uFFFDb");
-  EXPECT_EQ(read_fixed_str(bytes_of("a\xE4\xB8" "b")), "a\uFFFDb") << "a cut-off sequence is one replacement";
+  EXPECT_EQ(read_fixed_str(bytes_of("a\xFF"
+                                    "b")),
+            "a\uFFFDb");
+  EXPECT_EQ(read_fixed_str(bytes_of("a\xE4\xB8"
+                                    "b")),
+            "a\uFFFDb")
+      << "a cut-off sequence is one replacement";
 
   tolv::tools::ImpSource source;
   source.lang = std::string(16, 'l');
@@ -59,9 +64,10 @@ TEST(PackMemberNames, OnlyOnePlainPartIsAllowed) {
     bool valid;
   };
   const Case cases[] = {
-      {"a", true},     {".a", true},   {"..a", true},    {"a b.tsv", true}, {"a/", true},
-      {"a/.", true},   {"", false},    {".", false},     {"..", false},     {"/a", false},
-      {"./a", false},  {"a/b", false}, {"a/..", false},  {"a//b", false},   {std::string("a\0", 2), false},
+      {"a", true},    {".a", true},    {"..a", true},   {"a b.tsv", true},
+      {"a/", false},  {"a/.", false},  {"a//", false},  {"", false},
+      {".", false},   {"..", false},   {"/a", false},   {"./a", false},
+      {"a/b", false}, {"a/..", false}, {"a//b", false}, {std::string("a\0", 2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +118,8 @@ TEST(PackReadMember, ReadsOneMemberWholeOrItsPrefix) {
 
   const auto missing = read_member(dir / "none.imp", "a", false, 0);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, "读分发包失败:" + (dir / "none.imp").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error().message,
+            "读分发包失败:" + (dir / "none.imp").string() + ": No such file or directory");
 }
 
 TEST(ZstdDecode, RequiresTheExpectedLengthAndAcceptsTheLongWindow) {

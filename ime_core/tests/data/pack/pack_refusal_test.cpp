@@ -25,7 +25,9 @@ std::string outcome(const Result<T>& result) {
   return result.ok() ? "" : result.error().message;
 }
 
-std::vector<std::uint8_t> two_members() { return pack_bytes({member("a", "alpha"), member("b.tsv", "beta")}); }
+std::vector<std::uint8_t> two_members() {
+  return pack_bytes({member("a", "alpha"), member("b.tsv", "beta")});
+}
 
 std::vector<std::uint8_t> named(std::string name) { return pack_bytes({member(std::move(name), "x")}); }
 
@@ -74,34 +76,38 @@ TEST_F(PackRefusals, HeaderAndTableRefusalsGiveTheirTexts) {
   const Case cases[] = {
       {"empty file", {}, "分发包截断", "分发包截断", "分发包截断"},
       {"truncated header", {valid.begin(), valid.begin() + 95}, "分发包截断", "分发包截断", "分发包截断"},
-      {"bad magic", patched([](auto& b) { b[0] ^= 1; }), "不是词库分发包", "不是词库分发包", "不是词库分发包"},
-      {"bad magic reported before the version",
-       patched([](auto& b) {
+      {"bad magic", patched([](auto& b) { b[0] ^= 1; }), "不是词库分发包", "不是词库分发包",
+       "不是词库分发包"},
+      {"bad magic reported before the version", patched([](auto& b) {
          b[3] = 0;
          put_le<std::uint32_t>(b, testing::kVersionAt, 3);
        }),
        "不是词库分发包", "不是词库分发包", "不是词库分发包"},
       {"version 3", patched([](auto& b) { put_le<std::uint32_t>(b, testing::kVersionAt, 3); }),
        "分发包版本不支持:3", "分发包版本不支持:3", "分发包版本不支持:3"},
-      {"table length overflows", patched([](auto& b) { put_le<std::uint64_t>(b, testing::kTableLengthAt, ~0ull - 95); }),
-       table_invalid, "分发包表区过大", table_invalid},
+      {"table length overflows",
+       patched([](auto& b) { put_le<std::uint64_t>(b, testing::kTableLengthAt, ~0ull - 95); }), table_invalid,
+       "分发包表区过大", table_invalid},
       {"table beyond the file",
        patched([](auto& b) { put_le<std::uint64_t>(b, testing::kTableLengthAt, b.size()); }), table_invalid,
        "分发包表区截断", table_invalid},
       {"table too short for its entries",
-       patched([](auto& b) { put_le<std::uint64_t>(b, testing::kTableLengthAt, 32 * 2 + 47); }), "分发包表区截断",
-       "分发包表区截断", "分发包表区截断"},
+       patched([](auto& b) { put_le<std::uint64_t>(b, testing::kTableLengthAt, 32 * 2 + 47); }),
+       "分发包表区截断", "分发包表区截断", "分发包表区截断"},
       {"name beyond the table content",
        patched([](auto& b) { put_le<std::uint32_t>(b, testing::entry_at(1) + 4, 6); }), "分发包表区损坏",
        "分发包表区损坏", "分发包表区损坏"},
       {"name not UTF-8", named("\xC3"), "分发包表区损坏", "分发包表区损坏", "分发包表区损坏"},
       {"duplicate member", pack_bytes({member("b.tsv", "x"), member("b.tsv", "y")}), "分发包成员名重复:b.tsv",
        "分发包成员名重复:b.tsv", "分发包成员名重复:b.tsv"},
-      {"payload past the end", {valid.begin(), valid.end() - 1}, "b.tsv 载荷越界", "b.tsv 载荷越界",
+      {"payload past the end",
+       {valid.begin(), valid.end() - 1},
+       "b.tsv 载荷越界",
+       "b.tsv 载荷越界",
        "b.tsv 载荷越界"},
       {"first member past the end is named",
-       patched([](auto& b) { put_le<std::uint64_t>(b, testing::entry_at(0) + 24, ~0ull - 20); }), "a 载荷越界", "",
-       "a 载荷越界"},
+       patched([](auto& b) { put_le<std::uint64_t>(b, testing::entry_at(0) + 24, ~0ull - 20); }),
+       "a 载荷越界", "", "a 载荷越界"},
       {"table of 2 MiB", pack_bytes({member("b.tsv", "beta")}, 2 << 20), table_invalid, "", table_invalid},
   };
   for (const Case& c : cases) check(c, "b.tsv");
@@ -115,6 +121,7 @@ TEST_F(PackRefusals, EveryUnsafeMemberNameIsRefusedInDebugForm) {
   const Name names[] = {
       {"", R"("")"},       {".", R"(".")"},     {"..", R"("..")"},     {"/a", R"("/a")"},
       {"./a", R"("./a")"}, {"a/b", R"("a/b")"}, {"a/..", R"("a/..")"}, {std::string("a\0b", 3), R"("a\0b")"},
+      {"a/", R"("a/")"},   {"a/.", R"("a/.")"}, {"a//", R"("a//")"},
   };
   for (const Name& n : names) {
     const std::string text = "非法分发包成员名:" + n.shown;
@@ -138,20 +145,30 @@ TEST_F(PackRefusals, MemberContentRefusalsStopTheExtraction) {
   const std::string lexicon_text = opened.error().message();
   ImpMember not_lexicon = tolv::tools::compressed_member("b.imlx", lexicon_bytes);
 
-  const std::string length = "解压长度不符:" + std::to_string(payload.size()) + " ≠ " +
-                             std::to_string(payload.size() + 1);
+  const std::string length =
+      "解压长度不符:" + std::to_string(payload.size()) + " ≠ " + std::to_string(payload.size() + 1);
+  // Far more than the table says, and more than one block of the decoder:
+  // decoding stops early, yet the text names the whole length.
+  ImpMember far_longer = member("b.tsv", std::string(300'000, 'x'));
+  far_longer.size = 10;
+  const std::string far_length = "解压长度不符:300000 ≠ 10";
   const std::string window = "zstd 帧头损坏:Frame requires too much memory for decoding";
   const std::string unknown = "zstd 帧头损坏:Unknown frame descriptor";
   const Case cases[] = {
-      {"decoded length differs from the table", pack_bytes({member("a", "alpha"), wrong_size}), "", length, length},
+      {"decoded length differs from the table", pack_bytes({member("a", "alpha"), wrong_size}), "", length,
+       length},
+      {"decoded length far above the table's", pack_bytes({member("a", "alpha"), far_longer}), "", far_length,
+       far_length},
       {"frame cut short", pack_bytes({member("a", "alpha"), cut}), "", "zstd 解压失败:frame is cut short",
        "zstd 解压失败:frame is cut short"},
-      {"window above 8 MiB, made by zstd --long", pack_bytes({member("a", "alpha"), long_window}), "", "", window},
+      {"window above 8 MiB, made by zstd --long", pack_bytes({member("a", "alpha"), long_window}), "", "",
+       window},
       {"no zstd frame", pack_bytes({member("a", "alpha"), not_zstd}), "", unknown, unknown},
   };
   for (const Case& c : cases) check(c, "b.tsv");
-  check({"lexicon member that is none", pack_bytes({member("a", "alpha"), not_lexicon}), "", "", lexicon_text},
-        "b.imlx");
+  check(
+      {"lexicon member that is none", pack_bytes({member("a", "alpha"), not_lexicon}), "", "", lexicon_text},
+      "b.imlx");
 }
 
 }  // namespace

@@ -266,8 +266,9 @@ TEST_F(EnginePublication, AFailedCommitIsAStorageRejection) {
   EXPECT_TRUE(aborted.owned);
   EXPECT_TRUE(aborted.abort.ok());
   EXPECT_EQ(aborted.error.kind, PublicationError::Kind::kStorage);
-  const auto& restored = std::get<Binding::Clean>(owner_.record()->phase).checkpoint;
-  EXPECT_EQ(restored, (Checkpoint{writer_identity, std::nullopt}));
+  const std::optional<Binding> record = owner_.record();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(std::get<Binding::Clean>(record->phase).checkpoint, (Checkpoint{writer_identity, std::nullopt}));
   EXPECT_TRUE(lock_is_free(owner_.lock_path()));
 }
 

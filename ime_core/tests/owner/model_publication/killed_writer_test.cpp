@@ -67,10 +67,6 @@ Run run_killed_at(int at, const std::function<void()>& work) {
   return run;
 }
 
-std::string record_prefix(const OwnerFolder& folder) {
-  return *model_storage::staging_prefix(folder.record_path());
-}
-
 // One killed write. `work` runs in the child; `expected_new` holds the
 // values the write publishes; `keeps_writer` says whether the new state
 // belongs to the lease's writer.
@@ -100,15 +96,13 @@ std::vector<int> kill_everywhere(const Scenario& scenario) {
     EXPECT_TRUE(left);
     EXPECT_TRUE(bytes);
 
-    // A reset begin settles like every begin and also clears the model's
-    // staged leftovers; those of the record's own staged writes stay.
-    const WriterTransaction next = folder.begin(WriterPurpose::kReset);
+    // The next begin settles the record and clears what the killed writer
+    // staged, of the model and of the record alike.
+    const WriterTransaction next = folder.begin(WriterPurpose::kAutomaticLearning);
     const Checkpoint& settled = next.checkpoint();
     EXPECT_EQ(settled.image, writer_ownership::image_of(bytes));
     EXPECT_EQ(folder.record(), (Binding{Binding::Clean{settled}, folder.installation().id, left->scope}));
-    std::set<std::string> names = folder.names();
-    std::erase_if(names, [&](const std::string& name) { return name.starts_with(record_prefix(folder)); });
-    EXPECT_EQ(names, folder.settled_names());
+    EXPECT_EQ(folder.names(), folder.settled_names());
 
     if (renames < 2) {
       EXPECT_EQ(*bytes, old_bytes);

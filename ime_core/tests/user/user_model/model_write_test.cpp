@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <utility>
@@ -29,8 +33,12 @@ UserModel attached(const fs::path& file, bool incognito = false) {
 std::vector<fs::path> listing(const fs::path& dir) {
   std::vector<fs::path> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
   return names;
 }
+
+// The model file and the lock every writer of it holds.
+const std::vector<fs::path> kSavedNames = {".en_user.json.ownership.lock", "en_user.json"};
 
 TEST(UserModelWrite, SaveWritesAPrivateFileThatDecodesToTheSameValues) {
   testing::TempDir dir;
@@ -38,7 +46,7 @@ TEST(UserModelWrite, SaveWritesAPrivateFileThatDecodesToTheSameValues) {
   model.learn({"hello", "world"}, 1);
   const ModelSaveOutcome outcome = model.save();
   EXPECT_EQ(outcome.kind, Kind::kDurable);
-  EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"en_user.json"});
+  EXPECT_EQ(listing(dir.path()), kSavedNames);
   struct stat status {};
   ASSERT_EQ(::stat((dir / "en_user.json").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -114,6 +122,36 @@ TEST(UserModelWrite, PreparedCandidateIsTheDecodingOfItsOwnSnapshot) {
   EXPECT_FALSE(fs::exists(staged));
 }
 
+fs::path lock_to_probe;
+bool lock_was_held = false;
+
+// Whether another holder would have to wait for the lock, seen from the
+// moment the staged file exists.
+void probe_lock(WriteStep step) {
+  if (step != WriteStep::kCreated) return;
+  const int fd = ::open(lock_to_probe.c_str(), O_RDWR | O_CLOEXEC);
+  lock_was_held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) ::close(fd);
+}
+
+// A writer lease takes the same lock, so neither steps on the other's write,
+// and whoever holds it may take any staged file for a dead writer's.
+TEST(UserModelWrite, SavesAndPublicationsHoldTheModelFilesOwnershipLock) {
+  testing::TempDir dir;
+  lock_to_probe = dir / ".en_user.json.ownership.lock";
+  model_storage::write_step_hook = probe_lock;
+  UserModel model = attached(dir / "en_user.json");
+  model.learn({"hello"}, 1);
+  EXPECT_EQ(model.save().kind, Kind::kDurable);
+  EXPECT_TRUE(lock_was_held);
+  lock_was_held = false;
+  UserModel candidate = model;
+  candidate.learn({"world"}, 1);
+  EXPECT_EQ(model.publish_candidate(candidate, WriterPurpose::kAutomaticLearning).kind, Kind::kDurable);
+  EXPECT_TRUE(lock_was_held);
+  model_storage::write_step_hook = nullptr;
+}
+
 WriteStep crash_step;
 void crash_at(WriteStep step) {
   if (step == crash_step) ::raise(SIGKILL);
@@ -150,9 +188,9 @@ TEST(UserModelWrite, KilledWriterNeverLeavesABrokenModel) {
     const UserModel reopened = attached(file);
     const bool renamed = step == WriteStep::kRenamed || step == WriteStep::kDurable;
     EXPECT_TRUE(reopened.same_published_values(renamed ? new_model : old_model));
-    // What the killed writer left behind is cleared by the artifact sweep.
-    ASSERT_TRUE(model_storage::remove_model_artifacts(file, {}).ok());
-    EXPECT_EQ(listing(dir.path()), std::vector<fs::path>{"en_user.json"});
+    // What the killed writer left behind goes with the next save.
+    ASSERT_EQ(reopened.save().kind, Kind::kDurable);
+    EXPECT_EQ(listing(dir.path()), kSavedNames);
   }
 }
 
