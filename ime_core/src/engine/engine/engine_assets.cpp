@@ -24,4 +24,8 @@ std::uint32_t EngineAssets::top_unigram() const {
   });
 }
 
+const BestWords& EngineAssets::best_words() const {
+  return best_words_.get([this] { return BestWords(lexicon); });
+}
+
 }  // namespace ime::engine

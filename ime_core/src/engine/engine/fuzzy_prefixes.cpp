@@ -5,8 +5,6 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "data/query_norm/morphology.h"
@@ -19,10 +17,8 @@ namespace ime::engine {
 namespace {
 
 using confusion_pairs::ConfusionPair;
-using Costs = std::unordered_map<std::string, double>;
-
-// Where a variant starts before its first cost: above every real cost.
-constexpr double kUnseenCost = 9.0;
+// The variants one rule set made, each text with every cost it was made at.
+using Costs = std::vector<FuzzyPrefix>;
 constexpr double kHamzaCost = 0.3;
 constexpr double kFinalSaCost = 0.4;
 constexpr double kVowelSeparatorCost = 0.3;
@@ -76,7 +72,7 @@ double insertion_cost(std::size_t n, std::size_t position) {
   return std::min(0.45 + 0.01 * static_cast<double>(n - position), 0.59);
 }
 
-// The variants of one query: three maps from variant to its lowest cost.
+// The variants of one query, in three parts.
 class Variants {
  public:
   Variants(std::string_view lang, std::u32string query, bool harmony_filter)
@@ -91,8 +87,7 @@ class Variants {
   void put(Costs& map, const std::u32string& chars, double cost, Filter filter) const {
     std::string text = utf8::encode(chars);
     if (filter == Filter::kHarmony && harmony_filter_ && query_norm::harmony_conflict(lang_, text)) return;
-    double& stored = map.try_emplace(std::move(text), kUnseenCost).first->second;
-    stored = std::min(stored, cost);
+    map.push_back({std::move(text), cost});
   }
 
   std::u32string replaced(std::size_t i, char32_t c) const {
@@ -213,25 +208,31 @@ void add_edits(Variants& v, bool edit) {
   }
 }
 
-// Cheapest first, equal costs in byte order of the text.
-std::vector<FuzzyPrefix> sorted(const Costs& map) {
-  std::vector<FuzzyPrefix> out;
-  out.reserve(map.size());
-  for (const auto& [text, cost] : map) out.push_back({text, cost});
-  std::sort(out.begin(), out.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+// Each text once at its lowest cost, never the query itself; cheapest
+// first, equal costs in byte order of the text.
+void settle(Costs& made, std::string_view query) {
+  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+    return a.text != b.text ? a.text < b.text : a.cost < b.cost;
+  });
+  made.erase(std::unique(made.begin(), made.end(),
+                         [](const FuzzyPrefix& a, const FuzzyPrefix& b) { return a.text == b.text; }),
+             made.end());
+  std::erase_if(made, [&](const FuzzyPrefix& prefix) { return prefix.text == query; });
+  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
     if (a.cost != b.cost) return a.cost < b.cost;
     return a.text < b.text;
   });
-  return out;
 }
 
 // Appends up to `limit` variants (all without a limit) not output before.
-void append_new(std::vector<FuzzyPrefix>& out, std::unordered_set<std::string>& seen, const Costs& map,
-                std::optional<std::size_t> limit) {
+void append_new(std::vector<FuzzyPrefix>& out, Costs& made, std::optional<std::size_t> limit) {
+  const std::size_t before = out.size();
   std::size_t taken = 0;
-  for (FuzzyPrefix& prefix : sorted(map)) {
+  for (FuzzyPrefix& prefix : made) {
     if (limit && taken == *limit) return;
-    if (!seen.insert(prefix.text).second) continue;
+    const auto seen = std::find_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before),
+                                   [&](const FuzzyPrefix& earlier) { return earlier.text == prefix.text; });
+    if (seen != out.begin() + static_cast<std::ptrdiff_t>(before)) continue;
     out.push_back(std::move(prefix));
     ++taken;
   }
@@ -275,16 +276,13 @@ std::vector<FuzzyPrefix> Engine::fuzzy_prefixes_budget(std::string_view query, b
   add_edits(v, edit);
 
   const std::string own = utf8::encode(v.query());
-  v.main.erase(own);
-  v.omitted_vowels.erase(own);
-  v.deletions_and_swaps.erase(own);
+  for (Costs* part : {&v.main, &v.omitted_vowels, &v.deletions_and_swaps}) settle(*part, own);
 
   const std::size_t main_cut = wide ? kWideCut : pairs.empty() ? kPlainCut : kConfusionLanguageCut;
   std::vector<FuzzyPrefix> out;
-  std::unordered_set<std::string> seen;
-  append_new(out, seen, v.main, main_cut);
-  append_new(out, seen, v.omitted_vowels, kOmittedVowelCut);
-  append_new(out, seen, v.deletions_and_swaps, std::nullopt);
+  append_new(out, v.main, main_cut);
+  append_new(out, v.omitted_vowels, kOmittedVowelCut);
+  append_new(out, v.deletions_and_swaps, std::nullopt);
   return out;
 }
 
