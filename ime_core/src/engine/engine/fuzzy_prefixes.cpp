@@ -72,42 +72,40 @@ double insertion_cost(std::size_t n, std::size_t position) {
   return std::min(0.45 + 0.01 * static_cast<double>(n - position), 0.59);
 }
 
-// The variants of one query, in three parts.
+// The variants of one query, in three parts. Each variant's text is cut
+// from the query's own bytes around the change.
 class Variants {
  public:
   Variants(std::string_view lang, std::u32string query, bool harmony_filter)
-      : lang_(lang), query_(std::move(query)), harmony_filter_(harmony_filter) {}
+      : lang_(lang), query_(std::move(query)), harmony_filter_(harmony_filter) {
+    ends_.reserve(query_.size() + 1);
+    ends_.push_back(0);
+    for (const char32_t c : query_) {
+      utf8::append(text_, c);
+      ends_.push_back(text_.size());
+    }
+  }
 
   const std::u32string& query() const { return query_; }
+  const std::string& text() const { return text_; }
   std::size_t size() const { return query_.size(); }
 
   // Rules marked filtered give up variants that break vowel harmony.
   enum class Filter { kNone, kHarmony };
 
-  void put(Costs& map, const std::u32string& chars, double cost, Filter filter) const {
-    std::string text = utf8::encode(chars);
+  void put(Costs& map, std::string text, double cost, Filter filter) const {
     if (filter == Filter::kHarmony && harmony_filter_ && query_norm::harmony_conflict(lang_, text)) return;
     map.push_back({std::move(text), cost});
   }
 
-  std::u32string replaced(std::size_t i, char32_t c) const {
-    std::u32string out = query_;
-    out[i] = c;
-    return out;
-  }
-  std::u32string inserted(std::size_t position, char32_t c) const {
-    std::u32string out = query_;
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(position), c);
-    return out;
-  }
-  std::u32string deleted(std::size_t i) const {
-    std::u32string out = query_;
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-    return out;
-  }
-  std::u32string swapped(std::size_t i) const {
-    std::u32string out = query_;
-    std::swap(out[i], out[i + 1]);
+  std::string replaced(std::size_t i, char32_t c) const { return spliced(i, i + 1, c); }
+  std::string inserted(std::size_t position, char32_t c) const { return spliced(position, position, c); }
+  std::string deleted(std::size_t i) const { return spliced(i, i + 1, std::nullopt); }
+  std::string swapped(std::size_t i) const {
+    std::string out(bytes(0, i));
+    out += bytes(i + 1, i + 2);
+    out += bytes(i, i + 1);
+    out += bytes(i + 2, size());
     return out;
   }
 
@@ -116,8 +114,24 @@ class Variants {
   Costs deletions_and_swaps;
 
  private:
+  // The query's characters [from, to) as bytes.
+  std::string_view bytes(std::size_t from, std::size_t to) const {
+    return std::string_view(text_).substr(ends_[from], ends_[to] - ends_[from]);
+  }
+  // The query with characters [from, to) replaced by `c` (or by nothing).
+  std::string spliced(std::size_t from, std::size_t to, std::optional<char32_t> c) const {
+    std::string out;
+    out.reserve(text_.size() + 4);
+    out += bytes(0, from);
+    if (c) utf8::append(out, *c);
+    out += bytes(to, size());
+    return out;
+  }
+
   std::string_view lang_;
   std::u32string query_;
+  std::string text_;
+  std::vector<std::size_t> ends_;
   bool harmony_filter_;
 };
 
@@ -275,8 +289,7 @@ std::vector<FuzzyPrefix> Engine::fuzzy_prefixes_budget(std::string_view query, b
     add_omitted(v, v.omitted_vowels, kMvfOmittedLatin);
   add_edits(v, edit);
 
-  const std::string own = utf8::encode(v.query());
-  for (Costs* part : {&v.main, &v.omitted_vowels, &v.deletions_and_swaps}) settle(*part, own);
+  for (Costs* part : {&v.main, &v.omitted_vowels, &v.deletions_and_swaps}) settle(*part, v.text());
 
   const std::size_t main_cut = wide ? kWideCut : pairs.empty() ? kPlainCut : kConfusionLanguageCut;
   std::vector<FuzzyPrefix> out;
