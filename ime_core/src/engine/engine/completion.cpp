@@ -50,19 +50,26 @@ bool fuzzy_only(const Row& row) {
 }
 
 // Whether the page of a bounded completion is the one the unbounded would
-// give: full, every row ahead of all that was left out, no left-out direct
-// match that could have taken a free leading row, and no left-out word that
-// a fuzzy row on the page would have had to give way to.
+// give: full, no left-out direct match that could have taken a leading row,
+// every other row ahead of all that was left out, and no left-out word that
+// a fuzzy row on the page would have had to give way to. Only a direct
+// match can take a leading row (a left-out one may also be a strong word).
 bool page_stands(const LeftOut& left_out, const std::vector<Row>& rows, std::span<const std::size_t> shown,
                  std::size_t leading, std::uint32_t count) {
   if (!left_out.any) return true;
   if (shown.size() < count) return false;
-  if (left_out.direct && leading < std::min<std::size_t>(2, count)) return false;
-  return std::all_of(shown.begin(), shown.end(), [&](std::size_t i) {
-    if (left_out.prefix_weight && fuzzy_only(rows[i]) && rows[i].weight <= *left_out.prefix_weight)
-      return false;
-    return ranks_before(ScoredView{rows[i].word, rows[i].score}, left_out.best);
-  });
+  if (left_out.best_direct && leading < std::min<std::size_t>(2, count)) return false;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    const Row& row = rows[shown[at]];
+    const ScoredView view{row.word, row.score};
+    if (at < leading) {
+      if (left_out.best_direct && !ranks_before(view, *left_out.best_direct)) return false;
+      continue;
+    }
+    if (left_out.prefix_weight && fuzzy_only(row) && row.weight <= *left_out.prefix_weight) return false;
+    if (!ranks_before(view, left_out.best)) return false;
+  }
+  return true;
 }
 
 // The blended rows in rank order, except that the best strong word comes
@@ -183,9 +190,10 @@ Result<std::optional<CandidateList>, QueryCancelled> run_stages(
 }  // namespace
 
 void LeftOut::note(double score, std::string_view word, bool is_direct, std::optional<std::uint32_t> weight) {
-  if (!any || ranks_before(ScoredView{word, score}, best)) best = {word, score};
+  const ScoredView view{word, score};
+  if (!any || ranks_before(view, best)) best = view;
   any = true;
-  direct = direct || is_direct;
+  if (is_direct && (!best_direct || ranks_before(view, *best_direct))) best_direct = view;
   if (weight && (!prefix_weight || *weight > *prefix_weight)) prefix_weight = weight;
 }
 

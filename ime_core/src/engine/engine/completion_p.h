@@ -18,15 +18,14 @@ namespace ime::engine {
 
 // What the stages of a bounded completion left out as unable to reach the
 // page: the best of it by rank (an empty word when unknown, which ties
-// against every word), whether any of it matched the typed text directly,
-// and the largest count of a left-out word that began with it. The page
-// stands only when it is full and every row ranks before all of that.
+// against every word), the best of what matched the typed text directly,
+// and the largest count of a left-out word that began with it.
 struct LeftOut {
   void note(double score, std::string_view word, bool direct, std::optional<std::uint32_t> prefix_weight);
 
   bool any = false;
   ScoredView best;
-  bool direct = false;
+  std::optional<ScoredView> best_direct;
   std::optional<std::uint32_t> prefix_weight;
 };
 
