@@ -11,6 +11,7 @@ BestWords::BestWords(const format::Lexicon& lexicon) {
     std::uint32_t& top = block_max_[id / kBlock];
     top = std::max(top, lexicon.unigram(id));
   }
+  for (const std::uint32_t block_top : block_max_) top_ = std::max(top_, block_top);
 }
 
 void BestWords::best(const format::Lexicon& lexicon, format::IdRange range, std::size_t k,

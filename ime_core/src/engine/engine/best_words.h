@@ -19,11 +19,14 @@ class BestWords {
   // best first.
   void best(const format::Lexicon& lexicon, format::IdRange range, std::size_t k,
             std::vector<std::uint32_t>& out) const;
+  // The highest count of the lexicon.
+  std::uint32_t top() const { return top_; }
 
  private:
   static constexpr std::uint32_t kBlock = 32;
 
   std::vector<std::uint32_t> block_max_;
+  std::uint32_t top_ = 0;
 };
 
 }  // namespace ime::engine

@@ -54,6 +54,8 @@ double share_of_total(const format::Lexicon& lexicon, double count, double facto
 // The best score a word can have that begins with the first characters of
 // the typed text, for each number of them: a variant keeps the typed text's
 // first characters up to its first change, so no word it finds scores more.
+// The words that begin with those characters also hold every word that
+// begins with the variant, so its lookup searches only among them.
 class HeadBounds {
  public:
   explicit HeadBounds(const CompletionQuery& c) : c_(c), ends_{0} {
@@ -63,28 +65,50 @@ class HeadBounds {
       ends_.push_back(offset);
     }
     best_.resize(ends_.size());
+    ranges_.resize(ends_.size());
   }
 
-  // The score of the best word that begins as the variant and the typed
-  // text both do.
-  double best_score(std::string_view variant) {
+  // How many first characters the variant shares with the typed text.
+  std::size_t shared_chars(std::string_view variant) const {
     std::size_t chars = 0;
     while (chars + 1 < ends_.size() && ends_[chars + 1] <= variant.size() &&
            variant.substr(ends_[chars], ends_[chars + 1] - ends_[chars]) ==
                c_.q.substr(ends_[chars], ends_[chars + 1] - ends_[chars]))
       ++chars;
+    return chars;
+  }
+
+  // The score of the best word that begins with that many characters of
+  // the typed text.
+  double best_score(std::size_t chars) {
     std::optional<double>& best = best_[chars];
     if (!best) best = find(chars);
     return *best;
   }
 
+  // The words a variant sharing `chars` characters is looked up among; none
+  // to search them all.
+  std::optional<format::IdRange> window(std::string_view variant, std::size_t chars) {
+    // A character from U+F000 up may sort beyond the head's words.
+    if (chars == 0 || variant.size() <= ends_[chars] ||
+        static_cast<unsigned char>(variant[ends_[chars]]) >= 0xEF)
+      return std::nullopt;
+    return range(chars);
+  }
+
  private:
+  format::IdRange range(std::size_t chars) {
+    std::optional<format::IdRange>& range = ranges_[chars];
+    if (!range) range = c_.assets.lexicon.prefix_range(c_.q.substr(0, ends_[chars]));
+    return *range;
+  }
+
   double find(std::size_t chars) {
     if (chars == 0) {
       const double total = static_cast<double>(c_.assets.lexicon.uni_total());
       return 0.16 * (static_cast<double>(c_.assets.top_unigram()) / total);
     }
-    c_.engine.prefix_best(c_.q.substr(0, ends_[chars]), 1, ids_);
+    c_.engine.prefix_best(c_.q.substr(0, ends_[chars]), 1, ids_, range(chars));
     if (ids_.empty()) return 0;
     return c_.scoring.lexicon_score(ids_.front(), 0.16 * c_.scoring.p(ids_.front()));
   }
@@ -92,6 +116,7 @@ class HeadBounds {
   const CompletionQuery& c_;
   std::vector<std::size_t> ends_;
   std::vector<std::optional<double>> best_;
+  std::vector<std::optional<format::IdRange>> ranges_;
   std::vector<std::uint32_t> ids_;
 };
 
@@ -222,8 +247,10 @@ StageOutcome stage_tibetan_first_syllable(CompletionQuery& c) {
 }
 
 StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
-  // Each variant costs a pass over the query, and no word is this long.
-  if (utf8::count(c.q) > kFuzzyLongest) return {};
+  // Each variant costs a pass over the query, and no word is this long; a
+  // single character has no variants.
+  const std::size_t length = utf8::count(c.q);
+  if (length < 2 || length > kFuzzyLongest) return {};
   const bool by_code = c.on(Engine::kRecallTranslitFuzzy) && c.assets.translit.size() > 0 &&
                        is_ascii_letters(c.q) && c.q.size() >= 3;
   // A fuzzy word below the page's floor changes nothing; when lexicon
@@ -284,12 +311,13 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
       continue;
     }
     // Most variants are known to fall short before their bucket is found.
-    const double bound = heads.best_score(prefix) * weight;
+    const std::size_t shared = heads.shared_chars(prefix);
+    const double bound = heads.best_score(shared) * weight;
     if (bound < *floor) {
       c.left_out.note(bound, {}, false, std::nullopt);
       continue;
     }
-    c.engine.prefix_best(prefix, taken + 1, c.ids);
+    c.engine.prefix_best(prefix, taken + 1, c.ids, heads.window(prefix, shared));
     for (std::size_t i = 0; i < c.ids.size(); ++i) {
       const std::uint32_t id = c.ids[i];
       if (i == taken) {

@@ -74,7 +74,6 @@ struct EngineAssets {
  private:
   // Filled once by `word_order`; the assets stay read-only otherwise.
   mutable LazySlot<std::vector<std::uint32_t>> word_order_;
-  mutable LazySlot<std::uint32_t> top_unigram_;
   mutable LazySlot<BestWords> best_words_;
 };
 

@@ -173,12 +173,14 @@ std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const 
   return assets_->indexes.prefix_idx.get(prefix).value_or(std::vector<std::uint32_t>{});
 }
 
-void Engine::prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out) const {
+void Engine::prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out,
+                         std::optional<format::IdRange> within) const {
   out.clear();
   if (utf8::count(prefix) >= kLexiconPrefixChars) {
     const format::Lexicon& lexicon = assets_->lexicon;
-    assets_->best_words().best(lexicon, lexicon.prefix_range(prefix),
-                               std::min<std::size_t>(k, kLexiconBucketLimit), out);
+    const format::IdRange range =
+        within ? lexicon.prefix_range_in(prefix, *within) : lexicon.prefix_range(prefix);
+    assets_->best_words().best(lexicon, range, std::min<std::size_t>(k, kLexiconBucketLimit), out);
     return;
   }
   const auto values = assets_->indexes.prefix_idx.find_values(prefix);
