@@ -101,10 +101,12 @@ std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uin
   return std::nullopt;
 }
 
-IdRange Lexicon::prefix_range(std::string_view prefix) const {
+IdRange Lexicon::prefix_range_in(std::string_view prefix, IdRange within) const {
+  require(within.start <= within.end && within.end <= word_count(), "word id window out of range");
   std::string key(prefix);
   key += kBeyondBmpKey;
-  return {lower_bound(prefix, 0, word_count()), lower_bound(key, 0, word_count())};
+  const std::uint32_t start = lower_bound(prefix, within.start, within.end);
+  return {start, lower_bound(key, start, within.end)};
 }
 
 PrefixRange Lexicon::word_prefix_range_in(std::string_view prefix, std::uint32_t lo, std::uint32_t hi) const {

@@ -111,7 +111,11 @@ class Lexicon {
   }
   std::optional<std::uint32_t> word_id_in(std::string_view text, std::uint32_t lo, std::uint32_t hi) const;
   // Words from `prefix` up to `prefix` followed by U+FFFF.
-  IdRange prefix_range(std::string_view prefix) const;
+  IdRange prefix_range(std::string_view prefix) const { return prefix_range_in(prefix, {0, word_count()}); }
+  // `prefix_range`, searched only within `within`, which must hold the whole
+  // range: the range of a shorter prefix does, unless the longer one goes on
+  // with a character from U+F000 up.
+  IdRange prefix_range_in(std::string_view prefix, IdRange within) const;
   // Every word of [lo, hi) that begins with the bytes of `prefix`.
   PrefixRange word_prefix_range_in(std::string_view prefix, std::uint32_t lo, std::uint32_t hi) const;
   // Calls visitor(id, text) for every word in id order; the text is valid

@@ -27,7 +27,7 @@ constexpr std::array<Stage, 14> kStages = {
 };
 
 void remove_blocked(CompletionQuery& c) {
-  if (c.root) {
+  if (c.root != nullptr) {
     for (const std::string& word : c.root->context_blocks) c.candidates.erase(word);
     return;
   }
@@ -49,17 +49,40 @@ bool fuzzy_only(const Row& row) {
   return (row.marks & kFuzzyOnly) && !(row.marks & (kDirectMatch | kExactPrefix));
 }
 
+// Whether the page of a bounded completion is the one the unbounded would
+// give: full, no left-out direct match that could have taken a leading row,
+// every other row ahead of all that was left out, and no left-out word that
+// a fuzzy row on the page would have had to give way to. Only a direct
+// match can take a leading row (a left-out one may also be a strong word).
+bool page_stands(const LeftOut& left_out, const std::vector<Row>& rows, std::span<const std::size_t> shown,
+                 std::size_t leading, std::uint32_t count) {
+  if (!left_out.any) return true;
+  if (shown.size() < count) return false;
+  if (left_out.best_direct && leading < std::min<std::size_t>(2, count)) return false;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    const Row& row = rows[shown[at]];
+    const ScoredView view{row.word, row.score};
+    if (at < leading) {
+      if (left_out.best_direct && !ranks_before(view, *left_out.best_direct)) return false;
+      continue;
+    }
+    if (left_out.prefix_weight && fuzzy_only(row) && row.weight <= *left_out.prefix_weight) return false;
+    if (!ranks_before(view, left_out.best)) return false;
+  }
+  return true;
+}
+
 // The blended rows in rank order, except that the best strong word comes
 // first and the best direct matches fill the first two rows. A blocked word
 // never shows, and a word that only a fuzzy prefix found never stands before
-// a word that begins with the typed text and is at least as frequent.
-CandidateList ranked(const CompletionQuery& c, std::uint32_t count) {
+// a word that begins with the typed text and is at least as frequent. None
+// when a bounded completion's page does not stand.
+std::optional<CandidateList> ranked(const CompletionQuery& c, std::uint32_t count) {
   std::vector<Row> rows;
   rows.reserve(c.candidates.size());
-  const ZhPersonalRoot* root = c.root ? &*c.root : nullptr;
   for (const auto& [word, entry] : c.candidates)
     rows.push_back(
-        {word, c.engine.blend_with_root(entry.score, word, c.tokens(), root), entry.marks, entry.weight});
+        {word, c.engine.blend_with_root(entry.score, word, c.tokens(), c.root), entry.marks, entry.weight});
   const auto before = [&](std::size_t a, std::size_t b) {
     return ranks_before(ScoredView{rows[a].word, rows[a].score}, ScoredView{rows[b].word, rows[b].score});
   };
@@ -139,13 +162,77 @@ CandidateList ranked(const CompletionQuery& c, std::uint32_t count) {
     shown.push_back(i);
   }
   if (shown.size() > count) shown.resize(count);
+  if (!page_stands(c.left_out, rows, shown, leading.size(), count)) return std::nullopt;
   CandidateList out;
   out.reserve(shown.size());
   for (const std::size_t i : shown) out.emplace_back(std::string(rows[i].word), rows[i].score);
   return out;
 }
 
+// Runs every stage and ranks what they found; none when a bounded page
+// does not stand.
+Result<std::optional<CandidateList>, QueryCancelled> run_stages(
+    const Engine& engine, std::string_view q, std::string_view typed, const QueryScoring& scoring,
+    const ZhPersonalRoot* root, std::uint32_t count, const ImeQueryToken* token, bool bounded) {
+  CompletionQuery c(engine, q, scoring, token);
+  c.root = root;
+  c.count = count;
+  c.typed_capital = starts_with_capital(typed);
+  c.bounded = bounded;
+  for (const Stage stage : kStages) IME_TRY(stage(c));
+  if (c.stopped()) return QueryCancelled{};
+  remove_blocked(c);
+  std::optional<CandidateList> rows = ranked(c, count);
+  if (c.stopped()) return QueryCancelled{};
+  return rows;
+}
+
 }  // namespace
+
+void LeftOut::note(double score, std::string_view word, bool is_direct, std::optional<std::uint32_t> weight) {
+  const ScoredView view{word, score};
+  if (!any || ranks_before(view, best)) best = view;
+  any = true;
+  if (is_direct && (!best_direct || ranks_before(view, *best_direct))) best_direct = view;
+  if (weight && (!prefix_weight || *weight > *prefix_weight)) prefix_weight = weight;
+}
+
+Result<CandidateList, QueryCancelled> complete_query(const Engine& engine, std::string_view query,
+                                                     std::span<const std::string> context,
+                                                     std::uint32_t count, const ImeQueryToken* token,
+                                                     bool bounded) {
+  if (cancelled(token)) return QueryCancelled{};
+  std::string q = query_norm::normalize_query(engine.lang(), query);
+  if (q.empty()) return engine.predict_controlled(context, count, token);
+
+  std::vector<std::string> normalised = normalised_context(engine, context);
+  std::optional<ZhPersonalRoot> root;
+  if (uses_probability_context(engine.assets())) {
+    auto made = engine.zh_personal_root_controlled(normalised, token);
+    if (!made) return QueryCancelled{};
+    root = std::move(made);
+  }
+  if (engine.lang() == "mvf") q = mvf_code_case(engine, std::move(q));
+  std::vector<std::string> tokens = std::move(normalised);
+  if (engine.assets().lexicon.is_probability()) {
+    IME_TRY_ASSIGN(cut, vocabulary_context(engine, std::move(tokens), token));
+    tokens = std::move(cut);
+  }
+  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(engine, std::move(tokens), token));
+
+  // Only a word's own stage scores it: no context, model, personal root or
+  // personal evidence can raise it later.
+  bounded = bounded && !root && scoring.tokens().empty() && !scoring.has_probability_context() &&
+            scoring.model_scores().empty() && !engine.blends_personal_evidence();
+  const ZhPersonalRoot* root_view = root ? &*root : nullptr;
+  if (bounded) {
+    IME_TRY_ASSIGN(page, run_stages(engine, q, query, scoring, root_view, count, token, true));
+    if (page) return std::move(*page);
+  }
+  IME_TRY_ASSIGN(page, run_stages(engine, q, query, scoring, root_view, count, token, false));
+  if (!page) fatal("an unbounded completion leaves nothing out");
+  return std::move(*page);
+}
 
 CandidateList Engine::complete(std::string_view query, std::span<const std::string> context,
                                std::uint32_t count) const {
@@ -158,35 +245,7 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
                                                                   std::span<const std::string> context,
                                                                   std::uint32_t count,
                                                                   const ImeQueryToken* token) const {
-  if (cancelled(token)) return QueryCancelled{};
-  std::string q = query_norm::normalize_query(lang(), query);
-  if (q.empty()) return predict_controlled(context, count, token);
-
-  std::vector<std::string> normalised = normalised_context(*this, context);
-  std::optional<ZhPersonalRoot> root;
-  if (uses_probability_context(*assets_)) {
-    auto made = zh_personal_root_controlled(normalised, token);
-    if (!made) return QueryCancelled{};
-    root = std::move(made);
-  }
-  if (lang() == "mvf") q = mvf_code_case(*this, std::move(q));
-  std::vector<std::string> tokens = std::move(normalised);
-  if (assets_->lexicon.is_probability()) {
-    IME_TRY_ASSIGN(cut, vocabulary_context(*this, std::move(tokens), token));
-    tokens = std::move(cut);
-  }
-  IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(tokens), token));
-
-  CompletionQuery c(*this, std::move(q), std::move(scoring), token);
-  c.root = std::move(root);
-  c.count = count;
-  c.typed_capital = starts_with_capital(query);
-  for (const Stage stage : kStages) IME_TRY(stage(c));
-  if (c.stopped()) return QueryCancelled{};
-  remove_blocked(c);
-  CandidateList rows = ranked(c, count);
-  if (c.stopped()) return QueryCancelled{};
-  return rows;
+  return complete_query(*this, query, context, count, token, true);
 }
 
 bool starts_with_capital(std::string_view text) {
@@ -209,9 +268,7 @@ std::vector<std::string> case_forms(std::string_view query) {
 }
 
 std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) {
-  if (!c.tokens().empty() || c.root || c.scoring.has_probability_context() ||
-      !c.scoring.model_scores().empty() || c.engine.blends_personal_evidence())
-    return std::nullopt;
+  if (!c.bounded) return std::nullopt;
   // The lowest score that shows: among the best rows, and the leading ones.
   std::vector<ScoredView> rows;
   std::optional<double> best_strong;
@@ -249,14 +306,30 @@ std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) 
 }
 
 StageOutcome stage_lexicon_prefix(CompletionQuery& c) {
+  // A bounded completion takes each bucket's best words only: a few more
+  // than the page, for blocked words.
+  const bool by_score = c.buckets_by_score();
+  const std::size_t taken = std::size_t{c.count} + kBlockedSpare;
   for (const std::string& form : case_forms(c.q)) {
     // Of two words alike but for case, the one the typist's case matches
     // comes first.
     const double factor = starts_with_capital(form) == c.typed_capital ? 1.0 : kOtherCaseFactor;
-    for (const std::uint32_t id : c.engine.prefix_bucket(form)) {
+    const auto score = [&](std::uint32_t id) {
+      return factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id));
+    };
+    if (by_score) {
+      c.engine.prefix_best(form, taken + 1, c.ids);
+    } else {
+      c.ids = c.engine.prefix_bucket(form);
+    }
+    for (std::size_t i = 0; i < c.ids.size(); ++i) {
       if (c.stopped()) return QueryCancelled{};
-      CandidateMap::Entry& entry =
-          c.candidates.set(c.word(id), factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)));
+      const std::uint32_t id = c.ids[i];
+      if (by_score && i == taken) {
+        c.left_out.note(score(id), c.word(id), true, c.assets.lexicon.unigram(id));
+        break;
+      }
+      CandidateMap::Entry& entry = c.candidates.set(c.word(id), score(id));
       entry.marks |= kDirectMatch | kExactPrefix;
       entry.weight = c.assets.lexicon.unigram(id);
     }

@@ -51,6 +51,75 @@ double share_of_total(const format::Lexicon& lexicon, double count, double facto
   return count * factor / static_cast<double>(lexicon.uni_total());
 }
 
+// The best score a word can have that begins with the first characters of
+// the typed text, for each number of them: a variant keeps the typed text's
+// first characters up to its first change, so no word it finds scores more.
+// The words that begin with those characters also hold every word that
+// begins with the variant, so its lookup searches only among them.
+class HeadBounds {
+ public:
+  explicit HeadBounds(const CompletionQuery& c) : c_(c), ends_{0} {
+    std::size_t offset = 0;
+    while (offset < c.q.size()) {
+      utf8::next(c.q, offset);
+      ends_.push_back(offset);
+    }
+    best_.resize(ends_.size());
+    ranges_.resize(ends_.size());
+  }
+
+  // How many first characters the variant shares with the typed text.
+  std::size_t shared_chars(std::string_view variant) const {
+    std::size_t chars = 0;
+    while (chars + 1 < ends_.size() && ends_[chars + 1] <= variant.size() &&
+           variant.substr(ends_[chars], ends_[chars + 1] - ends_[chars]) ==
+               c_.q.substr(ends_[chars], ends_[chars + 1] - ends_[chars]))
+      ++chars;
+    return chars;
+  }
+
+  // The score of the best word that begins with that many characters of
+  // the typed text.
+  double best_score(std::size_t chars) {
+    std::optional<double>& best = best_[chars];
+    if (!best) best = find(chars);
+    return *best;
+  }
+
+  // The words a variant sharing `chars` characters is looked up among; none
+  // to search them all.
+  std::optional<format::IdRange> window(std::string_view variant, std::size_t chars) {
+    // A character from U+F000 up may sort beyond the head's words.
+    if (chars == 0 || variant.size() <= ends_[chars] ||
+        static_cast<unsigned char>(variant[ends_[chars]]) >= 0xEF)
+      return std::nullopt;
+    return range(chars);
+  }
+
+ private:
+  format::IdRange range(std::size_t chars) {
+    std::optional<format::IdRange>& range = ranges_[chars];
+    if (!range) range = c_.assets.lexicon.prefix_range(c_.q.substr(0, ends_[chars]));
+    return *range;
+  }
+
+  double find(std::size_t chars) {
+    if (chars == 0) {
+      const double total = static_cast<double>(c_.assets.lexicon.uni_total());
+      return 0.16 * (static_cast<double>(c_.assets.top_unigram()) / total);
+    }
+    c_.engine.prefix_best(c_.q.substr(0, ends_[chars]), 1, ids_, range(chars));
+    if (ids_.empty()) return 0;
+    return c_.scoring.lexicon_score(ids_.front(), 0.16 * c_.scoring.p(ids_.front()));
+  }
+
+  const CompletionQuery& c_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::optional<double>> best_;
+  std::vector<std::optional<format::IdRange>> ranges_;
+  std::vector<std::uint32_t> ids_;
+};
+
 }  // namespace
 
 std::string mvf_code_case(const Engine& engine, std::string query) {
@@ -178,30 +247,42 @@ StageOutcome stage_tibetan_first_syllable(CompletionQuery& c) {
 }
 
 StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
-  // Each variant costs a pass over the query, and no word is this long.
-  if (utf8::count(c.q) > kFuzzyLongest) return {};
+  // Each variant costs a pass over the query, and no word is this long; a
+  // single character has no variants.
+  const std::size_t length = utf8::count(c.q);
+  if (length < 2 || length > kFuzzyLongest) return {};
   const bool by_code = c.on(Engine::kRecallTranslitFuzzy) && c.assets.translit.size() > 0 &&
                        is_ascii_letters(c.q) && c.q.size() >= 3;
-  // A fuzzy word below the page's floor changes nothing; lexicon buckets list
-  // the most frequent word first, so without continuation counts (where the
-  // score follows the count) the rest of a bucket scores no higher.
-  const std::optional<double> floor = page_floor(c, c.count);
-  const bool ordered = floor && !by_code && c.assets.lexicon.cont_total() == 0;
+  // A fuzzy word below the page's floor changes nothing; when lexicon
+  // buckets list their words by falling score, the rest of a bucket scores
+  // no higher than the word reached.
+  std::optional<double> floor = page_floor(c, c.count);
+  const bool ordered = floor && !by_code && c.buckets_by_score();
   if (ordered) {
     // Not even the lexicon's most frequent word behind the cheapest variant
     // could reach the page: no variant needs making.
     const double total = static_cast<double>(c.assets.lexicon.uni_total());
     const double best = std::exp(-4 * c.engine.cheapest_fuzzy_cost()) * 0.16 *
                         (static_cast<double>(c.assets.top_unigram()) / total);
-    if (best < *floor) return {};
+    if (best < *floor) {
+      c.left_out.note(best, {}, false, std::nullopt);
+      return {};
+    }
   }
+  // Each bucket's best words only, as in the lexicon prefix stage.
+  const std::size_t taken = std::size_t{c.count} + kBlockedSpare;
+  std::size_t size_at_floor = c.candidates.size();
+  HeadBounds heads(c);
   for (const auto& [prefix, cost] : c.engine.fuzzy_prefixes_budget(c.q, false)) {
     if (c.stopped()) return QueryCancelled{};
     const double weight = std::exp(-4 * cost);
     // False once no later word of the bucket can reach the page.
     const auto raise = [&](std::uint32_t id, double score) {
       const double value = score * weight;
-      if (floor && value < *floor) return !ordered;
+      if (floor && value < *floor) {
+        c.left_out.note(value, c.word(id), false, std::nullopt);
+        return !ordered;
+      }
       const std::string_view word = c.word(id);
       const bool fresh = !c.candidates.contains(word);
       CandidateMap::Entry& entry = c.candidates.raise(word, value);
@@ -217,11 +298,39 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
         if (c.stopped()) return QueryCancelled{};
         raise(id, c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)));
       }
-    } else {
+      continue;
+    }
+    const auto lexicon_score = [&](std::uint32_t id) {
+      return c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id));
+    };
+    if (!ordered) {
       for (const std::uint32_t id : c.engine.prefix_bucket(prefix)) {
         if (c.stopped()) return QueryCancelled{};
-        if (!raise(id, c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)))) break;
+        raise(id, lexicon_score(id));
       }
+      continue;
+    }
+    // Most variants are known to fall short before their bucket is found.
+    const std::size_t shared = heads.shared_chars(prefix);
+    const double bound = heads.best_score(shared) * weight;
+    if (bound < *floor) {
+      c.left_out.note(bound, {}, false, std::nullopt);
+      continue;
+    }
+    c.engine.prefix_best(prefix, taken + 1, c.ids, heads.window(prefix, shared));
+    for (std::size_t i = 0; i < c.ids.size(); ++i) {
+      const std::uint32_t id = c.ids[i];
+      if (i == taken) {
+        c.left_out.note(lexicon_score(id) * weight, c.word(id), false, std::nullopt);
+        break;
+      }
+      if (!raise(id, lexicon_score(id))) break;
+    }
+    // Fuzzy words only raise the page's floor: look again once a page more
+    // has come in.
+    if (c.candidates.size() >= size_at_floor + c.count) {
+      floor = page_floor(c, c.count);
+      size_at_floor = c.candidates.size();
     }
   }
   return {};

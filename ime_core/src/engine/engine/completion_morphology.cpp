@@ -143,14 +143,20 @@ std::string text_of(const std::u32string& chars, std::size_t begin, std::size_t 
 }
 
 // Built words scoring below `floor` cannot reach the page and are not built.
-void stem_with_suffix(const CompletionQuery& c, const Stem& stem, std::string_view rest, bool alternated,
+// (What is left out this way is noted without its word: built words are
+// direct matches.)
+void stem_with_suffix(CompletionQuery& c, const Stem& stem, std::string_view rest, bool alternated,
                       double floor, MorphMap& built) {
   const SuffixTables& suffixes = c.assets.suffixes;
   const double base = 0.16 * c.scoring.p(stem.id);
   const double total = static_cast<double>(suffixes.suffix_total);
   // The suffixes are counted most frequent first.
-  if (static_cast<double>(suffixes.suffix_entries.front().count) / total * base * kSuffixFactor < floor)
+  const double best =
+      static_cast<double>(suffixes.suffix_entries.front().count) / total * base * kSuffixFactor;
+  if (best < floor) {
+    c.left_out.note(best, {}, true, std::nullopt);
     return;
+  }
   const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
   // The entries whose text begins with the rest, by the text order.
   const auto& order = suffixes.entries_by_text;
@@ -160,7 +166,11 @@ void stem_with_suffix(const CompletionQuery& c, const Stem& stem, std::string_vi
   for (; it != order.end() && suffixes.suffix_entries[*it].text.starts_with(rest); ++it) {
     const SuffixEntry& suffix = suffixes.suffix_entries[*it];
     const double score = static_cast<double>(suffix.count) / total * base * kSuffixFactor;
-    if (score < floor || !agree(harmony_byte(suffix.harmony), harmony)) continue;
+    if (score < floor) {
+      c.left_out.note(score, {}, true, std::nullopt);
+      continue;
+    }
+    if (!agree(harmony_byte(suffix.harmony), harmony)) continue;
     if (!stem_meets(suffix.condition, stem.text)) continue;
     if (alternated) {
       std::size_t offset = 0;
@@ -173,7 +183,7 @@ void stem_with_suffix(const CompletionQuery& c, const Stem& stem, std::string_vi
   }
 }
 
-void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32string& rest, double floor,
+void stem_with_chain(CompletionQuery& c, const Stem& stem, const std::u32string& rest, double floor,
                      MorphMap& built) {
   const SuffixTables& suffixes = c.assets.suffixes;
   const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
@@ -189,7 +199,10 @@ void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32s
     for (const SuffixEntry& second : chain->second) {
       const double score = ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
                            (static_cast<double>(second.count) / total) * kSuffixFactor;
-      if (score < floor) break;  // the chain lists its suffixes most frequent first
+      if (score < floor) {  // the chain lists its suffixes most frequent first
+        c.left_out.note(score, {}, true, std::nullopt);
+        break;
+      }
       if (!second.text.starts_with(second_start) || !agree(harmony_byte(second.harmony), harmony)) continue;
       std::string word = stem.text + first + second.text;
       if (!admissible(c, word)) continue;

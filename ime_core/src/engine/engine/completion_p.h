@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +16,26 @@
 
 namespace ime::engine {
 
+// What the stages of a bounded completion left out as unable to reach the
+// page: the best of it by rank (an empty word when unknown, which ties
+// against every word), the best of what matched the typed text directly,
+// and the largest count of a left-out word that began with it.
+struct LeftOut {
+  void note(double score, std::string_view word, bool direct, std::optional<std::uint32_t> prefix_weight);
+
+  bool any = false;
+  ScoredView best;
+  std::optional<ScoredView> best_direct;
+  std::optional<std::uint32_t> prefix_weight;
+};
+
 // The working state of one completion: the typed text, how words are
 // scored, and the candidate map with the marks that decide the leading rows.
 // Nothing of it outlives the call.
 struct CompletionQuery {
-  CompletionQuery(const Engine& engine, std::string query, QueryScoring scoring, const ImeQueryToken* token)
-      : engine(engine),
-        assets(engine.assets()),
-        q(std::move(query)),
-        scoring(std::move(scoring)),
-        token(token) {}
+  CompletionQuery(const Engine& engine, std::string_view query, const QueryScoring& scoring,
+                  const ImeQueryToken* token)
+      : engine(engine), assets(engine.assets()), q(query), scoring(scoring), token(token) {}
 
   bool on(std::uint32_t recall_switch) const { return (engine.recall_flags() & recall_switch) != 0; }
   bool stopped() const { return cancelled(token); }
@@ -32,22 +43,40 @@ struct CompletionQuery {
   std::string_view word(std::uint32_t id) const { return assets.lexicon.word(id); }
   // A lexicon word's id, none for any other text.
   std::optional<std::uint32_t> word_id(std::string_view text) const { return assets.lexicon.word_id(text); }
+  // Whether a prefix bucket lists its words by falling score, so that the
+  // rest of a bucket scores no higher than the word reached.
+  bool buckets_by_score() const { return bounded && assets.lexicon.cont_total() == 0; }
 
   const Engine& engine;
   const EngineAssets& assets;
-  std::string q;
-  QueryScoring scoring;
-  std::optional<ZhPersonalRoot> root;
+  std::string_view q;
+  const QueryScoring& scoring;
+  const ZhPersonalRoot* root = nullptr;
   const ImeQueryToken* token;
 
   // The rows asked for.
   std::uint32_t count = 0;
   // Whether the text as typed began with a capital letter.
   bool typed_capital = false;
+  // Whether stages may leave out what cannot reach the page: only when no
+  // context, personal evidence or model can raise a word after its stage.
+  bool bounded = false;
+  LeftOut left_out;
   // The candidates, marked with `kDirectMatch`, `kStrongWord`,
   // `kExactPrefix` and `kFuzzyOnly`.
   CandidateMap candidates;
+  // Word ids of one lookup at a time.
+  std::vector<std::uint32_t> ids;
 };
+
+// Completion with its stages bounded by the page where nothing but their own
+// scores can change it, or (`bounded` false) with every source read whole.
+// Both give the same rows: a bounded page that cannot be proven the same is
+// made again unbounded.
+Result<CandidateList, QueryCancelled> complete_query(const Engine& engine, std::string_view query,
+                                                     std::span<const std::string> context,
+                                                     std::uint32_t count, const ImeQueryToken* token,
+                                                     bool bounded);
 
 // A word that matches the typed text directly: the first two rows go to
 // such words.
@@ -58,6 +87,10 @@ inline constexpr std::uint8_t kStrongWord = 2;
 inline constexpr std::uint8_t kExactPrefix = 4;
 // A word that only a fuzzy prefix found.
 inline constexpr std::uint8_t kFuzzyOnly = 8;
+
+// How many words beyond the page a bounded stage takes from one list, so
+// that blocked words among its best rarely leave the page short.
+inline constexpr std::size_t kBlockedSpare = 4;
 
 // The forms of the typed text that lexicon words may begin with: as typed,
 // in lower case and with a capital first letter, each once.
@@ -70,8 +103,7 @@ inline constexpr double kOtherCaseFactor = 0.999;
 
 // The score a candidate must beat to change the page of `count` rows: the
 // lowest score among the best rows that may be shown, or 0 when the map
-// holds too few. None when personal evidence, the context or a model may
-// still raise a candidate after its stage, so nothing can be skipped.
+// holds too few. None for an unbounded completion.
 std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count);
 
 // The case rule of traditional Mongolian Latin codes: an ASCII-letter query

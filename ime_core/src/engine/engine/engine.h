@@ -533,6 +533,11 @@ class Engine {
   // characters on the 400 most frequent (then lower id), below that the
   // flat prefix index's list for the exact prefix.
   std::vector<std::uint32_t> prefix_bucket(std::string_view prefix) const;
+  // Replaces `out` by the first `k` ids of the prefix's bucket (all of a
+  // smaller one), found without building the whole bucket. A long prefix is
+  // searched for within `within` (see `Lexicon::prefix_range_in`).
+  void prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out,
+                   std::optional<format::IdRange> within = std::nullopt) const;
   std::vector<std::string> debug_prefix_bucket(std::string_view prefix) const;
   // A phrase's tokens as stored, cut at every space.
   std::vector<std::string> phrase_toks(std::uint32_t phrase) const;

@@ -16,12 +16,10 @@ const std::vector<std::uint32_t>& EngineAssets::word_order() const {
   });
 }
 
-std::uint32_t EngineAssets::top_unigram() const {
-  return top_unigram_.get([this] {
-    std::uint32_t top = 0;
-    for (std::uint32_t id = 0; id < lexicon.word_count(); ++id) top = std::max(top, lexicon.unigram(id));
-    return top;
-  });
+std::uint32_t EngineAssets::top_unigram() const { return best_words().top(); }
+
+const BestWords& EngineAssets::best_words() const {
+  return best_words_.get([this] { return BestWords(lexicon); });
 }
 
 }  // namespace ime::engine

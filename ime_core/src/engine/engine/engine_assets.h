@@ -15,6 +15,7 @@
 #include "data/translit/translit_index.h"
 #include "data/zh_probability/probability_row.h"
 #include "data/zh_segmentation/segmentation.h"
+#include "engine/engine/best_words.h"
 #include "engine/engine/flat_str_id_map.h"
 #include "engine/engine/main_indexes.h"
 #include "engine/engine/phrase_tables.h"
@@ -60,6 +61,8 @@ struct EngineAssets {
   const std::vector<std::uint32_t>& word_order() const;
   // The highest unigram value of the lexicon; found by the first caller.
   std::uint32_t top_unigram() const;
+  // Finds the most frequent words of long prefixes; built by the first caller.
+  const BestWords& best_words() const;
 
   // Built by the first owned probability context without a previous word;
   // a cancelled build stores nothing.
@@ -71,7 +74,7 @@ struct EngineAssets {
  private:
   // Filled once by `word_order`; the assets stay read-only otherwise.
   mutable LazySlot<std::vector<std::uint32_t>> word_order_;
-  mutable LazySlot<std::uint32_t> top_unigram_;
+  mutable LazySlot<BestWords> best_words_;
 };
 
 }  // namespace ime::engine

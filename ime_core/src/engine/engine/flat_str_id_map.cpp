@@ -50,14 +50,19 @@ std::uint64_t FlatStrIdMap::value_count() const {
   return is_mapped() ? keys_.map()->u32_len(first_section_ + 2) : values_.size();
 }
 
-std::optional<std::vector<std::uint32_t>> FlatStrIdMap::get(std::string_view key) const {
+std::optional<FlatStrIdMap::Values> FlatStrIdMap::find_values(std::string_view key) const {
   const KeySearch at = keys_.find(key);
   if (!at.found) return std::nullopt;
   const auto [start, end] = keys_.value_range(at.position, value_count());
-  if (!is_mapped()) return std::vector<std::uint32_t>(values_.begin() + start, values_.begin() + end);
+  return Values(*this, start, end);
+}
+
+std::optional<std::vector<std::uint32_t>> FlatStrIdMap::get(std::string_view key) const {
+  const auto values = find_values(key);
+  if (!values) return std::nullopt;
   std::vector<std::uint32_t> out;
-  out.reserve(end - start);
-  for (std::uint32_t j = start; j < end; ++j) out.push_back(keys_.map()->u32_at(first_section_ + 2, j));
+  out.reserve(values->size());
+  for (std::size_t i = 0; i < values->size(); ++i) out.push_back((*values)[i]);
   return out;
 }
 

@@ -28,6 +28,21 @@ class FlatStrIdMap {
 
   std::size_t size() const { return keys_.size(); }
   std::string_view key_at(std::size_t i) const { return keys_.key_at(i); }
+  // The values of one key, read in place.
+  class Values {
+   public:
+    Values(const FlatStrIdMap& map, std::uint32_t start, std::uint32_t end)
+        : map_(&map), start_(start), end_(end) {}
+    std::size_t size() const { return end_ - start_; }
+    std::uint32_t operator[](std::size_t i) const { return map_->value_at(start_ + i); }
+
+   private:
+    const FlatStrIdMap* map_;
+    std::uint32_t start_;
+    std::uint32_t end_;
+  };
+  // The key's values; present (possibly empty) only for a stored key.
+  std::optional<Values> find_values(std::string_view key) const;
   // A copy of the key's values; present (possibly empty) only for a stored key.
   std::optional<std::vector<std::uint32_t>> get(std::string_view key) const;
   // The number of values of all keys.
@@ -37,6 +52,10 @@ class FlatStrIdMap {
   std::optional<aux_cache::KeyedU32Group> owned_group() const;
 
  private:
+  std::uint32_t value_at(std::uint32_t j) const {
+    return is_mapped() ? keys_.map()->u32_at(first_section_ + 2, j) : values_[j];
+  }
+
   KeyIndex keys_;
   std::size_t first_section_ = 0;
   std::vector<std::uint32_t> values_;

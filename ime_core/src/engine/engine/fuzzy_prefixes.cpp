@@ -5,8 +5,6 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "data/query_norm/morphology.h"
@@ -19,10 +17,8 @@ namespace ime::engine {
 namespace {
 
 using confusion_pairs::ConfusionPair;
-using Costs = std::unordered_map<std::string, double>;
-
-// Where a variant starts before its first cost: above every real cost.
-constexpr double kUnseenCost = 9.0;
+// The variants one rule set made, each text with every cost it was made at.
+using Costs = std::vector<FuzzyPrefix>;
 constexpr double kHamzaCost = 0.3;
 constexpr double kFinalSaCost = 0.4;
 constexpr double kVowelSeparatorCost = 0.3;
@@ -76,43 +72,40 @@ double insertion_cost(std::size_t n, std::size_t position) {
   return std::min(0.45 + 0.01 * static_cast<double>(n - position), 0.59);
 }
 
-// The variants of one query: three maps from variant to its lowest cost.
+// The variants of one query, in three parts. Each variant's text is cut
+// from the query's own bytes around the change.
 class Variants {
  public:
   Variants(std::string_view lang, std::u32string query, bool harmony_filter)
-      : lang_(lang), query_(std::move(query)), harmony_filter_(harmony_filter) {}
+      : lang_(lang), query_(std::move(query)), harmony_filter_(harmony_filter) {
+    ends_.reserve(query_.size() + 1);
+    ends_.push_back(0);
+    for (const char32_t c : query_) {
+      utf8::append(text_, c);
+      ends_.push_back(text_.size());
+    }
+  }
 
   const std::u32string& query() const { return query_; }
+  const std::string& text() const { return text_; }
   std::size_t size() const { return query_.size(); }
 
   // Rules marked filtered give up variants that break vowel harmony.
   enum class Filter { kNone, kHarmony };
 
-  void put(Costs& map, const std::u32string& chars, double cost, Filter filter) const {
-    std::string text = utf8::encode(chars);
+  void put(Costs& map, std::string text, double cost, Filter filter) const {
     if (filter == Filter::kHarmony && harmony_filter_ && query_norm::harmony_conflict(lang_, text)) return;
-    double& stored = map.try_emplace(std::move(text), kUnseenCost).first->second;
-    stored = std::min(stored, cost);
+    map.push_back({std::move(text), cost});
   }
 
-  std::u32string replaced(std::size_t i, char32_t c) const {
-    std::u32string out = query_;
-    out[i] = c;
-    return out;
-  }
-  std::u32string inserted(std::size_t position, char32_t c) const {
-    std::u32string out = query_;
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(position), c);
-    return out;
-  }
-  std::u32string deleted(std::size_t i) const {
-    std::u32string out = query_;
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-    return out;
-  }
-  std::u32string swapped(std::size_t i) const {
-    std::u32string out = query_;
-    std::swap(out[i], out[i + 1]);
+  std::string replaced(std::size_t i, char32_t c) const { return spliced(i, i + 1, c); }
+  std::string inserted(std::size_t position, char32_t c) const { return spliced(position, position, c); }
+  std::string deleted(std::size_t i) const { return spliced(i, i + 1, std::nullopt); }
+  std::string swapped(std::size_t i) const {
+    std::string out(bytes(0, i));
+    out += bytes(i + 1, i + 2);
+    out += bytes(i, i + 1);
+    out += bytes(i + 2, size());
     return out;
   }
 
@@ -121,8 +114,24 @@ class Variants {
   Costs deletions_and_swaps;
 
  private:
+  // The query's characters [from, to) as bytes.
+  std::string_view bytes(std::size_t from, std::size_t to) const {
+    return std::string_view(text_).substr(ends_[from], ends_[to] - ends_[from]);
+  }
+  // The query with characters [from, to) replaced by `c` (or by nothing).
+  std::string spliced(std::size_t from, std::size_t to, std::optional<char32_t> c) const {
+    std::string out;
+    out.reserve(text_.size() + 4);
+    out += bytes(0, from);
+    if (c) utf8::append(out, *c);
+    out += bytes(to, size());
+    return out;
+  }
+
   std::string_view lang_;
   std::u32string query_;
+  std::string text_;
+  std::vector<std::size_t> ends_;
   bool harmony_filter_;
 };
 
@@ -213,25 +222,31 @@ void add_edits(Variants& v, bool edit) {
   }
 }
 
-// Cheapest first, equal costs in byte order of the text.
-std::vector<FuzzyPrefix> sorted(const Costs& map) {
-  std::vector<FuzzyPrefix> out;
-  out.reserve(map.size());
-  for (const auto& [text, cost] : map) out.push_back({text, cost});
-  std::sort(out.begin(), out.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+// Each text once at its lowest cost, never the query itself; cheapest
+// first, equal costs in byte order of the text.
+void settle(Costs& made, std::string_view query) {
+  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+    return a.text != b.text ? a.text < b.text : a.cost < b.cost;
+  });
+  made.erase(std::unique(made.begin(), made.end(),
+                         [](const FuzzyPrefix& a, const FuzzyPrefix& b) { return a.text == b.text; }),
+             made.end());
+  std::erase_if(made, [&](const FuzzyPrefix& prefix) { return prefix.text == query; });
+  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
     if (a.cost != b.cost) return a.cost < b.cost;
     return a.text < b.text;
   });
-  return out;
 }
 
 // Appends up to `limit` variants (all without a limit) not output before.
-void append_new(std::vector<FuzzyPrefix>& out, std::unordered_set<std::string>& seen, const Costs& map,
-                std::optional<std::size_t> limit) {
+void append_new(std::vector<FuzzyPrefix>& out, Costs& made, std::optional<std::size_t> limit) {
+  const std::size_t before = out.size();
   std::size_t taken = 0;
-  for (FuzzyPrefix& prefix : sorted(map)) {
+  for (FuzzyPrefix& prefix : made) {
     if (limit && taken == *limit) return;
-    if (!seen.insert(prefix.text).second) continue;
+    const auto seen = std::find_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before),
+                                   [&](const FuzzyPrefix& earlier) { return earlier.text == prefix.text; });
+    if (seen != out.begin() + static_cast<std::ptrdiff_t>(before)) continue;
     out.push_back(std::move(prefix));
     ++taken;
   }
@@ -274,17 +289,13 @@ std::vector<FuzzyPrefix> Engine::fuzzy_prefixes_budget(std::string_view query, b
     add_omitted(v, v.omitted_vowels, kMvfOmittedLatin);
   add_edits(v, edit);
 
-  const std::string own = utf8::encode(v.query());
-  v.main.erase(own);
-  v.omitted_vowels.erase(own);
-  v.deletions_and_swaps.erase(own);
+  for (Costs* part : {&v.main, &v.omitted_vowels, &v.deletions_and_swaps}) settle(*part, v.text());
 
   const std::size_t main_cut = wide ? kWideCut : pairs.empty() ? kPlainCut : kConfusionLanguageCut;
   std::vector<FuzzyPrefix> out;
-  std::unordered_set<std::string> seen;
-  append_new(out, seen, v.main, main_cut);
-  append_new(out, seen, v.omitted_vowels, kOmittedVowelCut);
-  append_new(out, seen, v.deletions_and_swaps, std::nullopt);
+  append_new(out, v.main, main_cut);
+  append_new(out, v.omitted_vowels, kOmittedVowelCut);
+  append_new(out, v.deletions_and_swaps, std::nullopt);
   return out;
 }
 

@@ -146,16 +146,35 @@ LoadCount SuffixTables::load_suffix_translit(const std::filesystem::path& path) 
 
 LoadCount SuffixTables::load_suffix_chain(const std::filesystem::path& path) {
   if (suffix_map.empty()) return LoadCount{};
+  // The table lists each suffix's followers together: the list of the last
+  // suffix is found again without a lookup.
+  std::string last_head;
+  std::vector<SuffixEntry>* list = nullptr;
+  std::string key;
   const LoadCount count = take_file_lines(path, CommentLines::kHash, [&](std::string_view line) {
-    const auto fields = tsv_fields(line);
-    const auto head = fields.size() >= 2 ? suffix_map.find(std::string(fields[0])) : suffix_map.end();
-    const auto next = fields.size() >= 2 ? suffix_map.find(std::string(fields[1])) : suffix_map.end();
-    if (head == suffix_map.end() || next == suffix_map.end()) return false;
-    suffix_chains[head->first].push_back({next->first, next->second.harmony, next->second.count});
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return false;
+    const std::string_view head_text = line.substr(0, tab);
+    std::string_view next_text = line.substr(tab + 1);
+    next_text = next_text.substr(0, next_text.find('\t'));
+    key.assign(next_text);
+    const auto next = suffix_map.find(key);
+    if (next == suffix_map.end()) return false;
+    if (list == nullptr || head_text != last_head) {
+      key.assign(head_text);
+      const auto head = suffix_map.find(key);
+      if (head == suffix_map.end()) return false;
+      last_head = head->first;
+      list = &suffix_chains[head->first];
+    }
+    list->push_back({next->first, next->second.harmony, next->second.count});
     return true;
   });
   if (!count.read) return count;
-  for (auto& [suffix, list] : suffix_chains) std::stable_sort(list.begin(), list.end(), by_count_then_text);
+  for (auto& [suffix, followers] : suffix_chains) {
+    if (!std::is_sorted(followers.begin(), followers.end(), by_count_then_text))
+      std::stable_sort(followers.begin(), followers.end(), by_count_then_text);
+  }
   return count;
 }
 

@@ -173,6 +173,22 @@ std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const 
   return assets_->indexes.prefix_idx.get(prefix).value_or(std::vector<std::uint32_t>{});
 }
 
+void Engine::prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out,
+                         std::optional<format::IdRange> within) const {
+  out.clear();
+  if (utf8::count(prefix) >= kLexiconPrefixChars) {
+    const format::Lexicon& lexicon = assets_->lexicon;
+    const format::IdRange range =
+        within ? lexicon.prefix_range_in(prefix, *within) : lexicon.prefix_range(prefix);
+    assets_->best_words().best(lexicon, range, std::min<std::size_t>(k, kLexiconBucketLimit), out);
+    return;
+  }
+  const auto values = assets_->indexes.prefix_idx.find_values(prefix);
+  if (!values) return;
+  const std::size_t taken = std::min(k, values->size());
+  for (std::size_t i = 0; i < taken; ++i) out.push_back((*values)[i]);
+}
+
 std::vector<std::string> Engine::debug_prefix_bucket(std::string_view prefix) const {
   std::vector<std::string> words;
   for (const std::uint32_t id : prefix_bucket(prefix)) words.emplace_back(assets_->lexicon.word(id));

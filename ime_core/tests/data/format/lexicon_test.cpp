@@ -88,6 +88,11 @@ TEST_F(LexiconReading, PrefixRangesFollowByteOrder) {
     EXPECT_EQ(lex.word_prefix_range_in(c.prefix, 0, lex.word_count()), c.in);
   }
   EXPECT_EQ(lex.word_prefix_range_in("a", 1, 3), (PrefixRange{1, 3, std::nullopt}));
+  // Among the words of a shorter prefix, a longer one that goes on below
+  // U+F000 finds the same words.
+  const IdRange of_a = lex.prefix_range("a");
+  for (const std::string prefix : {"a", "ab", "abc", "abd"})
+    EXPECT_EQ(lex.prefix_range_in(prefix, of_a), lex.prefix_range(prefix)) << prefix;
   EXPECT_EQ(lex.word_id_in("abc", 0, 2), std::nullopt);
   EXPECT_EQ(lex.word_id_in("abc", 2, 3), 2u);
 }

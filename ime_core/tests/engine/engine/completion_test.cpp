@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/engine/completion_p.h"
 #include "engine/engine/query_fixture.h"
 #include "engine/engine/scoring_lexicons.h"
 
@@ -452,6 +453,32 @@ TEST(Completion, ACancelledCompletionGivesAllRowsOrNone) {
       ++cancelled;
   }
   EXPECT_GT(cancelled, 0);
+}
+
+// Completion takes only a bucket's best words; when blocked words fill
+// them, the page still holds the best words that are not blocked.
+TEST(Completion, BlockedWordsAtTheHeadOfABucketLeaveThePageFull) {
+  QueryFolder folder{"latin",
+                     {{"cab", 90},
+                      {"cad", 80},
+                      {"caf", 70},
+                      {"cag", 60},
+                      {"cah", 50},
+                      {"cai", 40},
+                      {"caj", 30},
+                      {"cak", 20},
+                      {"cal", 10}}};
+  folder.tables["_block.tsv"] =
+      "cab\tblock_word\ncad\tblock_word\ncaf\tblock_word\ncag\tblock_word\n"
+      "cah\tblock_word\ncai\tblock_word\n";
+  const Engine engine = folder.open();
+  for (const std::uint32_t count : {1u, 2u, 3u}) {
+    SCOPED_TRACE(count);
+    const Rows rows = engine.complete("ca", {}, count);
+    EXPECT_EQ(rows, complete_query(engine, "ca", {}, count, nullptr, false).value());
+    ASSERT_EQ(rows.size(), count);
+    EXPECT_EQ(rows.front().first, "caj");
+  }
 }
 
 }  // namespace
