@@ -14,6 +14,7 @@
 
 #include "base/fatal.h"
 #include "base/total_order.h"
+#include "chinese/zh_lattice/edge_scores.h"
 #include "engine/engine/engine.h"
 #include "text/utf8.h"
 
@@ -39,15 +40,6 @@ constexpr std::size_t kStatesPerStart = 8192;
 constexpr std::size_t kExpandedSyllables = 7;
 // Continuation masks pay off only at busy nodes.
 constexpr std::size_t kMaskThreshold = 5;
-
-constexpr double kFuzzyPenalty = -1.05;
-constexpr double kAbbreviatedPenalty = -3.5;
-constexpr double kCorrectedPenalty = -4.5;
-constexpr double kSwapPenalty = -4.5;
-// Per completed word and per code byte a completion adds; a single key is
-// almost always an unfinished syllable, so it is charged less.
-constexpr double kCompletionPenalty = -2.0;
-constexpr double kOneKeyCompletionPenalty = -0.7;
 
 // Arcs ranked below the cut of their span stay only as secondary arcs, and
 // single characters among them only when they are not rare.
@@ -100,25 +92,6 @@ bool has_sid(const SidMask& mask, pinyin::Sid sid) {
   return (mask[sid / 64] >> (sid % 64) & 1) != 0;
 }
 
-// Every key of the edge was typed as an explicit letter.
-bool explicit_edge(const pinyin::SylDag& graph, const pinyin::SylEdge& edge) {
-  if (graph.is_pending(edge.from) || graph.is_pending(edge.to)) return false;
-  const std::size_t first = graph.clean_at(edge.from);
-  const std::size_t end = graph.clean_at(edge.to);
-  return first < end && std::all_of(graph.literal.begin() + static_cast<std::ptrdiff_t>(first),
-                                    graph.literal.begin() + static_cast<std::ptrdiff_t>(end),
-                                    [](std::uint8_t l) { return l == 1; });
-}
-
-double edge_penalty(const pinyin::SylEdge& edge) {
-  double penalty = 0.0;
-  if (edge.fuzzy) penalty += kFuzzyPenalty;
-  if (edge.abbreviated) penalty += kAbbreviatedPenalty;
-  if (edge.corrected) penalty += kCorrectedPenalty;
-  if (edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft) penalty += kSwapPenalty;
-  return penalty;
-}
-
 SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
   auto grown = pieces ? std::make_shared<std::vector<InputPiece>>(*pieces)
                       : std::make_shared<std::vector<InputPiece>>();
@@ -139,7 +112,7 @@ class ChunkSearch {
         users_(engine.zh_user_words()),
         token_(token),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
-        completion_penalty_(graph.keys.size() == 1 ? kOneKeyCompletionPenalty : kCompletionPenalty) {}
+        completion_penalty_(zh_lattice::completion_penalty(graph)) {}
 
   Result<ChunkArcs, QueryCancelled> run(std::span<const std::uint16_t> starts) {
     ChunkArcs arcs;
@@ -303,7 +276,7 @@ class ChunkSearch {
     next.bounds = state.bounds;
     next.bounds[state.count] = edge.to;
     next.node = edge.to;
-    next.score = state.score + edge_penalty(edge);
+    next.score = state.score + zh_lattice::edge_penalty(edge);
     next.flags = state.flags;
     next.flags.swapped |= edge.swap != pinyin::kSwapNone;
     next.flags.cross_left |= edge.swap == pinyin::kSwapCrossLeft;
@@ -312,7 +285,7 @@ class ChunkSearch {
     next.match_class = state.match_class;
     if (edge.abbreviated) {
       next.match_class |= zh_lattice::kMatchAbbreviated;
-    } else if (!explicit_edge(graph_, edge) && table_.syllable(edge.sid).size() >= 2) {
+    } else if (!zh_lattice::explicit_edge(graph_, edge) && table_.syllable(edge.sid).size() >= 2) {
       next.match_class |= zh_lattice::kMatchAmbiguous;
     }
 
