@@ -56,7 +56,7 @@ int injected_fault(WriteStep step) { return write_fault_hook != nullptr ? write_
 }  // namespace
 
 std::string IoError::debug_text() const {
-  const char* names[] = {"InvalidInput", "InvalidData", "Os", "Other"};
+  const char* names[] = {"InvalidInput", "InvalidData", "Os", "Other", "PermissionDenied"};
   return std::string(names[static_cast<int>(kind)]) + ": " + detail;
 }
 
