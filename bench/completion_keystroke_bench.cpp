@@ -1,20 +1,25 @@
 // Completion keystroke by keystroke on the built language folders (latin,
-// mn_cyrl, bo): 48 words of each lexicon typed letter by letter, the first 9
-// rows asked after every letter. Each keystroke is timed on its own; the
-// counters give the median and the 99th percentile in microseconds, split by
-// the number of letters typed (1 to 5, then 6 and more). Opening a folder
-// (its cache files mapped) and answering the first query is timed apart,
-// and the peak resident memory of a fresh process that opens a folder and
-// types every word is printed at the end.
+// mn_cyrl, bo): 200 everyday words of each language (bench/data/everyday)
+// typed letter by letter, the first 9 rows asked after every letter. Each
+// keystroke is timed on its own; the counters give the median and the 99th
+// percentile in microseconds of the thread's own CPU time (other work on a
+// shared machine does not count), split by the number of letters typed (1
+// to 5, then 6 and more), and the keys saved: a word is picked as soon as it shows
+// on the page, and the letters left untyped count as saved (the pick takes
+// the place of the space that would end the word). Opening a folder (its
+// cache files mapped, as the build wrote them) and answering the first query
+// is timed apart, so is a query of 2,000 characters, and the peak resident
+// memory of a fresh process that opens a folder and types every word is
+// printed at the end.
 //
 //   completion_keystroke_bench [benchmark options]
 //
 // $TOLV_LANGDATA names another folder of built languages.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using ime::engine::Engine;
 
-constexpr std::size_t kWords = 48;
 constexpr std::uint32_t kRows = 9;
 constexpr std::size_t kLongest = 6;  // 6 letters and more share a bucket
 const char* const kLanguages[] = {"latin", "mn_cyrl", "bo"};
@@ -48,33 +52,23 @@ fs::path lexicon_of(const std::string& lang) {
   return *path;
 }
 
-// Opens a folder as the host does; the first open of a folder writes its
-// cache files, later ones map them.
+// Opens a built folder as the host does: the build checked the lexicon's
+// checksum and wrote the cache files, so the open maps them.
 ime::engine::OpenedEngine open(const std::string& lang) {
-  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenWriteCaches);
+  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenSkipChecksum);
   if (!opened) throw std::runtime_error(opened.error().message);
+  if (!opened->core_cache.installed) std::cerr << lang << ": the core cache was not mapped\n";
   return std::move(opened).value();
 }
 
-// Words spread over the whole lexicon: the first word of at least four
-// letters (without spaces, Latin ones in lower case and seen often) after
-// each of 48 even steps through the word ids.
+// The everyday words of a language, one a line.
 std::vector<std::string> typed_words(const Engine& engine) {
-  const ime::format::Lexicon& lexicon = engine.assets().lexicon;
-  const bool latin = engine.lang() == "latin";
+  const fs::path path = fs::path(TOLV_BENCH_DATA_DIR) / "everyday" / (engine.lang() + ".txt");
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
   std::vector<std::string> words;
-  const std::uint32_t step = lexicon.word_count() / kWords;
-  for (std::uint32_t start = 0; words.size() < kWords && start < lexicon.word_count(); start += step) {
-    for (std::uint32_t id = start; id < lexicon.word_count(); ++id) {
-      const std::string_view word = lexicon.word(id);
-      if (ime::utf8::count(word) < 4 || word.find(' ') != std::string_view::npos) continue;
-      if (latin && (lexicon.unigram(id) < 64 ||
-                    !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })))
-        continue;
-      words.emplace_back(word);
-      break;
-    }
-  }
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) words.push_back(line);
   return words;
 }
 
@@ -87,6 +81,13 @@ std::vector<std::string> keystrokes(const std::string& word) {
     out.push_back(word.substr(0, offset));
   }
   return out;
+}
+
+// The CPU time this thread has used, in microseconds.
+double thread_micros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 double percentile(std::vector<double>& samples, double fraction) {
@@ -103,16 +104,26 @@ void Keystrokes(benchmark::State& state, const std::string& lang) {
   std::map<std::size_t, std::vector<double>> by_length;
   std::vector<double> all;
   std::size_t rows = 0;
+  std::size_t letters = 0;
+  std::size_t saved = 0;
   for (auto _ : state) {
+    letters = saved = 0;
     for (const std::string& word : words) {
       const std::vector<std::string> typed = keystrokes(word);
+      bool picked = false;
+      letters += typed.size();
       for (std::size_t i = 0; i < typed.size(); ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_micros();
         const auto answer = engine.complete(typed[i], {}, kRows);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        const double took = thread_micros() - start;
         rows += answer.size();
-        by_length[std::min(i + 1, kLongest)].push_back(took.count());
-        all.push_back(took.count());
+        by_length[std::min(i + 1, kLongest)].push_back(took);
+        all.push_back(took);
+        if (!picked &&
+            std::any_of(answer.begin(), answer.end(), [&](const auto& row) { return row.first == word; })) {
+          picked = true;
+          saved += typed.size() - (i + 1);
+        }
       }
     }
   }
@@ -125,6 +136,17 @@ void Keystrokes(benchmark::State& state, const std::string& lang) {
   state.counters["p99"] = percentile(all, 0.99);
   state.counters["words"] = static_cast<double>(words.size());
   state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(all.size());
+  state.counters["keys_saved_pct"] = 100.0 * static_cast<double>(saved) / static_cast<double>(letters);
+}
+
+// One query of 2,000 characters (a word of the list repeated): its cost must
+// grow with the length no faster than reading it.
+void LongQuery(benchmark::State& state, const std::string& lang) {
+  const auto opened = open(lang);
+  const std::string word = typed_words(opened.engine).back();
+  std::string query;
+  while (ime::utf8::count(query) < 2000) query += word;
+  for (auto _ : state) benchmark::DoNotOptimize(opened.engine.complete(query, {}, kRows));
 }
 
 // Opening with mapped caches and answering the first letter of a word.
@@ -168,6 +190,8 @@ void register_benchmarks() {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("OpenAndFirstQuery/" + std::string(lang)).c_str(), OpenAndFirstQuery,
                                  std::string(lang))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LongQuery/" + std::string(lang)).c_str(), LongQuery, std::string(lang))
         ->Unit(benchmark::kMillisecond);
   }
 }

@@ -1,7 +1,8 @@
 // The vertical Mongolian layout on Noto Sans Mongolian: building a glyph line
-// (what every measured candidate costs), drawing a built one, and breaking a
-// paragraph into columns with glyph-line measuring. Runs on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
+// (what every measured candidate costs; with one character from a fallback
+// font too), drawing a built one, and breaking a paragraph into columns with
+// glyph-line measuring. Runs on the offscreen platform unless QT_QPA_PLATFORM
+// says otherwise.
 #include <stdlib.h>
 
 #include <string>
@@ -45,6 +46,15 @@ void BuildSentenceLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MongolianGlyphLine(kSentence, font, Qt::black).width());
 }
 BENCHMARK(BuildSentenceLine);
+
+// One character the Mongolian font lacks sends the line to the system's
+// fallback fonts, which only the first line should have to search.
+void BuildSentenceLineWithIdeograph(benchmark::State& state) {
+  const QFont font = mongolianFont();
+  const std::string sentence = kSentence + " \u4E2D";
+  for (auto _ : state) benchmark::DoNotOptimize(MongolianGlyphLine(sentence, font, Qt::black).width());
+}
+BENCHMARK(BuildSentenceLineWithIdeograph);
 
 void DrawSentenceLine(benchmark::State& state) {
   const MongolianGlyphLine line(kSentence, mongolianFont(), Qt::black);

@@ -14,14 +14,14 @@ struct PixDeleter {
 
 }  // namespace
 
-TesseractReader::TesseractReader(const std::string& languages)
+TesseractReader::TesseractReader(const std::string& languages, bool detect_orientation)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   if (api_->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Tesseract cannot load " + languages);
   }
   // Keeps Tesseract's own notes ("Estimating resolution ...") off the table.
   api_->SetVariable("debug_file", "/dev/null");
-  api_->SetPageSegMode(tesseract::PSM_AUTO);
+  api_->SetPageSegMode(detect_orientation ? tesseract::PSM_AUTO_OSD : tesseract::PSM_AUTO);
 }
 
 TesseractReader::~TesseractReader() { api_->End(); }

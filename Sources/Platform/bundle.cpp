@@ -17,6 +17,23 @@ void setError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
 
+std::optional<std::filesystem::path> namedBundle() {
+  const char* named = std::getenv("TOLV_BUNDLE");
+  if (named == nullptr || *named == '\0') return std::nullopt;
+  return std::filesystem::path(named);
+}
+
+// Whether `path` is `folder` or lies below it, both taken as they resolve.
+bool liesInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto resolvedPath = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  const auto resolvedFolder = std::filesystem::weakly_canonical(folder, ec);
+  if (ec || resolvedFolder.empty()) return false;
+  const auto relative = resolvedPath.lexically_relative(resolvedFolder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 std::filesystem::path executablePath() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -59,10 +76,9 @@ std::optional<Bundle> Bundle::open(const std::filesystem::path& contents, std::s
 }
 
 std::optional<Bundle> Bundle::locate(std::string* error) {
-  if (const char* named = std::getenv("TOLV_BUNDLE"); named != nullptr && *named != '\0') {
-    std::filesystem::path path(named);
-    if (std::filesystem::is_directory(path / "Contents")) path /= "Contents";
-    return open(path, error);
+  if (auto path = namedBundle()) {
+    if (std::filesystem::is_directory(*path / "Contents")) *path /= "Contents";
+    return open(*path, error);
   }
   const auto executable = executablePath();
   if (executable.empty()) {
@@ -76,8 +92,18 @@ std::optional<Bundle> Bundle::locate(std::string* error) {
   }
   const auto beside = folder / kBundleFolder / "Contents";
   if (std::filesystem::exists(beside / "Info.json")) return open(beside, error);
-  setError(error, "no bundle: TOLV_BUNDLE is not set and neither " + beside.string() +
-                      " nor the folder around " + folder.string() + " holds Info.json");
+  setError(error, "no bundle: TOLV_BUNDLE is not set (it names the TolvType.app folder) and neither " +
+                      beside.string() + " nor the folder around " + folder.string() + " holds Info.json");
+  return std::nullopt;
+}
+
+std::optional<Bundle> Bundle::locateForTool(const std::filesystem::path& buildFolder,
+                                            const std::filesystem::path& buildBundle, std::string* error) {
+  std::string reason;
+  if (auto bundle = locate(&reason)) return bundle;
+  if (!namedBundle() && liesInside(executablePath(), buildFolder))
+    return open(buildBundle / "Contents", error);
+  setError(error, std::move(reason));
   return std::nullopt;
 }
 

@@ -24,6 +24,12 @@ class Bundle {
   // holds the executable's folder, otherwise "TolvType.app" beside the
   // executable.
   static std::optional<Bundle> locate(std::string* error = nullptr);
+  // The bundle of a developer tool: the one locate() finds; else, when
+  // TOLV_BUNDLE is not set and the executable lies inside `buildFolder`, the
+  // bundle laid out there (`buildBundle`, the ".app" folder).
+  static std::optional<Bundle> locateForTool(const std::filesystem::path& buildFolder,
+                                             const std::filesystem::path& buildBundle,
+                                             std::string* error = nullptr);
 
   // The process's bundle, located on first use; an empty bundle (no
   // information, no resources) when none was found.

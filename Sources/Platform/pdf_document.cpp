@@ -1,5 +1,6 @@
 #include "Platform/pdf_document.h"
 
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QSizeF>
@@ -27,11 +28,17 @@ std::string describe(QPdfDocument::Error error) {
 
 }  // namespace
 
-std::optional<PdfDocument> PdfDocument::open(const std::filesystem::path& file, std::string* error) {
+std::optional<PdfDocument> PdfDocument::open(const std::filesystem::path& file, std::string* error,
+                                             OpenFailure* failure) {
   auto document = std::make_unique<QPdfDocument>();
   const auto result = document->load(QString::fromStdString(file.string()));
   if (result != QPdfDocument::Error::None || document->status() != QPdfDocument::Status::Ready) {
     if (error != nullptr) *error = describe(result);
+    if (failure != nullptr) {
+      const bool locked = result == QPdfDocument::Error::IncorrectPassword ||
+                          result == QPdfDocument::Error::UnsupportedSecurityScheme;
+      *failure = locked ? OpenFailure::locked : OpenFailure::unreadable;
+    }
     return std::nullopt;
   }
   return PdfDocument(std::move(document));
@@ -53,6 +60,20 @@ std::optional<PdfDocument::PageSize> PdfDocument::pageSize(int page) const {
 std::string PdfDocument::pageText(int page) const {
   if (page < 0 || page >= pageCount()) return {};
   return document_->getAllText(page).text().toStdString();
+}
+
+QImage PdfDocument::renderOnWhite(int page, QSize pixels) const {
+  if (page < 0 || page >= pageCount() || pixels.isEmpty()) return {};
+  // The renderer leaves what the page does not paint transparent.
+  const QImage drawn = document_->render(page, pixels);
+  if (drawn.isNull()) return {};
+  QImage result(pixels, QImage::Format_RGB32);
+  if (result.isNull()) return {};
+  result.fill(Qt::white);
+  QPainter painter(&result);
+  painter.drawImage(0, 0, drawn);
+  painter.end();
+  return result;
 }
 
 }  // namespace tolv::platform

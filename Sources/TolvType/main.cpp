@@ -1,16 +1,25 @@
 // The program TolvType. It lives in the bundle's "Contents/MacOS" folder, so
 // it finds its resources beside it.
-#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "TolvCore/Base/l10n.h"
-#include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Controller/program_options.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  // Every view of the process draws its scripts in the shipped fonts, and
-  // its own texts in the interface language.
-  tolv::app::FontProvider::shared().registerBundledFonts();
-  tolv::core::L10n::syncFromSettings(*tolv::core::ImeSettings::shared());
-  return 0;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto* mode = tolv::app::requestedMode(arguments);
+  if (mode == nullptr && !arguments.empty()) {
+    std::fprintf(stderr, "TolvType: 未知参数 %s\n\n%s", arguments.front().c_str(),
+                 tolv::app::programUsage().c_str());
+    return 2;
+  }
+  // The modes and the service come one by one; until one is there, asking for
+  // it fails aloud, so that no script takes silence for success.
+  if (mode != nullptr) {
+    std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
+  } else {
+    std::fprintf(stderr, "TolvType: 输入法服务尚未实现\n");
+  }
+  return 1;
 }

@@ -1,8 +1,11 @@
 // Fuzz target of the per-language table loaders: the first byte picks a
 // language, the rest is loaded as every table file of an engine opened on a
 // small lexicon of that language, in the order of an open. Besides not
-// crashing, no loader may count more lines than the text has, and the stem
-// bigram table must come back equal from the core cache written after it.
+// crashing, no loader may count more lines than the text has, the suffix
+// table's text order must hold every entry once in byte order (completion,
+// which reads the stem conditions, then answers every word of the lexicon),
+// and the stem bigram table must come back equal from the core cache written
+// after it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -63,10 +66,12 @@ using Loader = Result<engine::LoadCount> (engine::Engine::*)(const std::filesyst
 // In the order of an open; the transliteration table sits between the two
 // groups, the phrase codes need it.
 constexpr Loader kLoaders[] = {
-    &engine::Engine::load_suffix_raw,   &engine::Engine::load_blocklist,   &engine::Engine::load_keymap,
-    &engine::Engine::load_suffix_table, &engine::Engine::load_phrase_code, &engine::Engine::load_suffix_translit,
-    &engine::Engine::load_suffix_chain, &engine::Engine::load_phrase_wl,   &engine::Engine::load_merge,
-    &engine::Engine::load_stem_bigram,  &engine::Engine::load_num_bigram,
+    &engine::Engine::load_suffix_raw,   &engine::Engine::load_blocklist,
+    &engine::Engine::load_keymap,       &engine::Engine::load_suffix_table,
+    &engine::Engine::load_phrase_code,  &engine::Engine::load_suffix_translit,
+    &engine::Engine::load_suffix_chain, &engine::Engine::load_phrase_wl,
+    &engine::Engine::load_merge,        &engine::Engine::load_stem_bigram,
+    &engine::Engine::load_num_bigram,
 };
 
 }  // namespace
@@ -91,6 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto count = (engine.*load)(table);
     FUZZ_REQUIRE(count.ok());
     check(*count);
+  }
+  const engine::SuffixTables& suffixes = engine.assets().suffixes;
+  FUZZ_REQUIRE(suffixes.entries_by_text.size() == suffixes.suffix_entries.size());
+  for (std::size_t i = 0; i < suffixes.entries_by_text.size(); ++i) {
+    FUZZ_REQUIRE(suffixes.entries_by_text[i] < suffixes.suffix_entries.size());
+    if (i > 0)
+      FUZZ_REQUIRE(suffixes.suffix_entries[suffixes.entries_by_text[i - 1]].text <=
+                   suffixes.suffix_entries[suffixes.entries_by_text[i]].text);
+  }
+  for (const tolv::tools::WordValue& word : language.words) {
+    for (const engine::SuffixEntry& suffix : suffixes.suffix_entries)
+      engine::stem_meets(suffix.condition, word.text);
+    engine.complete(word.text + (suffixes.suffix_entries.empty() ? "" : suffixes.suffix_entries[0].text), {},
+                    9);
   }
   engine.load_gb2010(table);
   for (const auto load : {&engine::Engine::load_zh_s2t, &engine::Engine::load_zh_readings}) {

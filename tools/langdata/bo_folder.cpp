@@ -7,6 +7,7 @@
 #include "hunspell_dictionary.h"
 #include "language_builders.h"
 #include "language_output.h"
+#include "word_weights.h"
 
 namespace tolv::langdata {
 
@@ -20,7 +21,7 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
     for (std::string& form : expand_suffixes(entry, affixes)) syllables.insert(std::move(form));
   std::vector<tools::WordValue> words;
   words.reserve(syllables.size());
-  for (const std::string& syllable : syllables) words.push_back({syllable, 1});
+  for (const std::string& syllable : syllables) words.push_back({syllable, length_weight(syllable)});
   const std::size_t word_count = words.size();
   IME_TRY(write_word_lexicon(folder, "bo", std::move(words)));
 
@@ -36,8 +37,12 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
            "consonants, the particles that join a syllable), without the tsheg. It has no multi-syllable "
            "word, "
            "so the engine's word separator never occurs inside an entry.",
-       "Weights: the dictionary has no frequencies; every syllable counts 1."}};
+       "Weights: the dictionary has no frequencies and Debian packages no Tibetan word counts, so "
+       "weights follow a heuristic: a shorter syllable counts more than a longer one (a bare stem before "
+       "the same stem with a suffix or a joined particle): 20 for 12 characters and more, doubled for "
+       "each character less."}};
   note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
+  IME_TRY(write_keymap(folder, "bo", sources[2], false, record));
   return write_source_record(folder, record);
 }
 

@@ -33,6 +33,8 @@ ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text
   std::vector<DictionaryEntry> entries;
   for (++index; index < lines.size(); ++index) {
     std::string_view line = lines[index];
+    // Dictionaries carry their licence as comment lines after the count too.
+    if (line.starts_with('#')) continue;
     line = line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
     if (line.empty()) continue;
     if (!ime::utf8::is_valid(line))

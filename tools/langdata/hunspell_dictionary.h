@@ -19,8 +19,8 @@ struct DictionaryEntry {
 
 // Reads a hunspell dictionary: a count line, then one "word/flags" entry per
 // line ("\/" is a slash inside the word; anything after white space is
-// morphology and left out). Lines before the count that open with "#" are
-// comments. An entry that is not UTF-8 is refused with its line number.
+// morphology and left out). Lines that open with "#", before the count or
+// after it, are comments. An entry that is not UTF-8 is refused with its line number.
 ime::Result<std::vector<DictionaryEntry>> parse_dictionary(std::string_view text, const AffixFile& affixes);
 
 // An affix file and the dictionary that uses it.

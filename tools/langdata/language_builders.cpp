@@ -4,8 +4,10 @@ namespace tolv::langdata {
 
 std::span<const LanguageBuilder> language_builders() {
   static constexpr LanguageBuilder kBuilders[] = {
-      {"latin", "SCOWL_FOLDER", 1, build_latin},       {"mn_cyrl", "AFFIX_FILE DICTIONARY", 2, build_mn_cyrl},
-      {"bo", "AFFIX_FILE DICTIONARY", 2, build_bo},    {"mvf", "IBUS_TABLE_DATABASE", 1, build_mvf},
+      {"latin", "SCOWL_FOLDER KEYBOARD_LAYOUT", 2, build_latin},
+      {"mn_cyrl", "AFFIX_FILE DICTIONARY KEYBOARD_LAYOUT", 3, build_mn_cyrl},
+      {"bo", "AFFIX_FILE DICTIONARY KEYBOARD_LAYOUT", 3, build_bo},
+      {"mvf", "IBUS_TABLE_DATABASE", 1, build_mvf},
       {"zh", "RIME_TABLE OPENCC_FOLDER", 2, build_zh},
   };
   return kBuilders;

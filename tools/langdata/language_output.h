@@ -23,6 +23,17 @@ ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& 
 void note_malformed_rules(SourceRecord& record, const std::string& affix_file,
                           const std::vector<std::size_t>& lines);
 
+// Writes "<lang>_keymap.tsv" from the keyboard layout, lists it in the
+// record and notes where it came from.
+ime::Status write_keymap(const StagedFolder& folder, const std::string& lang,
+                         const std::filesystem::path& layout, bool vowel_slips, SourceRecord& record);
+
+// Opens the built folder as the engine does, checking the lexicon's checksum
+// once here rather than at every open, and writes its cache files
+// ("<lang>_core.aux", "<lang>_translit.aux") so that an open maps them. A
+// folder that does not open, or whose core cache cannot be written, fails.
+ime::Status write_caches(const StagedFolder& folder, const std::string& lang);
+
 // "name: what it holds" for the record's list of files.
 std::string content_line(const std::string& file, const std::string& what);
 

@@ -5,6 +5,7 @@
 #include "language_builders.h"
 #include "language_output.h"
 #include "scowl_words.h"
+#include "word_weights.h"
 
 namespace tolv::langdata {
 
@@ -18,7 +19,7 @@ ime::Status build_latin(std::span<const std::filesystem::path> sources, const St
   words.reserve(scowl.words.size());
   std::map<int, std::size_t> per_level;
   for (const LeveledWord& word : scowl.words) {
-    words.push_back({word.text, weight_of_level(word.level)});
+    words.push_back({word.text, level_and_length_weight(weight_of_level(word.level), word.text)});
     ++per_level[word.level];
   }
   const std::size_t word_count = words.size();
@@ -38,11 +39,15 @@ ime::Status build_latin(std::span<const std::filesystem::path> sources, const St
       "out (" +
       std::to_string(scowl.possessives_left_out) + " list lines).");
   record.notes.push_back(
-      "Weights: SCOWL gives no counts, only size levels. A word's count is 2^((70 - level) / 5) "
-      "for the smallest level that lists it, so each step of five levels halves it:");
+      "Weights: SCOWL gives no counts, only size levels, and Debian packages no word frequencies for "
+      "English. A word's level weight is 2^((70 - level) / 5) for the smallest level that lists it, so each "
+      "step of five levels halves it; its count is 16 times that plus 16 less its length in characters "
+      "(at most 16), so that within a level a shorter word comes first and no word passes one of a "
+      "smaller level:");
   for (const auto& [level, count] : per_level)
-    record.notes.push_back("  level " + std::to_string(level) + ": count " +
+    record.notes.push_back("  level " + std::to_string(level) + ": level weight " +
                            std::to_string(weight_of_level(level)) + ", " + std::to_string(count) + " words");
+  IME_TRY(write_keymap(folder, "latin", sources[1], true, record));
   return write_source_record(folder, record);
 }
 

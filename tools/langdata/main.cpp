@@ -1,11 +1,13 @@
 // langdata_build LANG FOLDER SOURCES...: builds one language folder (IMLX
-// lexicon, table files and SOURCES.txt) from Debian word lists. The build
-// runs it once per language; it replaces the folder only when all went well.
+// lexicon, table files, SOURCES.txt and the cache files an open maps) from
+// Debian word lists. The build runs it once per language; it replaces the
+// folder only when all went well.
 
 #include <iostream>
 #include <vector>
 
 #include "language_builders.h"
+#include "language_output.h"
 #include "staged_folder.h"
 
 namespace {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     if (!folder) return fail(folder.error().message);
     if (auto built = builder.build(sources, *folder); !built)
       return fail(args[0] + ": " + built.error().message);
+    if (auto cached = tolv::langdata::write_caches(*folder, args[0]); !cached)
+      return fail(args[0] + ": " + cached.error().message);
     if (auto committed = folder->commit(); !committed) return fail(committed.error().message);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include "language_builders.h"
 #include "language_output.h"
 #include "suffix_tables.h"
+#include "word_weights.h"
 
 namespace tolv::langdata {
 
@@ -32,7 +33,7 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
   std::string block_tsv;
   std::size_t blocked = 0;
   for (const auto& [word, offer] : offerable) {
-    words.push_back({word, 1});
+    words.push_back({word, length_weight(word)});
     if (!offer) {
       block_tsv += word + "\tblock_word\n";
       ++blocked;
@@ -60,18 +61,22 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
            " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
            "merged; " +
            std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
-       "Weights: the dictionary has no frequencies; every word counts 1.",
+       "Weights: the dictionary has no frequencies and Debian packages no Mongolian word counts, so "
+       "weights follow a heuristic: the lexicon holds stems and whole words only (inflected forms come "
+       "from the suffix tables, after their stems), and a shorter word counts more than a longer one: "
+       "20 for 12 characters and more, doubled for each character less (40960 for one character). "
+       "Every word reaches 20, the count a stem needs to take suffixes.",
        "Block list: words whose every entry carries the no-suggest flag are correct but never offered.",
-       "Suffix table: each text a suffix rule appends, with its classes, its vowel-harmony class (the "
-       "engine's "
-       "own back and front vowel sets), its number of rules and, as its count, how many dictionary entries "
-       "can "
-       "take it directly or after one other suffix; rules that also strip letters from the stem appear by "
-       "the "
-       "text they append.",
+       "Suffix table: each text a suffix rule appends to a whole stem, with its classes, its vowel-harmony "
+       "class (the engine's own back and front vowel sets), its number of rules, as its count how many "
+       "dictionary entries can take it directly or after one other suffix, and the rule's condition on the "
+       "stem's end, so that the engine builds only forms the rules allow. A rule that strips letters and "
+       "puts them back first appends the rest of its text; a rule that rewrites the stem's end is left out, "
+       "as a whole stem followed by a suffix cannot spell it.",
        "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it "
        "appends."}};
   note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
+  IME_TRY(write_keymap(folder, "mn_cyrl", sources[2], false, record));
   return write_source_record(folder, record);
 }
 

@@ -1,6 +1,7 @@
 #include "suffix_tables.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -26,6 +27,19 @@ struct SuffixRow {
   std::uint64_t count = 0;
 };
 
+// What a rule appends to a whole stem: its text when it strips nothing, the
+// rest of its text when it strips letters it puts back first; none when it
+// rewrites the stem's end, which a stem followed by a suffix cannot say.
+std::optional<std::string> appended_text(const SuffixRule& rule) {
+  if (!rule.add.starts_with(rule.strip)) return std::nullopt;
+  std::string text = rule.add.substr(rule.strip.size());
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// The rule's condition on the stem; "." alone holds for every stem.
+std::string stem_condition(const SuffixRule& rule) { return rule.condition == "." ? "" : rule.condition; }
+
 }  // namespace
 
 SuffixTables derive_suffix_tables(std::string_view lang, const AffixFile& affixes,
@@ -46,36 +60,42 @@ SuffixTables derive_suffix_tables(std::string_view lang, const AffixFile& affixe
       if (affixes.suffix_classes.contains(next)) reach[next] += carriers->second;
   }
 
-  std::map<std::string, SuffixRow> rows;
+  // Rows by text and stem condition: the engine attaches a suffix only to
+  // stems whose end meets it.
+  std::map<std::pair<std::string, std::string>, SuffixRow> rows;
   std::set<std::pair<std::string, std::string>> chains;
   for (const auto& [flag, rules] : affixes.suffix_classes) {
-    std::set<std::string> texts;
+    std::set<std::pair<std::string, std::string>> keys;
     for (const SuffixRule& rule : rules) {
-      if (rule.add.empty()) continue;
-      SuffixRow& row = rows[rule.add];
+      const auto text = appended_text(rule);
+      if (!text) continue;
+      const std::pair<std::string, std::string> key{*text, stem_condition(rule)};
+      SuffixRow& row = rows[key];
       row.classes.insert(flag);
       ++row.rules;
-      texts.insert(rule.add);
+      keys.insert(key);
       for (const std::string& next : rule.continuation) {
         const auto following = affixes.suffix_classes.find(next);
         if (following == affixes.suffix_classes.end()) continue;
         for (const SuffixRule& next_rule : following->second)
-          if (!next_rule.add.empty()) chains.emplace(rule.add, next_rule.add);
+          if (const auto next_text = appended_text(next_rule)) chains.emplace(*text, *next_text);
       }
     }
     const auto reached = reach.find(flag);
     if (reached == reach.end()) continue;
-    for (const std::string& text : texts) rows[text].count += reached->second;
+    for (const auto& key : keys) rows[key].count += reached->second;
   }
 
   SuffixTables tables;
-  tables.table_tsv = "# suffix\tclasses\tharmony\trules\tentries that take it\n";
-  for (const auto& [text, row] : rows) {
+  tables.table_tsv = "# suffix\tclasses\tharmony\trules\tentries that take it\tcompletes\tstem condition\n";
+  for (const auto& [key, row] : rows) {
+    const auto& [text, condition] = key;
     std::string classes;
     for (const std::string& flag : row.classes) classes += (classes.empty() ? "" : ",") + flag;
     tables.table_tsv += text + '\t' + classes + '\t' +
                         std::string(harmony_word(ime::query_norm::stem_harmony_class(lang, text))) + '\t' +
-                        std::to_string(row.rules) + '\t' + std::to_string(row.count) + '\n';
+                        std::to_string(row.rules) + '\t' + std::to_string(row.count) + "\t1\t" + condition +
+                        '\n';
   }
   tables.chain_tsv = "# suffix\ta suffix that may follow it\n";
   for (const auto& [first, second] : chains) tables.chain_tsv += first + '\t' + second + '\n';

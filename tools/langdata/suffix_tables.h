@@ -19,12 +19,15 @@ struct SuffixTables {
   std::size_t chain_count = 0;
 };
 
-// Each text a suffix rule appends becomes one suffix-table row: the suffix,
-// the classes that hold it, its harmony class (from the engine's own vowel
-// sets for `lang`), the number of rules and, as its count, how many
-// dictionary entries can take it, directly or after one other suffix. Each
-// rule with continuation classes gives the chain rows "suffix, every suffix
-// of those classes".
+// Each text a suffix rule appends to a whole stem, with the rule's condition
+// on the stem's end, becomes one suffix-table row: the suffix, the classes
+// that hold it, its harmony class (from the engine's own vowel sets for
+// `lang`), the number of rules, as its count how many dictionary entries can
+// take it, directly or after one other suffix, "1" (it completes) and the
+// condition ("" for any stem). A rule that strips letters and puts them back
+// first appends the rest of its text; one that rewrites the stem's end is
+// left out. Each rule with continuation classes gives the chain rows
+// "suffix, every suffix of those classes".
 SuffixTables derive_suffix_tables(std::string_view lang, const AffixFile& affixes,
                                   const std::vector<DictionaryEntry>& entries);
 

@@ -1,10 +1,11 @@
 // ocrpack: assembles the Chinese OCR model pack from the pinned npm models.
 //
-//   ocrpack --models ASSETS_DIR --params PARAMS.json [--language NAME]...
-//           [--prefix PREFIX] OUT_DIR
+//   ocrpack --models ASSETS_DIR --params PARAMS.json [--recognizer MODEL]
+//           [--language NAME]... [--prefix PREFIX] OUT_DIR
 //
-// writes OUT_DIR/<PREFIX>m.dat. The languages default to "chs", the name
-// the session layer uses for Chinese.
+// writes OUT_DIR/<PREFIX>m.dat. --recognizer takes the recogniser from MODEL
+// (a transformed copy of the pinned one) instead of ASSETS_DIR. The languages
+// default to "chs", the name the session layer uses for Chinese.
 
 #include <filesystem>
 #include <iostream>
@@ -16,8 +17,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: ocrpack --models ASSETS_DIR --params PARAMS.json [--language NAME]... "
-               "[--prefix PREFIX] OUT_DIR\n";
+  std::cerr << "usage: ocrpack --models ASSETS_DIR --params PARAMS.json [--recognizer MODEL] "
+               "[--language NAME]... [--prefix PREFIX] OUT_DIR\n";
   return 2;
 }
 
@@ -26,6 +27,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::filesystem::path models;
   std::filesystem::path params;
+  std::filesystem::path recognizer;
   std::vector<std::string> languages;
   std::string prefix;
   std::filesystem::path out_dir;
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
       models = args[++i];
     } else if (arg == "--params" && has_value) {
       params = args[++i];
+    } else if (arg == "--recognizer" && has_value) {
+      recognizer = args[++i];
     } else if (arg == "--language" && has_value) {
       languages.push_back(args[++i]);
     } else if (arg == "--prefix" && has_value) {
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
   const std::filesystem::path pack_file = out_dir / (prefix + "m.dat");
-  const auto sources = nuvesk::ocr::tools::ChineseModelSources(models, params, languages);
+  auto sources = nuvesk::ocr::tools::ChineseModelSources(models, params, languages);
+  if (!recognizer.empty()) sources.recognizer = recognizer;
   if (const auto written = nuvesk::ocr::tools::WriteModelPack(sources, pack_file); !written) {
     std::cerr << "ocrpack: " << written.error().message << '\n';
     return 1;

@@ -16,6 +16,8 @@ if "$ocrpack" --models "$models" --params "$dir/list.json" "$dir/out" 2> "$dir/e
 grep -q 'is not one JSON object' "$dir/err"
 if "$ocrpack" --models "$dir" --params "$params" "$dir/out" 2> "$dir/err"; then exit 1; fi
 grep -q 'cannot read' "$dir/err"
+if "$ocrpack" --models "$models" --params "$params" --recognizer "$dir/none.onnx" "$dir/out" 2> "$dir/err"; then exit 1; fi
+grep -q 'cannot read.*none.onnx' "$dir/err"
 if "$ocrpack" --models "$models" --params "$params" --language "" "$dir/out" 2> "$dir/err"; then exit 1; fi
 grep -q 'must be 1 to 63 bytes' "$dir/err"
 if "$ocrpack" --models "$models" --params "$params" --prefix a/b "$dir/out" 2> /dev/null; then exit 1; fi

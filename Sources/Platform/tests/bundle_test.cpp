@@ -64,6 +64,37 @@ TEST(Bundle, LocatesTheFolderNamedByTheEnvironment) {
   unsetenv("TOLV_BUNDLE");
 }
 
+// A tool run from inside the build folder takes that build's bundle; one run
+// from elsewhere, or told by TOLV_BUNDLE where to look, does not, and learns
+// why not.
+TEST(Bundle, ToolsRunFromTheBuildTreeTakeItsBundle) {
+  const auto built = makeBundle("Built.app", R"({"CFBundleIdentifier": "built.bundle"})").parent_path();
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  ASSERT_FALSE(ec);
+  unsetenv("TOLV_BUNDLE");
+  std::string error;
+  for (const auto& folder : {executable.parent_path(), executable.parent_path().parent_path() / "."}) {
+    SCOPED_TRACE(folder.string());
+    const auto bundle = Bundle::locateForTool(folder, built, &error);
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(bundle->identifier(), "built.bundle");
+  }
+
+  const auto elsewhere = Folders::applicationSupport() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  EXPECT_FALSE(Bundle::locateForTool(elsewhere, built, &error));
+  EXPECT_NE(error.find("TOLV_BUNDLE is not set"), std::string::npos) << error;
+
+  const auto missing = Folders::applicationSupport() / "Absent.app";
+  setenv("TOLV_BUNDLE", missing.c_str(), 1);
+  EXPECT_FALSE(Bundle::locateForTool(executable.parent_path(), built, &error));
+  EXPECT_NE(error.find("cannot read the bundle information " + (missing / "Info.json").string()),
+            std::string::npos)
+      << error;
+  unsetenv("TOLV_BUNDLE");
+}
+
 TEST(Bundle, MainBundleIsEmptyWhenNoneIsFoundAndCanBeReplaced) {
   EXPECT_EQ(Bundle::main()->identifier(), std::nullopt);
   auto bundle = Bundle::open(makeBundle("Main.app", R"({"CFBundleIdentifier": "main.bundle"})"));

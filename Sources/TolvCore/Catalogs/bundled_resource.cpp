@@ -1,5 +1,6 @@
 #include "TolvCore/Catalogs/bundled_resource.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Platform/bundle.h"
@@ -21,6 +22,8 @@ void stopForBrokenResource(std::string_view name, const ResourceError& error) {
   const auto message = "内置资源 " + std::string(name) + " 不可用：" + error.reason;
   Log::error(Log::Category::panel, message);
   CrashLog::shared()->append("资源", message);
+  // Whoever started the program sees why it stopped, not only that it did.
+  std::fprintf(stderr, "TolvType: %s\n", message.c_str());
   std::abort();
 }
 

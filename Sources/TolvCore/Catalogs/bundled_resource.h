@@ -18,7 +18,7 @@ struct ResourceError {
 Result<std::string, ResourceError> readBundledResource(std::string_view name);
 
 // A resource of the build is missing or broken: there is no fallback, so the
-// program records why (system log and crash log) and stops.
+// program records why (system log, crash log and standard error) and stops.
 [[noreturn]] void stopForBrokenResource(std::string_view name, const ResourceError& error);
 
 // The resource `name` read and decoded by `decode` (bytes → Result of the

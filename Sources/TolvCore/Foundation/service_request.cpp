@@ -17,14 +17,23 @@ bool isLoopback(const QString& host) {
   return !address.isNull() && address.isLoopback();
 }
 
+// `url` when its scheme is `secure`, or `plain` with a loopback host.
+std::optional<QUrl> accepted(std::string_view url, const QString& secure, const QString& plain) {
+  const QUrl address(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode);
+  if (!address.isValid() || address.host().isEmpty()) return std::nullopt;
+  if (address.scheme() == secure) return address;
+  if (address.scheme() == plain && isLoopback(address.host())) return address;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<QUrl> acceptedServiceAddress(std::string_view url) {
-  const QUrl address(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode);
-  if (!address.isValid() || address.host().isEmpty()) return std::nullopt;
-  if (address.scheme() == QStringLiteral("https")) return address;
-  if (address.scheme() == QStringLiteral("http") && isLoopback(address.host())) return address;
-  return std::nullopt;
+  return accepted(url, QStringLiteral("https"), QStringLiteral("http"));
+}
+
+std::optional<QUrl> acceptedWebSocketAddress(std::string_view url) {
+  return accepted(url, QStringLiteral("wss"), QStringLiteral("ws"));
 }
 
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path) {

@@ -13,6 +13,10 @@ namespace tolv::core {
 // servers. None for anything else.
 std::optional<QUrl> acceptedServiceAddress(std::string_view url);
 
+// `url` when it is an absolute wss address; plain ws is accepted for a
+// loopback host only, as for requests. None for anything else.
+std::optional<QUrl> acceptedWebSocketAddress(std::string_view url);
+
 // The address of a request to the product's service: `base` without its
 // trailing "/" characters, followed by `path`, accepted as above.
 std::optional<QUrl> serviceRequestAddress(std::string_view base, std::string_view path);

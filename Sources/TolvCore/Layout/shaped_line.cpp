@@ -1,13 +1,16 @@
 #include "TolvCore/Layout/shaped_line.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
+#include <QCoreApplication>
 
 #include "TolvCore/Layout/font_fallback.h"
 
@@ -38,14 +41,44 @@ hb_blob_t* referenceTable(hb_face_t*, hb_tag_t tag, void* userData) {
                         nullptr, nullptr);
 }
 
-HbFont makeHbFont(const QRawFont& raw) {
+using HbFace = std::unique_ptr<hb_face_t, FaceDeleter>;
+
+HbFace makeHbFace(const QRawFont& raw) {
   auto owned = std::make_unique<QRawFont>(raw);
   // The face owns the copy from here on, also when it cannot be made.
-  std::unique_ptr<hb_face_t, FaceDeleter> face(hb_face_create_for_tables(
-      referenceTable, owned.get(),
-      [](void* data) { std::default_delete<QRawFont>{}(static_cast<QRawFont*>(data)); }));
+  HbFace face(hb_face_create_for_tables(referenceTable, owned.get(), [](void* data) {
+    std::default_delete<QRawFont>{}(static_cast<QRawFont*>(data));
+  }));
   static_cast<void>(owned.release());
-  HbFont font(hb_font_create(face.get()));
+  return face;
+}
+
+// The HarfBuzz faces of this thread, by font face. Per thread, since a face
+// reads its tables through the font it was made from.
+std::map<QByteArray, HbFace>& threadFaces() {
+  thread_local std::map<QByteArray, HbFace> faces;
+  return faces;
+}
+
+// The main thread's faces go with the application, before its fonts do.
+void releaseMainThreadFaces() { threadFaces().clear(); }
+
+// The HarfBuzz face of a font, made once per face and thread: a face copies
+// each table it reads, which for a large fallback font (the CJK ones) costs
+// milliseconds, and keeps it for every later line. The family, the style and
+// the "head" table (its checksum and dates) tell one face from another.
+hb_face_t* sharedHbFace(const QRawFont& raw) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { qAddPostRoutine(releaseMainThreadFaces); });
+  const QByteArray key =
+      raw.familyName().toUtf8() + '\0' + raw.styleName().toUtf8() + '\0' + raw.fontTable("head");
+  auto& face = threadFaces()[key];
+  if (!face) face = makeHbFace(raw);
+  return face.get();
+}
+
+HbFont makeHbFont(const QRawFont& raw) {
+  HbFont font(hb_font_create(sharedHbFace(raw)));
   hb_ot_font_set_funcs(font.get());
   const auto scale = static_cast<int>(std::lround(raw.pixelSize() * kUnitsPerPixel));
   hb_font_set_scale(font.get(), scale, scale);

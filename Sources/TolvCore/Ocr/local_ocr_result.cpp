@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 #include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/text_trimming.h"
+#include "TolvCore/Ocr/ocr_columns.h"
 
 namespace tolv::core {
 namespace {
@@ -32,7 +34,18 @@ bool onDifferentRows(const Block& a, const Block& b) {
   return std::abs(a.y - b.y) > 0.5 * std::max(a.h, b.h);
 }
 
-bool before(const Block& a, const Block& b) { return onDifferentRows(a, b) ? a.y < b.y : a.x < b.x; }
+// A line written down the page: a column of vertical script, or a line of a
+// page turned a quarter. A character or short word standing alone may be
+// taller than wide too, but not by this much.
+bool isTall(const Block& block) { return block.h >= 3 * block.w; }
+
+// Lines written down the page and side by side keep the order the OCR library
+// gave them: it knows from their reading which way the page lies (and keeps
+// traditional Mongolian columns from left to right).
+bool before(const Block& a, const Block& b) {
+  if (onDifferentRows(a, b)) return a.y < b.y;
+  return !(isTall(a) && isTall(b)) && a.x < b.x;
+}
 
 // A stable merge sort. The row order is not transitive for some staggered
 // layouts, which std::stable_sort does not allow; this sort stays well-defined
@@ -114,13 +127,29 @@ std::vector<Block> LocalOcrResult::blocks(std::string_view text) {
 std::string LocalOcrResult::text(std::string_view json) {
   auto blocks = LocalOcrResult::blocks(json);
   std::erase_if(blocks, [](const Block& block) { return trimmingWhitespaceAndNewlines(block.text).empty(); });
-  std::vector<Block> scratch(blocks.size());
-  mergeSort(blocks, scratch, 0, blocks.size());
+  const auto tall = std::count_if(blocks.begin(), blocks.end(), isTall);
+  std::vector<std::vector<std::size_t>> parts;
+  if (2 * static_cast<std::size_t>(tall) > blocks.size()) {
+    parts.emplace_back(blocks.size());
+    std::iota(parts.back().begin(), parts.back().end(), std::size_t{0});
+  } else {
+    std::vector<OcrBox> boxes;
+    boxes.reserve(blocks.size());
+    for (const Block& block : blocks) boxes.push_back({block.x, block.y, block.w, block.h});
+    parts = ocrReadingParts(boxes);
+  }
 
   std::string result;
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (i > 0 && onDifferentRows(blocks[i], blocks[i - 1])) result += '\n';
-    result += blocks[i].text;
+  for (const auto& positions : parts) {
+    std::vector<Block> part;
+    part.reserve(positions.size());
+    for (const std::size_t position : positions) part.push_back(std::move(blocks[position]));
+    std::vector<Block> scratch(part.size());
+    mergeSort(part, scratch, 0, part.size());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      if (!result.empty() && (i == 0 || onDifferentRows(part[i], part[i - 1]))) result += '\n';
+      result += part[i].text;
+    }
   }
   return result;
 }

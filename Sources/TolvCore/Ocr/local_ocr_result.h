@@ -42,9 +42,12 @@ class LocalOcrResult {
   // block without a text "txt" is left out.
   static std::vector<Block> blocks(std::string_view json);
 
-  // The text in reading order: blank blocks dropped, top to bottom and left to
-  // right, one line per visual row, the blocks of a row joined with nothing
-  // between them. Never fails; no usable block gives "".
+  // The text in reading order: blank blocks dropped, columns one after the
+  // other (ocrReadingParts), each top to bottom and left to right, one line
+  // per visual row, the blocks of a row joined with nothing between them.
+  // Lines written down the page (vertical script, a page turned a quarter)
+  // that stand side by side keep the library's order. Never fails; no usable
+  // block gives "".
   static std::string text(std::string_view json);
 };
 

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 
-#include "Platform/folders.h"
 #include "TolvCore/Phrases/phrase_store.h"
 
 namespace tolv::core {
@@ -81,8 +80,9 @@ std::optional<std::string> textColumn(sqlite3_stmt* statement, int column) {
 std::string SystemTextReplacements::ImportError::description() const {
   switch (kind) {
     case Kind::notFound:
-      return "没有找到系统文本替换数据库(" + detail +
-             ")。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。";
+      return (detail.empty() ? std::string("没有找到系统文本替换数据库。")
+                             : "没有找到系统文本替换数据库(" + detail + ")。") +
+             "在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。";
     case Kind::cannotOpen:
       return "系统文本替换数据库无法读取:" + detail;
     case Kind::queryFailed:
@@ -93,18 +93,15 @@ std::string SystemTextReplacements::ImportError::description() const {
   return {};
 }
 
-std::string SystemTextReplacements::defaultDatabasePath() {
-  return (platform::Folders::home() / "Library/KeyboardServices/TextReplacements.db").string();
-}
-
 Result<SystemTextReplacements::Pairs, SystemTextReplacements::ImportError> SystemTextReplacements::read(
-    std::string_view databasePath) {
+    std::optional<std::string_view> databasePath) {
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::path(databasePath), error)) {
-    return ImportError{ImportError::Kind::notFound, std::string(databasePath)};
+  if (!databasePath || databasePath->empty() ||
+      !std::filesystem::exists(std::filesystem::path(*databasePath), error)) {
+    return ImportError{ImportError::Kind::notFound, std::string(databasePath.value_or(""))};
   }
-  // Immutable: the system's own writer is never locked out or waited for.
-  const auto uri = "file:" + uriPath(databasePath) + "?immutable=1";
+  // Immutable: a writer of the file is never locked out or waited for.
+  const auto uri = "file:" + uriPath(*databasePath) + "?immutable=1";
   sqlite3* opened = nullptr;
   const int result = sqlite3_open_v2(uri.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   Database database(opened);
@@ -128,7 +125,7 @@ Result<SystemTextReplacements::Pairs, SystemTextReplacements::ImportError> Syste
 }
 
 Result<SystemTextReplacements::ImportSummary, SystemTextReplacements::ImportError>
-SystemTextReplacements::importInto(PhraseStore& store, std::string_view databasePath) {
+SystemTextReplacements::importInto(PhraseStore& store, std::optional<std::string_view> databasePath) {
   TOLV_TRY_ASSIGN(pairs, read(databasePath));
   // Built once: a row imported now is no duplicate of a later row.
   std::map<std::string, std::string, std::less<>> storedTexts;

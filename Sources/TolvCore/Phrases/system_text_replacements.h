@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,10 +13,12 @@ namespace tolv::core {
 
 class PhraseStore;
 
-// Imports the text replacements of the system keyboard settings (an SQLite
-// database the system owns, opened read-only and immutable) into the phrase
-// store as phrases with the id "c:<shortcut>", so that importing again
-// updates them instead of adding copies.
+// Imports text replacements kept by another computer's keyboard settings (a
+// copy of that SQLite database, chosen by the user and opened read-only and
+// immutable) into the phrase store as phrases with the id "c:<shortcut>", so
+// that importing again updates them instead of adding copies. This system
+// keeps no such database of its own, so there is no file to fall back on:
+// without a chosen file the import finds nothing (notFound).
 class SystemTextReplacements {
  public:
   struct ImportSummary {
@@ -29,7 +32,8 @@ class SystemTextReplacements {
   struct ImportError {
     enum class Kind { notFound, cannotOpen, queryFailed, cannotSave };
     Kind kind;
-    // The database path (notFound) or SQLite's message.
+    // The database path (notFound; empty when none was chosen) or SQLite's
+    // message.
     std::string detail;
 
     // The text shown to the user.
@@ -39,15 +43,15 @@ class SystemTextReplacements {
 
   using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-  // "Library/KeyboardServices/TextReplacements.db" in the home folder.
-  static std::string defaultDatabasePath();
   // (shortcut, phrase) of every entry not marked deleted whose shortcut and
-  // phrase are both present and non-empty, in the order SQLite gives them.
-  static Result<Pairs, ImportError> read(std::string_view databasePath);
+  // phrase are both present and non-empty, in the order SQLite gives them,
+  // from the chosen database file.
+  static Result<Pairs, ImportError> read(std::optional<std::string_view> databasePath);
   // Reads, then stores each valid new or changed pair with `upsert`; on a read
   // error nothing in `store` changes. A phrase that cannot be written stops
   // the import with `cannotSave` (rows stored before it stay).
-  static Result<ImportSummary, ImportError> importInto(PhraseStore& store, std::string_view databasePath);
+  static Result<ImportSummary, ImportError> importInto(PhraseStore& store,
+                                                       std::optional<std::string_view> databasePath);
 };
 
 }  // namespace tolv::core

@@ -43,21 +43,9 @@ KeyStroke withShift(Kind kind, bool shift, std::string text = {}) {
   return result;
 }
 
-// The text a layout puts on the space bar for this Shift state. A plain space
-// is no text of its own: the bar then stays the Space key.
-std::optional<std::string> spaceBarText(const RawKey& raw, const std::optional<KeyLayout>& layout) {
-  if (raw.keyCode != PhysicalKey::space || !layout) return std::nullopt;
-  auto text = layout->output(PhysicalKey::spaceBarName, raw.shift);
-  if (text == " ") return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 std::optional<KeyStroke> stroke(const RawKey& raw, const std::optional<KeyLayout>& layout, bool commaPeriodPaging) {
-  if (auto text = spaceBarText(raw, layout)) {
-    return KeyStroke::character(std::move(*text), std::nullopt, raw.shift, false, std::nullopt);
-  }
   if (const auto kind = fixedKind(raw.keyCode)) return withShift(*kind, raw.shift);
   if (PhysicalKey::cursorMovementKeys().contains(raw.keyCode)) return withShift(Kind::cursorMove, raw.shift);
   if (const auto keypad = PhysicalKey::keypadDigits().find(raw.keyCode); keypad != PhysicalKey::keypadDigits().end()) {

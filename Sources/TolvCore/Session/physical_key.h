@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace tolv::core::PhysicalKey {
@@ -31,10 +30,6 @@ inline constexpr std::uint16_t shiftRight = 60;
 // The 47 printing keys of the ANSI keyboard, named by their unshifted US
 // character; these are the key names of the layout files.
 const std::unordered_map<std::uint16_t, std::string>& byKeyCode();
-// The layout key name of the space bar. Layouts rarely give it an output; one
-// that does types that output on the space bar (the Dzongkha-style Tibetan
-// layout puts the tsheg there).
-inline constexpr std::string_view spaceBarName = "space";
 // Keypad key code → digit.
 const std::unordered_map<std::uint16_t, int>& keypadDigits();
 // The arrows, Home, End and Forward Delete.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/tool_bundle.h"
 #include "Platform/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Settings/settings_report.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   } else if (argc == 1) {
+    // The program's own settings file is named after its bundle.
+    if (!tolv::platform::installToolBundle("tolv_settings_smoke")) return 1;
     defaults = tolv::platform::UserDefaults::standard();
   } else {
     std::fprintf(stderr, "usage: tolv_settings_smoke [--suite NAME]\n");

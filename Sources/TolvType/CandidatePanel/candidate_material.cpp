@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/soft_shadow.h"
 
 namespace tolv::app {
@@ -14,25 +15,14 @@ namespace {
 using core::CandidateBubbleSpec;
 using RGB = core::SkinColors::RGB;
 
-// Rectangle edges in the view's upward-y coordinates.
-double minY(const QRectF& rect) { return rect.top(); }
-double maxY(const QRectF& rect) { return rect.bottom(); }
-
-QColor color(const RGB& rgb, double alpha) {
-  return QColor::fromRgbF(static_cast<float>(rgb.r), static_cast<float>(rgb.g), static_cast<float>(rgb.b),
-                          static_cast<float>(alpha));
-}
+using CandidateCanvas::color;
+using CandidateCanvas::hairline;
+using CandidateCanvas::maxY;
+using CandidateCanvas::minY;
 
 // The cut-off top-right corner of glass and paper bubbles, and paper's fold.
 double cornerCut(const QRectF& body, const CandidateBubbleSpec& spec) {
   return std::min({body.height() / 3, body.width() / 5, spec.ornamentSize});
-}
-
-// One device pixel, in the painter's units: the device scale is rounded to
-// two decimals and never taken below 1.
-double hairline(const QPainter& painter) {
-  const double scale = std::round(std::abs(painter.deviceTransform().m11()) * 100) / 100;
-  return scale < 1 ? 1 : 1 / scale;
 }
 
 void stroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width) {

@@ -9,10 +9,13 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 
 #include "Platform/bundle.h"
 #include "Platform/font_manager.h"
+#include "TolvCore/Foundation/log.h"
 
 namespace tolv::app {
 namespace {
@@ -50,9 +53,29 @@ std::string sizeKey(qreal size) {
   return text;
 }
 
+// Sizes are device-independent pixels, as every other length of the views:
+// a font of size 13 is 13 pixels high on a 1x screen, whatever the screen's
+// dots per inch. Qt takes whole pixel sizes.
 QFont sized(QFont font, qreal size) {
-  font.setPointSizeF(size);
+  font.setPixelSize(std::max(1, qRound(size)));
   return font;
+}
+
+// Whether `family` draws the language's own letters: it loads, and every
+// letter of the language's name maps to a glyph with an outline. A damaged
+// file can register and name a family and still draw nothing.
+bool drawsLanguage(const QString& family, Language language) {
+  QFont font;
+  font.setFamilies({family});
+  font.setPixelSize(32);
+  const QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid() || raw.familyName() != family) return false;
+  const auto name = core::nativeName(language);
+  const auto glyphs =
+      raw.glyphIndexesForString(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  return !glyphs.isEmpty() && std::ranges::all_of(glyphs, [&raw](quint32 glyph) {
+    return glyph != 0 && !raw.pathForGlyph(glyph).isEmpty();
+  });
 }
 
 std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder) {
@@ -150,9 +173,10 @@ QFont FontProvider::ctFont(Language language, qreal size) {
     const QString primary = QString::fromStdString(*family);
     QFont font = sized(QFont(), size);
     font.setFamilies(QStringList{primary} + cascade);
-    // A family that is not available resolves to another font; then the
-    // language takes its system families instead.
-    if (QFontInfo(font).family() == primary) return store(key, font);
+    // A family that is not available resolves to another font, and one that
+    // cannot draw the script would show blanks; then the language takes its
+    // system families instead.
+    if (QFontInfo(font).family() == primary && drawsOwnScript(language, primary)) return store(key, font);
   }
   for (const auto& name : systemFamilies(language)) {
     QFont font = sized(QFont(name), size);
@@ -176,6 +200,25 @@ QFont FontProvider::emojiCTFont(qreal size) {
   QFont font = sized(QFont(), size);
   font.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")});
   return store(key, font);
+}
+
+bool FontProvider::drawsOwnScript(Language language, const QString& family) {
+  {
+    std::lock_guard guard(lock_);
+    if (const auto known = drawingChecks_.find(language); known != drawingChecks_.end()) return known->second;
+  }
+  const bool draws = drawsLanguage(family, language);
+  {
+    std::lock_guard guard(lock_);
+    // Two threads may both check; one of them logs.
+    if (!drawingChecks_.emplace(language, draws).second) return draws;
+  }
+  if (!draws) {
+    core::Log::warn(core::Log::Category::panel, "[TolvType] 随包字体 " + family.toStdString() + " 无法显示" +
+                                                    std::string(core::chineseName(language)) +
+                                                    "，改用系统字体");
+  }
+  return draws;
 }
 
 std::optional<QFont> FontProvider::cached(const std::string& key) {

@@ -19,10 +19,11 @@ namespace tolv::app {
 
 // The fonts of every view: a language's font is the family of the font file
 // the program ships for it, cascading to the patch fonts shipped beside it;
-// without a usable shipped font, a fixed list of system families is tried,
-// and at last the system font. Fonts are made once per language and size.
-// Sizes are point sizes. Any thread; the tables are guarded by one lock that
-// is never held while a font is made.
+// without a usable shipped font (none, one that does not load, or one that
+// cannot draw the language's letters, which is logged), a fixed list of
+// system families is tried, and at last the system font. Fonts are made once per language and size.
+// Sizes are device-independent pixels, rounded to whole pixels. Any thread;
+// the tables are guarded by one lock that is never held while a font is made.
 class FontProvider {
  public:
   // The bundle's "Fonts" folder, none when the bundle has none.
@@ -63,6 +64,9 @@ class FontProvider {
  private:
   std::optional<QFont> cached(const std::string& key);
   QFont store(const std::string& key, QFont font);
+  // Whether the shipped `family` draws the language's letters; checked once
+  // per language.
+  bool drawsOwnScript(core::Language language, const QString& family);
 
   FontsFolder bundledFonts_;
   platform::FontManager& manager_;
@@ -74,6 +78,7 @@ class FontProvider {
   // PostScript name → family: fonts here are chosen by family, so a patch
   // font known by its PostScript name joins the cascade through its family.
   std::map<std::string, std::string> postScriptFamilies_;
+  std::map<core::Language, bool> drawingChecks_;
 };
 
 }  // namespace tolv::app

@@ -5,8 +5,9 @@
 //
 // writes OUTPUT_FOLDER/controls-light.png and OUTPUT_FOLDER/controls-dark.png
 // and prints the theme and the size of each image. Runs on any Qt platform,
-// the offscreen one included; the bundle comes from TOLV_BUNDLE or beside
-// the program.
+// the offscreen one included; the bundle comes from TOLV_BUNDLE, from around
+// the program or, run from the build tree, from that build (status 1 without
+// one).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,9 +17,11 @@
 #include <QHBoxLayout>
 #include <QImage>
 
+#include "Platform/tool_bundle.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Settings/WeControls/key_chip.h"
+#include "TolvType/Settings/WeControls/kit_symbols.h"
 #include "TolvType/Settings/WeControls/tip_placement.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_card.h"
@@ -34,6 +37,7 @@
 #include "TolvType/Settings/WeControls/we_slider.h"
 #include "TolvType/Settings/WeControls/we_spinner.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
+#include "TolvType/Settings/WeControls/we_symbol.h"
 #include "TolvType/Settings/WeControls/we_text_editor.h"
 #include "TolvType/Settings/WeControls/we_text_field.h"
 #include "TolvType/Settings/WeControls/we_tip_bubble.h"
@@ -57,6 +61,17 @@ QWidget* side(std::initializer_list<QWidget*> widgets) {
   row->setSpacing(10);
   for (QWidget* widget : widgets) row->addWidget(widget);
   return box;
+}
+
+// Every symbol of the kit, as a row shows its icon.
+QWidget* symbols() {
+  auto* strip = new QWidget;
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  for (const QString& name : kitSymbolNames())
+    layout->addWidget(new WeSymbol(name, 15, &ZaRI::ShellPalette::textPrimary));
+  return strip;
 }
 
 QWidget* sized(QWidget* widget, int width) {
@@ -84,7 +99,7 @@ std::unique_ptr<WePage> gallery() {
       new WeRow("Switch", {.caption = "On and off"},
                 side({new WeSwitch("", state(true)), new WeSwitch("", state(false))})),
       new WeRow(
-          "Check boxes", {.icon = "emblem-default"},
+          "Check boxes", {.icon = "keyboard"},
           side({new WeCheckBox("Shift", state(true), true), new WeCheckBox("Caps Lock", state(false), true),
                 new WeCheckBox("", state(true), false)})),
       new WeRow("Buttons", {.tip = "Standard, compact and primary"},
@@ -92,6 +107,7 @@ std::unique_ptr<WePage> gallery() {
                       new WeButton("Clear", WeButtonStyle{.compact = true}),
                       new WeButton("Save", WePrimaryButtonStyle{})})),
       new WeRow("Key chips", {}, side({new KeyChip("⌃ Space"), new KeyChip("⇧"), new KeyChip("⌘ ⌥ K")})),
+      new WeRow("Row icons", {.icon = "flame"}, symbols()),
   }));
 
   page->add(new WeGroupLabel("Segmented controls"));
@@ -180,6 +196,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
+  if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

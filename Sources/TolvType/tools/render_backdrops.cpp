@@ -10,7 +10,8 @@
 // from ("vector <kind>", "file <name>" or "none"). Procedural backdrops come
 // out byte for byte the same on every run. Exits with 1 when a picture
 // cannot be made or written. Runs on any Qt platform, the offscreen one
-// included; the bundle comes from TOLV_BUNDLE or beside the program.
+// included; the bundle comes from TOLV_BUNDLE, from around the program or,
+// run from the build tree, from that build (status 1 without one).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 
+#include "Platform/tool_bundle.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Panels/backdrop_images.h"
 #include "TolvType/Panels/backdrop_manifest.h"
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER WIDTH HEIGHT [SCALE]\n", argv[0]);
     return 2;
   }
+  if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

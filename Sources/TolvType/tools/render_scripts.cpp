@@ -7,7 +7,8 @@
 // writes OUTPUT_FOLDER/scripts.png and OUTPUT_FOLDER/mongolian_column.png and
 // prints one line per language: its code, the resolved family and the sample.
 // Runs on any Qt platform, the offscreen one included; the bundle comes from
-// TOLV_BUNDLE or beside the program.
+// TOLV_BUNDLE, from around the program or, run from the build tree, from that
+// build, and without one the tool stops with status 1.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Platform/tool_bundle.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"
@@ -46,7 +48,7 @@ constexpr std::string_view kParagraph =
     "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠢ ᠳᠡᠭᠡᠷᠡ ᠡᠴᠡ ᠳᠣᠣᠰ\u202Fᠢ ᠪᠢᠴᠢᠵᠦ᠂ ᠮᠥᠷ ᠢ ᠵᠡᠭᠦᠨ ᠡᠴᠡ ᠪᠠᠷᠠᠭᠤᠨ\u202Fᠢ ᠴᠢᠭᠯᠠᠯ ᠢᠶᠠᠷ ᠳᠠᠷᠠᠭᠠᠯᠠᠨ᠎ᠠ᠃\n"
     "ᠬᠣᠶᠠᠷ ᠳᠤᠭᠠᠷ ᠮᠥᠷ";
 
-constexpr qreal kPointSize = 24;
+constexpr qreal kTextSize = 24;
 constexpr int kMargin = 16;
 
 QString family(const QFont& font) { return QFontInfo(font).family(); }
@@ -59,7 +61,7 @@ bool writeSheet(const std::filesystem::path& file, tolv::app::FontProvider& prov
   QPainter painter(&image);
   int top = kMargin;
   for (const auto& sample : kSamples) {
-    const QFont font = provider.ctFont(sample.language, kPointSize);
+    const QFont font = provider.ctFont(sample.language, kTextSize);
     const QString label =
         QString::fromUtf8(tolv::core::languageCode(sample.language).data()) + "  " + family(font);
     std::printf("%s\t%s\t%s\n", tolv::core::languageCode(sample.language).data(),
@@ -89,7 +91,7 @@ bool writeSheet(const std::filesystem::path& file, tolv::app::FontProvider& prov
 }
 
 bool writeColumns(const std::filesystem::path& file, tolv::app::FontProvider& provider) {
-  const QFont font = provider.ctFont(Language::mvf, kPointSize);
+  const QFont font = provider.ctFont(Language::mvf, kTextSize);
   const auto measure = [&font](std::string_view text) {
     return static_cast<double>(tolv::core::MongolianGlyphLine(text, font, Qt::black).width());
   };
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
+  if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -4,6 +4,7 @@
 //   tolv_shortcuts
 #include <cstdio>
 
+#include "Platform/tool_bundle.h"
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -14,6 +15,8 @@ int main(int argc, char** /*argv*/) {
     std::fprintf(stderr, "usage: tolv_shortcuts\n");
     return 2;
   }
+  // The settings file is named after the bundle.
+  if (!tolv::platform::installToolBundle("tolv_shortcuts")) return 1;
   const tolv::core::ImeSettings settings(tolv::platform::UserDefaults::standard(), false);
   for (const auto shortcut : tolv::app::kAllDesktopShortcuts) {
     std::printf("%u\t%s\t%s\t%s\n", tolv::app::rawValue(shortcut), combo(shortcut, settings).label().c_str(),

@@ -1,5 +1,6 @@
 #include "text/lower_case.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
@@ -33,9 +34,20 @@ std::string lower_case(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < lower.size(); ++i) {
     char32_t c = lower[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < lower.size()) c = 0x10000 + ((c - 0xD800) << 10) + (lower[++i] - 0xDC00);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < lower.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (lower[++i] - 0xDC00);
     utf8::append(out, c);
   }
+  return out;
+}
+
+std::string upper_first(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t offset = 0;
+  const char32_t first = utf8::next(text, offset);
+  std::string out;
+  utf8::append(out, static_cast<char32_t>(u_toupper(static_cast<UChar32>(first))));
+  out += text.substr(offset);
   return out;
 }
 

@@ -10,4 +10,8 @@ namespace ime {
 // Ill-formed bytes become U+FFFD.
 std::string lower_case(std::string_view text);
 
+// The text with its first character in upper case (simple mapping), every
+// other character as it is.
+std::string upper_first(std::string_view text);
+
 }  // namespace ime

@@ -1,6 +1,8 @@
 #include "engine/nuvesk_data_base.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -8,8 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/console_line.h"
+#include "engine/intra_op_threads.h"
 #include "engine/nuvesk_ocr_params.h"
+#include "engine/pack_checks.h"
 #include "kit/fd_logger.h"
+#include "kit/runtime.h"
 #include "kit/runtime_option.h"
 #include "pipeline/debug_dump.h"
 
@@ -40,7 +45,7 @@ fd::RuntimeOption BaseOption(int thread_number) {
   fd::RuntimeOption option;
   option.UseCpu();
   option.UseOrtBackend();
-  option.SetCpuThreadNum(thread_number);
+  option.SetCpuThreadNum(IntraOpThreadsNow(thread_number));
   option.model_from_memory_ = true;
   return option;
 }
@@ -86,6 +91,35 @@ int EffectiveSideLimit(int pack_value, int max_side_len) {
   return max_side_len == -1 ? pack_value : max_side_len;
 }
 
+// What an instance is built from: the kind, the side limit asked for and the
+// digest of every entry that goes into it (recorded, or taken of the bytes).
+std::string PackKey(const nuvesk_arsenal::c_in_pack_file& pack, bool multi_language, int max_side_len) {
+  std::string key = (multi_language ? "m:" : "s:") + std::to_string(max_side_len);
+  for (const char* name : {"params", "det_onnx", "cls_onnx", "rec_onnx", "ocr_keys"}) {
+    key += ':';
+    if (const auto digest = pack.digest(name); digest && !digest->empty()) {
+      key += *digest;
+    } else if (const auto body = pack.entry(name)) {
+      key += Md5Hex(*body);
+    }
+  }
+  return key;
+}
+
+// Checks made before and after the models load; false, with the reason
+// printed, for a pack that must not be used.
+bool Usable(const nuvesk_arsenal::c_in_pack_file& pack) {
+  const common::Result<void> checked = CheckPackDigests(pack);
+  if (!checked) PrintLine(checked.error().message);
+  return checked.ok();
+}
+
+bool Usable(const NuveskOcrInstance& instance) {
+  const common::Result<void> checked = CheckModels(instance);
+  if (!checked) PrintLine(checked.error().message);
+  return checked.ok();
+}
+
 }  // namespace
 
 NuveskOcrInstance::~NuveskOcrInstance() {
@@ -97,6 +131,65 @@ NuveskOcrInstance::~NuveskOcrInstance() {
 NuveskDataBase& NuveskDataBase::instance() {
   static NuveskDataBase database;
   return database;
+}
+
+NuveskDataBase::NuveskDataBase() : clock_([] { return std::chrono::steady_clock::now(); }) {
+  fd::PrepareRuntimeEnvironment();
+}
+
+NuveskDataBase::~NuveskDataBase() {
+  std::thread reaper;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+    reaper = std::move(reaper_);
+  }
+  reaper_wake_.notify_all();
+  if (reaper.joinable()) reaper.join();
+}
+
+void NuveskDataBase::SetClock(Clock clock) {
+  std::lock_guard guard(lock_);
+  clock_ = std::move(clock);
+}
+
+std::shared_ptr<NuveskOcrInstance> NuveskDataBase::TakeIdle(const std::string& pack_key) {
+  const auto found = std::find_if(idle_.begin(), idle_.end(), [&](const IdleInstance& idle) {
+    return idle.instance->pack_key == pack_key;
+  });
+  if (found == idle_.end()) return nullptr;
+  std::shared_ptr<NuveskOcrInstance> instance = std::move(found->instance);
+  idle_.erase(found);
+  return instance;
+}
+
+void NuveskDataBase::ReleaseExpired(std::chrono::steady_clock::time_point now) {
+  std::vector<IdleInstance> expired;
+  {
+    std::lock_guard guard(lock_);
+    const auto stays = std::stable_partition(idle_.begin(), idle_.end(), [&](const IdleInstance& idle) {
+      return now - idle.since < kIdleLifetime;
+    });
+    expired.assign(std::make_move_iterator(stays), std::make_move_iterator(idle_.end()));
+    idle_.erase(stays, idle_.end());
+  }
+  // The models are freed here, outside the lock.
+}
+
+void NuveskDataBase::RunReaper() {
+  std::unique_lock guard(lock_);
+  while (!stopping_) {
+    if (idle_.empty()) {
+      reaper_wake_.wait(guard);
+      continue;
+    }
+    reaper_wake_.wait_for(guard, kIdleLifetime / 4);
+    if (stopping_) break;
+    const auto now = clock_();
+    guard.unlock();
+    ReleaseExpired(now);
+    guard.lock();
+  }
 }
 
 std::string NuveskDataBase::NextInstanceKey(const nuvesk_arsenal::c_in_pack_file& pack,
@@ -144,6 +237,15 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
     PrintLine("get block id failed");
     return nullptr;
   }
+  // Checked even when the models are kept: a damaged copy of a pack is
+  // refused whatever was loaded before.
+  if (!Usable(pack)) return nullptr;
+  const std::string pack_key = PackKey(pack, false, max_side_len);
+  if (std::shared_ptr<NuveskOcrInstance> idle = TakeIdle(pack_key)) {
+    auto pipeline = idle->single_language_pipeline;
+    Register(std::move(idle), key, false, instance_key);
+    return pipeline;
+  }
   const PackModels models = ReadPackModels(pack);
   if (!models.classifier || !models.detector || !models.recognizer || !models.dictionary) {
     PrintLine("block is empty");
@@ -170,6 +272,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
     PrintLine("model initialized failed");
     return nullptr;
   }
+  if (!Usable(*instance)) return nullptr;
+  instance->pack_key = pack_key;
 
   auto& det_pre = instance->detector->GetPreprocessor();
   det_pre.max_side_len = params.max_side_len;
@@ -208,6 +312,15 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   if (key.empty()) {
     PrintLine("get block id failed");
     return nullptr;
+  }
+  // Checked even when the models are kept: a damaged copy of a pack is
+  // refused whatever was loaded before.
+  if (!Usable(pack)) return nullptr;
+  const std::string pack_key = PackKey(pack, true, max_side_len);
+  if (std::shared_ptr<NuveskOcrInstance> idle = TakeIdle(pack_key)) {
+    auto pipeline = idle->multi_language_pipeline;
+    Register(std::move(idle), key, true, instance_key);
+    return pipeline;
   }
   const PackModels models = ReadPackModels(pack);
   if (!models.detector || !models.recognizer || !models.dictionary) {
@@ -292,6 +405,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   }
   pipeline->recognize_last_nrows_only = params.recognize_last_nrows_only;
   pipeline->SetTextPostProcessMethod(params.text_post_process_method);
+  if (!Usable(*instance)) return nullptr;
+  instance->pack_key = pack_key;
   instance->multi_language_pipeline = pipeline;
   Register(std::move(instance), key, true, instance_key);
   return pipeline;
@@ -303,7 +418,19 @@ void NuveskDataBase::Release(const std::string& instance_key, bool multi_languag
   auto& registry = multi_language ? multi_language_registry_ : single_language_registry_;
   const auto found = registry.find(instance_key);
   if (found == registry.end()) return;
-  if (found->second->use_count-- <= 1) registry.erase(found);
+  if (found->second->use_count-- > 1) return;
+  std::shared_ptr<NuveskOcrInstance> instance = std::move(found->second);
+  registry.erase(found);
+  if (stopping_) return;
+  instance->instance_key.clear();
+  idle_.push_back({std::move(instance), clock_()});
+  if (!reaper_.joinable()) reaper_ = std::thread([this] { RunReaper(); });
+  reaper_wake_.notify_all();
+}
+
+std::size_t NuveskDataBase::IdleCount() {
+  std::lock_guard guard(lock_);
+  return idle_.size();
 }
 
 std::size_t NuveskDataBase::RegisteredCount(bool multi_language) {

@@ -1,17 +1,18 @@
 #include "engine/nuvesk_kem_ocr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "arsenal/nuvesk_arsenal.h"
 #include "engine/console_line.h"
+#include "engine/image_decoding.h"
 #include "engine/line_order.h"
 #include "engine/nuvesk_data_base.h"
 #include "engine/nuvesk_ocr_params.h"
@@ -54,32 +55,40 @@ int InitByDir(const char* language, const char* res_dir, const char* prefix, int
   return KEM_OCR_OK;
 }
 
+// Boxes found on an image decoded reduced, in the pixels of the image itself.
+void ScaleBoxes(int scale, fastdeploy::vision::OCRResult& result) {
+  if (scale == 1) return;
+  for (auto& box : result.boxes) {
+    for (int& coordinate : box) coordinate *= scale;
+  }
+}
+
 int Read(void* handle, const void* data, int size, kem_ocr_line_callback callback, void* user_data) {
   if (handle == nullptr || data == nullptr || size < 1) return KEM_OCR_BAD_ARGUMENT;
   auto* session = static_cast<NuveskOcrSessionInfo*>(handle);
-  cv::Mat image;
-  try {
-    const cv::Mat encoded(1, size, CV_8UC1, const_cast<void*>(data));
-    image = cv::imdecode(encoded, cv::IMREAD_COLOR);
-    // Data that is no image decodes to nothing; the pipeline is not asked.
-    if (image.empty()) throw std::invalid_argument("no image");
-    if (session->multi_language) cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
-  } catch (const std::exception&) {
-    PrintLine("image is invalid");
+  const common::Result<DecodedImage> decoded = DecodeImage(
+      {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)}, session->multi_language);
+  if (!decoded) {
+    PrintLine(decoded.error().message);
     return KEM_OCR_BAD_ARGUMENT;
   }
+  cv::Mat image = decoded->image;
 
   fastdeploy::vision::OCRResult result;
   bool predicted = false;
   try {
     predicted = session->Pipeline()->Predict(&image, &result);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const cv::Exception& e) {
+    if (e.code == cv::Error::StsNoMem) throw std::bad_alloc();
   } catch (const std::exception&) {
-    predicted = false;
   }
   if (!predicted) {
     PrintErrorLine("Failed to predict.");
     return KEM_OCR_BAD_ARGUMENT;
   }
+  ScaleBoxes(decoded->scale, result);
   if (callback == nullptr) return KEM_OCR_OK;
   for (const std::size_t i : ReportOrder(session->language, result)) {
     const float score = i < result.rec_scores.size() ? result.rec_scores[i] : 0.0f;
@@ -125,6 +134,12 @@ int kem_ocr_read(void* handle, int /*input_mode*/, const void* data, int size, i
                  int /*reserved_b*/, kem_ocr_line_callback callback, void* user_data) {
   try {
     return nuvesk::ocr::Read(handle, data, size, callback, user_data);
+  } catch (const std::bad_alloc&) {
+    try {
+      nuvesk::ocr::PrintErrorLine("memory exhausted");
+    } catch (...) {
+    }
+    return KEM_OCR_MEMORY_EXHAUSTED;
   } catch (...) {
     nuvesk::ocr::PrintErrorLine("Failed to predict.");
     return KEM_OCR_BAD_ARGUMENT;

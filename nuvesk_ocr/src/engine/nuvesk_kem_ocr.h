@@ -22,6 +22,10 @@ enum {
   // The model pack cannot be loaded, its "params" is not JSON, or no engine
   // can be built from it.
   KEM_OCR_BAD_MODEL_PACK = 6,
+  // Memory ran out while reading an image. The value lies outside the
+  // mapped range, so the session layer passes it on unchanged as its
+  // "processing failed" code.
+  KEM_OCR_MEMORY_EXHAUSTED = 12042,
 };
 
 typedef struct tag_NUVESK_POINT {
@@ -69,8 +73,10 @@ int kem_ocr_init_by_file(const char* language, const char* data, int size, int d
 // Destroys *handle and sets it to null; 2 for a null pointer or handle.
 int kem_ocr_uninit(void** handle);
 
-// Decodes one encoded image (PNG, JPEG, ...) and reports its lines to
-// `callback` (may be null) before returning. input_mode and the reserved
+// Decodes one encoded image (PNG, JPEG, BMP, WebP, TIFF, PBM/PGM/PPM; a
+// JPEG above the decoding limit is read reduced, any other image above it is
+// refused with 2) and reports its lines to `callback` (may be null) before
+// returning; 12042 when memory runs out. input_mode and the reserved
 // values are not read. One handle must not read on two threads at once.
 int kem_ocr_read(void* handle, int input_mode, const void* data, int size, int reserved_a, int reserved_b,
                  kem_ocr_line_callback callback, void* user_data);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <string_view>
 
 #include "kit/fd_logger.h"
 
@@ -52,6 +54,8 @@ TensorInfo info_of(const std::string& name, const Ort::TypeInfo& type) {
 
 }  // namespace
 
+void PrepareRuntimeEnvironment() { environment(); }
+
 bool OrtBackend::Init(const RuntimeOption& option) {
   if (!option.model_from_memory_) {
     FDERROR << "The model must be given in memory with RuntimeOption::SetModelBuffer.";
@@ -69,6 +73,10 @@ bool OrtBackend::Init(const RuntimeOption& option) {
     // nothing when they are flushed to zero, and recognition gets about 15%
     // faster.
     session_options.AddConfigEntry("session.set_denormal_as_zero", "1");
+    // Line images differ in width from call to call: a memory plan kept per
+    // input shape only grows the process (by a sixth of its peak on the
+    // benchmark's pages) and saves no time.
+    session_options.DisableMemPattern();
     Ort::Session session(environment(), option.model_file.data(), option.model_file.size(),
                          session_options);
     Ort::AllocatorWithDefaultOptions allocator;
@@ -133,6 +141,13 @@ bool OrtBackend::Infer(std::vector<FDTensor>& inputs, std::vector<FDTensor>* out
                           holder->GetTensorMutableRawData(), Device::CPU, holder);
     }
   } catch (const std::exception& e) {
+    // ONNX Runtime hands an allocation failure back as a status text; it is
+    // raised again as one, so that it is not taken for a bad input.
+    const std::string_view what = e.what();
+    if (what.find("bad_alloc") != std::string_view::npos ||
+        what.find("Failed to allocate memory") != std::string_view::npos) {
+      throw std::bad_alloc();
+    }
     FDERROR << "ONNX Runtime failed to run the model: " << e.what();
     return false;
   }

@@ -20,6 +20,11 @@ struct TensorInfo {
 
 class OrtBackend;
 
+// Makes the process's ONNX Runtime environment now. An object that keeps
+// loaded models for the life of the process calls it before it is built, so
+// that it is destroyed before the environment its models need.
+void PrepareRuntimeEnvironment();
+
 // One loaded model on ONNX Runtime. Failures are logged through FDERROR and
 // reported as false; no exception leaves these calls.
 class Runtime {

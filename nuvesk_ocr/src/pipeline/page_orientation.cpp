@@ -1,23 +1,53 @@
 #include "pipeline/page_orientation.h"
 
 #include <algorithm>
-#include <numeric>
+#include <climits>
+#include <cmath>
+#include <cstddef>
 
-#include "pipeline/sorted_boxes.h"
+#include "pipeline/column_order.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
 
-// The box as it lies on the page turned by 180°: every point (x, y) goes to
-// (width - x, height - y), and its bottom-right corner becomes the top-left.
-DetBox TurnedBox(const DetBox& box, const cv::Size& size) {
-  DetBox turned{};
-  for (int corner = 0; corner < 4; ++corner) {
-    const int from = (corner + 2) % 4;
-    turned[2 * corner] = size.width - box[2 * from];
-    turned[2 * corner + 1] = size.height - box[2 * from + 1];
+// A tall line image is turned for reading when it is at least this much
+// taller than wide, as the crop does.
+constexpr double kTallRatio = 1.5;
+
+bool IsTall(const DetBox& box) {
+  const double width = std::hypot(box[2] - box[0], box[3] - box[1]);
+  const double height = std::hypot(box[6] - box[0], box[7] - box[1]);
+  return height >= width * kTallRatio;
+}
+
+// Where image point (x, y) lies on the page turned upright.
+cv::Point Upright(int x, int y, const cv::Size& size, PageFrame frame) {
+  switch (frame) {
+    case PageFrame::kUpright:
+      return {x, y};
+    case PageFrame::kUpsideDown:
+      return {size.width - x, size.height - y};
+    case PageFrame::kTurnedClockwise:
+      return {y, size.width - x};
+    case PageFrame::kTurnedCounterClockwise:
+      return {size.height - y, x};
   }
-  return turned;
+  return {x, y};
+}
+
+cv::Rect UprightBounds(const DetBox& box, const cv::Size& size, PageFrame frame) {
+  int left = INT_MAX;
+  int top = INT_MAX;
+  int right = INT_MIN;
+  int bottom = INT_MIN;
+  for (int corner = 0; corner < 4; ++corner) {
+    const cv::Point p = Upright(box[2 * corner], box[2 * corner + 1], size, frame);
+    left = std::min(left, p.x);
+    top = std::min(top, p.y);
+    right = std::max(right, p.x);
+    bottom = std::max(bottom, p.y);
+  }
+  return {left, top, right - left, bottom - top};
 }
 
 template <class T>
@@ -36,14 +66,22 @@ bool PageIsUpsideDown(const std::vector<bool>& turned_lines) {
   return 2 * static_cast<std::size_t>(turned) > turned_lines.size();
 }
 
-void OrderAsUpright(const cv::Size& image_size, OCRResult* result) {
-  std::vector<DetBox> turned;
-  turned.reserve(result->boxes.size());
-  for (const DetBox& box : result->boxes) turned.push_back(TurnedBox(box, image_size));
-  // The positions ride along with the boxes through the reading-order sort.
-  std::vector<int> order(result->boxes.size());
-  std::iota(order.begin(), order.end(), 0);
-  SortBoxesWithClasses(turned, order);
+PageFrame FrameOfPage(const std::vector<DetBox>& boxes, const std::vector<bool>& turned_lines) {
+  std::vector<bool> turned_tall;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (IsTall(boxes[i])) turned_tall.push_back(i < turned_lines.size() && turned_lines[i]);
+  }
+  if (2 * turned_tall.size() > boxes.size()) {
+    return PageIsUpsideDown(turned_tall) ? PageFrame::kTurnedCounterClockwise : PageFrame::kTurnedClockwise;
+  }
+  return PageIsUpsideDown(turned_lines) ? PageFrame::kUpsideDown : PageFrame::kUpright;
+}
+
+void OrderForReading(const cv::Size& image_size, PageFrame frame, OCRResult* result) {
+  std::vector<cv::Rect> lines;
+  lines.reserve(result->boxes.size());
+  for (const DetBox& box : result->boxes) lines.push_back(UprightBounds(box, image_size, frame));
+  const std::vector<int> order = ColumnReadingOrder(lines);
 
   Permute(result->boxes, order);
   Permute(result->box_classes, order);

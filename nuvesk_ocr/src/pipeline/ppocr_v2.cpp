@@ -1,6 +1,8 @@
 #include "pipeline/ppocr_v2.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <opencv2/core.hpp>
@@ -9,6 +11,7 @@
 #include "pipeline/get_rotate_crop_image.h"
 #include "pipeline/page_orientation.h"
 #include "pipeline/sorted_boxes.h"
+#include "pipeline/wide_line.h"
 
 namespace nuvesk::ocr::fastdeploy::pipeline {
 namespace {
@@ -138,6 +141,41 @@ bool PPOCRv2::CorrectAngles(std::vector<cv::Mat>& line_images, int label_count, 
 
 bool PPOCRv2::RecognizeLines(const std::vector<cv::Mat>& line_images, int batch_size,
                              vision::OCRResult* result) {
+  const int height = recognizer_->GetPreprocessor().rec_image_shape[1];
+  const bool any_too_wide = std::any_of(line_images.begin(), line_images.end(), [&](const cv::Mat& line) {
+    return vision::ocr::IsTooWide(line, height);
+  });
+  if (!any_too_wide) return RecognizeFittingLines(line_images, batch_size, result);
+
+  // Lines too wide for the recogniser are read piece by piece; each line
+  // gets its pieces' texts joined and their mean score.
+  std::vector<cv::Mat> pieces;
+  std::vector<std::size_t> owners;
+  for (std::size_t k = 0; k < line_images.size(); ++k) {
+    for (cv::Mat& piece : vision::ocr::SplitWideLine(line_images[k], height)) {
+      pieces.push_back(std::move(piece));
+      owners.push_back(k);
+    }
+  }
+  vision::OCRResult piece_result;
+  if (!RecognizeFittingLines(pieces, batch_size, &piece_result)) return false;
+  result->text.assign(line_images.size(), std::string());
+  result->rec_scores.assign(line_images.size(), 0.0f);
+  std::vector<int> piece_counts(line_images.size(), 0);
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const std::size_t k = owners[p];
+    result->text[k] += piece_result.text[p];
+    result->rec_scores[k] += piece_result.rec_scores[p];
+    ++piece_counts[k];
+  }
+  for (std::size_t k = 0; k < line_images.size(); ++k) {
+    if (piece_counts[k] > 0) result->rec_scores[k] /= static_cast<float>(piece_counts[k]);
+  }
+  return true;
+}
+
+bool PPOCRv2::RecognizeFittingLines(const std::vector<cv::Mat>& line_images, int batch_size,
+                                    vision::OCRResult* result) {
   std::vector<float> ratios;
   ratios.reserve(line_images.size());
   for (const cv::Mat& line : line_images) {
@@ -170,7 +208,11 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
     vision::OCRResult& result = (*batch_result)[i];
     std::vector<cv::Mat> line_images;
     if (boxes[i].empty()) {
-      line_images.push_back(images[i]);
+      // Without a box the whole image is read as one line, unless it is too
+      // wide for one: cut into pieces, such an image (a long strip) would
+      // cost thousands of recogniser calls for what is most likely no text.
+      const int height = recognizer_->GetPreprocessor().rec_image_shape[1];
+      if (!vision::ocr::IsTooWide(images[i], height)) line_images.push_back(images[i]);
     } else {
       for (const vision::ocr::DetBox& box : boxes[i]) {
         line_images.push_back(vision::ocr::GetRotateCropImage(images[i], box));
@@ -183,10 +225,10 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
       FDERROR << "There's error while recognizing image in PPOCR.";
       return false;
     }
-    // Sorting the boxes top to bottom put the last line of an upside-down
-    // page first; its lines are read in the order of the page upright.
-    if (!boxes[i].empty() && vision::ocr::PageIsUpsideDown(turned)) {
-      vision::ocr::OrderAsUpright(images[i].size(), &result);
+    // Sorting the boxes top to bottom reads columns across, and a turned
+    // page from its last line; the lines are read as on the page upright.
+    if (!boxes[i].empty()) {
+      vision::ocr::OrderForReading(images[i].size(), vision::ocr::FrameOfPage(boxes[i], turned), &result);
     }
   }
   return true;

@@ -70,8 +70,12 @@ class PPOCRv2 : public FastDeployModel {
                      vision::OCRResult* result, std::vector<bool>* turned);
   // Recognises the line images in windows of batch_size, in ascending order
   // of width to height so that the recogniser pads little; texts and scores
-  // land in line order. False when a window fails.
+  // land in line order. Lines too wide for the recogniser are read in pieces
+  // (SplitWideLine). False when a window fails.
   bool RecognizeLines(const std::vector<cv::Mat>& line_images, int batch_size, vision::OCRResult* result);
+  // RecognizeLines for lines that all fit the recogniser.
+  bool RecognizeFittingLines(const std::vector<cv::Mat>& line_images, int batch_size,
+                             vision::OCRResult* result);
 
   vision::ocr::DBDetector* detector_ = nullptr;
   vision::ocr::Classifier* classifier_ = nullptr;

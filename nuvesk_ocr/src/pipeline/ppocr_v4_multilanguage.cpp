@@ -5,6 +5,7 @@
 #include "kit/fd_logger.h"
 #include "pipeline/arabic_text.h"
 #include "pipeline/get_rotate_crop_image.h"
+#include "pipeline/page_orientation.h"
 #include "pipeline/sorted_boxes.h"
 
 namespace nuvesk::ocr::fastdeploy::pipeline {
@@ -98,9 +99,9 @@ bool PPOCRv4_Multilanguage::BatchPredict(const std::vector<cv::Mat>& images,
     const int rec_batch_size = GetRecBatchSize();
 
     bool read = true;
+    std::vector<bool> turned;
     if (classifier_ != nullptr && !line_images.empty()) {
       const int label_num = classifier_->GetPostprocessor().cls_label_num;
-      std::vector<bool> turned;
       read = CorrectAngles(line_images, label_num == -1 ? 2 : label_num, cls_batch_size, &result, &turned);
     }
     if (!read || !RecognizeLines(line_images, rec_batch_size, &result)) {
@@ -111,6 +112,8 @@ bool PPOCRv4_Multilanguage::BatchPredict(const std::vector<cv::Mat>& images,
     result.text.insert(result.text.begin(), skipped, std::string());
     result.rec_scores.insert(result.rec_scores.begin(), skipped, 0.0f);
     PostProcessText(result.text);
+    turned.insert(turned.begin(), skipped, false);
+    vision::ocr::OrderForReading(images[i].size(), vision::ocr::FrameOfPage(image_boxes, turned), &result);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "pipeline/recognizer_preprocessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "kit/fd_logger.h"
 #include "pipeline/debug_dump.h"
+#include "pipeline/wide_line.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
@@ -86,6 +88,9 @@ bool RecognizerPreprocessor::Apply(FDMatBatch* image_batch, std::vector<FDTensor
     const float ratio = WidthToHeight(mat.Width(), mat.Height());
     if (ratio > max_wh_ratio) max_wh_ratio = ratio;
   }
+  // The pipeline cuts wider lines into pieces; a line that still comes this
+  // wide is squeezed rather than let the input grow without bound.
+  max_wh_ratio = std::min(max_wh_ratio, WidthToHeight(kMaxRecognizerWidth, h));
   for (Mat& mat : mats) {
     OcrRecognizerResizeImage(&mat, max_wh_ratio, rec_image_shape);
     if (save_image_to_disk && DebugDumpsBuilt()) {

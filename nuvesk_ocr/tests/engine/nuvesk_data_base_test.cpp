@@ -1,5 +1,8 @@
 #include "engine/nuvesk_data_base.h"
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -99,10 +102,69 @@ TEST(NuveskDataBase, SetsUpTheMultiLanguageEngineFromTheParams) {
 }
 
 TEST(NuveskDataBase, TakesThePacksDictionaryAsTextEvenWhenItEndsInTxt) {
-  const TestEngine engine(TestPack{.dictionary_text = "a\nb\n/etc/hostname.txt"});
+  // The real dictionary with its last label replaced by a file name.
+  std::string dictionary = testing::RealModel("ppocr_keys_v1.txt");
+  while (!dictionary.empty() && dictionary.back() == '\n') dictionary.pop_back();
+  dictionary.resize(dictionary.rfind('\n') + 1);
+  dictionary += "/etc/hostname.txt";
+  const TestEngine engine(TestPack{.dictionary_text = dictionary});
   ASSERT_EQ(engine.code(), KEM_OCR_OK);
-  EXPECT_EQ(InstanceOf(engine)->recognizer->GetPostprocessor().LabelList(),
-            (std::vector<std::string>{"#", "a", "b", "/etc/hostname.txt", " "}));
+  const std::vector<std::string>& labels = InstanceOf(engine)->recognizer->GetPostprocessor().LabelList();
+  ASSERT_GE(labels.size(), 3u);
+  EXPECT_EQ(labels[labels.size() - 2], "/etc/hostname.txt");
+}
+
+TEST(NuveskDataBase, KeepsAnEndedSessionsModelsForTheNextSessionOnTheSamePack) {
+  using Clock = std::chrono::steady_clock;
+  NuveskDataBase& database = NuveskDataBase::instance();
+  // A manual clock; the database's background thread reads it too.
+  const auto ticks = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+  database.SetClock([ticks] { return Clock::time_point(Clock::duration(ticks->load())); });
+  const auto advance = [&](Clock::duration by) { ticks->fetch_add(by.count()); };
+  const auto now = [&] { return Clock::time_point(Clock::duration(ticks->load())); };
+  database.ReleaseExpired(now() + NuveskDataBase::kIdleLifetime);
+  ASSERT_EQ(database.IdleCount(), 0u);
+
+  const TestPack pack{.params = R"({"det_db_box_thresh": 0.55})"};
+  std::shared_ptr<const NuveskOcrInstance> first;
+  {
+    const TestEngine engine(pack);
+    ASSERT_EQ(engine.code(), KEM_OCR_OK);
+    first = InstanceOf(engine);
+  }
+  EXPECT_EQ(database.IdleCount(), 1u);
+  {
+    // A damaged copy of the pack is refused although its models are kept.
+    TestPack damaged = pack;
+    damaged.damaged_entry = "det_onnx";
+    ::testing::internal::CaptureStdout();
+    const TestEngine engine(damaged);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.code(), KEM_OCR_BAD_MODEL_PACK);
+    EXPECT_EQ(database.IdleCount(), 1u);
+  }
+  {
+    // Same pack and settings: the models are taken over, under a new key.
+    const TestEngine engine(pack);
+    ASSERT_EQ(engine.code(), KEM_OCR_OK);
+    EXPECT_EQ(InstanceOf(engine), first);
+    EXPECT_EQ(database.IdleCount(), 0u);
+    // Another side limit, another pack: models of their own.
+    const TestEngine other_limit(pack, "chs", 640);
+    ASSERT_EQ(other_limit.code(), KEM_OCR_OK);
+    EXPECT_NE(InstanceOf(other_limit), first);
+    const TestEngine other_params(TestPack{.params = R"({"det_db_box_thresh": 0.5})"});
+    ASSERT_EQ(other_params.code(), KEM_OCR_OK);
+    EXPECT_NE(InstanceOf(other_params), first);
+  }
+  EXPECT_EQ(database.IdleCount(), 3u);
+  advance(NuveskDataBase::kIdleLifetime - std::chrono::seconds(1));
+  database.ReleaseExpired(now());
+  EXPECT_EQ(database.IdleCount(), 3u);
+  advance(std::chrono::seconds(1));
+  database.ReleaseExpired(now());
+  EXPECT_EQ(database.IdleCount(), 0u);
+  database.SetClock([] { return Clock::now(); });
 }
 
 }  // namespace

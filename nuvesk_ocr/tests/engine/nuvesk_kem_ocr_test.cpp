@@ -1,12 +1,15 @@
 #include "engine/nuvesk_kem_ocr.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/nuvesk_ocr_session_info.h"
 #include "engine/test_packs.h"
@@ -104,6 +107,16 @@ TEST(KemOcrInit, RefusesPacksItCannotUse) {
       {"negative crop margin",
        TestPack{.params = R"({"is_multi_lang": true, "expand_h_pixel_for_rec_preprocessing": -1})"},
        KEM_OCR_BAD_MODEL_PACK, "params value invalid\n"},
+      // Damaged or mismatched packs are refused at once, not image by image.
+      {"a model damaged after its digest was taken", TestPack{.damaged_entry = "rec_onnx"},
+       KEM_OCR_BAD_MODEL_PACK, "model pack entry rec_onnx does not match its digest\n"},
+      {"a damaged multi-language pack",
+       TestPack{.params = R"({"is_multi_lang": true})", .damaged_entry = "det_onnx"}, KEM_OCR_BAD_MODEL_PACK,
+       "model pack entry det_onnx does not match its digest\n"},
+      {"a dictionary of another recogniser", TestPack{.dictionary_text = "a\nb\nc\n"}, KEM_OCR_BAD_MODEL_PACK,
+       "the recognizer has 6625 classes for 5 labels\n"},
+      {"a detector in the recogniser's place", TestPack{.recognizer_file = "ch_PP-OCRv4_det_infer.onnx"},
+       KEM_OCR_BAD_MODEL_PACK, "the recognizer model does not give classes per step\n"},
   };
 
   for (const Case& c : cases) {
@@ -175,6 +188,46 @@ TEST(KemOcrRead, AFailingPipelineReportsNoLine) {
   EXPECT_TRUE(lines.empty());
 }
 
+// A pipeline that runs out of memory on every image.
+class ExhaustedPipeline : public fastdeploy::pipeline::PPOCRv4 {
+ public:
+  ExhaustedPipeline() : PPOCRv4(nullptr, nullptr, nullptr) {}
+  bool BatchPredict(const std::vector<cv::Mat>&, std::vector<fastdeploy::vision::OCRResult>*) override {
+    throw std::bad_alloc();
+  }
+};
+
+TEST(KemOcrRead, ReportsExhaustedMemoryAsSuchNotAsABadImage) {
+  NuveskOcrSessionInfo session("chs", false);
+  session.single_language_pipeline = std::make_shared<ExhaustedPipeline>();
+  const std::vector<uchar> page = Png(cv::Mat(64, 200, CV_8UC3, cv::Scalar::all(255)));
+  std::vector<Line> lines;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(kem_ocr_read(&session, 0, page.data(), static_cast<int>(page.size()), 0, 0, Collect, &lines),
+            KEM_OCR_MEMORY_EXHAUSTED);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "memory exhausted\n");
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST(KemOcrRead, RefusesAnImageThatWouldDecodeBeyondTheLimitWithoutDecodingIt) {
+  Engine engine(TestPack{});
+  ASSERT_EQ(engine.code(), KEM_OCR_OK);
+  // A small PNG whose header claims 30000 x 30000 pixels.
+  std::vector<uchar> png = Png(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(255)));
+  for (const std::size_t field : {16u, 20u}) {
+    png[field] = 0;
+    png[field + 1] = 0;
+    png[field + 2] = 30000 >> 8;
+    png[field + 3] = 30000 & 0xFF;
+  }
+  std::vector<Line> lines;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(kem_ocr_read(engine.handle(), 0, png.data(), static_cast<int>(png.size()), 0, 0, Collect, &lines),
+            KEM_OCR_BAD_ARGUMENT);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "image is too large\n");
+  EXPECT_TRUE(lines.empty());
+}
+
 // The Chinese model pack that tools/ocr assembles, on pages drawn with Noto
 // Sans CJK: Chinese and English lines, upright and turned.
 class ChinesePack : public ::testing::Test {
@@ -240,6 +293,55 @@ TEST_F(ChinesePack, ReadsAnUpsideDownPageInTheSameOrder) {
   cv::Mat turned;
   cv::rotate(page.image, turned, cv::ROTATE_180);
   ExpectLines(page, Read(turned));
+}
+
+TEST_F(ChinesePack, ReadsTwoColumnsOneAfterTheOther) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_CJK_FONT, 24, "Noto Sans CJK SC");
+  const testing::RenderedPage left = testing::RenderPage(
+      renderer, {"今天天气很好，我们一起去", "公园散步，然后回家吃饭。", "The quick brown fox jumps"}, 420,
+      1.5);
+  const testing::RenderedPage right = testing::RenderPage(
+      renderer, {"请在设置中打开本地文字", "识别功能，结果逐行返回。", "over the lazy sleeping dog."}, 420,
+      1.5);
+  const testing::RenderedPage page = testing::SideBySide(left, right, 30);
+  ExpectLines(page, Read(page.image));
+}
+
+TEST_F(ChinesePack, ReadsAPageTurnedAQuarterEitherWayFromItsFirstLine) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_CJK_FONT, 28, "Noto Sans CJK SC");
+  const testing::RenderedPage page = testing::RenderPage(renderer, kMixedLines, 900, 1.6);
+  for (const cv::RotateFlags turn : {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_90_COUNTERCLOCKWISE}) {
+    SCOPED_TRACE(turn);
+    cv::Mat turned;
+    cv::rotate(page.image, turned, turn);
+    ExpectLines(page, Read(turned));
+  }
+}
+
+TEST(KemOcrRead, ReadsALineTooWideForTheRecogniserInPieces) {
+  // Some 4000 pixels of text 20 high, three times what the recogniser takes,
+  // found by a detector that works on the whole width.
+  void* engine = nullptr;
+  ASSERT_EQ(kem_ocr_init_by_dir("chs", NUVESK_OCR_CHINESE_PACK_DIR, "", 0, 0, 4480, &engine), KEM_OCR_OK);
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_FONT, 20);
+  std::string line;
+  for (int i = 0; line.size() < 560; ++i) line += "Line " + std::to_string(i) + " of a long ledger entry, ";
+  const testing::RenderedPage page = testing::RenderPage(renderer, {line}, renderer.Advance(line) + 80);
+  const std::vector<uchar> png = Png(page.image);
+  std::vector<Line> lines;
+  EXPECT_EQ(kem_ocr_read(engine, 0, png.data(), static_cast<int>(png.size()), 0, 0, Collect, &lines),
+            KEM_OCR_OK);
+  kem_ocr_uninit(&engine);
+  std::string read;
+  for (const Line& l : lines) read += l.text;
+  EXPECT_GE(testing::CharacterAccuracy(line, read), 0.97) << read;
+}
+
+TEST_F(ChinesePack, GivesUpOnAStripWithoutTextQuickly) {
+  // With no box the whole image would be one line 960000 pixels wide at the
+  // recogniser's height.
+  const std::vector<Line> lines = Read(cv::Mat(1, 20000, CV_8UC3, cv::Scalar::all(255)));
+  EXPECT_TRUE(lines.empty());
 }
 
 // Squeezed into the classifier's input, long Latin lines look much the same

@@ -171,6 +171,8 @@ TEST(RecognizerPreprocessor, ScalesToOneHeightAndTheWidestLinesWidth) {
       {"a wide line widens the batch", {{480, 48}, {100, 48}}, 480},
       {"ratio ten", {{300, 30}, {40, 40}}, 480},
       {"tall line", {{10, 100}}, 320},
+      // The input never grows past the widest the recogniser takes.
+      {"a strip far too wide", {{20000, 1}, {100, 48}}, 2304},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,6 +37,20 @@ std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
 
 }  // namespace
 
+RenderedPage SideBySide(const RenderedPage& left, const RenderedPage& right, int gutter) {
+  RenderedPage page;
+  const int offset = left.image.cols + gutter;
+  page.image = cv::Mat(std::max(left.image.rows, right.image.rows), offset + right.image.cols, CV_8UC3,
+                       cv::Scalar::all(255));
+  left.image.copyTo(page.image(cv::Rect(0, 0, left.image.cols, left.image.rows)));
+  right.image.copyTo(page.image(cv::Rect(offset, 0, right.image.cols, right.image.rows)));
+  page.lines = left.lines;
+  page.lines.insert(page.lines.end(), right.lines.begin(), right.lines.end());
+  page.ink = left.ink;
+  for (const cv::Rect& ink : right.ink) page.ink.push_back(ink + cv::Point(offset, 0));
+  return page;
+}
+
 RenderedPage RenderPage(const TextRenderer& renderer, const std::vector<std::string>& lines, int width,
                         double line_spacing, int margin) {
   const int line_height = static_cast<int>(renderer.PixelHeight() * line_spacing);

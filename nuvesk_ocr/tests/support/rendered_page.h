@@ -21,6 +21,10 @@ struct RenderedPage {
 RenderedPage RenderPage(const TextRenderer& renderer, const std::vector<std::string>& lines, int width,
                         double line_spacing = 2.0, int margin = 40);
 
+// Two pages side by side on one white page, the right one `gutter` pixels
+// after the left: two columns, whose lines read left column first.
+RenderedPage SideBySide(const RenderedPage& left, const RenderedPage& right, int gutter);
+
 // The share of reference characters recognised right: 1 - (edit distance
 // between the two texts in code points) / (reference length), at least 0.
 // White space is left out of both texts first: line crops need not show it.

@@ -94,7 +94,8 @@ TEST(HunspellAffixes, MatchesConditionsAtTheWordsEnd) {
 
 TEST(HunspellDictionary, ReadsEntriesAfterTheCountLine) {
   const AffixFile a = affixes();
-  auto entries = parse_dictionary("# header\n3\nka/AB\tpo:noun\nplain\n\nw\\/slash/A extra\n", a);
+  auto entries = parse_dictionary(
+      "# header\n3\n## licence\n# of the list\nka/AB\tpo:noun\nplain\n\nw\\/slash/A extra\n", a);
   ASSERT_TRUE(entries.ok());
   ASSERT_EQ(entries->size(), 3u);
   EXPECT_EQ((*entries)[0].word, "ka");

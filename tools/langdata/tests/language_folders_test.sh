@@ -1,7 +1,9 @@
 #!/bin/sh
-# The built language folders: each opens, holds common words of its language
-# and names its sources; Chinese readings walk through the lexical prefix
-# index, built from the table and mapped from the cache alike.
+# The built language folders: each opens with the cache files the build
+# wrote, holds common words of its language and names its sources; Chinese
+# readings walk through the lexical prefix index, built from the table and
+# mapped from the cache alike. Nothing here depends on whether an earlier
+# "imetool open" rewrote a folder's caches.
 set -eu
 imetool="$1"
 TOLV_LANGDATA="$2"
@@ -28,6 +30,7 @@ opens() {
   shift 2
   "$imetool" open --no-cache-write "$lang" > "$out" || fail "$lang does not open"
   grep -qx "language: $lang" "$out" || fail "$lang: wrong language code"
+  grep -q "^cache ${lang}_core.aux: installed" "$out" || fail "$lang: no core cache from the build"
   words=$(sed -n 's/^words: //p' "$out")
   [ "$words" -ge "$min" ] || fail "$lang: $words words, expected at least $min"
   for file in "$@"; do
@@ -37,14 +40,14 @@ opens() {
   grep -q '^licence: ' "$TOLV_LANGDATA/$lang/SOURCES.txt" || fail "$lang: SOURCES.txt names no licence"
 }
 
-opens latin 120000
+opens latin 120000 latin_keymap.tsv
 lookup latin the hello world because people house English Monday "don't"
-"$imetool" lookup latin the > "$out" && grep -qx "the	id [0-9]*	weight 4096" "$out" || fail "latin: 'the' is not in the most common class"
+"$imetool" lookup latin the > "$out" && grep -qx "the	id [0-9]*	weight 65549" "$out" || fail "latin: 'the' is not in the most common class"
 
-opens mn_cyrl 500000 mn_cyrl_block.tsv mn_cyrl_suffix_table.tsv mn_cyrl_suffix_chain.tsv
+opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv mn_cyrl_suffix_table.tsv mn_cyrl_suffix_chain.tsv
 lookup mn_cyrl монгол сайн хүн ном ус улс гэр ажил сургууль
 
-opens bo 20000
+opens bo 20000 bo_keymap.tsv
 lookup bo བོད ཡིན ཡོད དང ཀྱི བཀྲ ཤིས ལ
 "$imetool" open bo | grep -qx 'word separator: "་"' || fail "bo: word separator is not the tsheg"
 
@@ -52,7 +55,8 @@ opens mvf 40
 lookup mvf ᠠ ᠡ ᠢ ᠣ ᠤ ᠮ ᠨ ᠭ
 grep -qx "ᠠ	a" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no Latin key for the letter a"
 
-opens zh 300000 zh_translit.tsv zh_reading.tsv zh_s2t.tsv
+opens zh 300000 zh_reading.tsv zh_s2t.tsv
+grep -q "^cache zh_translit.aux: installed" "$out" || fail "zh: no transliteration cache from the build"
 grep -Eq '^lexical prefix index: [0-9]{6,} nodes, ' "$out" || fail "zh: no lexical prefix index: $(grep '^lexical' "$out")"
 # walks FILE: the reading walks of a copy of the folder, built or cached.
 walks() {
@@ -63,6 +67,7 @@ walks() {
 cp "$TOLV_LANGDATA/zh/zh.imlx" "$TOLV_LANGDATA/zh/"*.tsv "$zh/"
 walks "$zh/built"
 grep -q "^cache zh_translit.aux: none, built, written" "$out" || fail "zh: no transliteration cache written"
+grep -Eq "^file zh_translit.tsv: [1-9][0-9]* lines taken, 0 skipped$" "$out" || fail "zh: zh_translit.tsv not taken whole"
 grep -Eq '^  guo \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:中国( |$)' "$zh/built" || fail "zh: zhong'guo does not reach 中国"
 grep -Eq '^  hao \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:你好( |$)' "$zh/built" || fail "zh: ni'hao does not reach 你好"
 grep -Eq '^  jing \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:北京( |$)' "$zh/built" || fail "zh: bei'jing does not reach 北京"

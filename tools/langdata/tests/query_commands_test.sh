@@ -31,12 +31,53 @@ leads() {
   esac
 }
 
+# offers LANG TYPED WORD: completing TYPED offers WORD on the first page.
+offers() {
+  rows "$1" complete "$1" "$2"
+  case "$out" in
+    *"{\"w\":\"$3\","*) ;;
+    *) fail "$1: completing $2 does not offer $3: $out" ;;
+  esac
+}
+
+# never LANG COMMAND TYPED WORD: the command's rows for TYPED lack WORD.
+never() {
+  out=$("$imetool" "$2" "$1" "$3") || fail "$1: $2 $3 failed"
+  case "$out" in
+    *"{\"w\":\"$4\","*) fail "$1: $2 $3 offers $4: $out" ;;
+  esac
+}
+
+# corrects LANG TYPED WORD: the first rows of correcting TYPED hold WORD.
+corrects() {
+  rows "$1" correct "$1" "$2"
+  case "$out" in
+    *"{\"w\":\"$3\","*) ;;
+    *) fail "$1: correcting $2 does not offer $3: $out" ;;
+  esac
+}
+
 leads latin hel
 leads latin inter
+offers latin Hel hello
+corrects latin hwllo hello
+corrects latin seperate separate
 rows latin correct latin recieve
 rows latin predict latin --context "the"
 leads mn_cyrl сай
 leads mn_cyrl монгол
+offers mn_cyrl Улаанб Улаанбаатар
+offers mn_cyrl улаанб Улаанбаатар
+rows mn_cyrl correct mn_cyrl Улаанбаатар
+case "$out" in '[{"w":"Улаанбаатар",'*) ;; *) fail "mn_cyrl: a name typed exactly is corrected: $out" ;; esac
+offers mn_cyrl байна байна
+offers mn_cyrl сайнаар сайнаар
+never mn_cyrl complete хаалгаа хаалгааа
+# A word the dictionary marks as never to suggest stays out of every answer.
+hidden=$(grep -m1 -v '^#' "$TOLV_LANGDATA/mn_cyrl/mn_cyrl_block.tsv" | cut -f1)
+[ -n "$hidden" ] || fail "mn_cyrl: the block list is empty"
+never mn_cyrl complete "$hidden" "$hidden"
+"$imetool" lookup mn_cyrl "#" > /dev/null 2>&1 && fail "mn_cyrl: a comment line became a word"
 rows mn_cyrl correct mn_cyrl монгл
 rows mn_cyrl predict mn_cyrl --context "сайн"
 leads bo བོ

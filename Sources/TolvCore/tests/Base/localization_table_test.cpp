@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 namespace tolv::core {
 namespace {
 
@@ -98,6 +100,35 @@ TEST(LocalizationTable, ShippedTableFillsEveryCellWithMatchingPlaceholders) {
   EXPECT_EQ(rowsByPlaceholders[1], 79u);
   EXPECT_EQ(rowsByPlaceholders[2], 2u);
   EXPECT_EQ(rowsByPlaceholders.size(), 3u);
+}
+
+// The traditional Mongolian texts are written in that script's own spelling:
+// a suffix joins its word with the narrow no-break space U+202F, never with a
+// hyphen (file names aside), and no consonant but l is written twice in a row,
+// as spellings carried over from Cyrillic do ("ᠥᠩᠭᠭᠡ" for "ᠥᠩᠭᠡ").
+TEST(LocalizationTable, ShippedTraditionalMongolianKeepsItsOwnSpelling) {
+  std::ifstream in(TOLV_TEST_LOCALIZATION_TABLE, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto table = LocalizationTable::parse(text.str());
+  const auto isLetter = [](char32_t c) { return c >= 0x1820 && c <= 0x18AF; };
+  const auto isConsonant = [](char32_t c) { return c >= 0x1828 && c <= 0x1842; };
+  std::size_t texts = 0;
+  for (const auto& key : table.keys()) {
+    const auto* row = table.row(key);
+    const auto cell = row->find("mvf");
+    ASSERT_NE(cell, row->end()) << key;
+    SCOPED_TRACE(key + ": " + cell->second);
+    const bool fileName = cell->second.ends_with(".txt") || cell->second.ends_with(".tsv");
+    const std::u32string scalars = QString::fromStdString(cell->second).toStdU32String();
+    for (std::size_t i = 1; i < scalars.size(); ++i) {
+      if (!fileName) EXPECT_FALSE(scalars[i - 1] == U'-' && isLetter(scalars[i])) << "hyphen at " << i;
+      EXPECT_FALSE(isConsonant(scalars[i]) && scalars[i] == scalars[i - 1] && scalars[i] != U'\u182F')
+          << "doubled consonant at " << i;
+    }
+    ++texts;
+  }
+  EXPECT_EQ(texts, 676u);
 }
 
 }  // namespace

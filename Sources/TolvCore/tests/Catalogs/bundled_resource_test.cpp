@@ -22,12 +22,13 @@ TEST(BundledResource, ReadsTheBundlesResourcesOrSaysWhyNot) {
 }
 
 // The shipped resources have no fallback: without them the program stops at
-// their first use and leaves the reason in the crash log.
+// their first use, says why on standard error and leaves the reason in the
+// crash log.
 TEST(BundledResourceDeathTest, AMissingShippedResourceStopsTheProgram) {
   testing::installEdition("full");  // a bundle without resources
-  EXPECT_DEATH(HudStyle::shared(), "");
-  EXPECT_DEATH(CandidateSkinCatalog::shared(), "");
-  EXPECT_DEATH(EmojiData::categories(), "");
+  EXPECT_DEATH(HudStyle::shared(), "TolvType: 内置资源 hud.json 不可用：无法读取 .*hud.json");
+  EXPECT_DEATH(CandidateSkinCatalog::shared(), "TolvType: 内置资源 candidate-skins.json 不可用");
+  EXPECT_DEATH(EmojiData::categories(), "TolvType: 内置资源 emoji_catalog.tsv 不可用");
   const auto log = CrashLog::shared()->readAll();
   for (const char* name : {"hud.json", "candidate-skins.json", "emoji_catalog.tsv"}) {
     EXPECT_NE(log.find(std::string("内置资源 ") + name + " 不可用"), std::string::npos) << log;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "TolvCore/Layout/font_fallback.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"
 
 namespace tolv::core {
@@ -88,6 +90,35 @@ TEST_F(MongolianGlyphLineTest, CharactersNoFamilyHasComeFromTheSystemFallback) {
   EXPECT_EQ(runs[2].font.familyName(), kNotoMongolian);
   for (const auto& run : runs) {
     for (const auto glyph : run.glyphs) EXPECT_NE(glyph, 0u);
+  }
+}
+
+// Searching the system's fonts costs milliseconds: each font and script is
+// searched once, later lines (and further characters of that script) reuse
+// what was found, and a character no font has is not searched for again.
+TEST_F(MongolianGlyphLineTest, SearchesTheSystemFontsOncePerFontAndScript) {
+  // A first family no other test falls back from, so that nothing is known yet.
+  const QStringList families{kVisibleControls};
+  const struct {
+    const char* text;
+    std::size_t searches;  // new searches for the line
+  } lines[] = {
+      {"\u1820 \u4E2D", 1},        // Han
+      {"\u1820 \u4E2D", 0},        // the same line again
+      {"\u1820 \u6587\u5B57", 0},  // more Han, from the font found
+      {"\u1820 \uD55C", 1},        // Hangul
+      {"\u1820 \U0010FFFD", 1},    // a character that no font has
+      {"\u1820 \U0010FFFD", 0},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.text);
+    const auto before = fallbackSearches();
+    const auto glyphLine = line(l.text, families);
+    EXPECT_EQ(fallbackSearches() - before, l.searches);
+    const auto& last = glyphLine.line().runs().back();
+    if (std::string_view(l.text).ends_with("\U0010FFFD")) continue;
+    EXPECT_NE(last.font.familyName(), kVisibleControls);
+    for (const auto glyph : last.glyphs) EXPECT_NE(glyph, 0u);
   }
 }
 

@@ -108,10 +108,27 @@ TEST(LocalOcrResult, ReadingOrder) {
        {line(0, 0, 5, 10, "   "), line(10, 0, 5, 10, " a ")},
        " a "},
       // Vertical Mongolian: each column is one tall box. Columns that overlap
-      // in height read as one row, left to right, as any other text does.
+      // in height read as one row in the order the library gives them, which
+      // is left to right for Mongolian.
       {"vertical Mongolian columns",
-       {line(60, 12, 20, 300, "ᠭᠤᠷᠪᠠ"), line(10, 10, 20, 300, "ᠨᠢᠭᠡ"), line(35, 8, 20, 300, "ᠬᠣᠶᠠᠷ")},
+       {line(10, 10, 20, 300, "ᠨᠢᠭᠡ"), line(35, 8, 20, 300, "ᠬᠣᠶᠠᠷ"), line(60, 12, 20, 300, "ᠭᠤᠷᠪᠠ")},
        "ᠨᠢᠭᠡᠬᠣᠶᠠᠷᠭᠤᠷᠪᠠ"},
+      // Vertical Chinese, or a page turned a quarter: the library gives the
+      // columns from the right.
+      {"columns read from the right",
+       {line(60, 12, 20, 300, "一"), line(35, 8, 20, 300, "二"), line(10, 10, 20, 300, "三")},
+       "一二三"},
+      {"two columns of lines side by side",
+       {line(0, 0, 400, 30, "a"), line(450, 0, 400, 30, "c"), line(0, 40, 400, 30, "b"),
+        line(450, 40, 400, 30, "d")},
+       "a\nb\nc\nd"},
+      {"a title above two columns and a footer below",
+       {line(0, 0, 850, 30, "T"), line(0, 40, 400, 30, "a"), line(450, 40, 400, 30, "c"),
+        line(0, 80, 400, 30, "b"), line(450, 80, 400, 30, "d"), line(0, 120, 850, 30, "F")},
+       "T\na\nb\nc\nd\nF"},
+      {"a date at the right above a greeting",
+       {line(600, 0, 200, 30, "D"), line(0, 40, 200, 30, "g"), line(0, 80, 850, 30, "t")},
+       "D\ng\nt"},
       {"a caption above two columns",
        {line(10, 200, 20, 300, "ᠨᠢᠭᠡ"), line(40, 204, 20, 300, "ᠬᠣᠶᠠᠷ"), line(0, 0, 200, 30, "Title")},
        "Title\nᠨᠢᠭᠡᠬᠣᠶᠠᠷ"},

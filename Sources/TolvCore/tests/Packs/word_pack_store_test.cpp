@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 #include "TolvCore/tests/Packs/word_pack_peer.h"
+#include "TolvCore/tests/recording_log.h"
 
 extern char** environ;
 
@@ -26,16 +26,7 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::writeFile;
 
-class RecordingLog final : public SystemLog {
- public:
-  bool isEnabled(std::string_view, std::string_view, Level) const override { return true; }
-  void write(std::string_view, std::string_view, Level, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    messages.emplace_back(message);
-  }
-  std::mutex mutex;
-  std::vector<std::string> messages;
-};
+using testing::RecordingLog;
 
 class WordPackStoreTest : public ::testing::Test {
  protected:

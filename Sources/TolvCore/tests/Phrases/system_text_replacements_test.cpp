@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <QProcess>
 
@@ -121,9 +123,23 @@ TEST_F(TextReplacementsTest, ReportsAMissingFileOrTableAndChangesNothing) {
   EXPECT_EQ(store->count(), 1u);
 }
 
-TEST(TextReplacements, TheDefaultDatabaseIsInTheHomeLibrary) {
-  EXPECT_EQ(SystemTextReplacements::defaultDatabasePath(),
-            std::string(getenv("HOME")) + "/Library/KeyboardServices/TextReplacements.db");
+// The database is a file the user chooses: with none chosen nothing is read,
+// not even a database lying where another system keeps its own.
+TEST_F(TextReplacementsTest, WithoutAChosenFileNothingIsFound) {
+  const auto home = std::filesystem::path(getenv("HOME"));
+  const auto elsewhere = makeDatabase("TextReplacements.db", "with");
+  std::filesystem::create_directories(home / "Library/KeyboardServices");
+  std::filesystem::copy_file(elsewhere, home / "Library/KeyboardServices/TextReplacements.db",
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const auto chosen : {std::optional<std::string_view>(), std::optional<std::string_view>("")}) {
+    const auto imported = SystemTextReplacements::importInto(*store, chosen);
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), (SystemTextReplacements::ImportError{ErrorKind::notFound, ""}));
+    EXPECT_EQ(imported.error().description(),
+              "没有找到系统文本替换数据库。在「系统设置 → 键盘 → 文本替换」里添加过短语才会有这个文件。");
+  }
+  EXPECT_EQ(store->count(), 0u);
+  std::filesystem::remove_all(home / "Library");
 }
 
 }  // namespace

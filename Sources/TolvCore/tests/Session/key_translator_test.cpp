@@ -98,24 +98,6 @@ TEST(KeyTranslator, TranslatesPrintingKeysThroughTheLayout) {
   }
 }
 
-// A layout that names the space bar types its text there; a plain space or no
-// text leaves the bar the Space key. Caps Lock never shifts the bar.
-TEST(KeyTranslator, SpaceBarTypesTheTextItsLayoutGivesIt) {
-  KeyLayout layout = layoutOf(Language::bo);
-  layout.keys["space"] = {"་", " "};
-  const auto space = [&](bool shift, bool caps) { return KeyTranslator::stroke(key(49, shift, caps), layout, false); };
-  EXPECT_EQ(space(false, false), KeyStroke::character("་", std::nullopt, false, false, std::nullopt));
-  EXPECT_EQ(space(false, true), KeyStroke::character("་", std::nullopt, false, false, std::nullopt));
-  const auto shifted = space(true, false);
-  ASSERT_TRUE(shifted.has_value());
-  EXPECT_EQ(shifted->kind, Kind::space);
-  EXPECT_TRUE(shifted->shift);
-  layout.keys["space"] = {"", std::nullopt};
-  EXPECT_EQ(space(false, false)->kind, Kind::space);
-  layout.keys["space"] = {"༌", std::nullopt};  // no Shift text: Shift types the base
-  EXPECT_EQ(space(true, false), KeyStroke::character("༌", std::nullopt, true, false, std::nullopt));
-}
-
 TEST(KeyTranslator, PassthroughLayoutsAreKeyedByTheTypedCharacters) {
   KeyLayout layout;
   layout.language = Language::latin;

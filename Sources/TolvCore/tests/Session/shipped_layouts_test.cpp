@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -125,13 +124,31 @@ std::optional<KeyLayout> shippedLayout(Language language, BoKeyboardVariant vari
   return store.layout(language);
 }
 
-// Every text a layout can type: each printing key and the space bar, with and
-// without Shift.
+// The space bar picks or commits on every layout, Tibetan ones included,
+// whatever Shift and Caps Lock: what it types in Tibetan is the session's
+// choice by the tsheg setting, never the layout's.
+TEST(ShippedLayouts, LeaveTheSpaceBarTheSpaceKey) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.base);
+    const auto layout = shippedLayout(shipped.language, shipped.variant);
+    ASSERT_TRUE(layout.has_value());
+    for (const bool shift : {false, true}) {
+      for (const bool capsLock : {false, true}) {
+        const auto stroke =
+            KeyTranslator::stroke(RawKey{PhysicalKey::space, " ", shift, capsLock}, layout, false);
+        ASSERT_TRUE(stroke.has_value());
+        EXPECT_EQ(stroke->kind, KeyStroke::Kind::space);
+        EXPECT_TRUE(stroke->text.empty());
+        EXPECT_EQ(stroke->shift, shift);
+      }
+    }
+  }
+}
+
+// Every text a layout can type: each printing key, with and without Shift.
 std::set<std::string> typableTexts(const std::optional<KeyLayout>& layout) {
   std::set<std::string> texts;
-  std::vector<std::uint16_t> codes{PhysicalKey::space};
-  for (const auto& [code, name] : PhysicalKey::byKeyCode()) codes.push_back(code);
-  for (const std::uint16_t code : codes) {
+  for (const auto& [code, name] : PhysicalKey::byKeyCode()) {
     for (const bool shift : {false, true}) {
       const auto stroke = KeyTranslator::stroke(RawKey{code, std::nullopt, shift, false}, layout, false);
       if (stroke && stroke->kind == KeyStroke::Kind::character && !stroke->text.empty()) texts.insert(stroke->text);
@@ -176,35 +193,24 @@ TEST(ShippedLayouts, ReachEveryLetterOfTheirAlphabet) {
 }
 
 // Greetings typed key by key on the Dzongkha-style layout: subjoined letters on
-// Shift, the tsheg on the space bar inside the word, the shad to end it.
+// Shift, the tsheg on its own key inside the word, the shad to end it.
 TEST(ShippedLayouts, SambhotaTypesAMultiSyllableTibetanScript) {
   const auto layout = shippedLayout(Language::bo, BoKeyboardVariant::sambhota);
   ASSERT_TRUE(layout.has_value());
   std::map<std::string, std::uint16_t> codeOf;
   for (const auto& [code, name] : PhysicalKey::byKeyCode()) codeOf[name] = code;
-  codeOf[" "] = PhysicalKey::space;
   // Key names as typed, an upper-case letter meaning that letter with Shift.
-  const std::string keys = "jqB mt, jdu nue,=";
+  const std::string keys = "jqB`mt,`jdu`nue,=";
   std::string typed;
-  std::vector<KeyStroke::Kind> kinds;
   for (const char name : keys) {
     const bool shift = name >= 'A' && name <= 'Z';
     const std::string lower(1, shift ? static_cast<char>(name - 'A' + 'a') : name);
     const auto stroke = KeyTranslator::stroke(RawKey{codeOf.at(lower), std::nullopt, shift, false}, layout, false);
     ASSERT_TRUE(stroke.has_value()) << lower;
-    kinds.push_back(stroke->kind);
+    EXPECT_EQ(stroke->kind, KeyStroke::Kind::character) << lower;
     typed += stroke->text;
   }
   EXPECT_EQ(typed, "བཀྲ་ཤིས་བདེ་ལེགས།");
-  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), KeyStroke::Kind::character), static_cast<long>(keys.size()));
-  // Shift+Space stays the Space key, for a real space between words.
-  const auto shiftSpace = KeyTranslator::stroke(RawKey{PhysicalKey::space, std::nullopt, true, false}, layout, false);
-  ASSERT_TRUE(shiftSpace.has_value());
-  EXPECT_EQ(shiftSpace->kind, KeyStroke::Kind::space);
-  // The other Tibetan layouts keep the tsheg on a letter key and Space as Space.
-  const auto monlam = shippedLayout(Language::bo, BoKeyboardVariant::monlam);
-  EXPECT_EQ(KeyTranslator::stroke(RawKey{PhysicalKey::space, std::nullopt, false, false}, monlam, false)->kind,
-            KeyStroke::Kind::space);
 }
 
 }  // namespace

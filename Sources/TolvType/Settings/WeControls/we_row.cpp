@@ -1,11 +1,10 @@
 #include "TolvType/Settings/WeControls/we_row.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "TolvType/Settings/WeControls/we_info_tip.h"
+#include "TolvType/Settings/WeControls/we_symbol.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
 
@@ -19,11 +18,9 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
   row->setSpacing(10);
 
   if (!options_.icon.isEmpty()) {
-    auto* icon = new QLabel;
-    icon->setFixedWidth(22);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(QIcon::fromTheme(options_.icon).pixmap(15, 15));
-    row->addWidget(icon);
+    icon_ = new WeSymbol(options_.icon, 15, &ZaRI::ShellPalette::textPrimary);
+    icon_->setFixedWidth(22);
+    row->addWidget(icon_);
   }
 
   // Stretches above and below keep title and caption together, centred.

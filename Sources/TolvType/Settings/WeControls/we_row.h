@@ -6,11 +6,12 @@
 namespace tolv::app {
 
 class WeInfoTip;
+class WeSymbol;
 class WeText;
 
 // What a row shows beside its title; each is left out when empty.
 struct WeRowOptions {
-  QString icon = {};     // the name of a themed icon
+  QString icon = {};     // the name of a kit symbol (kit_symbols.h)
   QString caption = {};  // a line below the title
   QString tip = {};      // the text of an info tip after the title
 };
@@ -32,6 +33,7 @@ class WeRow final : public QWidget {
   WeText* titleText() const { return titleText_; }
   WeText* captionText() const { return captionText_; }
   WeInfoTip* infoTip() const { return infoTip_; }
+  WeSymbol* icon() const { return icon_; }
 
  private:
   QString title_;
@@ -40,6 +42,7 @@ class WeRow final : public QWidget {
   WeText* titleText_ = nullptr;
   WeText* captionText_ = nullptr;
   WeInfoTip* infoTip_ = nullptr;
+  WeSymbol* icon_ = nullptr;
 };
 
 // The title of the row whose trailing control holds `widget`; empty outside

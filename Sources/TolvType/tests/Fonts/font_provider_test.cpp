@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 
 #include "Platform/folders.h"
 #include "Platform/font_manager.h"
+#include "TolvCore/Foundation/log.h"
+#include "TolvCore/tests/recording_log.h"
 
 namespace tolv::app {
 namespace {
@@ -94,7 +97,9 @@ TEST_F(FontProviderTest, ResolvesEachLanguageFromTheShippedFonts) {
     if (!c.families.isEmpty()) {
       EXPECT_EQ(font.families(), c.families);
     }
-    EXPECT_EQ(font.pointSizeF(), 16);
+    // Pixels, whatever the screen's dots per inch.
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 16);
   }
 }
 
@@ -102,7 +107,9 @@ TEST_F(FontProviderTest, MakesEachFontOncePerLanguageAndSize) {
   FontProvider provider(folder(kBuildFonts), platform::FontManager::system());
   const QFont first = provider.ctFont(Language::mvf, 16);
   EXPECT_EQ(provider.ctFont(Language::mvf, 16), first);
-  EXPECT_EQ(provider.ctFont(Language::mvf, 16.5).pointSizeF(), 16.5);
+  const QFont larger = provider.ctFont(Language::mvf, 16.5);
+  EXPECT_EQ(larger.pixelSize(), 17);  // Qt sizes fonts in whole pixels
+  EXPECT_EQ(provider.ctFont(Language::mvf, 16.5), larger);
   EXPECT_EQ(provider.ctFont(Language::bo, 16).families().front(), "Tibetan Machine Uni");
 }
 
@@ -155,6 +162,28 @@ TEST_F(FontProviderTest, PassesOverFilesThatAreNoFonts) {
   EXPECT_EQ(resolvedFamily(provider.ctFont(Language::ug, 16)), "Noto Naskh Arabic");
 }
 
+// A shipped file cut short still registers and names a family (after the
+// file, its name table being gone) but draws blanks: the language takes its
+// system family instead, and the log says so once.
+TEST_F(FontProviderTest, PassesOverAShippedFontThatCannotDrawItsScript) {
+  const auto path = folderWith({});
+  {
+    std::ifstream whole(kBuildFonts / "OrhonChaganTig.ttf", std::ios::binary);
+    std::string head(20000, '\0');
+    ASSERT_TRUE(whole.read(head.data(), static_cast<std::streamsize>(head.size())));
+    std::ofstream(path / "OrhonChaganTig.ttf", std::ios::binary) << head;
+  }
+  auto log = std::make_shared<core::testing::RecordingLog>();
+  core::Log::useSystemLog(log);
+  FontProvider provider(folder(path), platform::FontManager::system());
+  EXPECT_EQ(provider.familyName(Language::mvf), "OrhonChaganTig");
+  EXPECT_EQ(resolvedFamily(provider.ctFont(Language::mvf, 16)), "Noto Sans Mongolian");
+  EXPECT_EQ(resolvedFamily(provider.ctFont(Language::mvf, 20)), "Noto Sans Mongolian");
+  core::Log::useSystemLog(nullptr);
+  EXPECT_EQ(log->take(),
+            std::vector<std::string>{"[TolvType] 随包字体 OrhonChaganTig 无法显示传统蒙古文，改用系统字体"});
+}
+
 TEST_F(FontProviderTest, AnUnreadableFolderCountsAsEmpty) {
   FontProvider provider(folder(platform::Folders::applicationSupport() / "no such folder"),
                         platform::FontManager::system());
@@ -165,7 +194,7 @@ TEST_F(FontProviderTest, AnUnreadableFolderCountsAsEmpty) {
 TEST_F(FontProviderTest, DigitFontHasEvenDigitsAndEmojiFontIsTheColourOne) {
   FontProvider provider(folder(kBuildFonts), platform::FontManager::system());
   const QFont mono = provider.monoCTFont(13);
-  EXPECT_EQ(mono.pointSizeF(), 13);
+  EXPECT_EQ(QFontInfo(mono).pixelSize(), 13);
   EXPECT_EQ(mono.weight(), QFont::Normal);
   const QFontMetricsF metrics(mono);
   for (const QChar digit : QStringLiteral("123456789")) {
@@ -174,7 +203,7 @@ TEST_F(FontProviderTest, DigitFontHasEvenDigitsAndEmojiFontIsTheColourOne) {
   }
   const QFont emoji = provider.emojiCTFont(20);
   EXPECT_EQ(resolvedFamily(emoji), "Noto Color Emoji");
-  EXPECT_EQ(emoji.pointSizeF(), 20);
+  EXPECT_EQ(emoji.pixelSize(), 20);
 }
 
 }  // namespace

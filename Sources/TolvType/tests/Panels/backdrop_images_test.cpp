@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Foundation/log.h"
+#include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Panels/backdrop_manifest.h"
 
@@ -24,20 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using core::Backdrop;
 
-class RecordingLog final : public core::SystemLog {
- public:
-  bool isEnabled(std::string_view, std::string_view, Level) const override { return true; }
-  void write(std::string_view, std::string_view, Level, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    messages.emplace_back(message);
-  }
-  std::vector<std::string> take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(messages, {});
-  }
-  std::mutex mutex;
-  std::vector<std::string> messages;
-};
+using core::testing::RecordingLog;
 
 BackdropManifest::Item fileItem(Backdrop backdrop, std::string file) {
   return {std::string(core::rawValue(backdrop)), std::move(file), std::nullopt, 0.5, 0.5, 0.5, "light"};

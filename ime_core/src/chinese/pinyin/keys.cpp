@@ -26,4 +26,15 @@ std::string canonical_input(std::string_view text) {
   return out;
 }
 
+std::vector<std::string_view> split_reading(std::string_view reading) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = reading.find('\'', start);
+    pieces.push_back(reading.substr(start, end - start));
+    if (end == std::string_view::npos) return pieces;
+    start = end + 1;
+  }
+}
+
 }  // namespace ime::pinyin

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chinese/input_events/keyboard_layouts.h"
 
@@ -26,5 +27,9 @@ std::optional<char> dual_rep(char c);
 // the canonical spelling). The test reads the input, not the output, so in
 // "jvv" only the first v changes.
 std::string canonical_input(std::string_view text);
+
+// The syllables of a reading, split at every apostrophe; empty ones kept, so
+// that a malformed reading shows as such.
+std::vector<std::string_view> split_reading(std::string_view reading);
 
 }  // namespace ime::pinyin

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "chinese/zh_composition/span_kind.h"
 
@@ -23,5 +26,14 @@ struct InputPiece {
   std::uint32_t layout = 0;  // the layout that admitted the span
   SpanKind kind = SpanKind::kSyllable;
 };
+
+// The order of pieces by what they hold, field by field, texts by their
+// bytes; pieces whose text is shared compare like copies.
+inline std::strong_ordering piece_cmp(const InputPiece& a, const InputPiece& b) {
+  const auto fields = [](const InputPiece& p) {
+    return std::tuple(p.cross, p.role, std::string_view(*p.text), p.raw_start, p.raw_end, p.layout, p.kind);
+  };
+  return fields(a) <=> fields(b);
+}
 
 }  // namespace ime::zh_composition

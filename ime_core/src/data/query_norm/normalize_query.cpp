@@ -1,11 +1,14 @@
 #include "data/query_norm/normalize_query.h"
 
+#include <optional>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 #include "base/fatal.h"
 #include "mongolian/menksoft/menksoft.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace ime::query_norm {
@@ -16,7 +19,7 @@ enum class Form { kNfc, kNfkc };
 std::u32string normalized(std::string_view text, Form form) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = form == Form::kNfc ? icu::Normalizer2::getNFCInstance(status)
-                                                         : icu::Normalizer2::getNFKCInstance(status);
+                                                          : icu::Normalizer2::getNFKCInstance(status);
   if (U_FAILURE(status)) fatal("Unicode normalisation data is missing");
   const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
   const icu::UnicodeString result = normalizer->normalize(source, status);
@@ -73,10 +76,46 @@ std::string fold_pinyin_v(std::string_view query) {
   return out;
 }
 
+// The lower case of one Cyrillic letter (U+0400 to U+04FF).
+char32_t lower_cyrillic(char32_t c) {
+  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;
+  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;
+  if (c == 0x04C0) return 0x04CF;
+  if (c >= 0x04C1 && c <= 0x04CE) return (c & 1) ? c + 1 : c;
+  if (c >= 0x0460 && c <= 0x04FF && c != 0x04CF && c != 0x0482) return (c & 1) ? c : c + 1;
+  return c;
+}
+
+// Cyrillic Mongolian typed as it mostly is, ASCII and Cyrillic letters
+// without combining marks, is already in NFC: only its case is folded,
+// without the round trip through ICU. None for any other text.
+std::optional<std::string> fold_plain_cyrillic(std::string_view query) {
+  std::string out;
+  out.reserve(query.size());
+  std::size_t offset = 0;
+  while (offset < query.size()) {
+    const char32_t c = utf8::next(query, offset);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    } else if (c >= 0x0400 && c <= 0x04FF && !(c >= 0x0483 && c <= 0x0489)) {
+      utf8::append(out, lower_cyrillic(c));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string normalize_query(std::string_view lang, std::string_view query) {
   if (query.empty()) return {};
+  if (lang == "mn_cyrl") {
+    if (auto folded = fold_plain_cyrillic(query)) return std::move(*folded);
+  } else if (lang != "zh" && is_ascii(query)) {
+    // Every other language's folding leaves ASCII as it is.
+    return std::string(query);
+  }
   if (lang == "mvf") {
     if (!has_menksoft_codes(query)) return utf8::encode(normalized(query, Form::kNfc));
     return utf8::encode(

@@ -1,10 +1,14 @@
-#include "engine/choice_joined/joined_path.h"
+// The receipt of an input chosen piece by piece: every selection's words
+// are laid again over the graph of the final keys, every joining that
+// reaches the end becomes a receipt that must pass a full replay, and the
+// best replayed one is the choice.
 
 #include <algorithm>
-#include <cstdint>
-#include <map>
+#include <compare>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -13,86 +17,115 @@
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
 #include "chinese/zh_lattice/proof_display/display_transducer.h"
+#include "engine/choice_joined/best_states.h"
+#include "engine/choice_joined/edited_input.h"
 #include "engine/choice_joined/word_states.h"
+#include "engine/engine/engine.h"
 #include "engine/realtime_product/canonical_arcs.h"
 #include "engine/realtime_product/choice_replay.h"
 #include "text/utf8.h"
 
-namespace ime::choice_joined {
+namespace ime::engine {
 namespace {
 
-using choice_receipt::ChoiceOrigin;
-using choice_receipt::ChoiceQuery;
+using choice_joined::CrossBindings;
+using choice_joined::EditedInput;
+using choice_joined::Selection;
 using choice_receipt::NativeChoicePath;
 
-constexpr const char* kCancelled = "cancelled";
 constexpr const char* kUnbound = "joined selection is not bound to its consumed final-input prefix";
-constexpr const char* kGeometry = "joined selection has invalid original source geometry";
-constexpr std::string_view kTokenSeparator = "\x1f";
 
-// One partial joining of the selected words.
+// One partial joining: the words laid so far and where they reached.
 struct JoinedState {
   std::vector<zh_lattice::WordArc> arcs;
   std::size_t position = 0;
-  Bindings bindings;
+  CrossBindings bindings;
   double score = 0;
-  std::uint8_t markers = 0;  // swapped, cross left, inexact, corrected as bits 0 to 3
+  zh_lattice::PathFlags flags;  // the OR over the arcs
   std::uint8_t match_class = 0;
 };
 
-using JoinedKey = std::tuple<std::size_t, Bindings, std::uint8_t, std::uint8_t>;
-
-std::uint8_t marker_bits(const zh_lattice::PathFlags& flags) {
-  return static_cast<std::uint8_t>((flags.swapped ? 1 : 0) | (flags.cross_left ? 2 : 0) |
-                                   (flags.inexact ? 4 : 0) | (flags.corrected ? 8 : 0));
+std::strong_ordering key_cmp(const JoinedState& a, const JoinedState& b) {
+  const auto key = [](const JoinedState& s) {
+    return std::tie(s.position, s.bindings, s.flags.swapped, s.flags.cross_left, s.flags.inexact,
+                    s.flags.corrected, s.match_class);
+  };
+  return key(a) <=> key(b);
 }
 
-// The selection was made under its own query for exactly the stretch of the
-// source text that it consumed.
-bool bound_to_prefix(const Selection& selection, const ChoiceQuery& request, const JoinedInput& input,
-                     std::uint64_t offset) {
+// The selection's receipt is bound to a query that began with exactly the
+// keys the selection consumed, answered there, and consumed all of them.
+bool bound_to_prefix(const Selection& selection, const choice_receipt::ChoiceQuery& request,
+                     const EditedInput& input, std::uint64_t offset) {
   const NativeChoicePath& path = selection.path;
-  const std::string& consumed = selection.consumed;
-  const std::size_t length = consumed.size();
+  const std::string_view consumed = selection.consumed;
   const choice_receipt::OwnedChoiceQuery& query = *path.query;
-  return path.identity_is_valid() && length > 0 && path.action.n == length &&
-         query.keys.starts_with(consumed) && utf8::is_char_boundary(query.keys, length) &&
-         offset <= input.source_text.size() &&
-         std::string_view(input.source_text).substr(offset, length) == consumed &&
-         query.layout == request.layout && query.fuzzy_mask == request.fuzzy_mask &&
-         query.traditional == request.traditional && !path.arcs.empty() &&
-         path.input_traces.size() == path.arcs.size() && path.arcs.front().start == 0 &&
-         !path.arcs.front().start_pending && !path.arcs.back().end_pending &&
-         path.arcs.back().raw_end == length;
+  if (!path.identity_is_valid() || consumed.empty() || path.action.n != consumed.size() ||
+      !std::string_view(query.keys).starts_with(consumed) ||
+      !utf8::is_char_boundary(query.keys, consumed.size()))
+    return false;
+  if (offset > input.source_text.size() ||
+      std::string_view(input.source_text).substr(offset, consumed.size()) != consumed)
+    return false;
+  if (query.layout != request.layout || query.fuzzy_mask != request.fuzzy_mask ||
+      query.traditional != request.traditional)
+    return false;
+  if (path.arcs.empty() || path.input_traces.size() != path.arcs.size()) return false;
+  return path.arcs.front().start == 0 && !path.arcs.front().start_pending && !path.arcs.back().end_pending &&
+         path.arcs.back().raw_end == consumed.size();
 }
 
-// The arcs of one selection follow each other, and each piece lies inside
-// the stretch the selection consumed.
-bool valid_geometry(const NativeChoicePath& path, std::size_t length) {
-  std::uint64_t reached = 0;
-  for (std::size_t k = 0; k < path.arcs.size(); ++k) {
-    const proof_search::Arc& arc = path.arcs[k];
-    if (arc.start != reached || arc.end <= reached) return false;
-    reached = arc.end;
-    for (const choice_receipt::OwnedInputPiece& piece : *path.input_traces[k])
-      if (piece.start >= piece.end || piece.end > length) return false;
-  }
-  return true;
+// The arcs follow each other from the first node and their pieces lie in
+// the selection's own keys.
+bool source_geometry_holds(const proof_search::Arc& arc, const choice_receipt::OwnedInputTrace& trace,
+                           std::uint64_t reached, std::uint64_t length) {
+  if (arc.start != reached || arc.end <= reached) return false;
+  if (!trace) return true;
+  return std::all_of(trace->begin(), trace->end(), [&](const choice_receipt::OwnedInputPiece& piece) {
+    return piece.start < piece.end && piece.end <= length;
+  });
+}
+
+// A joining that reached the end as a bound receipt of the final query,
+// scored only once replayed.
+Result<NativeChoicePath> joined_receipt(const Engine& engine, const choice_receipt::ChoiceQuery& request,
+                                        const pinyin::SylDag& graph, const JoinedState& state,
+                                        const ImeQueryToken* token) {
+  IME_TRY_ASSIGN(canonical, realtime_product::canonical_arcs(engine, state.arcs, graph, request.keys,
+                                                             request.keys.size(), token));
+  std::vector<proof_search::Arc> arcs;
+  for (const zh_realtime::WordArc& arc : canonical.arcs) arcs.push_back(arc.freeze());
+  realtime_product::ArcsRow row = realtime_product::arcs_row(arcs);
+  std::optional<zh_lattice::proof_display::DisplayTransducer> traditional;
+  if (request.traditional && engine.assets().zh && engine.assets().zh->s2t)
+    traditional = zh_lattice::proof_display::DisplayTransducer::create(&*engine.assets().zh->s2t);
+  IME_TRY_ASSIGN(display, zh_lattice::proof_display::DisplayTransducer::whole(
+                              traditional ? &*traditional : nullptr, row.text, token));
+  const bool whole = arcs.size() == 1;
+  zh_lattice::ZhCand action{std::move(display), std::move(row.reading),
+                            whole ? std::nullopt : std::optional<std::string>(std::move(row.tokens)), 1.0,
+                            request.keys.size()};
+  NativeChoicePath path = NativeChoicePath::create(
+      std::move(action),
+      whole ? choice_receipt::ChoiceOrigin::kWhole : choice_receipt::ChoiceOrigin::kSentence, false,
+      std::move(arcs), canonical.pieces, 0.0, 0.0, std::nullopt);
+  IME_TRY(path.bind_query(request));
+  return engine.zh_choice_replay_path(request, path, token);
 }
 
 }  // namespace
 
-Result<NativeChoicePath> zh_choice_joined_path(const engine::Engine& engine, const ChoiceQuery& request,
-                                               std::span<const Selection> selections,
-                                               const JoinedInput& input, const ImeQueryToken* token) {
+Result<NativeChoicePath> Engine::zh_choice_joined_path(const choice_receipt::ChoiceQuery& request,
+                                                       std::span<const Selection> selections,
+                                                       const EditedInput& input,
+                                                       const ImeQueryToken* token) const {
   IME_TRY(proof_search::check(token));
-  if (request.characters_only != 0 || selections.empty() || request.keys.empty() ||
-      request.keys != input.final_keys)
+  if (!request.ordinary() || selections.empty() || request.keys.empty() || request.keys != input.final_keys)
     return fail("joined choice requires one ordinary final query and real selections");
   IME_TRY(proof_search::check(token));
-  if (!engine.assets().zh) return fail("joined choice has no legal final input graph");
-  auto built = engine.zh_input_graph_controlled(request.keys, request.layout, request.fuzzy_mask, token);
-  if (!built) return fail(kCancelled);
+  if (!assets_->zh) return fail("joined choice has no legal final input graph");
+  auto built = zh_input_graph_controlled(request.keys, request.layout, request.fuzzy_mask, token);
+  if (!built) return fail(proof_search::kCancelled);
   if (!*built) return fail("joined choice has no legal final input graph");
   const pinyin::SylDag& graph = **built;
   const std::size_t terminal = graph.end_node();
@@ -102,87 +135,64 @@ Result<NativeChoicePath> zh_choice_joined_path(const engine::Engine& engine, con
   for (std::size_t j = 0; j < selections.size(); ++j) {
     IME_TRY(proof_search::check(token));
     const Selection& selection = selections[j];
-    const NativeChoicePath& path = selection.path;
-    if (!path.query) return fail("selected path has no owned query");
+    if (!selection.path.query) return fail("selected path has no owned query");
     const std::uint64_t length = selection.consumed.size();
-    if (length > UINT64_MAX - offset) return fail("joined consumed range overflow");
+    if (length > std::numeric_limits<std::uint64_t>::max() - offset)
+      return fail("joined consumed range overflow");
     if (!bound_to_prefix(selection, request, input, offset)) return fail(kUnbound);
-    if (!valid_geometry(path, length)) return fail(kGeometry);
-    for (std::size_t k = 0; k < path.arcs.size(); ++k) {
-      std::map<JoinedKey, JoinedState> next;
+
+    std::uint64_t reached = 0;
+    for (std::size_t k = 0; k < selection.path.arcs.size(); ++k) {
+      const proof_search::Arc& arc = selection.path.arcs[k];
+      const choice_receipt::OwnedInputTrace& trace = selection.path.input_traces[k];
+      if (!source_geometry_holds(arc, trace, reached, length))
+        return fail("joined selection has invalid original source geometry");
+      reached = arc.end;
+      const std::span<const choice_receipt::OwnedInputPiece> sources =
+          trace ? std::span<const choice_receipt::OwnedInputPiece>(*trace)
+                : std::span<const choice_receipt::OwnedInputPiece>();
+      std::vector<JoinedState> next;
       for (const JoinedState& state : states) {
         IME_TRY(proof_search::check(token));
-        IME_TRY_ASSIGN(placed,
-                       word_states(engine, graph, path.arcs[k], *path.input_traces[k], offset, j,
-                                   static_cast<std::uint16_t>(state.position), state.bindings, input, token));
-        for (PlacedWord& word : placed) {
-          JoinedState made;
+        IME_TRY_ASSIGN(placed, choice_joined::word_states(*this, graph, arc, sources, offset, j,
+                                                          state.position, state.bindings, input, token));
+        for (choice_joined::PlacedWord& word : placed) {
           IME_TRY_ASSIGN(score, proof_numeric::finite(state.score + word.arc.score));
-          made.score = score;
-          made.markers = state.markers | marker_bits(word.arc.flags);
-          made.match_class = state.match_class | word.arc.match_class;
+          JoinedState made;
+          made.arcs = state.arcs;
           made.position = word.arc.end;
           made.bindings = std::move(word.bindings);
-          made.arcs = state.arcs;
+          made.score = score;
+          made.flags = {state.flags.swapped || word.arc.flags.swapped,
+                        state.flags.cross_left || word.arc.flags.cross_left,
+                        state.flags.inexact || word.arc.flags.inexact,
+                        state.flags.corrected || word.arc.flags.corrected};
+          made.match_class = state.match_class | word.arc.match_class;
           made.arcs.push_back(std::move(word.arc));
-          JoinedKey key{made.position, made.bindings, made.markers, made.match_class};
-          const auto found = next.find(key);
-          if (found == next.end()) {
-            next.emplace(std::move(key), std::move(made));
-          } else if (made.score > found->second.score) {
-            found->second = std::move(made);
-          }
+          next.push_back(std::move(made));
         }
       }
-      states.clear();
-      for (auto& [key, state] : next) states.push_back(std::move(state));
+      choice_joined::keep_best_per_key(next, key_cmp);
+      states = std::move(next);
     }
     offset += length;
   }
   if (offset != input.source_text.size()) return fail("selected segments do not consume the final query");
 
-  std::optional<zh_lattice::proof_display::DisplayTransducer> traditional;
-  if (request.traditional && engine.assets().zh->s2t)
-    traditional = zh_lattice::proof_display::DisplayTransducer::create(&*engine.assets().zh->s2t);
   std::vector<NativeChoicePath> replayed;
   for (const JoinedState& state : states) {
     if (state.position != terminal) continue;
     IME_TRY(proof_search::check(token));
-    IME_TRY_ASSIGN(canonical, realtime_product::canonical_arcs(engine, state.arcs, graph, request.keys,
-                                                               request.keys.size(), token));
-    std::vector<proof_search::Arc> arcs;
-    std::string text;
-    std::string reading;
-    std::string tokens;
-    for (const zh_realtime::WordArc& arc : canonical.arcs) {
-      arcs.push_back(arc.freeze());
-      if (arcs.size() > 1) {
-        reading += '\'';
-        tokens += kTokenSeparator;
-      }
-      text += arcs.back().text;
-      reading += arcs.back().reading;
-      tokens += arcs.back().text;
-    }
-    IME_TRY_ASSIGN(display, zh_lattice::proof_display::DisplayTransducer::whole(
-                                traditional ? &*traditional : nullptr, text, token));
-    const bool sentence = arcs.size() > 1;
-    zh_lattice::ZhCand action{std::move(display), std::move(reading),
-                              sentence ? std::optional<std::string>(std::move(tokens)) : std::nullopt, 1.0,
-                              request.keys.size()};
-    NativeChoicePath path =
-        NativeChoicePath::create(std::move(action), sentence ? ChoiceOrigin::kSentence : ChoiceOrigin::kWhole,
-                                 false, std::move(arcs), canonical.pieces, 0.0, 0.0, std::nullopt);
-    IME_TRY(path.bind_query(request));
-    IME_TRY_ASSIGN(path_replayed, realtime_product::zh_choice_replay_path(engine, request, path, token));
-    replayed.push_back(std::move(path_replayed));
+    IME_TRY_ASSIGN(path, joined_receipt(*this, request, graph, state, token));
+    replayed.push_back(std::move(path));
   }
   if (replayed.empty()) return fail("selected native paths do not reach the final input terminal");
-  const auto best = std::min_element(replayed.begin(), replayed.end(), [](const auto& a, const auto& b) {
-    if (const auto order = total_order(a.rank_score, b.rank_score); order != 0) return order > 0;
-    return a.semantic_identity() < b.semantic_identity();
-  });
+  const auto best = std::min_element(
+      replayed.begin(), replayed.end(), [](const NativeChoicePath& a, const NativeChoicePath& b) {
+        if (const auto order = total_order(a.rank_score, b.rank_score); order != 0) return order > 0;
+        return a.semantic_identity() < b.semantic_identity();
+      });
   return std::move(*best);
 }
 
-}  // namespace ime::choice_joined
+}  // namespace ime::engine

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "base/query_token.h"
@@ -9,31 +11,30 @@
 #include "certified/proof_search/arc.h"
 #include "chinese/pinyin/syl_dag.h"
 #include "chinese/zh_lattice/word_arc.h"
-#include "engine/choice_joined/joined_input.h"
+#include "engine/choice_joined/edited_input.h"
 #include "engine/engine/engine.h"
+#include "learning/choice_receipt/owned_input_piece.h"
 
 namespace ime::choice_joined {
 
-// A selected word laid on the final graph, and the crossed pairs that placing
-// it bound.
+// A selected word laid again over the final graph.
 struct PlacedWord {
   zh_lattice::WordArc arc;
-  Bindings bindings;
+  CrossBindings bindings;  // those it started with and those its pieces added
 };
 
-// Every way a selected word's syllables can be laid on the final graph from
-// node `start`, syllable by syllable, each edge spelling its syllable and its
-// piece standing for the source piece the word was typed with (the last
-// syllable may also be completed from the unfinished tail). Ways that end
-// alike but for their score keep only the best. `pieces` are the word's
-// source pieces, one per syllable of its reading; `offset` is where its
-// selection begins in the source text. Fails with a message, "cancelled"
-// once the token is set; no way at all is an empty list.
+// Every way the frozen arc of selection `selection` (its source pieces at
+// `offset` in the source text) can be matched, syllable by syllable, from
+// node `start` of the final graph: each syllable of its reading over an
+// edge of that spelling or, for the last one, the graph's open tail, each
+// edge's piece bound to the source piece it was typed as. Each placement is
+// a search arc scored as the word search scores one, with the bindings it
+// made; an empty list when none fits.
 Result<std::vector<PlacedWord>> word_states(const engine::Engine& engine, const pinyin::SylDag& graph,
-                                            const proof_search::Arc& word,
-                                            const std::vector<choice_receipt::OwnedInputPiece>& pieces,
-                                            std::uint64_t offset, std::size_t selection, std::uint16_t start,
-                                            const Bindings& bindings, const JoinedInput& input,
+                                            const proof_search::Arc& arc,
+                                            std::span<const choice_receipt::OwnedInputPiece> sources,
+                                            std::uint64_t offset, std::uint64_t selection, std::size_t start,
+                                            const CrossBindings& bindings, const EditedInput& input,
                                             const ImeQueryToken* token);
 
 }  // namespace ime::choice_joined

@@ -54,6 +54,12 @@ double Engine::cache_score(std::string_view word, std::span<const std::string> c
   return counted_score(assets().side, recent.words, recent.pairs, recent.total, 5, word, context);
 }
 
+bool Engine::blends_personal_evidence() const {
+  const user_model::UserModel* model = user();
+  const double learned = model ? model->model().n : runtime().personal.learned;
+  return learned > 0 || (cache_gamma_ > 0 && runtime().cache.total > 0);
+}
+
 double Engine::blend_with_root(double base, std::string_view word, std::span<const std::string> context,
                                const ZhPersonalRoot* root) const {
   const user_model::UserModel* model = user();

@@ -52,6 +52,8 @@ class CandidateMap {
   struct Entry {
     double score = 0.0;
     std::uint8_t marks = 0;
+    // The lexicon word's unigram count, for the stages that found it by id.
+    std::uint32_t weight = 0;
   };
 
   // Each verb returns the word's entry, valid until the next change.
@@ -85,6 +87,7 @@ class CandidateMap {
     return found == scores_.end() ? std::nullopt : std::optional<double>(found->second.score);
   }
   bool empty() const { return scores_.empty(); }
+  std::size_t size() const { return scores_.size(); }
   auto begin() const { return scores_.begin(); }
   auto end() const { return scores_.end(); }
 

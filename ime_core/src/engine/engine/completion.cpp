@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/fatal.h"
 #include "data/query_norm/normalize_query.h"
 #include "engine/engine/completion_p.h"
+#include "text/ascii.h"
+#include "text/lower_case.h"
+#include "text/utf8.h"
 
 namespace ime::engine {
 namespace {
@@ -34,32 +38,54 @@ void remove_blocked(CompletionQuery& c) {
   for (const std::string& word : blocked->second) c.candidates.erase(word);
 }
 
+struct Row {
+  std::string_view word;
+  double score;
+  std::uint8_t marks;
+  std::uint32_t weight;
+};
+
+bool fuzzy_only(const Row& row) {
+  return (row.marks & kFuzzyOnly) && !(row.marks & (kDirectMatch | kExactPrefix));
+}
+
 // The blended rows in rank order, except that the best strong word comes
-// first and the best direct matches fill the first two rows.
+// first and the best direct matches fill the first two rows. A blocked word
+// never shows, and a word that only a fuzzy prefix found never stands before
+// a word that begins with the typed text and is at least as frequent.
 CandidateList ranked(const CompletionQuery& c, std::uint32_t count) {
-  std::vector<ScoredView> rows;
-  std::vector<std::uint8_t> marks;
+  std::vector<Row> rows;
+  rows.reserve(c.candidates.size());
   const ZhPersonalRoot* root = c.root ? &*c.root : nullptr;
-  for (const auto& [word, entry] : c.candidates) {
-    rows.emplace_back(word, c.engine.blend_with_root(entry.score, word, c.tokens(), root));
-    marks.push_back(entry.marks);
-  }
+  for (const auto& [word, entry] : c.candidates)
+    rows.push_back(
+        {word, c.engine.blend_with_root(entry.score, word, c.tokens(), root), entry.marks, entry.weight});
+  const auto before = [&](std::size_t a, std::size_t b) {
+    return ranks_before(ScoredView{rows[a].word, rows[a].score}, ScoredView{rows[b].word, rows[b].score});
+  };
+  // Whether a row's word is blocked, asked only of rows that could show.
+  std::vector<std::int8_t> blocked_state(rows.size(), -1);
+  const auto blocked = [&](std::size_t i) {
+    if (blocked_state[i] < 0) blocked_state[i] = c.engine.word_blocked(rows[i].word) ? 1 : 0;
+    return blocked_state[i] == 1;
+  };
 
   // The pinned row, then the two best direct matches in rank order.
   std::optional<std::size_t> pin;
   std::optional<std::size_t> picks[2];
   const auto better = [&](std::size_t i, const std::optional<std::size_t>& than) {
-    return !than || ranks_before(rows[i], rows[*than]);
+    return !than || before(i, *than);
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if ((marks[i] & kStrongWord) && better(i, pin)) pin = i;
+    if ((rows[i].marks & kStrongWord) && better(i, pin) && !blocked(i)) pin = i;
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!(marks[i] & kDirectMatch) || i == pin) continue;
+    if (!(rows[i].marks & kDirectMatch) || i == pin) continue;
     if (better(i, picks[0])) {
+      if (blocked(i)) continue;
       picks[1] = picks[0];
       picks[0] = i;
-    } else if (better(i, picks[1])) {
+    } else if (better(i, picks[1]) && !blocked(i)) {
       picks[1] = i;
     }
   }
@@ -67,16 +93,56 @@ CandidateList ranked(const CompletionQuery& c, std::uint32_t count) {
   for (const auto& row : {pin, picks[0], picks[1]}) {
     if (row && leading.size() < 2) leading.push_back(*row);
   }
+  const std::size_t wanted = count > leading.size() ? count - leading.size() : 0;
 
-  std::vector<ScoredView> out;
-  for (const std::size_t i : leading) out.push_back(rows[i]);
-  std::sort(leading.begin(), leading.end());
-  for (auto i = leading.rbegin(); i != leading.rend(); ++i)
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*i));
-  keep_best(rows, count > out.size() ? count - out.size() : 0);
-  out.insert(out.end(), rows.begin(), rows.end());
-  if (out.size() > count) out.resize(count);
-  return to_candidates(out);
+  // The best other rows that are not blocked, in rank order; the window
+  // widens while blocked words take its places.
+  std::vector<std::size_t> order;
+  order.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (std::find(leading.begin(), leading.end(), i) == leading.end()) order.push_back(i);
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t window = wanted + 4, sorted = 0; rest.size() < wanted && sorted < order.size();
+       window *= 2) {
+    const std::size_t end = std::min(window, order.size());
+    std::partial_sort(order.begin() + static_cast<std::ptrdiff_t>(sorted),
+                      order.begin() + static_cast<std::ptrdiff_t>(end), order.end(), before);
+    for (; sorted < end && rest.size() < wanted; ++sorted)
+      if (!blocked(order[sorted])) rest.push_back(order[sorted]);
+  }
+
+  std::vector<std::size_t> shown = leading;
+  std::vector<bool> taken(rows.size(), false);
+  for (const std::size_t i : leading) taken[i] = true;
+  const bool any_fuzzy =
+      std::any_of(rest.begin(), rest.end(), [&](std::size_t i) { return fuzzy_only(rows[i]); });
+  std::vector<std::size_t> exact;
+  if (any_fuzzy) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if ((rows[i].marks & kExactPrefix) && !taken[i]) exact.push_back(i);
+    std::sort(exact.begin(), exact.end(), before);
+  }
+  for (const std::size_t i : rest) {
+    if (shown.size() >= count) break;
+    if (taken[i]) continue;
+    if (fuzzy_only(rows[i])) {
+      for (const std::size_t e : exact) {
+        if (shown.size() >= count) break;
+        if (taken[e] || rows[e].weight < rows[i].weight || blocked(e)) continue;
+        taken[e] = true;
+        shown.push_back(e);
+      }
+      if (shown.size() >= count) break;
+    }
+    taken[i] = true;
+    shown.push_back(i);
+  }
+  if (shown.size() > count) shown.resize(count);
+  CandidateList out;
+  out.reserve(shown.size());
+  for (const std::size_t i : shown) out.emplace_back(std::string(rows[i].word), rows[i].score);
+  return out;
 }
 
 }  // namespace
@@ -113,6 +179,8 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
 
   CompletionQuery c(*this, std::move(q), std::move(scoring), token);
   c.root = std::move(root);
+  c.count = count;
+  c.typed_capital = starts_with_capital(query);
   for (const Stage stage : kStages) IME_TRY(stage(c));
   if (c.stopped()) return QueryCancelled{};
   remove_blocked(c);
@@ -121,10 +189,77 @@ Result<CandidateList, QueryCancelled> Engine::complete_controlled(std::string_vi
   return rows;
 }
 
+bool starts_with_capital(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t offset = 0;
+  utf8::next(text, offset);
+  const std::string_view first = text.substr(0, offset);
+  return (is_ascii(first) ? lower_ascii(first) : lower_case(first)) != first;
+}
+
+std::vector<std::string> case_forms(std::string_view query) {
+  std::vector<std::string> forms{std::string(query)};
+  const auto add = [&](std::string form) {
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+  };
+  std::string lower = is_ascii(query) ? lower_ascii(query) : lower_case(query);
+  add(upper_first(lower));
+  add(std::move(lower));
+  return forms;
+}
+
+std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) {
+  if (!c.tokens().empty() || c.root || c.scoring.has_probability_context() ||
+      !c.scoring.model_scores().empty() || c.engine.blends_personal_evidence())
+    return std::nullopt;
+  // The lowest score that shows: among the best rows, and the leading ones.
+  std::vector<ScoredView> rows;
+  std::optional<double> best_strong;
+  double direct[2] = {-1, -1};
+  std::size_t directs = 0;
+  rows.reserve(c.candidates.size());
+  for (const auto& [word, entry] : c.candidates) {
+    rows.emplace_back(word, entry.score);
+    if ((entry.marks & kStrongWord) && (!best_strong || entry.score > *best_strong))
+      best_strong = entry.score;
+    if (entry.marks & kDirectMatch) {
+      ++directs;
+      if (entry.score > direct[0]) {
+        direct[1] = direct[0];
+        direct[0] = entry.score;
+      } else if (entry.score > direct[1]) {
+        direct[1] = entry.score;
+      }
+    }
+  }
+  // Blocked words give up their places: look a few rows further.
+  const std::size_t window = std::size_t{count} + 4;
+  keep_best(rows, window);
+  std::size_t shown = 0;
+  double floor = 0;
+  for (const auto& [word, score] : rows) {
+    if (c.engine.word_blocked(word)) continue;
+    floor = score;
+    if (++shown == count) break;
+  }
+  if (shown < count || std::isnan(floor)) return 0.0;
+  if (best_strong) floor = std::min(floor, *best_strong);
+  if (directs > 0) floor = std::min(floor, directs >= 2 ? direct[1] : direct[0]);
+  return std::max(floor, 0.0);
+}
+
 StageOutcome stage_lexicon_prefix(CompletionQuery& c) {
-  for (const std::uint32_t id : c.engine.prefix_bucket(c.q)) {
-    if (c.stopped()) return QueryCancelled{};
-    c.candidates.set(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id))).marks |= kDirectMatch;
+  for (const std::string& form : case_forms(c.q)) {
+    // Of two words alike but for case, the one the typist's case matches
+    // comes first.
+    const double factor = starts_with_capital(form) == c.typed_capital ? 1.0 : kOtherCaseFactor;
+    for (const std::uint32_t id : c.engine.prefix_bucket(form)) {
+      if (c.stopped()) return QueryCancelled{};
+      CandidateMap::Entry& entry =
+          c.candidates.set(c.word(id), factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)));
+      entry.marks |= kDirectMatch | kExactPrefix;
+      entry.weight = c.assets.lexicon.unigram(id);
+    }
   }
   return {};
 }

@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view kTsheg = "\u0F0B";
 constexpr std::size_t kFvsScanLimit = 400;
+// Queries longer than this (in characters) get no fuzzy prefixes.
+constexpr std::size_t kFuzzyLongest = 48;
 // Words written with free variation selectors rank at e^-1.2 of their plain
 // value.
 constexpr double kVariationFactor = 0.30119421191220214;
@@ -176,21 +178,49 @@ StageOutcome stage_tibetan_first_syllable(CompletionQuery& c) {
 }
 
 StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
+  // Each variant costs a pass over the query, and no word is this long.
+  if (utf8::count(c.q) > kFuzzyLongest) return {};
   const bool by_code = c.on(Engine::kRecallTranslitFuzzy) && c.assets.translit.size() > 0 &&
                        is_ascii_letters(c.q) && c.q.size() >= 3;
+  // A fuzzy word below the page's floor changes nothing; lexicon buckets list
+  // the most frequent word first, so without continuation counts (where the
+  // score follows the count) the rest of a bucket scores no higher.
+  const std::optional<double> floor = page_floor(c, c.count);
+  const bool ordered = floor && !by_code && c.assets.lexicon.cont_total() == 0;
+  if (ordered) {
+    // Not even the lexicon's most frequent word behind the cheapest variant
+    // could reach the page: no variant needs making.
+    const double total = static_cast<double>(c.assets.lexicon.uni_total());
+    const double best = std::exp(-4 * c.engine.cheapest_fuzzy_cost()) * 0.16 *
+                        (static_cast<double>(c.assets.top_unigram()) / total);
+    if (best < *floor) return {};
+  }
   for (const auto& [prefix, cost] : c.engine.fuzzy_prefixes_budget(c.q, false)) {
     if (c.stopped()) return QueryCancelled{};
     const double weight = std::exp(-4 * cost);
+    // False once no later word of the bucket can reach the page.
+    const auto raise = [&](std::uint32_t id, double score) {
+      const double value = score * weight;
+      if (floor && value < *floor) return !ordered;
+      const std::string_view word = c.word(id);
+      const bool fresh = !c.candidates.contains(word);
+      CandidateMap::Entry& entry = c.candidates.raise(word, value);
+      if (fresh) {
+        entry.marks |= kFuzzyOnly;
+        entry.weight = c.assets.lexicon.unigram(id);
+      }
+      return true;
+    };
     if (by_code) {
       if (!is_ascii_letters(prefix)) continue;
       for (const std::uint32_t id : c.engine.translit_bucket(prefix)) {
         if (c.stopped()) return QueryCancelled{};
-        c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)) * weight);
+        raise(id, c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)));
       }
     } else {
       for (const std::uint32_t id : c.engine.prefix_bucket(prefix)) {
         if (c.stopped()) return QueryCancelled{};
-        c.candidates.raise(c.word(id), c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)) * weight);
+        if (!raise(id, c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)))) break;
       }
     }
   }

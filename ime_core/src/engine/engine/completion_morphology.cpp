@@ -73,6 +73,26 @@ std::vector<std::size_t> char_ends(std::string_view text) {
 
 bool alternates(std::string_view lang) { return lang == "ug" || lang == "kk_arab"; }
 
+// The most characters of the query (ends as `char_ends` gives them) that
+// some lexicon word begins with; a stem is never longer.
+std::size_t longest_word_prefix(const CompletionQuery& c, const std::vector<std::size_t>& ends) {
+  const std::string_view typed = c.q;
+  const auto begun = [&](std::size_t k) {
+    const format::IdRange range = c.assets.lexicon.prefix_range(typed.substr(0, ends[k]));
+    return range.start < range.end;
+  };
+  std::size_t low = 0;
+  std::size_t high = ends.size() - 1;
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (begun(middle))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return low;
+}
+
 // Neither a lexicon word nor a block word: only such a built word is new.
 bool admissible(const CompletionQuery& c, const std::string& word) {
   return !c.word_id(word) && !c.assets.side.block_words.contains(word);
@@ -122,27 +142,38 @@ std::string text_of(const std::u32string& chars, std::size_t begin, std::size_t 
   return utf8::encode(std::u32string_view(chars).substr(begin, end - begin));
 }
 
+// Built words scoring below `floor` cannot reach the page and are not built.
 void stem_with_suffix(const CompletionQuery& c, const Stem& stem, std::string_view rest, bool alternated,
-                      MorphMap& built) {
+                      double floor, MorphMap& built) {
   const SuffixTables& suffixes = c.assets.suffixes;
-  const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
   const double base = 0.16 * c.scoring.p(stem.id);
   const double total = static_cast<double>(suffixes.suffix_total);
-  for (const SuffixEntry& suffix : suffixes.suffix_entries) {
-    if (!suffix.text.starts_with(rest) || !agree(harmony_byte(suffix.harmony), harmony)) continue;
+  // The suffixes are counted most frequent first.
+  if (static_cast<double>(suffixes.suffix_entries.front().count) / total * base * kSuffixFactor < floor)
+    return;
+  const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
+  // The entries whose text begins with the rest, by the text order.
+  const auto& order = suffixes.entries_by_text;
+  auto it = std::lower_bound(order.begin(), order.end(), rest, [&](std::uint32_t i, std::string_view text) {
+    return suffixes.suffix_entries[i].text < text;
+  });
+  for (; it != order.end() && suffixes.suffix_entries[*it].text.starts_with(rest); ++it) {
+    const SuffixEntry& suffix = suffixes.suffix_entries[*it];
+    const double score = static_cast<double>(suffix.count) / total * base * kSuffixFactor;
+    if (score < floor || !agree(harmony_byte(suffix.harmony), harmony)) continue;
+    if (!stem_meets(suffix.condition, stem.text)) continue;
     if (alternated) {
       std::size_t offset = 0;
       if (suffix.text.empty() || !is_arabic_vowel(utf8::next(suffix.text, offset))) continue;
     }
     std::string word = stem.text + suffix.text;
     if (!admissible(c, word)) continue;
-    const double score = static_cast<double>(suffix.count) / total * base * kSuffixFactor;
     const double best = with_model(c, word, score);
     built.raise(std::move(word), best);
   }
 }
 
-void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32string& rest,
+void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32string& rest, double floor,
                      MorphMap& built) {
   const SuffixTables& suffixes = c.assets.suffixes;
   const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
@@ -156,11 +187,12 @@ void stem_with_chain(const CompletionQuery& c, const Stem& stem, const std::u32s
     if (!agree(harmony_byte(first_info->second.harmony), harmony)) continue;
     const std::string second_start = text_of(rest, j, rest.size());
     for (const SuffixEntry& second : chain->second) {
+      const double score = ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
+                           (static_cast<double>(second.count) / total) * kSuffixFactor;
+      if (score < floor) break;  // the chain lists its suffixes most frequent first
       if (!second.text.starts_with(second_start) || !agree(harmony_byte(second.harmony), harmony)) continue;
       std::string word = stem.text + first + second.text;
       if (!admissible(c, word)) continue;
-      const double score = ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
-                           (static_cast<double>(second.count) / total) * kSuffixFactor;
       const double best = with_model(c, word, score);
       built.raise(std::move(word), best);
     }
@@ -205,23 +237,35 @@ StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   const std::string_view typed = c.q;
   const std::string_view lang = c.engine.lang();
   MorphMap built;
+  // Without personal evidence or context, a built word below the page's
+  // floor changes nothing (-1: no floor).
+  const double floor = page_floor(c, c.count).value_or(-1.0);
+  // Only splits whose stem begins a lexicon word and whose rest fits in a
+  // suffix (two for a chain) can build a word: that bounds the work by the
+  // lengths of words and suffixes, not of the query.
+  // (An alternated stem may be a word where the typed one begins none.)
+  const std::size_t longest_stem = alternates(lang) ? n : longest_word_prefix(c, ends);
+  const std::size_t longest_rest = 2 * suffixes.longest_suffix;
+  const std::size_t first_k = std::max<std::size_t>(2, n > longest_rest ? n - longest_rest : 0);
+  const std::size_t last_k = std::min(n - 1, longest_stem);
   // The plain stems by length, for the chains below.
   std::vector<std::optional<Stem>> plain(n);
-  for (std::size_t k = n - 1; k >= 2; --k) {
+  for (std::size_t k = last_k; k >= first_k && k >= 2; --k) {
     if (c.stopped()) return QueryCancelled{};
     const std::string_view rest = typed.substr(ends[k]);
     plain[k] = as_stem(c, typed.substr(0, ends[k]));
-    if (plain[k]) stem_with_suffix(c, *plain[k], rest, false, built);
+    if (n - k > suffixes.longest_suffix) continue;
+    if (plain[k]) stem_with_suffix(c, *plain[k], rest, false, floor, built);
     if (!alternates(lang)) continue;
     for (const std::u32string& alternated : alternated_stems(lang, utf8::decode(typed.substr(0, ends[k])))) {
       if (const auto stem = as_stem(c, utf8::encode(alternated)))
-        stem_with_suffix(c, *stem, rest, true, built);
+        stem_with_suffix(c, *stem, rest, true, floor, built);
     }
   }
   if (n >= 5 && !suffixes.suffix_chains.empty()) {
-    for (std::size_t k = n - 2; k >= 2; --k) {
+    for (std::size_t k = std::min(n - 2, last_k); k >= first_k && k >= 2; --k) {
       if (c.stopped()) return QueryCancelled{};
-      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(ends[k])), built);
+      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(ends[k])), floor, built);
     }
   }
   built.hand_over(c);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/query_token.h"
 #include "base/result.h"
@@ -39,7 +40,12 @@ struct CompletionQuery {
   std::optional<ZhPersonalRoot> root;
   const ImeQueryToken* token;
 
-  // The candidates, marked with `kDirectMatch` and `kStrongWord`.
+  // The rows asked for.
+  std::uint32_t count = 0;
+  // Whether the text as typed began with a capital letter.
+  bool typed_capital = false;
+  // The candidates, marked with `kDirectMatch`, `kStrongWord`,
+  // `kExactPrefix` and `kFuzzyOnly`.
   CandidateMap candidates;
 };
 
@@ -48,6 +54,25 @@ struct CompletionQuery {
 inline constexpr std::uint8_t kDirectMatch = 1;
 // A word that may take the first row.
 inline constexpr std::uint8_t kStrongWord = 2;
+// A lexicon word that begins with the typed text, in any case.
+inline constexpr std::uint8_t kExactPrefix = 4;
+// A word that only a fuzzy prefix found.
+inline constexpr std::uint8_t kFuzzyOnly = 8;
+
+// The forms of the typed text that lexicon words may begin with: as typed,
+// in lower case and with a capital first letter, each once.
+std::vector<std::string> case_forms(std::string_view query);
+// Whether the text's first letter is a capital (lower-casing changes it).
+bool starts_with_capital(std::string_view text);
+// The share of its score a word keeps when it begins with the typed text in
+// another case than the typist's.
+inline constexpr double kOtherCaseFactor = 0.999;
+
+// The score a candidate must beat to change the page of `count` rows: the
+// lowest score among the best rows that may be shown, or 0 when the map
+// holds too few. None when personal evidence, the context or a model may
+// still raise a candidate after its stage, so nothing can be skipped.
+std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count);
 
 // The case rule of traditional Mongolian Latin codes: an ASCII-letter query
 // with an upper-case letter keeps its case only when some code table knows

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "data/query_norm/morphology.h"
+#include "engine/engine/completion_p.h"
 #include "engine/engine/query_scoring_p.h"
 #include "text/utf8.h"
 
@@ -58,6 +59,7 @@ class Correction {
                                                          : engine_.p_uni_gated(*id, false);
       candidates_.raise(lexicon.word(*id), weight_of(cost) * p);
     }
+    drop_blocked();
     std::vector<ScoredView> rows = candidates_.rows();
     keep_best(rows, rows.size());
     rows.insert(rows.begin(), {q_, kTypedScore});
@@ -82,12 +84,18 @@ class Correction {
     raise_bucket(scoring, q_, 1.0);
     IME_TRY(morphology(scoring));
     if (cancelled(token_)) return QueryCancelled{};
+    drop_blocked();
     std::vector<ScoredView> rows = candidates_.rows();
     keep_best(rows, count);
     return to_candidates(rows);
   }
 
  private:
+  // Words on the engine's or the user's block list are never offered.
+  void drop_blocked() {
+    candidates_.erase_if([&](std::string_view word) { return engine_.word_blocked(word); });
+  }
+
   // The first ids of the prefix bucket of `text`, each raised to `factor`
   // times its lexicon score of base 0.16 P.
   void raise_bucket(const QueryScoring& scoring, std::string_view text, double factor) {
@@ -181,8 +189,15 @@ Result<CandidateList, QueryCancelled> Engine::correct_controlled(std::string_vie
     tokens = std::move(cut);
   }
   IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(tokens), token));
+  // A word typed in another case than the lexicon's is still known, and
+  // keeps the lexicon's case.
+  for (std::string& form : case_forms(q)) {
+    const auto typed = assets_->lexicon.word_id(form);
+    if (!typed) continue;
+    Correction correction(*this, std::move(form), token);
+    return correction.known_word(*typed, scoring, count);
+  }
   Correction correction(*this, q, token);
-  if (const auto typed = assets_->lexicon.word_id(q)) return correction.known_word(*typed, scoring, count);
   return correction.near_words(scoring, count);
 }
 

@@ -47,11 +47,24 @@ namespace ime::choice_event {
 struct PageAnalysis;
 }
 namespace ime::choice_observation {
+struct ObservedChoice;
 struct TrainingObservation;
+}  // namespace ime::choice_observation
+namespace ime::choice_receipt {
+struct NativeChoicePath;
+}
+namespace ime::choice_joined {
+struct EditedInput;
+struct Selection;
+}  // namespace ime::choice_joined
+namespace ime::proof_search {
+struct Arc;
 }
 namespace ime::realtime_product {
+class Decoder;
 struct Publication;
-}
+struct TrainingAnalysis;
+}  // namespace ime::realtime_product
 namespace ime::zh_lattice::proof_display {
 class DisplayTransducer;
 }
@@ -312,16 +325,20 @@ class Engine {
                          std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> complete_controlled(std::string_view query,
                                                             std::span<const std::string> context,
-                                                            std::uint32_t count, const ImeQueryToken* token) const;
+                                                            std::uint32_t count,
+                                                            const ImeQueryToken* token) const;
   // Which words may follow the context.
   CandidateList predict(std::span<const std::string> context, std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> predict_controlled(std::span<const std::string> context,
-                                                           std::uint32_t count, const ImeQueryToken* token) const;
+                                                           std::uint32_t count,
+                                                           const ImeQueryToken* token) const;
   // Words the typed word may have been meant as; a lexicon word comes first.
-  CandidateList correct(std::string_view word, std::span<const std::string> context, std::uint32_t count) const;
+  CandidateList correct(std::string_view word, std::span<const std::string> context,
+                        std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> correct_controlled(std::string_view word,
                                                            std::span<const std::string> context,
-                                                           std::uint32_t count, const ImeQueryToken* token) const;
+                                                           std::uint32_t count,
+                                                           const ImeQueryToken* token) const;
 
   // Scores of what the user typed, for every language: the personal model's
   // (or the fallback counts') and the recency cache's score of a word after
@@ -335,6 +352,9 @@ class Engine {
   double blend(double base, std::string_view word, std::span<const std::string> context) const {
     return blend_with_root(base, word, context, nullptr);
   }
+  // Whether `blend_with_root` mixes anything into a score: learned words or
+  // pairs, or the recency cache. Without it a blend returns the score.
+  bool blends_personal_evidence() const;
   // With a root, the user and cache scores follow its contexts and masks.
   double blend_with_root(double base, std::string_view word, std::span<const std::string> context,
                          const ZhPersonalRoot* root) const;
@@ -501,14 +521,17 @@ class Engine {
   // Whether the engine's block list names the word, as a word or in a blocked
   // association, or the attached model's names its key.
   bool zh_word_blocked(std::string_view word) const;
+  // Whether the engine's block list or the attached model's names the word
+  // as one never to offer.
+  bool word_blocked(std::string_view word) const;
   // The rest of every lexicon word that begins with the last context words
   // (up to 8 characters of them, whole tokens), with its best share among
   // the words that begin so; block-list texts and the texts blocked after the
   // last token are left out.
   std::unordered_map<std::string, double> zh_word_continuations(std::span<const std::string> tokens) const;
-  // Lexicon words that begin with the prefix: from 5 characters on the first
-  // 400 in id order, below that the flat prefix index's list for the exact
-  // prefix.
+  // Lexicon words that begin with the prefix, most frequent first: from 5
+  // characters on the 400 most frequent (then lower id), below that the
+  // flat prefix index's list for the exact prefix.
   std::vector<std::uint32_t> prefix_bucket(std::string_view prefix) const;
   std::vector<std::string> debug_prefix_bucket(std::string_view prefix) const;
   // A phrase's tokens as stored, cut at every space.
@@ -528,6 +551,9 @@ class Engine {
   // insertions (32 for a language with confused letters, 64 `wide`), up to 64
   // omitted Latin vowels, then every deletion and swap; never the query.
   std::vector<FuzzyPrefix> fuzzy_prefixes_budget(std::string_view query, bool wide) const;
+  // A cost no variant of `fuzzy_prefixes_budget` falls below, for this
+  // language and key map.
+  double cheapest_fuzzy_cost() const;
   std::vector<FuzzyPrefix> debug_fuzzy_prefixes(std::string_view query) const {
     return fuzzy_prefixes_budget(query, false);
   }
@@ -552,6 +578,9 @@ class Engine {
   // The Chinese words of the user in effect: the attached model's, else the
   // runtime's.
   const user_model::ZhUserWords& zh_user_words() const;
+  // Whether the word is a lexicon word that the transliteration index lists
+  // under the reading.
+  bool lexicon_lists_reading(std::string_view word, std::string_view reading) const;
   // The text of a lexicon word, or of a user word (top bit set); the empty
   // text for a user index past the list.
   std::string_view zh_word(std::uint32_t id) const;
@@ -615,9 +644,9 @@ class Engine {
                                                                     const ImeQueryToken* token) const;
   // The next Chinese words after the host text, best first, for a Chinese
   // engine whose lexicon carries the source model.
-  Result<zh_prediction::PredictionPage, zh_prediction::PredictionError> zh_predict_with_traditional_controlled(
-      const zh_prediction::kernel::Host& host, std::uint64_t desired, bool traditional,
-      const ImeQueryToken* token) const;
+  Result<zh_prediction::PredictionPage, zh_prediction::PredictionError>
+  zh_predict_with_traditional_controlled(const zh_prediction::kernel::Host& host, std::uint64_t desired,
+                                         bool traditional, const ImeQueryToken* token) const;
   // The composition with each raw span of layout keys composed again.
   Result<zh_composition::ZhComposition> complete_input_composition(zh_composition::ZhComposition composition,
                                                                    std::uint32_t layout,
@@ -647,12 +676,43 @@ class Engine {
       std::vector<realtime_product::Publication> publications, std::size_t demand,
       const zh_lattice::proof_display::DisplayTransducer* traditional, const ImeQueryToken* token) const;
 
+  // The choice side of the realtime decoder, which choice learning calls with
+  // no token; defined with the decoder. The id a frozen arc's word has now:
+  // the user word of that text and reading, or the lexicon word the
+  // transliteration lists under the reading.
+  Result<std::uint32_t> choice_resolve_word(const proof_search::Arc& arc) const;
+  // A decoder of the request with its first words scored but nothing decoded.
+  Result<realtime_product::Decoder> choice_replay_decoder(const choice_receipt::ChoiceQuery& request,
+                                                          const ImeQueryToken* token) const;
+  // The frozen receipt proved again under this engine: the same words,
+  // connected over the request's graph, showing the same row; its scores
+  // computed afresh. Its identity must survive unchanged.
+  Result<choice_receipt::NativeChoicePath> zh_choice_replay_path(const choice_receipt::ChoiceQuery& request,
+                                                                 const choice_receipt::NativeChoicePath& path,
+                                                                 const ImeQueryToken* token) const;
+  // The receipt of a whole-word choice known by its text and reading, bound
+  // to the request.
+  Result<choice_receipt::NativeChoicePath> zh_choice_registered_whole(
+      const choice_receipt::ChoiceQuery& request, std::string_view text, std::string_view reading,
+      const ImeQueryToken* token) const;
+  // One receipt over the request's keys joining the words of the selections
+  // made during the input, replayed; the best of every joining.
+  Result<choice_receipt::NativeChoicePath> zh_choice_joined_path(
+      const choice_receipt::ChoiceQuery& request, std::span<const choice_joined::Selection> selections,
+      const choice_joined::EditedInput& input, const ImeQueryToken* token) const;
+  // The page of an ordinary query with the observation of every candidate
+  // the decoder retained for it.
+  Result<realtime_product::TrainingAnalysis> zh_choice_observe(const choice_receipt::ChoiceQuery& request,
+                                                               const ImeQueryToken* token) const;
+  // A proved receipt replayed as an ordinary row and observed with its score
+  // program, which must give its scores back bit for bit; never admitted.
+  Result<choice_observation::ObservedChoice> zh_choice_observe_fixed(
+      const choice_receipt::ChoiceQuery& request, const choice_receipt::NativeChoicePath& path,
+      const ImeQueryToken* token) const;
+
  private:
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
-  // Whether the word is a lexicon word that the transliteration index lists
-  // under the reading.
-  bool lexicon_lists_reading(std::string_view word, std::string_view reading) const;
 
   double cache_gamma_ = 0.0;
   std::optional<user_model::UserModel> user_;

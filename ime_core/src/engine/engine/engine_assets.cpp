@@ -16,4 +16,12 @@ const std::vector<std::uint32_t>& EngineAssets::word_order() const {
   });
 }
 
+std::uint32_t EngineAssets::top_unigram() const {
+  return top_unigram_.get([this] {
+    std::uint32_t top = 0;
+    for (std::uint32_t id = 0; id < lexicon.word_count(); ++id) top = std::max(top, lexicon.unigram(id));
+    return top;
+  });
+}
+
 }  // namespace ime::engine

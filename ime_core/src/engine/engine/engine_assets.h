@@ -58,6 +58,8 @@ struct EngineAssets {
   // values by ascending id. Built once, by the first caller (the Chinese
   // segmentation table when it is installed), on the caller's thread.
   const std::vector<std::uint32_t>& word_order() const;
+  // The highest unigram value of the lexicon; found by the first caller.
+  std::uint32_t top_unigram() const;
 
   // Built by the first owned probability context without a previous word;
   // a cancelled build stores nothing.
@@ -69,6 +71,7 @@ struct EngineAssets {
  private:
   // Filled once by `word_order`; the assets stay read-only otherwise.
   mutable LazySlot<std::vector<std::uint32_t>> word_order_;
+  mutable LazySlot<std::uint32_t> top_unigram_;
 };
 
 }  // namespace ime::engine

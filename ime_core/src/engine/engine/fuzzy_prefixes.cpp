@@ -239,6 +239,17 @@ void append_new(std::vector<FuzzyPrefix>& out, std::unordered_set<std::string>& 
 
 }  // namespace
 
+double Engine::cheapest_fuzzy_cost() const {
+  double cheapest =
+      std::min({kHamzaCost, kFinalSaCost, kVowelSeparatorCost, kDoublingCost, kRepeatDeletionCost,
+                kDeletionCost, kLastSwapCost, kSwapCost, kLatinCost, insertion_cost(1, 1)});
+  for (const ConfusionPair& pair : confusion_pairs::for_language(lang()))
+    cheapest = std::min(cheapest, pair.cost);
+  for (const auto& [key, substitutes] : assets_->side.keymap)
+    for (const auto& [substitute, weight] : substitutes) cheapest = std::min(cheapest, weight);
+  return cheapest;
+}
+
 std::vector<FuzzyPrefix> Engine::fuzzy_prefixes_budget(std::string_view query, bool wide) const {
   std::u32string chars = utf8::decode(query);
   if ((recall_flags_ & kRecallFuzzy) == 0 || chars.size() < 2) return {};

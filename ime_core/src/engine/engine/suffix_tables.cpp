@@ -1,6 +1,7 @@
 #include "engine/engine/suffix_tables.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 #include "base/saturating_add.h"
@@ -22,6 +23,47 @@ bool by_count_then_text(const SuffixEntry& a, const SuffixEntry& b) {
 
 }  // namespace
 
+bool stem_meets(std::string_view condition, std::string_view stem) {
+  if (condition.empty()) return true;
+  // The condition's elements, each a set of characters (or its complement).
+  struct Element {
+    std::u32string chars;
+    bool negated = false;
+    bool any = false;
+  };
+  std::vector<Element> elements;
+  const std::u32string text = utf8::decode(condition);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Element element;
+    if (text[i] == U'.') {
+      element.any = true;
+    } else if (text[i] == U'[') {
+      const std::size_t close = text.find(U']', i + 1);
+      if (close == std::u32string::npos) return false;
+      std::size_t from = i + 1;
+      if (from < close && text[from] == U'^') {
+        element.negated = true;
+        ++from;
+      }
+      element.chars = text.substr(from, close - from);
+      i = close;
+    } else {
+      element.chars = text.substr(i, 1);
+    }
+    elements.push_back(std::move(element));
+  }
+  const std::u32string chars = utf8::decode(stem);
+  if (chars.size() < elements.size()) return false;
+  const std::size_t start = chars.size() - elements.size();
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    const Element& element = elements[k];
+    if (element.any) continue;
+    const bool listed = element.chars.find(chars[start + k]) != std::u32string::npos;
+    if (listed == element.negated) return false;
+  }
+  return true;
+}
+
 LoadCount SuffixTables::load_suffix_raw(const std::filesystem::path& path, const format::Lexicon& lexicon) {
   return take_file_lines(path, CommentLines::kNone, [&](std::string_view line) {
     const auto parts = split_first_tab(line);
@@ -39,7 +81,8 @@ LoadCount SuffixTables::load_suffix_table(const std::filesystem::path& path) {
     const auto fields = tsv_fields(line);
     const auto value = fields.size() >= 5 ? parse_count64(fields[4]) : std::nullopt;
     if (!value) return false;
-    suffix_entries.push_back({std::string(fields[0]), harmony_of(fields[2]), *value});
+    suffix_entries.push_back({std::string(fields[0]), harmony_of(fields[2]), *value,
+                              fields.size() >= 7 ? std::string(fields[6]) : std::string()});
     if (fields.size() >= 6 && fields[5] == "0") excluded.emplace(fields[0]);
     return true;
   });
@@ -48,6 +91,15 @@ LoadCount SuffixTables::load_suffix_table(const std::filesystem::path& path) {
   for (const SuffixEntry& entry : suffix_entries) saturating_add(total, entry.count);
   suffix_total = total == 0 ? 1 : total;
   std::stable_sort(suffix_entries.begin(), suffix_entries.end(), by_count_then_text);
+
+  entries_by_text.resize(suffix_entries.size());
+  std::iota(entries_by_text.begin(), entries_by_text.end(), std::uint32_t{0});
+  std::stable_sort(entries_by_text.begin(), entries_by_text.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return suffix_entries[a].text < suffix_entries[b].text;
+  });
+  longest_suffix = 0;
+  for (const SuffixEntry& entry : suffix_entries)
+    longest_suffix = std::max(longest_suffix, utf8::count(entry.text));
 
   suffix_map.clear();
   std::unordered_map<std::string_view, std::size_t> last_rank;

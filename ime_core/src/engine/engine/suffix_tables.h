@@ -20,8 +20,16 @@ struct SuffixEntry {
   std::string text;
   Harmony harmony = Harmony::kNone;
   std::uint64_t count = 0;
+  // What the end of a stem must be for the suffix to follow it, in the
+  // affix-rule notation ("." any character, "[...]" one of, "[^...]" none
+  // of); empty for every stem.
+  std::string condition = {};
   friend bool operator==(const SuffixEntry&, const SuffixEntry&) = default;
 };
+
+// Whether the stem's end meets an affix-rule condition. A condition that
+// does not parse is met by no stem.
+bool stem_meets(std::string_view condition, std::string_view stem);
 
 struct SuffixInfo {
   Harmony harmony = Harmony::kNone;
@@ -51,6 +59,11 @@ struct SuffixTables {
   std::vector<std::string> suffix_completions;
   std::vector<std::pair<std::string, std::string>> suffix_codes;  // (code, suffix)
   std::unordered_map<std::string, std::vector<SuffixEntry>> suffix_chains;
+  // Indexes of `suffix_entries` in the byte order of their texts, to find the
+  // suffixes that begin with a text.
+  std::vector<std::uint32_t> entries_by_text;
+  // The longest suffix text, in characters.
+  std::size_t longest_suffix = 0;
 };
 
 }  // namespace ime::engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 #include "engine/engine/engine.h"
 #include "text/utf8.h"
@@ -75,7 +76,9 @@ constexpr std::array<std::string_view, 55> kMvfSuffixes = {
 // The context words a continuation may follow, counted in characters.
 constexpr std::size_t kContinuationContextChars = 8;
 // From this many characters on, a prefix is looked up in the lexicon itself
-// rather than in the flat prefix index, and only so many words are taken.
+// rather than in the flat prefix index, and only so many words are taken:
+// the most frequent ones, so that a long prefix shared by thousands of words
+// still offers its common words.
 constexpr std::size_t kLexiconPrefixChars = 5;
 constexpr std::uint32_t kLexiconBucketLimit = 400;
 
@@ -93,6 +96,13 @@ bool Engine::zh_word_blocked(std::string_view word) const {
   const user_model::PublishedModel& model = user_->model();
   const std::string key = model.key(word);
   return model.block_list.block_word.contains(key) || model.block_list.blocked.contains(key);
+}
+
+bool Engine::word_blocked(std::string_view word) const {
+  if (holds(assets_->side.block_words, word)) return true;
+  if (!user_) return false;
+  const user_model::PublishedModel& model = user_->model();
+  return model.block_list.block_word.contains(model.key(word));
 }
 
 std::unordered_map<std::string, double> Engine::zh_word_continuations(
@@ -141,10 +151,23 @@ std::unordered_map<std::string, double> Engine::zh_word_continuations(
 
 std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const {
   if (utf8::count(prefix) >= kLexiconPrefixChars) {
-    const format::IdRange range = assets_->lexicon.prefix_range(prefix);
+    const format::Lexicon& lexicon = assets_->lexicon;
+    const format::IdRange range = lexicon.prefix_range(prefix);
     std::vector<std::uint32_t> ids;
-    for (std::uint32_t id = range.start; id < range.end && ids.size() < kLexiconBucketLimit; ++id)
-      ids.push_back(id);
+    if (range.start >= range.end) return ids;
+    ids.resize(range.end - range.start);
+    std::iota(ids.begin(), ids.end(), range.start);
+    // Most frequent first, then lower id, as the flat index orders its lists.
+    const auto more_frequent = [&](std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t ua = lexicon.unigram(a);
+      const std::uint32_t ub = lexicon.unigram(b);
+      return ua != ub ? ua > ub : a < b;
+    };
+    if (ids.size() > kLexiconBucketLimit) {
+      std::nth_element(ids.begin(), ids.begin() + kLexiconBucketLimit, ids.end(), more_frequent);
+      ids.resize(kLexiconBucketLimit);
+    }
+    std::sort(ids.begin(), ids.end(), more_frequent);
     return ids;
   }
   return assets_->indexes.prefix_idx.get(prefix).value_or(std::vector<std::uint32_t>{});

@@ -14,8 +14,8 @@
 
 #include "base/fatal.h"
 #include "base/total_order.h"
-#include "chinese/zh_lattice/edge_scores.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/zh_edge_scores.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
@@ -112,7 +112,7 @@ class ChunkSearch {
         users_(engine.zh_user_words()),
         token_(token),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
-        completion_penalty_(zh_lattice::completion_penalty(graph)) {}
+        completion_penalty_(zh_completion_penalty(graph)) {}
 
   Result<ChunkArcs, QueryCancelled> run(std::span<const std::uint16_t> starts) {
     ChunkArcs arcs;
@@ -276,7 +276,7 @@ class ChunkSearch {
     next.bounds = state.bounds;
     next.bounds[state.count] = edge.to;
     next.node = edge.to;
-    next.score = state.score + zh_lattice::edge_penalty(edge);
+    next.score = state.score + zh_edge_penalty(edge);
     next.flags = state.flags;
     next.flags.swapped |= edge.swap != pinyin::kSwapNone;
     next.flags.cross_left |= edge.swap == pinyin::kSwapCrossLeft;
@@ -285,7 +285,7 @@ class ChunkSearch {
     next.match_class = state.match_class;
     if (edge.abbreviated) {
       next.match_class |= zh_lattice::kMatchAbbreviated;
-    } else if (!zh_lattice::explicit_edge(graph_, edge) && table_.syllable(edge.sid).size() >= 2) {
+    } else if (!zh_explicit_edge(graph_, edge) && table_.syllable(edge.sid).size() >= 2) {
       next.match_class |= zh_lattice::kMatchAmbiguous;
     }
 

@@ -12,20 +12,13 @@
 namespace ime::realtime_product {
 namespace {
 
-using zh_composition::InputPiece;
+using zh_composition::piece_cmp;
 
 std::uint8_t flag_bits(const zh_lattice::PathFlags& flags) {
   return (flags.swapped ? zh_realtime::kSwappedFlag : 0) |
          (flags.cross_left ? zh_realtime::kCrossLeftFlag : 0) |
          (flags.inexact ? zh_realtime::kInexactFlag : 0) |
          (flags.corrected ? zh_realtime::kCorrectedFlag : 0);
-}
-
-std::strong_ordering piece_cmp(const InputPiece& a, const InputPiece& b) {
-  const auto fields = [](const InputPiece& p) {
-    return std::tuple(p.cross, p.role, std::string_view(*p.text), p.raw_start, p.raw_end, p.layout, p.kind);
-  };
-  return fields(a) <=> fields(b);
 }
 
 bool pieces_before(const zh_lattice::SharedPieces& a, const zh_lattice::SharedPieces& b) {

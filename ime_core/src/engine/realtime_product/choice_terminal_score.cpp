@@ -21,8 +21,10 @@ Result<terminal_score::TerminalScore> Decoder::choice_terminal_score(const ZhAna
   if (path.origin == ChoiceOrigin::kWhole) {
     if (path.arcs.empty()) return fail("whole score requires one arc");
     const proof_search::Arc& arc = path.arcs.front();
-    return whole_terminal_score(engine, request.layout, arc.exact, arc.mode, arc.flags, arc.reading,
-                                path.action.w, path.characters_only);
+    // The word itself, as the decoder scored it: the row may show it in
+    // traditional characters, which the lexicon does not hold.
+    return whole_terminal_score(engine, request.layout, arc.exact, arc.mode, arc.flags, arc.reading, arc.text,
+                                path.characters_only);
   }
 
   std::vector<std::string> words;

@@ -22,22 +22,11 @@ bool lexicon_word(const engine::Engine& engine, std::string_view text) {
   return engine.assets().lexicon.word_id(text).has_value();
 }
 
-std::vector<std::string_view> split_reading(std::string_view reading) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = reading.find('\'', start);
-    pieces.push_back(reading.substr(start, end - start));
-    if (end == std::string_view::npos) return pieces;
-    start = end + 1;
-  }
-}
-
 // The first letter of each syllable of the reading; none when a syllable
 // is empty.
 std::optional<std::string> initials_of(std::string_view reading) {
   std::string initials;
-  for (const std::string_view piece : split_reading(reading)) {
+  for (const std::string_view piece : pinyin::split_reading(reading)) {
     if (piece.empty()) return std::nullopt;
     initials.push_back(piece.front());
   }
@@ -86,11 +75,9 @@ std::pair<double, std::size_t> qwerty_initial_dictionary_prior(
 
 bool has_initial_word_reading(const engine::Engine& engine, std::string_view word, std::string_view reading,
                               std::string_view initials) {
-  if (const user_model::ZhUserWord* user = engine.zh_user_words().by_text(word)) {
-    if (std::any_of(user->codes.begin(), user->codes.end(),
-                    [&](const auto& code) { return code.first == reading; }))
-      return true;
-  }
+  if (const user_model::ZhUserWord* user = engine.zh_user_words().by_text(word);
+      user && user->has_reading(reading))
+    return true;
   const auto id = engine.assets().lexicon.word_id(word);
   if (!id) return false;
   auto listed = engine::Engine::translit_exact_ids_in_controlled(engine.assets(), ";" + std::string(initials),
@@ -115,7 +102,7 @@ terminal_score::TerminalScore whole_terminal_score(const engine::Engine& engine,
   } else if (layout == pinyin::kLayoutT9 && initials_only) {
     if (n >= 2 && lexicon_word(engine, word)) x = kInitialBonus * static_cast<double>(n) + 1.0;
   } else if (layout == pinyin::kLayoutFull && initials_only && n >= 2) {
-    const std::vector<std::string_view> pieces = split_reading(reading);
+    const std::vector<std::string_view> pieces = pinyin::split_reading(reading);
     const auto initials = initials_of(reading);
     if (pieces.size() == n && initials && has_initial_word_reading(engine, word, reading, *initials))
       h = kInitialBonus * static_cast<double>(n - 1);

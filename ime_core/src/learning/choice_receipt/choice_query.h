@@ -20,6 +20,8 @@ struct ChoiceQuery {
   // The two mode bytes; both 0 in an ordinary query.
   std::uint8_t characters_only = 0;
   std::uint8_t full_spelling = 0;
+
+  bool ordinary() const { return characters_only == 0 && full_spelling == 0; }
 };
 
 // The part of a query that a receipt binds to and keeps.

@@ -15,18 +15,6 @@ constexpr std::uint32_t kUserWordBit = 0x80000000u;
 
 const char* boolean(bool value) { return value ? "true" : "false"; }
 
-std::string_view origin_name(ChoiceOrigin origin) {
-  switch (origin) {
-    case ChoiceOrigin::kSentence:
-      return "sentence";
-    case ChoiceOrigin::kWhole:
-      return "whole";
-    case ChoiceOrigin::kPartial:
-      return "partial";
-  }
-  return "sentence";
-}
-
 void append_query(std::string& out, const OwnedChoiceQuery& query) {
   out += "{\"keys\":" + json_text(query.keys);
   out += ",\"layout\":" + std::to_string(query.layout);
@@ -60,6 +48,18 @@ void append_piece(std::string& out, const OwnedInputPiece& piece) {
 }
 
 }  // namespace
+
+std::string_view origin_name(ChoiceOrigin origin) {
+  switch (origin) {
+    case ChoiceOrigin::kSentence:
+      return "sentence";
+    case ChoiceOrigin::kWhole:
+      return "whole";
+    case ChoiceOrigin::kPartial:
+      return "partial";
+  }
+  return "sentence";
+}
 
 NativeChoicePath NativeChoicePath::create(zh_lattice::ZhCand action, ChoiceOrigin origin,
                                           bool characters_only, std::vector<proof_search::Arc> arcs,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -19,6 +20,8 @@ namespace ime::choice_receipt {
 
 // Where on a page a receipt's row came from.
 enum class ChoiceOrigin : std::uint8_t { kSentence = 0, kWhole = 1, kPartial = 2 };
+// "sentence", "whole" or "partial", as receipts write it.
+std::string_view origin_name(ChoiceOrigin origin);
 
 // The engine's receipt for one published candidate row: the row, the word
 // arcs and key pieces it was built from, and, once bound, the query it

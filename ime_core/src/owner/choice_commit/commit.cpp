@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "engine/choice_joined/joined_path.h"
-#include "engine/realtime_product/choice_replay.h"
+#include "engine/choice_joined/edited_input.h"
 #include "learning/choice_observation/observed_choice.h"
 #include "text/utf8.h"
 
@@ -48,14 +47,13 @@ Result<NativeChoicePath> rebuild_target(const engine::Engine& candidate, const C
     const auto action = evidence.selections.front().native_action();
     const NativeChoicePath* frozen = action ? action->path() : nullptr;
     if (frozen != nullptr && frozen->query_matches(typed) && frozen->action.n == typed.keys.size())
-      return realtime_product::zh_choice_replay_path(candidate, typed, *frozen, nullptr);
+      return candidate.zh_choice_replay_path(typed, *frozen, nullptr);
   }
   if (registered)
-    return realtime_product::zh_choice_registered_whole(candidate, typed, native.arc_text, native.reading,
-                                                        nullptr);
+    return candidate.zh_choice_registered_whole(typed, native.arc_text, native.reading, nullptr);
 
   std::vector<choice_joined::Selection> selections;
-  choice_joined::JoinedInput input;
+  choice_joined::EditedInput input;
   input.final_keys = evidence.input.keys;
   for (const choice_event::SelectedSegment& segment : evidence.selections) {
     const auto action = segment.native_action();
@@ -63,7 +61,7 @@ Result<NativeChoicePath> rebuild_target(const engine::Engine& candidate, const C
     selections.push_back({*action->path(), segment.consumed});
     input.source_text += segment.consumed;
   }
-  return choice_joined::zh_choice_joined_path(candidate, typed, selections, input, nullptr);
+  return candidate.zh_choice_joined_path(typed, selections, input, nullptr);
 }
 
 // Maps a successful correction to its effect.
@@ -104,8 +102,7 @@ Result<ChoiceEffect, CommitError> correct_event(engine::Engine& candidate, const
   if (readings != registered_readings.end() && readings->second.contains(native.reading) &&
       plain.size() >= 2 && !(asked.layout == 0 && asked.keys == plain)) {
     ChoiceQuery second = learning_query(plain, asked.context, 0, 0, asked.traditional);
-    auto path = realtime_product::zh_choice_registered_whole(candidate, second, native.arc_text,
-                                                             native.reading, nullptr);
+    auto path = candidate.zh_choice_registered_whole(second, native.arc_text, native.reading, nullptr);
     if (!path) return CommitError::invalid_evidence(path.error().message);
     observations.push_back({std::move(second), std::move(path).value()});
   }

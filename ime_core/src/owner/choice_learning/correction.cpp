@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/realtime_product/choice_replay.h"
+#include "engine/realtime_product/training_analysis.h"
 #include "learning/choice_projection/project.h"
 #include "text/json/json_dump.h"
 
@@ -150,16 +150,17 @@ class Correction {
     const ChoiceQuery& query = observations_[i].query;
     const choice_receipt::NativeChoicePath& target = observations_[i].target;
     IME_TRY(budget_.poll());
-    IME_TRY_ASSIGN(analysis, realtime_product::zh_choice_observe(engine_, query, nullptr));
+    IME_TRY_ASSIGN(analysis, engine_.zh_choice_observe(query, nullptr));
     ++analyses_;
     IME_TRY(budget_.poll());
-    const auto& [page, training] = analysis;
-    if (training.consumed != query.keys.size())
+    if (!analysis.observation || analysis.observation->consumed != query.keys.size())
       return failed("ordinary decoder did not consume the original input");
+    const realtime_product::ZhAnalysisPage& page = analysis.page;
+    const choice_observation::TrainingObservation& training = *analysis.observation;
     if (!needed_[i] && published_target(page, training.candidates, query, target.action.w)) return false;
     needed_[i] = true;
 
-    IME_TRY_ASSIGN(positive, realtime_product::zh_choice_observe_fixed(engine_, query, target, nullptr));
+    IME_TRY_ASSIGN(positive, engine_.zh_choice_observe_fixed(query, target, nullptr));
     if (!positives_[i]) {
       IME_TRY(ensure_initial(initial_, snapshot_, features_of(positive)));
       positives_[i] = positive;

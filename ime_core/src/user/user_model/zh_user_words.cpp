@@ -20,6 +20,10 @@ double ZhUserWord::count() const {
   return sum;
 }
 
+bool ZhUserWord::has_reading(std::string_view reading) const {
+  return std::any_of(codes.begin(), codes.end(), [&](const auto& code) { return code.first == reading; });
+}
+
 ZhUserWords ZhUserWords::from_reading_support(const std::map<std::string, std::set<std::string>>& support) {
   ZhUserWords words;
   for (const auto& [text, readings] : support) {

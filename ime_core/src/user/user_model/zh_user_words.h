@@ -23,6 +23,8 @@ struct ZhUserWord {
 
   // Sum of the reading counts in list order, starting from -0.0.
   double count() const;
+  // Learnt under exactly this reading.
+  bool has_reading(std::string_view reading) const;
   bool operator==(const ZhUserWord&) const = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include "bz2_text.h"
 #include "mongolian/menksoft/menksoft.h"
+#include "text/lower_case.h"
 #include "text/utf8.h"
 
 namespace ime::query_norm {
@@ -49,6 +50,7 @@ TEST(NormalizeQuery, MatchesUnicodeNormalizationConformanceFile) {
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(line);
       EXPECT_EQ(normalize_query("mvf", columns[i]), i < 3 ? columns[1] : columns[3]);
+      EXPECT_EQ(normalize_query("mn_cyrl", columns[i]), lower_case(i < 3 ? columns[1] : columns[3]));
       if (!touched_by_arabic_folding(columns[3])) {
         EXPECT_EQ(normalize_query("ug", columns[i]), columns[3]);
       }
@@ -56,6 +58,23 @@ TEST(NormalizeQuery, MatchesUnicodeNormalizationConformanceFile) {
     ++checked;
   }
   EXPECT_GT(checked, 10000u);
+}
+
+// The quick way for plain ASCII and Cyrillic text gives what the Unicode
+// way gives, letter by letter and for mixed text.
+TEST(NormalizeQuery, CyrillicAndAsciiFoldLikeUnicodeCaseMapping) {
+  std::string all;
+  for (char32_t c = 0x20; c < 0x7F; ++c) utf8::append(all, c);
+  for (char32_t c = 0x0400; c <= 0x04FF; ++c) {
+    std::string letter;
+    utf8::append(letter, c);
+    all += letter;
+    EXPECT_EQ(normalize_query("mn_cyrl", letter + "Ab"), lower_case(letter + "Ab"))
+        << std::hex << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(normalize_query("mn_cyrl", all), lower_case(all));
+  for (const char* lang : {"latin", "bo", "ug", "kk_arab", "mvf"})
+    EXPECT_EQ(normalize_query(lang, "Hello, World 42"), "Hello, World 42") << lang;
 }
 
 TEST(NormalizeQuery, FoldsEachLanguageByItsRules) {

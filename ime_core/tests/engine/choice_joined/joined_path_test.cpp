@@ -1,202 +1,229 @@
-#include "engine/choice_joined/joined_path.h"
+// Selections made during one input joined into one receipt over the final
+// keys, on a small Chinese folder.
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/choice_joined/joined_input.h"
-#include "engine/choice_joined/source_binding.h"
+#include "engine/choice_joined/edited_input.h"
 #include "engine/choice_joined/word_states.h"
-#include "engine/realtime_product/choice_fixture.h"
-#include "engine/realtime_product/choice_replay.h"
-#include "learning/choice_event/native_page_ref.h"
+#include "engine/engine/engine_fixture.h"
+#include "engine/realtime_product/analysis_page.h"
 
 namespace ime::choice_joined {
 namespace {
 
 using choice_receipt::ChoiceOrigin;
-using choice_receipt::ChoiceQuery;
 using choice_receipt::NativeChoicePath;
-using choice_receipt::OwnedInputPiece;
-using testing::choice_query;
-using zh_composition::CrossRole;
-using zh_composition::InputPiece;
-using zh_composition::SpanKind;
+using engine::Engine;
+using realtime_product::ZhAnalysisRequest;
+using testing::LanguageFolder;
 
-InputPiece final_piece(std::string text, std::size_t start, std::size_t end,
-                       SpanKind kind = SpanKind::kSyllable, CrossRole role = CrossRole::kNone,
-                       std::uint64_t cross = 0) {
-  return {cross, role, std::make_shared<const std::string>(std::move(text)), start, end, 0, kind};
-}
-
-OwnedInputPiece source_piece(std::string text, std::uint64_t start, std::uint64_t end,
-                             SpanKind kind = SpanKind::kSyllable, CrossRole role = CrossRole::kNone,
-                             std::uint64_t cross = 0) {
-  OwnedInputPiece piece;
-  piece.text = std::move(text);
-  piece.start = start;
-  piece.end = end;
-  piece.kind = kind;
-  piece.role = role;
-  piece.cross = cross;
-  return piece;
-}
-
-TEST(SourceBinding, BindsUneditedPiecesByRangeTextAndKind) {
-  const JoinedInput input{"xianzai", "xianzai", {}};
-  struct Case {
-    const char* name;
-    InputPiece final_piece;
-    OwnedInputPiece source;
-    std::uint64_t offset;
-    bool binds;
-  };
-  const Case cases[] = {
-      {"same piece", final_piece("xian", 0, 4), source_piece("xian", 0, 4), 0, true},
-      {"after the offset", final_piece("zai", 4, 7), source_piece("zai", 0, 3), 4, true},
-      {"other range", final_piece("xian", 0, 4), source_piece("xian", 0, 4), 1, false},
-      {"other text", final_piece("xia", 0, 4), source_piece("xian", 0, 4), 0, false},
-      {"open to abbreviated", final_piece("z", 4, 5, SpanKind::kAbbreviated),
-       source_piece("z", 0, 1, SpanKind::kOpen), 4, true},
-      {"abbreviated to open", final_piece("z", 4, 5, SpanKind::kOpen),
-       source_piece("z", 0, 1, SpanKind::kAbbreviated), 4, false},
-      {"past the source text", final_piece("zai", 4, 7), source_piece("zai", 0, 3), 5, false},
-      {"inverted source", final_piece("zai", 4, 7), source_piece("zai", 3, 0), 4, false},
-      {"crossed source, plain final", final_piece("xian", 0, 4),
-       source_piece("xian", 0, 4, SpanKind::kCorrected, CrossRole::kLeft, 3), 0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bindings bindings;
-    EXPECT_EQ(bind_source(c.final_piece, c.source, c.offset, 0, bindings, input), c.binds);
-  }
-}
-
-TEST(SourceBinding, LaysEachCrossedSourcePairOnOneFinalPair) {
-  const JoinedInput input{"xainzai", "xainzai", {}};
-  const InputPiece left = final_piece("xian", 0, 3, SpanKind::kCorrected, CrossRole::kLeft, 2);
-  const OwnedInputPiece source = source_piece("xian", 0, 3, SpanKind::kCorrected, CrossRole::kLeft, 2);
-  Bindings bindings;
-  ASSERT_TRUE(bind_source(left, source, 0, 0, bindings, input));
-  EXPECT_EQ(bindings, (Bindings{{{0, 2}, 2}}));
-  // The same source pair again must land on the same final pair.
-  EXPECT_TRUE(bind_source(left, source, 0, 0, bindings, input));
-  const InputPiece elsewhere = final_piece("xian", 0, 3, SpanKind::kCorrected, CrossRole::kLeft, 5);
-  EXPECT_FALSE(bind_source(elsewhere, source, 0, 0, bindings, input));
-  // Another source pair cannot take a final pair that is bound already.
-  const OwnedInputPiece other = source_piece("xian", 0, 3, SpanKind::kCorrected, CrossRole::kLeft, 7);
-  EXPECT_FALSE(bind_source(left, other, 0, 1, bindings, input));
-  const InputPiece right = final_piece("xian", 0, 3, SpanKind::kCorrected, CrossRole::kRight, 2);
-  Bindings fresh;
-  EXPECT_FALSE(bind_source(right, source, 0, 0, fresh, input)) << "sides differ";
-}
-
-TEST(SourceBinding, AcceptsOnlyApostrophesAroundAPieceInAnEditedStretch) {
-  // "xianzai" was edited into "'xian'zai": source [0, 4) became final [0, 6).
-  const JoinedInput input{"xianzai", "'xian'zai", {{0, 4, 0, 6}}};
-  const OwnedInputPiece source = source_piece("xian", 0, 4);
-  Bindings bindings;
-  EXPECT_TRUE(bind_source(final_piece("xian", 1, 5), source, 0, 0, bindings, input));
-  EXPECT_TRUE(bind_source(final_piece("xian", 1, 5, SpanKind::kCorrected), source, 0, 0, bindings, input))
-      << "an edited stretch binds whatever piece covers it";
-  EXPECT_FALSE(bind_source(final_piece("xia", 1, 4), source, 0, 0, bindings, input)) << "\"n'\" follows";
-  EXPECT_FALSE(bind_source(final_piece("ian", 2, 5), source, 0, 0, bindings, input)) << "\"'x\" precedes";
-  EXPECT_FALSE(bind_source(final_piece("zai", 6, 9), source, 0, 0, bindings, input)) << "outside the range";
-  EXPECT_TRUE(bindings.empty());
-  // After the edit, positions move by the change of length.
-  EXPECT_TRUE(bind_source(final_piece("zai", 6, 9), source_piece("zai", 4, 7), 0, 0, bindings, input));
-  EXPECT_FALSE(bind_source(final_piece("zai", 4, 7), source_piece("zai", 4, 7), 0, 0, bindings, input));
-}
-
-class JoinedChoice : public ::testing::Test {
+class JoinedChoices : public ::testing::Test {
  protected:
-  // The receipt of the row showing `word` on the page of `query`.
-  NativeChoicePath row_path(const ChoiceQuery& query, const std::string& word) const {
-    auto analysis = engine_.zh_analyze_realtime_controlled(query, nullptr);
-    EXPECT_TRUE(analysis.ok()) << analysis.error().message;
-    for (std::size_t i = 0; i < analysis->candidates.size(); ++i)
-      if (analysis->candidates[i].w == word && analysis->paths[i]) return *analysis->paths[i];
-    ADD_FAILURE() << "no row " << word << " for " << query.keys;
-    return {};
+  JoinedChoices()
+      : engine_(Engine::create(folder_.lexicon(
+            "zh",
+            {{"中", 20}, {"国", 15}, {"中国", 30}, {"人", 25}, {"中国人", 12}, {"我", 50}, {"是", 60}}))) {
+    EXPECT_TRUE(engine_
+                    .load_translit(folder_.write("zh_translit.tsv",
+                                                 "中\tzhong\n国\tguo\n中国\tzhong'guo\n人\tren\n"
+                                                 "中国人\tzhong'guo'ren\n我\two\n是\tshi\n"))
+                    .ok());
   }
 
-  std::string joined_error(const ChoiceQuery& request, const std::vector<Selection>& selections,
-                           const JoinedInput& input) const {
-    auto joined = zh_choice_joined_path(engine_, request, selections, input, nullptr);
-    return joined ? "ok" : joined.error().message;
+  static ZhAnalysisRequest request(std::string keys) {
+    ZhAnalysisRequest made;
+    made.keys = std::move(keys);
+    made.desired_count = 20;
+    return made;
   }
 
-  testing::ChoiceFolder folder_;
-  engine::Engine engine_ = folder_.open();
+  // The selection of the row showing `text` on the page of `keys`; it
+  // consumed the keys the row covers.
+  Selection select(std::string keys, std::string_view text) const {
+    auto page = engine_.zh_analyze_realtime_controlled(request(keys), nullptr);
+    if (!page) throw std::runtime_error(page.error().message);
+    for (std::size_t i = 0; i < page->candidates.size(); ++i) {
+      if (page->candidates[i].w != text || !page->paths[i]) continue;
+      return {*page->paths[i], keys.substr(0, page->candidates[i].n)};
+    }
+    throw std::runtime_error("no row " + std::string(text) + " for " + keys);
+  }
+
+  Result<NativeChoicePath> join(const std::string& keys, const std::vector<Selection>& selections,
+                                EditedInput input) const {
+    return engine_.zh_choice_joined_path(request(keys), selections, input, nullptr);
+  }
+
+  static std::vector<std::string> texts(const NativeChoicePath& path) {
+    std::vector<std::string> out;
+    for (const auto& arc : path.arcs) out.push_back(arc.text + " " + arc.reading);
+    return out;
+  }
+
+  LanguageFolder folder_;
+  Engine engine_;
 };
 
-TEST_F(JoinedChoice, OneSelectionOfTheWholeInputKeepsItsWords) {
-  const ChoiceQuery request = choice_query("shijian");
-  const NativeChoicePath chosen = row_path(request, "事件");
-  const std::vector<Selection> selections{{chosen, "shijian"}};
-  auto joined = zh_choice_joined_path(engine_, request, selections, {"shijian", "shijian", {}}, nullptr);
-  ASSERT_TRUE(joined.ok()) << joined.error().message;
-  EXPECT_EQ(joined->origin, ChoiceOrigin::kWhole);
-  EXPECT_EQ(joined->action.w, "事件");
-  EXPECT_EQ(joined->action.s, 1.0);
-  ASSERT_EQ(joined->arcs.size(), chosen.arcs.size());
-  EXPECT_EQ(joined->arcs.front().text, chosen.arcs.front().text);
-  EXPECT_EQ(joined->arcs.front().reading, chosen.arcs.front().reading);
-  EXPECT_TRUE(joined->identity_is_valid());
-  EXPECT_TRUE(joined->query_matches(request));
+TEST_F(JoinedChoices, OneSelectionOfTheWholeInputKeepsItsWords) {
+  struct Case {
+    const char* keys;
+    const char* row;
+    ChoiceOrigin origin;
+  };
+  const Case cases[] = {
+      {"zhongguoren", "中国人", ChoiceOrigin::kWhole},
+      {"woshi", "我是", ChoiceOrigin::kSentence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Selection selection = select(c.keys, c.row);
+    auto joined = join(c.keys, {selection}, {c.keys, c.keys, {}});
+    ASSERT_TRUE(joined.ok()) << joined.error().message;
+    EXPECT_EQ(texts(*joined), texts(selection.path));
+    EXPECT_EQ(joined->origin, c.origin);
+    EXPECT_EQ(joined->action.w, c.row);
+    EXPECT_EQ(joined->action.s, 1.0);
+    EXPECT_EQ(joined->action.n, std::string(c.keys).size());
+    EXPECT_TRUE(joined->identity_is_valid());
+    EXPECT_TRUE(joined->query_matches(request(c.keys)));
+  }
 }
 
-TEST_F(JoinedChoice, JoinsSelectionsMadeSegmentBySegment) {
-  const ChoiceQuery request = choice_query("zhongguoren");
-  const NativeChoicePath first = row_path(request, "中国");
-  const NativeChoicePath second = row_path(choice_query("ren", {"中国"}), "人");
-  const std::vector<Selection> selections{{first, "zhongguo"}, {second, "ren"}};
-  const JoinedInput input{"zhongguoren", "zhongguoren", {}};
-  auto joined = zh_choice_joined_path(engine_, request, selections, input, nullptr);
+// 中国 chosen first from the page of all the keys, then 人 from the page of
+// what was left.
+TEST_F(JoinedChoices, TwoSelectionsJoinIntoOneSentence) {
+  const Selection first = select("zhongguoren", "中国");
+  ASSERT_EQ(first.consumed, "zhongguo");
+  ASSERT_EQ(first.path.origin, ChoiceOrigin::kPartial);
+  const Selection second = select("ren", "人");
+  auto joined = join("zhongguoren", {first, second}, {"zhongguoren", "zhongguoren", {}});
   ASSERT_TRUE(joined.ok()) << joined.error().message;
+  EXPECT_EQ(texts(*joined), (std::vector<std::string>{"中国 zhong'guo", "人 ren"}));
   EXPECT_EQ(joined->origin, ChoiceOrigin::kSentence);
   EXPECT_EQ(joined->action.w, "中国人");
-  EXPECT_EQ(joined->action.p, "zhong'guo'ren");
   EXPECT_EQ(joined->action.t, "中国\x1f人");
-  ASSERT_EQ(joined->arcs.size(), 2u);
-  EXPECT_EQ(joined->arcs[0].text, "中国");
-  EXPECT_EQ(joined->arcs[1].text, "人");
-  // Replaying the joined receipt gives it back.
-  auto replayed = realtime_product::zh_choice_replay_path(engine_, request, *joined, nullptr);
-  ASSERT_TRUE(replayed.ok()) << replayed.error().message;
-  EXPECT_EQ(replayed->identity, joined->identity);
+  EXPECT_EQ(joined->arcs[1].raw_start, 8u);
+  EXPECT_EQ(joined->arcs[1].raw_end, 11u);
 
-  EXPECT_EQ(joined_error(request, {{first, "zhongguo"}}, input),
-            "selected segments do not consume the final query");
-  EXPECT_EQ(joined_error(request, {{second, "ren"}, {first, "zhongguo"}}, input),
-            "joined selection is not bound to its consumed final-input prefix");
-  EXPECT_EQ(joined_error(request, {{first, "zhong"}, {second, "guoren"}}, input),
-            "joined selection is not bound to its consumed final-input prefix");
-  EXPECT_EQ(joined_error(request, {}, input),
-            "joined choice requires one ordinary final query and real selections");
-  EXPECT_EQ(joined_error(choice_query("zhongguo"), selections, input),
-            "joined choice requires one ordinary final query and real selections");
-  NativeChoicePath unbound = first;
-  unbound.query.reset();
-  EXPECT_EQ(joined_error(request, {{unbound, "zhongguo"}, {second, "ren"}}, input),
-            "selected path has no owned query");
+  // The same after the user typed an apostrophe between 中 and 国: the
+  // edited stretch lies between them in the final keys.
+  auto edited = join("zhong'guoren", {first, second}, {"zhongguoren", "zhong'guoren", {{5, 8, 5, 9}}});
+  ASSERT_TRUE(edited.ok()) << edited.error().message;
+  EXPECT_EQ(texts(*edited), (std::vector<std::string>{"中国 zhong'guo", "人 ren"}));
+  EXPECT_EQ(edited->arcs[1].raw_start, 9u);
 }
 
-TEST_F(JoinedChoice, RefusesAWordOfMoreThanEightSyllables) {
-  const NativeChoicePath chosen = row_path(choice_query("shijian"), "事件");
-  ASSERT_FALSE(chosen.arcs.empty());
-  auto built = engine_.zh_input_graph_controlled("shijian", 0, 0, nullptr);
-  ASSERT_TRUE(built.ok() && built->has_value());
-  proof_search::Arc long_word = chosen.arcs.front();
-  long_word.reading = "a'a'a'a'a'a'a'a'a";
-  const std::vector<OwnedInputPiece> nine(9, source_piece("a", 0, 1));
-  auto placed =
-      word_states(engine_, **built, long_word, nine, 0, 0, 0, {}, {"shijian", "shijian", {}}, nullptr);
-  ASSERT_FALSE(placed.ok());
-  EXPECT_EQ(placed.error().message, "selected word has no complete source-to-reading binding");
+TEST_F(JoinedChoices, RefusesSelectionsThatDoNotMakeTheFinalInput) {
+  const Selection first = select("zhongguoren", "中国");
+  const Selection second = select("ren", "人");
+  Selection unbound = second;
+  unbound.path.query.reset();
+  Selection wrong_consumed = second;
+  wrong_consumed.consumed = "re";
+  ZhAnalysisRequest characters = request("zhongguoren");
+  characters.characters_only = 1;
+  const EditedInput input{"zhongguoren", "zhongguoren", {}};
+  struct Case {
+    const char* name;
+    ZhAnalysisRequest request;
+    std::vector<Selection> selections;
+    EditedInput input;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no selections",
+       request("zhongguoren"),
+       {},
+       input,
+       "joined choice requires one ordinary final query and real selections"},
+      {"a characters-only query",
+       characters,
+       {first, second},
+       input,
+       "joined choice requires one ordinary final query and real selections"},
+      {"keys other than the final keys",
+       request("zhongguo"),
+       {first, second},
+       input,
+       "joined choice requires one ordinary final query and real selections"},
+      {"keys no graph takes",
+       request("'''"),
+       {first},
+       {"'''", "'''", {}},
+       "joined choice has no legal final input graph"},
+      {"a selection with no query",
+       request("zhongguoren"),
+       {first, unbound},
+       input,
+       "selected path has no owned query"},
+      {"a selection out of place",
+       request("zhongguoren"),
+       {second, first},
+       input,
+       "joined selection is not bound to its consumed final-input prefix"},
+      {"a selection that consumed other keys",
+       request("zhongguoren"),
+       {first, wrong_consumed},
+       input,
+       "joined selection is not bound to its consumed final-input prefix"},
+      {"selections short of the input",
+       request("zhongguoren"),
+       {first},
+       input,
+       "selected segments do not consume the final query"},
+  };
+  for (const Case& c : cases) {
+    auto refused = engine_.zh_choice_joined_path(c.request, c.selections, c.input, nullptr);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error().message, c.error) << c.name;
+  }
+}
+
+// Selections that fit the source text but whose words cannot be laid over
+// the final keys.
+TEST_F(JoinedChoices, RefusesWordsTheFinalKeysDoNotReach) {
+  const Selection first = select("zhongguoren", "中国");
+  const Selection second = select("ren", "人");
+  auto refused = join("zhongguoshi", {first, second}, {"zhongguoren", "zhongguoshi", {}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "selected native paths do not reach the final input terminal");
+}
+
+TEST_F(JoinedChoices, AWordOfMoreThanEightSyllablesHasNoBinding) {
+  auto graph = engine_.zh_input_graph_controlled("zhongguoren", 0, 0, nullptr);
+  ASSERT_TRUE(graph && *graph);
+  proof_search::Arc arc;
+  arc.text = "中";
+  std::vector<choice_receipt::OwnedInputPiece> pieces;
+  for (int i = 0; i < 9; ++i) {
+    arc.reading += i == 0 ? "zhong" : "'zhong";
+    pieces.push_back(
+        {"zhong", 0, zh_composition::CrossRole::kNone, 0, 5, 0, zh_composition::SpanKind::kSyllable});
+  }
+  const EditedInput input{"zhongguoren", "zhongguoren", {}};
+  auto refused = word_states(engine_, **graph, arc, pieces, 0, 0, 0, {}, input, nullptr);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "selected word has no complete source-to-reading binding");
+
+  // As many pieces as syllables are needed too.
+  arc.reading = "zhong";
+  auto uneven = word_states(engine_, **graph, arc, std::span(pieces).first(2), 0, 0, 0, {}, input, nullptr);
+  ASSERT_FALSE(uneven.ok());
+  EXPECT_EQ(uneven.error().message, "selected word has no complete source-to-reading binding");
+}
+
+TEST_F(JoinedChoices, FiredTokenCancelsTheJoin) {
+  const Selection whole = select("zhongguoren", "中国人");
+  ImeQueryToken token;
+  token.cancel();
+  auto cancelled = engine_.zh_choice_joined_path(request("zhongguoren"), std::vector<Selection>{whole},
+                                                 {"zhongguoren", "zhongguoren", {}}, &token);
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(cancelled.error().message, "cancelled");
 }
 
 }  // namespace

@@ -104,6 +104,90 @@ TEST(Completion, BlockedSequencesAfterTheLastWordAreLeftOut) {
   EXPECT_EQ(words_of(engine.complete("ca", Context{"blue"}, 9)), (std::vector<std::string>{"cat", "car"}));
 }
 
+// A word on the engine's block list or on the user's never shows, whatever
+// stage finds it; the next words take its places.
+TEST(Completion, BlockedWordsNeverShow) {
+  QueryFolder folder{"latin", {{"hello", 100}, {"help", 50}, {"helm", 10}, {"hull", 5}}};
+  folder.tables["_block.tsv"] = "hello\tblock_word\n";
+  folder.tables["_keymap.tsv"] = "w\te\t0.5\n";
+  Engine engine = folder.open();
+  EXPECT_EQ(words_of(engine.complete("hel", {}, 9)), (std::vector<std::string>{"help", "helm"}));
+  EXPECT_EQ(words_of(engine.complete("hwl", {}, 9)), (std::vector<std::string>{"help", "helm"}))
+      << "nor through a fuzzy prefix";
+  auto model = user_model::UserModel::create(
+      "latin", std::nullopt, folder.folder.write("user_block.tsv", "help\tblock_word\n"), false, false);
+  ASSERT_TRUE(model.ok());
+  engine.set_user(std::move(model).value());
+  EXPECT_EQ(words_of(engine.complete("hel", {}, 9)), std::vector<std::string>{"helm"});
+  EXPECT_EQ(words_of(engine.complete("hel", {}, 1)), std::vector<std::string>{"helm"});
+}
+
+// Typed text matches words whatever their case, and each word shows in its
+// own case: a capital typed first reaches lower-case words, lower case
+// reaches names, and Cyrillic queries (folded to lower case) reach
+// capitalised entries.
+TEST(Completion, WordsMatchInEitherCaseAndKeepTheirOwn) {
+  QueryFolder latin{"latin", {{"hello", 100}, {"Paris", 50}, {"help", 10}}};
+  const Engine english = latin.open();
+  EXPECT_EQ(words_of(english.complete("Hel", {}, 9)), (std::vector<std::string>{"hello", "help"}));
+  EXPECT_EQ(words_of(english.complete("par", {}, 9)), std::vector<std::string>{"Paris"});
+  EXPECT_EQ(words_of(english.complete("PAR", {}, 9)), std::vector<std::string>{"Paris"});
+
+  QueryFolder cyrillic{"mn_cyrl", {{"Улаанбаатар", 50}, {"улаан", 100}}};
+  const Engine mongolian = cyrillic.open();
+  EXPECT_EQ(words_of(mongolian.complete("улаан", {}, 9)), (std::vector<std::string>{"улаан", "Улаанбаатар"}));
+  EXPECT_EQ(mongolian.complete("Улаанб", {}, 9).front().first, "Улаанбаатар");
+  EXPECT_EQ(mongolian.correct("Улаанбаатар", {}, 9).front().first, "Улаанбаатар")
+      << "a name typed exactly is no typo";
+}
+
+// A word that only a fuzzy prefix found never stands before a word that
+// begins with the typed text and is at least as frequent, even when the
+// user's evidence scores it higher; a more frequent one may.
+TEST(Completion, AFuzzyWordNeverDisplacesAnExactWordAsFrequent) {
+  QueryFolder folder{"latin", {{"dobra", 30}, {"dobrb", 30}, {"dobrc", 30}, {"do", 10}, {"zz", 900}}};
+  Engine engine = folder.open();
+  FallbackCounts& personal = engine.runtime_mut().personal;
+  personal.words = {{"do", 5}};
+  personal.learned = 1;
+  personal.total = 5;
+  EXPECT_EQ(words_of(engine.complete("dob", {}, 9)),
+            (std::vector<std::string>{"dobra", "dobrb", "dobrc", "do"}));
+  QueryFolder frequent{"latin", {{"dobra", 30}, {"dobrb", 30}, {"dobrc", 30}, {"do", 90}, {"zz", 900}}};
+  Engine other = frequent.open();
+  other.runtime_mut().personal = personal;
+  EXPECT_EQ(words_of(other.complete("dob", {}, 9)),
+            (std::vector<std::string>{"dobra", "dobrb", "do", "dobrc"}));
+}
+
+// Skipping fuzzy words that cannot reach the page changes no page: the same
+// rows, scores included, as with every fuzzy word scored.
+TEST(Completion, SkippedFuzzyWordsChangeNoPage) {
+  std::vector<tolv::tools::WordValue> words;
+  for (int i = 0; i < 300; ++i) {
+    const std::string tail = std::to_string(i);
+    words.push_back({"ha" + tail, static_cast<std::uint32_t>(1 + i % 37)});
+    words.push_back({"he" + tail, static_cast<std::uint32_t>(1 + i % 53)});
+    words.push_back({"hw" + tail, static_cast<std::uint32_t>(1 + i % 11)});
+  }
+  QueryFolder folder{"latin", words};
+  folder.tables["_keymap.tsv"] = "e\tw\t0.5\nw\te\t0.5\ne\ta\t0.7\n";
+  Engine engine = folder.open();
+  Engine learned = folder.open();
+  // Personal evidence turns the skipping off: the rows it leaves to the
+  // blend are the rows of every word scored.
+  learned.runtime_mut().personal.words = {{"zzz", 1}};
+  learned.runtime_mut().personal.learned = 1;
+  learned.runtime_mut().personal.total = 1e12;
+  for (const std::string typed : {"he", "hw1", "he2", "ha1", "hw29"}) {
+    SCOPED_TRACE(typed);
+    const Rows rows = engine.complete(typed, {}, 9);
+    const Rows all = learned.complete(typed, {}, 9);
+    ASSERT_EQ(words_of(rows), words_of(all));
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i].second, all[i].second / 0.7, 1e-15);
+  }
+}
+
 TEST(Completion, PersonalWordsGetTheirScoreFromTheBlend) {
   QueryFolder folder{"latin", {{"cat", 60}, {"car", 30}, {"dog", 110}}};
   folder.tables["_block.tsv"] = "cabal\tblock_word\n";
@@ -200,6 +284,21 @@ TEST(Completion, MorphologyNeedsAStemOfTwentyAndAgreeingSuffixes) {
               count >= 20 ? std::vector<std::string>{"номд"} : std::vector<std::string>{})
         << "a neutral suffix follows any stem";
   }
+}
+
+// A suffix follows only stems whose end meets its condition: after a final
+// a the rule appends one more a, never two.
+TEST(Completion, SuffixesFollowOnlyStemsThatMeetTheirCondition) {
+  QueryFolder folder{"mn_cyrl", {{"хаалга", 40}, {"ном", 40}}};
+  folder.tables["_suffix_table.tsv"] =
+      "а\td0\tback\t1\t5\t1\tа\n"
+      "аа\tc0\tback\t1\t5\t1\t[^аэиоуөү]\n";
+  const Engine engine = folder.open();
+  const Rows door = engine.complete("хаалгаа", {}, 9);
+  EXPECT_TRUE(testing::has_word(door, "хаалгаа"));
+  EXPECT_FALSE(testing::has_word(door, "хаалгааа"));
+  EXPECT_TRUE(testing::has_word(engine.complete("нома", {}, 9), "номаа"));
+  EXPECT_FALSE(testing::has_word(engine.complete("нома", {}, 9), "нома"));
 }
 
 TEST(Completion, SuffixChainsNeedFiveCharacters) {

@@ -21,6 +21,23 @@ TEST(Correction, ABlockedTextComesBackAloneWhateverTheCount) {
   EXPECT_EQ(engine.correct("damn", {}, 5), (Rows{{"damn", 1.0}}));
 }
 
+// Near words on the engine's or the user's block list are never offered.
+TEST(Correction, BlockedWordsAreNeverOffered) {
+  QueryFolder folder{"latin", {{"hello", 100}, {"help", 50}, {"hell", 10}}};
+  folder.tables["_block.tsv"] = "hello\tblock_word\n";
+  Engine engine = folder.open();
+  const Rows near = engine.correct("helo", {}, 9);
+  EXPECT_FALSE(testing::has_word(near, "hello"));
+  EXPECT_TRUE(testing::has_word(near, "help"));
+  auto model = user_model::UserModel::create(
+      "latin", std::nullopt, folder.folder.write("user_block.tsv", "help\tblock_word\n"), false, false);
+  ASSERT_TRUE(model.ok());
+  engine.set_user(std::move(model).value());
+  const Rows after = engine.correct("helo", {}, 9);
+  EXPECT_FALSE(testing::has_word(after, "help"));
+  EXPECT_TRUE(testing::has_word(after, "hell"));
+}
+
 // A lexicon word stays first; a near word follows only when it is at least
 // twenty times as frequent.
 TEST(Correction, ALexiconWordIsFollowedOnlyByFarMoreFrequentNearWords) {

@@ -26,6 +26,41 @@ TEST(SuffixRaw, TakesLexiconWordsWithValid32BitCounts) {
   EXPECT_EQ(raw.at(3), 4u) << "a later row replaces the count";
 }
 
+// Conditions in the affix-rule notation, matched at the stem's end.
+TEST(SuffixCondition, MatchesTheEndOfTheStem) {
+  struct Case {
+    const char* condition;
+    const char* stem;
+    bool met;
+  };
+  const Case cases[] = {
+      {"", "ном", true},        {".", "ном", true},      {"м", "ном", true},     {"а", "ном", false},
+      {"[^аэ]", "ном", true},   {"[^мн]", "ном", false}, {"[дтм]", "ном", true}, {"[^дт]ь", "морь", true},
+      {"[^р]ь", "морь", false}, {"ом", "ном", true},     {"нома", "ом", false},  {"[аб", "ном", false},
+      {"[^аэ]", "", false},     {".м", "м", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stem_meets(c.condition, c.stem), c.met) << c.condition << " " << c.stem;
+}
+
+// The seventh column is the stem condition; the text order finds suffixes by
+// their beginning, and the longest suffix bounds a split.
+TEST(SuffixTable, ReadsStemConditionsAndIndexesTexts) {
+  LanguageFolder folder;
+  Engine engine = folder.shell("mn_cyrl", {{"а", 1}});
+  const auto load = engine.load_suffix_table(
+      folder.write("t.tsv", "аар\t\tback\t\t5\t1\t[^а]\nа\t\tback\t\t9\t1\tа\nын\t\tback\t\t7\n"));
+  ASSERT_TRUE(load.ok());
+  const SuffixTables& t = engine.assets().suffixes;
+  EXPECT_EQ(t.suffix_entries[0], (SuffixEntry{"а", Harmony::kBack, 9, "а"}));
+  EXPECT_EQ(t.suffix_entries[2], (SuffixEntry{"аар", Harmony::kBack, 5, "[^а]"}));
+  EXPECT_EQ(t.suffix_entries[1].condition, "");
+  std::vector<std::string> by_text;
+  for (const std::uint32_t i : t.entries_by_text) by_text.push_back(t.suffix_entries[i].text);
+  EXPECT_EQ(by_text, (std::vector<std::string>{"а", "аар", "ын"}));
+  EXPECT_EQ(t.longest_suffix, 3u);
+}
+
 TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   LanguageFolder folder;
   Engine engine = folder.shell("mvf", {{"a", 1}});
@@ -70,7 +105,10 @@ TEST(SuffixTable, EmptyFileGivesTotalOneAndMissingFileChangesNothing) {
 TEST(SuffixTable, TotalSaturatesInsteadOfWrappingBelowACount) {
   LanguageFolder folder;
   Engine engine = folder.shell("mvf", {{"a", 1}});
-  ASSERT_TRUE(engine.load_suffix_table(folder.write("t.tsv", "xa\t\tback\t\t5\nyb\t\tfront\t\t18446744073709551615\n")).ok());
+  ASSERT_TRUE(
+      engine
+          .load_suffix_table(folder.write("t.tsv", "xa\t\tback\t\t5\nyb\t\tfront\t\t18446744073709551615\n"))
+          .ok());
   EXPECT_EQ(engine.assets().suffixes.suffix_entries.size(), 2u);
   EXPECT_EQ(engine.assets().suffixes.suffix_total, std::numeric_limits<std::uint64_t>::max());
 }

@@ -150,9 +150,12 @@ TEST(PrefixBucket, FlatIndexBelowFiveCharactersLexiconRangeFromFive) {
   words.push_back({"中国人民币", 2});
   const Engine engine = Engine::create(folder.lexicon("latin", words));
 
+  // A long prefix keeps its 400 most frequent words, most frequent first.
   const std::vector<std::uint32_t> long_bucket = engine.prefix_bucket("abcde");
   ASSERT_EQ(long_bucket.size(), 400u);
-  for (std::uint32_t i = 0; i < 400; ++i) EXPECT_EQ(long_bucket[i], i) << "id order";
+  for (std::uint32_t i = 0; i < 400; ++i) EXPECT_EQ(long_bucket[i], 449 - i) << "frequency order";
+  EXPECT_EQ(engine.prefix_bucket("abcde04"),
+            (std::vector<std::uint32_t>{49, 48, 47, 46, 45, 44, 43, 42, 41, 40}));
 
   // The flat index keeps the best 40 of a short prefix.
   const std::vector<std::string> short_bucket = engine.debug_prefix_bucket("abcd");

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/realtime_product/choice_fixture.h"
+#include "owner/choice_folder.h"
 #include "learning/choice_event/choice_trace.h"
 #include "learning/choice_event/native_page_ref.h"
 #include "learning/choice_event/ui_publication.h"

@@ -12,8 +12,8 @@
 
 #include <gmpxx.h>
 
-#include "engine/realtime_product/choice_fixture.h"
-#include "engine/realtime_product/choice_replay.h"
+#include "engine/realtime_product/training_analysis.h"
+#include "owner/choice_folder.h"
 
 namespace ime::choice_learning {
 namespace {
@@ -224,9 +224,11 @@ TEST(CertifiedCorrectionExactly, ReverifiesTheProjectedWeightsOnSeededCases) {
     engine.zh_choice_model_mut().signed_state = start;
     const ChoiceQuery query = choice_query(round % 3 == 2 ? "shi" : "shijian");
 
-    auto before = realtime_product::zh_choice_observe(engine, query, nullptr);
+    auto before = engine.zh_choice_observe(query, nullptr);
     ASSERT_TRUE(before.ok()) << before.error().message;
-    const auto& [page, training] = before.value();
+    ASSERT_TRUE(before->observation);
+    const auto& page = before->page;
+    const auto& training = *before->observation;
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < page.candidates.size(); ++i)
       if (page.paths[i] && page.paths[i]->action.n == query.keys.size()) rows.push_back(page.candidates[i].w);
@@ -244,16 +246,16 @@ TEST(CertifiedCorrectionExactly, ReverifiesTheProjectedWeightsOnSeededCases) {
     ++corrected;
     ASSERT_EQ(first_row(engine, query), target);
 
-    auto after = realtime_product::zh_choice_observe(engine, query, nullptr);
-    ASSERT_TRUE(after.ok());
+    auto after = engine.zh_choice_observe(query, nullptr);
+    ASSERT_TRUE(after.ok() && after->observation);
     const SignedChoiceState& weights = engine.zh_choice_state();
-    auto fixed =
-        realtime_product::zh_choice_observe_fixed(engine, query, row_path(engine, query, target), nullptr);
+    auto fixed = engine.zh_choice_observe_fixed(query, row_path(engine, query, target), nullptr);
     ASSERT_TRUE(fixed.ok()) << fixed.error().message;
 
     // Every comparable competitor, before and after, with its requirement.
     std::vector<ExactCheck::Requirement> requirements;
-    const std::vector<ObservedChoice>* observed_lists[] = {&training.candidates, &after->second.candidates};
+    const std::vector<ObservedChoice>* observed_lists[] = {&training.candidates,
+                                                           &after->observation->candidates};
     for (const auto* observed : observed_lists) {
       for (const ObservedChoice& competitor : *observed) {
         if (!competitor.comparable || competitor.path.action.w == target ||

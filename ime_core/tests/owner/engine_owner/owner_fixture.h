@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/realtime_product/choice_fixture.h"
+#include "owner/choice_folder.h"
 #include "owner/engine_owner/engine_owner.h"
 #include "owner/owner_fixture.h"
 #include "text/utf16.h"

@@ -46,7 +46,7 @@ TEST(PageScaffolding, RowPaddingFollowsTheCaptionAndTipsNeedText) {
 }
 
 TEST(PageScaffolding, TextStartsAfterTheIconColumn) {
-  WeRow withIcon("Sound", {.icon = "audio-volume-high"});
+  WeRow withIcon("Sound", {.icon = "keyboard"});
   WeRow without("Sound");
   for (WeRow* row : {&withIcon, &without}) {
     row->resize(400, 60);
@@ -90,13 +90,13 @@ TEST(PageScaffolding, InterfaceTextsFollowTheTibetanInterface) {
   WeGroupLabel group("Group");
   core::L10n::apply(core::UiLanguage::zh);
   EXPECT_EQ(QFontInfo(page.titleText()->font()).family(), "Tibetan Machine Uni");
-  EXPECT_EQ(page.titleText()->font().pointSizeF(), 22);
+  EXPECT_EQ(page.titleText()->font().pixelSize(), 22);
   EXPECT_EQ(page.titleText()->font().weight(), QFont::Bold);
   EXPECT_EQ(QFontInfo(row.titleText()->font()).family(), "Tibetan Machine Uni");
-  EXPECT_EQ(row.titleText()->font().pointSizeF(), 13);
-  EXPECT_EQ(row.captionText()->font().pointSizeF(), 11);
+  EXPECT_EQ(row.titleText()->font().pixelSize(), 13);
+  EXPECT_EQ(row.captionText()->font().pixelSize(), 11);
   EXPECT_NE(QFontInfo(group.label()->font()).family(), "Tibetan Machine Uni");
-  EXPECT_EQ(group.label()->font().pointSizeF(), 12);
+  EXPECT_EQ(group.label()->font().pixelSize(), 12);
 }
 
 class PageTest : public ::testing::Test {

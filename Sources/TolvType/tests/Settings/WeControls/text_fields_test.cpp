@@ -99,7 +99,7 @@ TEST_F(TextFieldTest, PlaceholderAndTextTakeTheirOwnScriptFonts) {
   EXPECT_EQ(QFontInfo(field.placeholder()->font()).family(), "Noto Sans Mongolian");
   text->set("བོད");
   EXPECT_EQ(QFontInfo(field.lineEdit()->font()).family(), "Tibetan Machine Uni");
-  EXPECT_EQ(field.lineEdit()->font().pointSizeF(), 15);
+  EXPECT_EQ(field.lineEdit()->font().pixelSize(), 15);
 }
 
 TEST_F(TextFieldTest, EditorKeepsTheBindingAndTheCompositionApart) {

@@ -46,7 +46,7 @@ TEST_F(ScriptFontsTest, ChoosesTheFontByTheScriptOfTheText) {
     SCOPED_TRACE(c.name);
     const QFont font = preferredFont(c.text, 13);
     EXPECT_EQ(QFontInfo(font).family(), c.family);
-    EXPECT_EQ(font.pointSizeF(), 13);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
   }
   EXPECT_EQ(preferredFont("", 13).weight(), QFont::Normal);
 }
@@ -56,7 +56,7 @@ TEST_F(ScriptFontsTest, InterfaceFontIsTibetanOnlyForTheTibetanInterface) {
   const QFont tibetan = uiFont(22, QFont::Bold);
   EXPECT_EQ(QFontInfo(tibetan).family(), "Tibetan Machine Uni");
   EXPECT_EQ(tibetan.weight(), QFont::Bold);
-  EXPECT_EQ(tibetan.pointSizeF(), 22);
+  EXPECT_EQ(QFontInfo(tibetan).pixelSize(), 22);
 
   core::L10n::apply(core::UiLanguage::ug);
   const QFont system = uiFont(22, QFont::Bold);

@@ -1,0 +1,18 @@
+#include "TolvType/CandidatePanel/candidate_panel_viewport.h"
+
+#include <algorithm>
+
+namespace tolv::app {
+
+std::optional<CandidatePanelViewport::Anchor> CandidatePanelViewport::anchor(std::span<const QRectF> frames,
+                                                                             const QRectF& clip) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const QRectF& frame = frames[i];
+    if (!frame.intersects(clip)) continue;
+    // bottom() is the top edge in y-up coordinates.
+    return Anchor{static_cast<int>(i), (frame.bottom() - clip.bottom()) / std::max(frame.height(), 1.0)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolv::app

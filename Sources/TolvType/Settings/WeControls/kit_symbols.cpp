@@ -1,0 +1,176 @@
+#include "TolvType/Settings/WeControls/kit_symbols.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace tolv::app {
+namespace {
+
+// Every symbol is drawn on a 24 × 24 grid with lines of one weight, about
+// that of a regular symbol beside text of the same size.
+constexpr qreal kGrid = 24;
+constexpr qreal kStroke = 1.7;
+
+// Fills what follows in the pen's colour, without outlines.
+void fillOnly(QPainter& painter) {
+  const QColor ink = painter.pen().color();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+}
+
+void keyboard(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(2, 5.5, 20, 13), 2.5, 2.5);
+  painter.save();
+  fillOnly(painter);
+  for (const qreal y : {8.6, 11.6}) {
+    for (const qreal x : {5.2, 8.4, 11.6, 14.8, 18.0}) painter.drawRect(QRectF(x - 0.8, y - 0.8, 1.6, 1.6));
+  }
+  painter.restore();
+  painter.drawLine(QPointF(8, 15.2), QPointF(16, 15.2));
+}
+
+void lines3(QPainter& painter) {
+  for (const qreal y : {6.5, 12.0, 17.5}) painter.drawLine(QPointF(4, y), QPointF(20, y));
+}
+
+void wifiSlash(QPainter& painter) {
+  const QPointF base(12, 18.5);
+  for (const qreal radius : {4.5, 9.0, 13.5}) {
+    QPainterPath arc;
+    const QRectF circle(base.x() - radius, base.y() - radius, 2 * radius, 2 * radius);
+    arc.arcMoveTo(circle, 45);
+    arc.arcTo(circle, 45, 90);
+    painter.drawPath(arc);
+  }
+  painter.save();
+  fillOnly(painter);
+  painter.drawEllipse(base, 1.4, 1.4);
+  painter.restore();
+  painter.drawLine(QPointF(4, 3), QPointF(20, 21));
+}
+
+void flame(QPainter& painter) {
+  QPainterPath outer(QPointF(12, 2.5));
+  outer.cubicTo(13, 7, 19, 9, 18.5, 15);
+  outer.cubicTo(18.2, 19, 15.3, 21.5, 12, 21.5);
+  outer.cubicTo(8.7, 21.5, 5.5, 19, 5.5, 15);
+  outer.cubicTo(5.5, 11.5, 8.5, 9.5, 9.2, 6.5);
+  outer.cubicTo(10.8, 7.8, 11.5, 5, 12, 2.5);
+  outer.closeSubpath();
+  painter.drawPath(outer);
+  QPainterPath inner(QPointF(12, 12.5));
+  inner.cubicTo(13.8, 14.5, 15, 16, 15, 17.6);
+  inner.cubicTo(15, 19.4, 13.6, 20.5, 12, 20.5);
+  inner.cubicTo(10.4, 20.5, 9, 19.4, 9, 17.6);
+  inner.cubicTo(9, 16, 10.4, 14.5, 12, 12.5);
+  inner.closeSubpath();
+  painter.drawPath(inner);
+}
+
+void docOnDoc(QPainter& painter) {
+  const QRectF front(4, 7, 12, 14.5);
+  painter.drawRoundedRect(front, 2, 2);
+  // The page behind shows only where the front page does not cover it.
+  QPainterPath uncovered;
+  uncovered.addRect(QRectF(0, 0, kGrid, kGrid));
+  QPainterPath covered;
+  covered.addRoundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+  painter.save();
+  painter.setClipPath(uncovered.subtracted(covered), Qt::IntersectClip);
+  painter.drawRoundedRect(QRectF(8.5, 2.5, 12, 14.5), 2, 2);
+  painter.restore();
+}
+
+void bookWithLetter(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2, 2);
+  painter.drawLine(QPointF(8, 2.5), QPointF(8, 21.5));
+  QPainterPath letter(QPointF(10.8, 16));
+  letter.lineTo(13.6, 8);
+  letter.lineTo(16.4, 16);
+  letter.moveTo(11.8, 13.2);
+  letter.lineTo(15.4, 13.2);
+  painter.drawPath(letter);
+}
+
+void textWithStar(QPainter& painter) {
+  painter.drawLine(QPointF(3, 5.5), QPointF(17, 5.5));
+  painter.drawLine(QPointF(3, 10.5), QPointF(12, 10.5));
+  painter.drawLine(QPointF(3, 15.5), QPointF(9, 15.5));
+  QPainterPath star;
+  const QPointF centre(17.5, 16.5);
+  for (int point = 0; point < 10; ++point) {
+    const qreal radius = point % 2 == 0 ? 5.5 : 2.3;
+    const qreal angle = -std::numbers::pi / 2 + point * std::numbers::pi / 5;
+    const QPointF at = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    if (point == 0) {
+      star.moveTo(at);
+    } else {
+      star.lineTo(at);
+    }
+  }
+  star.closeSubpath();
+  painter.save();
+  painter.setBrush(painter.pen().color());
+  painter.drawPath(star);
+  painter.restore();
+}
+
+struct Symbol {
+  QString name;
+  void (*draw)(QPainter&);
+};
+
+const std::array<Symbol, 7>& symbols() {
+  static const std::array<Symbol, 7> table{{
+      {QStringLiteral("keyboard"), keyboard},
+      {QStringLiteral("line.3.horizontal"), lines3},
+      {QStringLiteral("wifi.slash"), wifiSlash},
+      {QStringLiteral("flame"), flame},
+      {QStringLiteral("doc.on.doc"), docOnDoc},
+      {QStringLiteral("character.book.closed"), bookWithLetter},
+      {QStringLiteral("text.badge.star"), textWithStar},
+  }};
+  return table;
+}
+
+const Symbol* find(const QString& name) {
+  const auto& table = symbols();
+  const auto found = std::ranges::find(table, name, &Symbol::name);
+  return found == table.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::span<const QString> kitSymbolNames() {
+  static const auto names = [] {
+    std::array<QString, 7> result;
+    std::ranges::transform(symbols(), result.begin(), &Symbol::name);
+    return result;
+  }();
+  return names;
+}
+
+bool hasKitSymbol(const QString& name) { return find(name) != nullptr; }
+
+void paintKitSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& color) {
+  const Symbol* symbol = find(name);
+  if (symbol == nullptr || box.isEmpty()) return;
+  const qreal side = std::min(box.width(), box.height());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.center() - QPointF(side / 2, side / 2));
+  painter.scale(side / kGrid, side / kGrid);
+  painter.setPen(QPen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  symbol->draw(painter);
+  painter.restore();
+}
+
+}  // namespace tolv::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+
+#include <QString>
+
+class QColor;
+class QPainter;
+class QRectF;
+
+namespace tolv::app {
+
+// The kit's own symbol images, simple vector drawings in one colour, so that
+// they take the palette's colours and look alike on every platform, the
+// offscreen one included (no icon theme is asked). They are named as the
+// views name them: "keyboard", "line.3.horizontal", "wifi.slash", "flame",
+// "doc.on.doc", "character.book.closed" and "text.badge.star".
+std::span<const QString> kitSymbolNames();
+bool hasKitSymbol(const QString& name);
+
+// Draws the symbol `name` in `color`, filling the largest square centred in
+// `box` (a symbol of `size` points wants a box of that side). Draws nothing
+// for a name the kit has no symbol for.
+void paintKitSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& color);
+
+}  // namespace tolv::app

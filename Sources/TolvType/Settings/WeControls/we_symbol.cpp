@@ -1,0 +1,32 @@
+#include "TolvType/Settings/WeControls/we_symbol.h"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Settings/WeControls/kit_symbols.h"
+
+namespace tolv::app {
+
+WeSymbol::WeSymbol(QString name, qreal size, Ink ink, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), size_(size), ink_(ink) {
+  installKitAccessibility();
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+QColor WeSymbol::inkColor() const { return resolved(kitPalette().*ink_, *this); }
+
+QSize WeSymbol::sizeHint() const {
+  const int side = static_cast<int>(std::ceil(size_));
+  return {side, side};
+}
+
+void WeSymbol::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPointF centre = QRectF(rect()).center();
+  paintKitSymbol(painter, name_, QRectF(centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_),
+                 inkColor());
+}
+
+}  // namespace tolv::app

@@ -1,0 +1,155 @@
+// Renders a fixture of candidate pages in every skin, in the light and the
+// dark appearance, as the one-line bar, the vertical list, the expanded grid
+// and traditional Mongolian columns, into PNG files for review:
+//
+//   tolv_render_candidates OUTPUT_FOLDER
+//
+// writes OUTPUT_FOLDER/<skin>-<appearance>-<arrangement>.png and prints one
+// JSON document: for each image its file, skin, appearance, arrangement,
+// language, size, the pages the fixture list is cut into, the page shown and
+// the frames of its candidates as [x, y, width, height] in the view's
+// coordinates (y up, in points). A right-to-left bar of Uyghur candidates
+// comes with each skin too. The collapsed pages are measured for a room of
+// 600 × 600 points, the expanded grid is 420 points wide. Exits with 1 when
+// an image cannot be written. Runs on any Qt platform, the offscreen one
+// included; the bundle comes from TOLV_BUNDLE or beside the program.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPalette>
+
+#include "TolvCore/Base/raw_values.h"
+#include "TolvType/CandidatePanel/candidate_chrome_view.h"
+#include "TolvType/CandidatePanel/candidate_content_view.h"
+#include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/tools/candidate_fixture.h"
+
+namespace {
+
+using namespace tolv;
+using core::Language;
+
+constexpr QSizeF kRoom(600, 600);
+constexpr double kGridWidth = 420;
+
+struct Arrangement {
+  const char* name;
+  Language language;
+  core::CandidateLayout layout;
+  bool expanded;
+};
+
+constexpr Arrangement kArrangements[] = {
+    {"bar", Language::zh, core::CandidateLayout::horizontal, false},
+    {"list", Language::zh, core::CandidateLayout::vertical, false},
+    {"grid", Language::zh, core::CandidateLayout::horizontal, true},
+    {"columns", Language::mvf, core::CandidateLayout::horizontal, false},
+    {"rtl-bar", Language::ug, core::CandidateLayout::horizontal, false},
+};
+
+QJsonArray json(const QRectF& rect) {
+  const auto round = [](double value) { return std::round(value * 100) / 100; };
+  return {round(rect.x()), round(rect.y()), round(rect.width()), round(rect.height())};
+}
+
+// Lays the fixture out as the panel would for its first page (or the whole
+// list, expanded) and writes the picture; returns its record.
+std::optional<QJsonObject> render(const std::filesystem::path& folder, core::CandidateSkin skin, bool dark,
+                                  const Arrangement& arrangement) {
+  const auto list = app::fixture::listFor(arrangement.language);
+  app::CandidatePanel::PagePlan plan;
+  plan.room = kRoom;
+  plan.language = arrangement.language;
+  plan.skin = skin;
+  plan.layout = arrangement.layout;
+  plan.hasMore = arrangement.expanded;
+
+  auto* content = new app::CandidateContentView;
+  app::CandidateChromeView chrome(content);
+  chrome.setPalette(QPalette(dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC)));
+  const auto pages = plan.measure(list, core::CandidateSource::complete, *content);
+
+  auto& state = content->state();
+  const auto shown =
+      arrangement.expanded ? core::IndexRange{0, static_cast<int>(list.size())} : pages.front();
+  state.candidates.assign(list.begin() + shown.lower, list.begin() + shown.upper);
+  state.selectedIndex = 0;
+  state.expanded = arrangement.expanded;
+  state.showsIndexNumbers = true;
+  state.pageCount = static_cast<int>(pages.size());
+  state.measuredVerticalColumnHeight = plan.columnHeight;
+  const double width = arrangement.expanded ? kGridWidth : std::ceil(*plan.width);
+  const QSizeF size = content->fittingSize(width);
+  const double inset = core::surface().inset;
+  chrome.setColors(core::colors(skin, dark));
+  chrome.resize(static_cast<int>(std::ceil(width + 2 * inset)),
+                static_cast<int>(std::ceil(size.height() + 2 * inset)));
+  chrome.show();
+  QApplication::processEvents();
+  const QImage image = chrome.grab().toImage();
+
+  const std::string name =
+      std::string(core::rawValue(skin)) + "-" + (dark ? "dark" : "light") + "-" + arrangement.name + ".png";
+  if (!image.save(QString::fromStdString((folder / name).string()), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+    return std::nullopt;
+  }
+  QJsonArray pageList;
+  for (const auto& page : pages) pageList.append(QJsonArray{page.lower, page.upper});
+  QJsonArray frames;
+  for (const auto& frame : content->candidateFrames()) frames.append(json(frame));
+  return QJsonObject{
+      {"file", QString::fromStdString(name)},
+      {"skin", QString::fromStdString(std::string(core::rawValue(skin)))},
+      {"appearance", dark ? "dark" : "light"},
+      {"arrangement", arrangement.name},
+      {"language", QString::fromStdString(std::string(core::languageCode(arrangement.language)))},
+      {"size", QJsonArray{image.width(), image.height()}},
+      {"view", QJsonArray{content->width(), content->height()}},
+      {"pages", pageList},
+      {"shown", QJsonArray{shown.lower, shown.upper}},
+      {"frames", frames},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder(argv[1]);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+    return 1;
+  }
+  app::FontProvider::shared().registerBundledFonts();
+  QJsonArray renders;
+  int status = 0;
+  for (const auto skin : core::allCases<core::CandidateSkin>()) {
+    for (const bool dark : {false, true}) {
+      for (const auto& arrangement : kArrangements) {
+        if (auto record = render(folder, skin, dark, arrangement)) {
+          renders.append(*record);
+        } else {
+          status = 1;
+        }
+      }
+    }
+  }
+  std::printf("%s", QJsonDocument(QJsonObject{{"renders", renders}}).toJson().constData());
+  return status;
+}

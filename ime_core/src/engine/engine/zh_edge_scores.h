@@ -1,0 +1,47 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "chinese/pinyin/syl_dag.h"
+
+namespace ime::engine {
+
+// What matching a syllable edge costs a Chinese word, in natural-log units:
+// the same for the word search and for words laid again over a later graph.
+inline constexpr double kFuzzyPenalty = -1.05;
+inline constexpr double kAbbreviatedPenalty = -3.5;
+inline constexpr double kCorrectedPenalty = -4.5;
+inline constexpr double kSwapPenalty = -4.5;
+// Per completed word and per code byte a completion adds; a single key is
+// almost always an unfinished syllable, so it is charged less.
+inline constexpr double kCompletionPenalty = -2.0;
+inline constexpr double kOneKeyCompletionPenalty = -0.7;
+
+// The edge's penalties added in a fixed order: fuzzy, abbreviated,
+// corrected, then a swap the edge makes (the right half of a crossed pair
+// was paid for by its left half).
+inline double zh_edge_penalty(const pinyin::SylEdge& edge) {
+  double penalty = 0.0;
+  if (edge.fuzzy) penalty += kFuzzyPenalty;
+  if (edge.abbreviated) penalty += kAbbreviatedPenalty;
+  if (edge.corrected) penalty += kCorrectedPenalty;
+  if (edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft) penalty += kSwapPenalty;
+  return penalty;
+}
+
+// Every key of the edge was typed as an explicit letter.
+inline bool zh_explicit_edge(const pinyin::SylDag& graph, const pinyin::SylEdge& edge) {
+  if (graph.is_pending(edge.from) || graph.is_pending(edge.to)) return false;
+  const std::size_t first = graph.clean_at(edge.from);
+  const std::size_t end = graph.clean_at(edge.to);
+  return first < end && std::all_of(graph.literal.begin() + static_cast<std::ptrdiff_t>(first),
+                                    graph.literal.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](std::uint8_t l) { return l == 1; });
+}
+
+inline double zh_completion_penalty(const pinyin::SylDag& graph) {
+  return graph.keys.size() == 1 ? kOneKeyCompletionPenalty : kCompletionPenalty;
+}
+
+}  // namespace ime::engine

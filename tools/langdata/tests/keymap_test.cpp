@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "keymap.h"
+#include "word_weights.h"
+
+namespace tolv::langdata {
+namespace {
+
+std::set<std::string> rows_of(const std::string& tsv) {
+  std::set<std::string> rows;
+  std::istringstream lines(tsv);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with('#')) rows.insert(line);
+  return rows;
+}
+
+// Neighbours on the staggered rows: beside on the same row, above or below
+// within one key width; digits and punctuation are no letters.
+TEST(Keymap, MapsEachLetterToTheKeysAroundIt) {
+  const auto tsv = keymap_from_layout_text(
+      R"({"keys": {"w": {"base": "w", "shift": "W"}, "e": {"base": "e", "shift": "E"},
+                   "s": {"base": "s"}, "3": {"base": "3"}, "x": {"base": "x"}, "p": {"base": "p"}}})",
+      false);
+  ASSERT_TRUE(tsv.ok()) << tsv.error().message;
+  EXPECT_EQ(rows_of(*tsv),
+            (std::set<std::string>{"w\te\t0.5", "e\tw\t0.5", "W\tE\t0.5", "E\tW\t0.5", "w\ts\t0.6",
+                                   "s\tw\t0.6", "e\ts\t0.6", "s\te\t0.6", "s\tx\t0.6", "x\ts\t0.6"}));
+}
+
+// Tibetan letters stand beside each other stacked as well; vowel slips are
+// asked for.
+TEST(Keymap, AddsStackedLettersAndVowelSlips) {
+  const auto tibetan = keymap_from_layout_text(
+      R"({"keys": {"k": {"base": "ག"}, "l": {"base": "ལ"}, "m": {"base": ""}}})", false);
+  ASSERT_TRUE(tibetan.ok());
+  EXPECT_EQ(rows_of(*tibetan), (std::set<std::string>{"ག\tལ\t0.5", "ལ\tག\t0.5", "ྒ\tླ\t0.5", "ླ\tྒ\t0.5"}));
+  const auto latin = keymap_from_layout_text(R"({"keys": {}})", true);
+  ASSERT_TRUE(latin.ok());
+  EXPECT_EQ(rows_of(*latin).size(), 20u);
+  EXPECT_TRUE(rows_of(*latin).contains("e\ta\t0.7"));
+  EXPECT_FALSE(keymap_from_layout_text("[1, 2]", false).ok());
+  EXPECT_FALSE(keymap_from_layout_text("{\"keys\": ", false).ok());
+}
+
+// Shorter words weigh more, every weight reaches a stem's 20, and within a
+// SCOWL level length orders words without passing the level above.
+TEST(WordWeights, PreferShortWordsWithinTheirClass) {
+  EXPECT_EQ(length_weight("улаанбаатарын"), kStemWeight);
+  EXPECT_EQ(length_weight("хаалгандаа11"), kStemWeight);
+  EXPECT_EQ(length_weight("хаалга"), kStemWeight << 6);
+  EXPECT_GT(length_weight("ус"), length_weight("ном"));
+  EXPECT_GT(level_and_length_weight(2, "the"), level_and_length_weight(2, "there"));
+  EXPECT_LT(level_and_length_weight(2, "a"), level_and_length_weight(4, "internationalisation"));
+}
+
+}  // namespace
+}  // namespace tolv::langdata
