@@ -40,6 +40,7 @@ class OwnerQuery {
   const engine::Engine& engine() const { return engine_; }
   const choice_event::EngineStamp& stamp() const { return stamp_; }
   std::uint64_t view_revision() const { return view_revision_; }
+  bool incognito() const { return incognito_; }
 
   // The candidate page of Chinese keys, captured under the query's stamp.
   // `full_spelling` admits only complete exact syllables. Failures: Query
