@@ -16,7 +16,7 @@
 
 #define ZHONGGUO "\xE4\xB8\xAD\xE5\x9B\xBD" /* 中国 */
 
-static char dir[4096];
+static char dir[2048];
 
 static const char* path_in(char* buffer, const char* name) {
   snprintf(buffer, 4096, "%s/%s", dir, name);
@@ -45,6 +45,9 @@ static int32_t drive(ImeEngineOwner* owner, ImeOwnerResultSummary* summary, char
   ImeOwnerResult* result = NULL;
   CHECK(ime_owner_finish_next(owner, &finished, &result) == 0 && finished == NULL);
   CHECK(ime_owner_result_read(result, summary) == 0);
+  if (summary->error_code != 0)
+    fprintf(stderr, "command %llu refused: %s\n", (unsigned long long)summary->sequence,
+            ime_owner_result_error(result));
   if (snapshot != NULL) {
     const char* text = ime_owner_result_snapshot(result);
     *snapshot = NULL;
@@ -224,8 +227,8 @@ static uint64_t units_of(const char* text) {
 }
 
 /* A composition traced while the second row was chosen, accepted with
- * learning: its command comes back committed, and the next page shows the
- * chosen word first. */
+ * learning: its command comes back committed and the next page shows the
+ * chosen word first. Bad trace arguments are refused on the way. */
 static void trace_and_choice(ImeEngineOwner* owner) {
   ImeOwnerTrace* trace = NULL;
   CHECK(ime_owner_trace_new(owner, 1, 2, "shijian", 0, 0, 2, "", 8, NULL, 0, &trace) == -1 &&
@@ -275,6 +278,7 @@ static void trace_and_choice(ImeEngineOwner* owner) {
         prospective != NULL);
   CHECK(ime_owner_accept_choice(owner, trace, &prospective, 1, &sequence) == 0 && sequence > 0 &&
         prospective == NULL);
+  /* The learning is committed, and the chosen word now leads the page. */
   ImeOwnerResultSummary summary;
   CHECK(drive(owner, &summary, NULL) == 0);
   CHECK(summary.sequence == sequence && summary.effect == 1 && summary.outcome == 1 &&
@@ -286,8 +290,8 @@ static void trace_and_choice(ImeEngineOwner* owner) {
   CHECK(ime_owner_page_read(after, &view) == 0);
   char lead[64] = "";
   CHECK(row_word(view.candidates, 0, lead, sizeof lead) && strcmp(lead, second) == 0);
-
   ime_owner_page_free(&after);
+
   ime_owner_action_free(&first);
   ime_owner_action_free(&action);
   ime_owner_publication_free(&publication);

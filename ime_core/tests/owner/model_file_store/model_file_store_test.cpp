@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "data/model_storage/write_fault.h"
 #include "ime_core.h"
 #include "temp_dir.h"
+#include "user/user_model/user_model.h"
 
 namespace ime {
 namespace {
@@ -52,14 +54,23 @@ class ModelFileStore : public ::testing::Test {
   ImeModelFileStore* store_;
 };
 
-const char* const kSnapshot =
-    R"({"v": 1, "lang": "zh", "ts": "2026-01-02 03:04:05", "n": 5, "uni": {"中国": 3, "你好": 2}})";
+// A snapshot of a Chinese model that learned 中国.
+std::string learned_snapshot() {
+  auto model = user_model::UserModel::create("zh", std::nullopt, std::nullopt, false, false);
+  EXPECT_TRUE(model.ok());
+  model->learn({"中国"}, 1.0);
+  return model->snapshot_json();
+}
+
+const std::string kSnapshotText = learned_snapshot();
+const char* const kSnapshot = kSnapshotText.c_str();
 
 TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
   ASSERT_EQ(ime_model_file_store_reset(store_), 0) << last_error();
   const std::string before = file_bytes(model());
   int failures = 0;
-  int unconfirmed = 0;
+  int unflushed = 0;
+  int unrecorded = 0;
   for (fail_at = 1;; ++fail_at) {
     SCOPED_TRACE("failing step " + std::to_string(fail_at));
     ASSERT_EQ(ime_model_file_store_reset(store_), 0) << last_error();
@@ -77,10 +88,15 @@ TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
       EXPECT_EQ(last_error().rfind("model file store import: ", 0), 0u) << last_error();
       EXPECT_EQ(file_bytes(model()), reset);
     } else {
-      ++unconfirmed;
+      // In place, but its directory flush or its clean ownership record failed.
       EXPECT_EQ(code, 3);
-      EXPECT_EQ(last_error().rfind("model file store committed; durability unconfirmed: ", 0), 0u)
-          << last_error();
+      const std::string warning = last_error();
+      if (warning.rfind("model file store committed; durability unconfirmed: ", 0) == 0)
+        ++unflushed;
+      else if (warning.rfind("model file store committed; ownership recovery required: ", 0) == 0)
+        ++unrecorded;
+      else
+        ADD_FAILURE() << warning;
       EXPECT_NE(file_bytes(model()).find("中国"), std::string::npos);
     }
     // The next transaction settles whatever the failure left.
@@ -89,7 +105,8 @@ TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
     ime_free_string(text);
   }
   EXPECT_GT(failures, 0);
-  EXPECT_GT(unconfirmed, 0);
+  EXPECT_GT(unflushed, 0);
+  EXPECT_GT(unrecorded, 0);
   EXPECT_FALSE(before.empty());
 }
 
