@@ -407,16 +407,322 @@ ImeZhPrediction ime_zh_predict(const ImeEngine* engine, const uint16_t* units, u
  * NUL". */
 char* ime_zh_inline_mix(const char* request);
 
-/* ---- Engine owner pages and actions --------------------------------------
+/* ---- Engine owners ---------------------------------------------------------
  *
- * A page holds the rows of one Chinese analysis; an action stands for one row
- * as a choice trace published it. Both are opaque and owned by the caller,
- * who releases each exactly once with the owner's page and action free
- * functions.
+ * An owner holds one engine and its user model. Every change is a command in
+ * the owner's queue, carried out by a writer cycle the host drives; readers
+ * take frozen queries that never wait for the queue. The caller serialises
+ * every call on one owner and its handles; queries and pages may be used on
+ * other threads.
+ *
+ * Status codes: 0 success; 1 nothing to do (ime_owner_begin_next); 2
+ * cancelled (ime_owner_query_zh_analyze, no message); 3 the owner refused a
+ * stale query; -1 a bad argument (null pointer, invalid UTF-8, a non-empty
+ * output slot, a value out of range); -2 closed; -3 a wrong owner or order,
+ * work or a selection of another owner, flight or trace; -4 any other
+ * refusal of the owner; -5 the owner cannot be freed yet; -6 read-only.
+ * Every failure stores its message in ime_last_error; a refusal of the owner
+ * reads "engine owner: " and its name, as "engine owner: Closed" or
+ * "engine owner: Event(AlreadyAccepted)".
+ *
+ * A function that makes a handle writes it through a slot that must point to
+ * NULL ("output must point to an empty handle slot", -1, before any other
+ * check). Each handle kind has a free function taking the slot: NULL or a
+ * slot holding NULL does nothing, otherwise the handle is released and the
+ * slot set to NULL. Texts returned by value are released with
+ * ime_free_string; a NUL byte inside a returned text comes back as a
+ * backslash and the digit 0. String arrays come with their count; every
+ * element must be a non-empty UTF-8 text without U+001F ("invalid token"),
+ * and the array may be NULL only with count 0 ("invalid token array").
  */
 
+typedef struct ImeEngineOwner ImeEngineOwner;
+typedef struct ImeOwnerTokenChoice ImeOwnerTokenChoice;
+typedef struct ImeOwnerQuery ImeOwnerQuery;
 typedef struct ImeOwnerPage ImeOwnerPage;
 typedef struct ImeOwnerAction ImeOwnerAction;
+
+/* A writer owner of the engine in *engine: persistent when the engine's user
+ * model has a file (then `installation_path`, the installation identity
+ * file, is required), else volatile. NULL path: none; "" is refused ("empty
+ * installation path"). On success the engine belongs to the owner and
+ * *engine is set to NULL; on failure it stays the caller's ("null engine"
+ * for a NULL slot or engine). */
+int32_t ime_owner_new(ImeEngine** engine, const char* installation_path, ImeEngineOwner** out);
+/* A read-only owner of the engine in *engine, as ime_owner_new otherwise. */
+int32_t ime_owner_new_readonly(ImeEngine** engine, ImeEngineOwner** out);
+/* A new owner over the view the query holds: mode 0 read-only (no
+ * installation path allowed), mode 1 writer. The query stays the caller's.
+ * "invalid query or owner access", "readonly owner cannot acquire
+ * installation authority", "empty installation path". */
+int32_t ime_owner_from_query(const ImeOwnerQuery* query, uint32_t mode, const char* installation_path,
+                             ImeEngineOwner** out);
+/* Releases the owner once its Close was carried out and acknowledged and
+ * nothing is queued or in flight; else -5 "owner must complete close and all
+ * writer acknowledgements before free". NULL slot: -1 "null owner slot". */
+int32_t ime_owner_free(ImeEngineOwner** owner);
+/* Queued commands, plus one while a work is in flight. */
+int32_t ime_owner_pending_count(const ImeEngineOwner* owner, uint64_t* out);
+/* The owner's view revision; -2 once the close took the engine. */
+int32_t ime_owner_view_revision(const ImeEngineOwner* owner, uint64_t* out);
+/* One JSON line of the query's settings: {"recallFlags":N,
+ * "phraseInComplete":B,"cacheGamma":X,"incognito":B,"overlays":[{"id":S,
+ * "sha256":HEX,"count":N},...]}; NULL with "null query". */
+char* ime_owner_query_configuration(const ImeOwnerQuery* query);
+
+/* Commands. Each queues one change and writes its sequence number through
+ * `out` (NULL owner or out: "null owner or sequence", checked after the other
+ * arguments). The change happens when the writer cycle carries it out. */
+int32_t ime_owner_import(ImeEngineOwner* owner, const char* snapshot_json, uint32_t merge, uint64_t* out);
+int32_t ime_owner_reject(ImeEngineOwner* owner, const char* word, uint64_t* out);
+int32_t ime_owner_unlearn(ImeEngineOwner* owner, const char* const* words, uint64_t count, uint64_t* out);
+int32_t ime_owner_import_single_words(ImeEngineOwner* owner, const char* const* words, uint64_t count,
+                                      uint64_t* out);
+int32_t ime_owner_set_incognito(ImeEngineOwner* owner, uint32_t enabled, uint64_t* out);
+int32_t ime_owner_set_recall_flags(ImeEngineOwner* owner, uint32_t flags, uint64_t* out);
+int32_t ime_owner_set_phrase_in_complete(ImeEngineOwner* owner, uint32_t enabled, uint64_t* out);
+/* `gamma` within [0, 1], else "invalid cache gamma". */
+int32_t ime_owner_set_cache_gamma(ImeEngineOwner* owner, double gamma, uint64_t* out);
+int32_t ime_owner_load_overlay(ImeEngineOwner* owner, const char* id, const char* text, uint64_t* out);
+int32_t ime_owner_unload_overlay(ImeEngineOwner* owner, const char* id, uint64_t* out);
+int32_t ime_owner_reset(ImeEngineOwner* owner, uint64_t* out);
+int32_t ime_owner_refresh(ImeEngineOwner* owner, uint64_t* out);
+int32_t ime_owner_snapshot(ImeEngineOwner* owner, uint64_t* out);
+/* After it the owner accepts no command. */
+int32_t ime_owner_close(ImeEngineOwner* owner, uint64_t* out);
+
+/* Typed words to learn without a trace: `tokens` committed after
+ * `previous`. */
+int32_t ime_owner_token_choice(ImeEngineOwner* owner, const char* const* tokens, uint64_t token_count,
+                               const char* const* previous, uint64_t previous_count,
+                               ImeOwnerTokenChoice** out);
+/* With learn 1 queues the words, writes the sequence and consumes the
+ * choice; with learn 0 writes 0 and leaves the choice in its slot. "invalid
+ * token acceptance arguments". */
+int32_t ime_owner_accept_tokens(ImeEngineOwner* owner, ImeOwnerTokenChoice** choice, uint32_t learn,
+                                uint64_t* out);
+void ime_owner_token_choice_free(ImeOwnerTokenChoice** choice);
+
+/* ---- The writer cycle --------------------------------------------------------
+ *
+ * One cycle per queued command: ime_owner_begin_next (1: nothing to do),
+ * ime_owner_prepare (or ime_owner_reject_invalidated_store when the model
+ * store was replaced underneath), ime_owner_publish, ime_owner_finish,
+ * ime_owner_finish_next, then the result's functions. Each step consumes the
+ * handle of the step before (its slot set to NULL). Steps that take the
+ * owner are serialised with every other call on it; preparing and finishing
+ * touch only their handles and may run on another thread. A failure of the
+ * command itself is in the result, never in a step's status.
+ */
+
+typedef struct DetachedOwnerWork DetachedOwnerWork;
+typedef struct PreparedOwnerWork PreparedOwnerWork;
+typedef struct ImeOwnerFinalization ImeOwnerFinalization;
+typedef struct ImeOwnerFinished ImeOwnerFinished;
+typedef struct ImeOwnerResult ImeOwnerResult;
+
+typedef struct ImeOwnerResultSummary {
+  uint64_t sequence;       /* of the command */
+  uint64_t model_revision; /* when flags bit 0 is set, else 0 */
+  uint64_t accepted_rows;  /* first count of the effect */
+  uint64_t skipped_rows;   /* second count of the effect */
+  uint32_t
+      outcome; /* 0 no model change; 1 a change in effect (committed to the file for a persistent
+                  writer); 2 in effect but its durability or ownership record unconfirmed; 3 not learned */
+  uint32_t
+      effect;         /* 1 committed, 2 already committed, 3 model published, 4 snapshot taken, 5 closed,
+                         6 configured, 7 overlay loaded, 8 overlay unloaded, 9 words imported, 10 refreshed; 0 none */
+  int32_t error_code; /* 0, or the status code of the command's refusal */
+  uint32_t flags;     /* 1 model_revision set; 2 no model file had to be written; 4 ownership recovery
+                         required; 8 a snapshot text is present */
+} ImeOwnerResultSummary;
+
+int32_t ime_owner_begin_next(ImeEngineOwner* owner, DetachedOwnerWork** out);
+/* `decay` within [0, 1] ("invalid decay"). */
+int32_t ime_owner_prepare(DetachedOwnerWork** work, uint64_t time_budget_ms, uint64_t step_budget,
+                          PreparedOwnerWork** out, double decay);
+int32_t ime_owner_reject_invalidated_store(DetachedOwnerWork** work, PreparedOwnerWork** out);
+/* -3 "prepared work belongs to another owner or flight": the work stays in
+ * its slot. */
+int32_t ime_owner_publish(ImeEngineOwner* owner, PreparedOwnerWork** prepared, ImeOwnerFinalization** out);
+int32_t ime_owner_finish(ImeOwnerFinalization** finalization, ImeOwnerFinished** out);
+int32_t ime_owner_finish_next(ImeEngineOwner* owner, ImeOwnerFinished** finished, ImeOwnerResult** out);
+int32_t ime_owner_result_read(const ImeOwnerResult* result, ImeOwnerResultSummary* out);
+/* Borrowed from the result; NULL when absent. */
+const char* ime_owner_result_snapshot(const ImeOwnerResult* result);
+/* The refusal's name without the "engine owner: " prefix, or why a change
+ * is not confirmed durable; NULL when absent. */
+const char* ime_owner_result_error(const ImeOwnerResult* result);
+void ime_owner_result_free(ImeOwnerResult** result);
+
+/* ---- Owner queries and pages -------------------------------------------------
+ *
+ * A query is a frozen view of the owner's engine: it answers as the engine
+ * was when it was taken and outlives the owner. A page holds the rows of one
+ * Chinese analysis and its three JSON texts.
+ */
+
+typedef struct ImeOwnerPageView {
+  const char* candidates;  /* borrowed from the page */
+  const char* syllables;   /* borrowed */
+  const char* composition; /* borrowed */
+  uint64_t candidate_count;
+  uint64_t syllable_count;
+  uint32_t has_more;
+} ImeOwnerPageView;
+
+int32_t ime_owner_query(const ImeEngineOwner* owner, ImeOwnerQuery** out);
+void ime_owner_query_free(ImeOwnerQuery** query);
+int32_t ime_owner_query_view_revision(const ImeOwnerQuery* query, uint64_t* out);
+/* As ime_complete, ime_predict (rows with "t" tokens on a Chinese engine) and
+ * ime_correct on the query's engine; NULL query: NULL without a message. */
+char* ime_owner_query_complete(const ImeOwnerQuery* query, const char* text, const char* context,
+                               uint32_t count);
+char* ime_owner_query_predict(const ImeOwnerQuery* query, const char* context, uint32_t count);
+char* ime_owner_query_correct(const ImeOwnerQuery* query, const char* text, const char* context,
+                              uint32_t count);
+/* The composition JSON of the keys; "invalid input composition query". */
+char* ime_owner_query_zh_compose(const ImeOwnerQuery* query, const char* keys, uint32_t layout,
+                                 uint32_t fuzzy_mask);
+char* ime_owner_query_suffixes(const ImeOwnerQuery* query);
+char* ime_owner_query_export(const ImeOwnerQuery* query);
+/* The sum of the row counts of the loaded overlays. */
+int32_t ime_owner_query_overlay_count(const ImeOwnerQuery* query, uint64_t* out);
+int32_t ime_owner_query_recall_flags(const ImeOwnerQuery* query, uint32_t* out);
+ImeZhPrediction ime_owner_query_zh_predict_with_flags(const ImeOwnerQuery* query, const uint16_t* units,
+                                                      uint64_t unit_count, uint32_t bos, uint32_t traditional,
+                                                      uint32_t desired_count, const ImeQueryToken* token);
+ImeZhPrediction ime_owner_query_zh_predict(const ImeOwnerQuery* query, const uint16_t* units,
+                                           uint64_t unit_count, uint32_t bos, uint32_t desired_count,
+                                           const ImeQueryToken* token);
+/* Analyses Chinese keys on `layout` (0 full, 1 digits, 2 shared letters);
+ * flags bit 0 traditional, bit 1 characters only, bit 2 the realtime mode
+ * (layout 1 only, without bit 1 and with syllable_top_k 0). `context` holds
+ * words separated by U+001F. Consumes the query once its arguments passed
+ * ("desired_count must be positive", "invalid Chinese layout or flags"),
+ * also when the analysis then fails; 2 when the token was cancelled. */
+int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint32_t layout,
+                                   uint32_t fuzzy_mask, uint32_t flags, const char* context,
+                                   uint32_t desired_count, uint32_t syllable_top_k,
+                                   const ImeQueryToken* token, ImeOwnerPage** out);
+int32_t ime_owner_page_read(const ImeOwnerPage* page, ImeOwnerPageView* out);
+/* Writes 1 when row a of page a and row b of page b are the same choice. */
+int32_t ime_owner_page_row_same(const ImeOwnerPage* a, uint64_t row_a, const ImeOwnerPage* b, uint64_t row_b,
+                                int32_t* out);
+void ime_owner_page_free(ImeOwnerPage** page);
+
+/* ---- Owner traces and choices -------------------------------------------------
+ *
+ * A trace records one Chinese composition: the rows and syllables the host
+ * showed, tail edits, selections and their undoing, syllable locks; at
+ * commit its prospective acceptance says what accepting would teach, and
+ * ime_owner_accept_choice queues that learning. A refusal of the trace is
+ * -4 with "engine owner: Event(<reason>)". Publications, actions and
+ * prospective acceptances are immutable and may be read on any thread.
+ */
+
+typedef struct ImeOwnerTrace ImeOwnerTrace;
+typedef struct ImeOwnerPublication ImeOwnerPublication;
+typedef struct ImeOwnerSelection ImeOwnerSelection;
+typedef struct ImeOwnerProspective ImeOwnerProspective;
+
+/* One shown row. kind 0: row `page_index` of the page; 1: a host row for the
+ * whole input (`id` its key, `text`, `consumed` key bytes); 2: a host text
+ * (`text`); 3: a host row with a label (`id` the label, `text`). */
+typedef struct ImeOwnerUiRow {
+  uint32_t kind;
+  uint32_t page_index;
+  const char* id;
+  const char* text;
+  uint64_t consumed;
+} ImeOwnerUiRow;
+
+/* How the composition ends: gesture 0 to 6 (3 only with a raw row, 4 only
+ * with a host row of the whole input); target_kind 0 the action, 1 the
+ * selections consumed the whole input, 2 the keys as raw text `literal`, 3
+ * the host's own text `literal`. */
+typedef struct ImeOwnerTerminalRequest {
+  uint32_t gesture;
+  uint32_t target_kind;
+  const ImeOwnerAction* action;
+  const char* literal;
+} ImeOwnerTerminalRequest;
+
+/* What the host inserts: the literal, the text around it afterwards, and the
+ * inserted range in that text in UTF-16 code units. */
+typedef struct ImeOwnerHostInsertion {
+  const char* literal;
+  const char* logical;
+  uint64_t start;
+  uint64_t end;
+} ImeOwnerHostInsertion;
+
+/* A trace of keys on `layout` (0 full, 1 digits, 2 shared letters); mode 1
+ * traditional characters; `context` words separated by U+001F, at most
+ * `context_limit` of them kept; `editor` and `composition` are the host's
+ * own and kept unread. "invalid owner or trace mode", "context limit must be
+ * positive". */
+int32_t ime_owner_trace_new(ImeEngineOwner* owner, uint64_t editor, uint64_t composition, const char* keys,
+                            uint32_t layout, uint32_t fuzzy_mask, uint32_t mode, const char* context,
+                            uint32_t context_limit, const char* const* tokens, uint64_t token_count,
+                            ImeOwnerTrace** out);
+/* kind 0 append, 1 truncate, 2 replace. */
+int32_t ime_owner_trace_edit_tail(ImeOwnerTrace* trace, uint32_t kind, const char* before, const char* after);
+/* Records the rows shown for the page; nothing when any row is refused. */
+int32_t ime_owner_trace_publish(ImeEngineOwner* owner, ImeOwnerTrace* trace, const ImeOwnerPage* page,
+                                const ImeOwnerUiRow* rows, uint64_t count, ImeOwnerPublication** out);
+int32_t ime_owner_trace_publish_syllables(ImeEngineOwner* owner, ImeOwnerTrace* trace,
+                                          const ImeOwnerPage* page, const uint64_t* indices, uint64_t count);
+int32_t ime_owner_publication_action(const ImeOwnerPublication* publication, uint64_t index,
+                                     ImeOwnerAction** out);
+/* Writes 1 when the two actions are the same choice. */
+int32_t ime_owner_action_same(const ImeOwnerAction* a, const ImeOwnerAction* b, int32_t* out);
+int32_t ime_owner_trace_select(ImeOwnerTrace* trace, const ImeOwnerAction* action, const char* text,
+                               const char* consumed, ImeOwnerSelection** out);
+/* Undoes the newest selection and consumes it; -3 "selection belongs to
+ * another trace" for one made on another trace handle. */
+int32_t ime_owner_trace_undo_select(ImeOwnerTrace* trace, ImeOwnerSelection** selection);
+int32_t ime_owner_trace_lock_syllable(ImeOwnerTrace* trace, const ImeOwnerPage* page, uint64_t index,
+                                      const char* before, const char* after);
+/* What accepting now would teach; the trace does not change. */
+int32_t ime_owner_trace_prospective(const ImeOwnerTrace* trace, const ImeOwnerTerminalRequest* request,
+                                    const ImeOwnerHostInsertion* insertion, ImeOwnerProspective** out);
+/* With learn 1 queues the learning, writes its sequence and consumes the
+ * prospective acceptance; with learn 0 writes 0, keeps it and leaves the
+ * trace open. "invalid choice acceptance arguments". */
+int32_t ime_owner_accept_choice(ImeEngineOwner* owner, ImeOwnerTrace* trace,
+                                ImeOwnerProspective** prospective, uint32_t learn, uint64_t* out);
+void ime_owner_trace_free(ImeOwnerTrace** trace);
+void ime_owner_publication_free(ImeOwnerPublication** publication);
+void ime_owner_action_free(ImeOwnerAction** action);
+void ime_owner_selection_free(ImeOwnerSelection** selection);
+void ime_owner_prospective_free(ImeOwnerProspective** prospective);
+
+/* ---- Model file stores -------------------------------------------------------
+ *
+ * A store reads and replaces a user-model file without an engine, each
+ * operation under the file's ownership lock as an owner's write. Codes: 0
+ * success; 1 no model file (snapshot); 2 a model file exists, nothing
+ * imported (conditional import); 3 committed, but its durability or
+ * ownership record is not confirmed (the message says why); -1 failure,
+ * nothing committed. Messages read "model file store <operation>: <reason>".
+ */
+
+typedef struct ImeModelFileStore ImeModelFileStore;
+
+/* `installation_path` is the installation identity file; `block_list` the
+ * block list's text (NULL or "": none); switches on when non-zero. */
+ImeModelFileStore* ime_model_file_store_new(const char* lang, const char* model_path,
+                                            const char* installation_path, const char* block_list,
+                                            uint32_t incognito, uint32_t fold_case);
+int32_t ime_model_file_store_snapshot(const ImeModelFileStore* store, char** out);
+int32_t ime_model_file_store_import(const ImeModelFileStore* store, const char* snapshot_json,
+                                    uint32_t merge);
+int32_t ime_model_file_store_reset(const ImeModelFileStore* store);
+/* Imports only when no model file exists; `out` receives the stored text. */
+int32_t ime_model_file_store_import_if_missing(const ImeModelFileStore* store, const char* snapshot_json,
+                                               char** out);
+void ime_model_file_store_free(ImeModelFileStore* store);
 
 /* ---- Chinese input assets --------------------------------------------------
  *

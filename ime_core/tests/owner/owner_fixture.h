@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,24 +23,24 @@
 
 namespace ime::testing {
 
-// A folder with an installation identity and an English user model attached
-// to "en_user.json" in it.
+// A folder with an installation identity and a user model of the language
+// (English unless given) attached to "<lang>_user.json" in it.
 class OwnerFolder {
  public:
-  OwnerFolder() {
+  explicit OwnerFolder(std::string lang = "en") : lang_(std::move(lang)) {
     auto installation = writer_ownership::LocalInstallationId::load_or_create(dir_ / "identity");
     if (!installation) ADD_FAILURE() << installation.error().message();
     installation_ = std::move(installation).value();
   }
 
   const std::filesystem::path& dir() const { return dir_.path(); }
-  std::filesystem::path model_path() const { return dir_ / "en_user.json"; }
-  std::filesystem::path record_path() const { return dir_ / ".en_user.json.ownership.json"; }
-  std::filesystem::path lock_path() const { return dir_ / ".en_user.json.ownership.lock"; }
+  std::filesystem::path model_path() const { return dir_ / (lang_ + "_user.json"); }
+  std::filesystem::path record_path() const { return dir_ / ("." + lang_ + "_user.json.ownership.json"); }
+  std::filesystem::path lock_path() const { return dir_ / ("." + lang_ + "_user.json.ownership.lock"); }
   const writer_ownership::LocalInstallationId& installation() const { return installation_; }
 
   user_model::UserModel model(bool incognito = false) const {
-    auto model = user_model::UserModel::create("en", model_path(), std::nullopt, incognito, false);
+    auto model = user_model::UserModel::create(lang_, model_path(), std::nullopt, incognito, false);
     if (!model) ADD_FAILURE() << model.error().message;
     return std::move(model).value();
   }
@@ -68,13 +69,14 @@ class OwnerFolder {
   }
   // The files of an installation with one model and nothing else.
   std::set<std::string> settled_names() const {
-    std::set<std::string> expected = {"identity", ".identity.lock", ".en_user.json.ownership.lock",
-                                      ".en_user.json.ownership.json"};
-    if (std::filesystem::exists(model_path())) expected.insert("en_user.json");
+    std::set<std::string> expected = {"identity", ".identity.lock", lock_path().filename(),
+                                      record_path().filename()};
+    if (std::filesystem::exists(model_path())) expected.insert(model_path().filename());
     return expected;
   }
 
  private:
+  std::string lang_;
   TempDir dir_;
   writer_ownership::LocalInstallationId installation_;
 };

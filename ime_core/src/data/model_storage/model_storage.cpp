@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/unique_fd.h"
+#include "data/model_storage/write_fault.h"
 
 namespace ime::model_storage {
 namespace {
@@ -49,10 +50,13 @@ void reach(WriteStep step) {
   if (write_step_hook != nullptr) write_step_hook(step);
 }
 
+// The injected failure of the work that reaches `step`, or 0.
+int injected_fault(WriteStep step) { return write_fault_hook != nullptr ? write_fault_hook(step) : 0; }
+
 }  // namespace
 
 std::string IoError::debug_text() const {
-  const char* names[] = {"InvalidInput", "InvalidData", "Os", "Other"};
+  const char* names[] = {"InvalidInput", "InvalidData", "Os", "Other", "PermissionDenied"};
   return std::string(names[static_cast<int>(kind)]) + ": " + detail;
 }
 
@@ -141,6 +145,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
   IME_TRY_ASSIGN(prefix, staging_prefix(absolute));
 
   PreparedModelWrite write(absolute, absolute.parent_path());
+  if (const int fault = injected_fault(WriteStep::kCreated)) return os_error(fault);
   int fd = -1;
   while (true) {
     const std::uint64_t sequence = temp_sequence.fetch_add(1);
@@ -157,6 +162,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
   UniqueFd file(fd);
   reach(WriteStep::kCreated);
   write.digest_ = sha256(bytes);
+  if (const int fault = injected_fault(WriteStep::kWritten)) return os_error(fault);
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
@@ -167,6 +173,7 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
     written += static_cast<std::size_t>(count);
   }
   reach(WriteStep::kWritten);
+  if (const int fault = injected_fault(WriteStep::kFlushed)) return os_error(fault);
   if (full_flush(file.get()) != 0) return os_error(errno);
   if (file.close() != 0) return os_error(errno);
   reach(WriteStep::kFlushed);
@@ -175,8 +182,9 @@ IoResult<PreparedModelWrite> PreparedModelWrite::prepare(const fs::path& destina
 
 IoResult<CommittedModelWrite> PreparedModelWrite::commit() && {
   if (!staging_) fatal("uncommitted staging path");
-  if (::rename(staging_->c_str(), destination_.c_str()) != 0) {
-    const int error = errno;
+  const int fault = injected_fault(WriteStep::kRenamed);
+  if (fault != 0 || ::rename(staging_->c_str(), destination_.c_str()) != 0) {
+    const int error = fault != 0 ? fault : errno;
     ::unlink(staging_->c_str());
     staging_.reset();
     return os_error(error);
@@ -187,6 +195,7 @@ IoResult<CommittedModelWrite> PreparedModelWrite::commit() && {
 }
 
 IoStatus CommittedModelWrite::finish_durability() && {
+  if (const int fault = injected_fault(WriteStep::kDurable)) return os_error(fault);
   const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
   UniqueFd directory(fd);

@@ -14,9 +14,10 @@ namespace ime::model_storage {
 
 // An input/output failure: operating-system errors keep their own text.
 // `kOther` carries failures of other services (the entropy source, the user
-// model) whose text is passed on unchanged.
+// model) whose text is passed on unchanged; `kPermissionDenied` a write the
+// model's own settings forbid.
 struct IoError {
-  enum class Kind { kInvalidInput, kInvalidData, kOs, kOther };
+  enum class Kind { kInvalidInput, kInvalidData, kOs, kOther, kPermissionDenied };
 
   std::string message() const { return detail; }
   // The kind and the message, as owner messages show a storage failure:
@@ -34,6 +35,9 @@ inline IoError invalid_input(std::string message) {
 }
 inline IoError invalid_data(std::string message) { return {IoError::Kind::kInvalidData, std::move(message)}; }
 inline IoError other_error(std::string message) { return {IoError::Kind::kOther, std::move(message)}; }
+inline IoError permission_denied(std::string message) {
+  return {IoError::Kind::kPermissionDenied, std::move(message)};
+}
 
 template <class T>
 using IoResult = Result<T, IoError>;

@@ -1,0 +1,102 @@
+// An owner's writer cycle killed with SIGKILL at every step where a staged
+// write reaches the disk: the next owner on the file reads it whole, the old
+// model or the new one, and settles its ownership as the record demands.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/model_storage/model_storage.h"
+#include "owner/engine_owner/owner_fixture.h"
+
+namespace ime::engine_owner {
+namespace {
+
+using model_storage::WriteStep;
+using testing::OwnerScenario;
+
+int kill_at = 0;
+int steps_taken = 0;
+int step_pipe = -1;
+
+void report_and_die(WriteStep step) {
+  const char byte = static_cast<char>(step);
+  [[maybe_unused]] const auto written = ::write(step_pipe, &byte, 1);
+  if (++steps_taken == kill_at) ::raise(SIGKILL);
+}
+
+TEST(OwnerKilled, AWriterCycleKilledAnywhereLeavesAWholeModel) {
+  int old_seen = 0;
+  int new_seen = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at));
+    OwnerScenario scenario;
+    std::string old_authority;
+    {
+      EngineOwner first = scenario.persistent();
+      auto choice = first.token_choice({"时间"}, {});
+      ASSERT_TRUE(first.accept_tokens(*choice, true).ok());
+      testing::cycle(first);
+      old_authority = first.authority();
+    }
+    const std::string old_bytes = *scenario.files().model_bytes();
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      step_pipe = fds[1];
+      kill_at = at;
+      testing::run_as_child([&] {
+        EngineOwner owner = scenario.persistent();
+        auto choice = owner.token_choice({"事件"}, {});
+        ASSERT_TRUE(owner.accept_tokens(*choice, true).ok());
+        model_storage::write_step_hook = report_and_die;
+        const FinishedOwnerWork finished = testing::cycle(owner);
+        EXPECT_EQ(testing::error_text(finished), "ok");
+      });
+    }
+    ::close(fds[1]);
+    std::vector<WriteStep> steps;
+    char byte;
+    while (::read(fds[0], &byte, 1) == 1) steps.push_back(static_cast<WriteStep>(byte));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    // Renames in order: the pending record, the model file, the clean record.
+    const auto renames = std::count(steps.begin(), steps.end(), WriteStep::kRenamed);
+    const bool replaced = renames >= 2;
+    EXPECT_EQ(*scenario.files().model_bytes() != old_bytes, replaced);
+    (replaced ? new_seen : old_seen)++;
+    EngineOwner next = scenario.persistent();
+    const std::uint64_t revision = next.engine().value()->zh_choice_model().model_revision;
+    EXPECT_EQ(revision, replaced ? 2u : 1u);
+    // Announced but never written, the file belongs to neither writer;
+    // otherwise the writer goes on, before or after its write.
+    if (renames == 1) {
+      EXPECT_NE(next.authority(), old_authority);
+    } else {
+      EXPECT_EQ(next.authority(), old_authority);
+    }
+    const auto record = scenario.files().record();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(std::holds_alternative<writer_ownership::Binding::Clean>(record->phase));
+    if (!killed) break;
+    ASSERT_LT(at, 40) << "the writer never finished";
+  }
+  EXPECT_GT(old_seen, 1);
+  EXPECT_GT(new_seen, 1);
+}
+
+}  // namespace
+}  // namespace ime::engine_owner
