@@ -289,11 +289,11 @@ TEST_F(EngineOwnerTest, RefusesInvalidLearningInputs) {
 TEST_F(EngineOwnerTest, ImportsSingleWordsAsANewModelRevision) {
   EngineOwner owner = persistent();
   ASSERT_TRUE(owner.import_single_words({}).ok());
-  const auto& nothing = std::get<OwnerEffect::WordsImported>(effect_of(cycle(owner)).value);
+  const auto nothing = std::get<OwnerEffect::WordsImported>(effect_of(cycle(owner)).value);
   EXPECT_EQ(nothing.count, 0u);
   EXPECT_EQ(nothing.revision, 1u);
   ASSERT_TRUE(owner.import_single_words({"时间", "事件", "时间"}).ok());
-  const auto& imported = std::get<OwnerEffect::WordsImported>(effect_of(cycle(owner)).value);
+  const auto imported = std::get<OwnerEffect::WordsImported>(effect_of(cycle(owner)).value);
   EXPECT_EQ(imported.count, 3u);
   EXPECT_EQ(imported.revision, 2u);
 }
