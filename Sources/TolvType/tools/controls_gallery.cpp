@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "Platform/tool_bundle.h"
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_action_dropdown.h"
@@ -353,12 +354,7 @@ int main(int argc, char** argv) {
   }
   if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   FontProvider::shared().registerBundledFonts();
   const auto theme = tolv::core::ImeSettings::shared()->get(tolv::core::ImeSettings::Key::appTheme);
   std::printf("theme\t%s\n", std::string(tolv::core::rawValue(theme)).c_str());

@@ -21,6 +21,7 @@
 #include <QImageWriter>
 
 #include "Platform/tool_bundle.h"
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Panels/backdrop_images.h"
 #include "TolvType/Panels/backdrop_manifest.h"
@@ -53,12 +54,7 @@ int main(int argc, char** argv) {
   }
   if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   const auto& manifest = tolv::app::BackdropManifest::shared();
   auto& images = tolv::app::BackdropImages::shared();
   int status = 0;

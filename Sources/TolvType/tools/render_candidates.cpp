@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QPalette>
 
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
@@ -130,12 +131,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   app::FontProvider::shared().registerBundledFonts();
   QJsonArray renders;
   int status = 0;

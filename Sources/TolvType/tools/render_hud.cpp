@@ -28,6 +28,7 @@
 #include <QPainter>
 
 #include "Platform/tool_bundle.h"
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Fonts/font_provider.h"
@@ -117,12 +118,7 @@ int main(int argc, char** argv) {
   }
   if (!platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   app::FontProvider::shared().registerBundledFonts();
   Renderer renderer(folder);
   bool written = true;

@@ -22,6 +22,7 @@
 
 #include "Platform/manual_scheduler.h"
 #include "Platform/tool_bundle.h"
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Panels/login_model.h"
@@ -77,12 +78,7 @@ int main(int argc, char** argv) {
   }
   if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   FontProvider::shared().registerBundledFonts();
   const QPalette light = ZaRI::appearancePalette(tolv::core::AppearanceMode::light);
   const QPalette dark = ZaRI::appearancePalette(tolv::core::AppearanceMode::dark);

@@ -23,6 +23,7 @@
 #include <QPainter>
 
 #include "Platform/tool_bundle.h"
+#include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"
@@ -130,12 +131,7 @@ int main(int argc, char** argv) {
   }
   if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
   auto& provider = tolv::app::FontProvider::shared();
   provider.registerBundledFonts();
   if (!writeSheet(folder / "scripts.png", provider) ||
