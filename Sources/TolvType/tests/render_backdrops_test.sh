@@ -21,28 +21,17 @@ if [ "$pictures" != 11 ]; then
   exit 1
 fi
 grep -q '^none	-	none$' "$home/first.txt"
-python3 - "$home/first" <<'PY'
-import pathlib, struct, sys, zlib
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") python3 - "$home/first" <<'PY'
+import pathlib, sys
+from png_check import read_png
 files = sorted(pathlib.Path(sys.argv[1]).glob("*.png"))
 assert len(files) == 11, files
 for path in files:
-    data = path.read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, size = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        assert zlib.crc32(kind + body) == crc, (path, kind)
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            size = (width, height)
-            assert (depth, colour) == (8, 6), (path, depth, colour)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
+    width, height, depth, colour, raw = read_png(path)
+    size = (width, height)
+    assert (depth, colour) == (8, 6), (path, depth, colour)
     assert size == (640, 240), (path, size)
-    assert len(zlib.decompress(idat)) == 240 * (1 + 640 * 4), path
+    assert len(raw) == 240 * (1 + 640 * 4), path
 PY
 for picture in "$home"/first/*.png; do
   cmp "$picture" "$home/second/$(basename "$picture")"

@@ -11,8 +11,9 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
   "$tool" "$home/out" >"$home/renders.json"
-python3 - "$home/out" "$home/renders.json" <<'PY'
-import json, pathlib, struct, sys, zlib
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") python3 - "$home/out" "$home/renders.json" <<'PY'
+import json, pathlib, sys
+from png_check import read_png
 folder = pathlib.Path(sys.argv[1])
 renders = json.load(open(sys.argv[2]))["renders"]
 skins = {r["skin"] for r in renders}
@@ -21,29 +22,13 @@ assert len(skins) == 13, skins
 assert arrangements == {"bar", "list", "grid", "columns", "rtl-bar"}, arrangements
 assert len(renders) == 13 * 2 * 5, len(renders)
 
-def png_size(path):
-    data = path.read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, size = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        assert zlib.crc32(kind + body) == crc, (path, kind)
-        if kind == b"IHDR":
-            size = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    zlib.decompress(idat)
-    return list(size), data
-
 images = {}
 for r in renders:
     name = r["file"]
-    size, data = png_size(folder / name)
+    width, height, _, _, _ = read_png(folder / name)
+    size = [width, height]
     assert size == r["size"], (name, size, r["size"])
-    images[name] = data
+    images[name] = (folder / name).read_bytes()
     pages = r["pages"]
     assert pages and pages[0][0] == 0, (name, pages)
     for (a, b), (c, d) in zip(pages, pages[1:]):

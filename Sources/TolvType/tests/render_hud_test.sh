@@ -11,8 +11,9 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
   "$tool" "$home/out" >"$home/renders.json"
-python3 - "$home/out" "$home/renders.json" <<'PY'
-import json, pathlib, struct, sys, zlib
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") python3 - "$home/out" "$home/renders.json" <<'PY'
+import json, pathlib, sys
+from png_check import read_png
 folder = pathlib.Path(sys.argv[1])
 renders = json.load(open(sys.argv[2]))["renders"]
 cases = {(r["kind"], r["case"]) for r in renders}
@@ -22,25 +23,10 @@ assert {c for k, c in cases if k == "hint"} == {"language", "latin", "rtl", "mon
 assert {c for k, c in cases if k == "voice"} == {"bars", "microphone"}, cases
 assert len(renders) == 2 * len(cases), len(renders)
 
-def png(path):
-    data = path.read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, size = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        assert zlib.crc32(kind + body) == crc, (path, kind)
-        if kind == b"IHDR":
-            size = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    return list(size), zlib.decompress(idat)
-
 pixels = {}
 for r in renders:
-    size, raw = png(folder / r["file"])
+    width, height, _, _, raw = read_png(folder / r["file"])
+    size = [width, height]
     assert size == r["size"], (r["file"], size, r["size"])
     pixels[r["file"]] = raw
     if r["kind"] == "hint":
