@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "c_check.h"
+#include "c_json_text.h"
 #include "ime_core.h"
 
 #define ZHONGGUO "\xE4\xB8\xAD\xE5\x9B\xBD" /* 中国 */
@@ -200,22 +201,6 @@ static void queries_and_pages(ImeEngineOwner* owner) {
   ime_query_token_free(token);
   ime_owner_page_free(&page);
   CHECK(page == NULL);
-}
-
-/* The text of row `index` of a candidates JSON, copied into `word`. */
-static int row_word(const char* rows, int index, char* word, size_t size) {
-  const char* at = rows;
-  for (int i = 0; i <= index; ++i) {
-    at = strstr(at, "{\"w\":\"");
-    if (at == NULL) return 0;
-    at += 6;
-  }
-  const char* end = strchr(at, '"');
-  size_t length = (size_t)(end - at);
-  if (length >= size) length = size - 1;
-  memcpy(word, at, length);
-  word[length] = '\0';
-  return 1;
 }
 
 /* UTF-16 code units of a text of the basic plane. */

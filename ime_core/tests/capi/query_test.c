@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "c_check.h"
+#include "c_json_text.h"
 #include "ime_core.h"
 
 static const char* last_error(void) {
@@ -25,12 +26,6 @@ static void expect_text(char* text, const char* expected, const char* what) {
     ++failures;
   }
   ime_free_string(text);
-}
-
-static int count_of(const char* text, const char* fragment) {
-  int count = 0;
-  for (const char* at = strstr(text, fragment); at != NULL; at = strstr(at + 1, fragment)) ++count;
-  return count;
 }
 
 static ImeEngine* open_engine(const char* dir, const char* lexicon) {

@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "c_check.h"
+#include "c_json_text.h"
 #include "ime_core.h"
 
 #define ZHONGGUOREN "\xE4\xB8\xAD\xE5\x9B\xBD\xE4\xBA\xBA" /* 中国人 */
@@ -34,28 +35,6 @@ static ImeZhAnalysis analyze(ImeEngine* engine, const char* keys, uint32_t layou
     ++failures;
   }
   return analysis;
-}
-
-static int count_of(const char* text, const char* fragment) {
-  int count = 0;
-  for (const char* at = strstr(text, fragment); at != NULL; at = strstr(at + 1, fragment)) ++count;
-  return count;
-}
-
-/* The text of the i-th row's "w", copied into `word`; 0 past the last row. */
-static int row_word(const char* rows, int index, char* word, size_t size) {
-  const char* at = rows;
-  for (int i = 0; i <= index; ++i) {
-    at = strstr(at, "{\"w\":\"");
-    if (at == NULL) return 0;
-    at += 6;
-  }
-  const char* end = strchr(at, '"');
-  size_t length = (size_t)(end - at);
-  if (length >= size) length = size - 1;
-  memcpy(word, at, length);
-  word[length] = '\0';
-  return 1;
 }
 
 /* The i-th row object, from its "{" to its "}", copied into `row`. */
