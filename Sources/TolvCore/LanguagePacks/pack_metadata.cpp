@@ -1,0 +1,27 @@
+#include "TolvCore/LanguagePacks/pack_metadata.h"
+
+#include <memory>
+
+#include <ime_core.h>
+
+namespace tolv::core::PackInstaller {
+
+std::optional<Metadata> metadata(const std::filesystem::path& packFile) {
+  const std::string& path = packFile.native();
+  // The engine reads the path up to a NUL, which would name another file.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  const std::unique_ptr<char, decltype(&ime_free_string)> answer(ime_pack_metadata(path.c_str()),
+                                                                 &ime_free_string);
+  if (answer == nullptr) return std::nullopt;
+  auto decoded = Metadata::decode(answer.get());
+  if (!decoded) return std::nullopt;
+  return std::move(decoded).value();
+}
+
+std::optional<std::pair<std::string, std::string>> peek(const std::filesystem::path& packFile) {
+  auto identity = metadata(packFile);
+  if (!identity) return std::nullopt;
+  return std::pair{std::move(identity->lang), std::move(identity->version)};
+}
+
+}  // namespace tolv::core::PackInstaller
