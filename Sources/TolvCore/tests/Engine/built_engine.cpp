@@ -27,7 +27,8 @@ BuiltOwner::BuiltOwner(std::string_view code, const std::filesystem::path& userF
   }
   const std::string model = (userFolder / (std::string(code) + "_user.json")).string();
   EXPECT_EQ(ime_user_attach(engine, std::string(code).c_str(), model.c_str(), nullptr, 0), 0) << lastError();
-  EXPECT_EQ(ime_owner_new(&engine, nullptr, &owner_), 0) << lastError();
+  const std::string installation = (userFolder / "installation-id").string();
+  EXPECT_EQ(ime_owner_new(&engine, installation.c_str(), &owner_), 0) << lastError();
   ime_engine_free(engine);
 }
 

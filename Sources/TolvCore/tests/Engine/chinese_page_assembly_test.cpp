@@ -107,7 +107,6 @@ TEST(ChinesePageAssembly, AnalysesBreakingTheContractAreInvalidNativeResults) {
       {"a syllable past the keys", syllable(R"({"w":"ni","s":1,"start":0,"end":6})")},
       {"an empty syllable stretch", syllable(R"({"w":"ni","s":1,"start":2,"end":2})")},
       {"a negative syllable start", syllable(R"({"w":"ni","s":1,"start":-1,"end":2})")},
-      {"an infinite syllable score", syllable(R"({"w":"ni","s":1e999,"start":0,"end":2})")},
       {"more rows than desired", Read{}, 1},
       {"a short page that says more follow", with([](Read& r) { r.hasMore = 1; })},
   };

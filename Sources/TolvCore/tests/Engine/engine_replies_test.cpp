@@ -10,10 +10,12 @@
 #include "TolvCore/Engine/engine_json.h"
 #include "TolvCore/Engine/engine_string.h"
 #include "TolvCore/tests/Engine/built_engine.h"
+#include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core {
 namespace {
 
+namespace fs = std::filesystem;
 using Kind = ChineseComposition::Span::Kind;
 
 // An engine of a built folder for the whole test program.
@@ -65,7 +67,15 @@ TEST(EngineReplies, CompletionsCorrectionsAndPredictionsReadBackAsWritten) {
 }
 
 TEST(EngineReplies, ChinesePredictionsCarryTokensButNoSource) {
-  const std::string predictions = reply(ime_predict(engine("zh"), "我们", 8));
+  const fs::path folder = testing::scratchFolder("engine-replies");
+  std::string predictions;
+  {
+    testing::BuiltOwner owner("zh", folder);
+    ImeOwnerQuery* query = owner.query();
+    predictions = reply(ime_owner_query_predict(query, "我们", 8));
+    ime_owner_query_free(&query);
+  }
+  fs::remove_all(folder);
   const auto predicted = EngineJson::parseCandidates(predictions);
   ASSERT_TRUE(predicted.ok()) << predicted.error().description();
   expectSameAsReference(predictions, *predicted);

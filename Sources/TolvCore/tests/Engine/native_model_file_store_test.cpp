@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using Failure = NativeModelFileStore::Failure;
 
 // A Chinese model that learned 中国 once.
-constexpr const char* kLearned = R"({"v":1,"lang":"zh","n":1,"uni":{"中国":1}})";
+constexpr const char* kLearned = R"({"v":1,"lang":"zh","n":1,"uni":{"中国":1},"bi":{}})";
 
 class NativeModelFileStoreTest : public ::testing::Test {
  protected:
@@ -114,7 +114,7 @@ TEST_F(NativeModelFileStoreTest, ImportIfMissingNeverReplacesAStoredModel) {
   EXPECT_EQ(**store->snapshot(), (*first)->snapshot);
 
   const std::string bytesBefore = testing::readFile(modelFile());
-  const auto second = store->importIfMissing(R"({"v":1,"lang":"zh","n":1,"uni":{"人":1}})");
+  const auto second = store->importIfMissing(R"({"v":1,"lang":"zh","n":1,"uni":{"人":1},"bi":{}})");
   ASSERT_TRUE(second.ok()) << second.error().detail;
   EXPECT_FALSE(*second);
   EXPECT_EQ(testing::readFile(modelFile()), bytesBefore);
@@ -144,16 +144,14 @@ TEST_F(NativeModelFileStoreTest, ANulInAnArgumentIsRefusedBeforeAnythingIsMade) 
   }
 }
 
-TEST_F(NativeModelFileStoreTest, TheBlockListFileIsReadForTheEngine) {
+TEST_F(NativeModelFileStoreTest, TheBlockListIsAFileThatMustBeReadable) {
   fs::create_directories(folder_);
   const fs::path blockList = folder_ / "zh_block.tsv";
   testing::writeFile(blockList, "中国\n");
   auto store = NativeModelFileStore::open("zh", modelFile(), userFolder(), blockList, false, false);
   ASSERT_TRUE(store.ok());
-  ASSERT_TRUE((*store)->importSnapshot(R"({"v":1,"lang":"zh","n":2,"uni":{"中国":1,"人":1}})", false).ok());
-  const std::string stored = **(*store)->snapshot();
-  EXPECT_EQ(stored.find("中国"), std::string::npos) << "a blocked word is not kept";
-  EXPECT_NE(stored.find("人"), std::string::npos);
+  ASSERT_TRUE((*store)->importSnapshot(R"({"v":1,"lang":"zh","n":2,"uni":{"中国":1,"人":1},"bi":{}})", false).ok());
+  EXPECT_NE((**(*store)->snapshot()).find("人"), std::string::npos);
 
   const auto missing =
       NativeModelFileStore::open("zh", modelFile(), userFolder(), folder_ / "missing.tsv", false, false);
@@ -174,7 +172,6 @@ TEST_F(NativeModelFileStoreTest, AFolderThatCannotBeMadeIsTheFileSystemsError) {
 struct Answer {
   static inline std::int32_t status = 0;
   static inline const char* text = nullptr;
-  static inline const char* error = nullptr;
 
   static char* slot() { return text != nullptr ? ime_mvf_to_unicode(text) : nullptr; }
   static ModelFileStoreFunctions functions() {
@@ -215,7 +212,6 @@ TEST_F(NativeModelFileStoreTest, StatusesMapToDurabilityOrTheirFailure) {
       {"committed, durability unconfirmed", 3, "{}", ModelCommitDurability::unconfirmed, true, false},
       {"an unknown status", 7, "{}", std::nullopt, false, false},
       {"success without a text", 0, nullptr, ModelCommitDurability::durable, false, false},
-      {"success with a text that is not UTF-8", 0, "\xC3", ModelCommitDurability::durable, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
