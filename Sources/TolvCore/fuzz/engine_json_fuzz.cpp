@@ -1,16 +1,20 @@
-// Fuzz target of the engine JSON reader. Besides not crashing, every reply it
-// accepts must be JSON to an independent reader, with the same words and
-// scores, and every refusal must point inside the input.
+// Fuzz target of the engine JSON reader and of the readers of a Chinese
+// query's syllables and prediction metadata. Besides not crashing, every reply
+// they accept must be JSON to an independent reader, with the same words and
+// numbers, and every refusal of the engine JSON reader must point inside the
+// input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/utf8.h"
+#include "TolvCore/Engine/chinese_query_json.h"
 #include "TolvCore/Engine/engine_json.h"
 
 namespace {
@@ -51,6 +55,29 @@ void checkCandidates(std::string_view json,
   }
 }
 
+// Accepted side texts are arrays whose items carry the same words (and, for
+// syllables, the same scores) as an independent reader sees.
+template <class Item>
+void checkSideText(std::string_view json, const Result<std::vector<Item>, ChineseQueryJson::DecodeError>& read) {
+  if (!read) {
+    require(!read.error().message.empty());
+    return;
+  }
+  const nlohmann::json reference = nlohmann::json::parse(json, nullptr, false);
+  require(!reference.is_discarded() && reference.is_array() && reference.size() == read->size());
+  for (std::size_t index = 0; index < read->size(); ++index) {
+    const Item& item = (*read)[index];
+    if constexpr (std::is_same_v<Item, ChineseSyllable>) {
+      require(reference[index]["w"].get<std::string>() == item.text);
+      require(reference[index]["s"].get<double>() == item.score);
+    } else {
+      require(reference[index]["w"].get<std::string>() == item.word);
+      require(reference[index]["probability"]["hi"]["exponent2"].get<double>() ==
+              static_cast<double>(item.probability.hi.exponent2));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(std::holds_alternative<ChineseQueryFailure>(own.error()));
     }
   }
+  checkSideText(json, ChineseQueryJson::parseSyllables(json));
+  checkSideText(json, ChineseQueryJson::parsePredictionMetadata(json));
   return 0;
 }

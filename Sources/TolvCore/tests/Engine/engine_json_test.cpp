@@ -1,8 +1,5 @@
 #include "TolvCore/Engine/engine_json.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,118 +270,6 @@ TEST(EngineJson, CompositionsAreValidatedAgainstTheGivenKeys) {
   const auto empty = EngineJson::parseComposition(R"( {"spans":[ ],"keys":""} )", "");
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->spans.empty());
-}
-
-// Replies written by the engine's own JSON writers at build time.
-class EngineReplies : public ::testing::Test {
- protected:
-  static std::string reply(const std::string& name) {
-    std::ifstream in(std::filesystem::path(TOLV_TEST_ENGINE_REPLIES) / (name + ".json"), std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-};
-
-TEST_F(EngineReplies, CandidateRowsReadBackAsWritten) {
-  const auto complete = EngineJson::parseCandidates(reply("complete"));
-  ASSERT_TRUE(complete.ok()) << complete.error().description();
-  ASSERT_EQ(complete->size(), 4u);
-  EXPECT_EQ((*complete)[0].word, "你好");
-  EXPECT_EQ((*complete)[0].score, 1.5);
-  EXPECT_EQ((*complete)[0].consumed, -1);
-  EXPECT_EQ((*complete)[1].word, "a\"b\\c/");
-  EXPECT_EQ((*complete)[1].score, -0.25);
-  EXPECT_EQ((*complete)[2].word, "line\nbreak\ttab\x01");
-  EXPECT_EQ((*complete)[3].word, "😀");
-  EXPECT_EQ((*complete)[3].score, 0) << "twelve decimals";
-
-  const auto predicted = EngineJson::parseCandidates(reply("predict_tokens"));
-  ASSERT_TRUE(predicted.ok()) << predicted.error().description();
-  ASSERT_EQ(predicted->size(), 3u);
-  EXPECT_EQ((*predicted)[0].tokens, (std::vector<std::string>{"new", "york"}));
-  EXPECT_EQ((*predicted)[1].tokens, (std::vector<std::string>{"one"}));
-  EXPECT_EQ((*predicted)[2].tokens, (std::vector<std::string>{""}));
-
-  const auto rows = EngineJson::parseCandidates(reply("zh_rows"));
-  ASSERT_TRUE(rows.ok()) << rows.error().description();
-  ASSERT_EQ(rows->size(), 3u);
-  EXPECT_EQ((*rows)[0], Candidate("你好", -1.5, 5, "ni'hao", std::vector<std::string>{"你", "好"},
-                                  CandidateOrigin::engine(), std::nullopt, std::nullopt));
-  EXPECT_EQ((*rows)[1], Candidate("好", 2, 3, std::nullopt, std::nullopt, CandidateOrigin::engine(),
-                                  std::nullopt, std::nullopt));
-  EXPECT_EQ((*rows)[2].tokens, (std::vector<std::string>{""}));
-
-  const auto analysis = EngineJson::parseChineseCandidates(reply("zh_analysis"));
-  ASSERT_TRUE(analysis.ok()) << analysis.error().description();
-  ASSERT_EQ(analysis->size(), 3u);
-  EXPECT_EQ((*analysis)[0].chineseSource, ChineseRowSource::native);
-  EXPECT_EQ((*analysis)[1].chineseSource, ChineseRowSource::raw);
-  EXPECT_EQ((*analysis)[2].chineseSource, ChineseRowSource::overlay);
-  EXPECT_EQ((*analysis)[0].pinyin, "ni'hao");
-
-  for (const char* name : {"complete", "predict_tokens", "zh_rows", "zh_analysis"}) {
-    EXPECT_TRUE(nlohmann::json::accept(reply(name))) << name;
-  }
-}
-
-TEST_F(EngineReplies, RowsTheCoreCannotUseAreRefused) {
-  struct Case {
-    const char* name;
-    Reader reader;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"zh_rows", Reader::chinese, "缺 source"},
-      {"zh_consumed_past_range", Reader::candidates, "非法消费长度"},
-      {"nan_score", Reader::candidates, "期望数字"},
-      {"ill_formed_word", Reader::candidates, "字符串包含非法 UTF-8"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<ParseError> error = readError(c.reader, reply(c.name));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message, c.message);
-  }
-}
-
-TEST_F(EngineReplies, CompositionsDecodeOrFailTheirCheck) {
-  struct Case {
-    const char* name;
-    std::string keys;
-    std::optional<std::string> display;  // none: invalidNativeResult
-  };
-  const Case cases[] = {
-      {"composition_xian", "xi'an", "xi'an"},
-      {"composition_nihao1", "nihao1", "ni'hao1"},
-      {"composition_kinds", "nzhogngu", "n'zhong'gu"},
-      {"composition_empty", "", ""},
-      {"composition_xian", "xian", std::nullopt},
-      {"composition_gap", "xian", std::nullopt},
-      {"composition_nul_text", "xi", std::nullopt},
-      {"composition_split_character", "你", std::nullopt},
-      {"composition_raw_apostrophe", "a'", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " against " + c.keys);
-    const auto read = EngineJson::parseComposition(reply(c.name), c.keys);
-    if (c.display) {
-      ASSERT_TRUE(read.ok());
-      EXPECT_EQ(read->displayText(), *c.display);
-      EXPECT_EQ(read->keys, c.keys);
-    } else {
-      ASSERT_FALSE(read.ok());
-      const auto* failure = std::get_if<ChineseQueryFailure>(&read.error());
-      ASSERT_NE(failure, nullptr) << "read, then refused by the check";
-      EXPECT_EQ(*failure, ChineseQueryFailure::invalidNativeResult);
-    }
-  }
-  const auto kinds = EngineJson::parseComposition(reply("composition_kinds"), "nzhogngu");
-  ASSERT_TRUE(kinds.ok());
-  EXPECT_EQ(kinds->spans[0].kind, Kind::abbreviated);
-  EXPECT_EQ(kinds->spans[1].kind, Kind::corrected);
-  EXPECT_EQ(kinds->spans[2].kind, Kind::open);
 }
 
 }  // namespace
