@@ -1,8 +1,8 @@
 #include "TolvCore/LanguagePacks/pack_metadata.h"
 
-#include <memory>
-
 #include <ime_core.h>
+
+#include "TolvCore/Engine/engine_string.h"
 
 namespace tolv::core::PackInstaller {
 
@@ -10,8 +10,7 @@ std::optional<Metadata> metadata(const std::filesystem::path& packFile) {
   const std::string& path = packFile.native();
   // The engine reads the path up to a NUL, which would name another file.
   if (path.find('\0') != std::string::npos) return std::nullopt;
-  const std::unique_ptr<char, decltype(&ime_free_string)> answer(ime_pack_metadata(path.c_str()),
-                                                                 &ime_free_string);
+  const EngineString answer(ime_pack_metadata(path.c_str()));
   if (answer == nullptr) return std::nullopt;
   auto decoded = Metadata::decode(answer.get());
   if (!decoded) return std::nullopt;
