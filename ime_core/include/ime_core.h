@@ -710,10 +710,11 @@ void ime_owner_prospective_free(ImeOwnerProspective** prospective);
 
 typedef struct ImeModelFileStore ImeModelFileStore;
 
-/* `installation_path` is the installation identity file; `block_list` the
- * block list's text (NULL or "": none); switches on when non-zero. */
+/* `installation_path` is the installation identity file; `block_list_path`
+ * the block list's file (NULL or "": none; a missing file blocks nothing);
+ * switches on when non-zero. */
 ImeModelFileStore* ime_model_file_store_new(const char* lang, const char* model_path,
-                                            const char* installation_path, const char* block_list,
+                                            const char* installation_path, const char* block_list_path,
                                             uint32_t incognito, uint32_t fold_case);
 int32_t ime_model_file_store_snapshot(const ImeModelFileStore* store, char** out);
 int32_t ime_model_file_store_import(const ImeModelFileStore* store, const char* snapshot_json,

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Platform/backup_exclusion.h"
-#include "Platform/file_reading.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Engine/engine_string.h"
 
@@ -70,14 +69,6 @@ Result<std::shared_ptr<NativeModelFileStore>, NativeModelFileStore::OpenError> N
       (blockList && containsNul(blockList->native()))) {
     return kContainsNul;
   }
-  // The engine takes the block list's text, not its file.
-  std::string blockText;
-  if (blockList) {
-    std::optional<std::string> read = platform::readFile(*blockList);
-    if (!read) return Failure{"屏蔽词表无法读取: " + blockList->string()};
-    blockText = std::move(*read);
-    if (containsNul(blockText)) return kContainsNul;
-  }
   std::error_code error;
   fs::create_directories(modelRoot, error);
   if (error) return fs::filesystem_error("cannot make the user model folder", modelRoot, error);
@@ -85,7 +76,7 @@ Result<std::shared_ptr<NativeModelFileStore>, NativeModelFileStore::OpenError> N
   if (containsNul(anchor.native())) return kContainsNul;
 
   ImeModelFileStore* handle = functions.open(std::string(languageCode).c_str(), modelFile.c_str(), anchor.c_str(),
-                                             blockText.c_str(), incognito ? 1 : 0, keyCasefold ? 1 : 0);
+                                             blockList ? blockList->c_str() : "", incognito ? 1 : 0, keyCasefold ? 1 : 0);
   if (handle == nullptr) return lastFailure();
   return std::shared_ptr<NativeModelFileStore>(new NativeModelFileStore(handle, functions));
 }

@@ -74,7 +74,7 @@ int32_t replace(const char* operation_word, const ImeModelFileStore* store, Oper
 extern "C" {
 
 ImeModelFileStore* ime_model_file_store_new(const char* lang, const char* model_path,
-                                            const char* installation_path, const char* block_list,
+                                            const char* installation_path, const char* block_list_path,
                                             uint32_t incognito, uint32_t fold_case) {
   return ime::capi::guarded<ImeModelFileStore*>(nullptr, [&]() -> ImeModelFileStore* {
     constexpr std::string_view kOpen = "open";
@@ -84,11 +84,11 @@ ImeModelFileStore* ime_model_file_store_new(const char* lang, const char* model_
     if (!path) return nullptr;
     auto installation = argument(kOpen, installation_path, true);
     if (!installation) return nullptr;
-    std::string_view blocked;
-    if (block_list != nullptr) {
-      auto text = argument(kOpen, block_list, false);
+    std::optional<std::filesystem::path> blocked;
+    if (block_list_path != nullptr) {
+      auto text = argument(kOpen, block_list_path, false);
       if (!text) return nullptr;
-      blocked = *text;
+      if (!text->empty()) blocked = std::filesystem::path(std::string(*text));
     }
     auto store = ModelFileStore::open(std::string(*code), *path, *installation, blocked, incognito != 0,
                                       fold_case != 0);

@@ -144,19 +144,22 @@ TEST_F(NativeModelFileStoreTest, ANulInAnArgumentIsRefusedBeforeAnythingIsMade) 
   }
 }
 
-TEST_F(NativeModelFileStoreTest, TheBlockListIsAFileThatMustBeReadable) {
+TEST_F(NativeModelFileStoreTest, TheBlockListFileKeepsBlockedWordsOutAndMustBeReadable) {
   fs::create_directories(folder_);
   const fs::path blockList = folder_ / "zh_block.tsv";
-  testing::writeFile(blockList, "中国\n");
+  testing::writeFile(blockList, "中国\tblock_word\n");
   auto store = NativeModelFileStore::open("zh", modelFile(), userFolder(), blockList, false, false);
   ASSERT_TRUE(store.ok());
   ASSERT_TRUE((*store)->importSnapshot(R"({"v":1,"lang":"zh","n":2,"uni":{"中国":1,"人":1},"bi":{}})", false).ok());
-  EXPECT_NE((**(*store)->snapshot()).find("人"), std::string::npos);
+  const std::string stored = **(*store)->snapshot();
+  EXPECT_NE(stored.find("人"), std::string::npos);
+  EXPECT_EQ(stored.find("中国"), std::string::npos);
 
-  const auto missing =
-      NativeModelFileStore::open("zh", modelFile(), userFolder(), folder_ / "missing.tsv", false, false);
-  ASSERT_FALSE(missing.ok());
-  ASSERT_TRUE(std::holds_alternative<Failure>(missing.error()));
+  // A list that is there but cannot be read would let blocked words in.
+  const auto unreadable = NativeModelFileStore::open("zh", modelFile(), userFolder(), folder_, false, false);
+  ASSERT_FALSE(unreadable.ok());
+  ASSERT_TRUE(std::holds_alternative<Failure>(unreadable.error()));
+  EXPECT_NE(std::get<Failure>(unreadable.error()).detail.find("cannot read block list"), std::string::npos);
 }
 
 TEST_F(NativeModelFileStoreTest, AFolderThatCannotBeMadeIsTheFileSystemsError) {

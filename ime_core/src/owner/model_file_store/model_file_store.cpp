@@ -1,6 +1,7 @@
 #include "owner/model_file_store/model_file_store.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -71,19 +72,31 @@ IoResult<StoreCommit> replace(std::string_view operation, WriterTransaction tran
       std::get<writer_ownership::PublishedOwnedUserModel>(std::move(outcome)).finish_durability());
 }
 
+// A block list that is there but cannot be read: the model would be stored
+// for good without it, letting blocked words in.
+bool unreadable(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) return false;
+  std::ifstream in(path, std::ios::binary);
+  return !in || std::filesystem::is_directory(path, error);
+}
+
 }  // namespace
 
 IoResult<ModelFileStore> ModelFileStore::open(std::string lang, std::string_view model_path,
-                                              std::string_view installation_path, std::string_view block_list,
+                                              std::string_view installation_path,
+                                              const std::optional<std::filesystem::path>& block_list_path,
                                               bool incognito, bool fold_case) {
-  auto model = UserModel::create(std::move(lang), std::nullopt, std::nullopt, incognito, fold_case);
+  if (block_list_path && unreadable(*block_list_path)) {
+    return store_error("open", invalid_data("cannot read block list " + block_list_path->string()));
+  }
+  auto model = UserModel::create(std::move(lang), std::nullopt, block_list_path, incognito, fold_case);
   if (!model) return model_error("open", model.error());
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(model_path), error);
   if (error) return store_error("open", model_storage::os_error(error));
   user_model::PublishedModel& published = model->model_mut();
   published.attachment = std::move(absolute);
-  if (!block_list.empty()) published.block_list = user_model::parse_block_list(block_list);
   auto installation =
       writer_ownership::LocalInstallationId::load_or_create(std::filesystem::path(installation_path));
   if (!installation) return store_error("open", installation.error());

@@ -35,9 +35,10 @@ struct ConditionalImport {
 class ModelFileStore {
  public:
   // `model_path` is made absolute against the current directory, links left
-  // as they are; `block_list` is the list's text (empty: none).
+  // as they are; `block_list_path` is the list's file.
   static IoResult<ModelFileStore> open(std::string lang, std::string_view model_path,
-                                       std::string_view installation_path, std::string_view block_list,
+                                       std::string_view installation_path,
+                                       const std::optional<std::filesystem::path>& block_list_path,
                                        bool incognito, bool fold_case);
 
   // The model file's text; absent when there is no file.
