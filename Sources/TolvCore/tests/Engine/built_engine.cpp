@@ -16,8 +16,6 @@ std::filesystem::path builtLexicon(std::string_view code) {
   return std::filesystem::path(TOLV_TEST_LANGDATA) / code / (std::string(code) + ".imlx");
 }
 
-const NativePageFunctions ownerPageFunctions{ime_owner_page_free, ime_owner_page_row_same};
-
 BuiltOwner::BuiltOwner(std::string_view code, const std::filesystem::path& userFolder) {
   std::filesystem::create_directories(userFolder);
   ImeEngine* engine = ime_engine_new_ex(builtLexicon(code).c_str(), 0);

@@ -15,8 +15,6 @@ namespace tolv::core::testing {
 // The lexicon of a language folder the build made in build/langdata.
 std::filesystem::path builtLexicon(std::string_view code);
 
-// The owner's page functions, for pages the real engine made.
-extern const NativePageFunctions ownerPageFunctions;
 
 // An engine owner over a freshly opened engine of a built language folder,
 // with a user model in `userFolder`; closed and freed when it goes. Drives

@@ -51,7 +51,7 @@ class ChineseQueryContract : public ::testing::Test {
     EXPECT_EQ(query, nullptr) << "the analysis consumes its query";
     if (status == 2) return QueryCancellation{};
     EXPECT_EQ(status, 0) << ime_last_error();
-    const NativeChoicePage native(handle, testing::ownerPageFunctions);
+    const NativeChoicePage native(handle, engineOwnerPageFunctions);
     ImeOwnerPageView read{};
     EXPECT_EQ(ime_owner_page_read(handle, &read), 0);
     return ChinesePageAssembly::analysisPage(read, native, {keys, desiredCount, syllableTopK}, model, std::nullopt,
