@@ -4,8 +4,6 @@
 
 namespace tolv::core {
 
-const NativePageFunctions engineOwnerPageFunctions{&ime_owner_page_free, &ime_owner_page_row_same};
-
 NativeChoicePage::NativeChoicePage(ImeOwnerPage* handle, const NativePageFunctions& functions)
     : holder_(std::make_shared<const NativeHandle<ImeOwnerPage, NativePageFunctions>>(handle, functions)) {}
 

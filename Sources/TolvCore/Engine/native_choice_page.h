@@ -24,9 +24,6 @@ struct NativePageFunctions {
                           std::uint64_t rowB, std::int32_t* same);
 };
 
-// The engine owner's own page functions, for every page a real analysis made.
-extern const NativePageFunctions engineOwnerPageFunctions;
-
 // One engine page, shared by the query page that produced it and every
 // candidate whose row points into it. Copies share the handle; the last one
 // to go releases it, exactly once, on whatever thread that happens.

@@ -15,7 +15,6 @@ namespace tolv::core::testing {
 // The lexicon of a language folder the build made in build/langdata.
 std::filesystem::path builtLexicon(std::string_view code);
 
-
 // An engine owner over a freshly opened engine of a built language folder,
 // with a user model in `userFolder`; closed and freed when it goes. Drives
 // the writer cycle itself, one command at a time.

@@ -9,6 +9,7 @@
 #include "TolvCore/Engine/chinese_candidate_page_state.h"
 #include "TolvCore/Engine/chinese_page_assembly.h"
 #include "TolvCore/Engine/chinese_prediction_host.h"
+#include "TolvCore/Engine/owner_page_functions.h"
 #include "TolvCore/Engine/raw_query_result.h"
 #include "TolvCore/tests/Engine/built_engine.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
@@ -32,10 +33,10 @@ class ChineseQueryContract : public ::testing::Test {
 
   // What a producer does for an analysis: open an owner query, check the
   // model, analyse, read the native page and assemble it.
-  Result<ChineseQueryPage, ChineseQueryError> analyse(const std::string& keys, std::int64_t desiredCount,
-                                                      std::uint32_t layout = 0, std::uint32_t syllableTopK = 0,
-                                                      std::optional<ChineseModelIdentity> expected = std::nullopt,
-                                                      const EngineQueryToken& token = EngineQueryToken()) {
+  Result<ChineseQueryPage, ChineseQueryError> analyse(
+      const std::string& keys, std::int64_t desiredCount, std::uint32_t layout = 0,
+      std::uint32_t syllableTopK = 0, std::optional<ChineseModelIdentity> expected = std::nullopt,
+      const EngineQueryToken& token = EngineQueryToken()) {
     ImeOwnerQuery* query = owner_.query();
     std::uint64_t revision = 0;
     EXPECT_EQ(ime_owner_query_view_revision(query, &revision), 0);
@@ -45,30 +46,31 @@ class ChineseQueryContract : public ::testing::Test {
       return checked.takeError();
     }
     ImeOwnerPage* handle = nullptr;
-    const std::int32_t status =
-        ime_owner_query_zh_analyze(&query, keys.c_str(), layout, 0, 0, "", static_cast<std::uint32_t>(desiredCount),
-                                   syllableTopK, token.handle(), &handle);
+    const std::int32_t status = ime_owner_query_zh_analyze(&query, keys.c_str(), layout, 0, 0, "",
+                                                           static_cast<std::uint32_t>(desiredCount),
+                                                           syllableTopK, token.handle(), &handle);
     EXPECT_EQ(query, nullptr) << "the analysis consumes its query";
     if (status == 2) return QueryCancellation{};
     EXPECT_EQ(status, 0) << ime_last_error();
     const NativeChoicePage native(handle, engineOwnerPageFunctions);
     ImeOwnerPageView read{};
     EXPECT_EQ(ime_owner_page_read(handle, &read), 0);
-    return ChinesePageAssembly::analysisPage(read, native, {keys, desiredCount, syllableTopK}, model, std::nullopt,
-                                             token);
+    return ChinesePageAssembly::analysisPage(read, native, {keys, desiredCount, syllableTopK}, model,
+                                             std::nullopt, token);
   }
 
-  Result<ChineseQueryPage, ChineseQueryError> predict(const ChinesePredictionHost& host, std::int64_t desiredCount,
-                                                      bool traditional) {
+  Result<ChineseQueryPage, ChineseQueryError> predict(const ChinesePredictionHost& host,
+                                                      std::int64_t desiredCount, bool traditional) {
     ImeOwnerQuery* query = owner_.query();
     std::uint64_t revision = 0;
     EXPECT_EQ(ime_owner_query_view_revision(query, &revision), 0);
     const EngineQueryToken token;
     const ImeZhPrediction answer = ime_owner_query_zh_predict_with_flags(
-        query, host.units.data(), host.units.size(), host.documentStart ? 1 : 0, traditional ? kTraditional : 0,
-        static_cast<std::uint32_t>(desiredCount), token.handle());
+        query, host.units.data(), host.units.size(), host.documentStart ? 1 : 0,
+        traditional ? kTraditional : 0, static_cast<std::uint32_t>(desiredCount), token.handle());
     ime_owner_query_free(&query);
-    return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, {modelOwner_, revision}, token);
+    return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, {modelOwner_, revision},
+                                               token);
   }
 
   Scratch folder_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Engine/engine_json.h"
+#include "TolvCore/Engine/owner_page_functions.h"
 #include "TolvCore/tests/Engine/built_engine.h"
 
 namespace tolv::core {
@@ -27,7 +28,8 @@ constexpr int kPassLimit = 64;
 
 LangdataOwner::LangdataOwner(std::string_view code, const std::filesystem::path& modelFolder) {
   ImeEngine* engine = ime_engine_new(builtLexicon(code).c_str());
-  if (engine == nullptr) throw std::runtime_error(std::string("cannot open the built language: ") + ime_last_error());
+  if (engine == nullptr)
+    throw std::runtime_error(std::string("cannot open the built language: ") + ime_last_error());
   std::string installation;
   if (!modelFolder.empty()) {
     std::filesystem::create_directories(modelFolder);

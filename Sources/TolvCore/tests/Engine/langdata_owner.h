@@ -21,7 +21,6 @@ void PrintTo(const NativeEngineOwner::Failure& failure, std::ostream* out);
 
 namespace tolv::core::testing {
 
-
 // An owner of a built language's engine. With a model folder, the engine
 // gets a user-model file and the owner an installation identity there, so
 // that its writes are durable; without, its model lives in memory. Going out

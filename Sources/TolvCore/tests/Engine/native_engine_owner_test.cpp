@@ -12,6 +12,7 @@
 
 #include "TolvCore/Engine/native_choice_trace.h"
 #include "TolvCore/Engine/native_strings.h"
+#include "TolvCore/Engine/owner_page_functions.h"
 #include "TolvCore/tests/Engine/built_engine.h"
 #include "TolvCore/tests/Engine/langdata_owner.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
@@ -143,7 +144,8 @@ TEST(NativeEngineOwner, TicketsFromFourThreadsCompleteInTheEnginesOrder) {
   const std::string exported = exportOf(*owner.get());
   for (int thread = 0; thread < kThreads; ++thread)
     for (int index = 0; index < kPerThread; ++index)
-      EXPECT_NE(exported.find("词" + std::to_string(thread) + "x" + std::to_string(index)), std::string::npos);
+      EXPECT_NE(exported.find("词" + std::to_string(thread) + "x" + std::to_string(index)),
+                std::string::npos);
 }
 
 TEST(NativeEngineOwner, AQuerySeesEveryBarrierQueuedBeforeIt) {
@@ -165,9 +167,10 @@ TEST(NativeEngineOwner, AQuerySeesEveryBarrierQueuedBeforeIt) {
 
 TEST(NativeEngineOwner, AFailedCommandCompletesItsTicketAndTheWriterGoesOn) {
   const LangdataOwner owner("zh");
-  const auto broken = queued(*owner.get(), true, true, [](ImeEngineOwner* engineOwner, std::uint64_t* sequence) {
-    return ime_owner_import(engineOwner, "{not a snapshot", 0, sequence);
-  });
+  const auto broken =
+      queued(*owner.get(), true, true, [](ImeEngineOwner* engineOwner, std::uint64_t* sequence) {
+        return ime_owner_import(engineOwner, "{not a snapshot", 0, sequence);
+      });
   const auto later = queued(*owner.get(), false, false, testing::snapshotCommand());
 
   // A query is not stopped by a barrier that failed.
@@ -187,7 +190,7 @@ TEST(NativeEngineOwner, AFailedCommandCompletesItsTicketAndTheWriterGoesOn) {
 TEST(NativeEngineOwner, QueriesWaitOnlyForBarriers) {
   const LangdataOwner owner("zh");
   // Six strays keep the writer paused for the next six passes.
-  const auto head = testing::ticketBehindStrays(*owner.get(), 6);                   // pass 1
+  const auto head = testing::ticketBehindStrays(*owner.get(), 6);                        // pass 1
   const auto snapshot = queued(*owner.get(), false, false, testing::snapshotCommand());  // pass 2
   const std::vector<std::string> typed{"我们"};
   auto choice = owner->tokenChoice(typed, {});
@@ -217,11 +220,11 @@ TEST(NativeEngineOwner, QueriesWaitOnlyForBarriers) {
 TEST(NativeEngineOwner, ACycleThatReadsAnotherCommandsResultLeavesTheQueueAsItWas) {
   const LangdataOwner owner("zh");
   const auto head = testing::ticketBehindStrays(*owner.get(), 3);  // pass 1
-  auto first = owner->wait(head);                                   // pass 2
+  auto first = owner->wait(head);                                  // pass 2
   ASSERT_FALSE(first);
   EXPECT_EQ(first.error(), kOutOfOrder);
   EXPECT_EQ(owner->wait(head).error(), kOutOfOrder) << "the head is retried, not dropped";  // pass 3
-  EXPECT_EQ(owner->wait(head)->summary.sequence, head->sequence());                        // pass 4
+  EXPECT_EQ(owner->wait(head)->summary.sequence, head->sequence());                         // pass 4
 }
 
 TEST(NativeEngineOwner, ASubmissionTheEngineDoesNotTakeQueuesNothing) {
@@ -261,7 +264,9 @@ TEST(NativeEngineOwner, ATokenChoiceMadeBeforeAModelChangeIsRefusedAndKept) {
   EXPECT_NE(accepted.error().code, 0);
   EXPECT_NE(choice->pointer(), nullptr) << "the refused choice is still the caller's";
 
-  const std::vector<std::string> invalid{"a\x1F" "b"};
+  const std::vector<std::string> invalid{
+      "a\x1F"
+      "b"};
   auto refused = owner->tokenChoice(invalid, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), (Failure{-1, "invalid token"}));
