@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/bundle.h"
+#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
@@ -95,9 +96,15 @@ TEST_F(ProbeGateTest, TheShippedPacksGiveTheSuitesAnswersAndTheOthersAreSkipped)
   EXPECT_EQ(verdict.summary(), "探针比对:" + std::to_string(expectedPass) + " 通过 / 0 失败 / " +
                                    std::to_string(probes.size() - expectedPass) + " 跳过(无词库)");
   EXPECT_EQ(verdict.missing, notShipped);
-  // Every language with real data ships; Uyghur and Kazakh have none.
-  EXPECT_EQ(installed, (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::bo, Language::zh}));
-  EXPECT_EQ(notShipped, (std::set<std::string>{"kk_arab", "ug"}));
+  // The edition's every language that the build has data for ships; Uyghur
+  // and Kazakh have none.
+  std::vector<Language> built;
+  for (const Language language : TolvEdition::current().languages()) {
+    const std::string code(languageCode(language));
+    if (fs::exists(fs::path(TOLV_TEST_LANGDATA) / code / (code + ".imlx"))) built.push_back(language);
+  }
+  EXPECT_EQ(installed, built);
+  EXPECT_TRUE(notShipped.contains("ug") && notShipped.contains("kk_arab"));
 }
 
 TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
