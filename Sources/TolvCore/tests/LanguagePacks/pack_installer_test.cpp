@@ -232,7 +232,9 @@ TEST_F(PackInstallerTest, AFailedInstallLeavesThePreviousPackWorking) {
     ASSERT_FALSE(failed);
     const std::string text = description(failed.error());
     EXPECT_TRUE(text.starts_with(c.descriptionStart)) << text;
-    if (c.descriptionStart.ends_with(": ")) EXPECT_GT(text.size(), c.descriptionStart.size()) << "no reason given";
+    if (c.descriptionStart.ends_with(": ")) {
+      EXPECT_GT(text.size(), c.descriptionStart.size()) << "no reason given";
+    }
     EXPECT_EQ(readInstalledManifest(packDir()), before);
     EXPECT_TRUE(installedIs(good));
     EXPECT_TRUE(stagingLeftIn(root).empty());

@@ -165,7 +165,7 @@ TEST(ProbeGate, TheSuiteIsFoundBesideTheSourcesUnlessTheEnvironmentNamesOne) {
 }
 
 TEST(ProbeGate, TheSummaryGivesTheExactCounts) {
-  const Verdict verdict{.pass = 177, .fail = 0, .skip = 31};
+  const Verdict verdict{.pass = 177, .fail = 0, .skip = 31, .diffs = {}, .missing = {"ug"}};
   EXPECT_EQ(verdict.summary(), "探针比对:177 通过 / 0 失败 / 31 跳过(无词库)");
 }
 
