@@ -179,7 +179,13 @@ TEST_F(EngineHandleTest, TheFirstQueryMakesAnOwnerAndEndsThePreparation) {
   EXPECT_TRUE(handle->isReadyForSynchronousQuery());
   handle->enqueueRuntimePolicy(CandidatePolicy{});
   handle->unlearn(std::vector<std::string>{"монгол"}, std::nullopt);
-  EXPECT_EQ(handle->nativeOwner(), nullptr) << "neither makes an owner";
+  EngineQueryToken cancelled;
+  cancelled.cancel();
+  EXPECT_EQ(handle->zhAnalyze({"nihao", 0, 0, false, {}, 9, false, 0}, std::nullopt, &cancelled).error(),
+            ChineseQueryError(QueryCancellation{}));
+  EXPECT_EQ(handle->zhAnalyze({"nihao", 0, 0, false, {}, 0, false, 0}, std::nullopt, nullptr).error(),
+            ChineseQueryError(ChineseQueryFailure::invalidDemand));
+  EXPECT_EQ(handle->nativeOwner(), nullptr) << "none of these makes an owner";
 
   EXPECT_FALSE(handle->complete("монго", {}, 3).empty());
   const auto owner = handle->nativeOwner();
@@ -281,6 +287,28 @@ TEST_F(EngineHandleTest, PolicyReachesTheEngineWaitedForOrQueued) {
 
   handle->setIncognito(false);
   EXPECT_FALSE(configuration(*handle)["incognito"].toBool()) << "the policy's learning switch was kept";
+}
+
+TEST_F(EngineHandleTest, QueriesWaitForQueuedPolicyAndGiveNothingWhileItIsStuck) {
+  const auto handle = open();
+  EXPECT_FALSE(handle->complete("монго", {}, 5).empty());
+  const auto owner = handle->nativeOwner();
+  ASSERT_NE(owner, nullptr);
+  // Commands the engine queued behind the owner's back stop its writer for
+  // one pass each.
+  const auto stuck = testing::ticketBehindStrays(*owner, 20);
+  EXPECT_TRUE(handle->isReadyForSynchronousQuery()) << "a snapshot is no barrier";
+  handle->enqueueRuntimePolicy(CandidatePolicy{RecallFlags{RecallFlags::fuzzy}, false, 0.5, true, false});
+  EXPECT_FALSE(handle->isReadyForSynchronousQuery());
+  EXPECT_TRUE(handle->complete("монго", {}, 5).empty());
+  EXPECT_EQ(handle->zhAnalyze({"nihao", 0, 0, false, {}, 9, false, 0}, std::nullopt, nullptr).error(),
+            ChineseQueryError(NativeEngineOwner::Failure{-3, "原生 owner 队列顺序不一致"}))
+      << "the owner's failure passes up";
+
+  testing::waitPastStrays(*owner, stuck);
+  EXPECT_TRUE(handle->isReadyForSynchronousQuery());
+  EXPECT_EQ(handle->recallFlags(), RecallFlags{RecallFlags::fuzzy});
+  EXPECT_FALSE(handle->complete("монго", {}, 5).empty());
 }
 
 TEST_F(EngineHandleTest, SnapshotsMoveBetweenModels) {
