@@ -39,7 +39,8 @@ constexpr std::int64_t kBeyondUInt32 = std::int64_t{std::numeric_limits<std::uin
 
 fs::path builtFolder(Language language) { return fs::path(TOLV_TEST_LANGDATA) / languageCode(language); }
 
-std::shared_ptr<EngineHandle> openBuilt(Language language, std::shared_ptr<ChineseInputAssets> assets = nullptr) {
+std::shared_ptr<EngineHandle> openBuilt(Language language,
+                                        std::shared_ptr<ChineseInputAssets> assets = nullptr) {
   return EngineHandle::open(language, builtFolder(language), false, false, false, std::move(assets));
 }
 
@@ -66,7 +67,9 @@ std::optional<std::string> refusal(const EngineHandle::AttachError& error) {
 
 std::string describe(const EngineHandle::AttachError& error) {
   struct Describe {
-    std::string operator()(const EngineHandle::UserModelAttachError& refused) const { return refused.description; }
+    std::string operator()(const EngineHandle::UserModelAttachError& refused) const {
+      return refused.description;
+    }
     std::string operator()(const fs::filesystem_error& failure) const { return failure.what(); }
     std::string operator()(const NativeEngineOwner::Failure& failure) const { return failure.detail; }
   };
@@ -97,10 +100,13 @@ struct Scratch {
 };
 
 TEST(EngineHandleStatic, NamesTheLexiconAndTheEngineBuild) {
-  EXPECT_EQ(EngineHandle::lexiconURL(Language::mnCyrl, "/packs/mn_cyrl"), fs::path("/packs/mn_cyrl/mn_cyrl.imlx"));
-  EXPECT_EQ(EngineHandle::lexiconURL(Language::kkArab, "packs/kk_arab"), fs::path("packs/kk_arab/kk_arab.imlx"));
+  EXPECT_EQ(EngineHandle::lexiconURL(Language::mnCyrl, "/packs/mn_cyrl"),
+            fs::path("/packs/mn_cyrl/mn_cyrl.imlx"));
+  EXPECT_EQ(EngineHandle::lexiconURL(Language::kkArab, "packs/kk_arab"),
+            fs::path("packs/kk_arab/kk_arab.imlx"));
   EXPECT_TRUE(EngineHandle::engineVersion().starts_with("ime_core ")) << EngineHandle::engineVersion();
-  const auto identity = QJsonDocument::fromJson(QByteArray::fromStdString(EngineHandle::engineBuildIdentity()));
+  const auto identity =
+      QJsonDocument::fromJson(QByteArray::fromStdString(EngineHandle::engineBuildIdentity()));
   EXPECT_TRUE(identity.object().contains("version")) << EngineHandle::engineBuildIdentity();
 }
 
@@ -555,12 +561,12 @@ TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
        ChineseQueryFailure::invalidDemand},
       {"negative layout", with([](auto& r) { r.layout = -1; }), std::nullopt, nullptr,
        ChineseQueryFailure::invalidDemand},
-      {"syllables beyond 32 bits", with([](auto& r) { r.syllableTopK = kBeyondUInt32; }), std::nullopt, nullptr,
-       ChineseQueryFailure::invalidDemand},
-      {"another engine's model", request("nihao", 9), ChineseModelIdentity{QUuid::createUuid(), identity->epoch},
+      {"syllables beyond 32 bits", with([](auto& r) { r.syllableTopK = kBeyondUInt32; }), std::nullopt,
+       nullptr, ChineseQueryFailure::invalidDemand},
+      {"another engine's model", request("nihao", 9),
+       ChineseModelIdentity{QUuid::createUuid(), identity->epoch}, nullptr, ChineseQueryFailure::staleModel},
+      {"an older model", request("nihao", 9), ChineseModelIdentity{identity->owner, identity->epoch + 1},
        nullptr, ChineseQueryFailure::staleModel},
-      {"an older model", request("nihao", 9), ChineseModelIdentity{identity->owner, identity->epoch + 1}, nullptr,
-       ChineseQueryFailure::staleModel},
       {"cancelled before", request("nihao", 9), std::nullopt, &cancelled, QueryCancellation{}},
   };
   for (const Case& c : cases) {
@@ -577,7 +583,8 @@ TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
 
 TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
   // The folder's lexicon predates what prediction needs.
-  const auto refused = handle_->zhPredict(ChinesePredictionHost("我们", false), 5, false, std::nullopt, nullptr);
+  const auto refused =
+      handle_->zhPredict(ChinesePredictionHost("我们", false), 5, false, std::nullopt, nullptr);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), ChineseQueryError(ChineseQueryFailure::invalidNativeResult));
 
@@ -590,12 +597,13 @@ TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
   const Case cases[] = {
       {"no rows asked", 0, std::nullopt, ChineseQueryFailure::invalidDemand},
       {"too many rows", kBeyondUInt32, std::nullopt, ChineseQueryFailure::invalidDemand},
-      {"another engine's model", 5, ChineseModelIdentity{QUuid::createUuid(), 0}, ChineseQueryFailure::staleModel},
+      {"another engine's model", 5, ChineseModelIdentity{QUuid::createUuid(), 0},
+       ChineseQueryFailure::staleModel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto page = handle_->zhPredict(ChinesePredictionHost("我们", false), c.desiredCount, false, c.expected,
-                                         nullptr);
+    const auto page =
+        handle_->zhPredict(ChinesePredictionHost("我们", false), c.desiredCount, false, c.expected, nullptr);
     ASSERT_FALSE(page);
     EXPECT_EQ(page.error(), ChineseQueryError(c.failure));
   }
@@ -609,10 +617,12 @@ std::string makeChinesePack(const fs::path& folder) {
   testing::writeFile(folder / "words.tsv", words);
   testing::writeFile(folder / "zh_segmentation.tsv", words);
   testing::writeFile(folder / "zh_translit.tsv", "先\txian\n现\txian\n西\txi\n安\tan\n西安\txi'an\n");
-  testing::writeFile(folder / "zh_reading.tsv", "先\txian\t1\n现\txian\t1\n西\txi\t1\n安\tan\t1\n西安\txi'an\t1\n");
+  testing::writeFile(folder / "zh_reading.tsv",
+                     "先\txian\t1\n现\txian\t1\n西\txi\t1\n安\tan\t1\n西安\txi'an\t1\n");
   const auto path = [&](const char* name) { return QString::fromStdString((folder / name).string()); };
   run(TOLV_TEST_IMETOOL, {"imlx-make", "--version", "5", "--lang", "zh", path("words.tsv"), path("zh.imlx")});
-  return run(TOLV_TEST_IMETOOL, {"zh-input-assets", path("zh.imlx"), path("zh_input_preview.bin")}).substr(0, 64);
+  return run(TOLV_TEST_IMETOOL, {"zh-input-assets", path("zh.imlx"), path("zh_input_preview.bin")})
+      .substr(0, 64);
 }
 
 TEST(ChineseEngineHandlePack, InputAssetsComposeThePreeditOfTheEnginesPages) {
@@ -622,7 +632,8 @@ TEST(ChineseEngineHandlePack, InputAssetsComposeThePreeditOfTheEnginesPages) {
   const auto assets = ChineseInputAssets::open(pack, 11, digest, std::nullopt);
   ASSERT_TRUE(assets);
 
-  EXPECT_EQ(EngineHandle::open(Language::mvf, builtFolder(Language::mvf), false, false, false, *assets), nullptr);
+  EXPECT_EQ(EngineHandle::open(Language::mvf, builtFolder(Language::mvf), false, false, false, *assets),
+            nullptr);
   EXPECT_TRUE((*assets)->isAvailable());
 
   const auto handle = EngineHandle::open(Language::zh, pack, false, false, false, *assets);
