@@ -105,7 +105,8 @@ class PackInstallerTest : public ::testing::Test {
 TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
   const fs::path pack = bundlePack("1717171717");
   std::vector<Progress> reports;
-  const auto first = installIfNeeded(Language::mnCyrl, bundle, [&](const Progress& p) { reports.push_back(p); });
+  const auto first =
+      installIfNeeded(Language::mnCyrl, bundle, [&](const Progress& p) { reports.push_back(p); });
   ASSERT_TRUE(first) << description(first.error());
   ASSERT_TRUE(first->has_value());
   EXPECT_EQ((*first)->files.size(), files.size());
@@ -244,7 +245,8 @@ TEST_F(PackInstallerTest, AFailedInstallLeavesThePreviousPackWorking) {
 TEST_F(PackInstallerTest, ALanguageWithoutABundledPackNamesWhereItWasExpected) {
   const auto failed = installIfNeeded(Language::latin, bundle);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(description(failed.error()), "分发包不存在: " + (contents / "Resources/packs/latin.imp").string());
+  EXPECT_EQ(description(failed.error()),
+            "分发包不存在: " + (contents / "Resources/packs/latin.imp").string());
   EXPECT_FALSE(fs::exists(root / "latin"));
 }
 

@@ -47,7 +47,9 @@ class FixedEngine : public CandidateEngine {
  private:
   std::vector<Candidate> candidates() const {
     std::vector<Candidate> list;
-    for (const std::string& word : words_) list.emplace_back(word, 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(), std::nullopt, std::nullopt);
+    for (const std::string& word : words_)
+      list.emplace_back(word, 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(), std::nullopt,
+                        std::nullopt);
     return list;
   }
   std::vector<std::string> words_;
@@ -62,7 +64,8 @@ class ProbeGateTest : public ::testing::Test {
     platform::Bundle::installMain(*bundle);
     fs::remove_all(packsRoot());
     const auto outcome = PackInstaller::installAll(*bundle);
-    for (const auto& [language, failure] : outcome.failures) ADD_FAILURE() << languageCode(language) << ": " << failure;
+    for (const auto& [language, failure] : outcome.failures)
+      ADD_FAILURE() << languageCode(language) << ": " << failure;
     installed = outcome.installed;
   }
   static void TearDownTestSuite() { fs::remove_all(packsRoot()); }
@@ -123,14 +126,14 @@ TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
   answerList += "]";
   const Verdict verdict = verify(probes);
   EXPECT_EQ(verdict.fail, 3u);
-  EXPECT_EQ(verdict.diffs,
-            (std::vector<std::string>{"✗ 金样出现本端不认识的语种: xx", "✗ 未知 op: lookup",
-                                      "✗ [mn_cyrl] " + asked + "\n    期望 [\"другое\"]\n    实得 " + answerList}));
+  EXPECT_EQ(verdict.diffs, (std::vector<std::string>{
+                               "✗ 金样出现本端不认识的语种: xx", "✗ 未知 op: lookup",
+                               "✗ [mn_cyrl] " + asked + "\n    期望 [\"другое\"]\n    实得 " + answerList}));
 }
 
 TEST_F(ProbeGateTest, ALanguageWithoutAnInstalledPackIsSkippedAndListedOnce) {
-  const std::vector<Probe> probes{{"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}},
-                                  {"ug", "correct", "b", {}}};
+  const std::vector<Probe> probes{
+      {"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}}, {"ug", "correct", "b", {}}};
   const Verdict verdict = verify(probes);
   EXPECT_EQ(verdict.skip, 2u);
   EXPECT_EQ(verdict.missing, std::set<std::string>{"ug"});
