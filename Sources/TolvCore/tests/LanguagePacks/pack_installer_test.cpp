@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include "Platform/bundle.h"
+#include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
@@ -240,6 +241,12 @@ TEST_F(PackInstallerTest, AFailedInstallLeavesThePreviousPackWorking) {
     EXPECT_TRUE(installedIs(good));
     EXPECT_TRUE(stagingLeftIn(root).empty());
   }
+  // The previous pack still serves queries.
+  const auto engine = EngineHandle::open(Language::mnCyrl, packDir(), /*skipChecksum=*/false,
+                                         /*allowAuxWrite=*/false, /*lazyBlobs=*/false);
+  ASSERT_NE(engine, nullptr) << EngineHandle::lastError().value_or("");
+  EXPECT_FALSE(engine->complete("мон", {}, 5).empty());
+  engine->close();
 }
 
 TEST_F(PackInstallerTest, ALanguageWithoutABundledPackNamesWhereItWasExpected) {
