@@ -9,6 +9,15 @@ constexpr int kLabelledRows = 9;
 
 }  // namespace
 
+std::string joinEngineTokens(std::span<const std::string> tokens) {
+  std::string joined;
+  for (std::size_t index = 0; index < tokens.size(); ++index) {
+    if (index > 0) joined += engineTokenSeparator;
+    joined += tokens[index];
+  }
+  return joined;
+}
+
 Candidate::Candidate(std::string word, double score, std::int64_t consumed, std::optional<std::string> pinyin,
                      std::optional<std::vector<std::string>> tokens, CandidateOrigin origin,
                      std::optional<std::string> display, std::optional<ChineseRowSource> chineseSource)

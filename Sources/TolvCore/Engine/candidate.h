@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,9 @@ namespace tolv::core {
 // Joins the token lists that cross the engine boundary: context tokens into
 // the engine, a candidate's "t" out of it (U+001F, unit separator).
 inline constexpr std::string_view engineTokenSeparator = "\x1F";
+
+// The tokens as one text for the engine, joined with engineTokenSeparator.
+std::string joinEngineTokens(std::span<const std::string> tokens);
 
 // The operation that produced a candidate list.
 enum class CandidateSource { complete, correct, predict, none, calculate };

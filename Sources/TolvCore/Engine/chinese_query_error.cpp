@@ -14,6 +14,7 @@ std::string ChineseQueryError::description() const {
   struct Describe {
     std::string operator()(ChineseQueryFailure failure) const { return std::string(rawValue(failure)); }
     std::string operator()(QueryCancellation) const { return "查询已取消"; }
+    std::string operator()(const NativeEngineOwner::Failure& failure) const { return failure.detail; }
     std::string operator()(const EngineJson::ParseError& error) const { return error.description(); }
     std::string operator()(const ChineseQueryJson::DecodeError& error) const { return error.description(); }
   };

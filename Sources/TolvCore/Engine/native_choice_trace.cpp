@@ -26,15 +26,6 @@ const NativeActionFunctions ownerActionFunctions{&ime_owner_action_free, &ime_ow
 
 using Publication = NativeSlot<ImeOwnerPublication, ime_owner_publication_free>;
 
-std::string joinedContext(std::span<const std::string> context) {
-  std::string joined;
-  for (std::size_t index = 0; index < context.size(); ++index) {
-    if (index > 0) joined += engineTokenSeparator;
-    joined += context[index];
-  }
-  return joined;
-}
-
 // The identifier the engine records for a candidate the host added.
 std::string hostRowId(const Candidate& candidate, const std::optional<std::string>* phraseID) {
   if (phraseID != nullptr && phraseID->has_value()) return **phraseID;
@@ -90,7 +81,7 @@ core::Result<NativeChoiceTrace, NativeEngineOwner::Failure> NativeChoiceTrace::c
     std::shared_ptr<NativeEngineOwner> owner, std::uint64_t editor, std::uint64_t composition,
     const std::string& keys, std::uint32_t layout, std::uint32_t fuzzy, bool traditional,
     std::span<const std::string> context, std::span<const std::string> previous) {
-  const std::string joined = joinedContext(context);
+  const std::string joined = joinEngineTokens(context);
   ImeOwnerTrace* trace = nullptr;
   const auto made = withNativeStrings(
       previous,

@@ -7,32 +7,20 @@
 
 #include <gtest/gtest.h>
 #include <ime_core.h>
-#include <QProcess>
-#include <QStringList>
 
 #include "TolvCore/LanguagePacks/installed_pack.h"
 #include "TolvCore/LanguagePacks/pack_metadata.h"
+#include "TolvCore/tests/LanguagePacks/pack_fixture.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core::PackInstaller {
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::argument;
+using core::testing::runTool;
+using core::testing::sha256sum;
 using core::testing::writeFile;
-
-// The standard output of a tool that must succeed.
-std::string run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
-
-QString argument(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-std::string sha256sum(const fs::path& file) { return run("sha256sum", {argument(file)}).substr(0, 64); }
 
 class PackFileTest : public ::testing::Test {
  protected:
@@ -46,14 +34,7 @@ class PackFileTest : public ::testing::Test {
   fs::path makePack(const std::string& lang, const std::string& version, const std::string& builtAt,
                     const std::vector<fs::path>& files) {
     const fs::path pack = root / (lang + ".imp");
-    QStringList arguments{"pack-make",
-                          "--built-at",
-                          QString::fromStdString(builtAt),
-                          argument(pack),
-                          QString::fromStdString(lang),
-                          QString::fromStdString(version)};
-    for (const fs::path& file : files) arguments << argument(file);
-    run(TOLV_TEST_IMETOOL, arguments);
+    core::testing::makePack(pack, lang, version, builtAt, files);
     return pack;
   }
 
@@ -110,8 +91,8 @@ TEST_F(PackFileTest, AFileThatIsNotAUsablePackHasNoMetadata) {
 
 TEST_F(PackFileTest, AnExtractedPackRecordedWithItsDigestIsInstalled) {
   writeFile(root / "words.tsv", "ᠮᠣᠩᠭᠣᠯ\t30\nᠬᠡᠯᠡ\t20\n");
-  run(TOLV_TEST_IMETOOL,
-      {"imlx-make", "--lang", "mvf", argument(root / "words.tsv"), argument(root / "mvf.imlx")});
+  runTool(TOLV_TEST_IMETOOL,
+          {"imlx-make", "--lang", "mvf", argument(root / "words.tsv"), argument(root / "mvf.imlx")});
   writeFile(root / "mvf_translit.tsv", "a\tᠠ\n");
   writeFile(root / "empty.tsv", "");
   const fs::path pack = makePack("mvf", "3.1", "1717171717",
@@ -128,12 +109,8 @@ TEST_F(PackFileTest, AnExtractedPackRecordedWithItsDigestIsInstalled) {
 }
 
 TEST_F(PackFileTest, ABuiltLanguageFolderPackedAndExtractedIsInstalled) {
-  const fs::path folder = fs::path(TOLV_TEST_LANGDATA) / "mn_cyrl";
-  if (!fs::exists(folder / "mn_cyrl.imlx")) GTEST_SKIP() << "the language folders were not built";
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
+  const std::vector<fs::path> files = core::testing::builtFolderFiles("mn_cyrl");
+  if (files.empty()) GTEST_SKIP() << "the language folders were not built";
   const fs::path pack = makePack("mn_cyrl", "2024.1", "1717171717", files);
   const fs::path dir = root / "mn_cyrl";
   const Manifest manifest = extractAndRecord(pack, dir);
