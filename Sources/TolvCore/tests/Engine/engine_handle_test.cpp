@@ -540,8 +540,9 @@ TEST_F(ChineseEngineHandle, FurtherPagesOfOneModelContinueTheFirst) {
 TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
   EngineQueryToken cancelled;
   cancelled.cancel();
-  const auto identity = handle_->queryModelIdentity();
-  ASSERT_TRUE(identity);
+  const auto answered = handle_->zhAnalyze(request("nihao", 9), std::nullopt, nullptr);
+  ASSERT_TRUE(answered);
+  const ChineseModelIdentity identity = answered->model;
   struct Case {
     std::string name;
     ChineseAnalysisRequest request;
@@ -564,9 +565,9 @@ TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
       {"syllables beyond 32 bits", with([](auto& r) { r.syllableTopK = kBeyondUInt32; }), std::nullopt,
        nullptr, ChineseQueryFailure::invalidDemand},
       {"another engine's model", request("nihao", 9),
-       ChineseModelIdentity{QUuid::createUuid(), identity->epoch}, nullptr, ChineseQueryFailure::staleModel},
-      {"an older model", request("nihao", 9), ChineseModelIdentity{identity->owner, identity->epoch + 1},
-       nullptr, ChineseQueryFailure::staleModel},
+       ChineseModelIdentity{QUuid::createUuid(), identity.epoch}, nullptr, ChineseQueryFailure::staleModel},
+      {"another revision of the model", request("nihao", 9),
+       ChineseModelIdentity{identity.owner, identity.epoch + 1}, nullptr, ChineseQueryFailure::staleModel},
       {"cancelled before", request("nihao", 9), std::nullopt, &cancelled, QueryCancellation{}},
   };
   for (const Case& c : cases) {
