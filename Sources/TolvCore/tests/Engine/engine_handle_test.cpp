@@ -238,6 +238,31 @@ TEST_F(EngineHandleTest, AnAttachedUserModelLearnsIntoItsFile) {
   EXPECT_TRUE(exportHolds(*withUserModel(), "монголжуу")) << "kept in " << modelFile();
 }
 
+TEST_F(EngineHandleTest, AModelThatCannotBeAttachedLeavesTheEngineUsable) {
+  const auto handle = open();
+  fs::create_directories(modelFile().parent_path());
+  testing::writeFile(modelFile(), "not a user model");
+  const auto unreadable = handle->attachUserModel(modelFile(), std::nullopt);
+  ASSERT_FALSE(unreadable);
+  const auto message = refusal(unreadable.error());
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->starts_with("用户模型挂载失败")) << *message;
+  EXPECT_EQ(handle->nativeOwner(), nullptr);
+
+  // A model in a missing folder attaches, but the owner cannot keep its files
+  // there: its refusal passes up, and the engine stays unowned.
+  const auto folderless =
+      handle->attachUserModel(scratch_.path / "missing" / "mn_cyrl_user.json", std::nullopt);
+  ASSERT_FALSE(folderless);
+  EXPECT_TRUE(std::holds_alternative<NativeEngineOwner::Failure>(folderless.error()))
+      << describe(folderless.error());
+  EXPECT_EQ(handle->nativeOwner(), nullptr);
+
+  fs::remove(modelFile());
+  EXPECT_TRUE(handle->attachUserModel(modelFile(), std::nullopt)) << "still being prepared";
+  EXPECT_FALSE(handle->complete("монго", {}, 5).empty());
+}
+
 TEST_F(EngineHandleTest, TurningLearningOffMakesTheEngineIncognito) {
   const auto handle = withUserModel();
   struct Step {
