@@ -208,23 +208,14 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhAnalyze(
   std::unique_ptr<EngineQueryToken> ownToken;
   if (cancellation == nullptr) ownToken = std::make_unique<EngineQueryToken>();
   const EngineQueryToken& token = cancellation != nullptr ? *cancellation : *ownToken;
-  TOLV_TRY(token.checkCancellation());
-
-  auto view = query();
-  if (!view) return queryError(view.takeError());
-  std::uint64_t revision = 0;
-  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
-    return NativeEngineOwner::Failure::native(status);
-  }
-  const ChineseModelIdentity model{modelOwner_, revision};
-  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  TOLV_TRY_ASSIGN(view, chineseView(expectedModel, token));
 
   const std::uint32_t flags =
       (request.traditional ? kTraditional : 0) | (request.charactersOnly ? kCharactersOnly : 0);
   const std::string joined = joinEngineTokens(request.context);
   ImeOwnerPage* pageHandle = nullptr;
   const std::int32_t status = ime_owner_query_zh_analyze(
-      view->slot(), request.keys.c_str(), static_cast<std::uint32_t>(request.layout), request.fuzzyMask,
+      view.query.slot(), request.keys.c_str(), static_cast<std::uint32_t>(request.layout), request.fuzzyMask,
       flags, joined.c_str(), static_cast<std::uint32_t>(request.desiredCount),
       static_cast<std::uint32_t>(request.syllableTopK), token.handle(), &pageHandle);
   const NativeChoicePage page(pageHandle, engineOwnerPageFunctions);
@@ -239,7 +230,7 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhAnalyze(
   if (const auto assets = chineseInputAssets()) inputGeneration = assets->identity().generation;
   return ChinesePageAssembly::analysisPage(
       read, page, {request.keys, request.desiredCount, static_cast<std::uint32_t>(request.syllableTopK)},
-      model, inputGeneration, token);
+      view.model, inputGeneration, token);
 }
 
 Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhPredict(
@@ -249,21 +240,12 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhPredict(
   std::unique_ptr<EngineQueryToken> ownToken;
   if (cancellation == nullptr) ownToken = std::make_unique<EngineQueryToken>();
   const EngineQueryToken& token = cancellation != nullptr ? *cancellation : *ownToken;
-  TOLV_TRY(token.checkCancellation());
-
-  auto view = query();
-  if (!view) return queryError(view.takeError());
-  std::uint64_t revision = 0;
-  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
-    return NativeEngineOwner::Failure::native(status);
-  }
-  const ChineseModelIdentity model{modelOwner_, revision};
-  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  TOLV_TRY_ASSIGN(view, chineseView(expectedModel, token));
 
   const ImeZhPrediction answer = ime_owner_query_zh_predict_with_flags(
-      view->pointer(), host.units.data(), host.units.size(), flag(host.documentStart), flag(traditional),
+      view.query.pointer(), host.units.data(), host.units.size(), flag(host.documentStart), flag(traditional),
       static_cast<std::uint32_t>(desiredCount), token.handle());
-  return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, model, token);
+  return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, view.model, token);
 }
 
 void EngineHandle::unlearn(std::span<const std::string> tokens,
@@ -506,6 +488,20 @@ Result<NativeEngineOwner::Result, EngineHandle::ModelError> EngineHandle::run(bo
   TOLV_TRY_ASSIGN(ticket, instance->enqueue(writesModel, authorityBarrier, submit));
   TOLV_TRY_ASSIGN(result, instance->wait(ticket));
   return result;
+}
+
+Result<EngineHandle::ChineseView, ChineseQueryError> EngineHandle::chineseView(
+    const std::optional<ChineseModelIdentity>& expectedModel, const EngineQueryToken& token) {
+  TOLV_TRY(token.checkCancellation());
+  auto view = query();
+  if (!view) return queryError(view.takeError());
+  std::uint64_t revision = 0;
+  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
+    return NativeEngineOwner::Failure::native(status);
+  }
+  const ChineseModelIdentity model{modelOwner_, revision};
+  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  return ChineseView{std::move(view).value(), model};
 }
 
 Result<NativeOwnerQuery, EngineHandle::ModelError> EngineHandle::query() {

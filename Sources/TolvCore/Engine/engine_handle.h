@@ -204,6 +204,14 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
                                                     const NativeEngineOwner::Submit& submit);
   // A read view of the owner once its queued barriers have been applied.
   Result<NativeOwnerQuery, ModelError> query();
+  // A read view for a Chinese query, with the model it reads; refused once
+  // `token` is cancelled or when the model is not the one expected.
+  struct ChineseView {
+    NativeOwnerQuery query;
+    ChineseModelIdentity model;
+  };
+  Result<ChineseView, ChineseQueryError> chineseView(const std::optional<ChineseModelIdentity>& expectedModel,
+                                                     const EngineQueryToken& token);
   // The candidates of one keystroke query; empty on every failure.
   std::vector<Candidate> candidates(const std::function<char*(const ImeOwnerQuery*)>& ask);
 

@@ -238,6 +238,31 @@ TEST_F(EngineHandleTest, AnAttachedUserModelLearnsIntoItsFile) {
   EXPECT_TRUE(exportHolds(*withUserModel(), "монголжуу")) << "kept in " << modelFile();
 }
 
+TEST_F(EngineHandleTest, AModelThatCannotBeAttachedLeavesTheEngineUsable) {
+  const auto handle = open();
+  fs::create_directories(modelFile().parent_path());
+  testing::writeFile(modelFile(), "not a user model");
+  const auto unreadable = handle->attachUserModel(modelFile(), std::nullopt);
+  ASSERT_FALSE(unreadable);
+  const auto message = refusal(unreadable.error());
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->starts_with("用户模型挂载失败")) << *message;
+  EXPECT_EQ(handle->nativeOwner(), nullptr);
+
+  // A model in a missing folder attaches, but the owner cannot keep its files
+  // there: its refusal passes up, and the engine stays unowned.
+  const auto folderless =
+      handle->attachUserModel(scratch_.path / "missing" / "mn_cyrl_user.json", std::nullopt);
+  ASSERT_FALSE(folderless);
+  EXPECT_TRUE(std::holds_alternative<NativeEngineOwner::Failure>(folderless.error()))
+      << describe(folderless.error());
+  EXPECT_EQ(handle->nativeOwner(), nullptr);
+
+  fs::remove(modelFile());
+  EXPECT_TRUE(handle->attachUserModel(modelFile(), std::nullopt)) << "still being prepared";
+  EXPECT_FALSE(handle->complete("монго", {}, 5).empty());
+}
+
 TEST_F(EngineHandleTest, TurningLearningOffMakesTheEngineIncognito) {
   const auto handle = withUserModel();
   struct Step {
@@ -540,8 +565,9 @@ TEST_F(ChineseEngineHandle, FurtherPagesOfOneModelContinueTheFirst) {
 TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
   EngineQueryToken cancelled;
   cancelled.cancel();
-  const auto identity = handle_->queryModelIdentity();
-  ASSERT_TRUE(identity);
+  const auto answered = handle_->zhAnalyze(request("nihao", 9), std::nullopt, nullptr);
+  ASSERT_TRUE(answered);
+  const ChineseModelIdentity identity = answered->model;
   struct Case {
     std::string name;
     ChineseAnalysisRequest request;
@@ -564,9 +590,9 @@ TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
       {"syllables beyond 32 bits", with([](auto& r) { r.syllableTopK = kBeyondUInt32; }), std::nullopt,
        nullptr, ChineseQueryFailure::invalidDemand},
       {"another engine's model", request("nihao", 9),
-       ChineseModelIdentity{QUuid::createUuid(), identity->epoch}, nullptr, ChineseQueryFailure::staleModel},
-      {"an older model", request("nihao", 9), ChineseModelIdentity{identity->owner, identity->epoch + 1},
-       nullptr, ChineseQueryFailure::staleModel},
+       ChineseModelIdentity{QUuid::createUuid(), identity.epoch}, nullptr, ChineseQueryFailure::staleModel},
+      {"another revision of the model", request("nihao", 9),
+       ChineseModelIdentity{identity.owner, identity.epoch + 1}, nullptr, ChineseQueryFailure::staleModel},
       {"cancelled before", request("nihao", 9), std::nullopt, &cancelled, QueryCancellation{}},
   };
   for (const Case& c : cases) {
