@@ -22,7 +22,7 @@ namespace tolv::core::testing {
 Candidate engineCandidate(std::string word);
 
 // An engine that answers from tables and counts the questions.
-class FakeCandidateEngine final : public CandidateEngine {
+class FakeCandidateEngine : public CandidateEngine {
  public:
   std::map<std::string, std::vector<std::string>> completions;
   std::map<std::string, std::vector<std::string>> corrections;
