@@ -65,6 +65,16 @@ TEST_F(ChineseCompositionState, OtherLanguagesShowTheirComposingDisplay) {
   h.peer.setComposing("сай");
   ASSERT_TRUE(h.session->markCurrentComposition(false));
   EXPECT_EQ(h.client->markedText(), "сай");
+
+  h.start(Language::mvf);
+  h.peer.setComposing("bi");
+  ASSERT_TRUE(h.session->markCurrentComposition(false));
+  const std::string letters = MvfRules().composingDisplay("bi");
+  EXPECT_NE(letters, "bi");
+  EXPECT_EQ(h.client->markedText(), letters);
+  h.peer.setMvfPendingGap(true);
+  ASSERT_TRUE(h.session->markCurrentComposition(false));
+  EXPECT_EQ(h.client->markedText(), " " + letters) << "the word gap due before the composition";
 }
 
 TEST_F(ChineseCompositionState, AHostIsJudgedEditedOnlyAfterItOnceShowedTheComposition) {

@@ -148,6 +148,19 @@ TEST_F(QueryDispatch, AResultForAnInvalidatedStateIsDroppedAndCounted) {
   EXPECT_EQ(h.session->asyncResultsDropped(), 1);
 }
 
+TEST_F(QueryDispatch, AResultIsUsedAfterAKeyThatKeptTheCandidateState) {
+  engine->readyForSynchronousQuery = false;
+  h.session->setAsyncExecutor(executor);
+  h.start(Language::mnCyrl, engine);
+  h.peer.setComposing("sain");
+  h.session->refreshCandidates();
+  h.peer.beginKey();
+  executor->runNext();
+  h.mainQueue.runPending();
+  EXPECT_EQ(h.session->candidates().size(), 2u);
+  EXPECT_EQ(h.session->asyncResultsDropped(), 0);
+}
+
 TEST_F(QueryDispatch, ACombinatorialQuerySlowerThanTheThresholdMovesLaterOnesOffTheMainThread) {
   struct Case {
     double millis;

@@ -97,6 +97,7 @@ class InputSessionPeer {
   }
   void setComposing(std::string keys) { session_.composing_ = std::move(keys); }
   void setDirectWord(std::string word) { session_.directWord_ = std::move(word); }
+  void setMvfPendingGap(bool due) { session_.mvfPendingGap_ = due; }
   void setSentenceTokens(std::vector<std::string> tokens) { session_.sentenceTokens_ = std::move(tokens); }
   void addChineseSegment(Candidate candidate, std::string consumedKeys) {
     session_.pendingChineseSegments_.push_back({std::move(candidate), std::move(consumedKeys), std::nullopt, false});
