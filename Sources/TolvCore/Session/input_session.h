@@ -141,8 +141,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Writes `text`, replacing `replacing` units before the caret (0: at the
   // caret, over the marked text), for `target` (the current composition when
   // none). `accepted` runs once the host took or showed the write: now, at a
-  // later confirmation, or never. True when the write went through and the
-  // session still holds the same client, editor, composition and words.
+  // later confirmation, or never; it may outlive the session, so it holds the
+  // session weakly. True when the write went through and the session still
+  // holds the same client, editor, composition and words.
   bool observedInsert(std::string_view text, std::int64_t replacing, std::optional<CommitTarget> target,
                       std::function<void()> accepted);
   void confirmPendingHostInsertion();
