@@ -88,6 +88,18 @@ TEST_F(ObservedInsert, AWriteTheHostNeverShowsGetsOneMoreCheckAtTheNextWriteAndI
   EXPECT_FALSE(h.session->hasPendingHostInsertion());
 }
 
+TEST_F(ObservedInsert, AConfirmationReenteredFromTheHostRunsTheFollowUpOnce) {
+  h.client->answer = HostWriteResult::unconfirmed;
+  h.client->delivery = Delivery::nextTurn;
+  EXPECT_TRUE(write("hi"));
+  h.mainQueue.runPending();
+  h.client->duringUnitsRead = [&] { h.session->confirmPendingHostInsertion(); };
+  h.session->confirmPendingHostInsertion();
+  h.client->duringUnitsRead = nullptr;
+  EXPECT_EQ(acceptedRuns, 1);
+  EXPECT_FALSE(h.session->hasPendingHostInsertion());
+}
+
 TEST_F(ObservedInsert, ANestedWriteForTheSameCompositionIsRefused) {
   std::optional<bool> nested;
   h.client->duringWrite = [&] {
