@@ -24,13 +24,6 @@ bool fitsIn(const HostTextRange& range, std::int64_t length) {
          range.location <= length && range.length <= length - range.location;
 }
 
-// Exactly the units of `range`; a shorter or longer answer is no answer.
-std::optional<std::vector<std::uint16_t>> exactUnits(const TextClient& client, HostTextRange range) {
-  auto units = client.utf16Units(range);
-  if (!units || static_cast<std::int64_t>(units->size()) != range.length) return std::nullopt;
-  return units;
-}
-
 }  // namespace
 
 std::optional<HostWriteStretch> HostWriteStretch::read(const TextClient& client, std::int64_t replacing) {

@@ -2,20 +2,14 @@
 #include <utility>
 
 #include "TolvCore/Base/text_case.h"
-#include "TolvCore/Base/utf8.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Session/candidate_pagination.h"
 #include "TolvCore/Session/input_session.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 namespace tolv::core {
 
 namespace {
-
-std::size_t scalarCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t offset = 0; offset < text.size(); offset += decodeUtf8(text, offset).byteLength) ++count;
-  return count;
-}
 
 // Pages of at most 9, for a session whose window cannot measure them.
 std::vector<IndexRange> fixedPages(int count) {
@@ -34,7 +28,7 @@ RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query
   if (!completions.empty()) {
     return RawQueryResult(std::move(completions), CandidateSource::complete, RawQueryResult::Status::completed());
   }
-  if (scalarCount(query) <= 1) return RawQueryResult::empty();
+  if (toScalars(query).size() <= 1) return RawQueryResult::empty();
   auto corrections = engine.correct(query, context, InputSession::kExpandedTopK);
   const CandidateSource source = corrections.empty() ? CandidateSource::none : CandidateSource::correct;
   return RawQueryResult(std::move(corrections), source, RawQueryResult::Status::completed());

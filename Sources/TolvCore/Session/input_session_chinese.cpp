@@ -29,13 +29,6 @@ std::string composeFailureText(const ChineseInputAssets::ComposeFailure& failure
 
 bool validOffset(std::int64_t value) { return value >= 0 && value != HostTextRange::kNotFound; }
 
-// Exactly the units of `range`; any other answer is none.
-std::optional<std::vector<std::uint16_t>> exactUnits(const TextClient& client, HostTextRange range) {
-  auto units = client.utf16Units(range);
-  if (!units || static_cast<std::int64_t>(units->size()) != range.length) return std::nullopt;
-  return units;
-}
-
 // The units before `start` and after `end` that a composition or caret is
 // recognised by.
 bool readSurroundings(const TextClient& client, std::int64_t start, std::int64_t end, std::int64_t length,

@@ -70,6 +70,14 @@ class TextClient {
   virtual std::optional<std::vector<std::uint16_t>> utf16Units(HostTextRange range) const = 0;
 };
 
+// Exactly the code units of `range`; an answer of another length counts as
+// none, never as part of the text.
+inline std::optional<std::vector<std::uint16_t>> exactUnits(const TextClient& client, HostTextRange range) {
+  auto units = client.utf16Units(range);
+  if (!units || static_cast<std::int64_t>(units->size()) != range.length) return std::nullopt;
+  return units;
+}
+
 // Which client something belongs to, compared by object and never keeping
 // the client alive; a client that is gone differs from every live one made
 // later, even at the same address.
