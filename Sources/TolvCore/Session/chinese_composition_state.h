@@ -15,7 +15,7 @@ namespace tolv::core {
 // A leading part of a Chinese composition the user chose while the rest of
 // the keys stay composing.
 struct PendingChineseSegment {
-  Candidate candidate;      // its word is the segment's text
+  Candidate candidate;       // its word is the segment's text
   std::string consumedKeys;  // the keys it covered when chosen
   // The choice recorded in the composition's trace; none without a trace or
   // a candidate the engine can act on.
@@ -44,8 +44,8 @@ struct ChineseEditorSnapshot {
 // edited outside it.
 struct ChineseCompositionBoundary {
   ClientIdentity client;
-  std::int64_t anchor = 0;      // where the composition starts
-  std::int64_t bodyLength = 0;  // the document length without the composition
+  std::int64_t anchor = 0;            // where the composition starts
+  std::int64_t bodyLength = 0;        // the document length without the composition
   std::vector<std::uint16_t> before;  // up to 65 units before the anchor
   std::vector<std::uint16_t> after;   // up to 32 units after the composition
 

@@ -35,7 +35,8 @@ std::optional<HostWriteStretch> HostWriteStretch::read(const TextClient& client,
 
   HostTextRange replaced;
   if (replacing > 0) {
-    if (selection.length != 0 || selection.location < replacing || holdsMarkedText(state.marked)) return std::nullopt;
+    if (selection.length != 0 || selection.location < replacing || holdsMarkedText(state.marked))
+      return std::nullopt;
     replaced = {selection.location - replacing, replacing};
   } else {
     replaced = holdsMarkedText(state.marked) ? *state.marked : selection;
@@ -48,14 +49,16 @@ std::optional<HostWriteStretch> HostWriteStretch::read(const TextClient& client,
 }
 
 std::optional<HostInsertionEvidence> HostInsertionEvidence::capture(const std::shared_ptr<TextClient>& client,
-                                                                    std::string_view text, std::int64_t replacing,
+                                                                    std::string_view text,
+                                                                    std::int64_t replacing,
                                                                     std::uint64_t editorSession) {
   if (!client) return std::nullopt;
   const auto before = HostState::read(*client);
   const auto stretch = HostWriteStretch::read(*client, replacing);
   if (!stretch) return std::nullopt;
   const HostTextRange& replaced = stretch->replaced;
-  const auto head = exactUnits(*client, {stretch->surrounding.location, replaced.location - stretch->surrounding.location});
+  const auto head =
+      exactUnits(*client, {stretch->surrounding.location, replaced.location - stretch->surrounding.location});
   const auto body = exactUnits(*client, replaced);
   const auto tail = exactUnits(*client, {replaced.end(), stretch->surrounding.end() - replaced.end()});
   if (!head || !body || !tail) return std::nullopt;
@@ -64,7 +67,8 @@ std::optional<HostInsertionEvidence> HostInsertionEvidence::capture(const std::s
   const auto written = utf16Units(text);
   const auto textLength = static_cast<std::int64_t>(written.size());
   const std::int64_t caret = replaced.location + textLength;
-  if (*body == written && stretch->selection == HostTextRange{caret, 0} && !holdsMarkedText(stretch->marked)) {
+  if (*body == written && stretch->selection == HostTextRange{caret, 0} &&
+      !holdsMarkedText(stretch->marked)) {
     return std::nullopt;
   }
 

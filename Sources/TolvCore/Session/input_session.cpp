@@ -13,9 +13,9 @@ namespace tolv::core {
 namespace {
 
 std::uint64_t systemUptimeNanoseconds() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 bool sameObject(const std::weak_ptr<TextClient>& a, const std::weak_ptr<TextClient>& b) {
@@ -29,7 +29,9 @@ InputSession::InputSession(std::weak_ptr<TextClient> client)
       rules_(makeRules(Language::mvf, settings_)),
       uptimeNanoseconds_(systemUptimeNanoseconds) {}
 
-bool InputSession::sameClient(const std::weak_ptr<TextClient>& other) const { return sameObject(client_, other); }
+bool InputSession::sameClient(const std::weak_ptr<TextClient>& other) const {
+  return sameObject(client_, other);
+}
 
 void InputSession::attach(std::weak_ptr<TextClient> client) {
   candidateSpace_.reset();
@@ -49,8 +51,8 @@ void InputSession::attach(std::weak_ptr<TextClient> client) {
   client_ = std::move(client);
 }
 
-void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine> engine, SessionSettings settings,
-                              std::optional<std::string> textBefore) {
+void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine> engine,
+                              SessionSettings settings, std::optional<std::string> textBefore) {
   const CommitTarget target = currentTarget();
   confirmPendingHostInsertion();
   // The confirmation's follow-up work may itself have started something new.
@@ -147,7 +149,8 @@ void InputSession::beginZhComposition() {
   ++compositionID_;
 }
 
-std::shared_ptr<const LanguageRules> InputSession::makeRules(Language language, const SessionSettings& settings) {
+std::shared_ptr<const LanguageRules> InputSession::makeRules(Language language,
+                                                             const SessionSettings& settings) {
   return makeLanguageRules(language, settings.ugAutoHamza, static_cast<int>(settings.zhLayoutMode));
 }
 

@@ -150,7 +150,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool hostConfirmed(const HostInsertionEvidence& evidence) const;
   bool hasPendingHostInsertion() const { return pendingHostInsertion_ != nullptr; }
   std::optional<CandidateSpace> candidateSpaceTransaction(const std::shared_ptr<TextClient>& client,
-                                                          std::string_view text, std::int64_t replacing) const;
+                                                          std::string_view text,
+                                                          std::int64_t replacing) const;
   // Hands out the remembered space when `before` is a mark that may take its
   // place and the host still shows it; forgets it either way.
   std::optional<CandidateSpace> takeCandidateSpace(std::string_view before);

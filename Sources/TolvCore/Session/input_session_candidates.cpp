@@ -26,7 +26,8 @@ RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query
                                const std::vector<std::string>& context) {
   auto completions = engine.complete(query, context, InputSession::kExpandedTopK);
   if (!completions.empty()) {
-    return RawQueryResult(std::move(completions), CandidateSource::complete, RawQueryResult::Status::completed());
+    return RawQueryResult(std::move(completions), CandidateSource::complete,
+                          RawQueryResult::Status::completed());
   }
   if (toScalars(query).size() <= 1) return RawQueryResult::empty();
   auto corrections = engine.correct(query, context, InputSession::kExpandedTopK);
@@ -60,9 +61,10 @@ void InputSession::refreshCandidates() {
     return;
   }
   const std::string query = language_ == Language::mnCyrl ? lowerCased(word) : word;
-  auto job = std::make_shared<QueryJob>(
-      candidateRevision_, word, language_ == Language::mvf,
-      [engine = engine_, query, context = engineContext()] { return completionQuery(*engine, query, context); });
+  auto job = std::make_shared<QueryJob>(candidateRevision_, word, language_ == Language::mvf,
+                                        [engine = engine_, query, context = engineContext()] {
+                                          return completionQuery(*engine, query, context);
+                                        });
   dispatch(std::move(job));
 }
 

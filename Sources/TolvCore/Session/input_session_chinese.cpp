@@ -117,8 +117,8 @@ std::optional<ChineseEditorSnapshot> InputSession::captureChineseEditor() const 
 
   ChineseEditorSnapshot snapshot{ClientIdentity(client), {caret, 0}, marked, *length, {}, {}};
   if (!readSurroundings(*client, caret, caret, *length, snapshot.before, snapshot.after)) return std::nullopt;
-  if (client->hasSelection() || client->selectionUTF16() != snapshot.selection || client->markedUTF16() != marked ||
-      client->lengthUTF16() != length) {
+  if (client->hasSelection() || client->selectionUTF16() != snapshot.selection ||
+      client->markedUTF16() != marked || client->lengthUTF16() != length) {
     return std::nullopt;
   }
   return snapshot;
@@ -137,7 +137,8 @@ ChineseCompositionBoundary::Observation InputSession::captureChineseCompositionB
 
   const bool hasMarked = marked->location != HostTextRange::kNotFound && marked->length > 0;
   const HostTextRange body = hasMarked ? *marked : *selection;
-  if (body.location < 0 || body.length < 0 || body.location > n || body.length > n - body.location) return std::nullopt;
+  if (body.location < 0 || body.length < 0 || body.location > n || body.length > n - body.location)
+    return std::nullopt;
   const bool caretAtMarkedEnd = hasMarked && l == 0 && s == marked->end();
   std::optional<std::string> markedText;
   if (hasMarked) {
@@ -145,8 +146,10 @@ ChineseCompositionBoundary::Observation InputSession::captureChineseCompositionB
     if (!markedText) return std::nullopt;
   }
   ChineseCompositionBoundary boundary{ClientIdentity(client), body.location, n - body.length, {}, {}};
-  if (!readSurroundings(*client, body.location, body.end(), n, boundary.before, boundary.after)) return std::nullopt;
-  if (client->selectionUTF16() != selection || client->markedUTF16() != marked || client->lengthUTF16() != length) {
+  if (!readSurroundings(*client, body.location, body.end(), n, boundary.before, boundary.after))
+    return std::nullopt;
+  if (client->selectionUTF16() != selection || client->markedUTF16() != marked ||
+      client->lengthUTF16() != length) {
     return std::nullopt;
   }
   return ChineseCompositionBoundary::Seen{std::move(boundary), std::move(markedText), caretAtMarkedEnd};
@@ -185,7 +188,8 @@ void InputSession::discardChineseCompositionAfterExternalEdit() {
 std::optional<ChineseInputIdentity> InputSession::chineseInputIdentity() const {
   const auto client = liveClient();
   if (settings_.commitMode == CommitMode::intercept && client) {
-    return ChineseCompositionInput{ClientIdentity(client), editorSession_, compositionID_, chineseCompositionBoundary_};
+    return ChineseCompositionInput{ClientIdentity(client), editorSession_, compositionID_,
+                                   chineseCompositionBoundary_};
   }
   auto snapshot = captureChineseEditor();
   if (!snapshot) return std::nullopt;

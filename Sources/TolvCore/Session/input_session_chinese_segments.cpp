@@ -10,7 +10,8 @@
 namespace tolv::core {
 
 bool InputSession::chooseChineseSegment(const Candidate& candidate, const CommitTarget& commitStart) {
-  if (candidate.consumed <= 0 || candidate.consumed >= static_cast<std::int64_t>(composing_.size())) return false;
+  if (candidate.consumed <= 0 || candidate.consumed >= static_cast<std::int64_t>(composing_.size()))
+    return false;
   const auto consumedBytes = static_cast<std::size_t>(candidate.consumed);
   std::string consumedKeys = utf8Repairing(std::string_view(composing_).substr(0, consumedBytes));
 

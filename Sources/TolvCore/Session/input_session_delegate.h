@@ -13,7 +13,8 @@ namespace tolv::core {
 class InputSession;
 
 // Cuts a candidate list into the pages the candidate window will show.
-using CandidatePagePlanner = std::function<std::vector<IndexRange>(const std::vector<Candidate>&, CandidateSource)>;
+using CandidatePagePlanner =
+    std::function<std::vector<IndexRange>(const std::vector<Candidate>&, CandidateSource)>;
 
 // The input-method controller as the session sees it: it shows the lists the
 // session publishes and measures their pages with the real fonts. Main thread.

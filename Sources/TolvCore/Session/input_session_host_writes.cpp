@@ -11,8 +11,8 @@ namespace {
 
 // Marks that may take the place of the automatic space after a commit.
 constexpr std::array<std::string_view, 28> kSpaceTakingMarks = {
-    ".", ",", "!", "?", ";", ":", "…", "،", "؛", "؟", "。", "，", "！", "？",
-    "：", "；", ")", "]", "}", "）", "】", "》", "〉", "」", "』", "”", "’", "»"};
+    ".",  ",",  "!", "?", ";", ":",  "…",  "،",  "؛",  "؟",  "。", "，", "！", "？",
+    "：", "；", ")", "]", "}", "）", "】", "》", "〉", "」", "』", "”",  "’",  "»"};
 
 // Exactly `range` of the host's text; an answer of another length is none.
 std::optional<std::string> exactText(const TextClient& client, HostTextRange range) {
@@ -23,8 +23,8 @@ std::optional<std::string> exactText(const TextClient& client, HostTextRange ran
 
 }  // namespace
 
-bool InputSession::observedInsert(std::string_view text, std::int64_t replacing, std::optional<CommitTarget> given,
-                                  std::function<void()> accepted) {
+bool InputSession::observedInsert(std::string_view text, std::int64_t replacing,
+                                  std::optional<CommitTarget> given, std::function<void()> accepted) {
   const CommitTarget target = given.value_or(currentTarget());
   const auto client = liveClient();
   if (!client || text.empty()) return false;
@@ -44,8 +44,9 @@ bool InputSession::observedInsert(std::string_view text, std::int64_t replacing,
   const HostWriteResult result =
       replacing < 1 ? client->insertText(text) : client->replaceBeforeCursor(replacing, text);
   const auto stillHeld = [&] {
-    return sameClient(target.client) && editorSession_ == target.editor && compositionID_ == target.composition &&
-           composing_ == composingBefore && directWord_ == directWordBefore;
+    return sameClient(target.client) && editorSession_ == target.editor &&
+           compositionID_ == target.composition && composing_ == composingBefore &&
+           directWord_ == directWordBefore;
   };
   if (result == HostWriteResult::rejected || !stillHeld()) {
     writingComposition_ = outerWrite;
@@ -110,7 +111,8 @@ std::optional<InputSession::CandidateSpace> InputSession::candidateSpaceTransact
   const auto stretch = HostWriteStretch::read(*client, replacing);
   if (!stretch) return std::nullopt;
   const HostTextRange& replaced = stretch->replaced;
-  const auto head = exactText(*client, {stretch->surrounding.location, replaced.location - stretch->surrounding.location});
+  const auto head =
+      exactText(*client, {stretch->surrounding.location, replaced.location - stretch->surrounding.location});
   const auto body = exactText(*client, replaced);
   const auto tail = exactText(*client, {replaced.end(), stretch->surrounding.end() - replaced.end()});
   if (!head || !body || !tail || *body == text) return std::nullopt;

@@ -26,7 +26,8 @@ void InputSession::dispatch(std::shared_ptr<QueryJob> job) {
   }
   asyncExecutor_->run([job] { return job->resolve(); },
                       [session = weak_from_this(), job](RawQueryResult result) {
-                        if (const auto self = session.lock()) self->completeExecutorJob(job, std::move(result));
+                        if (const auto self = session.lock())
+                          self->completeExecutorJob(job, std::move(result));
                       });
 }
 
@@ -63,7 +64,7 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   lastCandidatePrefix_ = job.prefix;
   const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
   for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);
-  const CandidateSource source = result.candidates.empty()            ? CandidateSource::none
+  const CandidateSource source = result.candidates.empty()                ? CandidateSource::none
                                  : result.source == CandidateSource::none ? CandidateSource::complete
                                                                           : result.source;
   publish(std::move(result.candidates), source, true);

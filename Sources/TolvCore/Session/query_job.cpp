@@ -7,7 +7,10 @@
 namespace tolv::core {
 
 QueryJob::QueryJob(std::uint64_t revision, std::string prefix, bool isCombinatorial, Work work)
-    : revision(revision), prefix(std::move(prefix)), isCombinatorial(isCombinatorial), work_(std::move(work)) {}
+    : revision(revision),
+      prefix(std::move(prefix)),
+      isCombinatorial(isCombinatorial),
+      work_(std::move(work)) {}
 
 RawQueryResult QueryJob::resolve() {
   std::unique_lock lock(mutex_);

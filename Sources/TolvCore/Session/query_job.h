@@ -35,7 +35,7 @@ class QueryJob {
   const bool isCombinatorial;
   std::shared_ptr<EngineQueryToken> cancellation;
   std::optional<QUuid> chineseRunID;  // the Chinese run served; none for other languages
-  bool isContinuation = false;         // fetches more of a list already shown
+  bool isContinuation = false;        // fetches more of a list already shown
   std::optional<CandidatePagePlanner> pagePlanner;
 
   // The work's result. A caller that finds the work running waits for it;

@@ -31,7 +31,9 @@ class ChineseCompositionState : public ::testing::Test {
     ASSERT_TRUE(h.session->markCurrentComposition(true));
   }
 
-  Comparison compare() { return h.session->compareChineseCompositionBoundary(h.session->chineseCompositionBoundary()); }
+  Comparison compare() {
+    return h.session->compareChineseCompositionBoundary(h.session->chineseCompositionBoundary());
+  }
 
   SessionHarness h;
 };
@@ -84,7 +86,8 @@ TEST_F(ChineseCompositionState, AHostIsJudgedEditedOnlyAfterItOnceShowedTheCompo
   };
   const Case edits[] = {
       {"typed before the composition", [](ScriptedTextClient& c) { c.typeAt(2, "x"); }},
-      {"typed after the composition", [](ScriptedTextClient& c) { c.typeAt(c.lengthUTF16().value() - 1, "x"); }},
+      {"typed after the composition",
+       [](ScriptedTextClient& c) { c.typeAt(c.lengthUTF16().value() - 1, "x"); }},
       {"caret moved inside the marked text", [](ScriptedTextClient& c) { c.placeCaret(8); }},
   };
   for (const auto& c : edits) {

@@ -62,8 +62,8 @@ TEST(InputSessionLifecycle, AttachingTheSameClientKeepsTheQueryAndAnotherDropsIt
   auto other = std::make_shared<ScriptedTextClient>(h.mainQueue);
   h.session->attach(other);
   EXPECT_EQ(h.session->candidateRevision(), revision + 1);
-  EXPECT_FALSE(h.session->isCurrent({h.client, h.session->editorSession(), h.session->compositionID(),
-                                     h.session->keyRevision()}));
+  EXPECT_FALSE(h.session->isCurrent(
+      {h.client, h.session->editorSession(), h.session->compositionID(), h.session->keyRevision()}));
 }
 
 TEST(InputSessionLifecycle, CandidatePolicyEmptiesTokenListsByWhatChanged) {

@@ -8,7 +8,9 @@ namespace tolv::core::testing {
 
 namespace {
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ std::string ScriptedTextClient::rendering() const {
     marks.emplace_back(marked_->end(), "]");
     marks.emplace_back(marked_->location, "[");
   }
-  std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(marks.begin(), marks.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [offset, mark] : marks) shown.insert(offset, mark);
   return shown.toStdString();
 }

@@ -6,8 +6,8 @@ namespace tolv::core::testing {
 
 namespace {
 
-std::vector<Candidate> rows(const std::map<std::string, std::vector<std::string>>& table, std::string_view input,
-                            std::uint32_t topk) {
+std::vector<Candidate> rows(const std::map<std::string, std::vector<std::string>>& table,
+                            std::string_view input, std::uint32_t topk) {
   std::vector<Candidate> found;
   const auto entry = table.find(std::string(input));
   if (entry == table.end()) return found;
@@ -21,11 +21,12 @@ std::vector<Candidate> rows(const std::map<std::string, std::vector<std::string>
 }  // namespace
 
 Candidate engineCandidate(std::string word) {
-  return Candidate(std::move(word), 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(), std::nullopt,
-                   std::nullopt);
+  return Candidate(std::move(word), 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(),
+                   std::nullopt, std::nullopt);
 }
 
-std::vector<Candidate> FakeCandidateEngine::complete(std::string_view input, std::span<const std::string> context,
+std::vector<Candidate> FakeCandidateEngine::complete(std::string_view input,
+                                                     std::span<const std::string> context,
                                                      std::uint32_t topk) {
   ++completeCalls;
   lastContext.assign(context.begin(), context.end());
@@ -39,9 +40,8 @@ std::vector<Candidate> FakeCandidateEngine::correct(std::string_view input, std:
   return rows(corrections, input, topk);
 }
 
-Result<ChineseQueryPage, ChineseQueryError> FakeCandidateEngine::zhAnalyze(const ChineseAnalysisRequest&,
-                                                                           const std::optional<ChineseModelIdentity>&,
-                                                                           const EngineQueryToken*) {
+Result<ChineseQueryPage, ChineseQueryError> FakeCandidateEngine::zhAnalyze(
+    const ChineseAnalysisRequest&, const std::optional<ChineseModelIdentity>&, const EngineQueryToken*) {
   return ChineseQueryError(ChineseQueryFailure::unavailable);
 }
 
@@ -49,7 +49,8 @@ bool ScriptedQueryExecutor::runNext() {
   if (queued_.empty()) return false;
   auto [work, completion] = std::move(queued_.front());
   queued_.pop_front();
-  mainQueue_.post([completion = std::move(completion), result = work()]() mutable { completion(std::move(result)); });
+  mainQueue_.post(
+      [completion = std::move(completion), result = work()]() mutable { completion(std::move(result)); });
   return true;
 }
 
@@ -59,7 +60,8 @@ std::optional<CandidatePagePlanner> RecordingSessionDelegate::pagePlanner(InputS
   return std::nullopt;
 }
 
-std::vector<IndexRange> RecordingSessionDelegate::pageRanges(InputSession&, const std::vector<Candidate>& candidates,
+std::vector<IndexRange> RecordingSessionDelegate::pageRanges(InputSession&,
+                                                             const std::vector<Candidate>& candidates,
                                                              CandidateSource, CommitMode) {
   std::vector<IndexRange> pages;
   for (int lower = 0; lower < static_cast<int>(candidates.size()); lower += 5) {
@@ -68,7 +70,8 @@ std::vector<IndexRange> RecordingSessionDelegate::pageRanges(InputSession&, cons
   return pages;
 }
 
-void RecordingSessionDelegate::sessionDidUpdateCandidates(InputSession&, const std::vector<Candidate>& candidates,
+void RecordingSessionDelegate::sessionDidUpdateCandidates(InputSession&,
+                                                          const std::vector<Candidate>& candidates,
                                                           CandidateSource source, CommitMode,
                                                           std::optional<int> selectedIndex, bool) {
   Update update{{}, source, selectedIndex};

@@ -54,7 +54,9 @@ class ScriptedQueryExecutor final : public QueryExecutor {
  public:
   explicit ScriptedQueryExecutor(platform::Scheduler& mainQueue) : mainQueue_(mainQueue) {}
 
-  void run(Work work, Completion completion) override { queued_.emplace_back(std::move(work), std::move(completion)); }
+  void run(Work work, Completion completion) override {
+    queued_.emplace_back(std::move(work), std::move(completion));
+  }
   std::size_t queued() const { return queued_.size(); }
   // False when nothing was queued.
   bool runNext();
@@ -80,8 +82,9 @@ class RecordingSessionDelegate final : public InputSessionDelegate {
   std::optional<CandidatePagePlanner> pagePlanner(InputSession&, CommitMode) override;
   std::vector<IndexRange> pageRanges(InputSession&, const std::vector<Candidate>& candidates, CandidateSource,
                                      CommitMode) override;
-  void sessionDidUpdateCandidates(InputSession&, const std::vector<Candidate>& candidates, CandidateSource source,
-                                  CommitMode, std::optional<int> selectedIndex, bool) override;
+  void sessionDidUpdateCandidates(InputSession&, const std::vector<Candidate>& candidates,
+                                  CandidateSource source, CommitMode, std::optional<int> selectedIndex,
+                                  bool) override;
 };
 
 // Sets the state that key handling would set, for tests of the operations
@@ -100,7 +103,8 @@ class InputSessionPeer {
   void setMvfPendingGap(bool due) { session_.mvfPendingGap_ = due; }
   void setSentenceTokens(std::vector<std::string> tokens) { session_.sentenceTokens_ = std::move(tokens); }
   void addChineseSegment(Candidate candidate, std::string consumedKeys) {
-    session_.pendingChineseSegments_.push_back({std::move(candidate), std::move(consumedKeys), std::nullopt, false});
+    session_.pendingChineseSegments_.push_back(
+        {std::move(candidate), std::move(consumedKeys), std::nullopt, false});
   }
   // What the first key of a Chinese composition records.
   bool captureChineseBoundary() {
@@ -110,7 +114,9 @@ class InputSessionPeer {
     return true;
   }
   void setGrabbedIndex(std::optional<int> index) { session_.grabbedIndex_ = index; }
-  void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) { session_.candidateSpace_ = space; }
+  void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) {
+    session_.candidateSpace_ = space;
+  }
 
  private:
   InputSession& session_;

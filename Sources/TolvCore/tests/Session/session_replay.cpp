@@ -90,7 +90,8 @@ std::string SessionReplay::key(const std::vector<std::string>& words) {
   harness_.peer.beginKey();
   if (session.language() == Language::zh && session.hasComposing()) {
     using Comparison = ChineseCompositionBoundary::Comparison;
-    if (session.compareChineseCompositionBoundary(session.chineseCompositionBoundary()) == Comparison::edited) {
+    if (session.compareChineseCompositionBoundary(session.chineseCompositionBoundary()) ==
+        Comparison::edited) {
       session.discardChineseCompositionAfterExternalEdit();
       notes += "composition edited outside the session: discarded\n";
     }
@@ -148,7 +149,8 @@ std::string SessionReplay::write(const std::vector<std::string>& words) {
 std::string SessionReplay::describe() const {
   const InputSession& session = *harness_.session;
   std::string page;
-  for (const auto& candidate : session.visibleCandidates()) page += (page.empty() ? "" : " | ") + candidate.word;
+  for (const auto& candidate : session.visibleCandidates())
+    page += (page.empty() ? "" : " | ") + candidate.word;
   std::ostringstream out;
   out << "host: " << harness_.client->rendering() << "\n"
       << "marked: " << harness_.client->markedText() << "\n"

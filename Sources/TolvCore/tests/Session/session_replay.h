@@ -44,7 +44,8 @@ class SessionReplay {
 
   SessionHarness harness_;
   std::shared_ptr<FakeCandidateEngine> engine_ = std::make_shared<FakeCandidateEngine>();
-  std::shared_ptr<ScriptedQueryExecutor> executor_ = std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
+  std::shared_ptr<ScriptedQueryExecutor> executor_ =
+      std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
   std::shared_ptr<RecordingSessionDelegate> delegate_ = std::make_shared<RecordingSessionDelegate>();
   int followUps_ = 0;
   std::string nested_;
