@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Engine/candidate.h"
+#include "TolvCore/Engine/native_choice_trace.h"
+#include "TolvCore/Session/chinese_composition_state.h"
+#include "TolvCore/Session/host_insertion_evidence.h"
+#include "TolvCore/Session/index_range.h"
+#include "TolvCore/Session/input_session_delegate.h"
+#include "TolvCore/Session/language_rules.h"
+#include "TolvCore/Session/query_job.h"
+#include "TolvCore/Session/text_client.h"
+#include "TolvCore/Settings/candidate_policy.h"
+#include "TolvCore/Settings/session_settings.h"
+
+namespace tolv::core {
+
+class CandidateEngine;
+class QueryExecutor;
+namespace testing {
+class InputSessionPeer;
+}
+
+// The input method's state machine for one host text field: the language and
+// settings of the current typing session, the composition, the recent
+// context, the candidate list and the counters that keep asynchronous
+// queries and host writes honest. Owned through a shared pointer by the
+// controller of one client connection (queued work holds it weakly); main
+// thread only, except the work of query jobs.
+class InputSession : public std::enable_shared_from_this<InputSession> {
+ public:
+  // The composition a host write or a query belongs to, taken at one moment.
+  struct CommitTarget {
+    std::weak_ptr<TextClient> client;
+    std::uint64_t editor = 0;
+    std::uint64_t composition = 0;
+    std::uint64_t revision = 0;
+  };
+
+  // A write the host answered with `unconfirmed` and did not yet show; its
+  // follow-up work runs once the host shows it.
+  struct PendingHostInsertion {
+    HostInsertionEvidence evidence;
+    std::function<void()> accepted;
+    bool checking = false;
+  };
+
+  // The host right after a commit that ended in an automatic space, so that a
+  // punctuation mark typed next can take that space's place.
+  struct CandidateSpace {
+    ClientIdentity clientID;
+    std::int64_t caret = 0;
+    std::int64_t length = 0;
+    HostTextRange range;
+    std::string expectedText;
+  };
+
+  // The most recent tokens kept as context, and how much host text is read for them.
+  static constexpr std::size_t kContextLimit = 8;
+  static constexpr int kContextReadLength = 64;
+  // Candidates asked of the engine for one list.
+  static constexpr std::uint32_t kExpandedTopK = 30;
+
+  // `client` is held weakly.
+  explicit InputSession(std::weak_ptr<TextClient> client = {});
+
+  // --- Hooks the owner sets after construction.
+  void setDelegate(std::weak_ptr<InputSessionDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Where queries run off the main thread; results must come back on the main queue.
+  void setAsyncExecutor(std::shared_ptr<QueryExecutor> executor) { asyncExecutor_ = std::move(executor); }
+  void setSlowQueryThresholdMillis(double millis) { slowQueryThresholdMillis_ = millis; }
+  double slowQueryThresholdMillis() const { return slowQueryThresholdMillis_; }
+  // The monotonic clock that times synchronous queries (system uptime by default).
+  void setUptimeNanoseconds(std::function<std::uint64_t()> clock) { uptimeNanoseconds_ = std::move(clock); }
+
+  // --- Life cycle.
+  // The controller calls this when a client connection begins editing.
+  void attach(std::weak_ptr<TextClient> client);
+  // Starts a typing session: `textBefore` is up to 64 characters before the caret.
+  void startInput(Language language, std::shared_ptr<CandidateEngine> engine, SessionSettings settings,
+                  std::optional<std::string> textBefore);
+  void setSecureInput(bool secure);
+  void applyCandidatePolicy(const CandidatePolicy& policy);
+
+  Language language() const { return language_; }
+  const SessionSettings& settings() const { return settings_; }
+  CommitMode commitMode() const { return settings_.commitMode; }
+  bool isSecureInput() const { return isSecureInput_; }
+  bool stackArmed() const { return stackArmed_; }
+  std::uint64_t keyRevision() const { return keyRevision_; }
+  std::uint64_t candidateRevision() const { return candidateRevision_; }
+  std::uint64_t editorSession() const { return editorSession_; }
+  std::uint64_t compositionID() const { return compositionID_; }
+  bool hasComposing() const { return !composing_.empty() || !pendingChineseSegments_.empty(); }
+  const std::string& composingText() const { return composing_; }
+  const std::vector<std::string>& contextTokens() const { return contextTokens_; }
+  const std::vector<std::string>& sentenceTokens() const { return sentenceTokens_; }
+  bool contextDirty() const { return contextDirty_; }
+
+  // --- Candidate list.
+  const std::vector<Candidate>& candidates() const { return lastCandidates_; }
+  CandidateSource candidateSource() const { return lastSource_; }
+  std::uint64_t candidatePresentationID() const { return candidatePresentationID_; }
+  bool candidatePresentationIsCurrent() const { return candidatePresentationIsCurrent_; }
+  const std::vector<IndexRange>& candidatePageRanges() const { return candidatePageRanges_; }
+  int pageStart() const { return pageStart_; }
+  std::optional<int> grabbedIndex() const { return grabbedIndex_; }
+  bool expanded() const { return expanded_; }
+  bool candidateHasMore() const { return candidateHasMore_; }
+  // The whole list when expanded, else the page that starts at pageStart.
+  std::vector<Candidate> visibleCandidates() const;
+  // Makes the list for the current composition again, from the engine.
+  void refreshCandidates();
+  // The one way a list becomes visible.
+  void publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage);
+
+  // --- Query jobs.
+  void dispatch(std::shared_ptr<QueryJob> job);
+  void publishScheduledResult(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
+  void finish(const QueryJob& job, RawQueryResult result);
+  const std::shared_ptr<QueryJob>& pendingQuery() const { return pendingQuery_; }
+  bool slowQueryObserved() const { return slowQueryObserved_; }
+  int asyncQueriesDispatched() const { return asyncQueriesDispatched_; }
+  int asyncResultsDropped() const { return asyncResultsDropped_; }
+
+  // --- Host writes.
+  CommitTarget currentTarget() const;
+  // Same client object (both gone counts as the same), editor, composition and key revision.
+  bool isCurrent(const CommitTarget& target) const;
+  bool ownsEditor(const CommitTarget& target) const;
+  bool ownsComposition(const CommitTarget& target) const;
+  // Writes `text`, replacing `replacing` units before the caret (0: at the
+  // caret, over the marked text), for `target` (the current composition when
+  // none). `accepted` runs once the host took or showed the write: now, at a
+  // later confirmation, or never; it may outlive the session, so it holds the
+  // session weakly. True when the write went through and the session still
+  // holds the same client, editor, composition and words.
+  bool observedInsert(std::string_view text, std::int64_t replacing, std::optional<CommitTarget> target,
+                      std::function<void()> accepted);
+  void confirmPendingHostInsertion();
+  bool hostConfirmed(const HostInsertionEvidence& evidence) const;
+  bool hasPendingHostInsertion() const { return pendingHostInsertion_ != nullptr; }
+  std::optional<CandidateSpace> candidateSpaceTransaction(const std::shared_ptr<TextClient>& client,
+                                                          std::string_view text,
+                                                          std::int64_t replacing) const;
+  // Hands out the remembered space when `before` is a mark that may take its
+  // place and the host still shows it; forgets it either way.
+  std::optional<CandidateSpace> takeCandidateSpace(std::string_view before);
+  void invalidateCandidateSpace() { candidateSpace_.reset(); }
+
+  // --- Context.
+  void pushContext(std::string token);
+  std::vector<std::string> resolveContext();
+  // The context handed to the engine with every query.
+  std::vector<std::string> engineContext();
+
+  // --- Chinese composition.
+  std::string pendingChineseText() const;
+  const std::vector<PendingChineseSegment>& pendingChineseSegments() const { return pendingChineseSegments_; }
+  // Writes the current composition as the host's marked text; false when it
+  // could not or must not. `recordTypedTarget`: the call follows a key or a
+  // segment choice and may bind the Chinese composition to this client.
+  bool markCurrentComposition(bool recordTypedTarget);
+  std::optional<ChineseEditorSnapshot> captureChineseEditor() const;
+  ChineseCompositionBoundary::Observation captureChineseCompositionBoundary() const;
+  ChineseCompositionBoundary::Comparison compareChineseCompositionBoundary(
+      const std::optional<ChineseCompositionBoundary>& boundary);
+  void discardChineseCompositionAfterExternalEdit();
+  // Takes the leading keys an engine candidate covers as a chosen segment and
+  // goes on composing the rest; false when the candidate covers none or all
+  // of the keys. `commitStart` is the target taken when the commit began.
+  bool chooseChineseSegment(const Candidate& candidate, const CommitTarget& commitStart);
+  // Backspace after a choice: puts the last segment's keys back. False when
+  // keys were edited after that choice, so backspace deletes a key instead.
+  bool undoChineseSegment();
+  const std::optional<ChineseCompositionBoundary>& chineseCompositionBoundary() const {
+    return chineseCompositionBoundary_;
+  }
+  // The identity a Chinese query of the current state is bound to.
+  std::optional<ChineseInputIdentity> chineseInputIdentity() const;
+
+  // --- Internal steps shared by the session's operations.
+  void invalidateCandidateQuery();
+  void beginZhComposition();
+  static std::shared_ptr<const LanguageRules> makeRules(Language language, const SessionSettings& settings);
+  // `text` without its leading whole characters that make up `byteCount` bytes.
+  static std::string dropUTF8Prefix(std::string_view text, std::int64_t byteCount);
+
+ private:
+  friend class testing::InputSessionPeer;  // test support: sets the state that key handling would
+
+  std::shared_ptr<TextClient> liveClient() const { return client_.lock(); }
+  bool sameClient(const std::weak_ptr<TextClient>& other) const;
+  void runSynchronously(const std::shared_ptr<QueryJob>& job);
+  void completeExecutorJob(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
+  std::optional<std::string> composeChineseMarkedText();
+
+  std::weak_ptr<TextClient> client_;
+  std::weak_ptr<InputSessionDelegate> delegate_;
+  Language language_ = Language::mvf;
+  std::shared_ptr<const LanguageRules> rules_;
+  std::shared_ptr<CandidateEngine> engine_;
+  SessionSettings settings_ = SessionSettings::factory(Language::mvf);
+  std::string composing_;
+  bool mvfPendingGap_ = false;
+  bool mvfPostCommit_ = false;
+  std::optional<HostInsertionEvidence> mvfExplicitFvs_;
+  std::string directWord_;
+  std::vector<std::string> contextTokens_;
+  std::vector<std::string> sentenceTokens_;
+  bool contextDirty_ = false;
+  std::vector<PendingChineseSegment> pendingChineseSegments_;
+  std::shared_ptr<NativeChoiceTrace> chineseTrace_;
+  std::optional<std::vector<std::string>> chineseInitialContext_;
+  std::uint64_t editorSession_ = 1;
+  std::uint64_t compositionID_ = 0;
+  // Shared so that a check still holds it when a re-entrant write replaces it.
+  std::shared_ptr<PendingHostInsertion> pendingHostInsertion_;
+  std::optional<CommitTarget> writingComposition_;
+  std::vector<Candidate> lastCandidates_;
+  CandidateSource lastSource_ = CandidateSource::none;
+  std::optional<std::string> lastCandidatePrefix_;
+  std::uint64_t candidatePresentationID_ = 0;
+  bool candidatePresentationIsCurrent_ = false;
+  int pageStart_ = 0;
+  std::vector<IndexRange> candidatePageRanges_;
+  std::optional<int> grabbedIndex_;
+  bool stackArmed_ = false;
+  bool expanded_ = false;
+  ZhQuoteState zhQuotes_;
+  bool isSecureInput_ = false;
+  std::vector<std::string> pendingPairCloses_;
+  bool pairJustCompleted_ = false;
+  std::optional<std::string> autoNumberJustInserted_;
+  bool sessionHadCommit_ = false;
+  std::optional<double> doubleSpaceArmedAt_;
+  std::optional<CandidateSpace> candidateSpace_;
+  std::uint64_t keyRevision_ = 0;
+  std::uint64_t candidateRevision_ = 0;
+  std::shared_ptr<QueryJob> pendingQuery_;
+  std::optional<ChineseCompositionBoundary> chineseCompositionBoundary_;
+  std::optional<std::string> chineseMarkedWrite_;
+  bool chineseMarkedWriteObserved_ = false;
+  std::optional<ClientIdentity> chineseTypedClient_;
+  bool candidateHasMore_ = false;
+  std::shared_ptr<QueryExecutor> asyncExecutor_;
+  double slowQueryThresholdMillis_ = 8.0;
+  bool slowQueryObserved_ = false;
+  int asyncQueriesDispatched_ = 0;
+  int asyncResultsDropped_ = 0;
+  std::function<std::uint64_t()> uptimeNanoseconds_;
+};
+
+}  // namespace tolv::core

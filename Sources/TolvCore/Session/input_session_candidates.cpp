@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <utility>
+
+#include "TolvCore/Base/text_case.h"
+#include "TolvCore/Engine/candidate_engine.h"
+#include "TolvCore/Session/candidate_pagination.h"
+#include "TolvCore/Session/input_session.h"
+#include "TolvCore/Session/unicode_scalars.h"
+
+namespace tolv::core {
+
+namespace {
+
+// Pages of at most 9, for a session whose window cannot measure them.
+std::vector<IndexRange> fixedPages(int count) {
+  std::vector<IndexRange> pages;
+  for (int lower = 0; lower < count; lower += CandidatePagination::shortcutCapacity) {
+    pages.push_back({lower, std::min(count, lower + CandidatePagination::shortcutCapacity)});
+  }
+  return pages;
+}
+
+// Completions of `query`; corrections when there are none and the word is
+// longer than one character.
+RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query,
+                               const std::vector<std::string>& context) {
+  auto completions = engine.complete(query, context, InputSession::kExpandedTopK);
+  if (!completions.empty()) {
+    return RawQueryResult(std::move(completions), CandidateSource::complete,
+                          RawQueryResult::Status::completed());
+  }
+  if (toScalars(query).size() <= 1) return RawQueryResult::empty();
+  auto corrections = engine.correct(query, context, InputSession::kExpandedTopK);
+  const CandidateSource source = corrections.empty() ? CandidateSource::none : CandidateSource::correct;
+  return RawQueryResult(std::move(corrections), source, RawQueryResult::Status::completed());
+}
+
+}  // namespace
+
+void InputSession::refreshCandidates() {
+  mvfPostCommit_ = false;
+  invalidateCandidateQuery();
+  if (isSecureInput_) {
+    publish({}, CandidateSource::none, true);
+    return;
+  }
+  const std::string word = settings_.commitMode == CommitMode::direct ? directWord_ : composing_;
+  if (lastCandidatePrefix_ != word) {
+    grabbedIndex_.reset();
+    pageStart_ = 0;
+  }
+  if (!engine_ || word.empty()) {
+    publish({}, CandidateSource::none, true);
+    return;
+  }
+  if (language_ == Language::zh) {
+    // The Chinese query needs the composition shown as the current one; its
+    // pages come from the Chinese query pipeline.
+    markCurrentComposition(false);
+    publish({}, CandidateSource::none, true);
+    return;
+  }
+  const std::string query = language_ == Language::mnCyrl ? lowerCased(word) : word;
+  auto job = std::make_shared<QueryJob>(candidateRevision_, word, language_ == Language::mvf,
+                                        [engine = engine_, query, context = engineContext()] {
+                                          return completionQuery(*engine, query, context);
+                                        });
+  dispatch(std::move(job));
+}
+
+std::vector<Candidate> InputSession::visibleCandidates() const {
+  if (expanded_) return lastCandidates_;
+  const auto page = std::find_if(candidatePageRanges_.begin(), candidatePageRanges_.end(),
+                                 [this](const IndexRange& range) { return range.lower == pageStart_; });
+  if (page == candidatePageRanges_.end() || page->upper > static_cast<int>(lastCandidates_.size())) return {};
+  return {lastCandidates_.begin() + page->lower, lastCandidates_.begin() + page->upper};
+}
+
+void InputSession::publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage) {
+  ++candidatePresentationID_;
+  lastCandidates_ = std::move(candidates);
+  lastSource_ = source;
+  if (resetPage) pageStart_ = 0;
+  if (lastCandidates_.empty()) {
+    lastCandidatePrefix_.reset();
+    grabbedIndex_.reset();
+    pageStart_ = 0;
+    expanded_ = false;
+  }
+  // The window keeps what it shows until the query the user is waiting for answers.
+  if (pendingQuery_ && !pendingQuery_->isContinuation) return;
+
+  const std::uint64_t presentation = candidatePresentationID_;
+  const auto delegate = delegate_.lock();
+  auto ranges = delegate ? delegate->pageRanges(*this, lastCandidates_, source, settings_.commitMode)
+                         : fixedPages(static_cast<int>(lastCandidates_.size()));
+  if (candidatePresentationID_ != presentation) return;
+  candidatePageRanges_ = std::move(ranges);
+
+  const int anchor = grabbedIndex_.value_or(pageStart_);
+  const auto page = std::find_if(candidatePageRanges_.begin(), candidatePageRanges_.end(),
+                                 [anchor](const IndexRange& range) { return range.contains(anchor); });
+  pageStart_ = page == candidatePageRanges_.end() ? 0 : page->lower;
+
+  const auto visible = visibleCandidates();
+  std::optional<int> highlight;
+  if (settings_.commitMode == CommitMode::direct || mvfPostCommit_) {
+    highlight = grabbedIndex_;
+  } else if (!lastCandidates_.empty()) {
+    highlight = grabbedIndex_.value_or(pageStart_);
+  }
+  std::optional<int> visibleIndex;
+  if (highlight) {
+    const int index = *highlight - (expanded_ ? 0 : pageStart_);
+    if (index >= 0 && index < static_cast<int>(visible.size())) visibleIndex = index;
+  }
+  candidatePresentationIsCurrent_ = !visible.empty();
+  if (delegate) {
+    delegate->sessionDidUpdateCandidates(*this, visible, visible.empty() ? CandidateSource::none : source,
+                                         settings_.commitMode, visible.empty() ? std::nullopt : visibleIndex,
+                                         !visible.empty() && expanded_);
+  }
+}
+
+}  // namespace tolv::core

@@ -1,0 +1,73 @@
+#include <utility>
+
+#include "TolvCore/Engine/candidate_engine.h"
+#include "TolvCore/Engine/query_executor.h"
+#include "TolvCore/Session/input_session.h"
+
+namespace tolv::core {
+
+void InputSession::dispatch(std::shared_ptr<QueryJob> job) {
+  const bool offMainThread = job->chineseRunID || (engine_ && !engine_->isReadyForSynchronousQuery()) ||
+                             (job->isCombinatorial && slowQueryObserved_);
+  if (!offMainThread || !asyncExecutor_) {
+    runSynchronously(job);
+    return;
+  }
+  ++asyncQueriesDispatched_;
+  if (language_ == Language::mvf && settings_.commitMode == CommitMode::intercept && !job->prefix.empty()) {
+    const auto delegate = delegate_.lock();
+    job->pagePlanner = delegate ? delegate->pagePlanner(*this, settings_.commitMode) : std::nullopt;
+    if (candidateRevision_ != job->revision) return;
+  }
+  pendingQuery_ = job;
+  if (!job->isContinuation) {
+    ++candidatePresentationID_;
+    candidatePresentationIsCurrent_ = false;
+  }
+  asyncExecutor_->run([job] { return job->resolve(); },
+                      [session = weak_from_this(), job](RawQueryResult result) {
+                        if (const auto self = session.lock())
+                          self->completeExecutorJob(job, std::move(result));
+                      });
+}
+
+void InputSession::completeExecutorJob(const std::shared_ptr<QueryJob>& job, RawQueryResult result) {
+  if (job->revision == candidateRevision_ && job == pendingQuery_) {
+    publishScheduledResult(job, std::move(result));
+  } else {
+    ++asyncResultsDropped_;
+  }
+}
+
+void InputSession::runSynchronously(const std::shared_ptr<QueryJob>& job) {
+  const std::uint64_t started = uptimeNanoseconds_();
+  RawQueryResult result = job->resolve();
+  const std::uint64_t ended = uptimeNanoseconds_();
+  const double millis = static_cast<double>(ended - started) / 1'000'000.0;
+  // One slow combinatorial query sends the later ones of this typing
+  // session off the main thread.
+  if (job->isCombinatorial && millis > slowQueryThresholdMillis_) slowQueryObserved_ = true;
+  finish(*job, std::move(result));
+}
+
+void InputSession::publishScheduledResult(const std::shared_ptr<QueryJob>& job, RawQueryResult result) {
+  if (job->revision != candidateRevision_ || job != pendingQuery_) return;
+  pendingQuery_.reset();
+  finish(*job, std::move(result));
+}
+
+void InputSession::finish(const QueryJob& job, RawQueryResult result) {
+  if (isSecureInput_ || job.revision != candidateRevision_) return;
+  // Chinese pages are taken by the Chinese query pipeline, which is not part
+  // of this session yet; their results are not shown.
+  if (job.chineseRunID) return;
+  lastCandidatePrefix_ = job.prefix;
+  const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
+  for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);
+  const CandidateSource source = result.candidates.empty()                ? CandidateSource::none
+                                 : result.source == CandidateSource::none ? CandidateSource::complete
+                                                                          : result.source;
+  publish(std::move(result.candidates), source, true);
+}
+
+}  // namespace tolv::core

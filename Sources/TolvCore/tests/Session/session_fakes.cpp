@@ -1,0 +1,82 @@
+#include "TolvCore/tests/Session/session_fakes.h"
+
+#include <algorithm>
+
+namespace tolv::core::testing {
+
+namespace {
+
+std::vector<Candidate> rows(const std::map<std::string, std::vector<std::string>>& table,
+                            std::string_view input, std::uint32_t topk) {
+  std::vector<Candidate> found;
+  const auto entry = table.find(std::string(input));
+  if (entry == table.end()) return found;
+  for (const auto& word : entry->second) {
+    if (found.size() == topk) break;
+    found.push_back(engineCandidate(word));
+  }
+  return found;
+}
+
+}  // namespace
+
+Candidate engineCandidate(std::string word) {
+  return Candidate(std::move(word), 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(),
+                   std::nullopt, std::nullopt);
+}
+
+std::vector<Candidate> FakeCandidateEngine::complete(std::string_view input,
+                                                     std::span<const std::string> context,
+                                                     std::uint32_t topk) {
+  ++completeCalls;
+  lastContext.assign(context.begin(), context.end());
+  if (duringQuery) duringQuery();
+  return rows(completions, input, topk);
+}
+
+std::vector<Candidate> FakeCandidateEngine::correct(std::string_view input, std::span<const std::string>,
+                                                    std::uint32_t topk) {
+  ++correctCalls;
+  return rows(corrections, input, topk);
+}
+
+Result<ChineseQueryPage, ChineseQueryError> FakeCandidateEngine::zhAnalyze(
+    const ChineseAnalysisRequest&, const std::optional<ChineseModelIdentity>&, const EngineQueryToken*) {
+  return ChineseQueryError(ChineseQueryFailure::unavailable);
+}
+
+bool ScriptedQueryExecutor::runNext() {
+  if (queued_.empty()) return false;
+  auto [work, completion] = std::move(queued_.front());
+  queued_.pop_front();
+  mainQueue_.post(
+      [completion = std::move(completion), result = work()]() mutable { completion(std::move(result)); });
+  return true;
+}
+
+std::optional<CandidatePagePlanner> RecordingSessionDelegate::pagePlanner(InputSession&, CommitMode) {
+  ++pagePlannerRequests;
+  if (duringPagePlanner) duringPagePlanner();
+  return std::nullopt;
+}
+
+std::vector<IndexRange> RecordingSessionDelegate::pageRanges(InputSession&,
+                                                             const std::vector<Candidate>& candidates,
+                                                             CandidateSource, CommitMode) {
+  std::vector<IndexRange> pages;
+  for (int lower = 0; lower < static_cast<int>(candidates.size()); lower += 5) {
+    pages.push_back({lower, std::min<int>(lower + 5, static_cast<int>(candidates.size()))});
+  }
+  return pages;
+}
+
+void RecordingSessionDelegate::sessionDidUpdateCandidates(InputSession&,
+                                                          const std::vector<Candidate>& candidates,
+                                                          CandidateSource source, CommitMode,
+                                                          std::optional<int> selectedIndex, bool) {
+  Update update{{}, source, selectedIndex};
+  for (const auto& candidate : candidates) update.words.push_back(candidate.word);
+  updates.push_back(std::move(update));
+}
+
+}  // namespace tolv::core::testing

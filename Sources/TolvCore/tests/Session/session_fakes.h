@@ -1,0 +1,141 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/manual_scheduler.h"
+#include "Platform/scheduler.h"
+#include "TolvCore/Engine/candidate_engine.h"
+#include "TolvCore/Engine/query_executor.h"
+#include "TolvCore/Session/input_session.h"
+#include "TolvCore/tests/Session/scripted_text_client.h"
+
+namespace tolv::core::testing {
+
+// Candidates of the engine, made the way the engine's rows are.
+Candidate engineCandidate(std::string word);
+
+// An engine that answers from tables and counts the questions.
+class FakeCandidateEngine : public CandidateEngine {
+ public:
+  std::map<std::string, std::vector<std::string>> completions;
+  std::map<std::string, std::vector<std::string>> corrections;
+  bool readyForSynchronousQuery = true;
+  std::shared_ptr<ChineseInputAssets> assets;
+  // Runs inside every completion: a slow engine advances a test clock here.
+  std::function<void()> duringQuery;
+  int completeCalls = 0;
+  int correctCalls = 0;
+  std::vector<std::string> lastContext;
+
+  std::shared_ptr<ChineseInputAssets> chineseInputAssets() const override { return assets; }
+  bool isReadyForSynchronousQuery() const override { return readyForSynchronousQuery; }
+  std::optional<ChineseModelIdentity> queryModelIdentity() const override { return std::nullopt; }
+  std::vector<Candidate> complete(std::string_view input, std::span<const std::string> context,
+                                  std::uint32_t topk) override;
+  std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
+                                 std::uint32_t topk) override;
+  Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
+                                                        const std::optional<ChineseModelIdentity>&,
+                                                        const EngineQueryToken*) override;
+  void unlearn(std::span<const std::string>, const std::optional<ChineseModelIdentity>&) override {}
+};
+
+// An executor the test runs by hand: work waits until `runNext`, which runs
+// it on the calling thread and posts the completion to the main queue, as
+// the serial executor does from its own thread.
+class ScriptedQueryExecutor final : public QueryExecutor {
+ public:
+  explicit ScriptedQueryExecutor(platform::Scheduler& mainQueue) : mainQueue_(mainQueue) {}
+
+  void run(Work work, Completion completion) override {
+    queued_.emplace_back(std::move(work), std::move(completion));
+  }
+  std::size_t queued() const { return queued_.size(); }
+  // False when nothing was queued.
+  bool runNext();
+
+ private:
+  platform::Scheduler& mainQueue_;
+  std::deque<std::pair<Work, Completion>> queued_;
+};
+
+// The controller as far as the session sees it: records every list shown.
+class RecordingSessionDelegate final : public InputSessionDelegate {
+ public:
+  struct Update {
+    std::vector<std::string> words;
+    CandidateSource source;
+    std::optional<int> selectedIndex;
+  };
+  std::vector<Update> updates;
+  int pagePlannerRequests = 0;
+  // Runs inside the page-planner request.
+  std::function<void()> duringPagePlanner;
+
+  std::optional<CandidatePagePlanner> pagePlanner(InputSession&, CommitMode) override;
+  std::vector<IndexRange> pageRanges(InputSession&, const std::vector<Candidate>& candidates, CandidateSource,
+                                     CommitMode) override;
+  void sessionDidUpdateCandidates(InputSession&, const std::vector<Candidate>& candidates,
+                                  CandidateSource source, CommitMode, std::optional<int> selectedIndex,
+                                  bool) override;
+};
+
+// Sets the state that key handling would set, for tests of the operations
+// that key handling calls.
+class InputSessionPeer {
+ public:
+  explicit InputSessionPeer(InputSession& session) : session_(session) {}
+
+  // What every key does first: a new key revision, then the pending insertion checked.
+  void beginKey() {
+    ++session_.keyRevision_;
+    session_.confirmPendingHostInsertion();
+  }
+  void setComposing(std::string keys) { session_.composing_ = std::move(keys); }
+  void setDirectWord(std::string word) { session_.directWord_ = std::move(word); }
+  void setMvfPendingGap(bool due) { session_.mvfPendingGap_ = due; }
+  void setSentenceTokens(std::vector<std::string> tokens) { session_.sentenceTokens_ = std::move(tokens); }
+  void addChineseSegment(Candidate candidate, std::string consumedKeys) {
+    session_.pendingChineseSegments_.push_back(
+        {std::move(candidate), std::move(consumedKeys), std::nullopt, false});
+  }
+  // What the first key of a Chinese composition records.
+  bool captureChineseBoundary() {
+    auto seen = session_.captureChineseCompositionBoundary();
+    if (!seen) return false;
+    session_.chineseCompositionBoundary_ = seen->boundary;
+    return true;
+  }
+  void setGrabbedIndex(std::optional<int> index) { session_.grabbedIndex_ = index; }
+  void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) {
+    session_.candidateSpace_ = space;
+  }
+
+ private:
+  InputSession& session_;
+};
+
+// A session in a scripted host on a manual main queue, with nothing on a
+// window: what every session test starts from.
+struct SessionHarness {
+  platform::ManualScheduler mainQueue;
+  std::shared_ptr<ScriptedTextClient> client = std::make_shared<ScriptedTextClient>(mainQueue);
+  std::shared_ptr<InputSession> session = std::make_shared<InputSession>(client);
+  InputSessionPeer peer{*session};
+
+  void start(Language language, std::shared_ptr<CandidateEngine> engine = nullptr,
+             std::optional<SessionSettings> settings = std::nullopt,
+             std::optional<std::string> textBefore = std::nullopt) {
+    session->startInput(language, std::move(engine), settings.value_or(SessionSettings::factory(language)),
+                        std::move(textBefore));
+  }
+};
+
+}  // namespace tolv::core::testing

@@ -1,0 +1,164 @@
+#include "TolvCore/tests/Session/session_replay.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "TolvCore/Base/language.h"
+
+namespace tolv::core::testing {
+
+namespace {
+
+std::vector<std::string> wordsOf(std::string_view line) {
+  std::istringstream stream{std::string(line.substr(0, line.find('#')))};
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+  return text;
+}
+
+std::optional<std::int64_t> offsetOf(const std::string& word) {
+  try {
+    std::size_t used = 0;
+    const auto value = std::stoll(word, &used);
+    return used == word.size() && value >= 0 ? std::optional(value) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+SessionReplay::SessionReplay() {
+  harness_.session->setDelegate(delegate_);
+  harness_.session->setAsyncExecutor(executor_);
+}
+
+void SessionReplay::play(std::istream& script, std::ostream& out) {
+  for (std::string line; std::getline(script, line);) {
+    if (wordsOf(line).empty()) continue;
+    out << "> " << line << "\n" << step(line);
+  }
+}
+
+std::string SessionReplay::step(std::string_view line) {
+  const auto words = wordsOf(line);
+  if (words.empty()) return describe();
+  const std::string& command = words[0];
+  ScriptedTextClient& host = *harness_.client;
+  if (command == "engine" && words.size() >= 2) {
+    engine_->completions[words[1]] = {words.begin() + 2, words.end()};
+  } else if (command == "busy-engine" && words.size() == 1) {
+    engine_->readyForSynchronousQuery = false;
+  } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && words[2] == "direct"))) {
+    const auto language = languageFrom(words[1]);
+    if (!language) return "unknown language " + words[1] + "\n";
+    auto settings = SessionSettings::factory(*language);
+    if (words.size() == 3) settings.commitMode = CommitMode::direct;
+    harness_.start(*language, engine_, settings, host.textBeforeCursor(InputSession::kContextReadLength));
+  } else if (command == "host") {
+    host.setText(joined(words, 1));
+  } else if (command == "caret" && words.size() == 2 && offsetOf(words[1])) {
+    host.placeCaret(*offsetOf(words[1]));
+  } else if (command == "edit" && words.size() >= 3 && offsetOf(words[1])) {
+    host.typeAt(*offsetOf(words[1]), joined(words, 2));
+  } else if (command == "key" && words.size() == 2) {
+    return key(words);
+  } else if (command == "write" && words.size() == 4) {
+    return write(words);
+  } else if (command == "nested" && words.size() == 2) {
+    nested_ = words[1];
+  } else if (command == "run" && words.size() == 1) {
+    if (!executor_->runNext()) return "no query is waiting\n" + describe();
+  } else if (command == "pump" && words.size() == 1) {
+    harness_.mainQueue.runPending();
+  } else {
+    return "not understood: " + std::string(line) + "\n";
+  }
+  return describe();
+}
+
+std::string SessionReplay::key(const std::vector<std::string>& words) {
+  InputSession& session = *harness_.session;
+  std::string notes;
+  harness_.peer.beginKey();
+  if (session.language() == Language::zh && session.hasComposing()) {
+    using Comparison = ChineseCompositionBoundary::Comparison;
+    if (session.compareChineseCompositionBoundary(session.chineseCompositionBoundary()) ==
+        Comparison::edited) {
+      session.discardChineseCompositionAfterExternalEdit();
+      notes += "composition edited outside the session: discarded\n";
+    }
+  }
+  if (session.language() == Language::zh && !session.hasComposing()) {
+    session.beginZhComposition();
+    harness_.peer.captureChineseBoundary();
+  }
+  harness_.peer.setComposing(words[1]);
+  session.markCurrentComposition(true);
+  // Seeing the new marked text in place is what lets the next key tell an
+  // edit outside the composition.
+  if (session.language() == Language::zh) {
+    session.compareChineseCompositionBoundary(session.chineseCompositionBoundary());
+  }
+  session.refreshCandidates();
+  return notes + describe();
+}
+
+std::string SessionReplay::write(const std::vector<std::string>& words) {
+  ScriptedTextClient& host = *harness_.client;
+  const std::string& answer = words[2];
+  const std::string& delivery = words[3];
+  if (answer == "accepted") {
+    host.answer = HostWriteResult::accepted;
+  } else if (answer == "unconfirmed") {
+    host.answer = HostWriteResult::unconfirmed;
+  } else if (answer == "rejected") {
+    host.answer = HostWriteResult::rejected;
+  } else {
+    return "unknown answer " + answer + "\n";
+  }
+  if (delivery == "now") {
+    host.delivery = ScriptedTextClient::Delivery::immediate;
+  } else if (delivery == "later") {
+    host.delivery = ScriptedTextClient::Delivery::nextTurn;
+  } else if (delivery == "never") {
+    host.delivery = ScriptedTextClient::Delivery::never;
+  } else {
+    return "unknown delivery " + delivery + "\n";
+  }
+  std::string notes;
+  if (!nested_.empty()) {
+    host.duringWrite = [this, &host, &notes, text = std::exchange(nested_, {})] {
+      host.duringWrite = nullptr;
+      const bool written = harness_.session->observedInsert(text, 0, std::nullopt, [this] { ++followUps_; });
+      notes += std::string("nested write ") + (written ? "went through" : "refused") + "\n";
+    };
+  }
+  const bool written = harness_.session->observedInsert(words[1], 0, std::nullopt, [this] { ++followUps_; });
+  host.duringWrite = nullptr;
+  return notes + "write " + (written ? "went through" : "failed") + "\n" + describe();
+}
+
+std::string SessionReplay::describe() const {
+  const InputSession& session = *harness_.session;
+  std::string page;
+  for (const auto& candidate : session.visibleCandidates())
+    page += (page.empty() ? "" : " | ") + candidate.word;
+  std::ostringstream out;
+  out << "host: " << harness_.client->rendering() << "\n"
+      << "marked: " << harness_.client->markedText() << "\n"
+      << "page: " << page << "\n"
+      << "follow-ups: " << followUps_ << (session.hasPendingHostInsertion() ? " (one write unconfirmed)" : "")
+      << "  queries off the main thread: " << session.asyncQueriesDispatched()
+      << "  dropped: " << session.asyncResultsDropped() << "\n";
+  return out.str();
+}
+
+}  // namespace tolv::core::testing

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TolvCore/tests/Session/session_fakes.h"
+
+namespace tolv::core::testing {
+
+// Plays a script against an input session in a scripted host, one line at a
+// time, and describes the host text, the marked text and the candidate page
+// after every line. Lines (words separated by spaces; "#" starts a comment):
+//   engine KEYS WORD...        the engine completes KEYS with the words
+//   busy-engine                the engine wants its queries off the main thread
+//   start LANG [direct]        starts typing in a language (code as in the settings)
+//   host TEXT...               the host holds the text, caret at its end
+//   caret OFFSET               the user puts the caret at a UTF-16 offset
+//   edit OFFSET TEXT...        the user types into the host outside the session
+//   key KEYS                   a key leaves KEYS composing: checks a pending
+//                              write, discards a Chinese composition edited
+//                              outside, marks the keys, looks for them in
+//                              place and asks for candidates
+//   write TEXT ANSWER DELIVERY a write with follow-up work; ANSWER accepted,
+//                              unconfirmed or rejected; DELIVERY now, later or never
+//   nested TEXT                the host writes TEXT again from inside the next write
+//   run                        the query executor runs the next query
+//   pump                       one turn of the main queue
+class SessionReplay {
+ public:
+  SessionReplay();
+
+  // The description after the line, or the reason the line was not understood.
+  std::string step(std::string_view line);
+  // Every line of the script with its description.
+  void play(std::istream& script, std::ostream& out);
+
+ private:
+  std::string describe() const;
+  std::string key(const std::vector<std::string>& words);
+  std::string write(const std::vector<std::string>& words);
+
+  SessionHarness harness_;
+  std::shared_ptr<FakeCandidateEngine> engine_ = std::make_shared<FakeCandidateEngine>();
+  std::shared_ptr<ScriptedQueryExecutor> executor_ =
+      std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
+  std::shared_ptr<RecordingSessionDelegate> delegate_ = std::make_shared<RecordingSessionDelegate>();
+  int followUps_ = 0;
+  std::string nested_;
+};
+
+}  // namespace tolv::core::testing
