@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -122,6 +123,7 @@ class EngineRegistryTest : public ::testing::Test {
               {
                 std::lock_guard guard(mutex);
                 ++opened[language];
+                if (refusedOpens.contains(language)) return std::shared_ptr<EngineHandle>();
               }
               return LanguagePreparation::openEngine(language, directory, std::move(assets));
             },
@@ -184,6 +186,7 @@ class EngineRegistryTest : public ::testing::Test {
   std::map<Language, std::string> prepareFailures;
   std::map<Language, int> prepared;
   std::map<Language, int> opened;
+  std::set<Language> refusedOpens;
   // Holds the next opening of Chinese input assets.
   std::shared_ptr<Gate> assetGate;
   std::vector<std::shared_ptr<ChineseInputAssets>> openedAssets;
@@ -380,6 +383,18 @@ TEST_F(EngineRegistryTest, ChineseInputFromALoadRequestedBeforeARevocationIsNeve
   EXPECT_FALSE(resident(*registry, Language::zh));
   EXPECT_EQ(registry->chineseInputAssets(), nullptr);
   EXPECT_FALSE(assets->isAvailable());
+}
+
+TEST_F(EngineRegistryTest, AssetsPublishedBeforeTheChineseEngineFailsToOpenStayPublished) {
+  fs::create_directories(packs / "zh");
+  refusedOpens.insert(Language::zh);
+  const auto registry = makeRegistry();
+  EXPECT_FALSE(use(*registry, Language::zh));
+  const auto failure = registry->lastFailure(Language::zh);
+  ASSERT_TRUE(failure);
+  EXPECT_FALSE(failure->reason.empty());
+  ASSERT_EQ(openedAssets.size(), 1U);
+  EXPECT_EQ(registry->chineseInputAssets(), openedAssets[0]) << "preedit works before the engine does";
 }
 
 }  // namespace
