@@ -32,7 +32,9 @@ constexpr std::uint32_t kUnconfirmed = 2;
 constexpr std::string_view kAttachOnlyWhileLoading = "用户模型只能在引擎加载期挂载";
 constexpr std::string_view kAttachFailed = "用户模型挂载失败";
 
-bool fitsUInt32(std::int64_t value) { return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max(); }
+bool fitsUInt32(std::int64_t value) {
+  return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
+}
 bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 std::uint32_t flag(bool on) { return on ? 1 : 0; }
 
@@ -68,7 +70,8 @@ Submit cacheGammaCommand(double gamma) {
 }
 // The id and text must hold no NUL.
 Submit loadOverlayCommand(std::string_view overlayID, std::string_view text) {
-  return [id = std::string(overlayID), text = std::string(text)](ImeEngineOwner* owner, std::uint64_t* sequence) {
+  return [id = std::string(overlayID), text = std::string(text)](ImeEngineOwner* owner,
+                                                                 std::uint64_t* sequence) {
     return ime_owner_load_overlay(owner, id.c_str(), text.c_str(), sequence);
   };
 }
@@ -78,7 +81,8 @@ Submit unloadOverlayCommand(std::string_view overlayID) {
   };
 }
 // `tokens` is read while the command is submitted only.
-Submit tokensCommand(std::int32_t (*submit)(ImeEngineOwner*, const char* const*, std::uint64_t, std::uint64_t*),
+Submit tokensCommand(std::int32_t (*submit)(ImeEngineOwner*, const char* const*, std::uint64_t,
+                                            std::uint64_t*),
                      std::span<const std::string> tokens) {
   return [submit, tokens](ImeEngineOwner* owner, std::uint64_t* sequence) {
     return withNativeStrings(tokens, [&](const char* const* texts, std::uint64_t count) {
@@ -92,16 +96,16 @@ Submit tokensCommand(std::int32_t (*submit)(ImeEngineOwner*, const char* const*,
 std::shared_ptr<EngineHandle> EngineHandle::open(Language language, const std::filesystem::path& directory,
                                                  bool skipChecksum, bool allowAuxWrite, bool lazyBlobs,
                                                  std::shared_ptr<ChineseInputAssets> chineseInputAssets) {
-  const std::uint32_t loadFlags =
-      (skipChecksum ? kSkipChecksum : 0) | (allowAuxWrite ? kAllowAuxWrite : 0) | (lazyBlobs ? kLazyBlobs : 0);
+  const std::uint32_t loadFlags = (skipChecksum ? kSkipChecksum : 0) | (allowAuxWrite ? kAllowAuxWrite : 0) |
+                                  (lazyBlobs ? kLazyBlobs : 0);
   ImeEngine* engine = ime_engine_new_ex(lexiconURL(language, directory).c_str(), loadFlags);
   if (engine == nullptr) return nullptr;
   if (chineseInputAssets && (language != Language::zh || !chineseInputAssets->attach(engine))) {
     ime_engine_free(engine);
     return nullptr;
   }
-  return std::make_shared<EngineHandle>(Passkey{}, language, directory, std::move(chineseInputAssets), loadFlags,
-                                        engine);
+  return std::make_shared<EngineHandle>(Passkey{}, language, directory, std::move(chineseInputAssets),
+                                        loadFlags, engine);
 }
 
 std::filesystem::path EngineHandle::lexiconURL(Language language, const std::filesystem::path& directory) {
@@ -173,7 +177,8 @@ std::vector<Candidate> EngineHandle::complete(std::string_view input, std::span<
 
 std::vector<Candidate> EngineHandle::predict(std::span<const std::string> context, std::uint32_t topk) {
   const std::string joined = joinEngineTokens(context);
-  return candidates([&](const ImeOwnerQuery* view) { return ime_owner_query_predict(view, joined.c_str(), topk); });
+  return candidates(
+      [&](const ImeOwnerQuery* view) { return ime_owner_query_predict(view, joined.c_str(), topk); });
 }
 
 std::vector<Candidate> EngineHandle::correct(std::string_view input, std::span<const std::string> context,
@@ -203,24 +208,15 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhAnalyze(
   std::unique_ptr<EngineQueryToken> ownToken;
   if (cancellation == nullptr) ownToken = std::make_unique<EngineQueryToken>();
   const EngineQueryToken& token = cancellation != nullptr ? *cancellation : *ownToken;
-  TOLV_TRY(token.checkCancellation());
-
-  auto view = query();
-  if (!view) return queryError(view.takeError());
-  std::uint64_t revision = 0;
-  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
-    return NativeEngineOwner::Failure::native(status);
-  }
-  const ChineseModelIdentity model{modelOwner_, revision};
-  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  TOLV_TRY_ASSIGN(view, chineseView(expectedModel, token));
 
   const std::uint32_t flags =
       (request.traditional ? kTraditional : 0) | (request.charactersOnly ? kCharactersOnly : 0);
   const std::string joined = joinEngineTokens(request.context);
   ImeOwnerPage* pageHandle = nullptr;
   const std::int32_t status = ime_owner_query_zh_analyze(
-      view->slot(), request.keys.c_str(), static_cast<std::uint32_t>(request.layout), request.fuzzyMask, flags,
-      joined.c_str(), static_cast<std::uint32_t>(request.desiredCount),
+      view.query.slot(), request.keys.c_str(), static_cast<std::uint32_t>(request.layout), request.fuzzyMask,
+      flags, joined.c_str(), static_cast<std::uint32_t>(request.desiredCount),
       static_cast<std::uint32_t>(request.syllableTopK), token.handle(), &pageHandle);
   const NativeChoicePage page(pageHandle, engineOwnerPageFunctions);
   if (status == kAnalysisCancelled) return QueryCancellation{};
@@ -232,10 +228,9 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhAnalyze(
 
   std::optional<QUuid> inputGeneration;
   if (const auto assets = chineseInputAssets()) inputGeneration = assets->identity().generation;
-  return ChinesePageAssembly::analysisPage(read, page,
-                                           {request.keys, request.desiredCount,
-                                            static_cast<std::uint32_t>(request.syllableTopK)},
-                                           model, inputGeneration, token);
+  return ChinesePageAssembly::analysisPage(
+      read, page, {request.keys, request.desiredCount, static_cast<std::uint32_t>(request.syllableTopK)},
+      view.model, inputGeneration, token);
 }
 
 Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhPredict(
@@ -245,21 +240,12 @@ Result<ChineseQueryPage, ChineseQueryError> EngineHandle::zhPredict(
   std::unique_ptr<EngineQueryToken> ownToken;
   if (cancellation == nullptr) ownToken = std::make_unique<EngineQueryToken>();
   const EngineQueryToken& token = cancellation != nullptr ? *cancellation : *ownToken;
-  TOLV_TRY(token.checkCancellation());
-
-  auto view = query();
-  if (!view) return queryError(view.takeError());
-  std::uint64_t revision = 0;
-  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
-    return NativeEngineOwner::Failure::native(status);
-  }
-  const ChineseModelIdentity model{modelOwner_, revision};
-  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  TOLV_TRY_ASSIGN(view, chineseView(expectedModel, token));
 
   const ImeZhPrediction answer = ime_owner_query_zh_predict_with_flags(
-      view->pointer(), host.units.data(), host.units.size(), flag(host.documentStart), flag(traditional),
+      view.query.pointer(), host.units.data(), host.units.size(), flag(host.documentStart), flag(traditional),
       static_cast<std::uint32_t>(desiredCount), token.handle());
-  return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, model, token);
+  return ChinesePageAssembly::predictionPage(answer, desiredCount, traditional, view.model, token);
 }
 
 void EngineHandle::unlearn(std::span<const std::string> tokens,
@@ -278,7 +264,9 @@ void EngineHandle::learn(std::span<const std::string> tokens) {
 
 void EngineHandle::setRecallFlags(RecallFlags flags) { (void)run(false, true, recallFlagsCommand(flags)); }
 
-void EngineHandle::setPhraseInComplete(bool enabled) { (void)run(false, true, phraseInCompleteCommand(enabled)); }
+void EngineHandle::setPhraseInComplete(bool enabled) {
+  (void)run(false, true, phraseInCompleteCommand(enabled));
+}
 
 void EngineHandle::setCacheGamma(double gamma) { (void)run(false, true, cacheGammaCommand(gamma)); }
 
@@ -307,20 +295,22 @@ void EngineHandle::enqueueRuntimePolicy(const CandidatePolicy& policy) {
 RecallFlags EngineHandle::recallFlags() {
   const auto view = query();
   std::uint32_t flags = 0;
-  if (!view || ime_owner_query_recall_flags(view->pointer(), &flags) != 0) return RecallFlags(RecallFlags::all);
+  if (!view || ime_owner_query_recall_flags(view->pointer(), &flags) != 0)
+    return RecallFlags(RecallFlags::all);
   return RecallFlags(flags);
 }
 
 Result<void, EngineHandle::AttachError> EngineHandle::attachUserModel(
-    const std::optional<std::filesystem::path>& userModel, const std::optional<std::filesystem::path>& blockList) {
+    const std::optional<std::filesystem::path>& userModel,
+    const std::optional<std::filesystem::path>& blockList) {
   std::lock_guard lock(modelLock_);
   if (!modelAvailable_ || ownerInstance_ || handle_ == nullptr) {
     return UserModelAttachError{std::string(kAttachOnlyWhileLoading)};
   }
   const std::string modelPath = userModel ? userModel->string() : "";
   const std::string blockPath = blockList ? blockList->string() : "";
-  if (ime_user_attach(handle_, std::string(languageCode(language_)).c_str(), modelPath.c_str(), blockPath.c_str(),
-                      keyCasefold(language_) ? 1 : 0) != 0) {
+  if (ime_user_attach(handle_, std::string(languageCode(language_)).c_str(), modelPath.c_str(),
+                      blockPath.c_str(), keyCasefold(language_) ? 1 : 0) != 0) {
     const auto message = lastError();
     return UserModelAttachError{message && !message->empty() ? *message : std::string(kAttachFailed)};
   }
@@ -348,7 +338,8 @@ std::shared_ptr<ChineseInputAssets> EngineHandle::deriveChineseInput(std::uint64
 
 void EngineHandle::loadBlocklist(const std::filesystem::path& file) {
   std::lock_guard lock(modelLock_);
-  if (modelAvailable_ && !ownerInstance_ && handle_ != nullptr) ime_engine_load_blocklist(handle_, file.c_str());
+  if (modelAvailable_ && !ownerInstance_ && handle_ != nullptr)
+    ime_engine_load_blocklist(handle_, file.c_str());
 }
 
 bool EngineHandle::saveUserModel() { return run(false, false, snapshotCommand()).ok(); }
@@ -361,10 +352,10 @@ std::optional<std::string> EngineHandle::userSnapshot() {
 
 UserModelRestoreOutcome EngineHandle::importUserSnapshotOutcome(std::string_view snapshot, bool merge) {
   if (holdsNul(snapshot)) return UserModelRestoreOutcome::notRestored();
-  const auto result = run(true, true, [text = std::string(snapshot), merge](ImeEngineOwner* owner,
-                                                                          std::uint64_t* sequence) {
-    return ime_owner_import(owner, text.c_str(), flag(merge), sequence);
-  });
+  const auto result =
+      run(true, true, [text = std::string(snapshot), merge](ImeEngineOwner* owner, std::uint64_t* sequence) {
+        return ime_owner_import(owner, text.c_str(), flag(merge), sequence);
+      });
   if (!result) return UserModelRestoreOutcome::notRestored();
   switch (result->summary.outcome) {
     case kDurable:
@@ -380,7 +371,9 @@ bool EngineHandle::importUserSnapshot(std::string_view snapshot, bool merge) {
   return importUserSnapshotOutcome(snapshot, merge).restored;
 }
 
-bool EngineHandle::restoreUserSnapshot(std::string_view snapshot) { return importUserSnapshot(snapshot, false); }
+bool EngineHandle::restoreUserSnapshot(std::string_view snapshot) {
+  return importUserSnapshot(snapshot, false);
+}
 
 std::optional<std::string> EngineHandle::userExport() {
   const auto view = query();
@@ -489,12 +482,26 @@ std::shared_ptr<NativeEngineOwner> EngineHandle::existingOwner() const {
 }
 
 Result<NativeEngineOwner::Result, EngineHandle::ModelError> EngineHandle::run(bool writesModel,
-                                                                             bool authorityBarrier,
-                                                                             const Submit& submit) {
+                                                                              bool authorityBarrier,
+                                                                              const Submit& submit) {
   TOLV_TRY_ASSIGN(instance, owner());
   TOLV_TRY_ASSIGN(ticket, instance->enqueue(writesModel, authorityBarrier, submit));
   TOLV_TRY_ASSIGN(result, instance->wait(ticket));
   return result;
+}
+
+Result<EngineHandle::ChineseView, ChineseQueryError> EngineHandle::chineseView(
+    const std::optional<ChineseModelIdentity>& expectedModel, const EngineQueryToken& token) {
+  TOLV_TRY(token.checkCancellation());
+  auto view = query();
+  if (!view) return queryError(view.takeError());
+  std::uint64_t revision = 0;
+  if (const std::int32_t status = ime_owner_query_view_revision(view->pointer(), &revision); status != 0) {
+    return NativeEngineOwner::Failure::native(status);
+  }
+  const ChineseModelIdentity model{modelOwner_, revision};
+  TOLV_TRY(ChinesePageAssembly::checkModel(expectedModel, model));
+  return ChineseView{std::move(view).value(), model};
 }
 
 Result<NativeOwnerQuery, EngineHandle::ModelError> EngineHandle::query() {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include <QUuid>
 #include <ime_core.h>
+#include <QUuid>
 
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/result.h"
@@ -55,7 +55,8 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   };
   // Attaching may also fail to make the installation identity's folder, or
   // to create the owner.
-  using AttachError = std::variant<UserModelAttachError, std::filesystem::filesystem_error, NativeEngineOwner::Failure>;
+  using AttachError =
+      std::variant<UserModelAttachError, std::filesystem::filesystem_error, NativeEngineOwner::Failure>;
 
   // Why an operation on the model could not be carried out: the model is not
   // available (closed), or the owner refused or failed the command.
@@ -86,7 +87,8 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   static std::optional<std::string> lastError();
 
   EngineHandle(Passkey, Language language, std::filesystem::path directory,
-               std::shared_ptr<ChineseInputAssets> chineseInputAssets, std::uint32_t loadFlags, ImeEngine* engine);
+               std::shared_ptr<ChineseInputAssets> chineseInputAssets, std::uint32_t loadFlags,
+               ImeEngine* engine);
   // Asks the owner to close and frees an engine no owner took.
   ~EngineHandle() override;
   EngineHandle(const EngineHandle&) = delete;
@@ -108,20 +110,19 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   std::vector<Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
                                  std::uint32_t topk) override;
-  Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest& request,
-                                                        const std::optional<ChineseModelIdentity>& expectedModel,
-                                                        const EngineQueryToken* cancellation) override;
+  Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(
+      const ChineseAnalysisRequest& request, const std::optional<ChineseModelIdentity>& expectedModel,
+      const EngineQueryToken* cancellation) override;
   // Queued without waiting; never creates an owner. The expected model's
   // revision is not compared: an older page of this engine still unlearns.
   void unlearn(std::span<const std::string> tokens,
                const std::optional<ChineseModelIdentity>& expectedModel) override;
 
   // A checked page of at most `desiredCount` next words after the text of
-  // `host`, read without waiting for the owner's writer.
-  Result<ChineseQueryPage, ChineseQueryError> zhPredict(const ChinesePredictionHost& host,
-                                                        std::int64_t desiredCount, bool traditional,
-                                                        const std::optional<ChineseModelIdentity>& expectedModel,
-                                                        const EngineQueryToken* cancellation);
+  // `host`, read from the model as published.
+  Result<ChineseQueryPage, ChineseQueryError> zhPredict(
+      const ChinesePredictionHost& host, std::int64_t desiredCount, bool traditional,
+      const std::optional<ChineseModelIdentity>& expectedModel, const EngineQueryToken* cancellation);
 
   // Learns the tokens as single words and waits; nothing while learning is
   // off.
@@ -200,9 +201,17 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   std::shared_ptr<NativeEngineOwner> existingOwner() const;
   // Queues one command on the owner and waits for its result.
   Result<NativeEngineOwner::Result, ModelError> run(bool writesModel, bool authorityBarrier,
-                                                   const NativeEngineOwner::Submit& submit);
+                                                    const NativeEngineOwner::Submit& submit);
   // A read view of the owner once its queued barriers have been applied.
   Result<NativeOwnerQuery, ModelError> query();
+  // A read view for a Chinese query, with the model it reads; refused once
+  // `token` is cancelled or when the model is not the one expected.
+  struct ChineseView {
+    NativeOwnerQuery query;
+    ChineseModelIdentity model;
+  };
+  Result<ChineseView, ChineseQueryError> chineseView(const std::optional<ChineseModelIdentity>& expectedModel,
+                                                     const EngineQueryToken& token);
   // The candidates of one keystroke query; empty on every failure.
   std::vector<Candidate> candidates(const std::function<char*(const ImeOwnerQuery*)>& ask);
 
