@@ -44,7 +44,9 @@ Result<EngineString, InstallFailure> extractWithEngine(const std::filesystem::pa
                                                        const std::filesystem::path& directory) {
   const std::string& pack = packFile.native();
   const std::string& output = directory.native();
-  auto failed = [](std::string reason) { return InstallError{InstallError::Case::extractFailed, std::move(reason)}; };
+  auto failed = [](std::string reason) {
+    return InstallError{InstallError::Case::extractFailed, std::move(reason)};
+  };
   // The engine reads each path up to a NUL, which would name another file.
   if (pack.find('\0') != std::string::npos || output.find('\0') != std::string::npos) {
     return failed("路径含有 NUL 字符");
@@ -77,15 +79,16 @@ Result<std::string, std::error_code> archiveSHA256(const std::filesystem::path& 
 }
 
 Result<Manifest, InstallFailure> extract(const std::filesystem::path& packFile, Language language,
-                                         const std::filesystem::path& directory, std::string_view archiveSha256,
-                                         const ProgressCallback& progress) {
+                                         const std::filesystem::path& directory,
+                                         std::string_view archiveSha256, const ProgressCallback& progress) {
   if (progress) progress({language, 0, 0, "解包分发包"});
   TOLV_TRY_ASSIGN(json, extractWithEngine(packFile, directory));
   const std::string_view text = json.get();
   auto decoded = Manifest::decode(text);
   if (!decoded) {
-    return InstallError{InstallError::Case::manifestUnreadable,
-                        decoded.error().description + " / 原文=" + std::string(leadingCharacters(text, kQuotedCharacters))};
+    return InstallError{
+        InstallError::Case::manifestUnreadable,
+        decoded.error().description + " / 原文=" + std::string(leadingCharacters(text, kQuotedCharacters))};
   }
   Manifest manifest = std::move(decoded).value();
   manifest.bundledArchiveSha256 = std::string(archiveSha256);

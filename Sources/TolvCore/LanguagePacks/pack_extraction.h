@@ -22,7 +22,8 @@ Result<std::string, std::error_code> archiveSHA256(const std::filesystem::path& 
 // manifest there as coming from the pack file with `archiveSha256`. On a
 // failure the directory may hold part of the pack; the caller removes it.
 Result<Manifest, InstallFailure> extract(const std::filesystem::path& packFile, Language language,
-                                         const std::filesystem::path& directory, std::string_view archiveSha256,
+                                         const std::filesystem::path& directory,
+                                         std::string_view archiveSha256,
                                          const ProgressCallback& progress = {});
 
 }  // namespace tolv::core::PackInstaller

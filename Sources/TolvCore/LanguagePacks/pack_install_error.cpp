@@ -4,10 +4,14 @@ namespace tolv::core::PackInstaller {
 
 std::string InstallError::description() const {
   switch (kind) {
-    case Case::impMissing: return "分发包不存在: " + detail;
-    case Case::extractFailed: return "分发包解包失败: " + detail;
-    case Case::manifestUnreadable: return "落盘清单不可解析: " + detail;
-    case Case::verifyFailed: return "落盘校验失败: " + detail;
+    case Case::impMissing:
+      return "分发包不存在: " + detail;
+    case Case::extractFailed:
+      return "分发包解包失败: " + detail;
+    case Case::manifestUnreadable:
+      return "落盘清单不可解析: " + detail;
+    case Case::verifyFailed:
+      return "落盘校验失败: " + detail;
   }
   return detail;
 }

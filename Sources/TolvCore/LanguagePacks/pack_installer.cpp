@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-InstallError verifyFailed(std::string detail) { return {InstallError::Case::verifyFailed, std::move(detail)}; }
+InstallError verifyFailed(std::string detail) {
+  return {InstallError::Case::verifyFailed, std::move(detail)};
+}
 
 // Whether the installed pack is to be kept rather than replaced by the
 // offered one: it is this pack file, intact, or an intact newer one.
@@ -98,7 +100,8 @@ Result<std::optional<Manifest>, InstallFailure> installLocked(const fs::path& pa
   }
   const fs::path packDirectory = root / code;
   TOLV_TRY_ASSIGN(archive, archiveSHA256(packFile));
-  if (!force && installedIsCurrent(*offered, archive, language, packDirectory)) return std::optional<Manifest>();
+  if (!force && installedIsCurrent(*offered, archive, language, packDirectory))
+    return std::optional<Manifest>();
 
   TOLV_TRY_ASSIGN(staging, StagingDirectory::create(language, root));
   TOLV_TRY_ASSIGN(manifest, extract(packFile, language, staging.path(), archive, progress));
@@ -120,7 +123,8 @@ Result<std::optional<Manifest>, InstallFailure> install(const fs::path& packFile
                       [&] { return installLocked(packFile, language, root, force, progress); });
 }
 
-Result<std::optional<Manifest>, InstallFailure> installIfNeeded(Language language, const platform::Bundle& bundle,
+Result<std::optional<Manifest>, InstallFailure> installIfNeeded(Language language,
+                                                                const platform::Bundle& bundle,
                                                                 const ProgressCallback& progress) {
   const auto packFile = bundledPack(language, bundle);
   if (!packFile) {

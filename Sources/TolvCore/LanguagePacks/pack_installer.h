@@ -22,11 +22,12 @@ namespace tolv::core::PackInstaller {
 // the installed pack is this pack file, intact, or a newer intact one. The
 // new manifest when a pack was installed, none when nothing changed.
 // Blocks the calling thread (lock, hashing, extraction, engine open).
-Result<std::optional<Manifest>, InstallFailure> installIfNeeded(Language language, const platform::Bundle& bundle,
+Result<std::optional<Manifest>, InstallFailure> installIfNeeded(Language language,
+                                                                const platform::Bundle& bundle,
                                                                 const ProgressCallback& progress = {});
 
 struct InstallAllOutcome {
-  std::vector<Language> installed;  // including those already current
+  std::vector<Language> installed;                         // including those already current
   std::vector<std::pair<Language, std::string>> failures;  // with the failure's description
 };
 // installIfNeeded for every language the bundle has a pack for, going on
@@ -44,9 +45,9 @@ Result<Manifest, InstallFailure> forceInstall(const std::filesystem::path& packF
 // old pack or the new one and a failure leaves the old one in place. Without
 // `force`, an installed pack that is this pack file, or a newer one, intact,
 // is kept and the answer is none.
-Result<std::optional<Manifest>, InstallFailure> install(const std::filesystem::path& packFile, Language language,
-                                                        const std::filesystem::path& root, bool force,
-                                                        const ProgressCallback& progress = {});
+Result<std::optional<Manifest>, InstallFailure> install(const std::filesystem::path& packFile,
+                                                        Language language, const std::filesystem::path& root,
+                                                        bool force, const ProgressCallback& progress = {});
 
 // Moves the language's word packs out of the pack directory and removes the
 // directory. When the word packs cannot be moved the directory stays (and

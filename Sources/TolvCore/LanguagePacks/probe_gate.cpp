@@ -32,12 +32,13 @@ std::string mismatch(const Probe& probe, const std::vector<std::string>& answer)
 }  // namespace
 
 std::string Verdict::summary() const {
-  return "探针比对:" + std::to_string(pass) + " 通过 / " + std::to_string(fail) + " 失败 / " + std::to_string(skip) +
-         " 跳过(无词库)";
+  return "探针比对:" + std::to_string(pass) + " 通过 / " + std::to_string(fail) + " 失败 / " +
+         std::to_string(skip) + " 跳过(无词库)";
 }
 
 std::optional<fs::path> defaultURL(const fs::path& relativeTo, std::size_t levelsUp) {
-  if (const char* named = std::getenv("TOLV_PROBES"); named != nullptr && *named != '\0') return fs::path(named);
+  if (const char* named = std::getenv("TOLV_PROBES"); named != nullptr && *named != '\0')
+    return fs::path(named);
   fs::path base = relativeTo;
   for (std::size_t i = 0; i < levelsUp && base.has_relative_path(); ++i) base = base.parent_path();
   fs::path suite = base / "evaluation" / "crossplat_probes.jsonl";
@@ -46,7 +47,8 @@ std::optional<fs::path> defaultURL(const fs::path& relativeTo, std::size_t level
   return suite;
 }
 
-Result<std::optional<std::vector<std::string>>, std::string> run(const Probe& probe, CandidateEngine& engine) {
+Result<std::optional<std::vector<std::string>>, std::string> run(const Probe& probe,
+                                                                 CandidateEngine& engine) {
   using Answer = std::optional<std::vector<std::string>>;
   if (probe.op == "complete") return Answer(wordsOf(engine.complete(probe.arg, {}, kTop)));
   if (probe.op == "predict") {
@@ -77,7 +79,8 @@ std::shared_ptr<EngineHandle> openEngine(Language language, const fs::path& root
   auto opened = PackInstaller::withPackLock(language, root, /*exclusive=*/false, [&]() -> Opened {
     const fs::path directory = root / languageCode(language);
     std::error_code ignored;
-    if (!fs::exists(EngineHandle::lexiconURL(language, directory), ignored)) return std::shared_ptr<EngineHandle>();
+    if (!fs::exists(EngineHandle::lexiconURL(language, directory), ignored))
+      return std::shared_ptr<EngineHandle>();
     return EngineHandle::open(language, directory, /*skipChecksum=*/false, /*allowAuxWrite=*/true,
                               /*lazyBlobs=*/false);
   });

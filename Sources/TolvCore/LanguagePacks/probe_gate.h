@@ -37,7 +37,8 @@ struct Verdict {
 // empty, whether or not it exists; otherwise
 // "evaluation/crossplat_probes.jsonl" in `relativeTo` less its last
 // `levelsUp` components, when that file exists.
-std::optional<std::filesystem::path> defaultURL(const std::filesystem::path& relativeTo, std::size_t levelsUp);
+std::optional<std::filesystem::path> defaultURL(const std::filesystem::path& relativeTo,
+                                                std::size_t levelsUp);
 
 // Runs every probe on the installed engine of its language (the packs
 // folder's), opening each language at most once and closing them all before

@@ -17,7 +17,8 @@ std::optional<Probe> probeOf(std::string_view line) {
     if (!json.contains(key) || !json[key].is_string()) return std::nullopt;
   }
   if (!json.contains("top") || !json["top"].is_array()) return std::nullopt;
-  Probe probe{json["lang"].get<std::string>(), json["op"].get<std::string>(), json["arg"].get<std::string>(), {}};
+  Probe probe{
+      json["lang"].get<std::string>(), json["op"].get<std::string>(), json["arg"].get<std::string>(), {}};
   for (const nlohmann::json& expected : json["top"]) {
     if (!expected.is_string()) return std::nullopt;
     probe.top.push_back(expected.get<std::string>());
@@ -29,9 +30,12 @@ std::optional<Probe> probeOf(std::string_view line) {
 
 std::string LoadError::description() const {
   switch (kind) {
-    case Case::unreadable: return "金样读不出来: " + message;
-    case Case::badLine: return "探针行解析失败: " + message;
-    case Case::invalidSuite: return "金样校验失败：" + message;
+    case Case::unreadable:
+      return "金样读不出来: " + message;
+    case Case::badLine:
+      return "探针行解析失败: " + message;
+    case Case::invalidSuite:
+      return "金样校验失败：" + message;
   }
   return message;
 }

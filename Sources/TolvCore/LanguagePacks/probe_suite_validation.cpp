@@ -51,9 +51,9 @@ Result<void, LoadError> checkGroup(const Baseline& baseline, std::span<const Pro
     std::string query = probe->op + '\0' + probe->arg + '\0';
     if (!queries.insert(std::move(query)).second) return invalid("重复查询：" + asked);
   }
-  if (queries.size() != baseline.count ||
-      suiteDigest({queries.begin(), queries.end()}) != baseline.sha256) {
-    return invalid(std::string(baseline.lang) + " 基线应包含指定的 " + std::to_string(baseline.count) + " 项查询");
+  if (queries.size() != baseline.count || suiteDigest({queries.begin(), queries.end()}) != baseline.sha256) {
+    return invalid(std::string(baseline.lang) + " 基线应包含指定的 " + std::to_string(baseline.count) +
+                   " 项查询");
   }
   if (baseline.lang == "zh") {
     std::vector<std::string> missing;

@@ -28,9 +28,15 @@ struct Baseline {
 std::span<const Baseline> baselines();
 
 // Chinese key strings the suite must hold as conversions.
-inline constexpr std::array<std::string_view, 9> requiredChineseConversions{
-    "nihaoshijie", "womenzuotianquletushuguan", "zhongguorenmin", "shurufazhendehaoyong", "xie'an",
-    "tashuodemeicuo", "hgo", "nhaoma", "nihaov"};
+inline constexpr std::array<std::string_view, 9> requiredChineseConversions{"nihaoshijie",
+                                                                            "womenzuotianquletushuguan",
+                                                                            "zhongguorenmin",
+                                                                            "shurufazhendehaoyong",
+                                                                            "xie'an",
+                                                                            "tashuodemeicuo",
+                                                                            "hgo",
+                                                                            "nhaoma",
+                                                                            "nihaov"};
 
 // The languages of the Mongolian edition's suite.
 inline const std::set<std::string> mongolianEditionLanguages{"mn_cyrl", "mvf", "zh"};

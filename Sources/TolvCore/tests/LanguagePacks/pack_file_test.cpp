@@ -92,7 +92,7 @@ TEST_F(PackFileTest, AFileThatIsNotAUsablePackHasNoMetadata) {
 TEST_F(PackFileTest, AnExtractedPackRecordedWithItsDigestIsInstalled) {
   writeFile(root / "words.tsv", "ᠮᠣᠩᠭᠣᠯ\t30\nᠬᠡᠯᠡ\t20\n");
   runTool(TOLV_TEST_IMETOOL,
-      {"imlx-make", "--lang", "mvf", argument(root / "words.tsv"), argument(root / "mvf.imlx")});
+          {"imlx-make", "--lang", "mvf", argument(root / "words.tsv"), argument(root / "mvf.imlx")});
   writeFile(root / "mvf_translit.tsv", "a\tᠠ\n");
   writeFile(root / "empty.tsv", "");
   const fs::path pack = makePack("mvf", "3.1", "1717171717",

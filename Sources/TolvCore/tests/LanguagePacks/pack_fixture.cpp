@@ -37,8 +37,8 @@ void makePack(const std::filesystem::path& pack, const std::string& lang, const 
 std::vector<std::filesystem::path> builtFolderFiles(const std::string& code) {
   std::vector<std::filesystem::path> files;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TOLV_TEST_LANGDATA) / code,
-                                                               ignored)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(TOLV_TEST_LANGDATA) / code, ignored)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::ranges::sort(files);

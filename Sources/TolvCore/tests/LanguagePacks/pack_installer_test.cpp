@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include "Platform/bundle.h"
+#include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
@@ -105,7 +106,8 @@ class PackInstallerTest : public ::testing::Test {
 TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
   const fs::path pack = bundlePack("1717171717");
   std::vector<Progress> reports;
-  const auto first = installIfNeeded(Language::mnCyrl, bundle, [&](const Progress& p) { reports.push_back(p); });
+  const auto first =
+      installIfNeeded(Language::mnCyrl, bundle, [&](const Progress& p) { reports.push_back(p); });
   ASSERT_TRUE(first) << description(first.error());
   ASSERT_TRUE(first->has_value());
   EXPECT_EQ((*first)->files.size(), files.size());
@@ -232,17 +234,26 @@ TEST_F(PackInstallerTest, AFailedInstallLeavesThePreviousPackWorking) {
     ASSERT_FALSE(failed);
     const std::string text = description(failed.error());
     EXPECT_TRUE(text.starts_with(c.descriptionStart)) << text;
-    if (c.descriptionStart.ends_with(": ")) EXPECT_GT(text.size(), c.descriptionStart.size()) << "no reason given";
+    if (c.descriptionStart.ends_with(": ")) {
+      EXPECT_GT(text.size(), c.descriptionStart.size()) << "no reason given";
+    }
     EXPECT_EQ(readInstalledManifest(packDir()), before);
     EXPECT_TRUE(installedIs(good));
     EXPECT_TRUE(stagingLeftIn(root).empty());
   }
+  // The previous pack still serves queries.
+  const auto engine = EngineHandle::open(Language::mnCyrl, packDir(), /*skipChecksum=*/false,
+                                         /*allowAuxWrite=*/false, /*lazyBlobs=*/false);
+  ASSERT_NE(engine, nullptr) << EngineHandle::lastError().value_or("");
+  EXPECT_FALSE(engine->complete("мон", {}, 5).empty());
+  engine->close();
 }
 
 TEST_F(PackInstallerTest, ALanguageWithoutABundledPackNamesWhereItWasExpected) {
   const auto failed = installIfNeeded(Language::latin, bundle);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(description(failed.error()), "分发包不存在: " + (contents / "Resources/packs/latin.imp").string());
+  EXPECT_EQ(description(failed.error()),
+            "分发包不存在: " + (contents / "Resources/packs/latin.imp").string());
   EXPECT_FALSE(fs::exists(root / "latin"));
 }
 

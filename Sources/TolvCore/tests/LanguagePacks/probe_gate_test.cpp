@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/bundle.h"
+#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
@@ -46,7 +47,9 @@ class FixedEngine : public CandidateEngine {
  private:
   std::vector<Candidate> candidates() const {
     std::vector<Candidate> list;
-    for (const std::string& word : words_) list.emplace_back(word, 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(), std::nullopt, std::nullopt);
+    for (const std::string& word : words_)
+      list.emplace_back(word, 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(), std::nullopt,
+                        std::nullopt);
     return list;
   }
   std::vector<std::string> words_;
@@ -61,7 +64,8 @@ class ProbeGateTest : public ::testing::Test {
     platform::Bundle::installMain(*bundle);
     fs::remove_all(packsRoot());
     const auto outcome = PackInstaller::installAll(*bundle);
-    for (const auto& [language, failure] : outcome.failures) ADD_FAILURE() << languageCode(language) << ": " << failure;
+    for (const auto& [language, failure] : outcome.failures)
+      ADD_FAILURE() << languageCode(language) << ": " << failure;
     installed = outcome.installed;
   }
   static void TearDownTestSuite() { fs::remove_all(packsRoot()); }
@@ -95,9 +99,15 @@ TEST_F(ProbeGateTest, TheShippedPacksGiveTheSuitesAnswersAndTheOthersAreSkipped)
   EXPECT_EQ(verdict.summary(), "探针比对:" + std::to_string(expectedPass) + " 通过 / 0 失败 / " +
                                    std::to_string(probes.size() - expectedPass) + " 跳过(无词库)");
   EXPECT_EQ(verdict.missing, notShipped);
-  // Every language with real data ships; Uyghur and Kazakh have none.
-  EXPECT_EQ(installed, (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::bo, Language::zh}));
-  EXPECT_EQ(notShipped, (std::set<std::string>{"kk_arab", "ug"}));
+  // The edition's every language that the build has data for ships; Uyghur
+  // and Kazakh have none.
+  std::vector<Language> built;
+  for (const Language language : TolvEdition::current().languages()) {
+    const std::string code(languageCode(language));
+    if (fs::exists(fs::path(TOLV_TEST_LANGDATA) / code / (code + ".imlx"))) built.push_back(language);
+  }
+  EXPECT_EQ(installed, built);
+  EXPECT_TRUE(notShipped.contains("ug") && notShipped.contains("kk_arab"));
 }
 
 TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
@@ -116,14 +126,14 @@ TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
   answerList += "]";
   const Verdict verdict = verify(probes);
   EXPECT_EQ(verdict.fail, 3u);
-  EXPECT_EQ(verdict.diffs,
-            (std::vector<std::string>{"✗ 金样出现本端不认识的语种: xx", "✗ 未知 op: lookup",
-                                      "✗ [mn_cyrl] " + asked + "\n    期望 [\"другое\"]\n    实得 " + answerList}));
+  EXPECT_EQ(verdict.diffs, (std::vector<std::string>{
+                               "✗ 金样出现本端不认识的语种: xx", "✗ 未知 op: lookup",
+                               "✗ [mn_cyrl] " + asked + "\n    期望 [\"другое\"]\n    实得 " + answerList}));
 }
 
 TEST_F(ProbeGateTest, ALanguageWithoutAnInstalledPackIsSkippedAndListedOnce) {
-  const std::vector<Probe> probes{{"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}},
-                                  {"ug", "correct", "b", {}}};
+  const std::vector<Probe> probes{
+      {"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}}, {"ug", "correct", "b", {}}};
   const Verdict verdict = verify(probes);
   EXPECT_EQ(verdict.skip, 2u);
   EXPECT_EQ(verdict.missing, std::set<std::string>{"ug"});
@@ -158,7 +168,7 @@ TEST(ProbeGate, TheSuiteIsFoundBesideTheSourcesUnlessTheEnvironmentNamesOne) {
 }
 
 TEST(ProbeGate, TheSummaryGivesTheExactCounts) {
-  const Verdict verdict{.pass = 177, .fail = 0, .skip = 31};
+  const Verdict verdict{.pass = 177, .fail = 0, .skip = 31, .diffs = {}, .missing = {"ug"}};
   EXPECT_EQ(verdict.summary(), "探针比对:177 通过 / 0 失败 / 31 跳过(无词库)");
 }
 

@@ -69,7 +69,8 @@ TEST(ProbeSuite, ALineThatIsNotOneProbeFailsTheWholeFile) {
 TEST(ProbeSuite, AFileThatCannotBeReadAsTextIsUnreadable) {
   const fs::path folder = core::testing::scratchFolder("probesuite");
   fs::create_directories(folder);
-  core::testing::writeFile(folder / "latin1.jsonl", "{\"lang\":\"bo\",\"op\":\"complete\",\"arg\":\"\xe9\",\"top\":[]}");
+  core::testing::writeFile(folder / "latin1.jsonl",
+                           "{\"lang\":\"bo\",\"op\":\"complete\",\"arg\":\"\xe9\",\"top\":[]}");
   for (const fs::path& file : {folder / "absent.jsonl", folder / "latin1.jsonl", folder}) {
     const auto probes = load(file);
     ASSERT_FALSE(probes);
@@ -92,7 +93,8 @@ TEST(ProbeSuite, TheShippedSuiteHoldsTheBaselineQueriesForBothEditions) {
 
   // A Mongolian edition's suite: enough for that edition only.
   EXPECT_EQ(invalidMessage(expected, mongolianEditionLanguages), "valid");
-  EXPECT_EQ(invalidMessage(expected, kFullEdition), "金样校验失败：语种集合不完整：[\"mn_cyrl\", \"mvf\", \"zh\"]");
+  EXPECT_EQ(invalidMessage(expected, kFullEdition),
+            "金样校验失败：语种集合不完整：[\"mn_cyrl\", \"mvf\", \"zh\"]");
   EXPECT_EQ(invalidMessage(suite, {"mvf", "zh"}),
             "金样校验失败：语种集合不完整：[\"bo\", \"kk_arab\", \"mn_cyrl\", \"mvf\", \"ug\", \"zh\"]");
 }
@@ -101,9 +103,10 @@ TEST(ProbeSuite, ASuiteThatAsksOtherQueriesIsRefused) {
   const auto suite = shippedSuite();
   ASSERT_FALSE(suite.empty());
   const auto first = [&](const std::string& lang, bool conversion) {
-    return std::ranges::find_if(suite, [&](const Probe& p) {
-             return p.lang == lang && (p.op == "zh_convert") == conversion;
-           }) - suite.begin();
+    return std::ranges::find_if(
+               suite,
+               [&](const Probe& p) { return p.lang == lang && (p.op == "zh_convert") == conversion; }) -
+           suite.begin();
   };
   const std::size_t mvfQuery = first("mvf", false);
   const std::size_t zhConversion = first("zh", true);
@@ -118,20 +121,30 @@ TEST(ProbeSuite, ASuiteThatAsksOtherQueriesIsRefused) {
       {"empty argument", [&](auto& s) { s[mvfQuery].arg.clear(); }, "查询格式有误：mvf " + asked.op + "()"},
       {"argument with NUL", [&](auto& s) { s[mvfQuery].arg += '\0'; },
        "查询格式有误：mvf " + asked.op + "(" + asked.arg + '\0' + ")"},
-      {"six expected results", [&](auto& s) { s[mvfQuery].top.assign(6, "x"); }, "查询格式有误：" + askedText},
-      {"unknown operation", [&](auto& s) { s[mvfQuery].op = "lookup"; }, "查询格式有误：mvf lookup(" + asked.arg + ")"},
-      {"conversion under mvf", [&](auto& s) { s.push_back({"mvf", "zh_convert", "nihao", {}}); },
+      {"six expected results", [&](auto& s) { s[mvfQuery].top.assign(6, "x"); },
+       "查询格式有误：" + askedText},
+      {"unknown operation", [&](auto& s) { s[mvfQuery].op = "lookup"; },
+       "查询格式有误：mvf lookup(" + asked.arg + ")"},
+      {"conversion under mvf",
+       [&](auto& s) {
+         s.push_back({"mvf", "zh_convert", "nihao", {}});
+       },
        "整句查询的语种有误或键串重复：mvf nihao"},
       {"conversion twice", [&](auto& s) { s.push_back(s[zhConversion]); },
        "整句查询的语种有误或键串重复：zh " + suite[zhConversion].arg},
       {"query twice", [&](auto& s) { s.push_back(s[mvfQuery]); }, "重复查询：" + askedText},
       {"query added",
-       [&](auto& s) { s.push_back({"mvf", "complete", "ᠠᠠᠠᠠᠠᠠᠠᠠᠠ", {}}); }, "mvf 基线应包含指定的 37 项查询"},
+       [&](auto& s) {
+         s.push_back({"mvf", "complete", "ᠠᠠᠠᠠᠠᠠᠠᠠᠠ", {}});
+       },
+       "mvf 基线应包含指定的 37 项查询"},
       {"query removed", [&](auto& s) { s.erase(s.begin() + static_cast<std::ptrdiff_t>(mvfQuery)); },
        "mvf 基线应包含指定的 37 项查询"},
       {"argument changed", [&](auto& s) { s[mvfQuery].arg += "ᠠ"; }, "mvf 基线应包含指定的 37 项查询"},
       {"required conversion missing",
-       [&](auto& s) { std::erase_if(s, [](const Probe& p) { return p.op == "zh_convert" && p.arg == "hgo"; }); },
+       [&](auto& s) {
+         std::erase_if(s, [](const Probe& p) { return p.op == "zh_convert" && p.arg == "hgo"; });
+       },
        "缺少中文整句查询：[\"hgo\"]"},
   };
   for (const Case& c : cases) {
