@@ -27,6 +27,7 @@
 #include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Registry/fake_chinese_input.h"
+#include "TolvCore/tests/Registry/small_chinese_pack.h"
 
 namespace tolv::core {
 namespace {
@@ -136,6 +137,7 @@ class EngineRegistryTest : public ::testing::Test {
             gate = std::exchange(assetGate, nullptr);
           }
           if (gate) gate->pass();
+          if (!fakeChineseInput) return LanguagePreparation::openChineseInput(directory, identity);
           auto assets = ChineseInputAssets::open(directory, identity, std::string(64, 'a'), std::nullopt,
                                                  testing::fakeChineseInput());
           if (!assets) return std::string("unexpected refusal");
@@ -187,6 +189,8 @@ class EngineRegistryTest : public ::testing::Test {
   std::map<Language, int> prepared;
   std::map<Language, int> opened;
   std::set<Language> refusedOpens;
+  // Chinese input assets of the stand-in library, for the built zh folder.
+  bool fakeChineseInput = true;
   // Holds the next opening of Chinese input assets.
   std::shared_ptr<Gate> assetGate;
   std::vector<std::shared_ptr<ChineseInputAssets>> openedAssets;
@@ -395,6 +399,44 @@ TEST_F(EngineRegistryTest, AssetsPublishedBeforeTheChineseEngineFailsToOpenStayP
   EXPECT_FALSE(failure->reason.empty());
   ASSERT_EQ(openedAssets.size(), 1U);
   EXPECT_EQ(registry->chineseInputAssets(), openedAssets[0]) << "preedit works before the engine does";
+}
+
+TEST_F(EngineRegistryTest, AChinesePackPublishesItsAssetFileOrElseTheEnginesOwnAssets) {
+  fakeChineseInput = false;
+  const std::string digest = testing::makeSmallChinesePack(packs / "zh");
+  const auto registry = makeRegistry();
+  const auto pageGeneration = [&] {
+    return registry->withModelEngine(Language::zh, [](EngineHandle& handle) {
+      const auto page = handle.zhAnalyze({"xian", 0, 0, false, {}, 2, false, 3}, std::nullopt, nullptr);
+      EXPECT_TRUE(page) << page.error().description();
+      return page ? page->inputGeneration : QUuid();
+    });
+  };
+
+  ASSERT_TRUE(use(*registry, Language::zh));
+  const auto fromFile = registry->chineseInputAssets();
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(fromFile->identity().installedSHA256, digest);
+  EXPECT_EQ(pageGeneration(), fromFile->identity().generation)
+      << "the engine composes with the published assets";
+
+  // Reinstalled without its asset file, the pack still loads, with assets
+  // derived from its engine.
+  testing::makeSmallChinesePack(packs / "zh.staged");
+  fs::remove(packs / "zh.staged" / ChineseInputAssets::kAssetFile);
+  fs::remove_all(packs / "zh");
+  fs::rename(packs / "zh.staged", packs / "zh");
+  EXPECT_EQ(registry->chineseInputAssets(), nullptr) << "published for the pack that was replaced";
+  ASSERT_TRUE(use(*registry, Language::zh));
+  const auto derived = registry->chineseInputAssets();
+  ASSERT_NE(derived, nullptr);
+  EXPECT_TRUE(derived->identity().installedSHA256.empty());
+  EXPECT_EQ(pageGeneration(), derived->identity().generation);
+  EXPECT_FALSE(fromFile->isAvailable()) << "replaced assets are freed";
+  mainQueue.runPending();
+  ASSERT_EQ(ready.size(), 1U) << "only assets still published when the main queue runs are announced";
+  EXPECT_EQ(ready[0].userInfo.at("generation"),
+            derived->identity().generation.toString(QUuid::WithoutBraces).toStdString());
 }
 
 }  // namespace
