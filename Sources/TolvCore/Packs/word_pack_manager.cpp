@@ -7,12 +7,8 @@
 #include <QThreadPool>
 
 #include "Platform/file_reading.h"
-#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Engine/overlay_engine.h"
-#include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/service_request.h"
-#include "TolvCore/Packs/word_pack_backend_transport.h"
-#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 namespace {
@@ -27,18 +23,6 @@ std::string lowercased(std::string text) {
 
 std::shared_ptr<WordPackManager> WordPackManager::make(Dependencies dependencies) {
   return std::shared_ptr<WordPackManager>(new WordPackManager(std::move(dependencies)));
-}
-
-std::shared_ptr<WordPackManager> WordPackManager::makeStandard(std::shared_ptr<EngineOverlays> engines) {
-  return make({
-      .store = std::make_shared<WordPackStore>(packsRoot()),
-      .transport = std::make_shared<WordPackBackendTransport>(BackendClient::shared()),
-      .engineLoad = [engines](Language language, std::string_view id,
-                              std::string text) { engines->overlay(language, id, text); },
-      .engineUnload = [engines](Language language,
-                                std::string_view id) { engines->overlay(language, id, std::nullopt); },
-      .hotwordsEnabled = [] { return ImeSettings::shared()->get(SettingsKey::hotwordsEnabled); },
-  });
 }
 
 WordPackManager::WordPackManager(Dependencies dependencies)

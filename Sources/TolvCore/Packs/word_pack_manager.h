@@ -20,7 +20,6 @@
 
 namespace tolv::core {
 
-class EngineOverlays;
 class OverlayEngine;
 
 // The word-pack and hotword workflows of every language: lists what the
@@ -66,10 +65,12 @@ class WordPackManager : public std::enable_shared_from_this<WordPackManager> {
   };
 
   static std::shared_ptr<WordPackManager> make(Dependencies dependencies);
-  // The manager of the program: the store over the packs folder, the service
-  // client's transport, the "hotwords_enabled" setting read at every use, the
-  // wall clock, Qt's global thread pool, and `engines` for loads and unloads.
-  static std::shared_ptr<WordPackManager> makeStandard(std::shared_ptr<EngineOverlays> engines);
+  // The manager of the program, made on first use: the store over the packs
+  // folder, the service client's transport, the "hotwords_enabled" setting
+  // read at every use, the wall clock, Qt's global thread pool, and the
+  // engine registry's resident engines for loads and unloads. Defined with
+  // the registry.
+  static std::shared_ptr<WordPackManager> shared();
 
   static double wallClock();
   static void globalBackground(std::function<void()> work);

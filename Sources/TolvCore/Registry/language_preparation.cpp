@@ -1,0 +1,83 @@
+#include "TolvCore/Registry/language_preparation.h"
+
+#include "Platform/bundle.h"
+#include "TolvCore/Engine/chinese_input_assets.h"
+#include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/Engine/zh_inline_mix.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
+#include "TolvCore/LanguagePacks/installed_pack.h"
+#include "TolvCore/LanguagePacks/pack_extraction.h"
+#include "TolvCore/LanguagePacks/pack_installer.h"
+#include "TolvCore/Packs/word_pack_manager.h"
+#include "TolvCore/Settings/ime_settings.h"
+
+namespace tolv::core::LanguagePreparation {
+namespace {
+
+struct Describe {
+  std::string operator()(const EngineHandle::UserModelAttachError& error) const { return error.description; }
+  std::string operator()(const std::filesystem::filesystem_error& error) const { return error.what(); }
+  std::string operator()(const NativeEngineOwner::Failure& failure) const { return failure.detail; }
+  std::string operator()(ChineseQueryFailure failure) const { return std::string(rawValue(failure)); }
+  std::string operator()(const ChineseInputLoadFailure& failure) const { return failure.detail; }
+};
+
+}  // namespace
+
+Result<void, std::string> preparePack(Language language) {
+  const auto bundle = platform::Bundle::main();
+  if (!PackInstaller::bundledPack(language, *bundle)) return {};
+  auto installed = PackInstaller::installIfNeeded(language, *bundle);
+  if (!installed) return PackInstaller::description(installed.error());
+  return {};
+}
+
+std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesystem::path& packDirectory,
+                                         std::shared_ptr<ChineseInputAssets> chineseInputAssets) {
+  return EngineHandle::open(language, packDirectory, /*skipChecksum=*/false, /*allowAuxWrite=*/true,
+                            /*lazyBlobs=*/false, std::move(chineseInputAssets));
+}
+
+void configureOverlays(EngineHandle& handle) {
+  const auto manager = WordPackManager::shared();
+  (void)manager->apply(handle, handle.language());
+  // Runs in the background. Hotwords it fetches reach the engine through the
+  // registry once the language is resident, or from their file at its next
+  // load.
+  manager->refreshHotwords(handle.language(), false);
+}
+
+Result<void, std::string> attachUserModel(EngineHandle& handle, const std::filesystem::path& userModelRoot,
+                                          const ImeSettings& settings) {
+  std::error_code error;
+  std::filesystem::create_directories(userModelRoot, error);
+  if (error) return error.message();
+  const std::string code(languageCode(handle.language()));
+  std::optional<std::filesystem::path> blockList = handle.directory() / (code + "_block.tsv");
+  if (!std::filesystem::exists(*blockList, error)) blockList.reset();
+  if (auto attached = handle.attachUserModel(userModelRoot / (code + "_user.json"), blockList); !attached) {
+    return std::visit(Describe{}, attached.error());
+  }
+  handle.setIncognito(settings.get(SettingsKey::incognito));
+  return {};
+}
+
+void applyCandidatePolicy(EngineHandle& handle, const ImeSettings& settings) {
+  settings.candidatePolicy(handle.language()).apply(handle);
+}
+
+void warmUpInlineMix() { ZhInlineMix::warmUp(); }
+
+Result<std::shared_ptr<ChineseInputAssets>, std::string> openChineseInput(
+    const std::filesystem::path& packDirectory, std::uint64_t directoryIdentity,
+    const ChineseInputFunctions& functions) {
+  const auto manifest = PackInstaller::readInstalledManifest(packDirectory);
+  auto digest = PackInstaller::archiveSHA256(packDirectory / ChineseInputAssets::kAssetFile);
+  if (!digest) return digest.error().message();
+  auto assets = ChineseInputAssets::open(packDirectory, directoryIdentity, std::move(digest).value(),
+                                         manifest ? manifest->bundledArchiveSha256 : std::nullopt, functions);
+  if (!assets) return std::visit(Describe{}, assets.error());
+  return std::move(assets).value();
+}
+
+}  // namespace tolv::core::LanguagePreparation

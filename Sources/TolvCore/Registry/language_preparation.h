@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Base/result.h"
+#include "TolvCore/Engine/chinese_input_assets.h"
+
+namespace tolv::core {
+
+class EngineHandle;
+class ImeSettings;
+
+// What is done to one language's pack directory and to its freshly opened
+// engine while the engine registry loads it, on the language's loader queue.
+// preparePack, openEngine, configureOverlays and openChineseInput are the
+// registry's default collaborators; failures come back as their description,
+// which the registry records for the language.
+namespace LanguagePreparation {
+
+// Installs the application bundle's pack of the language when the installed
+// one differs; a language without a bundled pack is opened from whatever its
+// pack directory holds.
+Result<void, std::string> preparePack(Language language);
+
+// The engine of the pack directory, checksum verified, allowed to write its
+// missing caches, blobs read at once; null when the engine library refused.
+std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesystem::path& packDirectory,
+                                         std::shared_ptr<ChineseInputAssets> chineseInputAssets);
+
+// Loads the enabled word packs and, when switched on, the hotwords into the
+// engine, waiting for each; what cannot be read or is refused is skipped.
+// Then refreshes the hotwords in the background.
+void configureOverlays(EngineHandle& handle);
+
+// Attaches "<code>_user.json" in `userModelRoot` (created when missing) with
+// the pack's block list "<code>_block.tsv" when there is one, then sends the
+// incognito setting.
+Result<void, std::string> attachUserModel(EngineHandle& handle, const std::filesystem::path& userModelRoot,
+                                          const ImeSettings& settings);
+
+// Queues the settings' candidate policy on the engine.
+void applyCandidatePolicy(EngineHandle& handle, const ImeSettings& settings);
+
+// Builds the engine's inline-mix tables before the first keystroke needs them.
+void warmUpInlineMix();
+
+// Opens "zh_input_preview.bin" of the zh pack directory, identified by the
+// digest it has now and the pack file the installed manifest names.
+Result<std::shared_ptr<ChineseInputAssets>, std::string> openChineseInput(
+    const std::filesystem::path& packDirectory, std::uint64_t directoryIdentity,
+    const ChineseInputFunctions& functions = ChineseInputFunctions::engine());
+
+}  // namespace LanguagePreparation
+
+}  // namespace tolv::core
