@@ -16,7 +16,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -28,7 +27,9 @@
 #include "TolvCore/Engine/engine_string.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
 #include "TolvCore/tests/Engine/langdata_owner.h"
+#include "TolvCore/tests/LanguagePacks/pack_fixture.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
+#include "TolvCore/tests/Registry/small_chinese_pack.h"
 
 namespace tolv::core {
 namespace {
@@ -485,19 +486,11 @@ TEST_F(EngineHandleTest, UnlearningKeepsToItsOwnEngine) {
 }
 
 // The standard output of a tool that must succeed.
-std::string run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
-
 TEST(EngineHandleMvf, AGeneratedFolderCompletesAndWritesItsCachesOnlyWhenAllowed) {
   const Scratch scratch;
   const fs::path folder = scratch.path / "mvf";
-  run(TOLV_TEST_IMETOOL, {"mvf-fixture", "--lines", "3000", QString::fromStdString(folder.string())});
+  testing::runTool(TOLV_TEST_IMETOOL,
+                   {"mvf-fixture", "--lines", "3000", QString::fromStdString(folder.string())});
 
   const auto readOnly = EngineHandle::open(Language::mvf, folder, true, false, true);
   ASSERT_NE(readOnly, nullptr) << EngineHandle::lastError().value_or("");
@@ -635,26 +628,10 @@ TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
   }
 }
 
-// A small Chinese pack as one is shipped: a version-5 lexicon with its
-// tables and the input asset file made from it. The asset file's digest.
-std::string makeChinesePack(const fs::path& folder) {
-  fs::create_directories(folder);
-  const std::string words = "先\t900\n现\t700\n西\t300\n安\t100\n西安\t60\n";
-  testing::writeFile(folder / "words.tsv", words);
-  testing::writeFile(folder / "zh_segmentation.tsv", words);
-  testing::writeFile(folder / "zh_translit.tsv", "先\txian\n现\txian\n西\txi\n安\tan\n西安\txi'an\n");
-  testing::writeFile(folder / "zh_reading.tsv",
-                     "先\txian\t1\n现\txian\t1\n西\txi\t1\n安\tan\t1\n西安\txi'an\t1\n");
-  const auto path = [&](const char* name) { return QString::fromStdString((folder / name).string()); };
-  run(TOLV_TEST_IMETOOL, {"imlx-make", "--version", "5", "--lang", "zh", path("words.tsv"), path("zh.imlx")});
-  return run(TOLV_TEST_IMETOOL, {"zh-input-assets", path("zh.imlx"), path("zh_input_preview.bin")})
-      .substr(0, 64);
-}
-
 TEST(ChineseEngineHandlePack, InputAssetsComposeThePreeditOfTheEnginesPages) {
   const Scratch scratch;
   const fs::path pack = scratch.path / "zh";
-  const std::string digest = makeChinesePack(pack);
+  const std::string digest = testing::makeSmallChinesePack(pack);
   const auto assets = ChineseInputAssets::open(pack, 11, digest, std::nullopt);
   ASSERT_TRUE(assets);
 
@@ -697,7 +674,7 @@ TEST(ChineseEngineHandlePack, InputAssetsComposeThePreeditOfTheEnginesPages) {
 TEST(ChineseEngineHandlePack, PredictsTheNextWordsAsACheckedPage) {
   const Scratch scratch;
   const fs::path pack = scratch.path / "zh";
-  makeChinesePack(pack);
+  testing::makeSmallChinesePack(pack);
   const auto handle = EngineHandle::open(Language::zh, pack, false, false, false);
   ASSERT_NE(handle, nullptr) << EngineHandle::lastError().value_or("");
   const auto page = handle->zhPredict(ChinesePredictionHost("西", true), 3, false, std::nullopt, nullptr);

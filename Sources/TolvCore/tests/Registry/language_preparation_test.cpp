@@ -10,7 +10,6 @@
 #include <string>
 #include <system_error>
 
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,6 +20,7 @@
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvCore/tests/LanguagePacks/pack_fixture.h"
 #include "TolvCore/tests/Registry/fake_chinese_input.h"
 
 namespace tolv::core {
@@ -29,17 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kLangdata = TOLV_TEST_LANGDATA;
-
-std::string run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
-
-QString argument(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 std::uint64_t fileNumber(const fs::path& folder) {
   struct stat status {};
@@ -102,7 +91,7 @@ TEST_F(LanguagePreparationTest, ChineseAssetsAreIdentifiedByTheirFileAndTheInsta
   EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
 
   std::ofstream(assetFile) << "assets";
-  const std::string digest = run("sha256sum", {argument(assetFile)}).substr(0, 64);
+  const std::string digest = testing::sha256sum(assetFile);
   const auto withoutManifest = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
   ASSERT_TRUE(withoutManifest) << withoutManifest.error();
   EXPECT_EQ((*withoutManifest)->identity().installedSHA256, digest);

@@ -1,24 +1,9 @@
 #include "TolvCore/tests/Registry/small_chinese_pack.h"
 
-#include <QProcess>
-#include <QStringList>
-
-#include <gtest/gtest.h>
-
+#include "TolvCore/tests/LanguagePacks/pack_fixture.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core::testing {
-namespace {
-
-std::string runImetool(const QStringList& arguments) {
-  QProcess process;
-  process.start(TOLV_TEST_IMETOOL, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput().toStdString();
-}
-
-}  // namespace
 
 std::string makeSmallChinesePack(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
@@ -28,8 +13,10 @@ std::string makeSmallChinesePack(const std::filesystem::path& folder) {
   writeFile(folder / "zh_translit.tsv", "先\txian\n现\txian\n西\txi\n安\tan\n西安\txi'an\n");
   writeFile(folder / "zh_reading.tsv", "先\txian\t1\n现\txian\t1\n西\txi\t1\n安\tan\t1\n西安\txi'an\t1\n");
   const auto path = [&](const char* name) { return QString::fromStdString((folder / name).string()); };
-  runImetool({"imlx-make", "--version", "5", "--lang", "zh", path("words.tsv"), path("zh.imlx")});
-  return runImetool({"zh-input-assets", path("zh.imlx"), path("zh_input_preview.bin")}).substr(0, 64);
+  runTool(TOLV_TEST_IMETOOL,
+          {"imlx-make", "--version", "5", "--lang", "zh", path("words.tsv"), path("zh.imlx")});
+  return runTool(TOLV_TEST_IMETOOL, {"zh-input-assets", path("zh.imlx"), path("zh_input_preview.bin")})
+      .substr(0, 64);
 }
 
 }  // namespace tolv::core::testing
