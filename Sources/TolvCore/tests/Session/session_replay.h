@@ -21,7 +21,8 @@ namespace tolv::core::testing {
 //   busy-engine                the engine wants its queries off the main thread
 //   open LANG FOLDER           the starts that follow type on the real engine of
 //                              LANG, opened from its language folder, instead
-//                              of the engine of the lines above
+//                              of the engine of the lines above; a start in
+//                              another language is refused
 //   start LANG [direct]        starts typing in a language (code as in the settings)
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
