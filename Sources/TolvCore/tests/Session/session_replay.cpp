@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "TolvCore/Base/language.h"
+#include "TolvCore/Engine/engine_handle.h"
 
 namespace tolv::core::testing {
 
@@ -40,6 +41,10 @@ SessionReplay::SessionReplay() {
   harness_.session->setAsyncExecutor(executor_);
 }
 
+SessionReplay::~SessionReplay() {
+  if (opened_) opened_->close();
+}
+
 void SessionReplay::play(std::istream& script, std::ostream& out) {
   for (std::string line; std::getline(script, line);) {
     if (wordsOf(line).empty()) continue;
@@ -53,15 +58,13 @@ std::string SessionReplay::step(std::string_view line) {
   const std::string& command = words[0];
   ScriptedTextClient& host = *harness_.client;
   if (command == "engine" && words.size() >= 2) {
-    engine_->completions[words[1]] = {words.begin() + 2, words.end()};
+    fake_->completions[words[1]] = {words.begin() + 2, words.end()};
   } else if (command == "busy-engine" && words.size() == 1) {
-    engine_->readyForSynchronousQuery = false;
+    fake_->readyForSynchronousQuery = false;
+  } else if (command == "open" && words.size() == 3) {
+    return open(words);
   } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && words[2] == "direct"))) {
-    const auto language = languageFrom(words[1]);
-    if (!language) return "unknown language " + words[1] + "\n";
-    auto settings = SessionSettings::factory(*language);
-    if (words.size() == 3) settings.commitMode = CommitMode::direct;
-    harness_.start(*language, engine_, settings, host.textBeforeCursor(InputSession::kContextReadLength));
+    return start(words);
   } else if (command == "host") {
     host.setText(joined(words, 1));
   } else if (command == "caret" && words.size() == 2 && offsetOf(words[1])) {
@@ -84,10 +87,42 @@ std::string SessionReplay::step(std::string_view line) {
   return describe();
 }
 
+std::string SessionReplay::open(const std::vector<std::string>& words) {
+  const auto language = languageFrom(words[1]);
+  if (!language) return "unknown language " + words[1] + "\n";
+  if (opened_) opened_->close();
+  opened_ = EngineHandle::open(*language, words[2], false, false, false);
+  if (!opened_) {
+    return "cannot open " + words[2] + ": " + EngineHandle::lastError().value_or("no reason given") + "\n";
+  }
+  return describe();
+}
+
+std::string SessionReplay::start(const std::vector<std::string>& words) {
+  const auto language = languageFrom(words[1]);
+  if (!language) return "unknown language " + words[1] + "\n";
+  if (opened_ && opened_->language() != *language) {
+    return "the engine opened is for " + std::string(languageCode(opened_->language())) + "\n";
+  }
+  auto settings = SessionSettings::factory(*language);
+  if (words.size() == 3) settings.commitMode = CommitMode::direct;
+  std::shared_ptr<CandidateEngine> engine = opened_;
+  if (!engine) engine = fake_;
+  ScriptedTextClient& host = *harness_.client;
+  harness_.start(*language, std::move(engine), settings,
+                 host.textBeforeCursor(InputSession::kContextReadLength));
+  return describe();
+}
+
 std::string SessionReplay::key(const std::vector<std::string>& words) {
   InputSession& session = *harness_.session;
   std::string notes;
   harness_.peer.beginKey();
+  if (session.settings().commitMode == CommitMode::direct) {
+    harness_.peer.setDirectWord(words[1]);
+    session.refreshCandidates();
+    return describe();
+  }
   if (session.language() == Language::zh && session.hasComposing()) {
     using Comparison = ChineseCompositionBoundary::Comparison;
     if (session.compareChineseCompositionBoundary(session.chineseCompositionBoundary()) ==

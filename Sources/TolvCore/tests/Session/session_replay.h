@@ -8,6 +8,10 @@
 
 #include "TolvCore/tests/Session/session_fakes.h"
 
+namespace tolv::core {
+class EngineHandle;
+}
+
 namespace tolv::core::testing {
 
 // Plays a script against an input session in a scripted host, one line at a
@@ -15,6 +19,10 @@ namespace tolv::core::testing {
 // after every line. Lines (words separated by spaces; "#" starts a comment):
 //   engine KEYS WORD...        the engine completes KEYS with the words
 //   busy-engine                the engine wants its queries off the main thread
+//   open LANG FOLDER           the starts that follow type on the real engine of
+//                              LANG, opened from its language folder, instead
+//                              of the engine of the lines above; a start in
+//                              another language is refused
 //   start LANG [direct]        starts typing in a language (code as in the settings)
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
@@ -22,7 +30,9 @@ namespace tolv::core::testing {
 //   key KEYS                   a key leaves KEYS composing: checks a pending
 //                              write, discards a Chinese composition edited
 //                              outside, marks the keys, looks for them in
-//                              place and asks for candidates
+//                              place and asks for candidates; in direct mode
+//                              KEYS is only the word typed so far (the host's
+//                              own text is set by host and edit lines)
 //   write TEXT ANSWER DELIVERY a write with follow-up work; ANSWER accepted,
 //                              unconfirmed or rejected; DELIVERY now, later or never
 //   nested TEXT                the host writes TEXT again from inside the next write
@@ -31,6 +41,10 @@ namespace tolv::core::testing {
 class SessionReplay {
  public:
   SessionReplay();
+  // Closes the engine opened, if any.
+  ~SessionReplay();
+  SessionReplay(const SessionReplay&) = delete;
+  SessionReplay& operator=(const SessionReplay&) = delete;
 
   // The description after the line, or the reason the line was not understood.
   std::string step(std::string_view line);
@@ -40,10 +54,13 @@ class SessionReplay {
  private:
   std::string describe() const;
   std::string key(const std::vector<std::string>& words);
+  std::string open(const std::vector<std::string>& words);
+  std::string start(const std::vector<std::string>& words);
   std::string write(const std::vector<std::string>& words);
 
   SessionHarness harness_;
-  std::shared_ptr<FakeCandidateEngine> engine_ = std::make_shared<FakeCandidateEngine>();
+  std::shared_ptr<FakeCandidateEngine> fake_ = std::make_shared<FakeCandidateEngine>();
+  std::shared_ptr<EngineHandle> opened_;
   std::shared_ptr<ScriptedQueryExecutor> executor_ =
       std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
   std::shared_ptr<RecordingSessionDelegate> delegate_ = std::make_shared<RecordingSessionDelegate>();
