@@ -5,17 +5,22 @@
 // keystroke does. The Analyze benchmarks ask the same of `ime_zh_analyze`,
 // the first page of 9 as the host gets it: rows, composition and syllable
 // row as JSON. Each benchmark reports the latency per keystroke (p50, p99
-// and the slowest, in microseconds) and how far the resident memory grew in
+// and the slowest, in microseconds), the same of the process's CPU time
+// (the figure to trust on a shared machine) and how far the resident memory grew in
 // the first pass over the inputs and in the later passes: every structure of
 // a keystroke belongs to that keystroke, so the later passes should not grow
 // it. OpenAndFirstAnswer times opening a copy of the folder whose cache
-// files were written beforehand, with its first page; at the end a fresh
+// files were written beforehand, with its first page. LongKeypadInput
+// decodes one keypad input of 300 digits, the worst a host may send, and
+// reports how far it raised the peak resident memory (run it alone, with
+// --benchmark_filter, for its own peak); at the end a fresh
 // process prints the time from its start to its first page and its peak
 // resident memory after typing every input.
 //
 //   zh_decode_bench [benchmark options]    (needs the built "zh" folder)
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +117,20 @@ std::size_t resident_kib() {
   return 0;
 }
 
+// CPU time of every thread of the process, the keypad search's workers
+// included.
+double cpu_micros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+std::size_t peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::size_t>(usage.ru_maxrss);
+}
+
 double percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
@@ -124,15 +143,18 @@ using Keystroke = std::function<std::size_t(std::string_view keys, std::uint32_t
 void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keystroke& keystroke) {
   const std::vector<std::string> inputs = typed_inputs(layout);
   std::vector<double> micros;
+  std::vector<double> cpu;
   std::size_t rows = 0;
   const std::size_t resident_before = resident_kib();
   std::size_t resident_after_first = 0;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       for (std::size_t length = 1; length <= input.size(); ++length) {
+        const double cpu_start = cpu_micros();
         const auto start = std::chrono::steady_clock::now();
         rows += keystroke(std::string_view(input).substr(0, length), layout);
         const auto stop = std::chrono::steady_clock::now();
+        cpu.push_back(cpu_micros() - cpu_start);
         micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
       }
     }
@@ -143,6 +165,9 @@ void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keyst
   state.counters["p50_us"] = percentile(micros, 0.50);
   state.counters["p99_us"] = percentile(micros, 0.99);
   state.counters["max_us"] = percentile(micros, 1.0);
+  state.counters["cpu_p50_us"] = percentile(cpu, 0.50);
+  state.counters["cpu_p99_us"] = percentile(cpu, 0.99);
+  state.counters["cpu_max_us"] = percentile(cpu, 1.0);
   // The first pass maps lexicon pages and fills the allocator's pools; the
   // later passes should add nothing.
   state.counters["rss_first_pass_kib"] =
@@ -199,6 +224,30 @@ void BM_AnalyzeKeypadKeystrokes(benchmark::State& state) {
   });
 }
 
+// The keypad inputs typed one after another until 300 digits, as one input.
+std::string long_keypad_input() {
+  constexpr std::size_t kDigits = 300;
+  std::string keys;
+  for (std::size_t i = 0; keys.size() < kDigits; ++i)
+    keys += ime::pinyin::keys_of(kKeypadInputs[i % std::size(kKeypadInputs)], ime::pinyin::kLayoutT9);
+  keys.resize(kDigits);
+  return keys;
+}
+
+void BM_LongKeypadInput(benchmark::State& state) {
+  const std::string keys = long_keypad_input();
+  const std::size_t peak_before = peak_resident_kib();
+  double cpu = 0;
+  for (auto _ : state) {
+    const double cpu_start = cpu_micros();
+    benchmark::DoNotOptimize(decode(keys, ime::pinyin::kLayoutT9));
+    cpu += cpu_micros() - cpu_start;
+  }
+  state.counters["cpu_ms"] = cpu / 1e3 / static_cast<double>(state.iterations());
+  state.counters["peak_rise_kib"] =
+      static_cast<double>(peak_resident_kib()) - static_cast<double>(peak_before);
+}
+
 // A copy of the built folder with the cache files a first open writes, so
 // the built folder stays as the build made it.
 class CachedCopy {
@@ -237,6 +286,7 @@ BENCHMARK(BM_KeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A fresh process, started at `started_ns` on the steady clock, opens the
 // cached copy and answers the first letter, then types every input on both

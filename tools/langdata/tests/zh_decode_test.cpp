@@ -44,6 +44,9 @@ TEST(ZhDecodeRealData, LeadsWithTheEverydayReading) {
       {"nihaoshijie", ime::pinyin::kLayoutFull, "你好世界"},
       {"zhongguoren", ime::pinyin::kLayoutFull, "中国人"},
       {"zhongguoren", ime::pinyin::kLayoutT9, "中国人"},
+      // ni typed in full comes before nin.
+      {"gaosuni", ime::pinyin::kLayoutFull, "告诉你"},
+      {"gaosuni", ime::pinyin::kLayoutT9, "告诉你"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -62,6 +65,42 @@ TEST(ZhDecodeRealData, OffersBothReadingsOfXian) {
   const std::vector<std::string> found = words(run, 40);
   EXPECT_NE(std::find(found.begin(), found.end(), "先"), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), "西安"), found.end());
+}
+
+// The completions of a code over the whole index come from a table of the
+// best few; a scan of the same entries must find the same words, scores
+// and codes under both charges.
+TEST(ZhDecodeRealData, TabledCompletionsAreThoseOfAScan) {
+  const ime::engine::Engine& engine = chinese();
+  const std::uint64_t size = engine.assets().translit.size();
+  for (const char* code : {"n", "ni", "z", "zh", "sh", "xian", "y", "w", "gao'su'n"}) {
+    for (const double penalty : {-2.0, -0.7}) {
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(penalty));
+      ASSERT_FALSE(engine.assets().translit.code_at(0).starts_with(code));
+      ime::zh_lattice::SpanTable tables[2];
+      for (const std::uint64_t lo : {std::uint64_t{0}, std::uint64_t{1}}) {
+        ime::engine::ZhPrefixQuery query;
+        query.code = code;
+        query.end = 4;
+        query.lo = lo;
+        query.hi = size;
+        query.base_score = penalty;
+        query.per_byte_penalty = penalty;
+        query.match_class = ime::zh_lattice::kMatchAmbiguous;
+        ASSERT_TRUE(engine.zh_collect_prefix_words_controlled(query, tables[lo], nullptr).ok());
+      }
+      const auto& tabled = tables[0].at({0, 4});
+      const auto& scanned = tables[1].at({0, 4});
+      EXPECT_LE(tabled.size(), 32u);
+      ASSERT_EQ(tabled.size(), scanned.size());
+      for (const auto& [key, entry] : tabled) {
+        const auto other = scanned.find(key);
+        ASSERT_NE(other, scanned.end()) << engine.zh_word(key.first);
+        EXPECT_EQ(*entry.code, *other->second.code);
+        EXPECT_EQ(entry.score, other->second.score);
+      }
+    }
+  }
 }
 
 TEST(ZhDecodeRealData, KeypadSyllableRowSumsToOne) {

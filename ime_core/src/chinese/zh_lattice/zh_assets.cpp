@@ -7,6 +7,7 @@ TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const W
   if (!text.ok()) return {false, 0, 0, text.error().message};
   ZhReadings::Parsed parsed = ZhReadings::parse(*text, word_id, *table);
   readings = std::move(parsed.readings);
+  completions.reset();
   input_assets.reset();
   input_parent_identity.reset();
   return counted_load(path, parsed.accepted, parsed.skipped);
@@ -14,6 +15,7 @@ TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const W
 
 void ZhAssets::translit_index_replaced() {
   translit_prior_blocks.reset();
+  completions.reset();
   input_assets.reset();
   input_parent_identity.reset();
 }

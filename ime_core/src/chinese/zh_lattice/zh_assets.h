@@ -9,6 +9,7 @@
 #include "base/sha256.h"
 #include "base/write_once.h"
 #include "chinese/pinyin/syllable_table.h"
+#include "chinese/zh_lattice/completion_table.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_readings.h"
 #include "chinese/zh_lattice/zh_s2t.h"
@@ -34,6 +35,8 @@ struct ZhAssets {
   // Per block of 64 transliteration entries, the largest unigram value of its
   // words (at least 1); made by the first range-prior query.
   WriteOnce<std::vector<std::uint32_t>> translit_prior_blocks;
+  // The best lexicon completions of codes, by the readings and index in use.
+  CompletionTable completions;
 
   // Drops what was derived from the previous transliteration index.
   void translit_index_replaced();

@@ -105,8 +105,7 @@ Status step_tail(const pinyin::SylDag& graph, const pinyin::SyllableTable& table
     typed += expansion;
     if (!reading.starts_with(typed) || reading.find('\'', typed.size()) != std::string_view::npos) continue;
     if (terminal >= kNodeLimit) return fail(kNodeRange);
-    // Each code byte past the first one the completion adds costs again.
-    const std::size_t extra = reading.size() > typed.size() + 1 ? reading.size() - typed.size() - 1 : 0;
+    const std::size_t extra = engine::zh_completion_extra(table, typed, reading);
     IME_TRY_ASSIGN(base, proof_numeric::finite(state.score + penalty));
     IME_TRY_ASSIGN(score, proof_numeric::finite(base + static_cast<double>(extra) * penalty));
     WordState made = state;

@@ -115,7 +115,7 @@ struct ZhPrefixQuery {
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
   double base_score = 0.0;
-  // Charged per code byte the completion adds beyond the syllable's first.
+  // Charged per code byte the completion adds (`zh_completion_extra`).
   double per_byte_penalty = 0.0;
   // The end nodes of the path's syllables so far, at most 7.
   std::span<const std::uint16_t> bounds;

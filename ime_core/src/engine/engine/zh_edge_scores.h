@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include "chinese/pinyin/syl_dag.h"
 
@@ -42,6 +43,17 @@ inline bool zh_explicit_edge(const pinyin::SylDag& graph, const pinyin::SylEdge&
 
 inline double zh_completion_penalty(const pinyin::SylDag& graph) {
   return graph.keys.size() == 1 ? kOneKeyCompletionPenalty : kCompletionPenalty;
+}
+
+// The code bytes a completion of `typed` into `code` is charged for: those
+// past the first byte it adds, and that first byte too when the typed last
+// syllable is already complete, so that a syllable typed in full is not
+// outranked by a longer one (ni before nin).
+inline std::size_t zh_completion_extra(const pinyin::SyllableTable& table, std::string_view typed,
+                                       std::string_view code) {
+  const std::string_view last = typed.substr(typed.rfind('\'') + 1);
+  const std::size_t free_bytes = table.sid_of(last) ? 0 : 1;
+  return code.size() > typed.size() + free_bytes ? code.size() - typed.size() - free_bytes : 0;
 }
 
 }  // namespace ime::engine

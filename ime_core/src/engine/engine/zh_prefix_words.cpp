@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "base/index_search.h"
 #include "base/total_order.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/zh_edge_scores.h"
 
 namespace ime::engine {
 namespace {
@@ -19,11 +23,100 @@ namespace {
 // so only a few are offered, and only a few user words among them.
 constexpr std::size_t kCompletionsAfterStart = 16;
 constexpr std::size_t kUserCompletionsAfterStart = 8;
+// Lexicon words completing one code, the best first. A one-letter code has
+// thousands, every one of them an arc of the decoder; a page shows 9.
+constexpr std::size_t kLexiconCompletions = 32;
+// The search's per-byte charges: the table keeps the best words under each,
+// so that a query with either ranks them as a scan of the whole index would.
+constexpr double kTabledPenalties[] = {kCompletionPenalty, kOneKeyCompletionPenalty};
 
 struct Hit {
+  std::uint64_t entry;
   std::uint32_t id;
   std::string_view code;
 };
+
+// Lexicon codes in [lo, hi) that begin with `prefix` and add no syllable, in
+// index order; a code that goes on into another syllable stands for a whole
+// block of such codes, passed over with one search.
+Result<std::vector<Hit>, QueryCancelled> scan_lexicon_hits(const translit::TranslitIndex& index,
+                                                           std::string_view prefix, std::uint64_t lo,
+                                                           std::uint64_t hi, const ImeQueryToken* token) {
+  std::vector<Hit> hits;
+  std::uint64_t i = first_where_not(lo, hi, [&](std::uint64_t j) { return index.code_at(j) < prefix; });
+  while (i < hi) {
+    if (cancelled(token)) return QueryCancelled{};
+    const std::string_view code = index.code_at(i);
+    if (!code.starts_with(prefix)) break;
+    if (const std::size_t apostrophe = code.find('\'', prefix.size()); apostrophe != std::string_view::npos) {
+      const std::string_view block = code.substr(0, apostrophe + 1);
+      i = first_where_not(i, hi, [&](std::uint64_t j) { return index.code_at(j).starts_with(block); });
+      continue;
+    }
+    hits.push_back({i, index.word_at(i), code});
+    ++i;
+  }
+  return hits;
+}
+
+// One code per word, the one whose reading with its charge is likelier (the
+// first found on a tie); the words best first by reading, count and charge,
+// ties by lower id; at most `limit`.
+template <class Charge>
+std::vector<Hit> best_lexicon_hits(const Engine& engine, std::span<const Hit> found, const Charge& charge,
+                                   std::size_t limit) {
+  std::vector<Hit> hits;
+  std::vector<double> kept_score;
+  std::unordered_map<std::uint32_t, std::size_t> hit_of_word;
+  for (const Hit& hit : found) {
+    const double score = engine.zh_reading_ln(hit.id, hit.code) + charge(hit.code);
+    const auto [at, fresh] = hit_of_word.try_emplace(hit.id, hits.size());
+    if (fresh) {
+      hits.push_back(hit);
+      kept_score.push_back(score);
+    } else if (score > kept_score[at->second]) {
+      hits[at->second] = hit;
+      kept_score[at->second] = score;
+    }
+  }
+  std::vector<std::pair<double, Hit>> ranked;
+  ranked.reserve(hits.size());
+  for (const Hit& hit : hits) {
+    const double count = std::max<double>(engine.assets().lexicon.unigram(hit.id), 1.0);
+    ranked.emplace_back(engine.zh_reading_ln(hit.id, hit.code) + std::log(count) + charge(hit.code), hit);
+  }
+  const auto kept = std::min(limit, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+                    [](const auto& a, const auto& b) {
+                      const auto order = total_order(a.first, b.first);
+                      return order != 0 ? order > 0 : a.second.id < b.second.id;
+                    });
+  hits.clear();
+  for (std::size_t k = 0; k < kept; ++k) hits.push_back(ranked[k].second);
+  return hits;
+}
+
+// The table's words for `code` over the whole index, made on first use.
+Result<std::shared_ptr<const zh_lattice::CompletionTable::Hits>, QueryCancelled> tabled_lexicon_hits(
+    const Engine& engine, std::string_view code, const ImeQueryToken* token) {
+  const zh_lattice::ZhAssets& zh = *engine.assets().zh;
+  if (auto known = zh.completions.find(code)) return known;
+  const translit::TranslitIndex& index = engine.assets().translit;
+  auto found = scan_lexicon_hits(index, code, 0, index.size(), token);
+  if (!found) return QueryCancelled{};
+  std::vector<zh_lattice::CompletionHit> hits;
+  for (const double penalty : kTabledPenalties) {
+    const auto charge = [&](std::string_view completed) {
+      return penalty * static_cast<double>(zh_completion_extra(*zh.table, code, completed));
+    };
+    for (const Hit& hit : best_lexicon_hits(engine, *found, charge, kLexiconCompletions))
+      hits.push_back({hit.entry, hit.id});
+  }
+  // In index order, as a scan finds them, so that ties are settled alike.
+  std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  return zh.completions.store(code, std::move(hits));
+}
 
 }  // namespace
 
@@ -31,6 +124,7 @@ Result<void, QueryCancelled> Engine::zh_collect_prefix_words_controlled(const Zh
                                                                         zh_lattice::SpanTable& target,
                                                                         const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
+  if (!assets_->zh) fatal("zh assets");
   if (query.bounds.size() >= zh_lattice::kMaxSyllables)
     fatal("a completion needs room for one more syllable");
   const translit::TranslitIndex& index = assets_->translit;
@@ -38,55 +132,26 @@ Result<void, QueryCancelled> Engine::zh_collect_prefix_words_controlled(const Zh
   const std::size_t limit =
       query.start == 0 ? std::numeric_limits<std::size_t>::max() : kCompletionsAfterStart;
   const std::string_view prefix = query.code;
-  // What a completion costs beyond the first byte it adds.
   const auto penalty = [&](std::string_view code) {
-    const std::size_t extra = code.size() > prefix.size() + 1 ? code.size() - prefix.size() - 1 : 0;
-    return query.per_byte_penalty * static_cast<double>(extra);
+    return query.per_byte_penalty *
+           static_cast<double>(zh_completion_extra(*assets_->zh->table, prefix, code));
   };
 
-  // Lexicon codes that finish the syllable; a code that goes on into
-  // another syllable stands for a whole block of such codes, passed over
-  // with one search.
-  std::vector<Hit> lexicon_hits;
-  std::vector<double> kept_score;  // of each hit's code, to pick one code per word
-  std::unordered_map<std::uint32_t, std::size_t> hit_of_word;
-  std::size_t i = first_where_not(static_cast<std::size_t>(query.lo), static_cast<std::size_t>(query.hi),
-                                  [&](std::size_t j) { return index.code_at(j) < prefix; });
-  while (i < query.hi) {
-    if (cancelled(token)) return QueryCancelled{};
-    const std::string_view code = index.code_at(i);
-    if (!code.starts_with(prefix)) break;
-    if (const std::size_t apostrophe = code.find('\'', prefix.size()); apostrophe != std::string_view::npos) {
-      const std::string_view block = code.substr(0, apostrophe + 1);
-      i = first_where_not(i, static_cast<std::size_t>(query.hi),
-                          [&](std::size_t j) { return index.code_at(j).starts_with(block); });
-      continue;
-    }
-    const std::uint32_t id = index.word_at(i);
-    const double score = zh_reading_ln(id, code) + penalty(code);
-    const auto [at, fresh] = hit_of_word.try_emplace(id, lexicon_hits.size());
-    if (fresh) {
-      lexicon_hits.push_back({id, code});
-      kept_score.push_back(score);
-    } else if (score > kept_score[at->second]) {
-      lexicon_hits[at->second].code = code;
-      kept_score[at->second] = score;
-    }
-    ++i;
+  std::vector<Hit> found;
+  const bool tabled = query.lo == 0 && query.hi == index.size() &&
+                      std::find(std::begin(kTabledPenalties), std::end(kTabledPenalties),
+                                query.per_byte_penalty) != std::end(kTabledPenalties);
+  if (tabled) {
+    auto hits = tabled_lexicon_hits(*this, prefix, token);
+    if (!hits) return QueryCancelled{};
+    for (const zh_lattice::CompletionHit& hit : **hits)
+      found.push_back({hit.entry, hit.id, index.code_at(hit.entry)});
+  } else {
+    auto hits = scan_lexicon_hits(index, prefix, query.lo, query.hi, token);
+    if (!hits) return QueryCancelled{};
+    found = std::move(*hits);
   }
-  if (lexicon_hits.size() >= 2) {
-    std::vector<std::pair<double, Hit>> ranked;
-    ranked.reserve(lexicon_hits.size());
-    for (const Hit& hit : lexicon_hits) {
-      const double count = std::max<double>(assets_->lexicon.unigram(hit.id), 1.0);
-      ranked.emplace_back(zh_reading_ln(hit.id, hit.code) + std::log(count) + penalty(hit.code), hit);
-    }
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-      const auto order = total_order(a.first, b.first);
-      return order != 0 ? order > 0 : a.second.id < b.second.id;
-    });
-    for (std::size_t k = 0; k < ranked.size(); ++k) lexicon_hits[k] = ranked[k].second;
-  }
+  const std::vector<Hit> lexicon_hits = best_lexicon_hits(*this, found, penalty, kLexiconCompletions);
 
   // User words whose code finishes the syllable, in code order.
   const user_model::ZhUserWords& users = zh_user_words();
@@ -96,7 +161,7 @@ Result<void, QueryCancelled> Engine::zh_collect_prefix_words_controlled(const Zh
                                 [](const auto& item, std::string_view text) { return item.first < text; });
   for (; entry != codes.end() && std::string_view(entry->first).starts_with(prefix); ++entry) {
     if (entry->first.find('\'', prefix.size()) == std::string::npos)
-      hits.push_back({entry->second | zh_lattice::kUserWordBit, entry->first});
+      hits.push_back({0, entry->second | zh_lattice::kUserWordBit, entry->first});
   }
   if (limit == kCompletionsAfterStart && !lexicon_hits.empty() && hits.size() > kUserCompletionsAfterStart) {
     const auto& words = users.entries();

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine/engine.h"
+#include "engine/engine/zh_edge_scores.h"
 #include "engine_fixture.h"
 
 namespace ime::engine {
@@ -87,9 +89,44 @@ TEST_F(ZhPrefixWords, AnEntryIsReplacedOnlyByABetterMatch) {
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(better, table, nullptr).ok());
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, nullptr).ok());
   EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.0 + kPenalty);
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'hao", 3), table, nullptr).ok());
+  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.5)
+      << "ni'hao typed in full costs no byte and beats the earlier entry";
+}
+
+TEST_F(ZhPrefixWords, ACompleteSyllablePaysForTheFirstLetterItGains) {
+  zh_lattice::SpanTable table;
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'ha", 3), table, nullptr).ok());
-  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.5 + kPenalty * 0.0)
-      << "ni'hao from ni'ha costs no byte and beats the earlier entry";
+  const zh_lattice::SpanGroup& group = table.at({3, 6});
+  EXPECT_EQ(group.at({id("你哈"), 2}).score, -1.5);
+  EXPECT_EQ(group.at({id("你好"), 2}).score, -1.5 + kPenalty) << "ha is a syllable: its o is charged";
+}
+
+TEST(ZhCompletionExtra, ChargesTheBytesACompletionAdds) {
+  struct Case {
+    const char* typed;
+    const char* code;
+    std::size_t extra;
+  };
+  const Case cases[] = {
+      {"n", "n", 0},
+      {"n", "ni", 0},
+      {"n", "nin", 1},
+      {"zh", "zhong", 2},
+      {"ni", "ni", 0},
+      {"ni", "nin", 1},
+      {"ni", "niang", 3},
+      {"xian", "xiang", 1},
+      {"gao'su'ni", "gao'su'nin", 1},
+      {"gao'su'n", "gao'su'nin", 1},
+      {"ni'h", "ni'hao", 1},
+      {"a", "ai", 1},
+  };
+  const pinyin::SyllableTable table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " -> " + c.code);
+    EXPECT_EQ(zh_completion_extra(table, c.typed, c.code), c.extra);
+  }
 }
 
 // Twelve user words and ten lexicon words complete ni'h.
@@ -135,10 +172,53 @@ TEST_F(ZhPrefixWordsCut, AfterTheStartTheMostUsedUserWordsComeFirst) {
   EXPECT_FALSE(group.contains({id("字1"), 2}));
 }
 
-TEST_F(ZhPrefixWordsCut, FromTheStartNothingIsCut) {
+TEST_F(ZhPrefixWordsCut, FromTheStartNoUserWordIsCut) {
   zh_lattice::SpanTable table;
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 0), table, nullptr).ok());
   EXPECT_EQ(table.at({0, 6}).size(), 22u);
+}
+
+// Forty lexicon words read ni'hao, counts 1 to 40, behind one that sorts
+// first in the index.
+class ZhPrefixWordsMany : public ZhPrefixWords {
+ protected:
+  void SetUp() override {
+    std::vector<tolv::tools::WordValue> words{{"啊", 50}};
+    std::string translit = "啊\ta\n";
+    for (int i = 0; i < 40; ++i) {
+      const std::string word = "字" + std::to_string(i);
+      words.push_back({word, static_cast<std::uint32_t>(i + 1)});
+      translit += word + "\tni'hao\n";
+    }
+    engine_ = folder_.shell("zh", words);
+    ASSERT_TRUE(engine_.load_translit(folder_.write("zh_translit.tsv", translit)).ok());
+  }
+};
+
+TEST_F(ZhPrefixWordsMany, OffersTheThirtyTwoMostFrequentLexiconWords) {
+  struct Case {
+    const char* name;
+    std::uint64_t lo;
+    double penalty;
+  };
+  // The whole index comes from the table, under either charge; a part of it
+  // is scanned.
+  const Case cases[] = {{"whole index", 0, kPenalty}, {"one key", 0, -0.7}, {"a part", 1, kPenalty}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      ZhPrefixQuery q = query("ni'h", 0);
+      q.lo = c.lo;
+      q.per_byte_penalty = c.penalty;
+      zh_lattice::SpanTable table;
+      ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(q, table, nullptr).ok());
+      std::set<std::string> found;
+      for (const auto& [key, entry] : table.at({0, 6})) found.insert(std::string(engine_.zh_word(key.first)));
+      std::set<std::string> best;
+      for (int i = 8; i < 40; ++i) best.insert("字" + std::to_string(i));
+      EXPECT_EQ(found, best);
+    }
+  }
 }
 
 TEST_F(ZhPrefixWords, StopsOnACancelledToken) {

@@ -123,10 +123,11 @@ TEST_F(ZhSearchWords, CompletesTheOpenTailWithItsPenalty) {
     ASSERT_EQ(arc.pieces->size(), 1u);
     EXPECT_EQ((*arc.pieces)[0].kind, zh_composition::SpanKind::kOpen);
   }
-  // Two keys: 2.0 per completion and per further byte.
+  // Two keys: 2.0 per completion and per byte; xi is a syllable already, so
+  // the first byte xian adds is charged too.
   const ZhWordSearch two = search(graph("xi"));
   EXPECT_EQ(span(two.all, 0, 2), (std::vector<std::tuple<std::string, double, std::string>>{
-                                     {"先", -2.0 + -2.0 * 1.0, "xian"}, {"西", 0.0, "xi"}}));
+                                     {"先", -2.0 + -2.0 * 2.0, "xian"}, {"西", 0.0, "xi"}}));
 }
 
 TEST_F(ZhSearchWords, KeepsTwelveArcsOfASpanAndTheWorthyRest) {
