@@ -21,6 +21,14 @@ namespace tolv::core::testing {
 // Candidates of the engine, made the way the engine's rows are.
 Candidate engineCandidate(std::string word);
 
+// The built-in settings without emoji suggestions, for tests whose lists
+// hold only the engine's words.
+inline SessionSettings engineWordsOnly(Language language) {
+  SessionSettings settings = SessionSettings::factory(language);
+  settings.emojiSuggest = false;
+  return settings;
+}
+
 // An engine that answers from tables and counts the questions.
 class FakeCandidateEngine : public CandidateEngine {
  public:
@@ -114,6 +122,13 @@ class InputSessionPeer {
     return true;
   }
   void setGrabbedIndex(std::optional<int> index) { session_.grabbedIndex_ = index; }
+  void setExpanded(bool expanded) { session_.expanded_ = expanded; }
+  // What typing automation leaves behind for Backspace to undo.
+  void setAutoNumberJustInserted(std::string number) { session_.autoNumberJustInserted_ = std::move(number); }
+  void setPairJustCompleted(std::string close) {
+    session_.pendingPairCloses_.push_back(std::move(close));
+    session_.pairJustCompleted_ = true;
+  }
   void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) {
     session_.candidateSpace_ = space;
   }
