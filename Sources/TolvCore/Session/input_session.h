@@ -137,8 +137,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::vector<Candidate> appendEmojiSuggestions(std::string_view typed, std::vector<Candidate> candidates) const;
   // Phrase text to phrase id, for the phrase candidates of the current list.
   const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
-  // Makes the list for the current composition again, from the engine.
-  void refreshCandidates();
+  // Makes the list for the current composition again, from the engine;
+  // `showSuffixes`: with nothing composed, offer the traditional-Mongolian
+  // suffixes that may follow the word just committed.
+  void refreshCandidates(bool showSuffixes = false);
   // The one way a list becomes visible.
   void publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage);
 

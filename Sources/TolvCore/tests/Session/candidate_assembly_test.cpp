@@ -102,5 +102,57 @@ TEST_F(CandidateAssembly, NoEmojiInDirectModeOrWhenSwitchedOff) {
   EXPECT_EQ(words(h.session->candidates()), std::vector<std::string>{"hello"});
 }
 
+TEST_F(CandidateAssembly, AnEmptyListCollapsesTheWindowAndDropsTheGrab) {
+  engine->completions["sa"] = {"сайн", "сайхан"};
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
+  refresh("sa");
+  h.peer.setExpanded(true);
+  h.peer.setGrabbedIndex(1);
+  refresh("sa");
+  EXPECT_TRUE(h.session->expanded()) << "the same word keeps the window as it was";
+  EXPECT_EQ(h.session->grabbedIndex(), 1);
+
+  refresh("saq");
+  EXPECT_TRUE(h.session->candidates().empty());
+  EXPECT_FALSE(h.session->expanded());
+  EXPECT_FALSE(h.session->grabbedIndex());
+  EXPECT_EQ(h.session->pageStart(), 0);
+}
+
+TEST_F(CandidateAssembly, SecureInputAlwaysShowsAnEmptyList) {
+  engine->completions["sa"] = {"сайн"};
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
+  h.session->setSecureInput(true);
+  refresh("sa");
+  EXPECT_TRUE(h.session->candidates().empty());
+  EXPECT_EQ(engine->completeCalls, 0);
+}
+
+TEST_F(CandidateAssembly, AfterACommitTraditionalMongolianOffersOneSuffixOfEachGroup) {
+  engine->predictions = {"\u202F\u1824\u1828",                // group 1
+                         "\u182E\u1823\u1829\u182D\u1823\u182F",  // a word, not a suffix
+                         "\u202F\u1826\u1828",                // group 1 again
+                         "\u202F\u1820\u1834\u1820",          // group 9
+                         "\u202F\u182E\u1823\u1829"};         // joined, in no group
+  auto delegate = std::make_shared<testing::RecordingSessionDelegate>();
+  h.session->setDelegate(delegate);
+  h.start(Language::mvf, engine, engineWordsOnly(Language::mvf), "\u182E\u1823\u1829\u182D\u1823\u182F");
+  h.session->refreshCandidates(true);
+  EXPECT_EQ(words(h.session->candidates()),
+            (std::vector<std::string>{"\u202F\u1824\u1828", "\u202F\u1820\u1834\u1820", "\u202F\u182E\u1823\u1829"}));
+  EXPECT_EQ(h.session->candidateSource(), CandidateSource::predict);
+  EXPECT_EQ(engine->lastContext, std::vector<std::string>{"\u182E\u1823\u1829\u182D\u1823\u182F"});
+  EXPECT_FALSE(delegate->updates.back().selectedIndex) << "nothing is highlighted until the user grabs one";
+
+  engine->predictions = {"\u182E\u1823\u1829\u182D\u1823\u182F"};
+  h.session->refreshCandidates(true);
+  EXPECT_TRUE(h.session->candidates().empty());
+  EXPECT_EQ(delegate->updates.back().source, CandidateSource::none);
+
+  engine->predictions = {"\u202F\u1824\u1828"};
+  h.session->refreshCandidates();
+  EXPECT_TRUE(h.session->candidates().empty()) << "without the flag nothing composed means no list";
+}
+
 }  // namespace
 }  // namespace tolv::core

@@ -34,6 +34,7 @@ class FakeCandidateEngine : public CandidateEngine {
  public:
   std::map<std::string, std::vector<std::string>> completions;
   std::map<std::string, std::vector<std::string>> corrections;
+  std::vector<std::string> predictions;
   bool readyForSynchronousQuery = true;
   std::shared_ptr<ChineseInputAssets> assets;
   // Runs inside every completion: a slow engine advances a test clock here.
@@ -49,6 +50,7 @@ class FakeCandidateEngine : public CandidateEngine {
                                   std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
                                  std::uint32_t topk) override;
+  std::vector<Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,
                                                         const EngineQueryToken*) override;
