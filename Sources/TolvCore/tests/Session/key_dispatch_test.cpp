@@ -96,6 +96,29 @@ TEST_F(KeyDispatch, EscapeDiscardsTheTypedKeysOrOnlyCollapsesTheWindow) {
   EXPECT_FALSE(h.session->handle(KeyStroke::escape)) << "nothing composed: the application's Escape";
 }
 
+TEST_F(KeyDispatch, TheExpandedWindowStaysForItsOwnKeysAndCollapsesForTyping) {
+  struct Case {
+    const char* name;
+    KeyStroke key;
+    bool staysExpanded;
+  };
+  const Case cases[] = {
+      {"letter", letter("i"), false},
+      {"backspace", KeyStroke::backspace, false},
+      {"page forward", KeyStroke::pageNext, true},
+      {"arrow right", KeyStroke::arrowRight, true},
+  };
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.peer.setComposing("sa");
+    h.session->refreshCandidates();
+    h.peer.setExpanded(true);
+    h.session->handle(c.key);
+    EXPECT_EQ(h.session->expanded(), c.staysExpanded);
+  }
+}
+
 TEST_F(KeyDispatch, EnterWithNothingComposedForgetsTheContextAndGoesOn) {
   h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl), "сайн байна");
   ASSERT_FALSE(h.session->contextTokens().empty());
@@ -171,6 +194,46 @@ TEST_F(KeyDispatch, APairWhoseCloseWasTypedOverIsLeftAlone) {
   h.peer.setPairJustCompleted("»");
   EXPECT_FALSE(h.session->handle(KeyStroke::backspace));
   EXPECT_EQ(h.client->text(), "«x");
+}
+
+class DirectKeys : public KeyDispatch {
+ protected:
+  void SetUp() override {
+    KeyDispatch::SetUp();
+    h.start(Language::mnCyrl, engine, settings());
+    h.peer.setDirectWord("sai");
+    h.session->refreshCandidates();
+  }
+  static SessionSettings settings() {
+    SessionSettings direct = engineWordsOnly(Language::mnCyrl);
+    direct.commitMode = CommitMode::direct;
+    return direct;
+  }
+};
+
+TEST_F(DirectKeys, BackspaceLeavesTheDeletionToTheHostAndFollowsTheShorterWord) {
+  ASSERT_EQ(h.session->candidates().size(), 2u);
+  h.peer.setSentenceTokens({"сайн"});
+  EXPECT_FALSE(h.session->handle(KeyStroke::backspace));
+  EXPECT_TRUE(h.session->sentenceTokens().empty());
+  EXPECT_EQ(words(h.session->candidates()), (std::vector<std::string>{"сайн", "сайхан"}));
+  EXPECT_FALSE(h.session->handle(KeyStroke::backspace));
+  EXPECT_EQ(words(h.session->candidates()), (std::vector<std::string>{"сайн"}));
+}
+
+TEST_F(DirectKeys, TabAndDownGrabTheFirstCandidateOfThePage) {
+  for (const auto& key : {KeyStroke::tab, KeyStroke::arrowDown}) {
+    h.peer.setGrabbedIndex(std::nullopt);
+    EXPECT_TRUE(h.session->handle(key));
+    EXPECT_EQ(h.session->grabbedIndex(), 0);
+    EXPECT_EQ(delegate->updates.back().selectedIndex, 0);
+  }
+}
+
+TEST_F(DirectKeys, EscapeDropsTheListOnceAndThenGoesToTheApplication) {
+  EXPECT_TRUE(h.session->handle(KeyStroke::escape));
+  EXPECT_TRUE(h.session->candidates().empty());
+  EXPECT_FALSE(h.session->handle(KeyStroke::escape));
 }
 
 class PendingQueryKeys : public KeyDispatch {
