@@ -134,7 +134,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // The user's phrases for `typed` in front of `candidates`, which lose their equal words.
   std::vector<Candidate> injectPhrases(std::string_view typed, std::vector<Candidate> candidates);
   // Up to three emoji for the first word and `typed`, each not already listed.
-  std::vector<Candidate> appendEmojiSuggestions(std::string_view typed, std::vector<Candidate> candidates) const;
+  std::vector<Candidate> appendEmojiSuggestions(std::string_view typed,
+                                                std::vector<Candidate> candidates) const;
   // Phrase text to phrase id, for the phrase candidates of the current list.
   const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
   // Makes the list for the current composition again, from the engine;

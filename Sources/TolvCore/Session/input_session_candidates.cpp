@@ -54,8 +54,8 @@ RawQueryResult suffixPrediction(CandidateEngine& engine, const LanguageRules& ru
   for (auto& candidate : engine.predict(context, InputSession::kExpandedTopK)) {
     if (!rules.isAppendToken(candidate.word)) continue;
     const std::string_view word = candidate.word;
-    const auto group = word.starts_with(MvfRules::nnbsp) ? suffixGroupOf(word.substr(MvfRules::nnbsp.size()))
-                                                          : std::nullopt;
+    const auto group =
+        word.starts_with(MvfRules::nnbsp) ? suffixGroupOf(word.substr(MvfRules::nnbsp.size())) : std::nullopt;
     if (group && !groupsTaken.insert(*group).second) continue;
     kept.push_back(std::move(candidate));
   }

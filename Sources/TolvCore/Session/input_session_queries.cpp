@@ -112,7 +112,8 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   lastCandidatePrefix_ = job.prefix;
   const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
   for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);
-  auto candidates = appendEmojiSuggestions(job.prefix, injectPhrases(job.prefix, std::move(result.candidates)));
+  auto candidates =
+      appendEmojiSuggestions(job.prefix, injectPhrases(job.prefix, std::move(result.candidates)));
   const CandidateSource source = candidates.empty()                       ? CandidateSource::none
                                  : result.source == CandidateSource::none ? CandidateSource::complete
                                                                           : result.source;

@@ -38,14 +38,14 @@ TEST_F(CandidateAssembly, APhraseEqualToAnEngineWordStandsOnceInFront) {
   engine->completions["sa"] = {"сайн", "сар", "сайхан"};
   h.session->setPhraseProvider([this](std::string_view typed) {
     askedFor.emplace_back(typed);
-    return std::vector<UserPhrase>{phrase("p1", "сайхан"), phrase("p2", "Сайн байна уу"), phrase("p3", "сайхан")};
+    return std::vector<UserPhrase>{phrase("p1", "сайхан"), phrase("p2", "Сайн байна уу"),
+                                   phrase("p3", "сайхан")};
   });
   h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   refresh("sa");
 
   const auto& list = h.session->candidates();
-  EXPECT_EQ(words(list),
-            (std::vector<std::string>{"сайхан", "Сайн байна уу", "сайхан", "сайн", "сар"}));
+  EXPECT_EQ(words(list), (std::vector<std::string>{"сайхан", "Сайн байна уу", "сайхан", "сайн", "сар"}));
   EXPECT_EQ(askedFor, std::vector<std::string>{"sa"});
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list[i].origin, CandidateOrigin::phrase());
@@ -129,17 +129,18 @@ TEST_F(CandidateAssembly, SecureInputAlwaysShowsAnEmptyList) {
 }
 
 TEST_F(CandidateAssembly, AfterACommitTraditionalMongolianOffersOneSuffixOfEachGroup) {
-  engine->predictions = {"\u202F\u1824\u1828",                // group 1
+  engine->predictions = {"\u202F\u1824\u1828",                    // group 1
                          "\u182E\u1823\u1829\u182D\u1823\u182F",  // a word, not a suffix
-                         "\u202F\u1826\u1828",                // group 1 again
-                         "\u202F\u1820\u1834\u1820",          // group 9
-                         "\u202F\u182E\u1823\u1829"};         // joined, in no group
+                         "\u202F\u1826\u1828",                    // group 1 again
+                         "\u202F\u1820\u1834\u1820",              // group 9
+                         "\u202F\u182E\u1823\u1829"};             // joined, in no group
   auto delegate = std::make_shared<testing::RecordingSessionDelegate>();
   h.session->setDelegate(delegate);
   h.start(Language::mvf, engine, engineWordsOnly(Language::mvf), "\u182E\u1823\u1829\u182D\u1823\u182F");
   h.session->refreshCandidates(true);
   EXPECT_EQ(words(h.session->candidates()),
-            (std::vector<std::string>{"\u202F\u1824\u1828", "\u202F\u1820\u1834\u1820", "\u202F\u182E\u1823\u1829"}));
+            (std::vector<std::string>{"\u202F\u1824\u1828", "\u202F\u1820\u1834\u1820",
+                                      "\u202F\u182E\u1823\u1829"}));
   EXPECT_EQ(h.session->candidateSource(), CandidateSource::predict);
   EXPECT_EQ(engine->lastContext, std::vector<std::string>{"\u182E\u1823\u1829\u182D\u1823\u182F"});
   EXPECT_FALSE(delegate->updates.back().selectedIndex) << "nothing is highlighted until the user grabs one";

@@ -11,7 +11,9 @@ using testing::RecordingSessionDelegate;
 using testing::ScriptedQueryExecutor;
 using testing::SessionHarness;
 
-KeyStroke letter(std::string text) { return KeyStroke::character(std::move(text), std::nullopt, false, false, std::nullopt); }
+KeyStroke letter(std::string text) {
+  return KeyStroke::character(std::move(text), std::nullopt, false, false, std::nullopt);
+}
 KeyStroke digitKey(int digit) {
   return KeyStroke::character(std::to_string(digit), digit, false, false, std::nullopt);
 }
@@ -310,7 +312,8 @@ TEST_F(PendingQueryKeys, ANewLetterDropsTheResultOfTheOldComposition) {
   h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   type("s");
   type("a");
-  while (executor->runNext()) {}
+  while (executor->runNext()) {
+  }
   h.mainQueue.runPending();
   EXPECT_EQ(h.session->asyncResultsDropped(), 1);
   EXPECT_EQ(words(h.session->candidates()), (std::vector<std::string>{"сайн", "сайхан"}));

@@ -40,7 +40,8 @@ std::vector<Candidate> FakeCandidateEngine::correct(std::string_view input, std:
   return rows(corrections, input, topk);
 }
 
-std::vector<Candidate> FakeCandidateEngine::predict(std::span<const std::string> context, std::uint32_t topk) {
+std::vector<Candidate> FakeCandidateEngine::predict(std::span<const std::string> context,
+                                                    std::uint32_t topk) {
   lastContext.assign(context.begin(), context.end());
   std::vector<Candidate> found;
   for (const auto& word : predictions) {
