@@ -12,10 +12,12 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Engine/candidate.h"
 #include "TolvCore/Engine/native_choice_trace.h"
+#include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Session/chinese_composition_state.h"
 #include "TolvCore/Session/host_insertion_evidence.h"
 #include "TolvCore/Session/index_range.h"
 #include "TolvCore/Session/input_session_delegate.h"
+#include "TolvCore/Session/key_stroke.h"
 #include "TolvCore/Session/language_rules.h"
 #include "TolvCore/Session/query_job.h"
 #include "TolvCore/Session/text_client.h"
@@ -81,6 +83,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   double slowQueryThresholdMillis() const { return slowQueryThresholdMillis_; }
   // The monotonic clock that times synchronous queries (system uptime by default).
   void setUptimeNanoseconds(std::function<std::uint64_t()> clock) { uptimeNanoseconds_ = std::move(clock); }
+  // The user's phrases for a typed text, in the order they are offered.
+  using PhraseProvider = std::function<std::vector<UserPhrase>(std::string_view typed)>;
+  void setPhraseProvider(PhraseProvider provider) { phraseProvider_ = std::move(provider); }
 
   // --- Life cycle.
   // The controller calls this when a client connection begins editing.
@@ -106,6 +111,14 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   const std::vector<std::string>& sentenceTokens() const { return sentenceTokens_; }
   bool contextDirty() const { return contextDirty_; }
 
+  // --- Keys.
+  // Handles one translated key; false hands it on to the application.
+  bool handle(const KeyStroke& stroke);
+  // The caret moved without the input method.
+  void cursorMoved();
+  // The kind of the last key as the commit paths read it: 1 Space, 2 Enter, else 0.
+  int terminalActionKind() const { return terminalActionKind_; }
+
   // --- Candidate list.
   const std::vector<Candidate>& candidates() const { return lastCandidates_; }
   CandidateSource candidateSource() const { return lastSource_; }
@@ -118,12 +131,25 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool candidateHasMore() const { return candidateHasMore_; }
   // The whole list when expanded, else the page that starts at pageStart.
   std::vector<Candidate> visibleCandidates() const;
-  // Makes the list for the current composition again, from the engine.
-  void refreshCandidates();
+  // The user's phrases for `typed` in front of `candidates`, which lose their equal words.
+  std::vector<Candidate> injectPhrases(std::string_view typed, std::vector<Candidate> candidates);
+  // Up to three emoji for the first word and `typed`, each not already listed.
+  std::vector<Candidate> appendEmojiSuggestions(std::string_view typed,
+                                                std::vector<Candidate> candidates) const;
+  // Phrase text to phrase id, for the phrase candidates of the current list.
+  const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
+  // Makes the list for the current composition again, from the engine;
+  // `showSuffixes`: with nothing composed, offer the traditional-Mongolian
+  // suffixes that may follow the word just committed.
+  void refreshCandidates(bool showSuffixes = false);
   // The one way a list becomes visible.
   void publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage);
 
   // --- Query jobs.
+  // Whether `stroke` acts on the list of the pending query, which must then be brought up to date first.
+  bool needsCurrentCandidates(const KeyStroke& stroke) const;
+  // Waits for, or runs here, the pending query of the current candidate state and shows its list.
+  void resolvePendingCandidates();
   void dispatch(std::shared_ptr<QueryJob> job);
   void publishScheduledResult(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
   void finish(const QueryJob& job, RawQueryResult result);
@@ -203,6 +229,17 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void runSynchronously(const std::shared_ptr<QueryJob>& job);
   void completeExecutorJob(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
   std::optional<std::string> composeChineseMarkedText();
+  bool handleIntercept(const KeyStroke& stroke);
+  bool handleDirect(const KeyStroke& stroke);
+  void onChar(std::string text);
+  // Backspace right after an automatic insertion; none when it is not one.
+  std::optional<bool> undoAutomaticInsertion(const KeyStroke& stroke);
+  std::optional<bool> undoPairClose();
+  bool beginComposition();
+  void eraseComposingKey();
+  void discardComposition();
+  void clearContextAfterEnter();
+  void republish() { publish(lastCandidates_, lastSource_, false); }
 
   std::weak_ptr<TextClient> client_;
   std::weak_ptr<InputSessionDelegate> delegate_;
@@ -244,6 +281,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool sessionHadCommit_ = false;
   std::optional<double> doubleSpaceArmedAt_;
   std::optional<CandidateSpace> candidateSpace_;
+  int terminalActionKind_ = 0;
   std::uint64_t keyRevision_ = 0;
   std::uint64_t candidateRevision_ = 0;
   std::shared_ptr<QueryJob> pendingQuery_;
@@ -258,6 +296,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   int asyncQueriesDispatched_ = 0;
   int asyncResultsDropped_ = 0;
   std::function<std::uint64_t()> uptimeNanoseconds_;
+  PhraseProvider phraseProvider_;
+  std::map<std::string, std::string> phraseHitIds_;
 };
 
 }  // namespace tolv::core

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "TolvCore/Base/text_case.h"
@@ -35,12 +36,40 @@ RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query
   return RawQueryResult(std::move(corrections), source, RawQueryResult::Status::completed());
 }
 
+// The suffix group (1...9) that holds `suffix`, if any.
+std::optional<int> suffixGroupOf(std::string_view suffix) {
+  for (int group = 1; group <= 9; ++group) {
+    const auto forms = MvfRules::mvfSuffixGroup(group);
+    if (std::find(forms.begin(), forms.end(), suffix) != forms.end()) return group;
+  }
+  return std::nullopt;
+}
+
+// The suffixes the engine predicts after the last word, at most one form of
+// each suffix group.
+RawQueryResult suffixPrediction(CandidateEngine& engine, const LanguageRules& rules,
+                                const std::vector<std::string>& context) {
+  std::vector<Candidate> kept;
+  std::set<int> groupsTaken;
+  for (auto& candidate : engine.predict(context, InputSession::kExpandedTopK)) {
+    if (!rules.isAppendToken(candidate.word)) continue;
+    const std::string_view word = candidate.word;
+    const auto group =
+        word.starts_with(MvfRules::nnbsp) ? suffixGroupOf(word.substr(MvfRules::nnbsp.size())) : std::nullopt;
+    if (group && !groupsTaken.insert(*group).second) continue;
+    kept.push_back(std::move(candidate));
+  }
+  const CandidateSource source = kept.empty() ? CandidateSource::none : CandidateSource::predict;
+  return RawQueryResult(std::move(kept), source, RawQueryResult::Status::completed());
+}
+
 }  // namespace
 
-void InputSession::refreshCandidates() {
-  mvfPostCommit_ = false;
+void InputSession::refreshCandidates(bool showSuffixes) {
+  mvfPostCommit_ = showSuffixes;
   invalidateCandidateQuery();
   if (isSecureInput_) {
+    mvfPostCommit_ = false;
     publish({}, CandidateSource::none, true);
     return;
   }
@@ -49,8 +78,20 @@ void InputSession::refreshCandidates() {
     grabbedIndex_.reset();
     pageStart_ = 0;
   }
-  if (!engine_ || word.empty()) {
+  if (!engine_) {
+    mvfPostCommit_ = false;
     publish({}, CandidateSource::none, true);
+    return;
+  }
+  if (word.empty()) {
+    if (!showSuffixes) {
+      publish({}, CandidateSource::none, true);
+      return;
+    }
+    dispatch(std::make_shared<QueryJob>(candidateRevision_, std::string(), true,
+                                        [engine = engine_, rules = rules_, context = engineContext()] {
+                                          return suffixPrediction(*engine, *rules, context);
+                                        }));
     return;
   }
   if (language_ == Language::zh) {

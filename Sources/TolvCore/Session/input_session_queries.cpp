@@ -56,6 +56,54 @@ void InputSession::publishScheduledResult(const std::shared_ptr<QueryJob>& job, 
   finish(*job, std::move(result));
 }
 
+bool InputSession::needsCurrentCandidates(const KeyStroke& stroke) const {
+  using Kind = KeyStroke::Kind;
+  if (!pendingQuery_ || pendingQuery_->isContinuation) return false;
+  const bool intercept = settings_.commitMode == CommitMode::intercept;
+  const bool composed = !composing_.empty();
+  const bool grabbed = grabbedIndex_.has_value();
+  const bool mvf = language_ == Language::mvf;
+  const bool spaceSelects = intercept && composed && (rules_->spaceSelectsCandidate() || grabbed);
+  switch (stroke.kind) {
+    case Kind::character:
+      if (!intercept || !composed) return false;
+      if (mvf) return stroke.digit >= 1 && stroke.digit <= 9;
+      if (stroke.digit) return true;
+      return language_ == Language::zh && !stroke.shift && stroke.wordCharacter;
+    case Kind::space:
+      if (mvf && settings_.spaceSelectMode == SpaceSelectMode::off && !grabbed) return false;
+      return spaceSelects;
+    case Kind::enter:
+      return grabbed;
+    case Kind::tab:
+    case Kind::arrowUp:
+    case Kind::arrowDown:
+    case Kind::arrowLeft:
+    case Kind::arrowRight:
+      if (stroke.shift) return false;
+      if (intercept || expanded_) return true;
+      return grabbed || stroke.kind == Kind::tab || stroke.kind == Kind::arrowDown;
+    case Kind::pagePrev:
+    case Kind::pageNext:
+      return intercept ? composed || grabbed || expanded_ : grabbed;
+    case Kind::backspace:
+    case Kind::escape:
+    case Kind::cursorMove:
+      return false;
+  }
+  return false;
+}
+
+void InputSession::resolvePendingCandidates() {
+  const auto job = pendingQuery_;
+  if (!job || job->revision != candidateRevision_) return;
+  RawQueryResult result = job->resolve();
+  // Resolving may have let the host or the executor's completion in.
+  if (job != pendingQuery_ || job->revision != candidateRevision_) return;
+  pendingQuery_.reset();
+  finish(*job, std::move(result));
+}
+
 void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   if (isSecureInput_ || job.revision != candidateRevision_) return;
   // Chinese pages are taken by the Chinese query pipeline, which is not part
@@ -64,10 +112,12 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   lastCandidatePrefix_ = job.prefix;
   const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
   for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);
-  const CandidateSource source = result.candidates.empty()                ? CandidateSource::none
+  auto candidates =
+      appendEmojiSuggestions(job.prefix, injectPhrases(job.prefix, std::move(result.candidates)));
+  const CandidateSource source = candidates.empty()                       ? CandidateSource::none
                                  : result.source == CandidateSource::none ? CandidateSource::complete
                                                                           : result.source;
-  publish(std::move(result.candidates), source, true);
+  publish(std::move(candidates), source, true);
 }
 
 }  // namespace tolv::core

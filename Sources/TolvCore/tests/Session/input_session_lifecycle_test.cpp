@@ -118,7 +118,7 @@ TEST(InputSessionLifecycle, CandidatePolicyRefreshesAComposition) {
   SessionHarness h;
   auto engine = std::make_shared<FakeCandidateEngine>();
   engine->completions["he"] = {"hello", "help"};
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, testing::engineWordsOnly(Language::mnCyrl));
   h.peer.setComposing("he");
   h.session->applyCandidatePolicy({});
   EXPECT_EQ(h.session->candidates().size(), 2u);

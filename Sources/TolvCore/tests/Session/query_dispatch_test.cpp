@@ -12,6 +12,7 @@ namespace tolv::core {
 namespace {
 
 using testing::engineCandidate;
+using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
 using testing::RecordingSessionDelegate;
 using testing::ScriptedQueryExecutor;
@@ -99,7 +100,7 @@ TEST_F(QueryDispatch, WithoutAnExecutorTheListIsPublishedBeforeTheRefreshReturns
       {"bayrla", {"баярлалаа"}, CandidateSource::correct, 1},
       {"qqq", {}, CandidateSource::none, 1},
   };
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     engine->correctCalls = 0;
@@ -117,7 +118,7 @@ TEST_F(QueryDispatch, WithoutAnExecutorTheListIsPublishedBeforeTheRefreshReturns
 TEST_F(QueryDispatch, AnEngineNotReadyForSynchronousQueriesIsAskedOnTheExecutor) {
   engine->readyForSynchronousQuery = false;
   h.session->setAsyncExecutor(executor);
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   h.peer.setComposing("sain");
   const auto shown = delegate->updates.size();
   h.session->refreshCandidates();
@@ -138,7 +139,7 @@ TEST_F(QueryDispatch, AnEngineNotReadyForSynchronousQueriesIsAskedOnTheExecutor)
 TEST_F(QueryDispatch, AResultForAnInvalidatedStateIsDroppedAndCounted) {
   engine->readyForSynchronousQuery = false;
   h.session->setAsyncExecutor(executor);
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   h.peer.setComposing("sain");
   h.session->refreshCandidates();
   h.session->invalidateCandidateQuery();
@@ -151,7 +152,7 @@ TEST_F(QueryDispatch, AResultForAnInvalidatedStateIsDroppedAndCounted) {
 TEST_F(QueryDispatch, AResultIsUsedAfterAKeyThatKeptTheCandidateState) {
   engine->readyForSynchronousQuery = false;
   h.session->setAsyncExecutor(executor);
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   h.peer.setComposing("sain");
   h.session->refreshCandidates();
   h.peer.beginKey();
@@ -199,7 +200,7 @@ TEST_F(QueryDispatch, ATraditionalMongolianQueryAsksForAPagePlannerAndIsDroppedW
 TEST_F(QueryDispatch, ACompletionAfterTheSessionIsGoneDoesNothing) {
   engine->readyForSynchronousQuery = false;
   h.session->setAsyncExecutor(executor);
-  h.start(Language::mnCyrl, engine);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
   h.peer.setComposing("sain");
   h.session->refreshCandidates();
   std::weak_ptr<InputSession> weak = h.session;

@@ -40,6 +40,17 @@ std::vector<Candidate> FakeCandidateEngine::correct(std::string_view input, std:
   return rows(corrections, input, topk);
 }
 
+std::vector<Candidate> FakeCandidateEngine::predict(std::span<const std::string> context,
+                                                    std::uint32_t topk) {
+  lastContext.assign(context.begin(), context.end());
+  std::vector<Candidate> found;
+  for (const auto& word : predictions) {
+    if (found.size() == topk) break;
+    found.push_back(engineCandidate(word));
+  }
+  return found;
+}
+
 Result<ChineseQueryPage, ChineseQueryError> FakeCandidateEngine::zhAnalyze(
     const ChineseAnalysisRequest&, const std::optional<ChineseModelIdentity>&, const EngineQueryToken*) {
   return ChineseQueryError(ChineseQueryFailure::unavailable);

@@ -21,11 +21,20 @@ namespace tolv::core::testing {
 // Candidates of the engine, made the way the engine's rows are.
 Candidate engineCandidate(std::string word);
 
+// The built-in settings without emoji suggestions, for tests whose lists
+// hold only the engine's words.
+inline SessionSettings engineWordsOnly(Language language) {
+  SessionSettings settings = SessionSettings::factory(language);
+  settings.emojiSuggest = false;
+  return settings;
+}
+
 // An engine that answers from tables and counts the questions.
 class FakeCandidateEngine : public CandidateEngine {
  public:
   std::map<std::string, std::vector<std::string>> completions;
   std::map<std::string, std::vector<std::string>> corrections;
+  std::vector<std::string> predictions;
   bool readyForSynchronousQuery = true;
   std::shared_ptr<ChineseInputAssets> assets;
   // Runs inside every completion: a slow engine advances a test clock here.
@@ -41,6 +50,7 @@ class FakeCandidateEngine : public CandidateEngine {
                                   std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
                                  std::uint32_t topk) override;
+  std::vector<Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,
                                                         const EngineQueryToken*) override;
@@ -114,6 +124,13 @@ class InputSessionPeer {
     return true;
   }
   void setGrabbedIndex(std::optional<int> index) { session_.grabbedIndex_ = index; }
+  void setExpanded(bool expanded) { session_.expanded_ = expanded; }
+  // What typing automation leaves behind for Backspace to undo.
+  void setAutoNumberJustInserted(std::string number) { session_.autoNumberJustInserted_ = std::move(number); }
+  void setPairJustCompleted(std::string close) {
+    session_.pendingPairCloses_.push_back(std::move(close));
+    session_.pairJustCompleted_ = true;
+  }
   void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) {
     session_.candidateSpace_ = space;
   }

@@ -1,0 +1,344 @@
+#include <utility>
+
+#include "TolvCore/Base/utf16.h"
+#include "TolvCore/Engine/mvf_encoder.h"
+#include "TolvCore/Session/input_session.h"
+#include "TolvCore/Session/key_layout.h"
+#include "TolvCore/Session/unicode_scalars.h"
+
+namespace tolv::core {
+
+namespace {
+
+using Kind = KeyStroke::Kind;
+
+// What Space and Shift+Space type in Tibetan; none elsewhere.
+std::optional<std::string> boSpaceOutput(Language language, const SessionSettings& settings, bool shift) {
+  if (language != Language::bo) return std::nullopt;
+  const bool tsheg = settings.boSpaceTsheg ? !shift : shift;
+  if (tsheg) return std::string("་");
+  if (shift) return std::string(" ");
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool InputSession::handle(const KeyStroke& stroke) {
+  if (isSecureInput_) return false;
+  if (language_ == Language::zh && settings_.commitMode == CommitMode::intercept && hasComposing() &&
+      compareChineseCompositionBoundary(chineseCompositionBoundary_) ==
+          ChineseCompositionBoundary::Comparison::edited) {
+    discardChineseCompositionAfterExternalEdit();
+  }
+  const CommitTarget target = currentTarget();
+  confirmPendingHostInsertion();
+  // The confirmation's follow-up work started something new: this key is spent.
+  if (!isCurrent(target)) return true;
+
+  terminalActionKind_ = stroke.kind == Kind::space ? 1 : stroke.kind == Kind::enter ? 2 : 0;
+  if (stroke.kind != Kind::character) candidateSpace_.reset();
+  if (stroke.kind != Kind::space) doubleSpaceArmedAt_.reset();
+  if (stroke.kind == Kind::backspace || stroke.kind == Kind::escape) mvfExplicitFvs_.reset();
+  ++keyRevision_;
+
+  if (needsCurrentCandidates(stroke)) {
+    const CommitTarget before = currentTarget();
+    resolvePendingCandidates();
+    if (!isCurrent(before)) return true;
+  }
+  if (const auto undone = undoAutomaticInsertion(stroke)) return *undone;
+
+  // The expanded window keeps its own keys and, in intercept mode, its digits.
+  const bool keepsExpanded =
+      (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
+      (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
+  if (!keepsExpanded) expanded_ = false;
+
+  return settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
+}
+
+std::optional<bool> InputSession::undoAutomaticInsertion(const KeyStroke& stroke) {
+  const bool backspace = stroke.kind == Kind::backspace;
+  if (autoNumberJustInserted_) {
+    const std::string number = std::move(*autoNumberJustInserted_);
+    autoNumberJustInserted_.reset();
+    if (backspace) {
+      if (const auto client = liveClient())
+        client->replaceBeforeCursor(static_cast<std::int64_t>(utf16Length(number)), "");
+      refreshCandidates();
+      return true;
+    }
+    pairJustCompleted_ = false;
+    return std::nullopt;
+  }
+  if (!pairJustCompleted_) return std::nullopt;
+  pairJustCompleted_ = false;
+  if (!backspace || pendingPairCloses_.empty()) return std::nullopt;
+  return undoPairClose();
+}
+
+std::optional<bool> InputSession::undoPairClose() {
+  const auto client = liveClient();
+  if (!client) return std::nullopt;
+  const std::string close = pendingPairCloses_.back();
+  const std::uint64_t editor = editorSession_;
+  const std::uint64_t revision = keyRevision_;
+  // The host may call back into the session from any of these calls.
+  const auto movedOn = [&] {
+    return liveClient() != client || editorSession_ != editor || keyRevision_ != revision ||
+           pendingPairCloses_.empty() || pendingPairCloses_.back() != close;
+  };
+  const auto selection = client->selectionUTF16();
+  if (movedOn()) return true;
+  if (!selection || selection->length != 0 || selection->location == HostTextRange::kNotFound)
+    return std::nullopt;
+  const HostTextRange closeRange{selection->location, static_cast<std::int64_t>(utf16Length(close))};
+  const auto after = client->textUTF16(closeRange);
+  if (movedOn()) return true;
+  if (after != close) return std::nullopt;
+  const auto again = client->selectionUTF16();
+  if (movedOn()) return true;
+  if (again != selection) return std::nullopt;
+  const HostWriteResult written = client->replaceText(closeRange, "");
+  if (movedOn()) return true;
+  if (written != HostWriteResult::rejected) pendingPairCloses_.pop_back();
+  // The backspace itself goes on and deletes the opening mark.
+  return std::nullopt;
+}
+
+bool InputSession::handleIntercept(const KeyStroke& stroke) {
+  switch (stroke.kind) {
+    case Kind::character:
+      if (stroke.isStackKey) {
+        stackArmed_ = !stackArmed_;
+        return true;
+      }
+      if (stroke.text.empty()) return false;
+      expanded_ = false;
+      onChar(stroke.text);
+      return true;
+    case Kind::space:
+      if (const auto output = boSpaceOutput(language_, settings_, stroke.shift); output && *output != " ") {
+        onChar(*output);
+        return true;
+      }
+      return false;
+    case Kind::backspace:
+      if (language_ == Language::zh && !pendingChineseSegments_.empty() && undoChineseSegment()) return true;
+      if (composing_.empty()) {
+        sentenceTokens_.clear();
+        contextDirty_ = true;
+        return false;
+      }
+      eraseComposingKey();
+      refreshCandidates();
+      return true;
+    case Kind::enter:
+      if (!composing_.empty() || !pendingChineseSegments_.empty()) return false;
+      clearContextAfterEnter();
+      return false;
+    case Kind::escape:
+      if (expanded_) {
+        expanded_ = false;
+        republish();
+        return true;
+      }
+      if (!hasComposing()) return false;
+      discardComposition();
+      return true;
+    case Kind::pagePrev:
+    case Kind::pageNext:
+      // A page key over a shown list is the list's, never typed.
+      if ((hasComposing() || grabbedIndex_ || expanded_) && !lastCandidates_.empty()) return true;
+      if (stroke.text.empty()) return false;
+      onChar(stroke.text);
+      return true;
+    case Kind::arrowUp:
+    case Kind::arrowDown:
+    case Kind::arrowLeft:
+    case Kind::arrowRight:
+      if (stroke.shift || !composing_.empty()) return false;
+      if (pendingChineseSegments_.empty()) cursorMoved();
+      return false;
+    case Kind::cursorMove:
+      if (!hasComposing()) cursorMoved();
+      return false;
+    case Kind::tab:
+      return false;
+  }
+  return false;
+}
+
+bool InputSession::handleDirect(const KeyStroke& stroke) {
+  // The host does the key's own work; the list follows the word it leaves.
+  const auto commonTail = [this] {
+    grabbedIndex_.reset();
+    stackArmed_ = false;
+    refreshCandidates();
+    return false;
+  };
+  switch (stroke.kind) {
+    case Kind::character:
+      if (stroke.isStackKey) {
+        stackArmed_ = !stackArmed_;
+        return true;
+      }
+      return false;
+    case Kind::backspace:
+      sentenceTokens_.clear();
+      if (!directWord_.empty()) {
+        std::u32string scalars = toScalars(directWord_);
+        scalars.pop_back();
+        directWord_ = toUtf8(scalars);
+      }
+      contextDirty_ = true;
+      return commonTail();
+    case Kind::escape:
+      if (expanded_) {
+        expanded_ = false;
+        republish();
+        return true;
+      }
+      if (!grabbedIndex_ && lastCandidates_.empty() && !pendingQuery_) return false;
+      invalidateCandidateQuery();
+      grabbedIndex_.reset();
+      publish({}, CandidateSource::none, true);
+      return true;
+    case Kind::tab:
+      if (lastCandidates_.empty() || grabbedIndex_) return false;
+      grabbedIndex_ = pageStart_;
+      republish();
+      return true;
+    case Kind::arrowUp:
+    case Kind::arrowDown:
+    case Kind::arrowLeft:
+    case Kind::arrowRight:
+      if (!stroke.shift && grabbedIndex_) return false;
+      if (stroke.shift) {
+        if (stroke.kind == Kind::arrowUp && expanded_) {
+          expanded_ = false;
+          republish();
+          return true;
+        }
+      } else if (!grabbedIndex_ && (stroke.kind == Kind::arrowDown || expanded_)) {
+        if (lastCandidates_.empty()) return false;
+        grabbedIndex_ = pageStart_;
+        republish();
+        return true;
+      }
+      cursorMoved();
+      return false;
+    case Kind::cursorMove:
+      cursorMoved();
+      return false;
+    case Kind::space:
+    case Kind::enter:
+    case Kind::pagePrev:
+    case Kind::pageNext:
+      return false;
+  }
+  return false;
+}
+
+void InputSession::onChar(std::string text) {
+  if (language_ == Language::bo && stackArmed_) {
+    text = tibetanSubjoined(text);
+    stackArmed_ = false;
+  }
+  if (!rules_->isWordChar(text)) return;
+  candidateSpace_.reset();
+  if (composing_.empty() && rules_->directCommitWhenEmpty(text)) {
+    if (const auto client = liveClient()) {
+      client->insertText(language_ == Language::mvf ? MvfEncoder::encode(text, settings_.mvfEncoding) : text);
+    }
+    sessionHadCommit_ = true;
+    return;
+  }
+  if (composing_.empty() && pendingChineseSegments_.empty() && !beginComposition()) return;
+  composing_ = rules_->transformAppend(composing_, text);
+  if (!pendingChineseSegments_.empty()) pendingChineseSegments_.back().tailEdited = true;
+  markCurrentComposition(true);
+  refreshCandidates();
+}
+
+bool InputSession::beginComposition() {
+  beginZhComposition();
+  const CommitTarget target = currentTarget();
+  if (language_ == Language::zh) {
+    const auto seen = captureChineseCompositionBoundary();
+    if (!isCurrent(target)) return false;
+    if (seen) chineseCompositionBoundary_ = seen->boundary;
+  }
+  resolveContext();
+  if (!isCurrent(target)) return false;
+  if (language_ == Language::zh) {
+    chineseInitialContext_ = engineContext();
+    if (!isCurrent(target)) return false;
+  }
+  return true;
+}
+
+void InputSession::eraseComposingKey() {
+  std::u32string keys = toScalars(composing_);
+  keys.pop_back();
+  composing_ = toUtf8(keys);
+  if (!pendingChineseSegments_.empty()) pendingChineseSegments_.back().tailEdited = true;
+  if (hasComposing()) {
+    markCurrentComposition(true);
+    return;
+  }
+  mvfPendingGap_ = false;
+  beginZhComposition();
+  if (const auto client = liveClient()) client->unmarkText();
+}
+
+void InputSession::discardComposition() {
+  invalidateCandidateQuery();
+  composing_.clear();
+  mvfPendingGap_ = false;
+  mvfExplicitFvs_.reset();
+  beginZhComposition();
+  if (const auto client = liveClient()) client->unmarkText();
+  publish({}, CandidateSource::none, true);
+}
+
+void InputSession::clearContextAfterEnter() {
+  sentenceTokens_.clear();
+  contextTokens_.clear();
+  contextDirty_ = false;
+  publish({}, CandidateSource::none, true);
+}
+
+void InputSession::cursorMoved() {
+  confirmPendingHostInsertion();
+  pendingHostInsertion_.reset();
+  candidateSpace_.reset();
+  mvfPendingGap_ = false;
+  mvfPostCommit_ = false;
+  mvfExplicitFvs_.reset();
+  if (isSecureInput_) return;
+
+  ++keyRevision_;
+  invalidateCandidateQuery();
+  if (hasComposing()) {
+    composing_.clear();
+    beginZhComposition();
+    if (const auto client = liveClient()) client->unmarkText();
+  }
+  directWord_.clear();
+  sentenceTokens_.clear();
+  contextDirty_ = true;
+  grabbedIndex_.reset();
+  stackArmed_ = false;
+  expanded_ = false;
+  pendingPairCloses_.clear();
+  pairJustCompleted_ = false;
+  autoNumberJustInserted_.reset();
+  doubleSpaceArmedAt_.reset();
+
+  const auto client = liveClient();
+  zhQuotes_.seed(client ? client->textBeforeCursor(256) : std::string());
+  refreshCandidates();
+}
+
+}  // namespace tolv::core
