@@ -64,7 +64,8 @@ TEST(SessionReplay, ALateQueryResultIsDroppedAndCounted) {
   EXPECT_NE(late.find("page: \n"), std::string::npos) << late;
   EXPECT_NE(late.find("dropped: 1"), std::string::npos) << late;
   const auto current = replayed(script + "run\npump\nrun\npump\n");
-  EXPECT_NE(current.find("page: сайн | сайхан\n"), std::string::npos) << current;
+  // The engine's words lead; emoji suggestions may follow them.
+  EXPECT_NE(current.find("page: сайн | сайхан"), std::string::npos) << current;
   EXPECT_NE(current.find("queries off the main thread: 2  dropped: 1"), std::string::npos) << current;
 }
 
