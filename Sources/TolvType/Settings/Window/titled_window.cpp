@@ -1,0 +1,44 @@
+#include "TolvType/Settings/Window/titled_window.h"
+
+#include <QCloseEvent>
+
+namespace tolv::app {
+
+TitledWindow::TitledWindow(WindowStyle style, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  const std::array<bool, 3> enabled = {style.closable, style.miniaturizable, style.resizable};
+  for (int index = 0; index < 3; ++index) {
+    auto* button = new WindowButton(static_cast<WindowButtonType>(index), this);
+    button->move(kButtonLeft + index * kButtonSpacing, kButtonTop);
+    button->setEnabled(enabled[index]);
+    buttons_[index] = button;
+  }
+}
+
+void TitledWindow::setContent(QWidget* content) {
+  delete content_;
+  content_ = content;
+  content_->setParent(this);
+  content_->setGeometry(rect());
+  content_->show();
+  // The buttons float above the content.
+  for (const auto& button : buttons_) {
+    if (button) button->raise();
+  }
+}
+
+WindowButton* TitledWindow::standardWindowButton(WindowButtonType type) const {
+  return buttons_[static_cast<int>(type)];
+}
+
+void TitledWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_ != nullptr) content_->setGeometry(rect());
+}
+
+void TitledWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && willClose) willClose();
+}
+
+}  // namespace tolv::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "TolvType/Settings/Window/window_button.h"
+
+namespace tolv::app {
+
+// What a titled window lets the user do through its standard buttons; a
+// button whose ability is missing stays in place, disabled.
+struct WindowStyle {
+  bool closable = true;
+  bool miniaturizable = true;
+  bool resizable = true;
+};
+
+// A top-level window whose content reaches the top edge: there is no title
+// bar of the window manager and the title is not drawn; only the close,
+// minimise and zoom buttons float over the content's top left corner.
+// Closing only hides it; it is never deleted by a close.
+class TitledWindow final : public QWidget {
+ public:
+  explicit TitledWindow(WindowStyle style = {}, QWidget* parent = nullptr);
+
+  // Told after the window was closed by any means.
+  std::function<void()> willClose;
+
+  // Takes `content`, which fills the whole window below the buttons.
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
+
+  // None when the button of that type was removed.
+  WindowButton* standardWindowButton(WindowButtonType type) const;
+
+  // Where the buttons sit, from the top left corner, 20 points apart.
+  static constexpr int kButtonLeft = 7;
+  static constexpr int kButtonTop = 6;
+  static constexpr int kButtonSpacing = 20;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::array<QPointer<WindowButton>, 3> buttons_;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace tolv::app
