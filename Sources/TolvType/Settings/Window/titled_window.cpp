@@ -1,11 +1,13 @@
 #include "TolvType/Settings/Window/titled_window.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace tolv::app {
 
 TitledWindow::TitledWindow(WindowStyle style, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), resizable_(style.resizable) {
   const std::array<bool, 3> enabled = {style.closable, style.miniaturizable, style.resizable};
   for (int index = 0; index < 3; ++index) {
     auto* button = new WindowButton(static_cast<WindowButtonType>(index), this);
@@ -39,6 +41,32 @@ void TitledWindow::resizeEvent(QResizeEvent* event) {
 void TitledWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   if (event->isAccepted() && willClose) willClose();
+}
+
+Qt::Edges TitledWindow::resizeEdgesAt(QPoint position) const {
+  Qt::Edges edges;
+  if (!resizable_ || isMaximized() || isFullScreen()) return edges;
+  if (position.x() < kResizeMargin) edges |= Qt::LeftEdge;
+  if (position.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
+  if (position.y() < kResizeMargin) edges |= Qt::TopEdge;
+  if (position.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void TitledWindow::mousePressEvent(QMouseEvent* event) {
+  QWindow* handle = windowHandle();
+  if (event->button() != Qt::LeftButton || handle == nullptr) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  const QPoint position = event->position().toPoint();
+  if (const Qt::Edges edges = resizeEdgesAt(position); edges != Qt::Edges()) {
+    handle->startSystemResize(edges);
+  } else if (position.y() < kTitleBarHeight) {
+    handle->startSystemMove();
+  } else {
+    QWidget::mousePressEvent(event);
+  }
 }
 
 }  // namespace tolv::app

@@ -21,6 +21,8 @@ struct WindowStyle {
 // A top-level window whose content reaches the top edge: there is no title
 // bar of the window manager and the title is not drawn; only the close,
 // minimise and zoom buttons float over the content's top left corner.
+// As the window manager's frame is gone, a press that the content leaves
+// alone moves the window from its top strip and resizes it from its edges.
 // Closing only hides it; it is never deleted by a close.
 class TitledWindow final : public QWidget {
  public:
@@ -40,12 +42,22 @@ class TitledWindow final : public QWidget {
   static constexpr int kButtonLeft = 7;
   static constexpr int kButtonTop = 6;
   static constexpr int kButtonSpacing = 20;
+  // The strip along the top that moves the window, and the width of the
+  // edges that resize it.
+  static constexpr int kTitleBarHeight = 28;
+  static constexpr int kResizeMargin = 5;
+
+  // The edges a press at `position` resizes, none when the window cannot be
+  // resized or the press is inside.
+  Qt::Edges resizeEdgesAt(QPoint position) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  bool resizable_;
   std::array<QPointer<WindowButton>, 3> buttons_;
   QWidget* content_ = nullptr;
 };

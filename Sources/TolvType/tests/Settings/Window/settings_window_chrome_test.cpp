@@ -193,5 +193,32 @@ TEST_F(SettingsWindowChromeTest, TheInkFollowsItsButtonAndIsNoAccessibilityEleme
   EXPECT_TRUE(element->state().invisible);
 }
 
+TEST(TitledWindow, OnlyTheEdgesOfAResizableWindowInItsNormalStateResize) {
+  struct Case {
+    const char* name;
+    QPoint position;
+    Qt::Edges edges;
+  };
+  const Case cases[] = {
+      {"inside", {200, 150}, {}},
+      {"title strip", {200, 10}, {}},
+      {"left edge", {1, 150}, Qt::LeftEdge},
+      {"right edge", {397, 150}, Qt::RightEdge},
+      {"top left corner", {0, 0}, Qt::LeftEdge | Qt::TopEdge},
+      {"bottom right corner", {399, 299}, Qt::RightEdge | Qt::BottomEdge},
+  };
+  TitledWindow window;
+  window.resize(400, 300);
+  TitledWindow fixed(WindowStyle{.resizable = false});
+  fixed.resize(400, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(window.resizeEdgesAt(c.position), c.edges);
+    EXPECT_EQ(fixed.resizeEdgesAt(c.position), Qt::Edges());
+  }
+  window.showMaximized();
+  EXPECT_EQ(window.resizeEdgesAt({0, 0}), Qt::Edges());
+}
+
 }  // namespace
 }  // namespace tolv::app
