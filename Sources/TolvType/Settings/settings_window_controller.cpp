@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,25 +18,25 @@ namespace tolv::app {
 
 SettingsWindowController& SettingsWindowController::shared() {
   // Never destroyed: the model lives as long as the process.
-  static auto* const controller = new SettingsWindowController(
-      std::make_unique<SettingsModel>(core::ImeSettings::shared()),
-      Environment{
-          // The pages are laid over a plain surface until the root view
-          // fills it.
-          .makeRootView =
-              [](SettingsModel&) {
-                auto* surface = new QWidget;
-                surface->setAutoFillBackground(true);
-                return surface;
-              },
-          // Linux desktops have no per-process activation policy.
-          .setActivationPolicy = [](ActivationPolicy) {},
-          .terminate = [] { QCoreApplication::quit(); },
-      });
+  static auto* const controller = [] {
+    Environment environment;
+    // A plain surface in the window colour stands for the sidebar and pages.
+    environment.makeRootView = [](SettingsModel&) {
+      auto* surface = new QWidget;
+      surface->setAutoFillBackground(true);
+      return surface;
+    };
+    // Linux desktops have no per-process activation policy.
+    environment.setActivationPolicy = [](ActivationPolicy) {};
+    environment.terminate = [] { QCoreApplication::quit(); };
+    return new SettingsWindowController(std::make_unique<SettingsModel>(core::ImeSettings::shared()),
+                                        std::move(environment));
+  }();
   return *controller;
 }
 
-SettingsWindowController::SettingsWindowController(std::unique_ptr<SettingsModel> model, Environment environment)
+SettingsWindowController::SettingsWindowController(std::unique_ptr<SettingsModel> model,
+                                                   Environment environment)
     : model_(std::move(model)), environment_(std::move(environment)) {}
 
 SettingsWindowController::~SettingsWindowController() = default;
@@ -44,7 +44,8 @@ SettingsWindowController::~SettingsWindowController() = default;
 void SettingsWindowController::show(SettingsTab tab) {
   // The other process may have changed the store since the last showing.
   model_->reload();
-  if (tab == SettingsTab::input && !model_->setting(core::SettingsKey::onboardingDone)) tab = SettingsTab::welcome;
+  if (tab == SettingsTab::input && !model_->setting(core::SettingsKey::onboardingDone))
+    tab = SettingsTab::welcome;
   model_->setSelectedTab(tab);
   environment_.setActivationPolicy(ActivationPolicy::accessory);
   if (!window_) createWindow();
@@ -71,7 +72,8 @@ void SettingsWindowController::createWindow() {
   SettingsWindowChrome::install(*window_);
   window_->setMinimumSize(kMinimumWidth, kMinimumHeight);
   QRect frame(QPoint(), QSize(kWidth, kHeight));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.moveCenter(screen->availableGeometry().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    frame.moveCenter(screen->availableGeometry().center());
   window_->setGeometry(frame);
   window_->willClose = [this] { windowWillClose(); };
   QObject::connect(model_.get(), &SettingsModel::windowTitleChanged, window_.get(),

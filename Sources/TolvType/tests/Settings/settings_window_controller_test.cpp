@@ -117,7 +117,8 @@ TEST_F(SettingsWindowControllerTest, TheFirstShowingMakesTheTitledWindowWithItsC
   EXPECT_EQ(policies, std::vector{ActivationPolicy::accessory});
 }
 
-TEST_F(SettingsWindowControllerTest, ShowingAnOpenWindowReloadsSwitchesTabAndAppearanceButMakesNoSecondWindow) {
+TEST_F(SettingsWindowControllerTest,
+       ShowingAnOpenWindowReloadsSwitchesTabAndAppearanceButMakesNoSecondWindow) {
   settings->set(SettingsKey::onboardingDone, true);
   shown(SettingsTab::input);
   TitledWindow* first = controller->window();
@@ -174,10 +175,10 @@ TEST(SettingsTab, TabsComeFromTheirExactRawValuesAndAreTitledInSidebarOrder) {
     titles.push_back(core::L10n::t(std::string(settingsTabTitleKey(tab))));
   }
   core::L10n::apply(core::UiLanguage::zh);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Welcome", "Typing", "Languages & Layouts", "Voice Input", "Translate",
-                                              "Phrases & Clipboard", "Cloud lexicons", "Appearance", "Shortcuts",
-                                              "Backup & Cross-Device", "Account", "Offline OCR",
-                                              "Updates & Feedback"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Welcome", "Typing", "Languages & Layouts", "Voice Input",
+                                              "Translate", "Phrases & Clipboard", "Cloud lexicons",
+                                              "Appearance", "Shortcuts", "Backup & Cross-Device", "Account",
+                                              "Offline OCR", "Updates & Feedback"}));
   EXPECT_EQ(settingsTabIcon(SettingsTab::phrasesClip).toStdString(), "doc.on.clipboard");
   EXPECT_EQ(settingsTabIcon(SettingsTab::about).toStdString(), "info.circle");
 }

@@ -90,8 +90,9 @@ TEST_F(SettingsWindowChromeTest, EachButtonCarriesOneInkOfItsTypeAndInstallingAg
   SettingsWindowChrome::install(window);
   for (const auto type : kTypes) {
     SCOPED_TRACE(static_cast<int>(type));
-    const auto inks = std::count_if(button(type)->children().begin(), button(type)->children().end(),
-                                    [](QObject* child) { return dynamic_cast<TrafficLightInk*>(child) != nullptr; });
+    const auto inks =
+        std::count_if(button(type)->children().begin(), button(type)->children().end(),
+                      [](QObject* child) { return dynamic_cast<TrafficLightInk*>(child) != nullptr; });
     EXPECT_EQ(inks, 1);
     const TrafficLightInk* ink = TrafficLightInk::of(*button(type));
     EXPECT_EQ(ink->type(), type);
