@@ -165,6 +165,8 @@ class ImeSettings {
   void setTranslateWindowFrame(const std::optional<Rect>& frame);
 
   // Hot keys: each key setting reads and writes through its sanitizer.
+  std::string get(HotkeyKey key) const;
+  void set(HotkeyKey key, std::optional<std::string_view> value);
   std::string hotkeyAiKey() const;
   void setHotkeyAiKey(std::optional<std::string_view> key);
   std::string hotkeyZhTradKey() const;
@@ -208,8 +210,6 @@ class ImeSettings {
   void storeTouchedKeys(const std::set<std::string>& keys);
   void storeDirectly(std::string_view key, const std::optional<Value>& value);
   std::string stringOrEmpty(std::string_view key) const;
-  std::string hotkey(HotkeyKey key) const;
-  void setHotkey(HotkeyKey key, std::optional<std::string_view> value);
 
   std::shared_ptr<platform::UserDefaults> defaults_;
   std::unique_ptr<PublishedClientConfigStore> clientConfig_;

@@ -40,41 +40,41 @@ std::string sanitized(HotkeyKey key, std::optional<std::string_view> raw) {
 
 }  // namespace
 
-std::string ImeSettings::hotkey(HotkeyKey key) const {
+std::string ImeSettings::get(HotkeyKey key) const {
   const auto stored = defaults_->string(key.key);
   return sanitized(key, stored ? std::optional<std::string_view>(*stored) : std::nullopt);
 }
 
-void ImeSettings::setHotkey(HotkeyKey key, std::optional<std::string_view> value) {
+void ImeSettings::set(HotkeyKey key, std::optional<std::string_view> value) {
   write(key.key, Value(sanitized(key, value)));
 }
 
-std::string ImeSettings::hotkeyAiKey() const { return hotkey(Key::hotkeyAiKey); }
+std::string ImeSettings::hotkeyAiKey() const { return get(Key::hotkeyAiKey); }
 
-void ImeSettings::setHotkeyAiKey(std::optional<std::string_view> key) { setHotkey(Key::hotkeyAiKey, key); }
+void ImeSettings::setHotkeyAiKey(std::optional<std::string_view> key) { set(Key::hotkeyAiKey, key); }
 
-std::string ImeSettings::hotkeyZhTradKey() const { return hotkey(Key::hotkeyZhTradKey); }
+std::string ImeSettings::hotkeyZhTradKey() const { return get(Key::hotkeyZhTradKey); }
 
 void ImeSettings::setHotkeyZhTradKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyZhTradKey, key);
+  set(Key::hotkeyZhTradKey, key);
 }
 
-std::string ImeSettings::hotkeyFullwidthKey() const { return hotkey(Key::hotkeyFullwidthKey); }
+std::string ImeSettings::hotkeyFullwidthKey() const { return get(Key::hotkeyFullwidthKey); }
 
 void ImeSettings::setHotkeyFullwidthKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyFullwidthKey, key);
+  set(Key::hotkeyFullwidthKey, key);
 }
 
-std::string ImeSettings::hotkeyZhPunctKey() const { return hotkey(Key::hotkeyZhPunctKey); }
+std::string ImeSettings::hotkeyZhPunctKey() const { return get(Key::hotkeyZhPunctKey); }
 
 void ImeSettings::setHotkeyZhPunctKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyZhPunctKey, key);
+  set(Key::hotkeyZhPunctKey, key);
 }
 
-std::string ImeSettings::hotkeyTranslateKey() const { return hotkey(Key::hotkeyTranslateKey); }
+std::string ImeSettings::hotkeyTranslateKey() const { return get(Key::hotkeyTranslateKey); }
 
 void ImeSettings::setHotkeyTranslateKey(std::optional<std::string_view> key) {
-  setHotkey(Key::hotkeyTranslateKey, key);
+  set(Key::hotkeyTranslateKey, key);
 }
 
 }  // namespace tolv::core

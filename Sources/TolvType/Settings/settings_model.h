@@ -1,0 +1,260 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+
+#include "Platform/notification_center.h"
+#include "TolvCore/Account/account_session_state.h"
+#include "TolvCore/Backend/service_replies.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Base/result.h"
+#include "TolvCore/Phrases/user_phrase.h"
+#include "TolvCore/Service/ai_error.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/mirrored_setting.h"
+#include "TolvType/Settings/settings_tab.h"
+
+namespace tolv::platform {
+class Scheduler;
+}  // namespace tolv::platform
+
+namespace tolv::app {
+
+// The one view model of the settings window. It mirrors the settings of the
+// store, writes each assignment through to the store at once, and carries the
+// page state, the facts about the machine and the account state the pages
+// show. The store is the authority: `reload()` replaces every mirrored value
+// with the store's.
+//
+// The mirrored settings are the rows of the settings table: a plain setting is
+// read and assigned through its typed key (`setting(Key::keySound)`), a
+// setting with a property of its own through its named accessors. While the
+// model is loading (a reload or a notification refresh copying store values
+// in) no assignment writes the store or runs its extra work.
+//
+// Main thread only. Replies and notifications come back on the main queue and
+// are dropped once the model is gone. `changed` is emitted after every
+// assignment of a published value, also when the value stayed the same.
+class SettingsModel final : public QObject {
+  Q_OBJECT
+
+ public:
+  using Key = core::SettingsKey;
+  using ProfileCompletion = std::function<void(core::Result<core::EndUserProfile, core::AiError>)>;
+
+  // The live services the model calls; an empty one takes the process's own.
+  // A creator that renders the window offline replaces them with fixed ones.
+  struct Operations {
+    // Fills the environment properties; by default `reloadEnvironment()`.
+    std::function<void(SettingsModel&)> refreshEnvironment;
+    // The account session state, read without side effects.
+    std::function<core::AccountSessionState()> sessionState;
+    // Fetches the signed-in account's profile; the completion may run on any
+    // thread.
+    std::function<void(ProfileCompletion)> fetchProfile;
+    // Asks the account store to read the stored token again after a failure.
+    std::function<void()> retrySessionRead;
+    // Re-reads the account and the account-bound sections; by default
+    // `refreshAccount(false)`.
+    std::function<void(SettingsModel&)> refreshAccountState;
+  };
+
+  struct LayoutSummary {
+    std::string code;
+    std::string file;
+    std::int64_t keys = 0;
+    bool operator==(const LayoutSummary&) const = default;
+  };
+  struct MicDevice {
+    std::string uid;
+    std::string name;
+    bool operator==(const MicDevice&) const = default;
+  };
+
+  // Reads nothing yet: the first `reload()` does. `mainQueue` defaults to the
+  // process's main queue.
+  explicit SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operations operations = {},
+                         platform::Scheduler* mainQueue = nullptr, QObject* parent = nullptr);
+  ~SettingsModel() override;
+
+  core::ImeSettings& settings() const { return *s_; }
+  bool loading() const { return loading_; }
+
+  // Copies the store into every mirrored setting without writing it back,
+  // applies the interface language and refreshes the environment.
+  void reload();
+
+  // Plain mirrored settings, by their typed key. Assigning writes the store
+  // (also an unchanged value) unless loading, then runs the setting's extra
+  // work; "onboarding_done" is never written by the model.
+  template <class K>
+  typename MirroredSetting<K>::Value setting(K key) const {
+    const auto found = mirror_.find(key.key);
+    if (found == mirror_.end()) return MirroredSetting<K>::atCreation(key);
+    return std::any_cast<typename MirroredSetting<K>::Value>(found->second);
+  }
+  template <class K>
+  void setSetting(K key, typename MirroredSetting<K>::Value value) {
+    mirror_[key.key] = value;
+    published();
+    if (loading_ || !writesThrough(key.key)) return;
+    MirroredSetting<K>::write(*s_, key, setting(key));
+    afterWrite(key.key);
+  }
+
+  // Mirrored settings with a property of their own in the store.
+  core::UiLanguage uiLanguage() const { return uiLanguage_; }
+  // Applies the language, writes it, retitles the window.
+  void setUiLanguage(core::UiLanguage language);
+  std::int64_t candidateFontSize() const { return candidateFontSize_; }
+  void setCandidateFontSize(std::int64_t points);
+  std::uint32_t zhFuzzyMask() const { return zhFuzzyMask_; }
+  void setZhFuzzyMask(std::uint32_t mask);
+  std::int64_t clipboardLimit() const { return clipboardLimit_; }
+  void setClipboardLimit(std::int64_t limit);
+  const std::string& apiBaseURL() const { return apiBaseURL_; }
+  void setApiBaseURL(std::string url);
+  const std::string& updateFeedURL() const { return updateFeedURL_; }
+  void setUpdateFeedURL(std::string url);
+  const std::string& voiceLanguage() const { return voiceLanguage_; }
+  void setVoiceLanguage(std::string language);
+  const std::vector<std::string>& offlineAiLanguages() const { return offlineAiLanguages_; }
+  void setOfflineAiLanguages(std::vector<std::string> codes);
+  // Store only: the Latin-application actions write the setting themselves.
+  const std::vector<std::string>& latinAutoApps() const { return latinAutoApps_; }
+  void setLatinAutoApps(std::vector<std::string> bundleIdentifiers);
+
+  // Page state.
+  SettingsTab selectedTab() const { return selectedTab_; }
+  void setSelectedTab(SettingsTab tab);
+  const std::string& newLatinApp() const { return newLatinApp_; }
+  void setNewLatinApp(std::string identifier);
+  const std::string& fontStatus() const { return fontStatus_; }
+  void setFontStatus(std::string status);
+  // Outcome lines of the actions, shown until the next one; never stored.
+  const std::string& diagnosticsMessage() const { return diagnosticsMessage_; }
+  void setDiagnosticsMessage(std::string message);
+  const std::string& feedbackMessage() const { return feedbackMessage_; }
+  void setFeedbackMessage(std::string message);
+  const std::string& userModelMessage() const { return userModelMessage_; }
+  void setUserModelMessage(std::string message);
+  const std::string& updateStatus() const { return updateStatus_; }
+  void setUpdateStatus(std::string status);
+
+  // Environment: facts the store does not hold.
+  const std::optional<core::Language>& currentInputLanguage() const { return currentInputLanguage_; }
+  core::Language keyboardPreviewLanguage() const { return keyboardPreviewLanguage_; }
+  // Keyed by language code.
+  const std::map<std::string, bool>& packInstalled() const { return packInstalled_; }
+  const std::map<std::string, std::string>& packVersion() const { return packVersion_; }
+  const std::string& packDirectory() const { return packDirectory_; }
+  const std::vector<std::string>& bundledPacks() const { return bundledPacks_; }
+  std::int64_t crashLogBytes() const { return crashLogBytes_; }
+  const std::vector<LayoutSummary>& layoutSummaries() const { return layoutSummaries_; }
+  // Empty when the layouts inside the application are used.
+  const std::string& layoutsDirectory() const { return layoutsDirectory_; }
+  const std::vector<core::UserPhrase>& phrases() const { return phrases_; }
+  const std::vector<MicDevice>& micDevices() const { return micDevices_; }
+  const std::string& engineVersion() const { return engineVersion_; }
+
+  // Account.
+  bool loggedIn() const { return loggedIn_; }
+  const core::AccountSessionState& accountState() const { return accountState_; }
+  const std::string& accountSummary() const { return accountSummary_; }
+  // Only grows; a profile reply of an older refresh is dropped.
+  std::int64_t accountRequestGeneration() const { return accountRequestGeneration_; }
+
+  // Fills the environment properties and starts an account refresh.
+  void reloadEnvironment();
+  // Re-syncs the keyboard layouts with the settings and lists them.
+  void reloadLayoutSummaries();
+  // Re-reads the session state and, when signed in, fetches the profile.
+  void refreshAccount(bool retryFailedRead);
+  // Makes `language` the input language; latin and languages the edition
+  // hides are ignored.
+  void selectInputLanguage(core::Language language);
+
+ Q_SIGNALS:
+  void changed();
+  // The appearance the user chose, for the process's open windows to apply;
+  // only a model over the process's own store emits it.
+  void appearanceApplied(core::AppearanceMode mode);
+  // The settings window's title in a newly chosen interface language; only a
+  // model over the process's own store emits it.
+  void windowTitleChanged(const std::string& title);
+
+ private:
+  void published() { Q_EMIT changed(); }
+  static bool writesThrough(std::string_view key);
+  void afterWrite(std::string_view key);
+  void applyAppearance();
+  void copySettingsFromStore();
+  void observeNotifications();
+  void refreshOfflineAi();
+  void onSettingsChanged(std::optional<std::string> key);
+  void onAccountChanged();
+  template <class T>
+  void publish(T& field, T value) {
+    field = std::move(value);
+    published();
+  }
+
+  std::shared_ptr<core::ImeSettings> s_;
+  Operations operations_;
+  platform::Scheduler& mainQueue_;
+  bool loading_ = false;
+  // Plain mirrored settings by key; a key not yet copied reads its value at
+  // creation.
+  std::map<std::string_view, std::any> mirror_;
+
+  core::UiLanguage uiLanguage_ = core::UiLanguage::system;
+  std::int64_t candidateFontSize_ = 18;
+  std::uint32_t zhFuzzyMask_ = 0;
+  std::int64_t clipboardLimit_ = 20;
+  std::string apiBaseURL_;
+  std::string updateFeedURL_;
+  std::string voiceLanguage_;
+  std::vector<std::string> offlineAiLanguages_;
+  std::vector<std::string> latinAutoApps_;
+
+  SettingsTab selectedTab_ = SettingsTab::input;
+  std::string newLatinApp_;
+  std::string fontStatus_;
+  std::string diagnosticsMessage_;
+  std::string feedbackMessage_;
+  std::string userModelMessage_;
+  std::string updateStatus_;
+
+  std::optional<core::Language> currentInputLanguage_;
+  core::Language keyboardPreviewLanguage_ = core::Language::mvf;
+  std::map<std::string, bool> packInstalled_;
+  std::map<std::string, std::string> packVersion_;
+  std::string packDirectory_;
+  std::vector<std::string> bundledPacks_;
+  std::int64_t crashLogBytes_ = 0;
+  std::vector<LayoutSummary> layoutSummaries_;
+  std::string layoutsDirectory_;
+  std::vector<core::UserPhrase> phrases_;
+  std::vector<MicDevice> micDevices_;
+  std::string engineVersion_;
+
+  bool loggedIn_ = false;
+  core::AccountSessionState accountState_ = core::AccountSessionState::loading();
+  std::string accountSummary_;
+  std::int64_t accountRequestGeneration_ = 0;
+
+  std::vector<platform::NotificationCenter::ObserverId> observations_;
+  // Held weakly by replies and queued notifications; reset when the model goes.
+  std::shared_ptr<SettingsModel*> life_ = std::make_shared<SettingsModel*>(this);
+};
+
+}  // namespace tolv::app

@@ -1,0 +1,84 @@
+// Renders the drawn buttons of the settings window into PNG files for
+// review:
+//
+//   tolv_render_window_chrome OUTPUT_FOLDER
+//
+// writes the top of a window carrying them while it has the keyboard
+// (window-chrome-key.png), while another window has it
+// (window-chrome-inactive.png) and, inactive, with the pointer over the zoom
+// button (window-chrome-hover.png), and prints the size of each image. Runs
+// on any Qt platform, the offscreen one included.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+
+#include "Platform/tool_output_folder.h"
+#include "TolvType/Settings/Window/settings_window_chrome.h"
+#include "TolvType/Settings/Window/titled_window.h"
+#include "TolvType/Settings/ZaRI/appearance_palette.h"
+
+namespace {
+
+using namespace tolv::app;
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 28;
+
+void giveKeyboardTo(QWidget& window) {
+  window.activateWindow();
+  for (int turn = 0; turn < 100 && !window.isActiveWindow(); ++turn) QApplication::processEvents();
+}
+
+// The window after `arrange`, drawn at twice its size.
+bool render(const std::filesystem::path& file, const std::function<void(TitledWindow&, QWidget&)>& arrange) {
+  TitledWindow window;
+  window.setPalette(ZaRI::appearancePalette(tolv::core::AppearanceMode::light));
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  window.setContent(content);
+  window.setGeometry(200, 200, kWidth, kHeight);
+  SettingsWindowChrome::install(window);
+  QWidget other;
+  other.setGeometry(400, 400, 40, 40);
+  window.show();
+  other.show();
+  arrange(window, other);
+  QApplication::processEvents();
+  QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  window.render(&image);
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
+  return image.save(QString::fromStdString(file.string()), "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder(argv[1]);
+  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto key = [](TitledWindow& window, QWidget&) { giveKeyboardTo(window); };
+  const auto inactive = [](TitledWindow&, QWidget& other) { giveKeyboardTo(other); };
+  const auto hovered = [](TitledWindow& window, QWidget& other) {
+    giveKeyboardTo(other);
+    QWidget* zoom = window.standardWindowButton(WindowButtonType::zoom);
+    QEnterEvent enter(QPointF(7, 8), QPointF(7, 8), zoom->mapToGlobal(QPointF(7, 8)));
+    QApplication::sendEvent(zoom, &enter);
+  };
+  const bool written = render(folder / "window-chrome-key.png", key) &&
+                       render(folder / "window-chrome-inactive.png", inactive) &&
+                       render(folder / "window-chrome-hover.png", hovered);
+  if (!written) {
+    std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}
