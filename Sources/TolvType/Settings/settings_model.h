@@ -179,6 +179,8 @@ class SettingsModel final : public QObject {
   void reloadLayoutSummaries();
   // Re-reads the session state and, when signed in, fetches the profile.
   void refreshAccount(bool retryFailedRead);
+  // Signs the account out through the service, then refreshes the account.
+  void logout();
   // Makes `language` the input language; latin and languages the edition
   // hides are ignored.
   void selectInputLanguage(core::Language language);

@@ -7,6 +7,7 @@
 #include "Platform/bundle.h"
 #include "Platform/scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/engine_handle.h"
@@ -146,6 +147,33 @@ void SettingsModel::refreshAccount(bool retryFailedRead) {
       self.publish(self.loggedIn_, after.kind() == Kind::kSignedIn);
     });
   });
+}
+
+void SettingsModel::logout() {
+  core::AccountService::shared().logout(
+      [life = std::weak_ptr<SettingsModel*>(life_), queue = &mainQueue_](core::Result<void, core::AiError> result) {
+        queue->post([life, result = std::move(result)] {
+          const auto model = life.lock();
+          if (!model) return;
+          auto& self = **model;
+          if (result.ok()) {
+            self.operations_.refreshAccountState(self);
+            return;
+          }
+          const auto state = self.operations_.sessionState();
+          self.publish(self.accountState_, state);
+          self.publish(self.loggedIn_, state.kind() == core::AccountSessionState::Kind::kSignedIn);
+          self.publish(self.accountSummary_, result.error().message);
+        });
+      });
+}
+
+void SettingsModel::selectInputLanguage(core::Language language) {
+  if (language == core::Language::latin) return;
+  if (!core::TolvEdition::current().offers(core::rawValue(language))) return;
+  s_->setInputLanguage(language);
+  publish(currentInputLanguage_, std::optional<core::Language>(s_->inputLanguage()));
+  publish(keyboardPreviewLanguage_, language);
 }
 
 }  // namespace tolv::app
