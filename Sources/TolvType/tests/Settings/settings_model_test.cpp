@@ -348,5 +348,50 @@ TEST_F(SettingsModelTest, ChoosingAnInputLanguageSkipsLatinAndLanguagesTheEditio
   core::testing::installEdition("full");
 }
 
+TEST_F(SettingsModelTest, LatinAppsAreAddedTrimmedOnceAndRemovedExactly) {
+  model->setNewLatinApp("  com.example.Term\t");
+  model->addLatinApp(model->newLatinApp());
+  EXPECT_EQ(model->latinAutoApps(), std::vector<std::string>{"com.example.Term"});
+  EXPECT_EQ(model->newLatinApp(), "");
+
+  model->setNewLatinApp("com.example.Term");
+  posted.clear();
+  model->addLatinApp("com.example.Term");
+  model->addLatinApp(" \t ");
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(model->newLatinApp(), "com.example.Term") << "kept when nothing was added";
+
+  model->addLatinApp("com.example.term");  // case matters
+  EXPECT_EQ(settings->latinAutoApps(), (std::vector<std::string>{"com.example.Term", "com.example.term"}));
+
+  posted.clear();
+  model->removeLatinApp(" com.example.term");  // no trimming: nothing matches, still written
+  EXPECT_EQ(posted, std::vector<std::string>{"latin_auto_apps"});
+  model->removeLatinApp("com.example.term");
+  EXPECT_EQ(model->latinAutoApps(), std::vector<std::string>{"com.example.Term"});
+  EXPECT_EQ(settings->latinAutoApps(), model->latinAutoApps());
+}
+
+TEST_F(SettingsModelTest, AnAddedLatinAppIsStoredAndSurvivesAReload) {
+  settings->setLatinAutoApps({"com.example.a"});
+  model->reload();
+  EXPECT_EQ(model->latinAutoApps(), std::vector<std::string>{"com.example.a"});
+  model->addLatinApp("com.example.b");
+  model->reload();
+  EXPECT_EQ(model->latinAutoApps(), (std::vector<std::string>{"com.example.a", "com.example.b"}));
+}
+
+TEST_F(SettingsModelTest, ABindingAssignsThroughTheModelAndHearsItsChanges) {
+  QObject context;
+  int heard = 0;
+  const auto binding = model->binding(Key::statusBar);
+  binding.observe(&context, [&] { ++heard; });
+  binding.set(false);
+  EXPECT_FALSE(settings->get(Key::statusBar));
+  EXPECT_FALSE(binding.get());
+  model->reload();
+  EXPECT_GT(heard, 1);
+}
+
 }  // namespace
 }  // namespace tolv::app
