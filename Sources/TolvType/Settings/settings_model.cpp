@@ -46,7 +46,7 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
 }
 
 SettingsModel::~SettingsModel() {
-  for (const auto id : observations_) s_->notificationCenter().removeObserver(id);
+  for (const auto& [center, id] : observations_) center->removeObserver(id);
 }
 
 void SettingsModel::reload() {

@@ -276,7 +276,11 @@ class SettingsModel final : public QObject {
   std::string accountSummary_;
   std::int64_t accountRequestGeneration_ = 0;
 
-  std::vector<platform::NotificationCenter::ObserverId> observations_;
+  struct Observation {
+    platform::NotificationCenter* center;
+    platform::NotificationCenter::ObserverId id;
+  };
+  std::vector<Observation> observations_;
   // Held weakly by replies and queued notifications; reset when the model goes.
   std::shared_ptr<SettingsModel*> life_ = std::make_shared<SettingsModel*>(this);
 };

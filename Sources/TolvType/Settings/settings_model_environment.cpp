@@ -23,11 +23,11 @@
 namespace tolv::app {
 
 void SettingsModel::observeNotifications() {
-  auto& center = s_->notificationCenter();
   const auto life = std::weak_ptr<SettingsModel*>(life_);
   // Only this model's own store: a model over a private store must not follow
   // the process's settings.
-  observations_.push_back(center.addObserver(
+  auto& settingsCenter = s_->notificationCenter();
+  observations_.push_back({&settingsCenter, settingsCenter.addObserver(
       std::string(core::ImeSettings::didChangeNotification), s_.get(),
       [life, queue = &mainQueue_](const platform::Notification& notification) {
         std::optional<std::string> key;
@@ -37,14 +37,15 @@ void SettingsModel::observeNotifications() {
         queue->post([life, key = std::move(key)] {
           if (const auto model = life.lock()) (*model)->onSettingsChanged(key);
         });
-      }));
-  observations_.push_back(center.addObserver(
+      })});
+  auto& accountCenter = platform::NotificationCenter::local();
+  observations_.push_back({&accountCenter, accountCenter.addObserver(
       std::string(core::AccountTokenStore::didChangeNotification), nullptr,
       [life, queue = &mainQueue_](const platform::Notification&) {
         queue->post([life] {
           if (const auto model = life.lock()) (*model)->operations_.refreshAccountState(**model);
         });
-      }));
+      })});
 }
 
 void SettingsModel::onSettingsChanged(std::optional<std::string> key) {

@@ -217,6 +217,24 @@ TEST_F(SettingsModelTest, AModelOverAnotherStoreDrivesNoWindowButAppliesTheLangu
   EXPECT_EQ(title.count(), 0);
 }
 
+TEST_F(SettingsModelTest, AModelOverTheProcessStoreDrivesTheWindowsOnlyOutsideAReload) {
+  SettingsModel processModel(core::ImeSettings::shared(), operations(), &queue);
+  QSignalSpy appearance(&processModel, &SettingsModel::appearanceApplied);
+  QSignalSpy title(&processModel, &SettingsModel::windowTitleChanged);
+  core::ImeSettings::shared()->set(Key::appearance, core::AppearanceMode::light);
+  processModel.reload();
+  EXPECT_EQ(appearance.count(), 0);
+  EXPECT_EQ(title.count(), 0);
+
+  processModel.setSetting(Key::appearance, core::AppearanceMode::dark);
+  ASSERT_EQ(appearance.count(), 1);
+  EXPECT_EQ(appearance.at(0).at(0).value<core::AppearanceMode>(), core::AppearanceMode::dark);
+  processModel.setUiLanguage(core::UiLanguage::en);
+  ASSERT_EQ(title.count(), 1);
+  EXPECT_EQ(title.at(0).at(0).value<std::string>(), core::L10n::t("settings.windowTitle", core::UiLanguage::en));
+  core::ImeSettings::shared()->resetToDefaults();
+}
+
 TEST_F(SettingsModelTest, ChangingTheTibetanVariantRelistsTheLayoutsAtOnce) {
   const auto tibetanFile = [&] {
     for (const auto& summary : model->layoutSummaries()) {
@@ -322,12 +340,12 @@ TEST_F(SettingsModelTest, AFailedProfileFetchShowsTheErrorAndRereadsTheState) {
 
 TEST_F(SettingsModelTest, AnAccountChangeRefreshesOnTheMainQueueWhileTheModelLives) {
   session = signedIn(5, 1);
-  center.post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
   EXPECT_TRUE(profileRequests.empty());
   queue.runPending();
   EXPECT_EQ(profileRequests.size(), 1u);
 
-  center.post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
   model.reset();
   EXPECT_NO_FATAL_FAILURE(queue.runPending());
   EXPECT_EQ(profileRequests.size(), 1u);
