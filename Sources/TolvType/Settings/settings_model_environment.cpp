@@ -27,25 +27,29 @@ void SettingsModel::observeNotifications() {
   // Only this model's own store: a model over a private store must not follow
   // the process's settings.
   auto& settingsCenter = s_->notificationCenter();
-  observations_.push_back({&settingsCenter, settingsCenter.addObserver(
-      std::string(core::ImeSettings::didChangeNotification), s_.get(),
-      [life, queue = &mainQueue_](const platform::Notification& notification) {
-        std::optional<std::string> key;
-        if (const auto found = notification.userInfo.find("key"); found != notification.userInfo.end()) {
-          key = found->second;
-        }
-        queue->post([life, key = std::move(key)] {
-          if (const auto model = life.lock()) (*model)->onSettingsChanged(key);
-        });
-      })});
+  observations_.push_back(
+      {&settingsCenter,
+       settingsCenter.addObserver(std::string(core::ImeSettings::didChangeNotification), s_.get(),
+                                  [life, queue = &mainQueue_](const platform::Notification& notification) {
+                                    std::optional<std::string> key;
+                                    if (const auto found = notification.userInfo.find("key");
+                                        found != notification.userInfo.end()) {
+                                      key = found->second;
+                                    }
+                                    queue->post([life, key = std::move(key)] {
+                                      if (const auto model = life.lock()) (*model)->onSettingsChanged(key);
+                                    });
+                                  })});
   auto& accountCenter = platform::NotificationCenter::local();
-  observations_.push_back({&accountCenter, accountCenter.addObserver(
-      std::string(core::AccountTokenStore::didChangeNotification), nullptr,
-      [life, queue = &mainQueue_](const platform::Notification&) {
-        queue->post([life] {
-          if (const auto model = life.lock()) (*model)->operations_.refreshAccountState(**model);
-        });
-      })});
+  observations_.push_back(
+      {&accountCenter,
+       accountCenter.addObserver(std::string(core::AccountTokenStore::didChangeNotification), nullptr,
+                                 [life, queue = &mainQueue_](const platform::Notification&) {
+                                   queue->post([life] {
+                                     if (const auto model = life.lock())
+                                       (*model)->operations_.refreshAccountState(**model);
+                                   });
+                                 })});
 }
 
 void SettingsModel::onSettingsChanged(std::optional<std::string> key) {
@@ -151,22 +155,22 @@ void SettingsModel::refreshAccount(bool retryFailedRead) {
 }
 
 void SettingsModel::logout() {
-  core::AccountService::shared().logout(
-      [life = std::weak_ptr<SettingsModel*>(life_), queue = &mainQueue_](core::Result<void, core::AiError> result) {
-        queue->post([life, result = std::move(result)] {
-          const auto model = life.lock();
-          if (!model) return;
-          auto& self = **model;
-          if (result.ok()) {
-            self.operations_.refreshAccountState(self);
-            return;
-          }
-          const auto state = self.operations_.sessionState();
-          self.publish(self.accountState_, state);
-          self.publish(self.loggedIn_, state.kind() == core::AccountSessionState::Kind::kSignedIn);
-          self.publish(self.accountSummary_, result.error().message);
-        });
-      });
+  core::AccountService::shared().logout([life = std::weak_ptr<SettingsModel*>(life_),
+                                         queue = &mainQueue_](core::Result<void, core::AiError> result) {
+    queue->post([life, result = std::move(result)] {
+      const auto model = life.lock();
+      if (!model) return;
+      auto& self = **model;
+      if (result.ok()) {
+        self.operations_.refreshAccountState(self);
+        return;
+      }
+      const auto state = self.operations_.sessionState();
+      self.publish(self.accountState_, state);
+      self.publish(self.loggedIn_, state.kind() == core::AccountSessionState::Kind::kSignedIn);
+      self.publish(self.accountSummary_, result.error().message);
+    });
+  });
 }
 
 void SettingsModel::selectInputLanguage(core::Language language) {

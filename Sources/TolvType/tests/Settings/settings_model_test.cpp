@@ -58,7 +58,8 @@ class SettingsModelTest : public ::testing::Test {
     return {
         .refreshEnvironment = [this](SettingsModel&) { ++environmentRefreshes; },
         .sessionState = [this] { return session; },
-        .fetchProfile = [this](SettingsModel::ProfileCompletion c) { profileRequests.push_back(std::move(c)); },
+        .fetchProfile =
+            [this](SettingsModel::ProfileCompletion c) { profileRequests.push_back(std::move(c)); },
         .retrySessionRead = [this] { ++retries; },
         .refreshAccountState = [](SettingsModel& m) { m.refreshAccount(false); },
     };
@@ -122,7 +123,8 @@ TEST_F(SettingsModelTest, EveryMirroredSettingPostsItsKeyOnEveryAssignment) {
       {Key::apiBaseURL.key, [](SettingsModel& m) { m.setApiBaseURL(m.apiBaseURL()); }},
       {Key::updateFeedURL.key, [](SettingsModel& m) { m.setUpdateFeedURL(m.updateFeedURL()); }},
       {Key::voiceLanguage.key, [](SettingsModel& m) { m.setVoiceLanguage(m.voiceLanguage()); }},
-      {Key::offlineAiLanguages.key, [](SettingsModel& m) { m.setOfflineAiLanguages(m.offlineAiLanguages()); }},
+      {Key::offlineAiLanguages.key,
+       [](SettingsModel& m) { m.setOfflineAiLanguages(m.offlineAiLanguages()); }},
   };
   for (const auto& [key, assignNamed] : named) {
     SCOPED_TRACE(std::string(key));
@@ -139,10 +141,10 @@ TEST_F(SettingsModelTest, EveryMirroredSettingPostsItsKeyOnEveryAssignment) {
 
   // Whatever the model leaves out is out on purpose: the input language is
   // chosen through the languages page, the rest is no setting of the window.
-  const std::set<std::string_view> notMirrored{
-      Key::inputLanguage.key,     Key::latinAutoApps.key,       Key::perAppLatin.key,
-      Key::candidateTextScale.key, Key::phrasePresetsSeeded.key, Key::backedUpLangs.key,
-      Key::statusBarOrigin.key,   Key::translateWindowFrame.key};
+  const std::set<std::string_view> notMirrored{Key::inputLanguage.key,       Key::latinAutoApps.key,
+                                               Key::perAppLatin.key,         Key::candidateTextScale.key,
+                                               Key::phrasePresetsSeeded.key, Key::backedUpLangs.key,
+                                               Key::statusBarOrigin.key,     Key::translateWindowFrame.key};
   for (const auto& row : core::settingsTable()) {
     EXPECT_NE(assign.seen.contains(row.key), notMirrored.contains(row.key)) << row.key;
   }
@@ -231,7 +233,8 @@ TEST_F(SettingsModelTest, AModelOverTheProcessStoreDrivesTheWindowsOnlyOutsideAR
   EXPECT_EQ(appearance.at(0).at(0).value<core::AppearanceMode>(), core::AppearanceMode::dark);
   processModel.setUiLanguage(core::UiLanguage::en);
   ASSERT_EQ(title.count(), 1);
-  EXPECT_EQ(title.at(0).at(0).value<std::string>(), core::L10n::t("settings.windowTitle", core::UiLanguage::en));
+  EXPECT_EQ(title.at(0).at(0).value<std::string>(),
+            core::L10n::t("settings.windowTitle", core::UiLanguage::en));
   core::ImeSettings::shared()->resetToDefaults();
 }
 
@@ -340,12 +343,14 @@ TEST_F(SettingsModelTest, AFailedProfileFetchShowsTheErrorAndRereadsTheState) {
 
 TEST_F(SettingsModelTest, AnAccountChangeRefreshesOnTheMainQueueWhileTheModelLives) {
   session = signedIn(5, 1);
-  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification),
+                                             nullptr);
   EXPECT_TRUE(profileRequests.empty());
   queue.runPending();
   EXPECT_EQ(profileRequests.size(), 1u);
 
-  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification),
+                                             nullptr);
   model.reset();
   EXPECT_NO_FATAL_FAILURE(queue.runPending());
   EXPECT_EQ(profileRequests.size(), 1u);
