@@ -75,6 +75,8 @@ struct MirroredSetting<core::HotkeyKey> {
 
 // Whether the model mirrors a key through its typed key.
 template <class K>
-concept PlainSetting = requires { typename MirroredSetting<std::remove_cvref_t<K>>::Value; };
+concept PlainSetting = requires {
+  typename MirroredSetting<std::remove_cvref_t<K>>::Value;
+};
 
 }  // namespace tolv::app

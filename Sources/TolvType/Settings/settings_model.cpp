@@ -32,13 +32,15 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
   if (!operations_.refreshEnvironment) {
     operations_.refreshEnvironment = [](SettingsModel& model) { model.reloadEnvironment(); };
   }
-  if (!operations_.sessionState) operations_.sessionState = [] { return core::AccountTokenStore::snapshot(); };
+  if (!operations_.sessionState)
+    operations_.sessionState = [] { return core::AccountTokenStore::snapshot(); };
   if (!operations_.fetchProfile) {
     operations_.fetchProfile = [](ProfileCompletion completion) {
       core::AccountService::shared().fetchProfile(std::move(completion));
     };
   }
-  if (!operations_.retrySessionRead) operations_.retrySessionRead = [] { core::AccountTokenStore::retryReadIfFailed(); };
+  if (!operations_.retrySessionRead)
+    operations_.retrySessionRead = [] { core::AccountTokenStore::retryReadIfFailed(); };
   if (!operations_.refreshAccountState) {
     operations_.refreshAccountState = [](SettingsModel& model) { model.refreshAccount(false); };
   }
@@ -46,7 +48,7 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
 }
 
 SettingsModel::~SettingsModel() {
-  for (const auto id : observations_) s_->notificationCenter().removeObserver(id);
+  for (const auto& [center, id] : observations_) center->removeObserver(id);
 }
 
 void SettingsModel::reload() {
@@ -148,9 +150,13 @@ void SettingsModel::setLatinAutoApps(std::vector<std::string> bundleIdentifiers)
 void SettingsModel::setSelectedTab(SettingsTab tab) { publish(selectedTab_, tab); }
 void SettingsModel::setNewLatinApp(std::string identifier) { publish(newLatinApp_, std::move(identifier)); }
 void SettingsModel::setFontStatus(std::string status) { publish(fontStatus_, std::move(status)); }
-void SettingsModel::setDiagnosticsMessage(std::string message) { publish(diagnosticsMessage_, std::move(message)); }
+void SettingsModel::setDiagnosticsMessage(std::string message) {
+  publish(diagnosticsMessage_, std::move(message));
+}
 void SettingsModel::setFeedbackMessage(std::string message) { publish(feedbackMessage_, std::move(message)); }
-void SettingsModel::setUserModelMessage(std::string message) { publish(userModelMessage_, std::move(message)); }
+void SettingsModel::setUserModelMessage(std::string message) {
+  publish(userModelMessage_, std::move(message));
+}
 void SettingsModel::setUpdateStatus(std::string status) { publish(updateStatus_, std::move(status)); }
 
 }  // namespace tolv::app

@@ -20,6 +20,7 @@
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/WeControls/we_binding.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"
 
@@ -111,6 +112,19 @@ class SettingsModel final : public QObject {
     afterWrite(key.key);
   }
 
+  // A control's binding to a plain setting: it reads the mirrored value,
+  // assigns through `setSetting` (so the extra work of the setting runs) and
+  // hears every change of the model.
+  template <class K>
+  WeBinding<typename MirroredSetting<K>::Value> binding(K key) {
+    using Value = typename MirroredSetting<K>::Value;
+    return WeBinding<Value>([this, key] { return setting(key); },
+                            [this, key](const Value& value) { setSetting(key, value); },
+                            [this](QObject* context, std::function<void()> onChange) {
+                              connect(this, &SettingsModel::changed, context, std::move(onChange));
+                            });
+  }
+
   // Mirrored settings with a property of their own in the store.
   core::UiLanguage uiLanguage() const { return uiLanguage_; }
   // Applies the language, writes it, retitles the window.
@@ -179,6 +193,16 @@ class SettingsModel final : public QObject {
   void reloadLayoutSummaries();
   // Re-reads the session state and, when signed in, fetches the profile.
   void refreshAccount(bool retryFailedRead);
+  // The Latin-mode applications: both write the setting directly, also while
+  // loading, and republish it as the store normalised it. Adding trims spaces
+  // and tabs, ignores an empty or already listed identifier (exact
+  // comparison), and empties `newLatinApp` after an addition.
+  void addLatinApp(std::string_view bundleIdentifier);
+  // Removes every entry exactly equal to `bundleIdentifier`.
+  void removeLatinApp(std::string_view bundleIdentifier);
+
+  // Signs the account out through the service, then refreshes the account.
+  void logout();
   // Makes `language` the input language; latin and languages the edition
   // hides are ignored.
   void selectInputLanguage(core::Language language);
@@ -252,7 +276,11 @@ class SettingsModel final : public QObject {
   std::string accountSummary_;
   std::int64_t accountRequestGeneration_ = 0;
 
-  std::vector<platform::NotificationCenter::ObserverId> observations_;
+  struct Observation {
+    platform::NotificationCenter* center;
+    platform::NotificationCenter::ObserverId id;
+  };
+  std::vector<Observation> observations_;
   // Held weakly by replies and queued notifications; reset when the model goes.
   std::shared_ptr<SettingsModel*> life_ = std::make_shared<SettingsModel*>(this);
 };

@@ -7,6 +7,7 @@
 #include "Platform/bundle.h"
 #include "Platform/scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/engine_handle.h"
@@ -22,28 +23,33 @@
 namespace tolv::app {
 
 void SettingsModel::observeNotifications() {
-  auto& center = s_->notificationCenter();
   const auto life = std::weak_ptr<SettingsModel*>(life_);
   // Only this model's own store: a model over a private store must not follow
   // the process's settings.
-  observations_.push_back(center.addObserver(
-      std::string(core::ImeSettings::didChangeNotification), s_.get(),
-      [life, queue = &mainQueue_](const platform::Notification& notification) {
-        std::optional<std::string> key;
-        if (const auto found = notification.userInfo.find("key"); found != notification.userInfo.end()) {
-          key = found->second;
-        }
-        queue->post([life, key = std::move(key)] {
-          if (const auto model = life.lock()) (*model)->onSettingsChanged(key);
-        });
-      }));
-  observations_.push_back(center.addObserver(
-      std::string(core::AccountTokenStore::didChangeNotification), nullptr,
-      [life, queue = &mainQueue_](const platform::Notification&) {
-        queue->post([life] {
-          if (const auto model = life.lock()) (*model)->operations_.refreshAccountState(**model);
-        });
-      }));
+  auto& settingsCenter = s_->notificationCenter();
+  observations_.push_back(
+      {&settingsCenter,
+       settingsCenter.addObserver(std::string(core::ImeSettings::didChangeNotification), s_.get(),
+                                  [life, queue = &mainQueue_](const platform::Notification& notification) {
+                                    std::optional<std::string> key;
+                                    if (const auto found = notification.userInfo.find("key");
+                                        found != notification.userInfo.end()) {
+                                      key = found->second;
+                                    }
+                                    queue->post([life, key = std::move(key)] {
+                                      if (const auto model = life.lock()) (*model)->onSettingsChanged(key);
+                                    });
+                                  })});
+  auto& accountCenter = platform::NotificationCenter::local();
+  observations_.push_back(
+      {&accountCenter,
+       accountCenter.addObserver(std::string(core::AccountTokenStore::didChangeNotification), nullptr,
+                                 [life, queue = &mainQueue_](const platform::Notification&) {
+                                   queue->post([life] {
+                                     if (const auto model = life.lock())
+                                       (*model)->operations_.refreshAccountState(**model);
+                                   });
+                                 })});
 }
 
 void SettingsModel::onSettingsChanged(std::optional<std::string> key) {
@@ -146,6 +152,33 @@ void SettingsModel::refreshAccount(bool retryFailedRead) {
       self.publish(self.loggedIn_, after.kind() == Kind::kSignedIn);
     });
   });
+}
+
+void SettingsModel::logout() {
+  core::AccountService::shared().logout([life = std::weak_ptr<SettingsModel*>(life_),
+                                         queue = &mainQueue_](core::Result<void, core::AiError> result) {
+    queue->post([life, result = std::move(result)] {
+      const auto model = life.lock();
+      if (!model) return;
+      auto& self = **model;
+      if (result.ok()) {
+        self.operations_.refreshAccountState(self);
+        return;
+      }
+      const auto state = self.operations_.sessionState();
+      self.publish(self.accountState_, state);
+      self.publish(self.loggedIn_, state.kind() == core::AccountSessionState::Kind::kSignedIn);
+      self.publish(self.accountSummary_, result.error().message);
+    });
+  });
+}
+
+void SettingsModel::selectInputLanguage(core::Language language) {
+  if (language == core::Language::latin) return;
+  if (!core::TolvEdition::current().offers(core::rawValue(language))) return;
+  s_->setInputLanguage(language);
+  publish(currentInputLanguage_, std::optional<core::Language>(s_->inputLanguage()));
+  publish(keyboardPreviewLanguage_, language);
 }
 
 }  // namespace tolv::app
