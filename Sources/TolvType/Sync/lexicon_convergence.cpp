@@ -46,23 +46,6 @@ LexiconConvergence::MergeOutcome mergeWithRegistry(core::Language language,
   return outcome ? *outcome : std::nullopt;
 }
 
-// The snapshot to merge out of a download: none for a copy that is not
-// newer than the watermark, or that fails its digest, its container or UTF-8.
-std::optional<std::string> downloadedSnapshot(const core::ServiceRawResponse& reply, std::int64_t cloudRev,
-                                              std::int64_t watermark) {
-  if (watermark >= cloudRev) return std::nullopt;
-  const auto digest = reply.header("X-Sha256");
-  // Without the digest header a truncated or altered copy could not be told
-  // apart; an empty one is the service's way of sending none.
-  if (!digest) return std::nullopt;
-  if (!digest->empty() && core::asciiLowercased(*digest) != BackupCodec::sha256Hex(reply.data)) {
-    return std::nullopt;
-  }
-  auto text = BackupCodec::ungzip(reply.data);
-  if (!text || !core::isValidUtf8(*text)) return std::nullopt;
-  return std::move(*text);
-}
-
 }  // namespace
 
 std::shared_ptr<LexiconConvergence> LexiconConvergence::make(Environment environment) {
@@ -110,6 +93,21 @@ void LexiconConvergence::setLexiconWatermark(const std::string& code, std::int64
   if (!settings_->defaults().set(watermarkKey(code), rev)) {
     Log::warn(Log::Category::net, "词库同步水位写入失败(" + code + ")");
   }
+}
+
+LexiconConvergence::CloudCopy LexiconConvergence::readCloudCopy(const core::ServiceRawResponse& reply,
+                                                                std::int64_t watermark) {
+  if (reply.statusCode == kNotFound) return {};
+  CloudCopy copy{SyncContracts::intOf(Json(reply.header("X-Rev").value_or(""))), std::nullopt};
+  if (watermark >= copy.rev) return copy;
+  const auto digest = reply.header("X-Sha256");
+  // Without the digest header a truncated or altered copy could not be told
+  // apart; an empty one is the service's way of sending none.
+  if (!digest) return copy;
+  if (!digest->empty() && core::asciiLowercased(*digest) != BackupCodec::sha256Hex(reply.data)) return copy;
+  auto text = BackupCodec::ungzip(reply.data);
+  if (text && core::isValidUtf8(*text)) copy.snapshot = std::move(*text);
+  return copy;
 }
 
 std::optional<int> LexiconConvergence::lexiconModelFormat(std::string_view snapshot,
@@ -191,16 +189,11 @@ void LexiconConvergence::convergeLexicon(std::string_view langCode, int attempt)
           });
           return;
         }
-        std::int64_t cloudRev = 0;
-        std::optional<std::string> snapshot;
-        if (reply->statusCode != kNotFound) {
-          cloudRev = SyncContracts::intOf(Json(reply->header("X-Rev").value_or("")));
-          snapshot = downloadedSnapshot(*reply, cloudRev, settings->defaults().integer(watermarkKey(code)));
-        }
-        queue->post([weak, code, language, cloudRev, snapshot = std::move(snapshot), attempt, account] {
+        auto copy = readCloudCopy(*reply, settings->defaults().integer(watermarkKey(code)));
+        queue->post([weak, code, language, copy = std::move(copy), attempt, account] {
           const auto self = weak.lock();
           if (self && self->stillRunning(code, account))
-            self->finishConverge(code, language, cloudRev, snapshot, attempt, account);
+            self->finishConverge(code, language, copy.rev, copy.snapshot, attempt, account);
         });
       });
 }

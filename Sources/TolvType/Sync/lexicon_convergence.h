@@ -16,6 +16,7 @@
 namespace tolv::core {
 class BackendClient;
 class ImeSettings;
+struct ServiceRawResponse;
 }  // namespace tolv::core
 
 namespace tolv::app {
@@ -81,6 +82,15 @@ class LexiconConvergence final : public LexiconSync, public std::enable_shared_f
 
   // `attempt` is 0 for a fresh convergence, 1 to 3 for retries after a 409.
   void convergeLexicon(std::string_view langCode, int attempt);
+
+  // What a download brought: the cloud revision (0 without a copy) and the
+  // snapshot to merge, only when the copy is newer than `watermark`, its
+  // digest matches (or is sent empty), it decompresses and is UTF-8.
+  struct CloudCopy {
+    std::int64_t rev = 0;
+    std::optional<std::string> snapshot;
+  };
+  static CloudCopy readCloudCopy(const core::ServiceRawResponse& reply, std::int64_t watermark);
 
   // The cloud revision this device last merged or uploaded; 0 when never.
   std::int64_t lexiconWatermark(std::string_view langCode) const;
