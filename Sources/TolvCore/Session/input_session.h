@@ -71,6 +71,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   static constexpr int kContextReadLength = 64;
   // Candidates asked of the engine for one list.
   static constexpr std::uint32_t kExpandedTopK = 30;
+  // Posted in-process after accepted tokens were learned, with "lang" (the
+  // language code) and "count" (the items learned, decimal).
+  static constexpr std::string_view learnActivityNotification =
+      "cn.sarvelun.inputmethod.TolvType.learnActivity";
 
   // `client` is held weakly.
   explicit InputSession(std::weak_ptr<TextClient> client = {});

@@ -8,8 +8,9 @@
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/device_identity.h"
 #include "TolvCore/Phrases/phrase_store.h"
+#include "TolvCore/Session/input_session.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Sync/lexicon_sync.h"
+#include "TolvType/Sync/lexicon_convergence.h"
 #include "TolvType/Voice/system_asr_web_socket.h"
 
 namespace tolv::app {
@@ -28,12 +29,18 @@ std::shared_ptr<core::BackendClient> backendOrShared(std::shared_ptr<core::Backe
 }  // namespace
 
 const std::shared_ptr<SyncCenter>& SyncCenter::shared() {
-  static const std::shared_ptr<SyncCenter> center = make({});
+  static const std::shared_ptr<SyncCenter> center = [] {
+    Environment environment;
+    environment.lexicon = LexiconConvergence::make({});
+    return make(std::move(environment));
+  }();
   return center;
 }
 
 std::shared_ptr<SyncCenter> SyncCenter::make(Environment environment) {
-  return std::make_shared<SyncCenter>(Passkey{}, std::move(environment));
+  auto center = std::make_shared<SyncCenter>(Passkey{}, std::move(environment));
+  if (center->lexicon_) center->lexicon_->attach(center);
+  return center;
 }
 
 SyncCenter::SyncCenter(Passkey, Environment environment)
@@ -91,6 +98,14 @@ void SyncCenter::start() {
     // Changes applied from the service are not pushed back.
     if (local == notification.userInfo.end() || local->second != "true") return;
     if (const auto self = weak.lock()) self->schedulePhrasePush();
+  });
+  observe(core::InputSession::learnActivityNotification, [weak](const platform::Notification& notification) {
+    const auto lang = notification.userInfo.find("lang");
+    const auto count = notification.userInfo.find("count");
+    if (lang == notification.userInfo.end() || count == notification.userInfo.end()) return;
+    const std::int64_t learned = SyncContracts::intOf(nlohmann::json(count->second));
+    const auto self = weak.lock();
+    if (self && self->lexicon_) self->lexicon_->learned(lang->second, learned);
   });
   reevaluate();
 }

@@ -40,7 +40,8 @@ class LexiconSync;
 // after 1, 2, 4 ... 32, then 60 s), a 60 s poll of phrases and clips, phrase
 // pushes 3 s after the last local edit, clip uploads of each copy, pulls on
 // the other devices' notices, and the account's device list. Learned words
-// plug in through `LexiconSync`.
+// plug in through `LexiconSync`, which hears of the input session's learning
+// through the driver.
 //
 // Everything runs on the main queue: replies and websocket events hop there
 // before they look at any state. Every step carries the account it started
@@ -107,7 +108,8 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
     // Called after clips of other devices were merged, to refresh the
     // clipboard panel when it is shown.
     std::function<void()> clipsMerged;
-    // None: learned words are not synced.
+    // None: learned words are not synced. The shared driver's converges the
+    // engines' user models.
     std::shared_ptr<LexiconSync> lexicon;
   };
 
@@ -161,6 +163,8 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   void pairingCode(const Identity& account, std::function<void(Result<PairingCode>)> completion);
 
   // For the sync features that plug in (learned words).
+  // The signed-in identity, none in offline mode.
+  std::optional<Identity> signedIn() const;
   // Offline mode is off and `account` is the signed-in session.
   bool accepts(const Identity& account) const;
   // Runs `operation` on the main queue inside the account session's gate,
@@ -178,8 +182,6 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   // Offline mode is off and an account is signed in.
   bool eligible() const;
   bool offline() const;
-  // The signed-in identity, none in offline mode.
-  std::optional<Identity> signedIn() const;
   // The refusal of an account operation, chosen from the current session.
   AiError refusal() const;
   // Runs `step` on the main queue unless the driver is gone by then. Any

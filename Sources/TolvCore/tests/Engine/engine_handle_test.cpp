@@ -19,7 +19,9 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Engine/chinese_candidate_page_state.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/chinese_page_assembly.h"
@@ -370,6 +372,39 @@ TEST_F(EngineHandleTest, SnapshotsMoveBetweenModels) {
   second->enqueueReset([&reset](Result<void, EngineHandle::ModelError> result) { reset.set_value(result); });
   EXPECT_TRUE(reset.get_future().get().ok());
   EXPECT_FALSE(exportHolds(*second, "монголжуу"));
+}
+
+// Two devices' models converge as the service carries them: each exports,
+// the snapshot travels gzip-compressed, and the other merges it in.
+TEST_F(EngineHandleTest, MergedSnapshotsMakeTwoModelsConverge) {
+  const auto first = withUserModel("first");
+  const auto second = withUserModel("second");
+  const std::vector<std::string> context{"монгол"};
+  const auto owner = first->nativeOwner();
+  ASSERT_NE(owner, nullptr);
+  auto choice = owner->tokenChoice(std::vector<std::string>{"улс"}, context);
+  ASSERT_TRUE(choice) << choice.error().detail;
+  ASSERT_TRUE(owner->acceptTokens(*choice));
+  ASSERT_TRUE(first->saveUserModel());
+  second->learn(std::vector<std::string>{"монголжуу"});
+  EXPECT_FALSE(holds(words(second->predict(context, 5)), "улс"));
+
+  const auto carried = [](EngineHandle& from) {
+    const auto snapshot = from.userSnapshot();
+    EXPECT_TRUE(snapshot);
+    // The format the upload announces: an integer 1 or 2 of this language.
+    const auto parsed = nlohmann::json::parse(snapshot.value_or(""), nullptr, false);
+    EXPECT_TRUE(parsed.is_object() && parsed["v"].is_number_integer() &&
+                (parsed["v"] == 1 || parsed["v"] == 2) && parsed["lang"] == "mn_cyrl");
+    return BackupCodec::ungzip(BackupCodec::gzip(snapshot.value_or("")).value()).value();
+  };
+  EXPECT_TRUE(second->importUserSnapshotOutcome(carried(*first), true).restored);
+  EXPECT_EQ(words(second->predict(context, 1)), std::vector<std::string>{"улс"});
+  EXPECT_TRUE(exportHolds(*second, "монголжуу")) << "a merge keeps what the model had";
+
+  EXPECT_TRUE(first->importUserSnapshotOutcome(carried(*second), true).restored);
+  EXPECT_TRUE(exportHolds(*first, "монголжуу"));
+  EXPECT_EQ(words(first->predict(context, 1)), std::vector<std::string>{"улс"});
 }
 
 TEST_F(EngineHandleTest, OverlaysLoadCountAndUnload) {

@@ -3,10 +3,14 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include "TolvCore/Backup/backup_codec.h"
+
 namespace tolv::app::testing {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr std::string_view kLexiconPath = "/api/v1/sync/lexicon/";
 
 // The value of a query item of a request target, or 0.
 std::int64_t queryNumber(const std::string& target, const char* name) {
@@ -67,6 +71,11 @@ FakeSyncService::Reply FakeSyncService::answer(const Request& request) {
   if (request.requestLine.starts_with("POST /api/v1/clip")) return postClip(request);
   if (request.requestLine.starts_with("GET /api/v1/clip")) return getClips(target);
   if (request.requestLine.starts_with("GET /api/v1/devices ")) return {200, devices.dump()};
+  if (target.starts_with(kLexiconPath)) {
+    const std::string code = target.substr(kLexiconPath.size());
+    if (request.requestLine.starts_with("GET ")) return getLexicon(code);
+    if (request.requestLine.starts_with("PUT ")) return putLexicon(code, request);
+  }
   return {404, R"({"message":"not found"})"};
 }
 
@@ -114,6 +123,31 @@ FakeSyncService::Reply FakeSyncService::getClips(const std::string& target) cons
     }
   }
   return {200, Json{{"items", items}}.dump()};
+}
+
+FakeSyncService::Reply FakeSyncService::getLexicon(const std::string& code) const {
+  const auto copy = lexicons.find(code);
+  if (copy == lexicons.end()) return {404, R"({"message":"no copy"})"};
+  return {200,
+          copy->second.body,
+          {{"X-Rev", std::to_string(copy->second.rev)},
+           {"X-Sha256", core::BackupCodec::sha256Hex(copy->second.body)},
+           {"Content-Type", "application/octet-stream"}}};
+}
+
+// Stores the copy only under the revision the device saw, as the service
+// does: anything else is a conflict.
+FakeSyncService::Reply FakeSyncService::putLexicon(const std::string& code, const Request& request) {
+  const auto seen = request.headers.find("if-match-rev");
+  const auto sha = request.headers.find("x-sha256");
+  if (seen == request.headers.end() || sha == request.headers.end()) return {400, "{}"};
+  if (sha->second != core::BackupCodec::sha256Hex(request.body)) return {400, "{}"};
+  const auto copy = lexicons.find(code);
+  const std::int64_t current = copy != lexicons.end() ? copy->second.rev : 0;
+  if (seen->second != std::to_string(current)) return {409, R"({"message":"rev moved"})"};
+  lexicons[code] = {++lexiconRev, request.body};
+  notify({{"type", "lexicon"}, {"lang", code}, {"rev", lexiconRev}, {"origin_device", deviceOf(request)}});
+  return {200, Json{{"rev", lexiconRev}}.dump()};
 }
 
 }  // namespace tolv::app::testing

@@ -49,6 +49,13 @@ class FakeSyncService {
   std::map<std::string, nlohmann::json> phrases;
   std::int64_t phraseRev = 0;
   std::vector<nlohmann::json> clips;
+  // Language code → the account's learned-lexicon copy, as uploaded.
+  struct LexiconCopy {
+    std::int64_t rev = 0;
+    std::string body;  // gzip
+  };
+  std::map<std::string, LexiconCopy> lexicons;
+  std::int64_t lexiconRev = 0;
 
  private:
   Reply answer(const Request& request);
@@ -56,6 +63,8 @@ class FakeSyncService {
   Reply getPhrases(const std::string& target) const;
   Reply postClip(const Request& request);
   Reply getClips(const std::string& target) const;
+  Reply getLexicon(const std::string& code) const;
+  Reply putLexicon(const std::string& code, const Request& request);
   std::string deviceOf(const Request& request) const;
 
   std::map<std::string, std::string> devicesByToken_;

@@ -2,9 +2,11 @@
 // on a manual clock, with every device's folders of its own.
 #include "TolvType/Sync/sync_center.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,15 +23,18 @@
 #include "Platform/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/backend_http_session.h"
+#include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Phrases/phrase_store.h"
+#include "TolvCore/Session/input_session.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"
+#include "TolvType/Sync/lexicon_convergence.h"
 #include "TolvType/Sync/lexicon_sync.h"
 #include "TolvType/Voice/system_asr_web_socket.h"
 #include "TolvType/tests/Sync/fake_sync_service.h"
@@ -62,20 +67,51 @@ std::string bearer(const Request& request) {
 
 // The learned-words sync as the driver sees it: what it was told, in order.
 struct RecordingLexicon final : LexiconSync {
+  void attach(std::weak_ptr<SyncCenter>) override {}
   void activate(const AccountSessionIdentity& account) override {
     calls.push_back("activate " + std::to_string(account.accountID()));
   }
   void converge(std::string_view langCode) override { calls.push_back("converge " + std::string(langCode)); }
+  void learned(std::string_view langCode, std::int64_t count) override {
+    calls.push_back("learned " + std::string(langCode) + " " + std::to_string(count));
+  }
   void deactivate() override { calls.push_back("deactivate"); }
   std::vector<std::string> calls;
 };
 
+// A user model reduced to words and their counts, in the engine's snapshot
+// shape; a merge keeps every word with the larger count, as the engine's
+// import with merging keeps what either side learned.
+struct FakeUserModel {
+  std::string snapshot() const { return Json{{"v", 2}, {"lang", "mn_cyrl"}, {"words", words}}.dump(); }
+  LexiconConvergence::MergeOutcome merge(core::Language language, const std::optional<std::string>& text) {
+    ++merges;
+    EXPECT_EQ(language, core::Language::mnCyrl);
+    if (text) {
+      const Json parsed = Json::parse(*text, nullptr, false);
+      if (refuseImport || !parsed.is_object()) return std::nullopt;
+      for (const auto& [word, count] : parsed.at("words").items()) {
+        words[word] = std::max(words[word], count.get<std::int64_t>());
+      }
+      ++imports;
+    }
+    return snapshot();
+  }
+
+  std::map<std::string, std::int64_t> words;
+  bool refuseImport = false;
+  int merges = 0;
+  int imports = 0;
+};
+
 // One installation: folders, settings, phrase store, clipboard history and
-// account session of its own, over the shared service and main queue.
+// account session of its own, over the shared service and main queue. With
+// `converges`, its learned words sync through a real convergence over a
+// user model of its own, with defaults of its own for the watermark.
 struct SyncDevice {
   SyncDevice(const std::string& name, FakeSyncService& service,
              std::shared_ptr<platform::UserDefaults> defaults, platform::ManualScheduler& queue,
-             std::shared_ptr<core::BackendHttpSession> http)
+             std::shared_ptr<core::BackendHttpSession> http, bool converges = false)
       : id("device-" + name),
         folder(
             core::testing::testFolder(name + "-" + QUuid::createUuid().toString(QUuid::Id128).toStdString())),
@@ -105,13 +141,27 @@ struct SyncDevice {
       return std::make_shared<SystemAsrWebSocket>(routed);
     };
     environment.clipsMerged = [this] { ++merged; };
-    environment.lexicon = lexicon;
+    if (converges) {
+      LexiconConvergence::Environment words;
+      words.settings = settings;
+      words.backend = client.client;
+      words.mainQueue = &queue;
+      words.now = environment.now;
+      words.merge = [this](core::Language language, const std::optional<std::string>& text) {
+        return model.merge(language, text);
+      };
+      convergence = LexiconConvergence::make(std::move(words));
+      environment.lexicon = convergence;
+    } else {
+      environment.lexicon = lexicon;
+    }
     sync = SyncCenter::make(std::move(environment));
     healthObserver = center.addObserver(std::string(SyncCenter::healthDidChangeNotification), nullptr,
                                         [this](const platform::Notification&) { ++healthPosts; });
   }
   ~SyncDevice() {
     sync.reset();
+    convergence.reset();
     // Calls in flight report to the client's recorder: let them end first.
     EXPECT_TRUE(waitFor([this] { return client.client.use_count() == 1; }));
     center.removeObserver(healthObserver);
@@ -156,6 +206,8 @@ struct SyncDevice {
   int merged = 0;
   int healthPosts = 0;
   std::shared_ptr<RecordingLexicon> lexicon = std::make_shared<RecordingLexicon>();
+  FakeUserModel model;
+  std::shared_ptr<LexiconConvergence> convergence;
   platform::NotificationCenter::ObserverId healthObserver = 0;
   std::shared_ptr<SyncCenter> sync;
 
@@ -187,6 +239,39 @@ class SyncCenterTest : public core::testing::SettingsTest {
   SyncDevice& device(const std::string& name, std::shared_ptr<core::BackendHttpSession> http = nullptr) {
     return *devices.emplace_back(
         std::make_unique<SyncDevice>(name, service, defaults, queue, std::move(http)));
+  }
+  // A device whose learned words converge, signed in, started and connected.
+  SyncDevice& lexiconDevice(const std::string& name,
+                            std::shared_ptr<core::BackendHttpSession> http = nullptr) {
+    const auto own = platform::UserDefaults::atFile(
+        core::testing::testFolder(name + "-defaults-" +
+                                  QUuid::createUuid().toString(QUuid::Id128).toStdString()) /
+        "defaults.ini");
+    auto& added =
+        *devices.emplace_back(std::make_unique<SyncDevice>(name, service, own, queue, std::move(http), true));
+    added.settings->set(SettingsKey::syncClipboard, true);
+    const auto sockets = service.sockets.size();
+    startSynced(added);
+    waitOpen(added, sockets + 1);
+    return added;
+  }
+  // The input session learned `count` items of Cyrillic Mongolian on `device`.
+  void learn(SyncDevice& device, std::int64_t count, const std::string& lang = "mn_cyrl") {
+    device.center.post(std::string(core::InputSession::learnActivityNotification), nullptr,
+                       {{"lang", lang}, {"count", std::to_string(count)}});
+    queue.runPending();
+  }
+  // The words of the service's copy of the Cyrillic Mongolian model.
+  Json cloudWords() {
+    const auto copy = service.lexicons.find("mn_cyrl");
+    if (copy == service.lexicons.end()) return Json::object();
+    return Json::parse(core::BackupCodec::ungzip(copy->second.body).value()).at("words");
+  }
+  // A copy of another device under revision `rev`.
+  void seedCloud(std::int64_t rev, const Json& words) {
+    const auto body = core::BackupCodec::gzip(Json{{"v", 2}, {"lang", "mn_cyrl"}, {"words", words}}.dump());
+    service.lexicons["mn_cyrl"] = {rev, body.value()};
+    service.lexiconRev = rev;
   }
   // Runs the main queue and the network until `done`.
   bool settle(const std::function<bool()>& done) {
@@ -792,10 +877,281 @@ TEST_F(SyncCenterTest, LearnedWordsFollowTheDriversLifecycleAndNotices) {
   ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/health") == 2; }));
   service.notify({{"type", "lexicon"}, {"lang", "bo"}, {"rev", 5}});
   idle();
+  // The input session's learning is handed on when it names both.
+  a.center.post(std::string(core::InputSession::learnActivityNotification), nullptr, {{"lang", "mn_cyrl"}});
+  a.center.post(std::string(core::InputSession::learnActivityNotification), nullptr,
+                {{"lang", "mn_cyrl"}, {"count", "7"}});
+  queue.runPending();
   a.signOut();
   ASSERT_TRUE(settle([&] { return a.lexicon->calls.back() == "deactivate" && !a.sync->health(); }));
   EXPECT_EQ(a.lexicon->calls, (std::vector<std::string>{"deactivate", "activate 7", "converge zh",
-                                                        "activate 7", "deactivate"}));
+                                                        "activate 7", "learned mn_cyrl 7", "deactivate"}));
+}
+
+TEST_F(SyncCenterTest, AWordLearnedOnOneDeviceReachesTheOtherAndAnEditDuringAnUploadWaitsForTheNext) {
+  auto& a = lexiconDevice("a");
+  auto& b = lexiconDevice("b");
+  a.model.words = {{"сайн", 3}};
+  b.model.words = {{"байна", 1}};
+
+  // 49 learned items start nothing; the 50th converges.
+  learn(a, 49);
+  idle();
+  EXPECT_EQ(service.count("GET /api/v1/sync/lexicon/"), 0u);
+  learn(a, 1);
+  // a uploads over an empty cloud, b hears of it, merges and uploads both
+  // words, and a merges b's copy; a's second upload waits 300 s.
+  ASSERT_TRUE(settle([&] {
+    return b.model.words.contains("сайн") && a.model.words.contains("байна") &&
+           a.convergence->lexiconWatermark("mn_cyrl") == 2;
+  }));
+  idle();
+  EXPECT_EQ(b.convergence->lexiconWatermark("mn_cyrl"), 2);
+  EXPECT_EQ(cloudWords(), (Json{{"сайн", 3}, {"байна", 1}}));
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/mn_cyrl"), 1u);
+  EXPECT_EQ(b.count("PUT /api/v1/sync/lexicon/mn_cyrl"), 1u);
+  const auto first = service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").front();
+  EXPECT_EQ(first.headers.at("if-match-rev"), "0");
+  EXPECT_EQ(first.headers.at("x-model-format"), "2");
+  EXPECT_EQ(first.headers.at("content-type"), "application/octet-stream");
+  EXPECT_EQ(first.headers.at("x-sha256"), core::BackupCodec::sha256Hex(first.body));
+  EXPECT_EQ(service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").back().headers.at("if-match-rev"), "1");
+
+  // A word learned while the upload travels is not in it...
+  a.wallClock = kNoon + 301;
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (request.requestLine.starts_with("PUT /api/v1/sync/lexicon/")) a.model.words["шинэ"] = 1;
+    return std::nullopt;
+  };
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return service.lexiconRev == 3; }));
+  idle();
+  service.override = nullptr;
+  EXPECT_FALSE(cloudWords().contains("шинэ"));
+  EXPECT_FALSE(b.model.words.contains("шинэ"));
+  EXPECT_TRUE(a.model.words.contains("шинэ"));
+  // ...and goes with the next convergence, here the periodic one 15 minutes on.
+  learn(a, 1);
+  a.wallClock = kNoon + 301 + 900;
+  advance(seconds(60));
+  ASSERT_TRUE(settle([&] { return b.model.words.contains("шинэ"); }));
+  EXPECT_EQ(cloudWords().value("шинэ", 0), 1);
+}
+
+TEST_F(SyncCenterTest, NothingLearnedIsLostWhenTheLexiconServiceFails) {
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {"server error", Reply{503, R"({"message":"busy"})"}},
+      {"time-out", Reply{200, R"({"rev":9})", {}, 3000}},
+      {"closed mid-body", Reply{200, R"({"rev":9})", {{"X-Rev", "9"}}, 0, 4}},
+  };
+  core::BackendHttpSession::Configuration limits;
+  limits.requestTimeout = milliseconds(300);
+  limits.resourceTimeout = seconds(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.override = nullptr;
+    seedCloud(1, {{"алим", 2}});
+    auto& a = lexiconDevice(std::string("a") + std::to_string(&c - cases),
+                            std::make_shared<core::BackendHttpSession>(limits));
+    a.model.words = {{"сайн", 1}};
+
+    // A failed download merges nothing and moves no watermark.
+    service.override = [&](const Request& request) -> std::optional<Reply> {
+      if (request.requestLine.starts_with("GET /api/v1/sync/lexicon/")) return c.reply;
+      return std::nullopt;
+    };
+    learn(a, 50);
+    ASSERT_TRUE(settle([&] { return loggedPrefix("词库同步拉取失败(mn_cyrl):"); }));
+    log->take();
+    EXPECT_EQ(a.model.words, (std::map<std::string, std::int64_t>{{"сайн", 1}}));
+    EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 0);
+
+    // A failed upload keeps the merge but leaves the cloud as it was.
+    service.override = [&](const Request& request) -> std::optional<Reply> {
+      if (request.requestLine.starts_with("PUT /api/v1/sync/lexicon/")) return c.reply;
+      return std::nullopt;
+    };
+    learn(a, 50);
+    ASSERT_TRUE(settle([&] { return loggedPrefix("词库同步推送失败(mn_cyrl):"); }));
+    log->take();
+    EXPECT_EQ(a.model.words, (std::map<std::string, std::int64_t>{{"сайн", 1}, {"алим", 2}}));
+    EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 1);
+    EXPECT_EQ(service.lexicons["mn_cyrl"].rev, 1);
+    EXPECT_EQ(cloudWords(), (Json{{"алим", 2}}));
+
+    // The next convergence uploads at once: the failure set no upload time.
+    service.override = nullptr;
+    learn(a, 50);
+    ASSERT_TRUE(settle([&] { return service.lexicons["mn_cyrl"].rev == 2; }));
+    EXPECT_EQ(cloudWords(), (Json{{"сайн", 1}, {"алим", 2}}));
+    ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 2; }));
+    devices.clear();
+    idle(c.reply.delayMs > 0 ? 600 : 150);
+    log->take();
+  }
+}
+
+TEST_F(SyncCenterTest, AConflictingUploadIsRetriedAfterOneTwoAndFourSecondsThenGivenUp) {
+  auto& a = lexiconDevice("a");
+  a.model.words = {{"сайн", 1}};
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (request.requestLine.starts_with("PUT /api/v1/sync/lexicon/")) return Reply{409, "{}"};
+    return std::nullopt;
+  };
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.count("PUT /api/v1/sync/lexicon/mn_cyrl") == 1; }));
+  for (const int wait : {1, 2, 4}) {
+    SCOPED_TRACE(wait);
+    const auto puts = a.count("PUT /api/v1/sync/lexicon/mn_cyrl");
+    idle();
+    advance(milliseconds(wait * 1000 - 1));
+    idle();
+    EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/mn_cyrl"), puts);
+    // Retries are not held back by the spacing of fresh uploads.
+    advance(milliseconds(1));
+    ASSERT_TRUE(settle([&] { return a.count("PUT /api/v1/sync/lexicon/mn_cyrl") == puts + 1; }));
+  }
+  ASSERT_TRUE(settle([&] { return logged("词库同步 409 重试超限(mn_cyrl),下轮再收敛"); }));
+  advance(seconds(10));
+  idle();
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/mn_cyrl"), 4u);
+  EXPECT_EQ(a.count("GET /api/v1/sync/lexicon/mn_cyrl"), 4u);
+  // Nothing stays running: the next trigger converges again.
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/lexicon/mn_cyrl") == 5; }));
+}
+
+TEST_F(SyncCenterTest, OnlyANewerIntactCloudCopyIsMerged) {
+  struct Case {
+    const char* name;
+    std::int64_t watermark;
+    std::optional<std::string> sha;  // none: the service's own
+    bool merged;
+  };
+  const Case cases[] = {
+      {"newer", 0, std::nullopt, true},
+      {"newer with upper-case digest", 0, "UPPER", true},
+      {"newer with a wrong digest", 0, std::string(64, '0'), false},
+      {"equal to the watermark", 4, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.override = nullptr;
+    seedCloud(4, {{"алим", 2}});
+    auto& a = lexiconDevice(std::string("a") + std::to_string(&c - cases));
+    ASSERT_TRUE(a.settings->defaults().set("sync.lexicon.rev.mn_cyrl", c.watermark));
+    a.model.words = {{"сайн", 1}};
+    service.override = [&](const Request& request) -> std::optional<Reply> {
+      if (!c.sha || !request.requestLine.starts_with("GET /api/v1/sync/lexicon/")) return std::nullopt;
+      const auto& body = service.lexicons["mn_cyrl"].body;
+      std::string sha = *c.sha == "UPPER" ? core::BackupCodec::sha256Hex(body) : *c.sha;
+      if (*c.sha == "UPPER") std::transform(sha.begin(), sha.end(), sha.begin(), ::toupper);
+      return Reply{200, body, {{"x-rev", "4"}, {"X-SHA256", sha}}};
+    };
+    const auto puts = service.count("PUT /api/v1/sync/lexicon/mn_cyrl");
+    learn(a, 50);
+    // The local model goes up either way, under the revision the device saw.
+    ASSERT_TRUE(settle([&] { return service.count("PUT /api/v1/sync/lexicon/mn_cyrl") == puts + 1; }));
+    EXPECT_EQ(service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").back().headers.at("if-match-rev"), "4");
+    EXPECT_EQ(a.model.words.contains("алим"), c.merged);
+    ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 5; }));
+    devices.clear();
+    idle();
+  }
+}
+
+TEST_F(SyncCenterTest, AnEmptyCloudIsUploadedUnderRevisionZeroAndFreshUploadsAreSpaced) {
+  auto& a = lexiconDevice("a");
+  a.model.words = {{"сайн", 1}};
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 1; }));
+  EXPECT_EQ(service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").front().headers.at("if-match-rev"), "0");
+  EXPECT_TRUE(logged("词库同步完成(mn_cyrl)rev=1"));
+  // 200 s later a fresh convergence merges but does not upload.
+  a.wallClock = kNoon + 200;
+  learn(a, 50);
+  ASSERT_TRUE(
+      settle([&] { return a.count("GET /api/v1/sync/lexicon/mn_cyrl") == 2 && a.model.merges == 2; }));
+  idle();
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/mn_cyrl"), 1u);
+  // A refused import ends the convergence without an upload.
+  a.wallClock = kNoon + 400;
+  seedCloud(7, {{"алим", 2}});
+  a.model.refuseImport = true;
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.model.merges == 3; }));
+  idle();
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/mn_cyrl"), 1u);
+  EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 1);
+}
+
+TEST_F(SyncCenterTest, ThePeriodicCheckConvergesLanguagesWithLearningAfterFifteenMinutes) {
+  auto& a = lexiconDevice("a");
+  a.model.words = {{"сайн", 1}};
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 1; }));
+  learn(a, 3);
+  learn(a, 80, "latin");
+  a.wallClock = kNoon + 899;
+  advance(seconds(60));
+  idle();
+  EXPECT_EQ(a.count("GET /api/v1/sync/lexicon/mn_cyrl"), 1u);
+  a.wallClock = kNoon + 900;
+  advance(seconds(60));
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/lexicon/mn_cyrl") == 2; }));
+  // Latin learning is counted, never converged.
+  EXPECT_EQ(a.count("GET /api/v1/sync/lexicon/latin"), 0u);
+  // Without new learning the next ticks start nothing.
+  a.wallClock = kNoon + 2000;
+  advance(seconds(60));
+  idle();
+  EXPECT_EQ(a.count("GET /api/v1/sync/lexicon/mn_cyrl"), 2u);
+}
+
+TEST_F(SyncCenterTest, SigningOutDuringADownloadChangesNothing) {
+  seedCloud(3, {{"алим", 2}});
+  auto& a = lexiconDevice("a");
+  a.model.words = {{"сайн", 1}};
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (!request.requestLine.starts_with("GET /api/v1/sync/lexicon/")) return std::nullopt;
+    const auto& body = service.lexicons["mn_cyrl"].body;
+    return Reply{200, body, {{"X-Rev", "3"}, {"X-Sha256", core::BackupCodec::sha256Hex(body)}}, 300};
+  };
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/lexicon/mn_cyrl") == 1; }));
+  a.signOut();
+  idle(600);
+  EXPECT_EQ(a.model.merges, 0);
+  EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 0);
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/"), 0u);
+}
+
+TEST(LexiconModelFormat, IsAnIntegerOneOrTwoOfTheSameLanguage) {
+  struct Case {
+    const char* snapshot;
+    std::optional<int> format;
+  };
+  const Case cases[] = {
+      {R"({"v":1,"lang":"mn_cyrl"})", 1},
+      {R"({"v":2,"lang":"mn_cyrl","words":{}})", 2},
+      {R"({"v":3,"lang":"mn_cyrl"})", std::nullopt},
+      {R"({"v":true,"lang":"mn_cyrl"})", std::nullopt},
+      {R"({"v":2.0,"lang":"mn_cyrl"})", std::nullopt},
+      {R"({"v":"2","lang":"mn_cyrl"})", std::nullopt},
+      {R"({"lang":"mn_cyrl"})", std::nullopt},
+      {R"({"v":2,"lang":"zh"})", std::nullopt},
+      {R"({"v":2})", std::nullopt},
+      {R"([2,"mn_cyrl"])", std::nullopt},
+      {"not json", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.snapshot);
+    EXPECT_EQ(LexiconConvergence::lexiconModelFormat(c.snapshot, "mn_cyrl"), c.format);
+  }
 }
 
 }  // namespace
