@@ -177,6 +177,12 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
 }
 
 bool InputSession::handleDirect(const KeyStroke& stroke) {
+  // Enter and Tab take the grabbed candidate in place of the typed word.
+  const bool grabbedShown = grabbedIndex_ && *grabbedIndex_ < static_cast<int>(lastCandidates_.size());
+  if ((stroke.kind == Kind::enter || stroke.kind == Kind::tab) && grabbedShown) {
+    commitGrabbed(lastCandidates_[static_cast<std::size_t>(*grabbedIndex_)]);
+    return true;
+  }
   // The host does the key's own work; the list follows the word it leaves.
   const auto commonTail = [this] {
     grabbedIndex_.reset();
@@ -212,10 +218,6 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       publish({}, CandidateSource::none, true);
       return true;
     case Kind::tab:
-      if (grabbedIndex_ && *grabbedIndex_ < static_cast<int>(lastCandidates_.size())) {
-        commitGrabbed(lastCandidates_[static_cast<std::size_t>(*grabbedIndex_)]);
-        return true;
-      }
       if (lastCandidates_.empty() || grabbedIndex_) return false;
       grabbedIndex_ = pageStart_;
       republish();
@@ -242,13 +244,8 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
     case Kind::cursorMove:
       cursorMoved();
       return false;
-    case Kind::enter:
-      if (grabbedIndex_ && *grabbedIndex_ < static_cast<int>(lastCandidates_.size())) {
-        commitGrabbed(lastCandidates_[static_cast<std::size_t>(*grabbedIndex_)]);
-        return true;
-      }
-      return false;
     case Kind::space:
+    case Kind::enter:
     case Kind::pagePrev:
     case Kind::pageNext:
       return false;
