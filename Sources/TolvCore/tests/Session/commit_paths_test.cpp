@@ -330,7 +330,7 @@ TEST_F(CommitPaths, DirectModeReplacesTheTypedWordWithTheGrabbedCandidate) {
   h.peer.setDirectWord("са");
   h.session->publish({engineCandidate("сайн"), engineCandidate("сайхан")}, CandidateSource::complete, true);
   h.peer.setGrabbedIndex(1);
-  EXPECT_TRUE(h.session->handle(KeyStroke::tab));
+  EXPECT_TRUE(h.session->handle(KeyStroke::enter));
   EXPECT_EQ(h.client->rendering(), "өдөр сайхан |");
   EXPECT_FALSE(h.session->grabbedIndex());
   EXPECT_TRUE(h.session->takeCandidateSpace(","));
