@@ -81,7 +81,8 @@ std::string InputSession::leadingGap(std::string_view text, bool isAppend) const
   return gap + mixedScriptGap(before, firstScalar(text));
 }
 
-std::string InputSession::mixedScriptGap(std::optional<char32_t> before, std::optional<char32_t> first) const {
+std::string InputSession::mixedScriptGap(std::optional<char32_t> before,
+                                         std::optional<char32_t> first) const {
   if (!before || !first || QChar::isSpace(*before) || QChar::isSpace(*first)) return {};
   const ScriptClass a = scriptClass(*before);
   const ScriptClass b = scriptClass(*first);

@@ -53,10 +53,11 @@ bool InputSession::handle(const KeyStroke& stroke) {
       (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
   if (!keepsExpanded) expanded_ = false;
 
-  if (settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke)) return true;
+  const bool consumed =
+      settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
   // No marked text may stay behind the application's own handling of the key.
-  if (hasComposing()) commitComposition(true);
-  return false;
+  if (!consumed && hasComposing()) commitComposition(true);
+  return consumed;
 }
 
 std::optional<bool> InputSession::undoAutomaticInsertion(const KeyStroke& stroke) {
@@ -258,7 +259,9 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
       grabbedIndex_.value_or(pageStart_) < static_cast<int>(lastCandidates_.size())
           ? std::optional<int>(grabbedIndex_.value_or(pageStart_))
           : std::nullopt;
-  const auto commitHighlight = [&] { commitCandidate(lastCandidates_[static_cast<std::size_t>(*highlight)]); };
+  const auto commitHighlight = [&] {
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(*highlight)]);
+  };
   const SpaceSelectMode mode = settings_.spaceSelectMode;
   if (!stroke.shift && mode == SpaceSelectMode::on && !composing_.empty() && highlight) {
     commitHighlight();
@@ -275,9 +278,10 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     return true;
   }
   if (composing_.empty()) return false;
-  const bool selects = mode == SpaceSelectMode::on ||
-                       (mode == SpaceSelectMode::smart && (rules_->spaceSelectsCandidate() || grabbedIndex_)) ||
-                       (mode == SpaceSelectMode::off && grabbedIndex_);
+  const bool selects =
+      mode == SpaceSelectMode::on ||
+      (mode == SpaceSelectMode::smart && (rules_->spaceSelectsCandidate() || grabbedIndex_)) ||
+      (mode == SpaceSelectMode::off && grabbedIndex_);
   if (selects && highlight) {
     commitHighlight();
     return true;

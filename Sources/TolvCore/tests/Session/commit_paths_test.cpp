@@ -289,7 +289,8 @@ TEST_F(CommitPaths, APhraseReportsItsUseAndForgetsTheSentence) {
   settings.phraseInCandidates = true;
   start(Language::mnCyrl, settings);
   h.session->setPhraseProvider([](std::string_view typed) {
-    return typed == "sa" ? std::vector<UserPhrase>{{"p-7", "Сайн байна уу", "sa"}} : std::vector<UserPhrase>{};
+    return typed == "sa" ? std::vector<UserPhrase>{{"p-7", "Сайн байна уу", "sa"}}
+                         : std::vector<UserPhrase>{};
   });
   std::vector<std::string> used;
   h.session->setPhraseUsedHandler([&](const std::string& id) { used.push_back(id); });
