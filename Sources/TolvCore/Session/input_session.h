@@ -90,6 +90,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // The user's phrases for a typed text, in the order they are offered.
   using PhraseProvider = std::function<std::vector<UserPhrase>(std::string_view typed)>;
   void setPhraseProvider(PhraseProvider provider) { phraseProvider_ = std::move(provider); }
+  // Told the phrase id of every user phrase the host took from the list.
+  void setPhraseUsedHandler(std::function<void(const std::string& phraseID)> handler) {
+    onPhraseUsed_ = std::move(handler);
+  }
 
   // --- Life cycle.
   // The controller calls this when a client connection begins editing.
@@ -120,6 +124,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool handle(const KeyStroke& stroke);
   // The caret moved without the input method.
   void cursorMoved();
+  // Ends the composition as it stands: writes the typed keys (`commitComposing`)
+  // or drops them, and starts afresh.
+  void commitComposition(bool commitComposing);
   // The kind of the last key as the commit paths read it: 1 Space, 2 Enter, else 0.
   int terminalActionKind() const { return terminalActionKind_; }
 
@@ -243,6 +250,24 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void eraseComposingKey();
   void discardComposition();
   void clearContextAfterEnter();
+  bool handleInterceptSpace(const KeyStroke& stroke);
+  bool handleInterceptEnter();
+  // Commits the candidate a digit key names; false when it names none and is typed.
+  bool selectByDigit(int digit);
+  bool commitWordCharacter(KeyStroke::WordCharacter which);
+
+  // --- Commits.
+  void commitCandidate(const Candidate& candidate);
+  // Writes (`commit`) or drops the typed keys; true when the composition is gone.
+  bool commitComposingRaw(bool hardBreak, bool commit);
+  // Direct mode: `candidate` takes the place of the word typed into the host.
+  void commitGrabbed(const Candidate& candidate);
+  std::string leadingGap(std::string_view text, bool isAppend) const;
+  std::string mixedScriptGap(std::optional<char32_t> before, std::optional<char32_t> first) const;
+  std::string commitSuffixText() const;
+  std::string applyEncoding(std::string_view text) const;
+  std::optional<char32_t> lastScalarBeforeCaret(int maxLength) const;
+  std::optional<std::string> phraseIDOf(const Candidate& candidate) const;
   void republish() { publish(lastCandidates_, lastSource_, false); }
 
   std::weak_ptr<TextClient> client_;
@@ -302,6 +327,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::function<std::uint64_t()> uptimeNanoseconds_;
   PhraseProvider phraseProvider_;
   std::map<std::string, std::string> phraseHitIds_;
+  std::function<void(const std::string&)> onPhraseUsed_;
 };
 
 }  // namespace tolv::core

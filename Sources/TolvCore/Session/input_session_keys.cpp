@@ -1,7 +1,6 @@
 #include <utility>
 
 #include "TolvCore/Base/utf16.h"
-#include "TolvCore/Engine/mvf_encoder.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/key_layout.h"
 #include "TolvCore/Session/unicode_scalars.h"
@@ -54,7 +53,11 @@ bool InputSession::handle(const KeyStroke& stroke) {
       (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
   if (!keepsExpanded) expanded_ = false;
 
-  return settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
+  const bool consumed =
+      settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
+  // No marked text may stay behind the application's own handling of the key.
+  if (!consumed && hasComposing()) commitComposition(true);
+  return consumed;
 }
 
 std::optional<bool> InputSession::undoAutomaticInsertion(const KeyStroke& stroke) {
@@ -109,20 +112,21 @@ std::optional<bool> InputSession::undoPairClose() {
 bool InputSession::handleIntercept(const KeyStroke& stroke) {
   switch (stroke.kind) {
     case Kind::character:
+      if (language_ == Language::zh && !stroke.shift && !composing_.empty() && stroke.wordCharacter &&
+          commitWordCharacter(*stroke.wordCharacter)) {
+        return true;
+      }
       if (stroke.isStackKey) {
         stackArmed_ = !stackArmed_;
         return true;
       }
+      if (stroke.digit && selectByDigit(*stroke.digit)) return true;
       if (stroke.text.empty()) return false;
       expanded_ = false;
       onChar(stroke.text);
       return true;
     case Kind::space:
-      if (const auto output = boSpaceOutput(language_, settings_, stroke.shift); output && *output != " ") {
-        onChar(*output);
-        return true;
-      }
-      return false;
+      return handleInterceptSpace(stroke);
     case Kind::backspace:
       if (language_ == Language::zh && !pendingChineseSegments_.empty() && undoChineseSegment()) return true;
       if (composing_.empty()) {
@@ -134,9 +138,13 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       refreshCandidates();
       return true;
     case Kind::enter:
-      if (!composing_.empty() || !pendingChineseSegments_.empty()) return false;
-      clearContextAfterEnter();
-      return false;
+      if (composing_.empty()) {
+        // Chosen Chinese segments alone are written as typed when the key goes on.
+        if (!pendingChineseSegments_.empty()) return false;
+        clearContextAfterEnter();
+        return false;
+      }
+      return handleInterceptEnter();
     case Kind::escape:
       if (expanded_) {
         expanded_ = false;
@@ -170,6 +178,12 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
 }
 
 bool InputSession::handleDirect(const KeyStroke& stroke) {
+  // Enter and Tab take the grabbed candidate in place of the typed word.
+  const bool grabbedShown = grabbedIndex_ && *grabbedIndex_ < static_cast<int>(lastCandidates_.size());
+  if ((stroke.kind == Kind::enter || stroke.kind == Kind::tab) && grabbedShown) {
+    commitGrabbed(lastCandidates_[static_cast<std::size_t>(*grabbedIndex_)]);
+    return true;
+  }
   // The host does the key's own work; the list follows the word it leaves.
   const auto commonTail = [this] {
     grabbedIndex_.reset();
@@ -240,6 +254,66 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
   return false;
 }
 
+bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
+  const std::optional<int> highlight =
+      grabbedIndex_.value_or(pageStart_) < static_cast<int>(lastCandidates_.size())
+          ? std::optional<int>(grabbedIndex_.value_or(pageStart_))
+          : std::nullopt;
+  const auto commitHighlight = [&] {
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(*highlight)]);
+  };
+  const SpaceSelectMode mode = settings_.spaceSelectMode;
+  if (!stroke.shift && mode == SpaceSelectMode::on && !composing_.empty() && highlight) {
+    commitHighlight();
+    return true;
+  }
+  if (const auto output = boSpaceOutput(language_, settings_, stroke.shift)) {
+    if (*output != " ") {
+      onChar(*output);
+      return true;
+    }
+    if (!commitComposingRaw(true, true)) return true;
+    if (const auto client = liveClient()) client->insertText(" ");
+    refreshCandidates();
+    return true;
+  }
+  if (composing_.empty()) return false;
+  const bool selects =
+      mode == SpaceSelectMode::on ||
+      (mode == SpaceSelectMode::smart && (rules_->spaceSelectsCandidate() || grabbedIndex_)) ||
+      (mode == SpaceSelectMode::off && grabbedIndex_);
+  if (selects && highlight) {
+    commitHighlight();
+    return true;
+  }
+  if (commitComposingRaw(true, true)) {
+    if (const auto client = liveClient()) client->insertText(" ");
+    refreshCandidates();
+  }
+  return true;
+}
+
+bool InputSession::handleInterceptEnter() {
+  if (grabbedIndex_ && *grabbedIndex_ < static_cast<int>(lastCandidates_.size())) {
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(*grabbedIndex_)]);
+    return true;
+  }
+  if (language_ == Language::zh && pageStart_ == 0 && lastCandidatePrefix_ == composing_ &&
+      !lastCandidates_.empty() && lastCandidates_.front().origin.kind() == CandidateOrigin::Kind::english) {
+    commitCandidate(lastCandidates_.front());
+    return true;
+  }
+  if (commitComposingRaw(false, true)) {
+    sentenceTokens_.clear();
+    if (language_ != Language::mvf && language_ != Language::zh) {
+      contextTokens_.clear();
+      contextDirty_ = false;
+    }
+    refreshCandidates(language_ == Language::mvf);
+  }
+  return true;
+}
+
 void InputSession::onChar(std::string text) {
   if (language_ == Language::bo && stackArmed_) {
     text = tibetanSubjoined(text);
@@ -249,7 +323,7 @@ void InputSession::onChar(std::string text) {
   candidateSpace_.reset();
   if (composing_.empty() && rules_->directCommitWhenEmpty(text)) {
     if (const auto client = liveClient()) {
-      client->insertText(language_ == Language::mvf ? MvfEncoder::encode(text, settings_.mvfEncoding) : text);
+      client->insertText(applyEncoding(text));
     }
     sessionHadCommit_ = true;
     return;

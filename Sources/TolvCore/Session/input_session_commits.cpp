@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <utility>
+
+#include <QChar>
+
+#include "TolvCore/Base/utf16.h"
+#include "TolvCore/Engine/mvf_encoder.h"
+#include "TolvCore/Session/input_session.h"
+#include "TolvCore/Session/unicode_scalars.h"
+
+namespace tolv::core {
+
+namespace {
+
+using OriginKind = CandidateOrigin::Kind;
+
+constexpr char32_t kNarrowNoBreakSpace = 0x202F;
+constexpr char32_t kPrivateNarrowNoBreakSpace = 0xE263;  // U+202F in the legacy encodings
+
+bool isLearnable(const Candidate& candidate) {
+  const OriginKind kind = candidate.origin.kind();
+  return kind == OriginKind::engine || kind == OriginKind::mvfSuffix;
+}
+
+bool isSuffixConnector(char32_t scalar) {
+  return scalar == kNarrowNoBreakSpace || scalar == kPrivateNarrowNoBreakSpace;
+}
+
+std::optional<char32_t> firstScalar(std::string_view text) {
+  const std::u32string scalars = toScalars(text);
+  if (scalars.empty()) return std::nullopt;
+  return scalars.front();
+}
+
+enum class ScriptClass { asciiLetter, asciiDigit, otherLetter, other };
+
+ScriptClass scriptClass(char32_t scalar) {
+  if (QChar::isLetter(scalar)) return scalar < 0x80 ? ScriptClass::asciiLetter : ScriptClass::otherLetter;
+  if (QChar::isNumber(scalar) && scalar < 0x80) return ScriptClass::asciiDigit;
+  return ScriptClass::other;
+}
+
+bool containsMongolianLetter(std::string_view word) {
+  for (const char32_t scalar : toScalars(word)) {
+    if (scalar >= 0x1820 && scalar <= 0x1842) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string InputSession::applyEncoding(std::string_view text) const {
+  if (language_ != Language::mvf) return std::string(text);
+  return MvfEncoder::encode(text, settings_.mvfEncoding);
+}
+
+std::optional<char32_t> InputSession::lastScalarBeforeCaret(int maxLength) const {
+  const auto client = liveClient();
+  if (!client) return std::nullopt;
+  std::string text;
+  // The composition stands before the caret as marked text, and the commit
+  // takes its place: what the written text follows is what precedes it.
+  if (const auto marked = client->markedUTF16(); holdsMarkedText(marked)) {
+    const std::int64_t start = std::max<std::int64_t>(0, marked->location - 2);  // one scalar at most
+    text = client->textUTF16({start, marked->location - start}).value_or("");
+  } else {
+    text = client->textBeforeCursor(maxLength);
+  }
+  const std::u32string before = toScalars(text);
+  if (before.empty()) return std::nullopt;
+  return before.back();
+}
+
+std::string InputSession::leadingGap(std::string_view text, bool isAppend) const {
+  if (isAppend) return {};
+  const CommitTarget target = currentTarget();
+  const auto before = lastScalarBeforeCaret(1);
+  if (!isCurrent(target)) return {};
+  std::string gap;
+  if (language_ == Language::mvf && hasComposing() && mvfPendingGap_) gap = " ";
+  return gap + mixedScriptGap(before, firstScalar(text));
+}
+
+std::string InputSession::mixedScriptGap(std::optional<char32_t> before,
+                                         std::optional<char32_t> first) const {
+  if (!before || !first || QChar::isSpace(*before) || QChar::isSpace(*first)) return {};
+  const ScriptClass a = scriptClass(*before);
+  const ScriptClass b = scriptClass(*first);
+  const auto pairs = [&](ScriptClass x, ScriptClass y) { return (a == x && b == y) || (a == y && b == x); };
+  const bool zh = language_ == Language::zh;
+  if (pairs(ScriptClass::otherLetter, ScriptClass::asciiLetter)) {
+    return (zh ? settings_.zhSpaceLatin : settings_.autoSpaceMixed) ? " " : "";
+  }
+  if (pairs(ScriptClass::otherLetter, ScriptClass::asciiDigit)) {
+    return (zh ? settings_.zhSpaceDigit : settings_.autoSpaceMixed) ? " " : "";
+  }
+  return {};
+}
+
+std::string InputSession::commitSuffixText() const {
+  if (language_ == Language::bo) return settings_.boAutoTsheg ? "་" : "";
+  return rules_->commitSuffix();
+}
+
+std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) const {
+  if (candidate.origin.kind() != OriginKind::phrase) return std::nullopt;
+  const auto hit = phraseHitIds_.find(candidate.word);
+  if (hit == phraseHitIds_.end()) return std::nullopt;
+  return hit->second;
+}
+
+void InputSession::commitCandidate(const Candidate& candidate) {
+  const CommitTarget target = currentTarget();
+  // A calculation is written by its own path, which this session does not offer yet.
+  if (candidate.origin.kind() == OriginKind::calculation) return;
+  if (language_ == Language::zh && !composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
+      chooseChineseSegment(candidate, target)) {
+    return;
+  }
+
+  const std::string text = pendingChineseText() + candidate.word;
+  std::string encoded = applyEncoding(text);
+  const bool isAppend = rules_->isAppendToken(candidate.word);
+  if (isAppend) {
+    // The host already ends in the connector a suffix begins with.
+    const auto before = lastScalarBeforeCaret(2);
+    const auto first = firstScalar(encoded);
+    if (before && first && isSuffixConnector(*before) && isSuffixConnector(*first)) {
+      encoded = toUtf8(toScalars(encoded).substr(1));
+    }
+  }
+  if (!isCurrent(target)) return;
+  const std::string gap = leadingGap(encoded, isAppend);
+  if (!isCurrent(target)) return;
+  const std::string suffix = applyEncoding(commitSuffixText());
+  const std::string inserted = gap + encoded + suffix;
+  const auto phraseID = phraseIDOf(candidate);
+  const bool learnable = isLearnable(candidate);
+  const bool rawChineseRow = language_ == Language::zh && candidate.chineseSource == ChineseRowSource::raw &&
+                             pendingChineseSegments_.empty();
+
+  const auto client = liveClient();
+  if (!isCurrent(target) || !client) return;
+  candidateSpace_.reset();
+  if (suffix == " ") {
+    auto space = candidateSpaceTransaction(client, inserted, 0);
+    if (isCurrent(target)) candidateSpace_ = std::move(space);
+  }
+  if (inserted.empty()) {
+    candidateSpace_.reset();
+    return;
+  }
+
+  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow] {
+    const auto self = weak.lock();
+    if (!self) return;
+    if (learnable) {
+      if (!rawChineseRow) return;
+      // A row of the typed letters starts the context afresh with those letters.
+      self->sentenceTokens_.clear();
+      self->contextTokens_.clear();
+      self->contextDirty_ = false;
+      self->pushContext(word);
+      return;
+    }
+    self->sentenceTokens_.clear();
+    if (phraseID && self->onPhraseUsed_) self->onPhraseUsed_(*phraseID);
+  };
+  if (!observedInsert(inserted, 0, target, std::move(accepted))) {
+    if (isCurrent(target)) candidateSpace_.reset();
+    return;
+  }
+
+  mvfPendingGap_ = false;
+  mvfPostCommit_ = false;
+  mvfExplicitFvs_.reset();
+  invalidateCandidateQuery();
+  composing_.clear();
+  beginZhComposition();
+  grabbedIndex_.reset();
+  sessionHadCommit_ = true;
+  refreshCandidates(language_ == Language::mvf && learnable && containsMongolianLetter(candidate.word));
+}
+
+void InputSession::commitComposition(bool commitComposing) {
+  // A write for this composition is under way: it ends the composition itself.
+  if (writingComposition_ && ownsComposition(*writingComposition_)) return;
+  candidateSpace_.reset();
+  if (isSecureInput_) return;
+  ++keyRevision_;
+  invalidateCandidateQuery();
+  if (!commitComposingRaw(false, commitComposing)) return;
+
+  sentenceTokens_.clear();
+  mvfPendingGap_ = false;
+  mvfPostCommit_ = false;
+  mvfExplicitFvs_.reset();
+  directWord_.clear();
+  contextTokens_.clear();
+  contextDirty_ = false;
+  grabbedIndex_.reset();
+  stackArmed_ = false;
+  expanded_ = false;
+  zhQuotes_.reset();
+  pendingPairCloses_.clear();
+  pairJustCompleted_ = false;
+  autoNumberJustInserted_.reset();
+  sessionHadCommit_ = false;
+  doubleSpaceArmedAt_.reset();
+  publish({}, CandidateSource::none, true);
+}
+
+bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
+  if (!hasComposing()) return true;
+  if (!commit) {
+    invalidateCandidateQuery();
+    composing_.clear();
+    mvfPendingGap_ = false;
+    mvfPostCommit_ = false;
+    mvfExplicitFvs_.reset();
+    beginZhComposition();
+    const CommitTarget target = currentTarget();
+    if (const auto client = liveClient()) client->unmarkText();
+    return isCurrent(target);
+  }
+
+  const CommitTarget target = currentTarget();
+  if (!liveClient()) return false;
+  const std::string display = rules_->composingDisplay(composing_);
+  const std::string logical = pendingChineseText() + display;
+  const std::string encoded = applyEncoding(logical);
+  const std::string gap = leadingGap(encoded, false);
+  if (!isCurrent(target)) return false;
+  const std::string token = rules_->tokenOf(display);
+
+  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    if (language == Language::mvf) {
+      self->sentenceTokens_.clear();
+      if (hardBreak) {
+        self->contextTokens_.clear();
+        self->contextDirty_ = false;
+      } else if (!token.empty()) {
+        self->pushContext(token);
+      }
+    } else if (language == Language::zh) {
+      self->sentenceTokens_.clear();
+      self->contextTokens_.clear();
+      self->contextDirty_ = false;
+      self->pushContext(logical);
+    }
+  };
+  if (!observedInsert(gap + encoded, 0, target, std::move(accepted))) return false;
+
+  invalidateCandidateQuery();
+  composing_.clear();
+  mvfPendingGap_ = false;
+  mvfPostCommit_ = false;
+  mvfExplicitFvs_.reset();
+  beginZhComposition();
+  sessionHadCommit_ = true;
+  return true;
+}
+
+void InputSession::commitGrabbed(const Candidate& candidate) {
+  const CommitTarget target = currentTarget();
+  if (candidate.origin.kind() == OriginKind::calculation) return;
+
+  const std::string encoded = applyEncoding(candidate.word);
+  const std::string inserted =
+      directWord_.empty() ? leadingGap(encoded, rules_->isAppendToken(candidate.word)) + encoded : encoded;
+  if (!isCurrent(target)) return;
+  const std::string suffix = applyEncoding(commitSuffixText());
+  const auto phraseID = phraseIDOf(candidate);
+  const auto replacing = static_cast<std::int64_t>(utf16Length(applyEncoding(directWord_)));
+  const bool fromEngine = candidate.origin.kind() == OriginKind::engine;
+
+  if (const auto client = liveClient(); client && isCurrent(target)) {
+    candidateSpace_.reset();
+    if (suffix == " ") {
+      auto space = candidateSpaceTransaction(client, inserted + suffix, replacing);
+      if (isCurrent(target)) candidateSpace_ = std::move(space);
+    }
+  }
+
+  auto accepted = [weak = weak_from_this(), phraseID, fromEngine] {
+    const auto self = weak.lock();
+    if (!self || fromEngine) return;
+    self->sentenceTokens_.clear();
+    if (phraseID && self->onPhraseUsed_) self->onPhraseUsed_(*phraseID);
+  };
+  if (!observedInsert(inserted + suffix, replacing, target, std::move(accepted))) {
+    if (isCurrent(target)) candidateSpace_.reset();
+    return;
+  }
+
+  invalidateCandidateQuery();
+  directWord_.clear();
+  beginZhComposition();
+  grabbedIndex_.reset();
+  sessionHadCommit_ = true;
+  refreshCandidates();
+}
+
+bool InputSession::commitWordCharacter(KeyStroke::WordCharacter which) {
+  const int highlight = grabbedIndex_.value_or(pageStart_);
+  if (highlight < 0 || highlight >= static_cast<int>(lastCandidates_.size())) return false;
+  const Candidate& highlighted = lastCandidates_[static_cast<std::size_t>(highlight)];
+  if (highlighted.origin.kind() == OriginKind::calculation) return false;
+  const std::u32string scalars = toScalars(highlighted.word);
+  if (scalars.empty()) return false;
+  const std::string character =
+      toUtf8(std::u32string(1, which == KeyStroke::WordCharacter::first ? scalars.front() : scalars.back()));
+  commitCandidate(Candidate(character, highlighted.score, highlighted.consumed, std::nullopt,
+                            std::vector<std::string>{character}, highlighted.origin, std::nullopt,
+                            std::nullopt));
+  return true;
+}
+
+bool InputSession::selectByDigit(int digit) {
+  if (digit < 1 || composing_.empty() || lastCandidates_.empty()) return false;
+  if (expanded_) {
+    // The expanded traditional-Mongolian window numbers its whole list.
+    if (language_ != Language::mvf) return false;
+    if (digit <= static_cast<int>(lastCandidates_.size())) commitCandidate(lastCandidates_[digit - 1]);
+    return true;
+  }
+  for (const IndexRange& page : candidatePageRanges_) {
+    if (page.lower != pageStart_) continue;
+    if (page.count() < digit) return false;
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(page.lower + digit - 1)]);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tolv::core
