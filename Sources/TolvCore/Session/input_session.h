@@ -26,6 +26,8 @@
 #include "TolvCore/Settings/candidate_policy.h"
 #include "TolvCore/Settings/session_settings.h"
 
+class QDateTime;
+
 namespace tolv::core {
 
 class CandidateEngine;
@@ -146,6 +148,11 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Up to three emoji for the first word and `typed`, each not already listed.
   std::vector<Candidate> appendEmojiSuggestions(std::string_view typed,
                                                 std::vector<Candidate> candidates) const;
+  // The date, time or weekday words for the pinyin `keys` in front of
+  // `candidates`, which keep every word; intercept mode only.
+  std::vector<Candidate> injectQuickDateTime(std::string_view keys, std::vector<Candidate> candidates) const;
+  // The moment the quick date and time words tell; the system's local time by default.
+  void setQuickDateTimeNow(std::function<QDateTime()> now) { quickDateTimeNow_ = std::move(now); }
   // Phrase text to phrase id, for the phrase candidates of the current list.
   const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
   // Makes the list for the current composition again, from the engine;
@@ -335,6 +342,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::function<std::uint64_t()> uptimeNanoseconds_;
   PhraseProvider phraseProvider_;
   std::map<std::string, std::string> phraseHitIds_;
+  std::function<QDateTime()> quickDateTimeNow_;
 };
 
 }  // namespace tolv::core
