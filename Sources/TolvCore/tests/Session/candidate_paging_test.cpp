@@ -8,6 +8,7 @@ namespace {
 using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
 using testing::RecordingSessionDelegate;
+using testing::ScriptedQueryExecutor;
 using testing::SessionHarness;
 using Words = std::vector<std::string>;
 
@@ -310,6 +311,38 @@ TEST_F(CandidatePaging, AbsoluteIndexCountsFromTheShownPage) {
   ASSERT_TRUE(h.session->setExpanded(true));
   EXPECT_EQ(h.session->absoluteIndex(11), 11);
   EXPECT_EQ(h.session->absoluteIndex(12), std::nullopt);
+}
+
+TEST_F(CandidatePaging, OpeningTheGridWaitsForTheListOfTheKeysTyped) {
+  const auto executor = std::make_shared<ScriptedQueryExecutor>(h.mainQueue);
+  engine->readyForSynchronousQuery = false;
+  h.session->setAsyncExecutor(executor);
+  start();
+  ASSERT_TRUE(h.session->pendingQuery());
+  EXPECT_TRUE(h.session->setExpanded(true)) << "the list is made here";
+  EXPECT_EQ(shown().words, numbered(0, 12));
+}
+
+TEST_F(CandidatePaging, TraditionalMongolianOpensTheGridOnlyOnceItsQueryAnswered) {
+  const auto executor = std::make_shared<ScriptedQueryExecutor>(h.mainQueue);
+  engine->completions["ab"] = numbered(0, 12);
+  engine->readyForSynchronousQuery = false;
+  h.session->setAsyncExecutor(executor);
+  h.start(Language::mvf, engine, engineWordsOnly(Language::mvf));
+  h.peer.setComposing("ab");
+  h.session->refreshCandidates();
+  ASSERT_TRUE(h.session->pendingQuery());
+
+  EXPECT_FALSE(h.session->setExpanded(true)) << "too slow to wait for";
+  EXPECT_FALSE(h.session->expanded());
+  EXPECT_EQ(engine->completeCalls, 0);
+
+  ASSERT_TRUE(executor->runNext());
+  EXPECT_TRUE(h.session->setExpanded(true)) << "answered, though not yet delivered";
+  EXPECT_TRUE(h.session->expanded());
+  EXPECT_EQ(shown().words, numbered(0, 12));
+  h.mainQueue.runPending();
+  EXPECT_EQ(h.session->asyncResultsDropped(), 1) << "the late delivery is not shown twice";
 }
 
 }  // namespace
