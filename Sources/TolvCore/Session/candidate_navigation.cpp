@@ -16,7 +16,8 @@ std::vector<int> CandidateNavigation::rowIndices(int index, std::span<const QRec
   return row;
 }
 
-std::optional<int> CandidateNavigation::shortcutIndex(int digit, int selected, std::span<const QRectF> frames) {
+std::optional<int> CandidateNavigation::shortcutIndex(int digit, int selected,
+                                                      std::span<const QRectF> frames) {
   if (digit < 1 || digit > 9) return std::nullopt;
   const auto row = rowIndices(selected, frames);
   if (digit > static_cast<int>(row.size())) return std::nullopt;
@@ -35,15 +36,20 @@ bool vertical(CandidateDirection direction) {
 // How far `other` lies beyond `source` in an up or down direction; negative
 // when they overlap. top() is the smaller y, the bottom edge here.
 double rowGap(const QRectF& source, const QRectF& other, CandidateDirection direction) {
-  return direction == CandidateDirection::down ? source.top() - other.bottom() : other.top() - source.bottom();
+  return direction == CandidateDirection::down ? source.top() - other.bottom()
+                                               : other.top() - source.bottom();
 }
 
 double distanceAlong(const QRectF& source, const QRectF& other, CandidateDirection direction) {
   switch (direction) {
-    case CandidateDirection::right: return other.center().x() - source.center().x();
-    case CandidateDirection::left: return source.center().x() - other.center().x();
-    case CandidateDirection::up: return other.center().y() - source.center().y();
-    case CandidateDirection::down: return source.center().y() - other.center().y();
+    case CandidateDirection::right:
+      return other.center().x() - source.center().x();
+    case CandidateDirection::left:
+      return source.center().x() - other.center().x();
+    case CandidateDirection::up:
+      return other.center().y() - source.center().y();
+    case CandidateDirection::down:
+      return source.center().y() - other.center().y();
   }
   return 0;
 }

@@ -73,7 +73,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // What the candidate window was given under one presentation id, so that
   // its clicks act on what the user saw.
   struct CandidatePresentation {
-    std::uint64_t revision = 0;  // the candidate revision it was published at
+    std::uint64_t revision = 0;         // the candidate revision it was published at
     std::vector<Candidate> candidates;  // exactly the candidates shown
     std::map<std::string, std::string> phraseIDs;
   };

@@ -11,11 +11,16 @@ namespace {
 
 std::optional<CandidateDirection> directionOf(KeyStroke::Kind arrow) {
   switch (arrow) {
-    case KeyStroke::Kind::arrowLeft: return CandidateDirection::left;
-    case KeyStroke::Kind::arrowRight: return CandidateDirection::right;
-    case KeyStroke::Kind::arrowUp: return CandidateDirection::up;
-    case KeyStroke::Kind::arrowDown: return CandidateDirection::down;
-    default: return std::nullopt;
+    case KeyStroke::Kind::arrowLeft:
+      return CandidateDirection::left;
+    case KeyStroke::Kind::arrowRight:
+      return CandidateDirection::right;
+    case KeyStroke::Kind::arrowUp:
+      return CandidateDirection::up;
+    case KeyStroke::Kind::arrowDown:
+      return CandidateDirection::down;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -87,7 +92,8 @@ bool InputSession::navigateCandidate(KeyStroke::Kind arrow) {
 bool InputSession::stepCandidate(bool forward) {
   if (lastCandidates_.empty()) return false;
   const int current = grabbedIndex_.value_or(pageStart_);
-  const int target = std::clamp(current + (forward ? 1 : -1), 0, static_cast<int>(lastCandidates_.size()) - 1);
+  const int target =
+      std::clamp(current + (forward ? 1 : -1), 0, static_cast<int>(lastCandidates_.size()) - 1);
   grabbedIndex_ = target;
   alignPage(target);
   republish();

@@ -83,7 +83,8 @@ TEST_F(CandidatePaging, PageTurnsStopAtBothEndsAndCarryTheHighlight) {
     bool turned;
     int pageStart;
   };
-  const Step steps[] = {{false, false, 0}, {true, true, 5}, {true, true, 10}, {true, false, 10}, {false, true, 5}};
+  const Step steps[] = {
+      {false, false, 0}, {true, true, 5}, {true, true, 10}, {true, false, 10}, {false, true, 5}};
   for (const auto& step : steps) {
     SCOPED_TRACE(::testing::Message() << "next " << step.next << " to " << step.pageStart);
     EXPECT_EQ(h.session->turnPage(step.next), step.turned);
@@ -172,8 +173,10 @@ TEST_F(CandidatePaging, ArrowsFollowTheLaidOutBar) {
     KeyStroke key;
     int grabbed;
   };
-  const Step steps[] = {
-      {KeyStroke::arrowRight, 1}, {KeyStroke::arrowRight, 2}, {KeyStroke::arrowLeft, 1}, {KeyStroke::arrowUp, 1}};
+  const Step steps[] = {{KeyStroke::arrowRight, 1},
+                        {KeyStroke::arrowRight, 2},
+                        {KeyStroke::arrowLeft, 1},
+                        {KeyStroke::arrowUp, 1}};
   for (const auto& step : steps) {
     layOut(grid(5, 5));
     EXPECT_TRUE(h.session->handle(step.key)) << "nowhere to go still keeps the key";
