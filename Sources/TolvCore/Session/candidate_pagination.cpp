@@ -44,4 +44,11 @@ std::vector<IndexRange> CandidatePagination::ranges(std::span<const QSizeF> size
   return pages;
 }
 
+std::vector<IndexRange> CandidatePagination::countLimited(int count, int maximum) {
+  const int size = std::clamp(maximum, 1, shortcutCapacity);
+  std::vector<IndexRange> pages;
+  for (int lower = 0; lower < count; lower += size) pages.push_back({lower, std::min(count, lower + size)});
+  return pages;
+}
+
 }  // namespace tolv::core

@@ -28,6 +28,10 @@ enum class Axis { horizontal, vertical };
 // own. No items, no pages.
 std::vector<IndexRange> ranges(std::span<const QSizeF> sizes, QSizeF available, Axis axis);
 
+// Consecutive pages of `maximum` items (taken as 1...9) covering `count`
+// items, the last one shorter: the pages when nothing can measure them.
+std::vector<IndexRange> countLimited(int count, int maximum);
+
 }  // namespace CandidatePagination
 
 }  // namespace tolv::core

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QRectF>
+
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Engine/candidate.h"
 #include "TolvCore/Engine/native_choice_trace.h"
@@ -23,6 +25,8 @@
 #include "TolvCore/Session/text_client.h"
 #include "TolvCore/Settings/candidate_policy.h"
 #include "TolvCore/Settings/session_settings.h"
+
+class QDateTime;
 
 namespace tolv::core {
 
@@ -64,6 +68,14 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
     std::int64_t length = 0;
     HostTextRange range;
     std::string expectedText;
+  };
+
+  // What the candidate window was given under one presentation id, so that
+  // its clicks act on what the user saw.
+  struct CandidatePresentation {
+    std::uint64_t revision = 0;         // the candidate revision it was published at
+    std::vector<Candidate> candidates;  // exactly the candidates shown
+    std::map<std::string, std::string> phraseIDs;
   };
 
   // The most recent tokens kept as context, and how much host text is read for them.
@@ -147,6 +159,11 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Up to three emoji for the first word and `typed`, each not already listed.
   std::vector<Candidate> appendEmojiSuggestions(std::string_view typed,
                                                 std::vector<Candidate> candidates) const;
+  // The date, time or weekday words for the pinyin `keys` in front of
+  // `candidates`, which keep every word; intercept mode only.
+  std::vector<Candidate> injectQuickDateTime(std::string_view keys, std::vector<Candidate> candidates) const;
+  // The moment the quick date and time words tell; the system's local time by default.
+  void setQuickDateTimeNow(std::function<QDateTime()> now) { quickDateTimeNow_ = std::move(now); }
   // Phrase text to phrase id, for the phrase candidates of the current list.
   const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
   // Makes the list for the current composition again, from the engine;
@@ -155,6 +172,30 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void refreshCandidates(bool showSuffixes = false);
   // The one way a list becomes visible.
   void publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage);
+
+  // --- Candidate window: paging, highlight and the panel's actions, checked
+  // against the presentation the panel was given.
+  bool canInteractWithPresentation(std::uint64_t presentation) const;
+  // The frames the panel laid the shown candidates out in, y growing upwards.
+  void updateCandidateLayout(std::vector<QRectF> frames, bool verticalList, std::uint64_t presentation);
+  const std::vector<QRectF>& candidateFrames() const { return candidateFrames_; }
+  bool candidateUsesVerticalList() const { return candidateUsesVerticalList_; }
+  void pageCandidates(bool next, std::uint64_t presentation);
+  std::optional<std::string> candidateWord(int visibleIndex, std::uint64_t presentation) const;
+  // Makes the engine forget a shown engine word and drops it from the list;
+  // the word, or none when the click no longer applies.
+  std::optional<std::string> unlearn(int visibleIndex, std::uint64_t presentation);
+  // False when nothing changed.
+  bool setExpanded(bool expand);
+  bool toggleExpanded() { return setExpanded(!expanded_); }
+  // The list index of a shown candidate.
+  std::optional<int> absoluteIndex(int visibleIndex) const;
+  // Key handling: false when the key had nothing to do.
+  bool turnPage(bool next);
+  bool navigateCandidate(KeyStroke::Kind arrow);
+  bool stepCandidate(bool forward);
+  // Shows the page that holds `index`.
+  void alignPage(int index);
 
   // --- Query jobs.
   // Whether `stroke` acts on the list of the pending query, which must then be brought up to date first.
@@ -299,6 +340,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool candidatePresentationIsCurrent_ = false;
   int pageStart_ = 0;
   std::vector<IndexRange> candidatePageRanges_;
+  std::map<std::uint64_t, CandidatePresentation> presentations_;
+  std::vector<QRectF> candidateFrames_;
+  bool candidateUsesVerticalList_ = false;
   std::optional<int> grabbedIndex_;
   bool stackArmed_ = false;
   bool expanded_ = false;
@@ -328,6 +372,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   PhraseProvider phraseProvider_;
   std::map<std::string, std::string> phraseHitIds_;
   std::function<void(const std::string&)> onPhraseUsed_;
+  std::function<QDateTime()> quickDateTimeNow_;
 };
 
 }  // namespace tolv::core

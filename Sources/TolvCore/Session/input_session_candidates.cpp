@@ -12,15 +12,6 @@ namespace tolv::core {
 
 namespace {
 
-// Pages of at most 9, for a session whose window cannot measure them.
-std::vector<IndexRange> fixedPages(int count) {
-  std::vector<IndexRange> pages;
-  for (int lower = 0; lower < count; lower += CandidatePagination::shortcutCapacity) {
-    pages.push_back({lower, std::min(count, lower + CandidatePagination::shortcutCapacity)});
-  }
-  return pages;
-}
-
 // Completions of `query`; corrections when there are none and the word is
 // longer than one character.
 RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query,
@@ -119,6 +110,9 @@ std::vector<Candidate> InputSession::visibleCandidates() const {
 
 void InputSession::publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage) {
   ++candidatePresentationID_;
+  // The panel lays every presentation out anew.
+  candidateFrames_.clear();
+  candidateUsesVerticalList_ = false;
   lastCandidates_ = std::move(candidates);
   lastSource_ = source;
   if (resetPage) pageStart_ = 0;
@@ -134,14 +128,12 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
   const std::uint64_t presentation = candidatePresentationID_;
   const auto delegate = delegate_.lock();
   auto ranges = delegate ? delegate->pageRanges(*this, lastCandidates_, source, settings_.commitMode)
-                         : fixedPages(static_cast<int>(lastCandidates_.size()));
+                         : CandidatePagination::countLimited(static_cast<int>(lastCandidates_.size()),
+                                                             CandidatePagination::shortcutCapacity);
   if (candidatePresentationID_ != presentation) return;
   candidatePageRanges_ = std::move(ranges);
 
-  const int anchor = grabbedIndex_.value_or(pageStart_);
-  const auto page = std::find_if(candidatePageRanges_.begin(), candidatePageRanges_.end(),
-                                 [anchor](const IndexRange& range) { return range.contains(anchor); });
-  pageStart_ = page == candidatePageRanges_.end() ? 0 : page->lower;
+  alignPage(grabbedIndex_.value_or(pageStart_));
 
   const auto visible = visibleCandidates();
   std::optional<int> highlight;
@@ -155,7 +147,12 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
     const int index = *highlight - (expanded_ ? 0 : pageStart_);
     if (index >= 0 && index < static_cast<int>(visible.size())) visibleIndex = index;
   }
+  if (pendingQuery_ && !pendingQuery_->isContinuation) return;
   candidatePresentationIsCurrent_ = !visible.empty();
+  if (!visible.empty()) {
+    presentations_.clear();
+    presentations_[candidatePresentationID_] = {candidateRevision_, visible, phraseHitIds_};
+  }
   if (delegate) {
     delegate->sessionDidUpdateCandidates(*this, visible, visible.empty() ? CandidateSource::none : source,
                                          settings_.commitMode, visible.empty() ? std::nullopt : visibleIndex,

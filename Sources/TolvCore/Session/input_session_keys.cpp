@@ -47,6 +47,11 @@ bool InputSession::handle(const KeyStroke& stroke) {
   }
   if (const auto undone = undoAutomaticInsertion(stroke)) return *undone;
 
+  // Tab, and Down over a bar laid out sideways, open the grid first.
+  const bool opensGrid =
+      stroke.kind == Kind::tab || (stroke.kind == Kind::arrowDown && !candidateUsesVerticalList_);
+  if (opensGrid && !stroke.shift && !expanded_ && !lastCandidates_.empty()) return setExpanded(true);
+
   // The expanded window keeps its own keys and, in intercept mode, its digits.
   const bool keepsExpanded =
       (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
@@ -157,7 +162,10 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
     case Kind::pagePrev:
     case Kind::pageNext:
       // A page key over a shown list is the list's, never typed.
-      if ((hasComposing() || grabbedIndex_ || expanded_) && !lastCandidates_.empty()) return true;
+      if ((hasComposing() || grabbedIndex_ || expanded_) && !lastCandidates_.empty()) {
+        if (turnPage(stroke.kind == Kind::pageNext)) republish();
+        return true;
+      }
       if (stroke.text.empty()) return false;
       onChar(stroke.text);
       return true;
@@ -165,14 +173,18 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
     case Kind::arrowDown:
     case Kind::arrowLeft:
     case Kind::arrowRight:
-      if (stroke.shift || !composing_.empty()) return false;
+      if (stroke.shift) {
+        const bool vertical = stroke.kind == Kind::arrowUp || stroke.kind == Kind::arrowDown;
+        return vertical && !lastCandidates_.empty() && setExpanded(stroke.kind == Kind::arrowDown);
+      }
+      if (!composing_.empty()) return !lastCandidates_.empty() && navigateCandidate(stroke.kind);
       if (pendingChineseSegments_.empty()) cursorMoved();
       return false;
     case Kind::cursorMove:
       if (!hasComposing()) cursorMoved();
       return false;
     case Kind::tab:
-      return false;
+      return stepCandidate(!stroke.shift);
   }
   return false;
 }
@@ -227,13 +239,14 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
     case Kind::arrowDown:
     case Kind::arrowLeft:
     case Kind::arrowRight:
-      if (!stroke.shift && grabbedIndex_) return false;
+      if (!stroke.shift && grabbedIndex_) return navigateCandidate(stroke.kind);
       if (stroke.shift) {
         if (stroke.kind == Kind::arrowUp && expanded_) {
           expanded_ = false;
           republish();
           return true;
         }
+        if (stroke.kind == Kind::arrowDown) return setExpanded(true);
       } else if (!grabbedIndex_ && (stroke.kind == Kind::arrowDown || expanded_)) {
         if (lastCandidates_.empty()) return false;
         grabbedIndex_ = pageStart_;
@@ -245,10 +258,13 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
     case Kind::cursorMove:
       cursorMoved();
       return false;
-    case Kind::space:
-    case Kind::enter:
     case Kind::pagePrev:
     case Kind::pageNext:
+      if (!grabbedIndex_ || lastCandidates_.empty()) return false;
+      if (turnPage(stroke.kind == Kind::pageNext)) republish();
+      return true;
+    case Kind::space:
+    case Kind::enter:
       return false;
   }
   return false;

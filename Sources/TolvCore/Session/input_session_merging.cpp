@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <iterator>
 #include <utility>
+
+#include <QDateTime>
 
 #include "TolvCore/Catalogs/emoji_keywords.h"
 #include "TolvCore/Session/input_session.h"
+#include "TolvCore/Session/quick_date_time.h"
 
 namespace tolv::core {
 
@@ -52,6 +56,22 @@ std::vector<Candidate> InputSession::appendEmojiSuggestions(std::string_view typ
       candidates.push_back(sessionCandidate(emoji, 0.0, CandidateOrigin::emoji()));
   }
   return candidates;
+}
+
+std::vector<Candidate> InputSession::injectQuickDateTime(std::string_view keys,
+                                                         std::vector<Candidate> candidates) const {
+  if (settings_.commitMode != CommitMode::intercept) return candidates;
+  const QDateTime now = quickDateTimeNow_ ? quickDateTimeNow_() : QDateTime::currentDateTime();
+  const auto words = QuickDateTime::words(keys, now);
+  if (words.empty()) return candidates;
+  std::vector<Candidate> merged;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    merged.push_back(
+        sessionCandidate(words[i], 2.5 - 0.01 * static_cast<double>(i), CandidateOrigin::quickDateTime()));
+  }
+  // Added in front, never merged: a listed equal word stays where it is.
+  std::move(candidates.begin(), candidates.end(), std::back_inserter(merged));
+  return merged;
 }
 
 }  // namespace tolv::core

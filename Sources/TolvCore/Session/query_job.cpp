@@ -27,6 +27,12 @@ RawQueryResult QueryJob::resolve() {
   return result;
 }
 
+std::optional<RawQueryResult> QueryJob::finishedResult() {
+  std::lock_guard lock(mutex_);
+  if (cancelled_) return RawQueryResult::cancelled();
+  return result_;
+}
+
 void QueryJob::cancel() {
   if (cancellation) cancellation->cancel();
   std::lock_guard lock(mutex_);

@@ -42,6 +42,9 @@ class QueryJob {
   // once the job is cancelled every caller but the one running the work gets
   // the cancelled result.
   RawQueryResult resolve();
+  // The result if the work has finished (the cancelled result once the job
+  // is cancelled); none while it is still due. Never waits.
+  std::optional<RawQueryResult> finishedResult();
   // Cancels the engine query and the job.
   void cancel();
 

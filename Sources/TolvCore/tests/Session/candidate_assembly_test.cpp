@@ -1,3 +1,6 @@
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include "TolvCore/tests/Session/session_fakes.h"
@@ -153,6 +156,31 @@ TEST_F(CandidateAssembly, AfterACommitTraditionalMongolianOffersOneSuffixOfEachG
   engine->predictions = {"\u202F\u1824\u1828"};
   h.session->refreshCandidates();
   EXPECT_TRUE(h.session->candidates().empty()) << "without the flag nothing composed means no list";
+}
+
+TEST_F(CandidateAssembly, QuickDateAndTimeWordsGoInFrontOfTheListAndKeepItWhole) {
+  h.start(Language::zh, nullptr, engineWordsOnly(Language::zh));
+  h.session->setQuickDateTimeNow(
+      [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7), QTimeZone(8 * 3600)); });
+  const std::vector<Candidate> engineWords = {testing::engineCandidate("2026-03-05"),
+                                              testing::engineCandidate("日期")};
+
+  const auto list = h.session->injectQuickDateTime("rq", engineWords);
+  EXPECT_EQ(words(list),
+            (std::vector<std::string>{"2026年3月5日", "2026-03-05", "2026/03/05", "2026-03-05", "日期"}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i].origin, CandidateOrigin::quickDateTime());
+    EXPECT_DOUBLE_EQ(list[i].score, 2.5 - 0.01 * i);
+    EXPECT_EQ(list[i].consumed, -1);
+  }
+  EXPECT_EQ(words(h.session->injectQuickDateTime("sj", {})), (std::vector<std::string>{"09:07", "9时7分"}));
+  EXPECT_EQ(words(h.session->injectQuickDateTime("rqa", engineWords)), words(engineWords));
+
+  SessionSettings direct = engineWordsOnly(Language::zh);
+  direct.commitMode = CommitMode::direct;
+  h.start(Language::zh, nullptr, direct);
+  EXPECT_EQ(words(h.session->injectQuickDateTime("rq", engineWords)), words(engineWords))
+      << "direct mode offers no quick words";
 }
 
 }  // namespace

@@ -83,5 +83,74 @@ TEST(CandidateNavigation, FindsTheRowOfAFrame) {
   EXPECT_TRUE(CandidateNavigation::rowIndices(-1, frames).empty());
 }
 
+TEST(CandidatePagination, CountLimitedPagesCutAFixedNumber) {
+  struct Case {
+    int count;
+    int maximum;
+    Pages pages;
+  };
+  const Case cases[] = {
+      {20, 9, {{0, 9}, {9, 18}, {18, 20}}},
+      {0, 9, {}},
+      {-3, 9, {}},
+      {3, 0, {{0, 1}, {1, 2}, {2, 3}}},
+      {3, 1, {{0, 1}, {1, 2}, {2, 3}}},
+      {12, 40, {{0, 9}, {9, 12}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.count << " by " << c.maximum);
+    EXPECT_EQ(CandidatePagination::countLimited(c.count, c.maximum), c.pages);
+  }
+}
+
+// Two rows, y growing upwards: 0 1 2 on top, 3 4 below, the wide 3 under 0
+// and half of 1, the 4 mostly under 1 and 2; an empty frame 5 is never a target.
+const std::vector<QRectF> kTwoRows = {
+    {0, 40, 40, 20}, {40, 40, 40, 20}, {80, 40, 40, 20}, {0, 20, 50, 20}, {50, 20, 70, 20}, {40, 20, 0, 0},
+};
+
+TEST(CandidateNavigation, ADigitPicksWithinTheRowOfTheSelection) {
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(1, 1, kTwoRows), 0);
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(2, 3, kTwoRows), 4);
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(3, 4, kTwoRows), std::nullopt) << "the row holds two";
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(0, 0, kTwoRows), std::nullopt);
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(10, 0, kTwoRows), std::nullopt);
+  EXPECT_EQ(CandidateNavigation::shortcutIndex(1, 9, kTwoRows), std::nullopt);
+}
+
+TEST(CandidateNavigation, ArrowsGoToTheNearestOverlappingFrame) {
+  using Direction = CandidateDirection;
+  struct Case {
+    const char* name;
+    int from;
+    Direction direction;
+    std::optional<int> to;
+  };
+  const Case cases[] = {
+      {"right", 0, Direction::right, 1},
+      {"left", 2, Direction::left, 1},
+      {"nothing right of the row's end", 2, Direction::right, std::nullopt},
+      {"nothing above the top row", 1, Direction::up, std::nullopt},
+      {"down to the frame below", 0, Direction::down, 3},
+      {"a tie goes to the better aligned frame", 1, Direction::down, 4},
+      {"up to the better aligned of two", 3, Direction::up, 0},
+      {"left within the lower row", 4, Direction::left, 3},
+      {"nothing below the last row", 4, Direction::down, std::nullopt},
+      {"outside the frames", 6, Direction::left, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CandidateNavigation::neighbor(c.from, c.direction, kTwoRows), c.to);
+  }
+}
+
+TEST(CandidateNavigation, UpAndDownNeverSkipARow) {
+  // The row right below holds nothing under 0; the row below that does.
+  const std::vector<QRectF> frames = {{100, 40, 40, 20}, {0, 20, 40, 20}, {100, 0, 40, 20}};
+  EXPECT_EQ(CandidateNavigation::neighbor(0, CandidateDirection::down, frames), std::nullopt);
+  EXPECT_EQ(CandidateNavigation::neighbor(1, CandidateDirection::up, frames), std::nullopt);
+  EXPECT_EQ(CandidateNavigation::neighbor(2, CandidateDirection::up, frames), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tolv::core

@@ -223,9 +223,13 @@ TEST_F(DirectKeys, BackspaceLeavesTheDeletionToTheHostAndFollowsTheShorterWord) 
   EXPECT_EQ(words(h.session->candidates()), (std::vector<std::string>{"сайн"}));
 }
 
-TEST_F(DirectKeys, TabAndDownGrabTheFirstCandidateOfThePage) {
+TEST_F(DirectKeys, TabAndDownOpenTheGridAndThenGrabTheFirstCandidate) {
   for (const auto& key : {KeyStroke::tab, KeyStroke::arrowDown}) {
     h.peer.setGrabbedIndex(std::nullopt);
+    h.peer.setExpanded(false);
+    EXPECT_TRUE(h.session->handle(key));
+    EXPECT_TRUE(h.session->expanded());
+    EXPECT_EQ(h.session->grabbedIndex(), std::nullopt);
     EXPECT_TRUE(h.session->handle(key));
     EXPECT_EQ(h.session->grabbedIndex(), 0);
     EXPECT_EQ(delegate->updates.back().selectedIndex, 0);

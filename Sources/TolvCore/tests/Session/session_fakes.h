@@ -54,7 +54,11 @@ class FakeCandidateEngine : public CandidateEngine {
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,
                                                         const EngineQueryToken*) override;
-  void unlearn(std::span<const std::string>, const std::optional<ChineseModelIdentity>&) override {}
+  // The token sequences it was asked to forget, in order.
+  std::vector<std::vector<std::string>> unlearned;
+  void unlearn(std::span<const std::string> tokens, const std::optional<ChineseModelIdentity>&) override {
+    unlearned.emplace_back(tokens.begin(), tokens.end());
+  }
 };
 
 // An executor the test runs by hand: work waits until `runNext`, which runs
