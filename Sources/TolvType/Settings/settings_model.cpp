@@ -44,8 +44,12 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
   if (!operations_.refreshAccountState) {
     operations_.refreshAccountState = [](SettingsModel& model) { model.refreshAccount(false); };
   }
+  completeUserModelOperations(operations_);
   observeNotifications();
 }
+
+SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings)
+    : SettingsModel(std::move(settings), Operations()) {}
 
 SettingsModel::~SettingsModel() {
   for (const auto& [center, id] : observations_) center->removeObserver(id);

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,11 @@
 #include "TolvType/Settings/WeControls/we_binding.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"
+
+namespace tolv::core {
+class EngineHandle;
+class EngineRegistry;
+}  // namespace tolv::core
 
 namespace tolv::platform {
 class Scheduler;
@@ -52,6 +58,17 @@ class SettingsModel final : public QObject {
   using Key = core::SettingsKey;
   using ProfileCompletion = std::function<void(core::Result<core::EndUserProfile, core::AiError>)>;
 
+  enum class FileType { json, plainText };
+  // A modal question; the intent styles its confirm button.
+  enum class ConfirmationIntent { ordinary, destructive, consent };
+  struct Confirmation {
+    std::string title;
+    std::string message;
+    std::string confirm;
+    std::string cancel;
+    ConfirmationIntent intent = ConfirmationIntent::ordinary;
+  };
+
   // The live services the model calls; an empty one takes the process's own.
   // A creator that renders the window offline replaces them with fixed ones.
   struct Operations {
@@ -67,6 +84,17 @@ class SettingsModel final : public QObject {
     // Re-reads the account and the account-bound sections; by default
     // `refreshAccount(false)`.
     std::function<void(SettingsModel&)> refreshAccountState;
+    // Asks where to save a file of `type`, suggesting `name`; none when the
+    // user cancels.
+    std::function<std::optional<std::filesystem::path>(std::string_view name, FileType type)> chooseSaveFile =
+        {};
+    // Asks for a file of `type` to open; none when the user cancels.
+    std::function<std::optional<std::filesystem::path>(FileType type)> chooseOpenFile = {};
+    // Asks modally; true only when the user confirms.
+    std::function<bool(const Confirmation&)> confirm = {};
+    // The engines whose user models the personal-dictionary actions use;
+    // the process's registry when empty.
+    std::shared_ptr<core::EngineRegistry> engines = {};
   };
 
   struct LayoutSummary {
@@ -83,8 +111,10 @@ class SettingsModel final : public QObject {
 
   // Reads nothing yet: the first `reload()` does. `mainQueue` defaults to the
   // process's main queue.
-  explicit SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operations operations = {},
+  explicit SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operations operations,
                          platform::Scheduler* mainQueue = nullptr, QObject* parent = nullptr);
+  // With the process's own services.
+  explicit SettingsModel(std::shared_ptr<core::ImeSettings> settings);
   ~SettingsModel() override;
 
   core::ImeSettings& settings() const { return *s_; }
@@ -207,6 +237,16 @@ class SettingsModel final : public QObject {
   // hides are ignored.
   void selectInputLanguage(core::Language language);
 
+  // The personal dictionary of a language: each reports its outcome in
+  // `userModelMessage`, naming `language`. The exports and the import wait for
+  // the language's engine, loading it when needed; a cancelled panel changes
+  // nothing. Clearing asks first and reports once the engine has reset.
+  void exportUserModel(core::Language language);
+  void exportUserWordsReadable(core::Language language);
+  // Merges a backup into the current model.
+  void importUserModel(core::Language language);
+  void resetUserModel(core::Language language);
+
  Q_SIGNALS:
   void changed();
   // The appearance the user chose, for the process's open windows to apply;
@@ -224,6 +264,14 @@ class SettingsModel final : public QObject {
   void copySettingsFromStore();
   void observeNotifications();
   void refreshOfflineAi();
+  static void completeUserModelOperations(Operations& operations);
+  core::EngineRegistry& engines() const;
+  // Saves what `read` gets from the language's engine where the user
+  // chooses and reports `doneKey`; reports `missingKey` and saves nothing
+  // when there is no engine or no text.
+  void exportUserText(core::Language language, std::string_view fileName, FileType type,
+                      std::optional<std::string> (*read)(core::EngineHandle&), std::string_view doneKey,
+                      std::string_view missingKey);
   void onSettingsChanged(std::optional<std::string> key);
   void onAccountChanged();
   template <class T>
