@@ -182,6 +182,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool candidateUsesVerticalList() const { return candidateUsesVerticalList_; }
   void pageCandidates(bool next, std::uint64_t presentation);
   std::optional<std::string> candidateWord(int visibleIndex, std::uint64_t presentation) const;
+  // Commits a candidate the panel was clicked on; nothing when the click no
+  // longer applies to what is shown.
+  void selectCandidate(int visibleIndex, std::uint64_t presentation);
   // Makes the engine forget a shown engine word and drops it from the list;
   // the word, or none when the click no longer applies.
   std::optional<std::string> unlearn(int visibleIndex, std::uint64_t presentation);

@@ -5,6 +5,7 @@
 
 #include "TolvCore/Base/utf16.h"
 #include "TolvCore/Engine/mvf_encoder.h"
+#include "TolvCore/Session/candidate_navigation.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/unicode_scalars.h"
 
@@ -321,9 +322,16 @@ bool InputSession::commitWordCharacter(KeyStroke::WordCharacter which) {
 bool InputSession::selectByDigit(int digit) {
   if (digit < 1 || composing_.empty() || lastCandidates_.empty()) return false;
   if (expanded_) {
-    // The expanded traditional-Mongolian window numbers its whole list.
-    if (language_ != Language::mvf) return false;
-    if (digit <= static_cast<int>(lastCandidates_.size())) commitCandidate(lastCandidates_[digit - 1]);
+    if (language_ == Language::mvf) {
+      // The expanded traditional-Mongolian window numbers its whole list.
+      if (digit <= static_cast<int>(lastCandidates_.size())) commitCandidate(lastCandidates_[digit - 1]);
+      return true;
+    }
+    // Elsewhere a digit counts along the grid row of the highlight; the grid's
+    // frames count from the first candidate.
+    const auto index =
+        CandidateNavigation::shortcutIndex(digit, grabbedIndex_.value_or(pageStart_), candidateFrames_);
+    if (index && *index < static_cast<int>(lastCandidates_.size())) commitCandidate(lastCandidates_[*index]);
     return true;
   }
   for (const IndexRange& page : candidatePageRanges_) {

@@ -132,6 +132,28 @@ std::optional<std::string> InputSession::candidateWord(int visibleIndex, std::ui
   return shown[visibleIndex].word;
 }
 
+void InputSession::selectCandidate(int visibleIndex, std::uint64_t presentation) {
+  if (visibleIndex < 0 || !canInteractWithPresentation(presentation)) return;
+  const CandidatePresentation& shown = presentations_.at(presentation);
+  if (visibleIndex >= static_cast<int>(shown.candidates.size())) return;
+  // Copied: committing republishes and may drop this presentation.
+  const Candidate candidate = shown.candidates[visibleIndex];
+  confirmPendingHostInsertion();
+  terminalActionKind_ = 0;
+  phraseHitIds_ = shown.phraseIDs;
+  ++keyRevision_;
+  expanded_ = false;
+  if (settings_.commitMode == CommitMode::direct) {
+    const auto listed = std::find(lastCandidates_.begin(), lastCandidates_.end(), candidate);
+    grabbedIndex_ = listed == lastCandidates_.end()
+                        ? std::nullopt
+                        : std::optional<int>(static_cast<int>(listed - lastCandidates_.begin()));
+    commitGrabbed(candidate);
+  } else {
+    commitCandidate(candidate);
+  }
+}
+
 std::optional<std::string> InputSession::unlearn(int visibleIndex, std::uint64_t presentation) {
   if (visibleIndex < 0 || !canInteractWithPresentation(presentation)) return std::nullopt;
   const auto& shown = presentations_.at(presentation).candidates;

@@ -179,6 +179,46 @@ TEST_F(CandidatePaging, AShiftedKeyThatChangesNothingCommitsTheKeysAsTyped) {
   }
 }
 
+// In the open grid a digit counts along the row of the highlight.
+TEST_F(CandidatePaging, ADigitInTheOpenGridPicksFromTheHighlightsRow) {
+  struct Case {
+    const char* name;
+    int grabbed;  // the highlight before the digit
+    int digit;
+    std::string host;  // the host afterwards, `|` the caret
+  };
+  const Case cases[] = {
+      {"first row", 0, 3, "w2 |"},
+      {"second row", 7, 2, "w6 |"},
+      {"past the row: consumed", 10, 3, "|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.client->setText("");
+    start();
+    ASSERT_TRUE(h.session->handle(shifted(KeyStroke::arrowDown)));
+    h.peer.setGrabbedIndex(c.grabbed);
+    layOut(grid(12, 5));
+    EXPECT_TRUE(h.session->handle(
+        KeyStroke::character(std::to_string(c.digit), c.digit, false, false, std::nullopt)));
+    EXPECT_EQ(h.client->rendering(), c.host);
+    EXPECT_EQ(h.session->hasComposing(), c.host == "|");
+  }
+}
+
+TEST_F(CandidatePaging, AClickCommitsWhatThePanelShowedOnlyWhileItIsCurrent) {
+  start();
+  const auto shownBefore = h.session->candidatePresentationID();
+  h.session->pageCandidates(true, shownBefore);
+  ASSERT_NE(h.session->candidatePresentationID(), shownBefore);
+  h.session->selectCandidate(1, shownBefore);
+  EXPECT_TRUE(h.session->hasComposing()) << "a click on a page no longer shown";
+
+  h.session->selectCandidate(1, h.session->candidatePresentationID());
+  EXPECT_FALSE(h.session->hasComposing());
+  EXPECT_EQ(h.client->rendering(), "w6 |");
+}
+
 TEST_F(CandidatePaging, ArrowsFollowTheLaidOutBar) {
   start();
   struct Step {
