@@ -75,17 +75,10 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
   mvfExplicitFvs_.reset();
   beginZhComposition();
 
-  directWord_.clear();
+  forgetTypingMarks();
   contextTokens_.clear();
   contextDirty_ = false;
-  grabbedIndex_.reset();
-  stackArmed_ = false;
-  expanded_ = false;
-  pendingPairCloses_.clear();
-  pairJustCompleted_ = false;
-  autoNumberJustInserted_.reset();
   sessionHadCommit_ = false;
-  doubleSpaceArmedAt_.reset();
 
   ++keyRevision_;
   slowQueryObserved_ = false;
@@ -136,6 +129,17 @@ void InputSession::invalidateCandidateQuery() {
   if (pendingQuery_) pendingQuery_->cancel();
   pendingQuery_.reset();
   candidateHasMore_ = false;
+}
+
+void InputSession::forgetTypingMarks() {
+  directWord_.clear();
+  grabbedIndex_.reset();
+  stackArmed_ = false;
+  expanded_ = false;
+  pendingPairCloses_.clear();
+  pairJustCompleted_ = false;
+  autoNumberJustInserted_.reset();
+  doubleSpaceArmedAt_.reset();
 }
 
 void InputSession::beginZhComposition() {

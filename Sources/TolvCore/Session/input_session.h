@@ -272,6 +272,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // --- Internal steps shared by the session's operations.
   void invalidateCandidateQuery();
   void beginZhComposition();
+  // Forgets the direct word, the highlight, the armed stack key, the open
+  // grid and what the last key left to undo (pairs, list numbers, the
+  // double-space period).
+  void forgetTypingMarks();
   static std::shared_ptr<const LanguageRules> makeRules(Language language, const SessionSettings& settings);
   // `text` without its leading whole characters that make up `byteCount` bytes.
   static std::string dropUTF8Prefix(std::string_view text, std::int64_t byteCount);

@@ -196,18 +196,11 @@ void InputSession::commitComposition(bool commitComposing) {
   mvfPendingGap_ = false;
   mvfPostCommit_ = false;
   mvfExplicitFvs_.reset();
-  directWord_.clear();
+  forgetTypingMarks();
   contextTokens_.clear();
   contextDirty_ = false;
-  grabbedIndex_.reset();
-  stackArmed_ = false;
-  expanded_ = false;
   zhQuotes_.reset();
-  pendingPairCloses_.clear();
-  pairJustCompleted_ = false;
-  autoNumberJustInserted_.reset();
   sessionHadCommit_ = false;
-  doubleSpaceArmedAt_.reset();
   publish({}, CandidateSource::none, true);
 }
 

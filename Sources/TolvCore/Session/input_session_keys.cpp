@@ -415,16 +415,9 @@ void InputSession::cursorMoved() {
     beginZhComposition();
     if (const auto client = liveClient()) client->unmarkText();
   }
-  directWord_.clear();
+  forgetTypingMarks();
   sentenceTokens_.clear();
   contextDirty_ = true;
-  grabbedIndex_.reset();
-  stackArmed_ = false;
-  expanded_ = false;
-  pendingPairCloses_.clear();
-  pairJustCompleted_ = false;
-  autoNumberJustInserted_.reset();
-  doubleSpaceArmedAt_.reset();
 
   const auto client = liveClient();
   zhQuotes_.seed(client ? client->textBeforeCursor(256) : std::string());

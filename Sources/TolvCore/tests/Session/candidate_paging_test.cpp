@@ -5,11 +5,13 @@
 namespace tolv::core {
 namespace {
 
+using testing::digitKey;
 using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
 using testing::RecordingSessionDelegate;
 using testing::ScriptedQueryExecutor;
 using testing::SessionHarness;
+using testing::shifted;
 using Words = std::vector<std::string>;
 
 Words words(const std::vector<Candidate>& candidates) {
@@ -22,11 +24,6 @@ Words numbered(int from, int to) {
   Words result;
   for (int i = from; i < to; ++i) result.push_back("w" + std::to_string(i));
   return result;
-}
-
-KeyStroke shifted(KeyStroke key) {
-  key.shift = true;
-  return key;
 }
 
 // Frames of the panel's view, y growing upwards: `count` candidates laid out
@@ -199,8 +196,7 @@ TEST_F(CandidatePaging, ADigitInTheOpenGridPicksFromTheHighlightsRow) {
     ASSERT_TRUE(h.session->handle(shifted(KeyStroke::arrowDown)));
     h.peer.setGrabbedIndex(c.grabbed);
     layOut(grid(12, 5));
-    EXPECT_TRUE(h.session->handle(
-        KeyStroke::character(std::to_string(c.digit), c.digit, false, false, std::nullopt)));
+    EXPECT_TRUE(h.session->handle(digitKey(c.digit)));
     EXPECT_EQ(h.client->rendering(), c.host);
     EXPECT_EQ(h.session->hasComposing(), c.host == "|");
   }

@@ -5,23 +5,16 @@
 namespace tolv::core {
 namespace {
 
+using testing::digitKey;
 using testing::engineCandidate;
 using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
+using testing::letter;
 using testing::RecordingSessionDelegate;
 using testing::ScriptedTextClient;
 using testing::SessionHarness;
+using testing::shifted;
 
-KeyStroke letter(std::string text) {
-  return KeyStroke::character(std::move(text), std::nullopt, false, false, std::nullopt);
-}
-KeyStroke digitKey(int digit) {
-  return KeyStroke::character(std::to_string(digit), digit, false, false, std::nullopt);
-}
-KeyStroke shifted(KeyStroke key) {
-  key.shift = true;
-  return key;
-}
 KeyStroke wordCharacterKey(std::string text, KeyStroke::WordCharacter which) {
   return KeyStroke::character(std::move(text), std::nullopt, false, false, which);
 }

@@ -5,23 +5,14 @@
 namespace tolv::core {
 namespace {
 
+using testing::digitKey;
 using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
+using testing::letter;
 using testing::RecordingSessionDelegate;
 using testing::ScriptedQueryExecutor;
 using testing::SessionHarness;
-
-KeyStroke letter(std::string text) {
-  return KeyStroke::character(std::move(text), std::nullopt, false, false, std::nullopt);
-}
-KeyStroke digitKey(int digit) {
-  return KeyStroke::character(std::to_string(digit), digit, false, false, std::nullopt);
-}
-
-KeyStroke shifted(KeyStroke key) {
-  key.shift = true;
-  return key;
-}
+using testing::shifted;
 
 std::vector<std::string> words(const std::vector<Candidate>& candidates) {
   std::vector<std::string> result;

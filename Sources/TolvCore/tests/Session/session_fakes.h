@@ -21,6 +21,18 @@ namespace tolv::core::testing {
 // Candidates of the engine, made the way the engine's rows are.
 Candidate engineCandidate(std::string word);
 
+// Key strokes as the key translator gives them.
+inline KeyStroke letter(std::string text) {
+  return KeyStroke::character(std::move(text), std::nullopt, false, false, std::nullopt);
+}
+inline KeyStroke digitKey(int digit) {
+  return KeyStroke::character(std::to_string(digit), digit, false, false, std::nullopt);
+}
+inline KeyStroke shifted(KeyStroke key) {
+  key.shift = true;
+  return key;
+}
+
 // The built-in settings without emoji suggestions, for tests whose lists
 // hold only the engine's words.
 inline SessionSettings engineWordsOnly(Language language) {
