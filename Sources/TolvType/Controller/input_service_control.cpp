@@ -18,6 +18,7 @@
 #include "Platform/folders.h"
 #include "Platform/message_port.h"
 #include "TolvType/Controller/input_service_readiness.h"
+#include "TolvType/Controller/input_source_installer.h"
 
 namespace tolv::app::InputSourceInstaller {
 namespace {
@@ -26,17 +27,10 @@ namespace fs = std::filesystem;
 using platform::BundleApplication;
 using Verdict = InputServiceReadiness::Status::Case;
 
-constexpr std::string_view kInputSourceID = "cn.sarvelun.inputmethod.TolvType";
 constexpr auto kStartTimeout = std::chrono::seconds(120);
 constexpr auto kStopTimeout = std::chrono::seconds(15);
 constexpr auto kPass = std::chrono::milliseconds(50);
 constexpr double kQueryTimeoutSeconds = 0.2;
-
-fs::path resolved(const fs::path& url) {
-  std::error_code error;
-  const auto canonical = fs::weakly_canonical(url, error);
-  return (error ? url : canonical).lexically_normal();
-}
 
 // Lets queued work of the main loop run while waiting, where there is one.
 void pause() {
@@ -67,7 +61,7 @@ class ServiceStart {
   ServiceStart(fs::path bundleURL, std::string bundleID, std::string build,
                platform::ApplicationProcesses& processes)
       : bundleURL_(std::move(bundleURL)),
-        target_(resolved(bundleURL_)),
+        target_(platform::Folders::standardised(bundleURL_)),
         bundleID_(std::move(bundleID)),
         build_(std::move(build)),
         processes_(processes) {}
@@ -97,7 +91,8 @@ class ServiceStart {
  private:
   bool isTarget(const BundleApplication& application) const {
     return application.pid != ownPid_ && !processes_.isTerminated(application.pid) &&
-           application.bundleIdentifier == bundleID_ && resolved(application.bundleURL) == target_;
+           application.bundleIdentifier == bundleID_ &&
+           platform::Folders::standardised(application.bundleURL) == target_;
   }
 
   std::vector<BundleApplication> candidates() const {
@@ -213,7 +208,7 @@ bool startInstalledService(const fs::path& bundleURL, std::ostream& out,
     return false;
   }
   out << "✓ TolvType 输入服务已就绪" << pidText(std::get<pid_t>(outcome)) << '\n'
-      << "  服务路径: " << resolved(bundleURL).string() << '\n';
+      << "  服务路径: " << platform::Folders::standardised(bundleURL).string() << '\n';
   return true;
 }
 
@@ -222,12 +217,12 @@ bool startInstalledService(const fs::path& bundleURL, std::ostream& out) {
 }
 
 bool stopForUpdate(const fs::path& bundleURL, std::ostream& out, platform::ApplicationProcesses& processes) {
-  const auto target = resolved(bundleURL);
+  const auto target = platform::Folders::standardised(bundleURL);
   const pid_t ownPid = getpid();
   std::vector<pid_t> running;
   for (const auto& application : processes.running(kInputSourceID)) {
     if (application.pid != ownPid && !processes.isTerminated(application.pid) &&
-        resolved(application.bundleURL) == target) {
+        platform::Folders::standardised(application.bundleURL) == target) {
       running.push_back(application.pid);
     }
   }
