@@ -133,19 +133,30 @@ TEST(SessionReplayOnBuiltFolders, KeysMoveTheHighlightAndCommitWithTheGapAndSuff
 }
 
 TEST(SessionReplayOnBuiltFolders, AClickOnAPageThatWasReplacedIsIgnored) {
-  SessionReplay replay;
-  replay.step("open mn_cyrl " + folderOf("mn_cyrl"));
-  replay.step("start mn_cyrl");
-  const std::string old = listField(replay.step("type са"), "presentation");
-  const auto current = replay.step("type й");
-  const auto page = pageOf(current);
-  ASSERT_FALSE(page.empty()) << current;
-  ASSERT_NE(listField(current, "presentation"), old);
+  struct Case {
+    std::string replacing;  // what replaces the page the click was made on
+    std::string marked;     // the composition the click leaves
+  };
+  const Case cases[] = {
+      {"type й", "сай"},
+      {"press PageDown", "са"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacing);
+    SessionReplay replay;
+    replay.step("open mn_cyrl " + folderOf("mn_cyrl"));
+    replay.step("start mn_cyrl");
+    const std::string old = listField(replay.step("type са"), "presentation");
+    const auto current = replay.step(c.replacing);
+    const auto page = pageOf(current);
+    ASSERT_FALSE(page.empty()) << current;
+    ASSERT_NE(listField(current, "presentation"), old);
 
-  const auto stale = replay.step("click 1 on " + old);
-  EXPECT_TRUE(stale.starts_with("the click no longer applies: ignored\n")) << stale;
-  EXPECT_EQ(lineOf("\n" + stale, "host: "), "[сай]|");
-  EXPECT_EQ(lineOf("\n" + replay.step("click 1"), "host: "), page[0] + " |");
+    const auto stale = replay.step("click 1 on " + old);
+    EXPECT_TRUE(stale.starts_with("the click no longer applies: ignored\n")) << stale;
+    EXPECT_EQ(lineOf("\n" + stale, "host: "), "[" + c.marked + "]|");
+    EXPECT_EQ(lineOf("\n" + replay.step("click 1"), "host: "), page[0] + " |");
+  }
 }
 
 TEST(SessionReplayOnBuiltFolders, WithoutAWindowTheSessionPagesByNine) {
