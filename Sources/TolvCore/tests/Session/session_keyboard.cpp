@@ -47,6 +47,19 @@ RawKey rawKey(std::uint16_t code, bool shift) {
   return raw;
 }
 
+// The key that types `character` unshifted, else shifted; the lowest key code
+// when several do.
+std::optional<RawKey> keyTyping(const KeyLayout& layout, const std::string& character) {
+  const std::map<std::uint16_t, std::string> keys(PhysicalKey::byKeyCode().begin(),
+                                                  PhysicalKey::byKeyCode().end());
+  for (const bool shift : {false, true}) {
+    for (const auto& [code, name] : keys) {
+      if (layout.output(name, shift) == character) return rawKey(code, shift);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SessionKeyboard::SessionKeyboard() {
@@ -67,19 +80,11 @@ std::optional<std::vector<SessionKeyboard::Press>> SessionKeyboard::typing(Langu
   std::vector<Press> presses;
   for (const char32_t scalar : toScalars(text)) {
     const std::string character = toUtf8(std::u32string(1, scalar));
-    if (character == " ") {
-      presses.push_back({character, rawKey(PhysicalKey::space, false)});
-      continue;
-    }
-    std::optional<Press> found;
-    for (const bool shift : {false, true}) {
-      for (const auto& [code, name] : PhysicalKey::byKeyCode()) {
-        if (!found && layout && layout->output(name, shift) == character)
-          found = Press{character, rawKey(code, shift)};
-      }
-    }
-    if (!found) return std::nullopt;
-    presses.push_back(std::move(*found));
+    const auto raw = character == " " ? rawKey(PhysicalKey::space, false)
+                     : layout         ? keyTyping(*layout, character)
+                                      : std::nullopt;
+    if (!raw) return std::nullopt;
+    presses.push_back({character == " " ? "space" : character, *raw});
   }
   return presses;
 }
