@@ -39,6 +39,8 @@ struct CommitCase {
   std::string typed;                 // typed key by key on the language's layout
   std::string keys;                  // pressed after it, by name
   std::string written;               // what the host holds after `before` then
+  // Direct mode: the typed word is the host's own text, which the list follows.
+  bool direct = false;
 };
 
 class CommitPathsOnEngines : public ::testing::Test {
@@ -95,13 +97,19 @@ class CommitPathsOnEngines : public ::testing::Test {
     SessionHarness h;
     h.client->setText(c.before);
     SessionSettings settings = engineWordsOnly(c.language);
-    settings.commitMode = CommitMode::intercept;
+    settings.commitMode = c.direct ? CommitMode::direct : CommitMode::intercept;
     if (c.adjust) c.adjust(settings);
     h.start(c.language, opened, settings, h.client->textBeforeCursor(InputSession::kContextReadLength));
 
-    const auto typed = keyboard_.typing(c.language, c.typed);
-    ASSERT_TRUE(typed) << "no keys type " << c.typed;
-    press(h, c.language, *typed);
+    if (c.direct) {
+      h.client->typeAtCaret(c.typed);
+      h.peer.setDirectWord(c.typed);
+      h.session->refreshCandidates();
+    } else {
+      const auto typed = keyboard_.typing(c.language, c.typed);
+      ASSERT_TRUE(typed) << "no keys type " << c.typed;
+      press(h, c.language, *typed);
+    }
     std::vector<SessionKeyboard::Press> keys;
     std::istringstream names(c.keys);
     for (std::string name; names >> name;) keys.push_back(SessionKeyboard::named(name).value());
@@ -136,6 +144,10 @@ TEST_F(CommitPathsOnEngines, WriteTheGapTheTextAndTheSuffixOfEveryLanguage) {
        " hel"},
       {"latin: Space writes the typed keys and a space", Language::latin, built, nullptr, "", "hel", "space",
        "hel "},
+      {"latin, direct: the grabbed candidate replaces the typed word", Language::latin, built, nullptr,
+       "сайн ", "hel", "Tab Tab Tab", "held ", true},
+      {"mn_cyrl, direct: and takes the place of the word without a gap", Language::mnCyrl, built, nullptr,
+       "hello", "сай", "Down Down Return", "сай ", true},
       {"mn_cyrl: a digit takes that candidate of the page", Language::mnCyrl, built, nullptr, "", "сай", "2",
        "сайд "},
       {"mn_cyrl: after digits a space comes first", Language::mnCyrl, built, nullptr, "2024", "сайн", "1",
