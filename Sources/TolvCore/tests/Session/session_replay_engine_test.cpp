@@ -106,6 +106,9 @@ TEST(SessionReplayOnBuiltFolders, KeysMoveTheHighlightAndCommitWithTheGapAndSuff
         << "the first Tab opens the grid";
     EXPECT_EQ(listField(shown, "highlight"), page[0]);
     EXPECT_EQ(listField(replay.step("press Tab"), "highlight"), page[1]);
+    shown = replay.step("press Up");
+    EXPECT_EQ(listField(shown, "highlight"), page[1]) << "nothing above the top row: the highlight stays";
+    EXPECT_EQ(shown.find("went to the application"), std::string::npos) << shown;
     EXPECT_EQ(listField(replay.step("press Right"), "highlight"), page[2]);
     EXPECT_EQ(listField(replay.step("press Left"), "highlight"), page[1]);
     shown = replay.step("press Down");
