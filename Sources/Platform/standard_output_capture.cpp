@@ -55,15 +55,24 @@ std::optional<std::string> captureStandardOutput(const std::function<void()>& bo
   std::fflush(stdout);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   ::dup2(writing.get(), STDOUT_FILENO);
-  body();
-  std::cout.flush();
-  std::fflush(stdout);
-  ::dup2(kept.get(), STDOUT_FILENO);
-  kept = FileDescriptor();
-  writing = FileDescriptor();
-
-  if (endOfFile.wait_for(drainLimit) != std::future_status::ready) stop = true;
-  reader.join();
+  // Standard output is the process's own again, and the reader gone, however
+  // `body` ends.
+  const auto restore = [&](std::chrono::milliseconds wait) {
+    std::cout.flush();
+    std::fflush(stdout);
+    ::dup2(kept.get(), STDOUT_FILENO);
+    kept = FileDescriptor();
+    writing = FileDescriptor();
+    if (endOfFile.wait_for(wait) != std::future_status::ready) stop = true;
+    reader.join();
+  };
+  try {
+    body();
+  } catch (...) {
+    restore(std::chrono::milliseconds(0));
+    throw;
+  }
+  restore(drainLimit);
   return captured;
 }
 

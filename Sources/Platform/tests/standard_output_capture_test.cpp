@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,18 @@ TEST(StandardOutputCapture, TakesEveryWayOfWritingAndGivesTheOutputBack) {
   // and a second capture starts empty.
   std::printf("after\n");
   EXPECT_EQ(captureStandardOutput([] {}, 1s), "");
+}
+
+TEST(StandardOutputCapture, ABodyThatThrowsLeavesStandardOutputAsItWas) {
+  EXPECT_THROW(captureStandardOutput(
+                   [] {
+                     std::printf("partial\n");
+                     throw std::runtime_error("failed");
+                   },
+                   3s),
+               std::runtime_error);
+  const auto captured = captureStandardOutput([] { std::printf("next\n"); }, 3s);
+  EXPECT_EQ(captured, "next\n");
 }
 
 TEST(StandardOutputCapture, TakesMoreThanThePipeHolds) {
