@@ -18,6 +18,7 @@
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/tests/loopback_server.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
@@ -77,7 +78,9 @@ class MaintenanceTest : public testing::SettingsModelTest {
       checkedBaseURL = baseURL;
       checkedCode = localCode;
       if (answersFromService) {
-        core::UpdateChecker::check(*settings, baseURL, localCode, network, std::move(completion));
+        // The store takes only https addresses for the service.
+        core::UpdateChecker::check(*settings, service ? service->baseAddress() : std::string(baseURL),
+                                   localCode, network, std::move(completion));
       } else {
         versionChecks.push_back(std::move(completion));
       }
@@ -108,6 +111,7 @@ class MaintenanceTest : public testing::SettingsModelTest {
 
   int updaterChecks = 0;
   bool answersFromService = false;
+  std::optional<core::testing::LoopbackServer> service;
   QNetworkAccessManager network;
   std::string checkedBaseURL;
   std::int64_t checkedCode = -1;
@@ -153,6 +157,23 @@ TEST_F(MaintenanceTest, TheUpdateCheckShowsTheServicesVerdictOnTheMainQueue) {
     EXPECT_EQ(model->updateStatus(), c.shown);
   }
   EXPECT_EQ(updaterChecks, 4);
+}
+
+TEST_F(MaintenanceTest, AServiceAnswerOfTheLocalBuildShowsTheLocalVersionName) {
+  answersFromService = true;
+  service.emplace();
+  service->reply = [](const core::testing::LoopbackServer::Request&) {
+    return core::testing::LoopbackServer::Reply{200,
+                                                R"({"macos":{"versionName":"9.9.9","versionCode":140}})"};
+  };
+  model->checkForUpdates();
+  EXPECT_TRUE(core::testing::waitFor([&] {
+    queue.runPending();
+    return model->updateStatus() != "Checking…";
+  }));
+  EXPECT_EQ(model->updateStatus(), "Up to date (1.4.0)");
+  EXPECT_EQ(service->requests.size(), 1u);
+  EXPECT_EQ(updaterChecks, 1);
 }
 
 TEST_F(MaintenanceTest, OfflineTheCheckNeverReachesTheUpdaterAndFails) {
