@@ -56,7 +56,8 @@ class CandidateWiringTest : public ControllerTest {
     ASSERT_LT(static_cast<std::size_t>(index), boxes.size());
     const QPointF centre = boxes[static_cast<std::size_t>(index)].center();
     // Hit boxes count y upwards, the widget downwards.
-    QTest::mouseClick(&content, Qt::LeftButton, {}, QPoint(int(centre.x()), int(content.height() - centre.y())));
+    QTest::mouseClick(&content, Qt::LeftButton, {},
+                      QPoint(int(centre.x()), int(content.height() - centre.y())));
   }
 
   std::shared_ptr<platform::ScriptedTextField> field;
@@ -97,7 +98,8 @@ TEST_F(CandidateWiringTest, UnlearningAWordFlashesItsHintAndLogsItsLength) {
   ASSERT_NE(hintBar->pill(), nullptr);
   EXPECT_EQ(hintBar->pill()->text(), core::L10n::t("candidate.unlearn.item", word));
   const auto characters = QString::fromStdString(word).toUcs4().size();
-  EXPECT_EQ(logged("unlearn"), std::vector<std::string>{"unlearn 已生效(" + std::to_string(characters) + " 字)"});
+  EXPECT_EQ(logged("unlearn"),
+            std::vector<std::string>{"unlearn 已生效(" + std::to_string(characters) + " 字)"});
 }
 
 TEST_F(CandidateWiringTest, SecureInputOrAnEmptyListHidesThePanel) {
@@ -121,13 +123,14 @@ TEST(EngineProxyOnBuiltData, ForwardsToTheEngineTheRegistryHasLoadedNow) {
     fs::create_symlink(entry.path(), root / "packs" / "mn_cyrl" / entry.path().filename());
   platform::NotificationCenter center;
   platform::ManualScheduler queue;
-  auto settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(root / "defaults.json"), false,
-                                                      &center);
+  auto settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(root / "defaults.json"),
+                                                      false, &center);
   auto collaborators = core::EngineRegistry::Collaborators::standard();
   collaborators.preparePack = [](Language) -> core::Result<void, std::string> { return {}; };
   collaborators.configureOverlays = [](core::EngineHandle&) {};
-  auto registry = core::EngineRegistry::make(root / "packs", std::move(collaborators),
-                                             {.settings = settings, .mainQueue = &queue, .notificationCenter = &center});
+  auto registry =
+      core::EngineRegistry::make(root / "packs", std::move(collaborators),
+                                 {.settings = settings, .mainQueue = &queue, .notificationCenter = &center});
   EngineProxy proxy(Language::mnCyrl, registry);
   EXPECT_FALSE(proxy.isReadyForSynchronousQuery()) << "nothing is loaded yet";
   const auto words = proxy.complete("сай", {}, 5);

@@ -56,8 +56,16 @@ TEST_F(CaretMovesTest, AKeyOrAClickBeforeTheMoveRunsCancelsIt) {
   };
   const Case cases[] = {
       {"a second key", [this] { server->handle(id, letter('a')); }, nullptr},
-      {"a click elsewhere", [this] { field->select({0, 0}); }, "|f()"},
-      {"a click event", [this] { server->handle(id, click({1, 1})); }, "f()|"},
+      {"a click elsewhere",
+       [this] {
+         field->select({0, 0});
+       },
+       "|f()"},
+      {"a click event",
+       [this] {
+         server->handle(id, click({1, 1}));
+       },
+       "f()|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +86,10 @@ TEST_F(CaretMovesTest, AMoveIsRefusedUnlessTheCaretIsKnownAndTheControllerOwnsAN
     std::function<void()> prepare;
   };
   const Case cases[] = {
-      {"a selection", [this] { field->select({0, 1}); }},
+      {"a selection",
+       [this] {
+         field->select({0, 1});
+       }},
       {"an unknown caret", [this] { field->reportsState = false; }},
       {"secure input",
        [this] {

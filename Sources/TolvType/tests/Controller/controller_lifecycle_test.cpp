@@ -40,8 +40,9 @@ TEST_F(ControllerLifecycleTest, ActivationBindsTheClientStartsASessionAndTakesOw
   EXPECT_FALSE(ctrl.needsPerAppRestore());
   EXPECT_EQ(active.controller(), &ctrl);
   EXPECT_EQ(ctrl.language(), Language::mnCyrl);
-  EXPECT_THAT(logged("IMK "), ElementsAre("IMK activate secure=false",
-                                          "IMK session started reason=activate engineAvailable=false client=true"));
+  EXPECT_THAT(logged("IMK "),
+              ElementsAre("IMK activate secure=false",
+                          "IMK session started reason=activate engineAvailable=false client=true"));
 }
 
 TEST_F(ControllerLifecycleTest, AMissingPackIsLoggedWithTheFolderItWasLookedFor) {
@@ -138,7 +139,8 @@ TEST_F(ControllerLifecycleTest, AClientConfigChangeRereadsTheShortcutsButRestart
   store("hotkey_combinations", nlohmann::json::array({"disabled:12"}));
   log->take();
 
-  center.post(std::string(core::ImeSettings::didChangeNotification), settings.get(), {{"key", "client-config"}});
+  center.post(std::string(core::ImeSettings::didChangeNotification), settings.get(),
+              {{"key", "client-config"}});
   queue.runPending();
   EXPECT_EQ(ctrl.clickVolume(), 35);
   EXPECT_EQ(ctrl.inputModeShortcut(), std::nullopt);
@@ -189,7 +191,8 @@ TEST_F(ControllerLifecycleTest, SecureInputSuspendsClipboardHistoryHidesThePanel
   EXPECT_TRUE(latin.isOn());
   EXPECT_TRUE(ctrl.hasNormalEditingTarget());
   const auto messages = logged("IMK ");
-  EXPECT_THAT(messages, ::testing::Contains("IMK session started reason=secureInputEnded engineAvailable=false client=true"));
+  EXPECT_THAT(messages, ::testing::Contains(
+                            "IMK session started reason=secureInputEnded engineAvailable=false client=true"));
   EXPECT_EQ(messages.back(), "IMK keyDown route=latin composing=false") << "typed through in Latin mode";
 }
 

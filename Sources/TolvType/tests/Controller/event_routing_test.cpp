@@ -58,7 +58,8 @@ TEST_F(EventRoutingTest, ALoneShiftTapTogglesLatinModeAndTheModifierEventAlwaysR
   const Case cases[] = {
       {"left Shift tap", {flags(kLeftShift, Event::kShift, 1.0), flags(kLeftShift, 0, 1.1)}, true},
       {"right Shift tap", {flags(kRightShift, Event::kShift, 1.0), flags(kRightShift, 0, 1.2)}, true},
-      {"Shift+A", {flags(kLeftShift, Event::kShift, 1.0), key(0, "A", Event::kShift), flags(kLeftShift, 0, 1.1)},
+      {"Shift+A",
+       {flags(kLeftShift, Event::kShift, 1.0), key(0, "A", Event::kShift), flags(kLeftShift, 0, 1.1)},
        false},
       {"Shift with Command held",
        {flags(kLeftShift, Event::kShift | Event::kCommand, 1.0), flags(kLeftShift, Event::kCommand, 1.1)},

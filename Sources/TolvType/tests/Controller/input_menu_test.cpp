@@ -77,8 +77,9 @@ TEST_F(InputMenuTest, ListsLanguagesLatinModeEncodingsToolsAndTheApplicationInOr
   EXPECT_FALSE(shown.items[6].checked);
   const auto& encodings = shown.items[7];
   EXPECT_FALSE(encodings.action) << "a group heading is no choice";
-  EXPECT_EQ(titles(encodings.submenu), (std::vector<std::string>{L10n::t("enc.unicode"), L10n::t("enc.gb2010"),
-                                                                  L10n::t("enc.android"), L10n::t("enc.menksoft")}));
+  EXPECT_EQ(titles(encodings.submenu),
+            (std::vector<std::string>{L10n::t("enc.unicode"), L10n::t("enc.gb2010"), L10n::t("enc.android"),
+                                      L10n::t("enc.menksoft")}));
   EXPECT_TRUE(encodings.submenu[0].checked);
 }
 
@@ -91,7 +92,8 @@ TEST_F(InputMenuTest, DisabledShortcutsAndPanelsChangeTheirItems) {
   queue.runPending();
   const auto shown = titles(menu().items);
   EXPECT_THAT(shown, ::testing::Contains(L10n::t("hotkey.phrases")));
-  EXPECT_THAT(shown, ::testing::Not(::testing::Contains(L10n::t("panel.emoji.title") + suffix(DesktopShortcut::emoji))));
+  EXPECT_THAT(shown, ::testing::Not(
+                         ::testing::Contains(L10n::t("panel.emoji.title") + suffix(DesktopShortcut::emoji))));
   EXPECT_THAT(shown, ::testing::Contains(L10n::t("menu.aiToolbox") + "…"));
   EXPECT_THAT(shown, ::testing::Contains(L10n::t("translate.title") + "…"));
   EXPECT_THAT(shown, ::testing::Contains(L10n::t("latin.toggle") + "  " + L10n::t("latinKey.capsLock")));
@@ -105,7 +107,8 @@ TEST_F(InputMenuTest, TheMongolianEditionOffersThreeLanguagesNoneTickedInLatinMo
   core::testing::installBuildBundle();
   EXPECT_THAT(titles({shown.items.begin(), shown.items.begin() + 4}),
               ElementsAre(core::displayName(Language::mvf), core::displayName(Language::mnCyrl),
-                          core::displayName(Language::zh), L10n::t("latin.toggle") + "  " + L10n::t("latinKey.shift")));
+                          core::displayName(Language::zh),
+                          L10n::t("latin.toggle") + "  " + L10n::t("latinKey.shift")));
   EXPECT_FALSE(shown.items[1].checked);
   EXPECT_TRUE(shown.items[3].checked);
 }
@@ -131,9 +134,10 @@ TEST_F(InputMenuTest, ItemsOpenTheirToolsAndChooseLanguages) {
   for (std::size_t i = 9; i < shown.items.size(); ++i) {
     if (shown.items[i].action) shown.items[i].action();
   }
-  EXPECT_THAT(toolCalls, ElementsAre("togglePhrasePanel", "toggleClipboardPanel", "toggleEmojiPanel", "toggleVoice",
-                                     "recognizeScreenRegion", "showAiPanel", "showTranslateWindow", "settings:input",
-                                     "settings:about", "checkForUpdates", "settings:about"));
+  EXPECT_THAT(toolCalls,
+              ElementsAre("togglePhrasePanel", "toggleClipboardPanel", "toggleEmojiPanel", "toggleVoice",
+                          "recognizeScreenRegion", "showAiPanel", "showTranslateWindow", "settings:input",
+                          "settings:about", "checkForUpdates", "settings:about"));
 
   shown.items[5].action();
   queue.runPending();

@@ -41,7 +41,8 @@ TEST_F(PanelDeliveryTest, AHostThatShowsTheTextAcceptsIt) {
 
 TEST_F(PanelDeliveryTest, AHostThatTakesTheTextLaterLeavesItUnconfirmed) {
   using Delivery = platform::ScriptedTextField::Delivery;
-  for (const auto& [delivery, landed] : {std::pair{Delivery::nextTurn, "Сайн байна"}, std::pair{Delivery::never, "Сайн "}}) {
+  for (const auto& [delivery, landed] :
+       {std::pair{Delivery::nextTurn, "Сайн байна"}, std::pair{Delivery::never, "Сайн "}}) {
     field->setText("Сайн ");
     field->delivery = delivery;
     EXPECT_EQ(deliver("байна"), HostWriteResult::unconfirmed);
