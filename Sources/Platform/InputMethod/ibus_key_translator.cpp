@@ -6,59 +6,49 @@
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/us_keyboard.h"
+
 namespace tolv::platform {
 namespace {
 
 using Event = InputMethodEvent;
 
-// A key that types or edits: its evdev code, its macOS code, what it types
-// unshifted on a US keyboard and the flags macOS sets for it.
+// A key that types or edits: its evdev code, its macOS code and the flags
+// macOS sets for it. What it types unshifted comes from the US keyboard,
+// except for the keypad's own keys.
 struct KeyRow {
   std::uint32_t evdev;
   std::uint16_t mac;
-  const char* unshifted;
   std::uint32_t flags = 0;
+  const char* keypad = nullptr;
 };
 
 constexpr std::uint32_t kArrow = Event::kNumericPad | Event::kFunction;
+constexpr std::uint32_t kPad = Event::kNumericPad;
+constexpr std::uint32_t kFn = Event::kFunction;
 
 constexpr std::array kKeys{
-    KeyRow{1, 53, "\x1b"},   KeyRow{2, 18, "1"},    KeyRow{3, 19, "2"},    KeyRow{4, 20, "3"},
-    KeyRow{5, 21, "4"},      KeyRow{6, 23, "5"},    KeyRow{7, 22, "6"},    KeyRow{8, 26, "7"},
-    KeyRow{9, 28, "8"},      KeyRow{10, 25, "9"},   KeyRow{11, 29, "0"},   KeyRow{12, 27, "-"},
-    KeyRow{13, 24, "="},     KeyRow{14, 51, "\x7f"}, KeyRow{15, 48, "\t"},  KeyRow{16, 12, "q"},
-    KeyRow{17, 13, "w"},     KeyRow{18, 14, "e"},   KeyRow{19, 15, "r"},   KeyRow{20, 17, "t"},
-    KeyRow{21, 16, "y"},     KeyRow{22, 32, "u"},   KeyRow{23, 34, "i"},   KeyRow{24, 31, "o"},
-    KeyRow{25, 35, "p"},     KeyRow{26, 33, "["},   KeyRow{27, 30, "]"},   KeyRow{28, 36, "\r"},
-    KeyRow{30, 0, "a"},      KeyRow{31, 1, "s"},    KeyRow{32, 2, "d"},    KeyRow{33, 3, "f"},
-    KeyRow{34, 5, "g"},      KeyRow{35, 4, "h"},    KeyRow{36, 38, "j"},   KeyRow{37, 40, "k"},
-    KeyRow{38, 37, "l"},     KeyRow{39, 41, ";"},   KeyRow{40, 39, "'"},   KeyRow{41, 50, "`"},
-    KeyRow{43, 42, "\\"},    KeyRow{44, 6, "z"},    KeyRow{45, 7, "x"},    KeyRow{46, 8, "c"},
-    KeyRow{47, 9, "v"},      KeyRow{48, 11, "b"},   KeyRow{49, 45, "n"},   KeyRow{50, 46, "m"},
-    KeyRow{51, 43, ","},     KeyRow{52, 47, "."},   KeyRow{53, 44, "/"},   KeyRow{57, 49, " "},
-    KeyRow{86, 10, "\\"},
+    KeyRow{1, 53},   KeyRow{2, 18},   KeyRow{3, 19},   KeyRow{4, 20},   KeyRow{5, 21},   KeyRow{6, 23},
+    KeyRow{7, 22},   KeyRow{8, 26},   KeyRow{9, 28},   KeyRow{10, 25},  KeyRow{11, 29},  KeyRow{12, 27},
+    KeyRow{13, 24},  KeyRow{14, 51},  KeyRow{15, 48},  KeyRow{16, 12},  KeyRow{17, 13},  KeyRow{18, 14},
+    KeyRow{19, 15},  KeyRow{20, 17},  KeyRow{21, 16},  KeyRow{22, 32},  KeyRow{23, 34},  KeyRow{24, 31},
+    KeyRow{25, 35},  KeyRow{26, 33},  KeyRow{27, 30},  KeyRow{28, 36},  KeyRow{30, 0},   KeyRow{31, 1},
+    KeyRow{32, 2},   KeyRow{33, 3},   KeyRow{34, 5},   KeyRow{35, 4},   KeyRow{36, 38},  KeyRow{37, 40},
+    KeyRow{38, 37},  KeyRow{39, 41},  KeyRow{40, 39},  KeyRow{41, 50},  KeyRow{43, 42},  KeyRow{44, 6},
+    KeyRow{45, 7},   KeyRow{46, 8},   KeyRow{47, 9},   KeyRow{48, 11},  KeyRow{49, 45},  KeyRow{50, 46},
+    KeyRow{51, 43},  KeyRow{52, 47},  KeyRow{53, 44},  KeyRow{57, 49},  KeyRow{86, 10},
     // keypad
-    KeyRow{55, 67, "*", Event::kNumericPad}, KeyRow{71, 89, "7", Event::kNumericPad},
-    KeyRow{72, 91, "8", Event::kNumericPad}, KeyRow{73, 92, "9", Event::kNumericPad},
-    KeyRow{74, 78, "-", Event::kNumericPad}, KeyRow{75, 86, "4", Event::kNumericPad},
-    KeyRow{76, 87, "5", Event::kNumericPad}, KeyRow{77, 88, "6", Event::kNumericPad},
-    KeyRow{78, 69, "+", Event::kNumericPad}, KeyRow{79, 83, "1", Event::kNumericPad},
-    KeyRow{80, 84, "2", Event::kNumericPad}, KeyRow{81, 85, "3", Event::kNumericPad},
-    KeyRow{82, 82, "0", Event::kNumericPad}, KeyRow{83, 65, ".", Event::kNumericPad},
-    KeyRow{96, 76, "\x03", Event::kNumericPad}, KeyRow{98, 75, "/", Event::kNumericPad},
-    KeyRow{117, 81, "=", Event::kNumericPad},
+    KeyRow{55, 67, kPad, "*"},  KeyRow{71, 89, kPad, "7"},  KeyRow{72, 91, kPad, "8"},  KeyRow{73, 92, kPad, "9"},
+    KeyRow{74, 78, kPad, "-"},  KeyRow{75, 86, kPad, "4"},  KeyRow{76, 87, kPad, "5"},  KeyRow{77, 88, kPad, "6"},
+    KeyRow{78, 69, kPad, "+"},  KeyRow{79, 83, kPad, "1"},  KeyRow{80, 84, kPad, "2"},  KeyRow{81, 85, kPad, "3"},
+    KeyRow{82, 82, kPad, "0"},  KeyRow{83, 65, kPad, "."},  KeyRow{96, 76, kPad, "\x03"}, KeyRow{98, 75, kPad, "/"},
+    KeyRow{117, 81, kPad, "="},
     // function and navigation keys type nothing
-    KeyRow{59, 122, "", Event::kFunction}, KeyRow{60, 120, "", Event::kFunction},
-    KeyRow{61, 99, "", Event::kFunction},  KeyRow{62, 118, "", Event::kFunction},
-    KeyRow{63, 96, "", Event::kFunction},  KeyRow{64, 97, "", Event::kFunction},
-    KeyRow{65, 98, "", Event::kFunction},  KeyRow{66, 100, "", Event::kFunction},
-    KeyRow{67, 101, "", Event::kFunction}, KeyRow{68, 109, "", Event::kFunction},
-    KeyRow{87, 103, "", Event::kFunction}, KeyRow{88, 111, "", Event::kFunction},
-    KeyRow{102, 115, "", Event::kFunction}, KeyRow{104, 116, "", Event::kFunction},
-    KeyRow{107, 119, "", Event::kFunction}, KeyRow{109, 121, "", Event::kFunction},
-    KeyRow{110, 114, "", Event::kFunction}, KeyRow{111, 117, "", Event::kFunction},
-    KeyRow{103, 126, "", kArrow},          KeyRow{105, 123, "", kArrow},
-    KeyRow{106, 124, "", kArrow},          KeyRow{108, 125, "", kArrow},
+    KeyRow{59, 122, kFn},  KeyRow{60, 120, kFn},  KeyRow{61, 99, kFn},   KeyRow{62, 118, kFn},  KeyRow{63, 96, kFn},
+    KeyRow{64, 97, kFn},   KeyRow{65, 98, kFn},   KeyRow{66, 100, kFn},  KeyRow{67, 101, kFn},  KeyRow{68, 109, kFn},
+    KeyRow{87, 103, kFn},  KeyRow{88, 111, kFn},  KeyRow{102, 115, kFn}, KeyRow{104, 116, kFn}, KeyRow{107, 119, kFn},
+    KeyRow{109, 121, kFn}, KeyRow{110, 114, kFn}, KeyRow{111, 117, kFn}, KeyRow{103, 126, kArrow},
+    KeyRow{105, 123, kArrow}, KeyRow{106, 124, kArrow}, KeyRow{108, 125, kArrow},
 };
 
 // A modifier key: its evdev code, its macOS code and its flag.
@@ -126,12 +116,15 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
   event.keyCode = row->mac;
   event.modifierFlags = flagsOf(state) | row->flags;
   event.isRepeat = !held_.insert(keycode).second;
-  event.charactersWithoutModifiers = row->unshifted;
-  const auto typed = utf8Of(ibus_keyval_to_unicode(keyval));
+  const auto us = usKeyByCode(row->mac);
+  event.charactersWithoutModifiers = row->keypad != nullptr ? row->keypad : us ? std::string(1, us->unshifted) : "";
   // Editing keys type the control characters macOS gives them, whatever the
-  // key symbol says.
-  const bool printing = static_cast<unsigned char>(row->unshifted[0]) >= 0x20 && row->unshifted[0] != 0x7f;
-  event.charactersIgnoringModifiers = printing ? typed : std::string(row->unshifted);
+  // key symbol says; keys that type nothing give nothing.
+  const bool printing = event.charactersWithoutModifiers.size() == 1 &&
+                        static_cast<unsigned char>(event.charactersWithoutModifiers[0]) >= 0x20 &&
+                        event.charactersWithoutModifiers[0] != 0x7f;
+  event.charactersIgnoringModifiers =
+      printing ? utf8Of(ibus_keyval_to_unicode(keyval)) : event.charactersWithoutModifiers;
   event.characters = event.charactersIgnoringModifiers;
   return event;
 }
