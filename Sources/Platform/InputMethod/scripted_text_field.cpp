@@ -46,11 +46,16 @@ std::string ScriptedTextField::markedText() const {
 std::string ScriptedTextField::rendering() const {
   std::u16string shown;
   const auto size = static_cast<std::int64_t>(document_.size());
+  const bool marks = marked_.isFound() && marked_.length > 0;
+  const bool caret = selection_.length == 0;
   for (std::int64_t i = 0; i <= size; ++i) {
-    if (marked_.isFound() && i == marked_.end() && marked_.length > 0) shown += u']';
-    if (i == selection_.end() && selection_.length > 0) shown += u'>';
-    if (marked_.isFound() && i == marked_.location && marked_.length > 0) shown += u'[';
-    if (i == selection_.location) shown += selection_.length > 0 ? u'<' : u'|';
+    // A caret at the end of the marked text shows inside it.
+    const bool caretBeforeClose = caret && marks && i == selection_.location && i == marked_.end();
+    if (caretBeforeClose) shown += u'|';
+    if (marks && i == marked_.end()) shown += u']';
+    if (!caret && i == selection_.end()) shown += u'>';
+    if (marks && i == marked_.location) shown += u'[';
+    if (i == selection_.location && !caretBeforeClose) shown += caret ? u'|' : u'<';
     if (i < size) shown += document_[static_cast<std::size_t>(i)];
   }
   return toUtf8(shown);
