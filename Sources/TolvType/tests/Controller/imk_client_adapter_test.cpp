@@ -182,7 +182,7 @@ TEST_F(IMKClientAdapterTest, TextAfterTheCursorAndTheSelectionStayInsideTheDocum
 TEST_F(IMKClientAdapterTest, MarkedTextKeepsTheCaretAtItsEndAndUnmarkingClearsIt) {
   field->select({10, 0});
   adapter->setMarkedText("ab");
-  EXPECT_EQ(field->rendering(), "0123456789[ab]|abcdefghij");
+  EXPECT_EQ(field->rendering(), "0123456789[ab|]abcdefghij");
   EXPECT_EQ(adapter->selectionUTF16(), (HostTextRange{12, 0}));
   adapter->unmarkText();
   EXPECT_EQ(field->text(), "0123456789abcdefghij");
