@@ -120,6 +120,28 @@ TEST_F(PanelDeliveryTest, TheCompositionIsCommittedFirstAndMarkedTextStillShowin
   EXPECT_EQ(field->text(), "Сайн йм!йм");
 }
 
+TEST_F(PanelDeliveryTest, APanelsTargetDeliversOnlyWhileItsControllerStillOffersTheSameAdapter) {
+  const auto target = active.inputTarget();
+  ASSERT_TRUE(target.has_value());
+  EXPECT_TRUE(target->isCurrent());
+  EXPECT_EQ(target->commit("байна", request), HostWriteResult::accepted);
+  EXPECT_EQ(field->text(), "Сайн байна");
+
+  std::shared_ptr<platform::ScriptedTextField> other;
+  const auto second = connect(other);
+  server->activate(second);
+  EXPECT_FALSE(target->isCurrent());
+  EXPECT_EQ(target->commit("!", request), HostWriteResult::rejected);
+  server->activate(id);
+  EXPECT_TRUE(target->isCurrent()) << "the same adapter is offered again";
+
+  server->disconnect(id);
+  EXPECT_FALSE(target->isCurrent());
+  EXPECT_EQ(target->commit("!", request), HostWriteResult::rejected);
+  EXPECT_EQ(field->text(), "Сайн байна");
+  EXPECT_EQ(active.inputTarget(), std::nullopt);
+}
+
 TEST_F(PanelDeliveryTest, PanelsReadTheClientOnlyThroughTheOwner) {
   field->select({0, 4});
   EXPECT_EQ(ctrl().selectedTextForPanel(500), "Сайн");
