@@ -277,6 +277,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::vector<std::string> resolveContext();
   // The context handed to the engine with every query.
   std::vector<std::string> engineContext();
+  // The candidate's own tokens, or the token of its word.
+  std::vector<std::string> candidateTokens(const Candidate& candidate) const;
 
   // --- Learning from what the host confirmed.
   // Learning is allowed with the language's learning on, outside incognito
@@ -339,7 +341,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // --- Internal steps shared by the session's operations.
   void invalidateCandidateQuery();
   void beginZhComposition();
-  // Forgets the direct word, the highlight, the armed stack key, the open
+  // Forgets the direct word and its acceptance, the highlight, the armed stack key, the open
   // grid and what the last key left to undo (pairs, list numbers, the
   // double-space period).
   void forgetTypingMarks();
@@ -370,6 +372,13 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Commits the candidate a digit key names; false when it names none and is typed.
   bool selectByDigit(int digit);
   bool commitWordCharacter(KeyStroke::WordCharacter which);
+  // The traditional-Mongolian suffix keys while a list of forms is shown,
+  // and right after a committed word.
+  std::optional<bool> suffixListKey(const KeyStroke& stroke, int group);
+  std::optional<bool> postCommitSuffixKey(const KeyStroke& stroke);
+  void endMvfPostCommit();
+  // The list index digit `digit` names on the shown page (the whole list when expanded).
+  std::optional<int> suffixDigitIndex(int digit) const;
 
   // --- Commits.
   void commitCandidate(const Candidate& candidate);
@@ -382,6 +391,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::string commitSuffixText() const;
   std::string applyEncoding(std::string_view text) const;
   std::optional<char32_t> lastScalarBeforeCaret(int maxLength) const;
+  // Whether `text` stands right before an empty selection in the host.
+  bool hostShowsBeforeCaret(std::string_view text) const;
   std::optional<std::string> phraseIDOf(const Candidate& candidate) const;
   void republish() { publish(lastCandidates_, lastSource_, false); }
 
