@@ -48,6 +48,7 @@ void InputSession::attach(std::weak_ptr<TextClient> client) {
   chineseTypedClient_.reset();
   pendingHostInsertion_.reset();
   invalidateCandidateQuery();
+  rejectedMvfSelection_.reset();
   client_ = std::move(client);
 }
 
@@ -58,6 +59,7 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
   // The confirmation's follow-up work may itself have started something new.
   if (!isCurrent(target)) return;
   pendingHostInsertion_.reset();
+  rejectedMvfSelection_.reset();
 
   ++editorSession_;
   candidateSpace_.reset();
