@@ -48,6 +48,8 @@ void InputSession::attach(std::weak_ptr<TextClient> client) {
   chineseTypedClient_.reset();
   pendingHostInsertion_.reset();
   invalidateCandidateQuery();
+  pendingMvfSelection_.reset();
+  rankedMvfSelection_.reset();
   rejectedMvfSelection_.reset();
   client_ = std::move(client);
 }
@@ -59,6 +61,8 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
   // The confirmation's follow-up work may itself have started something new.
   if (!isCurrent(target)) return;
   pendingHostInsertion_.reset();
+  pendingMvfSelection_.reset();
+  rankedMvfSelection_.reset();
   rejectedMvfSelection_.reset();
 
   ++editorSession_;
