@@ -68,6 +68,19 @@ TEST_F(MvfSelection, AChoiceMadeBeforeTheListArrivedIsAppliedWithTheKeysTypedAft
   }
 }
 
+TEST_F(MvfSelection, AListThatIsReadyBeforeItsCompletionRunsIsTakenAtTheNextKey) {
+  begin();
+  EXPECT_TRUE(h.session->handle(digitKey(2)));
+  // The queries are done; their completions wait on the main queue.
+  while (executor->runNext()) {
+  }
+  EXPECT_TRUE(h.session->handle(letter("b")));
+  EXPECT_FALSE(h.session->hasPendingMvfSelection());
+  EXPECT_EQ(h.client->rendering(), kSecond + "[ ᠪ]|") << "the letter came after the choice";
+  answer();
+  EXPECT_EQ(h.client->rendering(), kSecond + "[ ᠪ]|");
+}
+
 TEST_F(MvfSelection, ADigitBeyondTheArrivedListIsHandledAsIfTheListHadBeenThere) {
   begin();
   EXPECT_TRUE(h.session->handle(digitKey(9)));
