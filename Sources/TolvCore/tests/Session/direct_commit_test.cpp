@@ -129,6 +129,14 @@ TEST_F(DirectCommit, TheLeadingGapComesOnlyBeforeTheFirstLetter) {
   EXPECT_EQ(h.client->rendering(), "сайн ab|");
 }
 
+TEST_F(DirectCommit, ANewTraditionalMongolianWordIsSetApartFromTheWordBefore) {
+  SessionSettings settings = direct(Language::mvf);
+  settings.autoSpaceMixed = false;
+  start(Language::mvf, settings, "ᠠᠳ");
+  type("bc");
+  EXPECT_EQ(h.client->rendering(), "ᠠᠳ bc|");
+}
+
 TEST_F(DirectCommit, AStackedTibetanConsonantIsWrittenSubjoined) {
   start(Language::bo);
   EXPECT_TRUE(h.session->handle(KeyStroke::stack));
