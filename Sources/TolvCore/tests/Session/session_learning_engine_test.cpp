@@ -132,12 +132,19 @@ TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
   }
 }
 
-TEST_F(SessionLearning, ACommittedCandidateIsLearned) {
+TEST_F(SessionLearning, ACommittedCandidateIsLearnedOnceTheHostShowsIt) {
   start(CommitMode::intercept);
   for (const char key : std::string("hel")) ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
   ASSERT_FALSE(h.session->candidates().empty());
   const std::string word = h.session->candidates().front().word;
+  h.client->answer = HostWriteResult::unconfirmed;
+  h.client->delivery = ScriptedTextClient::Delivery::nextTurn;
   ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+  EXPECT_TRUE(posted.empty()) << "the host has not shown the word yet";
+  h.mainQueue.runPending();
+  h.client->answer = HostWriteResult::accepted;
+  h.client->delivery = ScriptedTextClient::Delivery::immediate;
+  h.session->handle(KeyStroke::escape);  // the next key finds the word in the host
   EXPECT_EQ(posted, (std::vector<platform::UserInfo>{{{"count", "1"}, {"lang", "latin"}}}));
   EXPECT_EQ(h.session->sentenceTokens(), (std::vector<std::string>{word}));
 }
