@@ -77,7 +77,10 @@ TEST_F(DirectCommit, AWordTheHostNoLongerShowsIsDroppedFromTheSentence) {
   const Case cases[] = {
       {"the user typed behind it", [](ScriptedTextClient& client) { client.typeAt(2, "x"); }},
       {"the caret went elsewhere", [](ScriptedTextClient& client) { client.placeCaret(1); }},
-      {"a selection", [](ScriptedTextClient& client) { client.select({0, 2}); }},
+      {"a selection",
+       [](ScriptedTextClient& client) {
+         client.select({0, 2});
+       }},
       {"the host lost the letters", [](ScriptedTextClient& client) { client.setText("a"); }},
   };
   for (const Case& c : cases) {
