@@ -9,7 +9,9 @@
 
 #include "Platform/notification_center.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Session/session_fakes.h"
+#include "TolvCore/tests/recording_log.h"
 
 namespace tolv::core {
 namespace {
@@ -118,6 +120,24 @@ TEST_F(SessionLearning, ALetterConfirmedAtTheNextKeyKeepsTheWordLearnable) {
   ASSERT_TRUE(h.session->handle(letter("b")));
   h.session->handle(KeyStroke::space);
   EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(SessionLearning, LearningTheEngineNoLongerTakesIsLoggedAndNotAnnounced) {
+  const auto log = std::make_shared<testing::RecordingLog>();
+  Log::useSystemLog(log);
+  start(CommitMode::direct);
+  ASSERT_TRUE(h.session->handle(letter("a")));
+  ASSERT_TRUE(h.session->handle(letter("b")));
+  engine->close();  // the learning prepared for the word can no longer be queued
+  h.session->handle(KeyStroke::space);
+  Log::useSystemLog(nullptr);
+  EXPECT_TRUE(posted.empty());
+  const auto messages = log->take();
+  EXPECT_EQ(
+      std::count_if(messages.begin(), messages.end(),
+                    [](const std::string& message) { return message.starts_with("已上屏词序列未写入: "); }),
+      1);
+  EXPECT_EQ(h.session->contextTokens(), (std::vector<std::string>{"ab"})) << "the word is still context";
 }
 
 TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
