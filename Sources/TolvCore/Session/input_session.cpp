@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "Platform/notification_center.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Engine/mvf_encoder.h"
@@ -128,7 +129,9 @@ void InputSession::invalidateCandidateQuery() {
   candidatePresentationIsCurrent_ = false;
   if (pendingQuery_) pendingQuery_->cancel();
   pendingQuery_.reset();
+  chineseRun_.reset();
   candidateHasMore_ = false;
+  presentations_.clear();
 }
 
 void InputSession::forgetTypingMarks() {
@@ -162,6 +165,24 @@ void InputSession::pushContext(std::string token) {
   contextTokens_.push_back(std::move(token));
   if (contextTokens_.size() > kContextLimit) {
     contextTokens_.erase(contextTokens_.begin(), contextTokens_.end() - kContextLimit);
+  }
+}
+
+void InputSession::recordAcceptedTokens(const std::vector<std::string>& tokens, bool notified) {
+  std::size_t recorded = 0;
+  for (const auto& token : tokens) {
+    if (token.empty()) continue;
+    pushContext(token);
+    sentenceTokens_.push_back(token);
+    ++recorded;
+  }
+  if (sentenceTokens_.size() > kSentenceTokenLimit) {
+    sentenceTokens_.erase(sentenceTokens_.begin(), sentenceTokens_.end() - kSentenceTokenLimit);
+  }
+  if (notified && recorded > 0) {
+    platform::NotificationCenter::local().post(
+        std::string(learnActivityNotification), nullptr,
+        {{"lang", std::string(languageCode(language_))}, {"count", std::to_string(recorded)}});
   }
 }
 

@@ -103,6 +103,14 @@ std::string InputSession::commitSuffixText() const {
   return rules_->commitSuffix();
 }
 
+void InputSession::appendTokensOf(const Candidate& candidate, std::vector<std::string>& tokens) const {
+  if (candidate.tokens) {
+    tokens.insert(tokens.end(), candidate.tokens->begin(), candidate.tokens->end());
+  } else {
+    tokens.push_back(rules_->tokenOf(candidate.word));
+  }
+}
+
 std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) const {
   if (candidate.origin.kind() != OriginKind::phrase) return std::nullopt;
   const auto hit = phraseHitIds_.find(candidate.word);
@@ -112,11 +120,19 @@ std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) 
 
 void InputSession::commitCandidate(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
+  // The list the user chose from no longer belongs to the keys.
+  if (language_ == Language::zh && chineseRun_ && !isCurrent(*chineseRun_, false)) {
+    refreshCandidates();
+    return;
+  }
   // A calculation is written by its own path, which this session does not offer yet.
   if (candidate.origin.kind() == OriginKind::calculation) return;
-  if (language_ == Language::zh && !composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
-      chooseChineseSegment(candidate, target)) {
-    return;
+  const bool chineseComposition = language_ == Language::zh && hasComposing();
+  if (chineseComposition) {
+    ensureChineseTrace();
+    if (!composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
+        chooseChineseSegment(candidate, target))
+      return;
   }
 
   const std::string text = pendingChineseText() + candidate.word;
@@ -139,6 +155,20 @@ void InputSession::commitCandidate(const Candidate& candidate) {
   const bool learnable = isLearnable(candidate);
   const bool rawChineseRow = language_ == Language::zh && candidate.chineseSource == ChineseRowSource::raw &&
                              pendingChineseSegments_.empty();
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  std::vector<std::string> chineseTokens;
+  if (chineseComposition) {
+    const NativeChoiceAction* action =
+        candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
+    prospective =
+        recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), action ? 0 : 2, action,
+                                 candidate.word, text, gap, text, inserted, "中文上屏事件未获原生证明: ");
+    if (learnable && !rawChineseRow) {
+      for (const auto& segment : pendingChineseSegments_) appendTokensOf(segment.candidate, chineseTokens);
+      appendTokensOf(candidate, chineseTokens);
+    }
+  }
+  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
 
   const auto client = liveClient();
   if (!isCurrent(target) || !client) return;
@@ -152,11 +182,17 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     return;
   }
 
-  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow] {
+  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow,
+                   trace = chineseTrace_, prospective, traceAcceptance, chineseTokens] {
     const auto self = weak.lock();
     if (!self) return;
+    const bool learned =
+        traceAcceptance && self->acceptChineseProspective(trace, prospective, "中文已上屏事件未写入: ");
     if (learnable) {
-      if (!rawChineseRow) return;
+      if (!rawChineseRow) {
+        if (!chineseTokens.empty()) self->recordAcceptedTokens(chineseTokens, learned);
+        return;
+      }
       // A row of the typed letters starts the context afresh with those letters.
       self->sentenceTokens_.clear();
       self->contextTokens_.clear();
@@ -226,10 +262,20 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   const std::string gap = leadingGap(encoded, false);
   if (!isCurrent(target)) return false;
   const std::string token = rules_->tokenOf(display);
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  if (language_ == Language::zh) {
+    // Raw keys end the composition as a gesture of their own.
+    const auto actionKind = static_cast<std::uint32_t>(terminalActionKind_ == 0 ? 3 : terminalActionKind_);
+    prospective = recordChineseProspective(actionKind, composing_.empty() ? 1 : 2, nullptr, display, logical,
+                                           gap, logical, gap + encoded, "中文原文事件未获原生证明: ");
+  }
+  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
 
-  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak] {
+  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak,
+                   trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
+    if (traceAcceptance) self->acceptChineseProspective(trace, prospective, {});
     if (language == Language::mvf) {
       self->sentenceTokens_.clear();
       if (hardBreak) {

@@ -4,8 +4,11 @@
 #include <ostream>
 #include <sstream>
 
+#include <map>
+
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/Session/unicode_scalars.h"
 
 namespace tolv::core::testing {
 
@@ -57,13 +60,15 @@ std::string SessionReplay::step(std::string_view line) {
   if (words.empty()) return describe();
   const std::string& command = words[0];
   ScriptedTextClient& host = *harness_.client;
+  InputSession& session = *harness_.session;
   if (command == "engine" && words.size() >= 2) {
     fake_->completions[words[1]] = {words.begin() + 2, words.end()};
   } else if (command == "busy-engine" && words.size() == 1) {
     fake_->readyForSynchronousQuery = false;
   } else if (command == "open" && words.size() == 3) {
     return open(words);
-  } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && words[2] == "direct"))) {
+  } else if (command == "start" &&
+             (words.size() == 2 || (words.size() == 3 && (words[2] == "direct" || words[2] == "t9")))) {
     return start(words);
   } else if (command == "host") {
     host.setText(joined(words, 1));
@@ -77,6 +82,21 @@ std::string SessionReplay::step(std::string_view line) {
     return write(words);
   } else if (command == "nested" && words.size() == 2) {
     nested_ = words[1];
+  } else if (command == "type" && words.size() == 2) {
+    for (const char32_t key : toScalars(words[1])) {
+      session.handle(
+          KeyStroke::character(toUtf8(std::u32string(1, key)), std::nullopt, false, false, std::nullopt));
+      settle();
+    }
+  } else if (command == "press" && words.size() == 2) {
+    return press(words[1]);
+  } else if (command == "click" && words.size() == 2 && offsetOf(words[1])) {
+    session.selectCandidate(static_cast<int>(*offsetOf(words[1])), session.candidatePresentationID());
+    settle();
+  } else if (command == "more" && words.size() == 2 && offsetOf(words[1])) {
+    if (!session.chineseQueryID()) return "no Chinese query is running\n" + describe();
+    session.requestChineseCandidates(*offsetOf(words[1]), *session.chineseQueryID());
+    settle();
   } else if (command == "run" && words.size() == 1) {
     if (!executor_->runNext()) return "no query is waiting\n" + describe();
   } else if (command == "pump" && words.size() == 1) {
@@ -105,7 +125,8 @@ std::string SessionReplay::start(const std::vector<std::string>& words) {
     return "the engine opened is for " + std::string(languageCode(opened_->language())) + "\n";
   }
   auto settings = SessionSettings::factory(*language);
-  if (words.size() == 3) settings.commitMode = CommitMode::direct;
+  if (words.size() == 3 && words[2] == "direct") settings.commitMode = CommitMode::direct;
+  if (words.size() == 3 && words[2] == "t9") settings.zhLayoutMode = 1;
   std::shared_ptr<CandidateEngine> engine = opened_;
   if (!engine) engine = fake_;
   ScriptedTextClient& host = *harness_.client;
@@ -144,6 +165,37 @@ std::string SessionReplay::key(const std::vector<std::string>& words) {
   }
   session.refreshCandidates();
   return notes + describe();
+}
+
+std::string SessionReplay::press(const std::string& name) {
+  static const std::map<std::string, KeyStroke> keys = {
+      {"space", KeyStroke::space},
+      {"enter", KeyStroke::enter},
+      {"backspace", KeyStroke::backspace},
+      {"escape", KeyStroke::escape},
+      {"tab", KeyStroke::tab},
+      {"pageup", KeyStroke::pagePrev},
+      {"pagedown", KeyStroke::pageNext},
+      {"up", KeyStroke::arrowUp},
+      {"down", KeyStroke::arrowDown},
+      {"left", KeyStroke::arrowLeft},
+      {"right", KeyStroke::arrowRight},
+  };
+  std::optional<KeyStroke> stroke;
+  if (const auto named = keys.find(name); named != keys.end()) {
+    stroke = named->second;
+  } else if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+    stroke = digitKey(name[0] - '0');
+  }
+  if (!stroke) return "unknown key " + name + "\n";
+  const bool consumed = harness_.session->handle(*stroke);
+  settle();
+  return std::string(consumed ? "" : "key passed on\n") + describe();
+}
+
+void SessionReplay::settle() {
+  while (executor_->runNext()) harness_.mainQueue.runPending();
+  harness_.mainQueue.runPending();
 }
 
 std::string SessionReplay::write(const std::vector<std::string>& words) {

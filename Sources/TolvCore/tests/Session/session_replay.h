@@ -23,7 +23,8 @@ namespace tolv::core::testing {
 //                              LANG, opened from its language folder, instead
 //                              of the engine of the lines above; a start in
 //                              another language is refused
-//   start LANG [direct]        starts typing in a language (code as in the settings)
+//   start LANG [direct|t9]     starts typing in a language (code as in the
+//                              settings), in direct mode or on the keypad layout
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session
@@ -36,6 +37,13 @@ namespace tolv::core::testing {
 //   write TEXT ANSWER DELIVERY a write with follow-up work; ANSWER accepted,
 //                              unconfirmed or rejected; DELIVERY now, later or never
 //   nested TEXT                the host writes TEXT again from inside the next write
+//   type KEYS                  types KEYS key by key, each key's queries
+//                              answered before the next key
+//   press KEY                  presses space, enter, backspace, escape, tab,
+//                              pageup, pagedown, up, down, left, right or a
+//                              digit 1-9, and lets its queries answer
+//   click N                    clicks the Nth shown candidate (from 0)
+//   more N                     the window asks the Chinese query for N candidates
 //   run                        the query executor runs the next query
 //   pump                       one turn of the main queue
 class SessionReplay {
@@ -57,6 +65,9 @@ class SessionReplay {
   std::string open(const std::vector<std::string>& words);
   std::string start(const std::vector<std::string>& words);
   std::string write(const std::vector<std::string>& words);
+  std::string press(const std::string& name);
+  // Answers every query asked, as a user typing slower than the engine sees.
+  void settle();
 
   SessionHarness harness_;
   std::shared_ptr<FakeCandidateEngine> fake_ = std::make_shared<FakeCandidateEngine>();
