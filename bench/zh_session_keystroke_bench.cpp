@@ -25,7 +25,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <ime_core.h>
 
+#include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/tests/Session/session_fakes.h"
 #include "language_path.h"
@@ -49,17 +51,17 @@ double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// The engine of the session, timing every analysis it answers.
+// The engine of the session, timing every analysis it answers, with the
+// Chinese input assets the marked text is composed with.
 class TimedEngine final : public CandidateEngine {
  public:
-  explicit TimedEngine(std::shared_ptr<EngineHandle> engine) : engine_(std::move(engine)) {}
+  TimedEngine(std::shared_ptr<EngineHandle> engine, std::shared_ptr<core::ChineseInputAssets> assets)
+      : engine_(std::move(engine)), assets_(std::move(assets)) {}
 
   double takeQueryMicros() { return std::exchange(queryMicros_, 0); }
 
   std::shared_ptr<core::NativeEngineOwner> nativeOwner() const override { return engine_->nativeOwner(); }
-  std::shared_ptr<core::ChineseInputAssets> chineseInputAssets() const override {
-    return engine_->chineseInputAssets();
-  }
+  std::shared_ptr<core::ChineseInputAssets> chineseInputAssets() const override { return assets_; }
   bool isReadyForSynchronousQuery() const override { return engine_->isReadyForSynchronousQuery(); }
   std::optional<ChineseModelIdentity> queryModelIdentity() const override {
     return engine_->queryModelIdentity();
@@ -87,16 +89,23 @@ class TimedEngine final : public CandidateEngine {
 
  private:
   std::shared_ptr<EngineHandle> engine_;
+  std::shared_ptr<core::ChineseInputAssets> assets_;
   double queryMicros_ = 0;
 };
 
-std::shared_ptr<EngineHandle> openChinese() {
+// The engine of the built folder, and input assets derived from a second
+// engine of it (the built folder's lexicon cannot take assets attached).
+std::shared_ptr<TimedEngine> openChinese() {
   auto lexicon = tolv::langdata::lexicon_argument("zh");
   if (!lexicon) throw std::runtime_error(lexicon.error().message);
   auto engine = EngineHandle::open(Language::zh, lexicon->parent_path(), false, false, false);
   if (!engine) throw std::runtime_error(EngineHandle::lastError().value_or("cannot open the zh folder"));
-  if (!engine->deriveChineseInput(0)) throw std::runtime_error("no Chinese input assets in the zh folder");
-  return engine;
+  static const std::unique_ptr<ImeEngine, void (*)(ImeEngine*)> source(ime_engine_new(lexicon->c_str()),
+                                                                       &ime_engine_free);
+  if (!source) throw std::runtime_error(ime_last_error());
+  auto assets = core::ChineseInputAssets::fromEngine(source.get(), 0);
+  if (!assets) throw std::runtime_error(assets.error().detail);
+  return std::make_shared<TimedEngine>(std::move(engine), std::move(assets.value()));
 }
 
 // The keypad digit of each pinyin letter.
@@ -135,7 +144,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 void typeSentence(benchmark::State& state, const std::string& name, std::int64_t layout,
                   const std::string& keys) {
-  static const auto engine = std::make_shared<TimedEngine>(openChinese());
+  static const auto engine = openChinese();
   core::testing::SessionHarness harness;
   auto settings = core::SessionSettings::factory(Language::zh);
   settings.zhLayoutMode = layout;
