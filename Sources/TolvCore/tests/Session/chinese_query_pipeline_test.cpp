@@ -288,6 +288,36 @@ TEST_F(ChineseQueryPipeline, AResultIsNotTakenOnceTheHostEditorChanged) {
   EXPECT_TRUE(h.session->candidates().empty());
 }
 
+TEST_F(ChineseQueryPipeline, UnlearningAShownWordStopsTheQueryAndNamesItsModel) {
+  fake->chineseRows["n"] = numbered("词", 30);
+  start();
+  type("n");
+  const auto id = *h.session->chineseQueryID();
+  ASSERT_EQ(h.session->unlearn(1, h.session->candidatePresentationID()), "词1");
+  EXPECT_EQ(fake->unlearned, (std::vector<std::vector<std::string>>{{"词1"}}));
+  EXPECT_EQ(fake->unlearnedModels, (std::vector<std::optional<ChineseModelIdentity>>{fake->model}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"词0", "词2", "词3", "词4", "词5", "词6", "词7", "词8"}));
+  const auto asked = fake->chineseDemands.size();
+  h.session->requestChineseCandidates(18, id);
+  EXPECT_EQ(fake->chineseDemands.size(), asked) << "the list of the forgotten word is not extended";
+}
+
+TEST_F(ChineseQueryPipeline, TheEngineBecomingAvailableRefreshesOnlyTheKeysItWasLoadedFor) {
+  fake->chineseRows["ni"] = {"你"};
+  start();
+  type("ni");
+  const auto revision = h.session->keyRevision();
+  const auto asked = fake->chineseDemands.size();
+  EXPECT_FALSE(h.session->refreshAfterEngineAvailability(revision - 1));
+  EXPECT_EQ(fake->chineseDemands.size(), asked);
+  EXPECT_TRUE(h.session->refreshAfterEngineAvailability(revision));
+  EXPECT_EQ(fake->chineseDemands.size(), asked + 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"你"}));
+
+  h.session->handle(KeyStroke::escape);
+  EXPECT_FALSE(h.session->refreshAfterEngineAvailability(h.session->keyRevision())) << "nothing composed";
+}
+
 class ChineseSegments : public ChineseQueryPipeline {};
 
 TEST_F(ChineseSegments, ALeadingChoiceKeepsTheRestComposingAndTheLastChoiceCommitsBoth) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ime_core.h>
 #include <QTemporaryDir>
 
+#include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Session/unicode_scalars.h"
 #include "TolvCore/tests/Engine/trace_call_log.h"
@@ -218,6 +220,94 @@ TEST_F(ChineseQueryOnBuiltFolder, AskingForMoreExtendsTheSameListAndANewModelEpo
   h.session->requestChineseCandidates(27, *id);
   EXPECT_NE(h.session->chineseQueryID(), id);
   EXPECT_EQ(h.session->candidates().size(), 9u) << "a new query starts with one page";
+}
+
+TEST_F(ChineseQueryOnBuiltFolder, OnlyACommitThatMayLearnQueuesItsAcceptance) {
+  struct Case {
+    const char* name;
+    bool learningEnabled;
+    bool incognito;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"learning", true, false, true},
+      {"incognito", true, true, false},
+      {"learning off", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = engineWordsOnly(Language::zh);
+    settings.learningEnabled = c.learningEnabled;
+    settings.incognito = c.incognito;
+    h.client->setText("");
+    h.start(Language::zh, engine, settings);
+    TraceCallLog::clear();
+    type("nihao");
+    ASSERT_FALSE(h.session->candidates().empty());
+    const std::string best = h.session->candidates().front().word;
+    h.session->handle(KeyStroke::space);
+    EXPECT_EQ(h.client->text(), best);
+    const auto calls = TraceCallLog::entries();
+    EXPECT_TRUE(tracedInOrder({"new", "publish", "prospective"})) << ::testing::PrintToString(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "accept"), c.accepted ? 1 : 0)
+        << ::testing::PrintToString(calls);
+  }
+}
+
+// Input assets that arrive after the first keys, made from an engine of the
+// same folder.
+class ChineseInputArrival : public ::testing::Test {
+ protected:
+  struct EngineDeleter {
+    void operator()(ImeEngine* engine) const { ime_engine_free(engine); }
+  };
+
+  void SetUp() override {
+    if (!std::filesystem::exists(kZhFolder / "zh.imlx")) GTEST_SKIP() << "the zh folder was not built";
+    source.reset(ime_engine_new((kZhFolder / "zh.imlx").c_str()));
+    ASSERT_TRUE(source) << ime_last_error();
+    fake->chineseRows["nihao"] = {"你好"};
+    h.client->setText("");
+    h.start(Language::zh, fake, engineWordsOnly(Language::zh));
+    for (const char key : std::string("nihao")) h.session->handle(letter(std::string(1, key)));
+  }
+
+  std::shared_ptr<ChineseInputAssets> makeAssets() {
+    auto assets = ChineseInputAssets::fromEngine(source.get(), 0);
+    EXPECT_TRUE(assets);
+    return assets ? assets.value() : nullptr;
+  }
+
+  std::unique_ptr<ImeEngine, EngineDeleter> source;
+  SessionHarness h;
+  std::shared_ptr<FakeCandidateEngine> fake = std::make_shared<FakeCandidateEngine>();
+};
+
+TEST_F(ChineseInputArrival, TheMarkedTextTurnsSegmentedWithoutANewQuery) {
+  EXPECT_EQ(h.client->markedText(), "nihao");
+  const auto id = h.session->chineseQueryID();
+  const auto asked = fake->chineseDemands.size();
+  fake->assets = makeAssets();
+  const auto generation = fake->assets->identity().generation;
+  EXPECT_FALSE(h.session->refreshAfterChineseInputAvailability(h.session->keyRevision() - 1, generation));
+  EXPECT_FALSE(
+      h.session->refreshAfterChineseInputAvailability(h.session->keyRevision(), QUuid::createUuid()));
+  EXPECT_EQ(h.client->markedText(), "nihao");
+
+  EXPECT_TRUE(h.session->refreshAfterChineseInputAvailability(h.session->keyRevision(), generation));
+  EXPECT_EQ(h.client->markedText(), "ni'hao");
+  EXPECT_EQ(h.session->chineseQueryID(), id);
+  EXPECT_EQ(fake->chineseDemands.size(), asked);
+}
+
+TEST_F(ChineseInputArrival, ARunBoundToOtherAssetsStartsAfresh) {
+  fake->assets = makeAssets();
+  h.session->refreshCandidates();  // a run bound to these assets
+  const auto id = h.session->chineseQueryID();
+  fake->assets = makeAssets();
+  EXPECT_TRUE(h.session->refreshAfterChineseInputAvailability(h.session->keyRevision(),
+                                                              fake->assets->identity().generation));
+  EXPECT_NE(h.session->chineseQueryID(), id);
 }
 
 }  // namespace

@@ -81,10 +81,14 @@ class FakeCandidateEngine : public CandidateEngine {
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,
                                                         const EngineQueryToken*) override;
-  // The token sequences it was asked to forget, in order.
+  // The token sequences it was asked to forget, in order, and the model each
+  // was asked of.
   std::vector<std::vector<std::string>> unlearned;
-  void unlearn(std::span<const std::string> tokens, const std::optional<ChineseModelIdentity>&) override {
+  std::vector<std::optional<ChineseModelIdentity>> unlearnedModels;
+  void unlearn(std::span<const std::string> tokens,
+               const std::optional<ChineseModelIdentity>& expected) override {
     unlearned.emplace_back(tokens.begin(), tokens.end());
+    unlearnedModels.push_back(expected);
   }
 };
 
