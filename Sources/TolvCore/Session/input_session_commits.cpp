@@ -305,6 +305,10 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
 
 void InputSession::commitGrabbed(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
+  if (language_ == Language::zh && chineseRun_ && !isCurrent(*chineseRun_, false)) {
+    refreshCandidates();
+    return;
+  }
   if (candidate.origin.kind() == OriginKind::calculation) return;
 
   const std::string encoded = applyEncoding(candidate.word);
@@ -315,6 +319,21 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
   const auto phraseID = phraseIDOf(candidate);
   const auto replacing = static_cast<std::int64_t>(utf16Length(applyEncoding(directWord_)));
   const bool fromEngine = candidate.origin.kind() == OriginKind::engine;
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  std::vector<std::string> chineseTokens;
+  const bool chineseWord = language_ == Language::zh && !directWord_.empty();
+  if (chineseWord) {
+    ensureChineseTrace();
+    const NativeChoiceAction* action =
+        candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
+    // The choice targets the row only when the row covers the whole word typed.
+    const bool wholeWord = action && candidate.consumed == static_cast<std::int64_t>(directWord_.size());
+    prospective =
+        recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), wholeWord ? 0 : 2, action,
+                                 candidate.word, candidate.word, {}, inserted, inserted + suffix, {});
+    if (fromEngine) appendTokensOf(candidate, chineseTokens);
+  }
+  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
 
   if (const auto client = liveClient(); client && isCurrent(target)) {
     candidateSpace_.reset();
@@ -324,9 +343,16 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     }
   }
 
-  auto accepted = [weak = weak_from_this(), phraseID, fromEngine] {
+  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, trace = chineseTrace_, prospective,
+                   traceAcceptance, chineseTokens] {
     const auto self = weak.lock();
-    if (!self || fromEngine) return;
+    if (!self) return;
+    const bool learned =
+        traceAcceptance && self->acceptChineseProspective(trace, prospective, "中文直输采纳未写入: ");
+    if (fromEngine) {
+      if (!chineseTokens.empty()) self->recordAcceptedTokens(chineseTokens, learned);
+      return;
+    }
     self->sentenceTokens_.clear();
     if (phraseID && self->onPhraseUsed_) self->onPhraseUsed_(*phraseID);
   };

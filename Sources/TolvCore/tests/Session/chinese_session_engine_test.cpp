@@ -254,6 +254,23 @@ TEST_F(ChineseQueryOnBuiltFolder, OnlyACommitThatMayLearnQueuesItsAcceptance) {
   }
 }
 
+TEST_F(ChineseQueryOnBuiltFolder, ADirectWordReplacedByItsCandidateIsTracedAndLearned) {
+  auto settings = engineWordsOnly(Language::zh);
+  settings.commitMode = CommitMode::direct;
+  h.start(Language::zh, engine, settings);
+  TraceCallLog::clear();
+  // In direct mode the host has the letters already.
+  h.client->setText("nihao");
+  h.peer.setDirectWord("nihao");
+  h.session->refreshCandidates();
+  ASSERT_FALSE(h.session->candidates().empty());
+  const std::string best = h.session->candidates().front().word;
+  h.session->selectCandidate(0, h.session->candidatePresentationID());
+  EXPECT_EQ(h.client->text(), best);
+  EXPECT_TRUE(tracedInOrder({"new nihao", "publish", "prospective " + best, "accept"}))
+      << ::testing::PrintToString(TraceCallLog::entries());
+}
+
 // Input assets that arrive after the first keys, made from an engine of the
 // same folder.
 class ChineseInputArrival : public ::testing::Test {
