@@ -79,7 +79,15 @@ class ChineseSessionOnBuiltFolder : public ::testing::Test {
     TraceCallLog::clear();
   }
 
-  std::string play(const std::string& line) { return last = replay.step(line); }
+  // Plays the line, then lets the query executor answer every query it was
+  // given, as a user typing slower than the engine sees.
+  std::string play(const std::string& line) {
+    last = replay.step(line);
+    for (int turns = 0; turns < 50 && !replay.step("run").starts_with("no query is waiting"); ++turns) {
+      last = replay.step("pump");
+    }
+    return last;
+  }
 
   // Clicks a word shorter than the best reading of the keys, which covers
   // only the first keys, paging forward until one is shown; the word, or
@@ -92,11 +100,11 @@ class ChineseSessionOnBuiltFolder : public ::testing::Test {
       const auto page = pageOf(last);
       for (std::size_t i = 0; i < page.size(); ++i) {
         if (isHanWord(page[i]) && toScalars(page[i]).size() < wholeLength) {
-          play("click " + std::to_string(i));
+          play("click " + std::to_string(i + 1));
           return page[i];
         }
       }
-      play("press pagedown");
+      play("press PageDown");
     }
     return {};
   }
@@ -109,13 +117,27 @@ TEST_F(ChineseSessionOnBuiltFolder, TypingChoosingALeadingWordAndCommittingFills
   struct Case {
     const char* name;
     std::string start;
-    std::string firstKeys;  // typed before a leading word is chosen
-    std::string moreKeys;   // typed after it
+    std::string first;  // the line that composes the keys before a leading word is chosen
+    std::string more;   // the line typed after it, if any
+    std::vector<std::string> traced;
   };
   const Case cases[] = {
-      {"nihaoshijie", "start zh", "nihao", "shijie"},
-      {"zhongguoren", "start zh", "zhongguo", "ren"},
-      {"keypad nihaoshijie", "start zh t9", "64426", "744543"},
+      {"nihaoshijie",
+       "start zh",
+       "type nihao",
+       "type shijie",
+       {"new", "publish", "select", "edit", "publish", "prospective", "accept"}},
+      {"zhongguoren",
+       "start zh",
+       "type zhongguo",
+       "type ren",
+       {"new", "publish", "select", "edit", "publish", "prospective", "accept"}},
+      // Keypad digits would pick candidates: the keys are composed as a whole.
+      {"keypad nihaoshijie",
+       "start zh t9",
+       "key 64426744543",
+       "",
+       {"new", "publish", "select", "publish", "prospective", "accept"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,17 +145,17 @@ TEST_F(ChineseSessionOnBuiltFolder, TypingChoosingALeadingWordAndCommittingFills
     ASSERT_EQ(play("open zh " + kZhFolder.string()).find("cannot"), std::string::npos) << last;
     play(c.start);
 
-    play("type " + c.firstKeys);
+    play(c.first);
     const auto firstPage = pageOf(last);
     ASSERT_FALSE(firstPage.empty()) << last;
     EXPECT_NE(lineOf(last, "marked: ").value_or(""), "") << last;
 
     // Pages forward and back over the same list.
-    play("press pagedown");
+    play("press PageDown");
     const auto secondPage = pageOf(last);
     EXPECT_FALSE(secondPage.empty()) << last;
     EXPECT_NE(secondPage, firstPage) << last;
-    play("press pageup");
+    play("press PageUp");
     EXPECT_EQ(pageOf(last), firstPage) << last;
 
     const std::string chosen = chooseLeadingWord();
@@ -143,7 +165,7 @@ TEST_F(ChineseSessionOnBuiltFolder, TypingChoosingALeadingWordAndCommittingFills
     EXPECT_TRUE(hasLatinOrDigit(marked)) << "the rest of the keys stays composing: " << last;
     EXPECT_FALSE(pageOf(last).empty()) << last;
 
-    play("type " + c.moreKeys);
+    if (!c.more.empty()) play(c.more);
     for (int presses = 0; presses < 8 && !lineOf(last, "marked: ").value_or("").empty(); ++presses) {
       play("press space");
     }
@@ -154,10 +176,23 @@ TEST_F(ChineseSessionOnBuiltFolder, TypingChoosingALeadingWordAndCommittingFills
     EXPECT_TRUE(isHanWord(host)) << last;
     EXPECT_GT(toScalars(host).size(), toScalars(chosen).size()) << last;
 
-    EXPECT_TRUE(tracedInOrder({"new", "publish", "select", "edit", "prospective", "accept"}))
-        << ::testing::PrintToString(TraceCallLog::entries());
+    EXPECT_TRUE(tracedInOrder(c.traced)) << ::testing::PrintToString(TraceCallLog::entries());
     play("host");  // an empty host for the next case
   }
+}
+
+TEST_F(ChineseSessionOnBuiltFolder, AskingForMoreGrowsTheListOfTheSameKeys) {
+  play("open zh " + kZhFolder.string());
+  play("start zh");
+  play("panel none");
+  play("type shi");
+  const auto firstPage = pageOf(last);
+  EXPECT_EQ(firstPage.size(), 9u) << last;
+  EXPECT_NE(last.find("list: 9 candidates  page 1 of 1 "), std::string::npos) << last;
+  play("more 18");
+  EXPECT_NE(last.find("list: 18 candidates  page 1 of 2 "), std::string::npos) << last;
+  EXPECT_EQ(pageOf(last), firstPage) << "the page shown stays: " << last;
+  EXPECT_EQ(lineOf(last, "marked: "), "shi") << last;
 }
 
 TEST_F(ChineseSessionOnBuiltFolder, UndoingAChoiceGivesItsKeysBackToTheTrace) {
@@ -166,7 +201,7 @@ TEST_F(ChineseSessionOnBuiltFolder, UndoingAChoiceGivesItsKeysBackToTheTrace) {
   play("type nihao");
   ASSERT_FALSE(chooseLeadingWord().empty()) << last;
   EXPECT_NE(lineOf(last, "marked: "), "ni'hao") << last;
-  play("press backspace");
+  play("press BackSpace");
   EXPECT_EQ(lineOf(last, "marked: "), "ni'hao") << last;
   EXPECT_TRUE(tracedInOrder({"select", "undo"})) << ::testing::PrintToString(TraceCallLog::entries());
 }

@@ -2,11 +2,13 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TolvCore/tests/Session/session_fakes.h"
+#include "TolvCore/tests/Session/session_keyboard.h"
 
 namespace tolv::core {
 class EngineHandle;
@@ -15,19 +17,41 @@ class EngineHandle;
 namespace tolv::core::testing {
 
 // Plays a script against an input session in a scripted host, one line at a
-// time, and describes the host text, the marked text and the candidate page
-// after every line. Lines (words separated by spaces; "#" starts a comment):
+// time, and describes the host text, the marked text, the candidate page and
+// the list after every line. Lines (words separated by spaces; "#" starts a
+// comment):
 //   engine KEYS WORD...        the engine completes KEYS with the words
 //   busy-engine                the engine wants its queries off the main thread
 //   open LANG FOLDER           the starts that follow type on the real engine of
 //                              LANG, opened from its language folder, instead
 //                              of the engine of the lines above; a start in
 //                              another language is refused
-//   start LANG [direct|t9]     starts typing in a language (code as in the
-//                              settings), in direct mode or on the keypad layout
+//   start LANG [direct|intercept|t9]  starts typing in a language (code as in
+//                              the settings), in its own commit mode or the one
+//                              given, or Chinese on the keypad layout
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session
+//   press KEY...               the user presses the keys one after another, each
+//                              translated by the language's shipped layout and
+//                              handled as the input-method controller does; KEY
+//                              is Return, Enter (keypad), Tab, space, BackSpace,
+//                              Delete, Escape, Left, Right, Up, Down, PageUp,
+//                              PageDown, Home, End, KP_0...KP_9 or a printing key
+//                              by its US character (a, 1, [), each with an
+//                              optional "Shift+"; a key the session passes on
+//                              does in the host what an application does with it
+//   type TEXT...               the user types TEXT key by key on the language's
+//                              layout (a key that types a character unshifted,
+//                              else shifted; a space is the space bar)
+//   panel none|N               the candidate window pages N candidates at a time
+//                              (5 at first) and lays the shown ones out in a row,
+//                              or in rows of N when expanded; none: no window, the
+//                              session pages by 9 itself
+//   click N [on PRESENTATION]  clicks the N-th candidate the window shows, of the
+//                              presentation given (the current one by default)
+//   more N                     the window asks the running Chinese query for N
+//                              candidates
 //   key KEYS                   a key leaves KEYS composing: checks a pending
 //                              write, discards a Chinese composition edited
 //                              outside, marks the keys, looks for them in
@@ -37,13 +61,6 @@ namespace tolv::core::testing {
 //   write TEXT ANSWER DELIVERY a write with follow-up work; ANSWER accepted,
 //                              unconfirmed or rejected; DELIVERY now, later or never
 //   nested TEXT                the host writes TEXT again from inside the next write
-//   type KEYS                  types KEYS key by key, each key's queries
-//                              answered before the next key
-//   press KEY                  presses space, enter, backspace, escape, tab,
-//                              pageup, pagedown, up, down, left, right or a
-//                              digit 1-9, and lets its queries answer
-//   click N                    clicks the Nth shown candidate (from 0)
-//   more N                     the window asks the Chinese query for N candidates
 //   run                        the query executor runs the next query
 //   pump                       one turn of the main queue
 class SessionReplay {
@@ -60,14 +77,21 @@ class SessionReplay {
   void play(std::istream& script, std::ostream& out);
 
  private:
-  std::string describe() const;
+  // Lays out what the window shows, as the panel does after every list, then describes.
+  std::string describe();
   std::string key(const std::vector<std::string>& words);
+  std::string press(const std::vector<std::string>& words);
+  std::string type(const std::vector<std::string>& words);
+  // One key, with a note when the session passed it on.
+  std::string press(const SessionKeyboard::Press& key);
+  // What the application does with a key the session passed on.
+  void passOn(const RawKey& raw, const std::optional<KeyStroke>& stroke);
+  std::string panel(const std::vector<std::string>& words);
+  std::string click(const std::vector<std::string>& words);
+  void layOutPanel();
   std::string open(const std::vector<std::string>& words);
   std::string start(const std::vector<std::string>& words);
   std::string write(const std::vector<std::string>& words);
-  std::string press(const std::string& name);
-  // Answers every query asked, as a user typing slower than the engine sees.
-  void settle();
 
   SessionHarness harness_;
   std::shared_ptr<FakeCandidateEngine> fake_ = std::make_shared<FakeCandidateEngine>();
@@ -75,6 +99,8 @@ class SessionReplay {
   std::shared_ptr<ScriptedQueryExecutor> executor_ =
       std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
   std::shared_ptr<RecordingSessionDelegate> delegate_ = std::make_shared<RecordingSessionDelegate>();
+  bool panelShown_ = true;
+  SessionKeyboard keyboard_;
   int followUps_ = 0;
   std::string nested_;
 };
