@@ -124,15 +124,17 @@ void InputSession::commitSelectedChinese() {
                                               text, gap, text, inserted, {});
 
   std::vector<std::string> tokens;
-  for (const auto& segment : pendingChineseSegments_) appendTokensOf(segment.candidate, tokens);
-  const bool learningAllowed = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
+  for (const auto& segment : pendingChineseSegments_) {
+    const auto segmentTokens = candidateTokens(segment.candidate);
+    tokens.insert(tokens.end(), segmentTokens.begin(), segmentTokens.end());
+  }
+  const bool mayLearn = learningAllowed();
   // The acceptance is queued only once the host confirmed the text.
   auto accepted = [weak = weak_from_this(), trace = chineseTrace_, prospective, tokens = std::move(tokens),
-                   learningAllowed] {
+                   mayLearn] {
     const auto self = weak.lock();
     if (!self) return;
-    const bool queued =
-        learningAllowed && self->acceptChineseProspective(trace, prospective, "中文待定段未写入: ");
+    const bool queued = mayLearn && self->acceptChineseProspective(trace, prospective, "中文待定段未写入: ");
     self->recordAcceptedTokens(tokens, queued);
   };
   if (!observedInsert(inserted, 0, target, std::move(accepted))) return;

@@ -27,12 +27,6 @@ bool isSuffixConnector(char32_t scalar) {
   return scalar == kNarrowNoBreakSpace || scalar == kPrivateNarrowNoBreakSpace;
 }
 
-std::optional<char32_t> firstScalar(std::string_view text) {
-  const std::u32string scalars = toScalars(text);
-  if (scalars.empty()) return std::nullopt;
-  return scalars.front();
-}
-
 enum class ScriptClass { asciiLetter, asciiDigit, otherLetter, other };
 
 ScriptClass scriptClass(char32_t scalar) {
@@ -72,13 +66,18 @@ std::optional<char32_t> InputSession::lastScalarBeforeCaret(int maxLength) const
   return before.back();
 }
 
-std::string InputSession::leadingGap(std::string_view text, bool isAppend) const {
+std::string InputSession::leadingGap(std::string_view text, bool isAppend) {
   if (isAppend) return {};
   const CommitTarget target = currentTarget();
   const auto before = lastScalarBeforeCaret(1);
   if (!isCurrent(target)) return {};
   std::string gap;
-  if (language_ == Language::mvf && hasComposing() && mvfPendingGap_) gap = " ";
+  if (language_ == Language::mvf && hasComposing()) {
+    // Decided when the composition began, from the text it follows.
+    if (mvfPendingGap_) gap = " ";
+  } else {
+    gap = mvfWordGap();
+  }
   return gap + mixedScriptGap(before, firstScalar(text));
 }
 
@@ -101,14 +100,6 @@ std::string InputSession::mixedScriptGap(std::optional<char32_t> before,
 std::string InputSession::commitSuffixText() const {
   if (language_ == Language::bo) return settings_.boAutoTsheg ? "་" : "";
   return rules_->commitSuffix();
-}
-
-void InputSession::appendTokensOf(const Candidate& candidate, std::vector<std::string>& tokens) const {
-  if (candidate.tokens) {
-    tokens.insert(tokens.end(), candidate.tokens->begin(), candidate.tokens->end());
-  } else {
-    tokens.push_back(rules_->tokenOf(candidate.word));
-  }
 }
 
 std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) const {
@@ -155,20 +146,28 @@ void InputSession::commitCandidate(const Candidate& candidate) {
   const bool learnable = isLearnable(candidate);
   const bool rawChineseRow = language_ == Language::zh && candidate.chineseSource == ChineseRowSource::raw &&
                              pendingChineseSegments_.empty();
+  std::vector<std::string> tokens;
+  if (learnable && language_ == Language::zh && !rawChineseRow) {
+    for (const auto& segment : pendingChineseSegments_) {
+      const auto segmentTokens = candidateTokens(segment.candidate);
+      tokens.insert(tokens.end(), segmentTokens.begin(), segmentTokens.end());
+    }
+    const auto wordTokens = candidateTokens(candidate);
+    tokens.insert(tokens.end(), wordTokens.begin(), wordTokens.end());
+  } else if (learnable && language_ != Language::zh) {
+    tokens.push_back(rules_->tokenOf(candidate.word));
+  }
+  // A Chinese composition learns through its choice trace instead.
   std::shared_ptr<NativeChoiceProspective> prospective;
-  std::vector<std::string> chineseTokens;
   if (chineseComposition) {
     const NativeChoiceAction* action =
         candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
     prospective =
         recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), action ? 0 : 2, action,
                                  candidate.word, text, gap, text, inserted, "中文上屏事件未获原生证明: ");
-    if (learnable && !rawChineseRow) {
-      for (const auto& segment : pendingChineseSegments_) appendTokensOf(segment.candidate, chineseTokens);
-      appendTokensOf(candidate, chineseTokens);
-    }
   }
-  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
+  const auto learning = chineseComposition ? nullptr : prepareTokenLearning(tokens);
+  const bool traceAcceptance = learningAllowed();
 
   const auto client = liveClient();
   if (!isCurrent(target) || !client) return;
@@ -182,15 +181,19 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     return;
   }
 
-  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow,
-                   trace = chineseTrace_, prospective, traceAcceptance, chineseTokens] {
+  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow, tokens,
+                   learning, trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
-    const bool learned =
-        traceAcceptance && self->acceptChineseProspective(trace, prospective, "中文已上屏事件未写入: ");
+    bool learned = false;
+    if (traceAcceptance && trace && prospective) {
+      learned = self->acceptChineseProspective(trace, prospective, "中文已上屏事件未写入: ");
+    } else if (learning) {
+      learned = self->submitLearning(*learning);
+    }
     if (learnable) {
       if (!rawChineseRow) {
-        if (!chineseTokens.empty()) self->recordAcceptedTokens(chineseTokens, learned);
+        self->recordAcceptedTokens(tokens, learned);
         return;
       }
       // A row of the typed letters starts the context afresh with those letters.
@@ -262,6 +265,8 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   const std::string gap = leadingGap(encoded, false);
   if (!isCurrent(target)) return false;
   const std::string token = rules_->tokenOf(display);
+  const bool learnsToken = language_ != Language::zh && language_ != Language::mvf;
+  const auto learning = learnsToken ? prepareTokenLearning({token}) : nullptr;
   std::shared_ptr<NativeChoiceProspective> prospective;
   if (language_ == Language::zh) {
     // Raw keys end the composition as a gesture of their own.
@@ -269,9 +274,9 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
     prospective = recordChineseProspective(actionKind, composing_.empty() ? 1 : 2, nullptr, display, logical,
                                            gap, logical, gap + encoded, "中文原文事件未获原生证明: ");
   }
-  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
+  const bool traceAcceptance = learningAllowed();
 
-  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak,
+  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak, learning,
                    trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
@@ -289,6 +294,9 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
       self->contextTokens_.clear();
       self->contextDirty_ = false;
       self->pushContext(logical);
+    } else if (!token.empty()) {
+      const bool learned = learning && self->submitLearning(*learning);
+      self->recordAcceptedTokens({token}, learned);
     }
   };
   if (!observedInsert(gap + encoded, 0, target, std::move(accepted))) return false;
@@ -319,10 +327,14 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
   const auto phraseID = phraseIDOf(candidate);
   const auto replacing = static_cast<std::int64_t>(utf16Length(applyEncoding(directWord_)));
   const bool fromEngine = candidate.origin.kind() == OriginKind::engine;
+  std::vector<std::string> tokens;
+  if (fromEngine) {
+    tokens = language_ == Language::zh ? candidateTokens(candidate)
+                                       : std::vector<std::string>{rules_->tokenOf(candidate.word)};
+  }
+  const auto learning = prepareTokenLearning(tokens);
   std::shared_ptr<NativeChoiceProspective> prospective;
-  std::vector<std::string> chineseTokens;
-  const bool chineseWord = language_ == Language::zh && !directWord_.empty();
-  if (chineseWord) {
+  if (language_ == Language::zh && !directWord_.empty()) {
     ensureChineseTrace();
     const NativeChoiceAction* action =
         candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
@@ -331,9 +343,8 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     prospective =
         recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), wholeWord ? 0 : 2, action,
                                  candidate.word, candidate.word, {}, inserted, inserted + suffix, {});
-    if (fromEngine) appendTokensOf(candidate, chineseTokens);
   }
-  const bool traceAcceptance = settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
+  const bool traceAcceptance = learningAllowed();
 
   if (const auto client = liveClient(); client && isCurrent(target)) {
     candidateSpace_.reset();
@@ -343,14 +354,19 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     }
   }
 
-  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, trace = chineseTrace_, prospective,
-                   traceAcceptance, chineseTokens] {
+  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, tokens, learning, trace = chineseTrace_,
+                   prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
-    const bool learned =
-        traceAcceptance && self->acceptChineseProspective(trace, prospective, "中文直输采纳未写入: ");
+    bool learned = false;
+    if (trace) {
+      if (traceAcceptance)
+        learned = self->acceptChineseProspective(trace, prospective, "中文直输采纳未写入: ");
+    } else if (learning) {
+      learned = self->submitLearning(*learning);
+    }
     if (fromEngine) {
-      if (!chineseTokens.empty()) self->recordAcceptedTokens(chineseTokens, learned);
+      self->recordAcceptedTokens(tokens, learned);
       return;
     }
     self->sentenceTokens_.clear();
@@ -363,6 +379,7 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
 
   invalidateCandidateQuery();
   directWord_.clear();
+  directWordAcceptance_.reset();
   beginZhComposition();
   grabbedIndex_.reset();
   sessionHadCommit_ = true;
