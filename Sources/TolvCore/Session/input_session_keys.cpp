@@ -230,7 +230,8 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       if (!directWord_.empty()) {
         std::u32string scalars = toScalars(directWord_);
         scalars.pop_back();
-        directWord_ = toUtf8(scalars);
+        const std::string before = std::exchange(directWord_, toUtf8(scalars));
+        editChineseTail(before, directWord_);
       }
       directWordAcceptance_.reset();
       contextDirty_ = true;

@@ -294,15 +294,15 @@ TEST_F(ChineseQueryOnBuiltFolder, ADirectWordReplacedByItsCandidateIsTracedAndLe
   settings.commitMode = CommitMode::direct;
   h.start(Language::zh, engine, settings);
   TraceCallLog::clear();
-  // In direct mode the host has the letters already.
-  h.client->setText("nihao");
-  h.peer.setDirectWord("nihao");
-  h.session->refreshCandidates();
+  // In direct mode the letters go straight into the host.
+  type("nihao");
+  EXPECT_EQ(h.client->text(), "nihao");
   ASSERT_FALSE(h.session->candidates().empty());
   const std::string best = h.session->candidates().front().word;
   h.session->selectCandidate(0, h.session->candidatePresentationID());
   EXPECT_EQ(h.client->text(), best);
-  EXPECT_TRUE(tracedInOrder({"new nihao", "publish", "prospective " + best, "accept"}))
+  EXPECT_TRUE(tracedInOrder(
+      {"new", "edit 0  to n", "edit 0 niha to nihao", "publish", "prospective " + best, "accept"}))
       << ::testing::PrintToString(TraceCallLog::entries());
 }
 
