@@ -289,6 +289,25 @@ TEST_F(ChineseQueryOnBuiltFolder, OnlyACommitThatMayLearnQueuesItsAcceptance) {
   }
 }
 
+TEST_F(ChineseQueryOnBuiltFolder, EmojiTheSystemCannotDrawLeaveTheMixedList) {
+  const auto emojiCount = [&] {
+    const auto& candidates = h.session->candidates();
+    return std::count_if(candidates.begin(), candidates.end(), [](const Candidate& candidate) {
+      return candidate.origin == CandidateOrigin::emoji();
+    });
+  };
+  auto settings = SessionSettings::factory(Language::zh);
+  settings.emojiSuggest = true;
+  h.start(Language::zh, engine, settings);
+  type("nihao");
+  ASSERT_GT(emojiCount(), 0) << "the engine mixes an emoji into this list";
+  h.session->setEmojiRenderable([](const std::string&) { return false; });
+  h.session->handle(KeyStroke::escape);
+  type("nihao");
+  EXPECT_EQ(emojiCount(), 0);
+  EXPECT_FALSE(h.session->candidates().empty());
+}
+
 TEST_F(ChineseQueryOnBuiltFolder, ADirectWordReplacedByItsCandidateIsTracedAndLearned) {
   auto settings = engineWordsOnly(Language::zh);
   settings.commitMode = CommitMode::direct;
