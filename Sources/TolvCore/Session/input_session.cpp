@@ -134,7 +134,9 @@ void InputSession::invalidateCandidateQuery() {
   candidatePresentationIsCurrent_ = false;
   if (pendingQuery_) pendingQuery_->cancel();
   pendingQuery_.reset();
+  chineseRun_.reset();
   candidateHasMore_ = false;
+  presentations_.clear();
 }
 
 void InputSession::forgetTypingMarks() {

@@ -18,6 +18,7 @@
 #include "TolvCore/Engine/native_engine_owner.h"
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Session/chinese_composition_state.h"
+#include "TolvCore/Session/chinese_run.h"
 #include "TolvCore/Session/host_insertion_evidence.h"
 #include "TolvCore/Session/index_range.h"
 #include "TolvCore/Session/input_session_delegate.h"
@@ -75,8 +76,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // What the candidate window was given under one presentation id, so that
   // its clicks act on what the user saw.
   struct CandidatePresentation {
-    std::uint64_t revision = 0;         // the candidate revision it was published at
-    std::vector<Candidate> candidates;  // exactly the candidates shown
+    std::uint64_t revision = 0;                 // the candidate revision it was published at
+    std::optional<QUuid> queryID;               // the Chinese run that made the list
+    std::optional<ChineseModelIdentity> model;  // of that run's current page
+    std::vector<Candidate> candidates;          // exactly the candidates shown
     std::map<std::string, std::string> phraseIDs;
   };
 
@@ -138,6 +141,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void setPhraseUsedHandler(std::function<void(const std::string& phraseID)> handler) {
     onPhraseUsed_ = std::move(handler);
   }
+  // Whether the system can draw an emoji; every emoji by default.
+  void setEmojiRenderable(std::function<bool(const std::string& emoji)> renderable) {
+    emojiRenderable_ = std::move(renderable);
+  }
 
   // --- Life cycle.
   // The controller calls this when a client connection begins editing.
@@ -198,6 +205,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::vector<Candidate> injectQuickDateTime(std::string_view keys, std::vector<Candidate> candidates) const;
   // The moment the quick date and time words tell; the system's local time by default.
   void setQuickDateTimeNow(std::function<QDateTime()> now) { quickDateTimeNow_ = std::move(now); }
+  // The engine's inline-mix rows (English words, emoji) among the Chinese
+  // `candidates` of `keys` typed on `layout`; the list as it is without a plan.
+  std::vector<Candidate> mixInline(std::string_view keys, std::int64_t layout,
+                                   std::vector<Candidate> candidates) const;
   // Phrase text to phrase id, for the phrase candidates of the current list.
   const std::map<std::string, std::string>& phraseHitIds() const { return phraseHitIds_; }
   // Makes the list for the current composition again, from the engine;
@@ -209,13 +220,13 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
 
   // --- Candidate window: paging, highlight and the panel's actions, checked
   // against the presentation the panel was given.
-  bool canInteractWithPresentation(std::uint64_t presentation) const;
+  bool canInteractWithPresentation(std::uint64_t presentation);
   // The frames the panel laid the shown candidates out in, y growing upwards.
   void updateCandidateLayout(std::vector<QRectF> frames, bool verticalList, std::uint64_t presentation);
   const std::vector<QRectF>& candidateFrames() const { return candidateFrames_; }
   bool candidateUsesVerticalList() const { return candidateUsesVerticalList_; }
   void pageCandidates(bool next, std::uint64_t presentation);
-  std::optional<std::string> candidateWord(int visibleIndex, std::uint64_t presentation) const;
+  std::optional<std::string> candidateWord(int visibleIndex, std::uint64_t presentation);
   // Commits a candidate the panel was clicked on; nothing when the click no
   // longer applies to what is shown.
   void selectCandidate(int visibleIndex, std::uint64_t presentation);
@@ -246,6 +257,40 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool slowQueryObserved() const { return slowQueryObserved_; }
   int asyncQueriesDispatched() const { return asyncQueriesDispatched_; }
   int asyncResultsDropped() const { return asyncResultsDropped_; }
+
+  // --- Chinese queries.
+  // Starts the query of the current Chinese composition state, replacing any
+  // earlier one.
+  void beginChineseQuery(std::string prefix, std::vector<std::string> context,
+                         std::shared_ptr<CandidateEngine> engine, ChineseInputIdentity input);
+  // The id of the running Chinese query; none without one.
+  std::optional<QUuid> chineseQueryID() const;
+  bool isFetchingChineseCandidates() const { return chineseRun_ && pendingQuery_; }
+  // Asks the Chinese query `queryID` for at least `count` candidates.
+  void requestChineseCandidates(std::int64_t count, const QUuid& queryID);
+  // Whether `run` still belongs to the session's state; `checkModel` also
+  // asks for the same model epoch. May discard a composition the host edited.
+  bool isCurrent(const ChineseRun& run, bool checkModel);
+  // Writes the Chinese marked text for `run`; false when it must not or
+  // the run stopped being current.
+  bool applyChineseDisplay(const std::string& text, const ChineseRun& run);
+  // The engine, or a generation of its Chinese input assets, became
+  // available while the keys of `expectedKeyRevision` were shown; true when
+  // the candidates or the marked text were refreshed.
+  bool refreshAfterEngineAvailability(std::uint64_t expectedKeyRevision);
+  bool refreshAfterChineseInputAvailability(std::uint64_t expectedKeyRevision, const QUuid& generation);
+
+  // --- Chinese choice traces.
+  // The trace of the current composition, made on demand; none when there
+  // must not or cannot be one.
+  std::shared_ptr<NativeChoiceTrace> ensureChineseTrace();
+  // Reports a change of the composing keys to the trace.
+  void editChineseTail(const std::string& before, const std::string& after);
+  // How the keys changed, as the trace counts it: 0 keys added at the end
+  // (equal keys too), 1 keys removed from the end, 2 anything else.
+  static std::uint32_t chineseEditKind(std::string_view before, std::string_view after);
+  // Commits the chosen segments once no keys remain.
+  void commitSelectedChinese();
 
   // --- Host writes.
   CommitTarget currentTarget() const;
@@ -359,6 +404,23 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void runSynchronously(const std::shared_ptr<QueryJob>& job);
   void completeExecutorJob(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
   std::optional<std::string> composeChineseMarkedText();
+  void dispatchChinese(const std::shared_ptr<ChineseRun>& run);
+  void finishChinese(const QueryJob& job, RawQueryResult result);
+  void publishChinese(const std::shared_ptr<ChineseRun>& run);
+  // The shown Chinese rows with their native choice rows from the trace.
+  std::vector<Candidate> publishChineseRows(std::vector<Candidate> visible);
+  // What committing `inserted` (`gap` then `text`) would teach the trace;
+  // none without a trace or when it refuses, which is logged with `refusal`
+  // unless that is empty.
+  std::shared_ptr<NativeChoiceProspective> recordChineseProspective(
+      std::uint32_t actionKind, std::uint32_t targetKind, const NativeChoiceAction* action,
+      const std::string& literal, const std::string& logical, const std::string& gap, const std::string& text,
+      const std::string& inserted, std::string_view refusal);
+  // Queues the learning of a confirmed Chinese commit; false when there is
+  // nothing to queue or the owner refused (logged with `refusal` unless empty).
+  bool acceptChineseProspective(const std::shared_ptr<NativeChoiceTrace>& trace,
+                                const std::shared_ptr<NativeChoiceProspective>& prospective,
+                                std::string_view refusal);
   bool handleIntercept(const KeyStroke& stroke);
   bool handleDirect(const KeyStroke& stroke);
   void onChar(std::string text);
@@ -460,6 +522,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::uint64_t keyRevision_ = 0;
   std::uint64_t candidateRevision_ = 0;
   std::shared_ptr<QueryJob> pendingQuery_;
+  std::shared_ptr<ChineseRun> chineseRun_;
   std::optional<ChineseCompositionBoundary> chineseCompositionBoundary_;
   std::optional<std::string> chineseMarkedWrite_;
   bool chineseMarkedWriteObserved_ = false;
@@ -474,6 +537,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   PhraseProvider phraseProvider_;
   std::map<std::string, std::string> phraseHitIds_;
   std::function<void(const std::string&)> onPhraseUsed_;
+  std::function<bool(const std::string&)> emojiRenderable_;
   std::function<QDateTime()> quickDateTimeNow_;
 };
 

@@ -86,10 +86,18 @@ void InputSession::refreshCandidates(bool showSuffixes) {
     return;
   }
   if (language_ == Language::zh) {
-    // The Chinese query needs the composition shown as the current one; its
-    // pages come from the Chinese query pipeline.
-    markCurrentComposition(false);
-    publish({}, CandidateSource::none, true);
+    // The query belongs to the composition shown as the current one, or,
+    // without one in the host, to the editor as it is now.
+    if (settings_.commitMode == CommitMode::intercept && !markCurrentComposition(false)) {
+      publish({}, CandidateSource::none, true);
+      return;
+    }
+    auto input = chineseInputIdentity();
+    if (!input) {
+      publish({}, CandidateSource::none, true);
+      return;
+    }
+    beginChineseQuery(word, engineContext(), engine_, std::move(*input));
     return;
   }
   const std::string query = language_ == Language::mnCyrl ? lowerCased(word) : word;
@@ -113,6 +121,12 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
   // The panel lays every presentation out anew.
   candidateFrames_.clear();
   candidateUsesVerticalList_ = false;
+  // A Chinese list that only grew keeps what was shown of it clickable.
+  if (chineseRun_) {
+    const bool extends = candidates.size() >= lastCandidates_.size() &&
+                         std::equal(lastCandidates_.begin(), lastCandidates_.end(), candidates.begin());
+    if (!extends) presentations_.clear();
+  }
   lastCandidates_ = std::move(candidates);
   lastSource_ = source;
   if (resetPage) pageStart_ = 0;
@@ -133,9 +147,22 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
   if (candidatePresentationID_ != presentation) return;
   candidatePageRanges_ = std::move(ranges);
 
+  if (chineseRun_ && chineseRun_->pendingPageAnchor) {
+    const int anchor = *chineseRun_->pendingPageAnchor;
+    if (anchor < static_cast<int>(lastCandidates_.size())) {
+      grabbedIndex_ = anchor;
+      chineseRun_->pendingPageAnchor.reset();
+    } else if (!candidateHasMore_) {
+      chineseRun_->pendingPageAnchor.reset();
+    }
+  }
   alignPage(grabbedIndex_.value_or(pageStart_));
 
-  const auto visible = visibleCandidates();
+  auto visible = visibleCandidates();
+  if (language_ == Language::zh && chineseRun_ && chineseRun_->state &&
+      chineseRun_->state->native.nativePage && !visible.empty()) {
+    visible = publishChineseRows(std::move(visible));
+  }
   std::optional<int> highlight;
   if (settings_.commitMode == CommitMode::direct || mvfPostCommit_) {
     highlight = grabbedIndex_;
@@ -150,8 +177,14 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
   if (pendingQuery_ && !pendingQuery_->isContinuation) return;
   candidatePresentationIsCurrent_ = !visible.empty();
   if (!visible.empty()) {
-    presentations_.clear();
-    presentations_[candidatePresentationID_] = {candidateRevision_, visible, phraseHitIds_};
+    if (!chineseRun_) presentations_.clear();
+    std::optional<QUuid> queryID;
+    std::optional<ChineseModelIdentity> model;
+    if (chineseRun_) {
+      queryID = chineseRun_->id;
+      if (chineseRun_->state) model = chineseRun_->state->native.model;
+    }
+    presentations_[candidatePresentationID_] = {candidateRevision_, queryID, model, visible, phraseHitIds_};
   }
   if (delegate) {
     delegate->sessionDidUpdateCandidates(*this, visible, visible.empty() ? CandidateSource::none : source,

@@ -111,11 +111,19 @@ std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) 
 
 void InputSession::commitCandidate(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
+  // The list the user chose from no longer belongs to the keys.
+  if (language_ == Language::zh && chineseRun_ && !isCurrent(*chineseRun_, false)) {
+    refreshCandidates();
+    return;
+  }
   // A calculation is written by its own path, which this session does not offer yet.
   if (candidate.origin.kind() == OriginKind::calculation) return;
-  if (language_ == Language::zh && !composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
-      chooseChineseSegment(candidate, target)) {
-    return;
+  const bool chineseComposition = language_ == Language::zh && hasComposing();
+  if (chineseComposition) {
+    ensureChineseTrace();
+    if (!composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
+        chooseChineseSegment(candidate, target))
+      return;
   }
 
   const std::string text = pendingChineseText() + candidate.word;
@@ -150,7 +158,16 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     tokens.push_back(rules_->tokenOf(candidate.word));
   }
   // A Chinese composition learns through its choice trace instead.
-  const auto learning = language_ == Language::zh && hasComposing() ? nullptr : prepareTokenLearning(tokens);
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  if (chineseComposition) {
+    const NativeChoiceAction* action =
+        candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
+    prospective =
+        recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), action ? 0 : 2, action,
+                                 candidate.word, text, gap, text, inserted, "中文上屏事件未获原生证明: ");
+  }
+  const auto learning = chineseComposition ? nullptr : prepareTokenLearning(tokens);
+  const bool traceAcceptance = learningAllowed();
 
   const auto client = liveClient();
   if (!isCurrent(target) || !client) return;
@@ -165,10 +182,15 @@ void InputSession::commitCandidate(const Candidate& candidate) {
   }
 
   auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow, tokens,
-                   learning] {
+                   learning, trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
-    const bool learned = learning && self->submitLearning(*learning);
+    bool learned = false;
+    if (traceAcceptance && trace && prospective) {
+      learned = self->acceptChineseProspective(trace, prospective, "中文已上屏事件未写入: ");
+    } else if (learning) {
+      learned = self->submitLearning(*learning);
+    }
     if (learnable) {
       if (!rawChineseRow) {
         self->recordAcceptedTokens(tokens, learned);
@@ -245,10 +267,20 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   const std::string token = rules_->tokenOf(display);
   const bool learnsToken = language_ != Language::zh && language_ != Language::mvf;
   const auto learning = learnsToken ? prepareTokenLearning({token}) : nullptr;
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  if (language_ == Language::zh) {
+    // Raw keys end the composition as a gesture of their own.
+    const auto actionKind = static_cast<std::uint32_t>(terminalActionKind_ == 0 ? 3 : terminalActionKind_);
+    prospective = recordChineseProspective(actionKind, composing_.empty() ? 1 : 2, nullptr, display, logical,
+                                           gap, logical, gap + encoded, "中文原文事件未获原生证明: ");
+  }
+  const bool traceAcceptance = learningAllowed();
 
-  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak, learning] {
+  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak, learning,
+                   trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
+    if (traceAcceptance) self->acceptChineseProspective(trace, prospective, {});
     if (language == Language::mvf) {
       self->sentenceTokens_.clear();
       if (hardBreak) {
@@ -281,6 +313,10 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
 
 void InputSession::commitGrabbed(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
+  if (language_ == Language::zh && chineseRun_ && !isCurrent(*chineseRun_, false)) {
+    refreshCandidates();
+    return;
+  }
   if (candidate.origin.kind() == OriginKind::calculation) return;
 
   const std::string encoded = applyEncoding(candidate.word);
@@ -297,6 +333,18 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
                                        : std::vector<std::string>{rules_->tokenOf(candidate.word)};
   }
   const auto learning = prepareTokenLearning(tokens);
+  std::shared_ptr<NativeChoiceProspective> prospective;
+  if (language_ == Language::zh && !directWord_.empty()) {
+    ensureChineseTrace();
+    const NativeChoiceAction* action =
+        candidate.nativeChoiceAction ? &*candidate.nativeChoiceAction : nullptr;
+    // The choice targets the row only when the row covers the whole word typed.
+    const bool wholeWord = action && candidate.consumed == static_cast<std::int64_t>(directWord_.size());
+    prospective =
+        recordChineseProspective(static_cast<std::uint32_t>(terminalActionKind_), wholeWord ? 0 : 2, action,
+                                 candidate.word, candidate.word, {}, inserted, inserted + suffix, {});
+  }
+  const bool traceAcceptance = learningAllowed();
 
   if (const auto client = liveClient(); client && isCurrent(target)) {
     candidateSpace_.reset();
@@ -306,10 +354,17 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     }
   }
 
-  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, tokens, learning] {
+  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, tokens, learning, trace = chineseTrace_,
+                   prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
-    const bool learned = learning && self->submitLearning(*learning);
+    bool learned = false;
+    if (trace) {
+      if (traceAcceptance)
+        learned = self->acceptChineseProspective(trace, prospective, "中文直输采纳未写入: ");
+    } else if (learning) {
+      learned = self->submitLearning(*learning);
+    }
     if (fromEngine) {
       self->recordAcceptedTokens(tokens, learned);
       return;

@@ -61,7 +61,9 @@ void InputSession::directInsert(std::string text) {
     auto context = engineContext();
     if (!isCurrent(target)) return;
     chineseInitialContext_ = std::move(context);
+    target = currentTarget();
   }
+  if (language_ == Language::zh) ensureChineseTrace();
 
   const auto learning =
       chain && language_ != Language::zh ? prepareTokenLearning({rules_->tokenOf(word)}) : nullptr;
@@ -69,6 +71,7 @@ void InputSession::directInsert(std::string text) {
   const bool written =
       observedInsert(applyEncoding(part), 0, target, [acceptance, chain] { acceptance->confirmed = chain; });
   if (!written) return;
+  editChineseTail(directWord_, word);
   directWord_ = word;
   directWordAcceptance_ = std::move(acceptance);
   sessionHadCommit_ = true;

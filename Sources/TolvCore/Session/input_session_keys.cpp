@@ -148,8 +148,10 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       return true;
     case Kind::enter:
       if (composing_.empty()) {
-        // Chosen Chinese segments alone are written as typed when the key goes on.
-        if (!pendingChineseSegments_.empty()) return false;
+        if (language_ == Language::zh && !pendingChineseSegments_.empty()) {
+          commitSelectedChinese();
+          return true;
+        }
         clearContextAfterEnter();
         return false;
       }
@@ -228,7 +230,8 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       if (!directWord_.empty()) {
         std::u32string scalars = toScalars(directWord_);
         scalars.pop_back();
-        directWord_ = toUtf8(scalars);
+        const std::string before = std::exchange(directWord_, toUtf8(scalars));
+        editChineseTail(before, directWord_);
       }
       directWordAcceptance_.reset();
       contextDirty_ = true;
@@ -313,6 +316,10 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     refreshCandidates();
     return true;
   }
+  if (language_ == Language::zh && composing_.empty() && !pendingChineseSegments_.empty()) {
+    commitSelectedChinese();
+    return true;
+  }
   if (composing_.empty()) return false;
   const bool selects =
       mode == SpaceSelectMode::on ||
@@ -365,8 +372,11 @@ void InputSession::onChar(std::string text) {
     return;
   }
   if (composing_.empty() && pendingChineseSegments_.empty() && !beginComposition()) return;
+  ensureChineseTrace();
+  const std::string before = composing_;
   composing_ = rules_->transformAppend(composing_, text);
   if (!pendingChineseSegments_.empty()) pendingChineseSegments_.back().tailEdited = true;
+  editChineseTail(before, composing_);
   markCurrentComposition(true);
   refreshCandidates();
 }
@@ -394,10 +404,12 @@ bool InputSession::beginComposition() {
 }
 
 void InputSession::eraseComposingKey() {
+  const std::string before = composing_;
   std::u32string keys = toScalars(composing_);
   keys.pop_back();
   composing_ = toUtf8(keys);
   if (!pendingChineseSegments_.empty()) pendingChineseSegments_.back().tailEdited = true;
+  editChineseTail(before, composing_);
   if (hasComposing()) {
     markCurrentComposition(true);
     return;

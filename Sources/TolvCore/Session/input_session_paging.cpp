@@ -3,6 +3,7 @@
 
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Session/candidate_navigation.h"
+#include "TolvCore/Session/candidate_pagination.h"
 #include "TolvCore/Session/input_session.h"
 
 namespace tolv::core {
@@ -37,6 +38,14 @@ void InputSession::alignPage(int index) {
 }
 
 bool InputSession::turnPage(bool next) {
+  if (chineseRun_) {
+    chineseRun_->pendingSelection.reset();
+    if (chineseRun_->pendingPageAnchor) {
+      // The next page is still being fetched.
+      if (next) return true;
+      chineseRun_->pendingPageAnchor.reset();
+    }
+  }
   const auto& pages = candidatePageRanges_;
   if (pages.empty()) return false;
   const auto current = std::find_if(pages.begin(), pages.end(),
@@ -44,6 +53,13 @@ bool InputSession::turnPage(bool next) {
   const bool onAPage = current != pages.end();
   const int position = onAPage ? static_cast<int>(current - pages.begin()) : 0;
   const int last = static_cast<int>(pages.size()) - 1;
+  if (next && position == last && chineseRun_ && candidateHasMore_) {
+    chineseRun_->pendingPageAnchor = pages[position].upper;
+    requestChineseCandidates(
+        static_cast<std::int64_t>(lastCandidates_.size()) + CandidatePagination::shortcutCapacity,
+        chineseRun_->id);
+    return true;
+  }
   const int target = next ? std::min(position + 1, last) : std::max(position - 1, 0);
   if (target == (onAPage ? position : 0)) return false;
 
@@ -76,12 +92,34 @@ bool InputSession::setExpanded(bool expand) {
 
 bool InputSession::navigateCandidate(KeyStroke::Kind arrow) {
   if (lastCandidates_.empty()) return false;
+  if (chineseRun_) chineseRun_->pendingPageAnchor.reset();
   const auto direction = directionOf(arrow);
   if (!direction) return false;
   // Frames count from the first shown candidate.
   const int base = expanded_ ? 0 : pageStart_;
   const int current = grabbedIndex_.value_or(pageStart_);
   const auto neighbor = CandidateNavigation::neighbor(current - base, *direction, candidateFrames_);
+  if (!neighbor && candidateHasMore_ && chineseRun_) {
+    // At the edge of what was fetched: the highlight moves once more has come.
+    const int count = static_cast<int>(lastCandidates_.size());
+    if (*direction == CandidateDirection::down && !candidateFrames_.empty()) {
+      const auto row = CandidateNavigation::rowIndices(current - base, candidateFrames_);
+      const auto firstRow = CandidateNavigation::rowIndices(0, candidateFrames_);
+      if (!row.empty() && row.back() == static_cast<int>(candidateFrames_.size()) - 1) {
+        const int target =
+            current + std::max(static_cast<int>(row.size()), static_cast<int>(firstRow.size()));
+        chineseRun_->pendingSelection = target;
+        requestChineseCandidates(target + 1, chineseRun_->id);
+        return true;
+      }
+    }
+    if (*direction == CandidateDirection::right && current == count - 1) {
+      chineseRun_->pendingSelection = count;
+      requestChineseCandidates(count + 1, chineseRun_->id);
+      return true;
+    }
+  }
+  if (chineseRun_) chineseRun_->pendingSelection.reset();
   // An arrow with nowhere to go still belongs to the list.
   grabbedIndex_ = neighbor ? base + *neighbor : current;
   alignPage(*grabbedIndex_);
@@ -91,7 +129,29 @@ bool InputSession::navigateCandidate(KeyStroke::Kind arrow) {
 
 bool InputSession::stepCandidate(bool forward) {
   if (lastCandidates_.empty()) return false;
+  const int count = static_cast<int>(lastCandidates_.size());
+  if (chineseRun_) {
+    chineseRun_->pendingPageAnchor.reset();
+    if (const auto pending = chineseRun_->pendingSelection) {
+      const int target = std::max(*pending + (forward ? 1 : -1), 0);
+      if (target >= count) {
+        chineseRun_->pendingSelection = target;
+        requestChineseCandidates(target + 1, chineseRun_->id);
+        return true;
+      }
+      chineseRun_->pendingSelection.reset();
+      grabbedIndex_ = target;
+      alignPage(target);
+      republish();
+      return true;
+    }
+  }
   const int current = grabbedIndex_.value_or(pageStart_);
+  if (forward && current == count - 1 && candidateHasMore_ && chineseRun_) {
+    chineseRun_->pendingSelection = current + 1;
+    requestChineseCandidates(current + 2, chineseRun_->id);
+    return true;
+  }
   const int target =
       std::clamp(current + (forward ? 1 : -1), 0, static_cast<int>(lastCandidates_.size()) - 1);
   grabbedIndex_ = target;
@@ -100,11 +160,22 @@ bool InputSession::stepCandidate(bool forward) {
   return true;
 }
 
-bool InputSession::canInteractWithPresentation(std::uint64_t presentation) const {
+bool InputSession::canInteractWithPresentation(std::uint64_t presentation) {
   if (isSecureInput_) return false;
   const auto shown = presentations_.find(presentation);
   if (shown == presentations_.end() || shown->second.revision != candidateRevision_) return false;
-  return !pendingQuery_ && candidatePresentationIsCurrent_ && presentation == candidatePresentationID_;
+  const CandidatePresentation& shownList = shown->second;
+  if (!shownList.queryID) {
+    return !pendingQuery_ && candidatePresentationIsCurrent_ && presentation == candidatePresentationID_;
+  }
+  // A Chinese list stays usable while what it showed still heads the list.
+  if (!chineseRun_ || chineseRun_->id != *shownList.queryID || !isCurrent(*chineseRun_, false)) return false;
+  std::optional<ChineseModelIdentity> model;
+  if (chineseRun_->state) model = chineseRun_->state->native.model;
+  if (model != shownList.model) return false;
+  const auto visible = visibleCandidates();
+  return visible.size() >= shownList.candidates.size() &&
+         std::equal(shownList.candidates.begin(), shownList.candidates.end(), visible.begin());
 }
 
 void InputSession::updateCandidateLayout(std::vector<QRectF> frames, bool verticalList,
@@ -125,7 +196,7 @@ void InputSession::pageCandidates(bool next, std::uint64_t presentation) {
   republish();
 }
 
-std::optional<std::string> InputSession::candidateWord(int visibleIndex, std::uint64_t presentation) const {
+std::optional<std::string> InputSession::candidateWord(int visibleIndex, std::uint64_t presentation) {
   if (visibleIndex < 0 || !canInteractWithPresentation(presentation)) return std::nullopt;
   const auto& shown = presentations_.at(presentation).candidates;
   if (visibleIndex >= static_cast<int>(shown.size())) return std::nullopt;
@@ -170,8 +241,10 @@ std::optional<std::string> InputSession::unlearn(int visibleIndex, std::uint64_t
   ++keyRevision_;
   if (pendingQuery_) pendingQuery_->cancel();
   pendingQuery_.reset();
+  if (chineseRun_) chineseRun_->failed = true;
+  const auto model = presentations_.at(presentation).model;
   presentations_.clear();
-  if (engine_) engine_->unlearn(std::span(&token, 1), std::nullopt);
+  if (engine_) engine_->unlearn(std::span(&token, 1), model);
 
   std::vector<Candidate> remaining = lastCandidates_;
   remaining.erase(remaining.begin() + removed);

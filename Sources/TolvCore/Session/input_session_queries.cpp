@@ -116,9 +116,10 @@ void InputSession::resolvePendingCandidates() {
 
 void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   if (isSecureInput_ || job.revision != candidateRevision_) return;
-  // Chinese pages are taken by the Chinese query pipeline, which is not part
-  // of this session yet; their results are not shown.
-  if (job.chineseRunID) return;
+  if (job.chineseRunID) {
+    finishChinese(job, std::move(result));
+    return;
+  }
   auto [candidates, source] = assembleList(job, std::move(result));
   publish(std::move(candidates), source, true);
 }

@@ -72,6 +72,8 @@ int32_t __real_ime_owner_trace_publish(ImeEngineOwner* owner, ImeOwnerTrace* tra
                                        const ImeOwnerUiRow* rows, uint64_t count, ImeOwnerPublication** out);
 int32_t __real_ime_owner_trace_select(ImeOwnerTrace* trace, const ImeOwnerAction* action, const char* text,
                                       const char* consumed, ImeOwnerSelection** out);
+int32_t __real_ime_owner_trace_undo_select(ImeOwnerTrace* trace, ImeOwnerSelection** selection);
+int32_t __real_ime_owner_trace_edit_tail(ImeOwnerTrace* trace, uint32_t kind, const char* before, const char* after);
 int32_t __real_ime_owner_trace_prospective(const ImeOwnerTrace* trace, const ImeOwnerTerminalRequest* request,
                                            const ImeOwnerHostInsertion* insertion, ImeOwnerProspective** out);
 int32_t __real_ime_owner_accept_choice(ImeEngineOwner* owner, ImeOwnerTrace* trace,
@@ -107,6 +109,19 @@ int32_t __wrap_ime_owner_trace_select(ImeOwnerTrace* trace, const ImeOwnerAction
                                       const char* consumed, ImeOwnerSelection** out) {
   const int32_t status = __real_ime_owner_trace_select(trace, action, text, consumed, out);
   if (status == 0) Log::record("select " + std::string(consumed) + " as " + std::string(text));
+  return status;
+}
+
+int32_t __wrap_ime_owner_trace_undo_select(ImeOwnerTrace* trace, ImeOwnerSelection** selection) {
+  const int32_t status = __real_ime_owner_trace_undo_select(trace, selection);
+  if (status == 0) Log::record("undo");
+  return status;
+}
+
+int32_t __wrap_ime_owner_trace_edit_tail(ImeOwnerTrace* trace, uint32_t kind, const char* before, const char* after) {
+  const int32_t status = __real_ime_owner_trace_edit_tail(trace, kind, before, after);
+  if (status == 0)
+    Log::record("edit " + std::to_string(kind) + " " + std::string(before) + " to " + std::string(after));
   return status;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TolvCore/Engine/engine_query_token.h"
+
 namespace tolv::core::testing {
 
 namespace {
@@ -52,8 +54,32 @@ std::vector<Candidate> FakeCandidateEngine::predict(std::span<const std::string>
 }
 
 Result<ChineseQueryPage, ChineseQueryError> FakeCandidateEngine::zhAnalyze(
-    const ChineseAnalysisRequest&, const std::optional<ChineseModelIdentity>&, const EngineQueryToken*) {
-  return ChineseQueryError(ChineseQueryFailure::unavailable);
+    const ChineseAnalysisRequest& request, const std::optional<ChineseModelIdentity>& expectedModel,
+    const EngineQueryToken* cancellation) {
+  chineseDemands.push_back({request.keys, request.desiredCount, expectedModel});
+  if (duringQuery) duringQuery();
+  if (cancellation && cancellation->isCancelled()) return ChineseQueryError(QueryCancellation{});
+  if (chineseFailure) return ChineseQueryError(*chineseFailure);
+  if (!model) return ChineseQueryError(ChineseQueryFailure::unavailable);
+  if (expectedModel && expectedModel != model) return ChineseQueryError(ChineseQueryFailure::staleModel);
+  const auto entry = chineseRows.find(request.keys);
+  const std::vector<std::string> none;
+  const auto& words = entry == chineseRows.end() ? none : entry->second;
+  std::vector<Candidate> rows;
+  for (const auto& row : words) {
+    if (static_cast<std::int64_t>(rows.size()) == request.desiredCount) break;
+    const auto slash = row.find('/');
+    Candidate candidate = engineCandidate(row.substr(0, slash));
+    candidate.consumed = slash == std::string::npos ? static_cast<std::int64_t>(request.keys.size())
+                                                    : std::stoll(row.substr(slash + 1));
+    candidate.chineseSource = ChineseRowSource::native;
+    rows.push_back(std::move(candidate));
+  }
+  const bool hasMore = static_cast<std::int64_t>(words.size()) > request.desiredCount;
+  ChineseComposition composition{request.keys,
+                                 {{0, static_cast<std::int64_t>(request.keys.size()),
+                                   ChineseComposition::Span::Kind::raw, request.keys}}};
+  return ChineseQueryPage(std::move(rows), {}, {}, std::move(composition), hasMore, *model);
 }
 
 bool ScriptedQueryExecutor::runNext() {

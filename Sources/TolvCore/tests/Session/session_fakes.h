@@ -46,6 +46,21 @@ class FakeCandidateEngine : public CandidateEngine {
  public:
   std::map<std::string, std::vector<std::string>> completions;
   std::map<std::string, std::vector<std::string>> corrections;
+  // The Chinese rows of each key string, best first; "词/2" is a row that
+  // covers only the first 2 key bytes.
+  std::map<std::string, std::vector<std::string>> chineseRows;
+  // The model Chinese pages are read from.
+  std::optional<ChineseModelIdentity> model =
+      ChineseModelIdentity{QUuid("{6c1a4f4e-0000-4000-8000-000000000001}"), 1};
+  // Makes the next Chinese analyses fail with this.
+  std::optional<ChineseQueryFailure> chineseFailure;
+  // What each Chinese analysis asked for.
+  struct ChineseDemand {
+    std::string keys;
+    std::int64_t desiredCount;
+    std::optional<ChineseModelIdentity> expectedModel;
+  };
+  std::vector<ChineseDemand> chineseDemands;
   std::vector<std::string> predictions;
   bool readyForSynchronousQuery = true;
   std::shared_ptr<ChineseInputAssets> assets;
@@ -57,7 +72,7 @@ class FakeCandidateEngine : public CandidateEngine {
 
   std::shared_ptr<ChineseInputAssets> chineseInputAssets() const override { return assets; }
   bool isReadyForSynchronousQuery() const override { return readyForSynchronousQuery; }
-  std::optional<ChineseModelIdentity> queryModelIdentity() const override { return std::nullopt; }
+  std::optional<ChineseModelIdentity> queryModelIdentity() const override { return model; }
   std::vector<Candidate> complete(std::string_view input, std::span<const std::string> context,
                                   std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
@@ -66,10 +81,14 @@ class FakeCandidateEngine : public CandidateEngine {
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,
                                                         const EngineQueryToken*) override;
-  // The token sequences it was asked to forget, in order.
+  // The token sequences it was asked to forget, in order, and the model each
+  // was asked of.
   std::vector<std::vector<std::string>> unlearned;
-  void unlearn(std::span<const std::string> tokens, const std::optional<ChineseModelIdentity>&) override {
+  std::vector<std::optional<ChineseModelIdentity>> unlearnedModels;
+  void unlearn(std::span<const std::string> tokens,
+               const std::optional<ChineseModelIdentity>& expected) override {
     unlearned.emplace_back(tokens.begin(), tokens.end());
+    unlearnedModels.push_back(expected);
   }
 };
 

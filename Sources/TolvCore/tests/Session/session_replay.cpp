@@ -88,8 +88,9 @@ std::string SessionReplay::step(std::string_view line) {
     fake_->readyForSynchronousQuery = false;
   } else if (command == "open" && words.size() == 3) {
     return open(words);
-  } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && (words[2] == "direct" ||
-                                                                                words[2] == "intercept")))) {
+  } else if (command == "start" &&
+             (words.size() == 2 ||
+              (words.size() == 3 && (words[2] == "direct" || words[2] == "intercept" || words[2] == "t9")))) {
     return start(words);
   } else if (command == "host") {
     host.setText(joined(words, 1));
@@ -105,6 +106,10 @@ std::string SessionReplay::step(std::string_view line) {
     return panel(words);
   } else if (command == "click" && (words.size() == 2 || (words.size() == 4 && words[2] == "on"))) {
     return click(words);
+  } else if (command == "more" && words.size() == 2 && offsetOf(words[1])) {
+    const auto query = harness_.session->chineseQueryID();
+    if (!query) return "no Chinese query is running\n";
+    harness_.session->requestChineseCandidates(*offsetOf(words[1]), *query);
   } else if (command == "key" && words.size() == 2) {
     return key(words);
   } else if (command == "write" && words.size() == 4) {
@@ -139,8 +144,11 @@ std::string SessionReplay::start(const std::vector<std::string>& words) {
     return "the engine opened is for " + std::string(languageCode(opened_->language())) + "\n";
   }
   auto settings = SessionSettings::factory(*language);
-  if (words.size() == 3)
+  if (words.size() == 3 && words[2] == "t9") {
+    settings.zhLayoutMode = 1;
+  } else if (words.size() == 3) {
     settings.commitMode = words[2] == "direct" ? CommitMode::direct : CommitMode::intercept;
+  }
   std::shared_ptr<CandidateEngine> engine = opened_;
   if (!engine) engine = fake_;
   ScriptedTextClient& host = *harness_.client;

@@ -26,8 +26,9 @@ namespace tolv::core::testing {
 //                              LANG, opened from its language folder, instead
 //                              of the engine of the lines above; a start in
 //                              another language is refused
-//   start LANG [direct|intercept]  starts typing in a language (code as in the
-//                              settings), in its own commit mode or the one given
+//   start LANG [direct|intercept|t9]  starts typing in a language (code as in
+//                              the settings), in its own commit mode or the one
+//                              given, or Chinese on the keypad layout
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session
@@ -49,6 +50,8 @@ namespace tolv::core::testing {
 //                              session pages by 9 itself
 //   click N [on PRESENTATION]  clicks the N-th candidate the window shows, of the
 //                              presentation given (the current one by default)
+//   more N                     the window asks the running Chinese query for N
+//                              candidates
 //   key KEYS                   a key leaves KEYS composing: checks a pending
 //                              write, discards a Chinese composition edited
 //                              outside, marks the keys, looks for them in
