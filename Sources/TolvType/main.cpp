@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TolvType/Controller/input_service.h"
 #include "TolvType/Controller/program_options.h"
 
 int main(int argc, char** argv) {
@@ -14,12 +15,9 @@ int main(int argc, char** argv) {
                  tolv::app::programUsage().c_str());
     return 2;
   }
-  // The modes and the service come one by one; until one is there, asking for
-  // it fails aloud, so that no script takes silence for success.
-  if (mode != nullptr) {
-    std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
-  } else {
-    std::fprintf(stderr, "TolvType: 输入法服务尚未实现\n");
-  }
+  if (mode == nullptr) return tolv::app::runInputService(argc, argv);
+  // The modes come one by one; until one is there, asking for it fails
+  // aloud, so that no script takes silence for success.
+  std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
   return 1;
 }

@@ -7,6 +7,7 @@ engine_program="$1"
 export TOLV_IBUS_APPLICATION="$2"
 . "$(dirname "$0")/ibus_session.sh"
 
+start_daemon
 start_engine "$engine_program"
 expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
