@@ -77,15 +77,13 @@ platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
   return component;
 }
 
-int runInputService(int argc, char** argv) {
-  QApplication application(argc, argv);
+std::optional<std::string> prepareInputService() {
   const auto bundle = platform::Bundle::main();
-  const auto connectionName = bundle->infoString("InputMethodConnectionName");
+  auto connectionName = bundle->infoString("InputMethodConnectionName");
   if (!connectionName || !bundle->identifier()) {
     logFailure("[TolvType] Info.plist 缺 InputMethodConnectionName 或 bundleIdentifier,无法启动");
-    return 1;
+    return std::nullopt;
   }
-
   const auto settings = core::ImeSettings::shared();
   prepareInputLanguage(settings->inputLanguage());
   auto& layouts = core::KeyLayoutStore::shared();
@@ -93,13 +91,23 @@ int runInputService(int argc, char** argv) {
   layouts.syncFromSettings(*settings);
   FontProvider::shared().registerBundledFonts();
   core::L10n::apply(settings->uiLanguage());
+  return connectionName;
+}
 
-  platform::InputMethodServer server(
-      *connectionName, [](platform::InputMethodServer& owner, const platform::InputMethodController::Client& client)
-                           -> std::unique_ptr<platform::InputMethodController> {
-        return TolvInputController::make(owner, client, InputControllerEnvironment::standard());
-      });
-  platform::IBusHost host(server, inputSourceComponent(*bundle, QCoreApplication::applicationFilePath().toStdString()));
+platform::InputMethodServer::ControllerFactory inputControllerFactory() {
+  return [](platform::InputMethodServer& server, const platform::InputMethodController::Client& client)
+             -> std::unique_ptr<platform::InputMethodController> {
+    return TolvInputController::make(server, client, InputControllerEnvironment::standard());
+  };
+}
+
+int runInputService(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const auto connectionName = prepareInputService();
+  if (!connectionName) return 1;
+  platform::InputMethodServer server(*connectionName, inputControllerFactory());
+  platform::IBusHost host(server, inputSourceComponent(*platform::Bundle::main(),
+                                                       QCoreApplication::applicationFilePath().toStdString()));
   if (const auto error = host.start()) {
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);

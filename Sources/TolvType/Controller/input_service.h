@@ -1,6 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Platform/InputMethod/input_method_server.h"
 
 namespace tolv::platform {
 class Bundle;
@@ -16,6 +20,14 @@ namespace tolv::app {
 // status: 1 when the bundle lacks its connection name or identifier, or the
 // server cannot be created; 0 when the loop ends.
 int runInputService(int argc, char** argv);
+
+// What the service does before it serves anyone, in a running application:
+// checks the bundle, starts loading the current language's engine and sets
+// up layouts, fonts and the interface language. The connection name, or
+// none (logged) when the bundle lacks it or its identifier.
+std::optional<std::string> prepareInputService();
+// Makes the input controller of each client connection.
+platform::InputMethodServer::ControllerFactory inputControllerFactory();
 
 // How the service appears on the IBus bus: a component named by the
 // bundle's connection name offering one engine, the input source named by
