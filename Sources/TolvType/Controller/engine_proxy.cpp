@@ -7,7 +7,9 @@ namespace tolv::app {
 
 using core::Candidate;
 
-std::shared_ptr<core::NativeEngineOwner> EngineProxy::nativeOwner() const { return registry_->nativeOwner(language_); }
+std::shared_ptr<core::NativeEngineOwner> EngineProxy::nativeOwner() const {
+  return registry_->nativeOwner(language_);
+}
 
 std::shared_ptr<core::ChineseInputAssets> EngineProxy::chineseInputAssets() const {
   if (language_ != core::Language::zh) return nullptr;
@@ -26,23 +28,29 @@ std::optional<core::ChineseModelIdentity> EngineProxy::queryModelIdentity() cons
 
 std::vector<Candidate> EngineProxy::complete(std::string_view input, std::span<const std::string> context,
                                              std::uint32_t topk) {
-  return registry_->withEngine(language_, [&](core::EngineHandle& engine) { return engine.complete(input, context, topk); })
+  return registry_
+      ->withEngine(language_,
+                   [&](core::EngineHandle& engine) { return engine.complete(input, context, topk); })
       .value_or(std::vector<Candidate>());
 }
 
 std::vector<Candidate> EngineProxy::predict(std::span<const std::string> context, std::uint32_t topk) {
-  return registry_->withEngine(language_, [&](core::EngineHandle& engine) { return engine.predict(context, topk); })
+  return registry_
+      ->withEngine(language_, [&](core::EngineHandle& engine) { return engine.predict(context, topk); })
       .value_or(std::vector<Candidate>());
 }
 
 std::vector<Candidate> EngineProxy::correct(std::string_view input, std::span<const std::string> context,
                                             std::uint32_t topk) {
-  return registry_->withEngine(language_, [&](core::EngineHandle& engine) { return engine.correct(input, context, topk); })
+  return registry_
+      ->withEngine(language_,
+                   [&](core::EngineHandle& engine) { return engine.correct(input, context, topk); })
       .value_or(std::vector<Candidate>());
 }
 
 core::Result<core::ChineseQueryPage, core::ChineseQueryError> EngineProxy::zhAnalyze(
-    const core::ChineseAnalysisRequest& request, const std::optional<core::ChineseModelIdentity>& expectedModel,
+    const core::ChineseAnalysisRequest& request,
+    const std::optional<core::ChineseModelIdentity>& expectedModel,
     const core::EngineQueryToken* cancellation) {
   auto answer = registry_->withEngine(language_, [&](core::EngineHandle& engine) {
     return engine.zhAnalyze(request, expectedModel, cancellation);

@@ -35,7 +35,8 @@ class EngineProxy final : public core::CandidateEngine {
   std::vector<core::Candidate> correct(std::string_view input, std::span<const std::string> context,
                                        std::uint32_t topk) override;
   core::Result<core::ChineseQueryPage, core::ChineseQueryError> zhAnalyze(
-      const core::ChineseAnalysisRequest& request, const std::optional<core::ChineseModelIdentity>& expectedModel,
+      const core::ChineseAnalysisRequest& request,
+      const std::optional<core::ChineseModelIdentity>& expectedModel,
       const core::EngineQueryToken* cancellation) override;
   void unlearn(std::span<const std::string> tokens,
                const std::optional<core::ChineseModelIdentity>& expectedModel) override;

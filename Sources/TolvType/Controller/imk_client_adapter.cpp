@@ -50,7 +50,8 @@ void IMKClientAdapter::setMarkedText(std::string_view text) {
   auto client = usableClient();
   if (client == nullptr) return;
   const auto units = utf16(text);
-  client->setMarkedText(units, clientRange(static_cast<std::int64_t>(units.size()), 0), TextRange::notFound());
+  client->setMarkedText(units, clientRange(static_cast<std::int64_t>(units.size()), 0),
+                        TextRange::notFound());
 }
 
 void IMKClientAdapter::unmarkText() {
@@ -69,8 +70,8 @@ std::string IMKClientAdapter::textBeforeCursor(int maxLength) {
   // A caret inside (or at the end of) the marked text reads from where the
   // composition starts.
   const TextRange marked = client->markedRange();
-  if (marked.location != kNotFound && marked.location >= 0 && marked.length >= 1 && caret >= marked.location &&
-      caret - marked.location <= marked.length) {
+  if (marked.location != kNotFound && marked.location >= 0 && marked.length >= 1 &&
+      caret >= marked.location && caret - marked.location <= marked.length) {
     caret = marked.location;
   }
   const std::int64_t start = caret - maxLength >= 1 ? caret - maxLength : 0;
@@ -104,14 +105,15 @@ bool IMKClientAdapter::nudgeCaret(std::int64_t offset, std::function<void()> aft
   if (!isUsable() || offset == 0 || !scheduleCaretMove) return false;
   std::weak_ptr<IMKClientAdapter> weakSelf = weak_from_this();
   CaretMove move = [weakSelf, offset, afterMove = std::move(afterMove)](HostTextRange expected,
-                                                                         std::function<bool()> isCurrent) {
+                                                                        std::function<bool()> isCurrent) {
     if (!isCurrent()) return;
     if (auto self = weakSelf.lock()) self->moveCaret(expected, offset, isCurrent, afterMove);
   };
   return scheduleCaretMove(std::move(move));
 }
 
-void IMKClientAdapter::moveCaret(HostTextRange expected, std::int64_t offset, const std::function<bool()>& isCurrent,
+void IMKClientAdapter::moveCaret(HostTextRange expected, std::int64_t offset,
+                                 const std::function<bool()>& isCurrent,
                                  const std::function<void()>& afterMove) {
   auto client = usableClient();
   if (client == nullptr) return;
@@ -185,7 +187,8 @@ std::string IMKClientAdapter::selectedText(int maxLength) const {
   if (client == nullptr || maxLength <= 0) return {};
   const TextRange selection = client->selectedRange();
   if (selection.location == kNotFound || selection.length <= 0) return {};
-  auto text = client->substring(clientRange(selection.location, std::min<std::int64_t>(maxLength, selection.length)));
+  auto text =
+      client->substring(clientRange(selection.location, std::min<std::int64_t>(maxLength, selection.length)));
   return text ? utf8(*text) : std::string();
 }
 

@@ -12,6 +12,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/Controller/active_client.h"
+#include "TolvType/Controller/fullscreen_probe.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
@@ -46,6 +47,7 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
     return GlobalHotkeys::systemAllows(combination,
                                        registry != nullptr ? registry->systemHotkeys() : std::nullopt);
   };
+  environment.isFrontmostAppFullscreen = &FullscreenProbe::isFrontmostAppFullscreen;
   environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
   environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };

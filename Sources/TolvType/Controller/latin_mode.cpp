@@ -33,6 +33,7 @@ LatinMode& LatinMode::shared() {
   return mode;
 }
 
+LatinMode::LatinMode() = default;
 LatinMode::~LatinMode() = default;
 
 void LatinMode::setOn(bool on) {

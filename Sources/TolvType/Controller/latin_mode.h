@@ -17,7 +17,7 @@ class LatinMode {
  public:
   static LatinMode& shared();
 
-  LatinMode() = default;
+  LatinMode();
   ~LatinMode();
   LatinMode(const LatinMode&) = delete;
   LatinMode& operator=(const LatinMode&) = delete;

@@ -4,8 +4,8 @@
 
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/scheduler.h"
-#include "TolvCore/Base/l10n.h"
 #include "TolvCore/Backend/client_config_syncer.h"
+#include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Engine/serial_query_executor.h"
 #include "TolvCore/Foundation/log.h"
@@ -63,7 +63,8 @@ TolvInputController::TolvInputController(Passkey, platform::InputMethodServer& s
     session_->setPhraseUsedHandler([phrases](const std::string& id) { phrases->markUsed(id); });
   }
   language_ = env_.settings->inputLanguage();
-  session_->setAsyncExecutor(std::make_shared<core::SerialQueryExecutor>(std::string(kQueryQueueLabel), *env_.mainQueue));
+  session_->setAsyncExecutor(
+      std::make_shared<core::SerialQueryExecutor>(std::string(kQueryQueueLabel), *env_.mainQueue));
   latinDetector_.setTrigger(env_.settings->get(SettingsKey::latinSwitchKey));
   observe();
 }
@@ -82,7 +83,8 @@ void TolvInputController::deriveFromSettings() {
   } else {
     inputModeShortcut_.reset();
   }
-  clickVolume_ = settings.get(SettingsKey::keySound) ? static_cast<int>(settings.get(SettingsKey::keySoundVolume)) : 0;
+  clickVolume_ =
+      settings.get(SettingsKey::keySound) ? static_cast<int>(settings.get(SettingsKey::keySoundVolume)) : 0;
 }
 
 void TolvInputController::observe() {
@@ -119,8 +121,7 @@ bool TolvInputController::refreshSecureInputState() {
     latinDetector_.reset();
     session_->setSecureInput(secure);
   }
-  // Nothing typed into a password field may reach the clipboard history.
-  if (env_.tools.applyClipboardSettings) env_.tools.applyClipboardSettings();
+  // Nothing copied from a password field may reach the clipboard history.
   if (env_.clipboard != nullptr) env_.clipboard->setSuspended(secure);
   if (secure) {
     hasNormalEditingTarget_ = false;

@@ -92,7 +92,8 @@ class TolvInputController final : public platform::InputMethodController {
   std::shared_ptr<IMKClientAdapter> panelTarget() const;
   // Writes a panel's result into `expected` while it is still the current
   // target, after ending the composition, and checks that the host took it.
-  core::HostWriteResult commitFromPanel(std::string_view text, const std::shared_ptr<IMKClientAdapter>& expected,
+  core::HostWriteResult commitFromPanel(std::string_view text,
+                                        const std::shared_ptr<IMKClientAdapter>& expected,
                                         const std::shared_ptr<InputDeliveryRequest>& request);
   std::string textBeforeCursorForPanel(int maxLength) const;
   std::string selectedTextForPanel(int maxLength) const;
@@ -109,17 +110,16 @@ class TolvInputController final : public platform::InputMethodController {
   const core::LatinSwitchDetector& latinDetector() const { return latinDetector_; }
   bool hasPendingCaretMove() const { return static_cast<bool>(pendingCaretMove_); }
 
-  class Anchor;
-
  private:
   struct Passkey {};
 
  public:
+  // Through make() only.
   TolvInputController(Passkey, platform::InputMethodServer& server, const Client& client,
                       InputControllerEnvironment environment);
 
  private:
-  friend class Anchor;
+  class Anchor;
   using CaretMoveRun = std::function<void(std::function<bool()> guard)>;
 
   // Predicates shared by every part.

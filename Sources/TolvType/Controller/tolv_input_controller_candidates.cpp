@@ -44,7 +44,8 @@ std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core:
   if (!delegateMayAct() || isSecure()) return std::nullopt;
   const std::uint64_t revision = session_->keyRevision();
   const auto adapter = adapter_;
-  auto plan = env_.candidatePanel->capturePagePlan(language_, mode, session_->grabbedIndex().value_or(session_->pageStart()),
+  auto plan = env_.candidatePanel->capturePagePlan(language_, mode,
+                                                   session_->grabbedIndex().value_or(session_->pageStart()),
                                                    session_->candidateHasMore(), adapter.get());
   if (plan == nullptr || session_->keyRevision() != revision || !delegateMayAct() || isSecure() ||
       adapter_ != adapter) {
@@ -67,7 +68,8 @@ std::vector<IndexRange> TolvInputController::pageRanges(const std::vector<Candid
 }
 
 void TolvInputController::showCandidates(const std::vector<Candidate>& candidates, CandidateSource source,
-                                         core::CommitMode mode, std::optional<int> selectedIndex, bool expanded) {
+                                         core::CommitMode mode, std::optional<int> selectedIndex,
+                                         bool expanded) {
   if (!delegateMayAct()) return;
   if (candidates.empty() || isSecure()) {
     hideCandidatePanel();
@@ -107,7 +109,8 @@ void TolvInputController::installPanelCallbacks(std::uint64_t presentation) {
   const auto reach = [weak, weakSession](bool secureAllowed) -> TolvInputController* {
     auto* self = Anchor::resolve(weak);
     auto session = weakSession.lock();
-    if (self == nullptr || session == nullptr || session != self->session_ || !self->delegateMayAct()) return nullptr;
+    if (self == nullptr || session == nullptr || session != self->session_ || !self->delegateMayAct())
+      return nullptr;
     if (!secureAllowed && self->isSecure()) return nullptr;
     return self;
   };

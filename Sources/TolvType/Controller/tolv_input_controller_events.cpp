@@ -37,14 +37,22 @@ std::string_view boolText(bool value) { return value ? "true" : "false"; }
 // The few keys a dropdown of the input method acts on, as the kit's keys.
 std::optional<Qt::Key> dropdownKey(std::uint16_t keyCode) {
   switch (keyCode) {
-    case 126: return Qt::Key_Up;
-    case 125: return Qt::Key_Down;
-    case 123: return Qt::Key_Left;
-    case 124: return Qt::Key_Right;
-    case 36: return Qt::Key_Return;
-    case 76: return Qt::Key_Enter;
-    case kEscape: return Qt::Key_Escape;
-    default: return std::nullopt;
+    case 126:
+      return Qt::Key_Up;
+    case 125:
+      return Qt::Key_Down;
+    case 123:
+      return Qt::Key_Left;
+    case 124:
+      return Qt::Key_Right;
+    case 36:
+      return Qt::Key_Return;
+    case 76:
+      return Qt::Key_Enter;
+    case kEscape:
+      return Qt::Key_Escape;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -67,7 +75,8 @@ std::uint32_t TolvInputController::recognizedEvents(const Client&) const {
 bool TolvInputController::handle(const Event& event, const Client& client) {
   const bool keyDown = event.type == Event::Type::keyDown;
   if (keyDown || event.type == Event::Type::leftMouseDown) cancelCaretMovement();
-  if (keyDown) Log::debug(Log::Category::ipc, std::string("IMK keyDown received active=").append(boolText(isActive_)));
+  if (keyDown)
+    Log::debug(Log::Category::ipc, std::string("IMK keyDown received active=").append(boolText(isActive_)));
   std::string route = "unhandled";
   const bool consumed = routeEvent(event, client, route);
   if (keyDown) {
@@ -102,7 +111,8 @@ bool TolvInputController::routeEvent(const Event& event, const Client& client, s
     if (event.keyCode == kLeftShift || event.keyCode == kRightShift) pressed = holds(event, Event::kShift);
     if (event.keyCode == kCapsLockKey) pressed = holds(event, Event::kCapsLock);
     const bool otherModifiers = holds(event, kChordModifiers | Event::kFunction);
-    if (latinDetector_.onFlagsChanged(event.keyCode, pressed, event.timestamp, otherModifiers)) toggleLatinMode();
+    if (latinDetector_.onFlagsChanged(event.keyCode, pressed, event.timestamp, otherModifiers))
+      toggleLatinMode();
     // Modifier changes always reach the client.
     return false;
   }
@@ -187,7 +197,8 @@ bool TolvInputController::routeKeyDown(const Event& event, std::string& route) {
   }
 
   const bool shift = holds(event, Event::kShift);
-  const std::string& characters = shift ? event.charactersWithoutModifiers : event.charactersIgnoringModifiers;
+  const std::string& characters =
+      shift ? event.charactersWithoutModifiers : event.charactersIgnoringModifiers;
   core::RawKey raw{.keyCode = event.keyCode,
                    .characters = characters.empty() ? std::nullopt : std::optional<std::string>(characters),
                    .shift = shift,
@@ -221,7 +232,8 @@ void TolvInputController::clickOnComposition(const Event& event, const Client& c
   if (!composingClient()) return;
   const std::uint64_t revision = session_->keyRevision();
   const auto marked = adapter_->markedUTF16();
-  if (!marked || marked->location == core::HostTextRange::kNotFound || marked->location < 0 || marked->length <= 0) {
+  if (!marked || marked->location == core::HostTextRange::kNotFound || marked->location < 0 ||
+      marked->length <= 0) {
     return;
   }
   if (session_->keyRevision() != revision || !hasUsableClient()) return;
@@ -233,8 +245,8 @@ void TolvInputController::clickOnComposition(const Event& event, const Client& c
 }
 
 bool TolvInputController::isGameModePassThrough() {
-  return env_.settings->get(SettingsKey::gameMode) && !session_->hasComposing() && env_.isFrontmostAppFullscreen &&
-         env_.isFrontmostAppFullscreen();
+  return env_.settings->get(SettingsKey::gameMode) && !session_->hasComposing() &&
+         env_.isFrontmostAppFullscreen && env_.isFrontmostAppFullscreen();
 }
 
 bool TolvInputController::dropdownTakesKey(const Event& event) {

@@ -31,19 +31,26 @@ constexpr std::string_view kGap = "  ";
 
 std::string_view latinKeyTitleKey(core::LatinSwitchKey key) {
   switch (key) {
-    case core::LatinSwitchKey::capsLock: return "latinKey.capsLock";
-    case core::LatinSwitchKey::shift: return "latinKey.shift";
-    case core::LatinSwitchKey::off: return "latinKey.off";
+    case core::LatinSwitchKey::capsLock:
+      return "latinKey.capsLock";
+    case core::LatinSwitchKey::shift:
+      return "latinKey.shift";
+    case core::LatinSwitchKey::off:
+      return "latinKey.off";
   }
   return "latinKey.shift";
 }
 
 std::string_view encodingTitleKey(core::MongolianEncoding encoding) {
   switch (encoding) {
-    case core::MongolianEncoding::unicode: return "enc.unicode";
-    case core::MongolianEncoding::gb2010: return "enc.gb2010";
-    case core::MongolianEncoding::androidLegacy: return "enc.android";
-    case core::MongolianEncoding::menksoft: return "enc.menksoft";
+    case core::MongolianEncoding::unicode:
+      return "enc.unicode";
+    case core::MongolianEncoding::gb2010:
+      return "enc.gb2010";
+    case core::MongolianEncoding::androidLegacy:
+      return "enc.android";
+    case core::MongolianEncoding::menksoft:
+      return "enc.menksoft";
   }
   return "enc.unicode";
 }
@@ -109,24 +116,27 @@ platform::InputMenu TolvInputController::menu() {
   using Tools = InputControllerEnvironment::Tools;
   items.push_back({.title = L10n::t("hotkey.phrases") + shortcutSuffix(DesktopShortcut::phrases, settings),
                    .action = tool(&Tools::togglePhrasePanel)});
-  items.push_back({.title = L10n::t("hotkey.clipboard") + shortcutSuffix(DesktopShortcut::clipboard, settings),
-                   .action = tool(&Tools::toggleClipboardPanel)});
+  items.push_back(
+      {.title = L10n::t("hotkey.clipboard") + shortcutSuffix(DesktopShortcut::clipboard, settings),
+       .action = tool(&Tools::toggleClipboardPanel)});
   if (settings.get(SettingsKey::emojiPanel)) {
     items.push_back({.title = L10n::t("panel.emoji.title") + shortcutSuffix(DesktopShortcut::emoji, settings),
                      .action = tool(&Tools::toggleEmojiPanel)});
   }
-  const std::string voiceTitle = env_.tools.voiceButtonTitle ? env_.tools.voiceButtonTitle() : L10n::t("menu.voice");
+  const std::string voiceTitle =
+      env_.tools.voiceButtonTitle ? env_.tools.voiceButtonTitle() : L10n::t("menu.voice");
   items.push_back({.title = voiceTitle + shortcutSuffix(DesktopShortcut::voice, settings),
                    .action = tool(&Tools::toggleVoice)});
   items.push_back({.title = L10n::t("menu.ocr") + shortcutSuffix(DesktopShortcut::ocr, settings),
                    .action = tool(&Tools::recognizeScreenRegion)});
-  items.push_back({.title = L10n::t("menu.aiToolbox") +
-                            hotkeySuffix(DesktopShortcut::ai, settings.get(SettingsKey::hotkeyAiEnabled), settings),
-                   .action = tool(&Tools::showAiPanel)});
   items.push_back(
-      {.title = L10n::t("translate.title") +
-                hotkeySuffix(DesktopShortcut::translate, settings.get(SettingsKey::hotkeyTranslateEnabled), settings),
-       .action = tool(&Tools::showTranslateWindow)});
+      {.title = L10n::t("menu.aiToolbox") +
+                hotkeySuffix(DesktopShortcut::ai, settings.get(SettingsKey::hotkeyAiEnabled), settings),
+       .action = tool(&Tools::showAiPanel)});
+  items.push_back({.title = L10n::t("translate.title") +
+                            hotkeySuffix(DesktopShortcut::translate,
+                                         settings.get(SettingsKey::hotkeyTranslateEnabled), settings),
+                   .action = tool(&Tools::showTranslateWindow)});
   items.push_back(separator());
 
   const auto settingsAt = [act](SettingsTab tab) {

@@ -25,7 +25,8 @@ class TolvInputController::Anchor final : public core::InputSessionDelegate {
     if (controller_ == nullptr) return std::nullopt;
     return controller_->pagePlanner(mode);
   }
-  std::vector<core::IndexRange> pageRanges(core::InputSession&, const std::vector<core::Candidate>& candidates,
+  std::vector<core::IndexRange> pageRanges(core::InputSession&,
+                                           const std::vector<core::Candidate>& candidates,
                                            core::CandidateSource source, core::CommitMode mode) override {
     if (controller_ == nullptr) return {};
     return controller_->pageRanges(candidates, source, mode);
@@ -33,7 +34,8 @@ class TolvInputController::Anchor final : public core::InputSessionDelegate {
   void sessionDidUpdateCandidates(core::InputSession&, const std::vector<core::Candidate>& candidates,
                                   core::CandidateSource source, core::CommitMode mode,
                                   std::optional<int> selectedIndex, bool expanded) override {
-    if (controller_ != nullptr) controller_->showCandidates(candidates, source, mode, selectedIndex, expanded);
+    if (controller_ != nullptr)
+      controller_->showCandidates(candidates, source, mode, selectedIndex, expanded);
   }
 
  private:

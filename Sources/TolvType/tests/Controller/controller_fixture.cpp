@@ -28,10 +28,12 @@ void ControllerTest::SetUp() {
     return std::string("no pack");
   };
   collaborators.configureOverlays = [](core::EngineHandle&) {};
-  registry = core::EngineRegistry::make(packs(), std::move(collaborators),
-                                        {.settings = sharedSettings, .mainQueue = &queue, .notificationCenter = &center});
+  registry = core::EngineRegistry::make(
+      packs(), std::move(collaborators),
+      {.settings = sharedSettings, .mainQueue = &queue, .notificationCenter = &center});
 
-  const CandidatePanel::Environment screenEnvironment{[this] { return screens; }, [] { return QPointF(700, 400); }};
+  const CandidatePanel::Environment screenEnvironment{[this] { return screens; },
+                                                      [] { return QPointF(700, 400); }};
   panel = std::make_unique<CandidatePanel>(sharedSettings, screenEnvironment);
   hintBar = std::make_unique<HintBar>(*settings, HintBar::Environment{screenEnvironment, {&queue}});
 
@@ -75,13 +77,15 @@ void ControllerTest::SetUp() {
   tools.showAiPanel = record("showAiPanel");
   tools.showTranslateWindow = record("showTranslateWindow");
   tools.showSettings = [this](SettingsTab tab) {
-    toolCalls.push_back(tab == SettingsTab::about ? "settings:about" : tab == SettingsTab::input ? "settings:input"
-                                                                                                  : "settings:other");
+    toolCalls.push_back(tab == SettingsTab::about   ? "settings:about"
+                        : tab == SettingsTab::input ? "settings:input"
+                                                    : "settings:other");
   };
   tools.checkForUpdates = record("checkForUpdates");
 
   server = std::make_unique<platform::InputMethodServer>(
-      "test", [this](platform::InputMethodServer& host, const platform::InputMethodController::Client& client) {
+      "test",
+      [this](platform::InputMethodServer& host, const platform::InputMethodController::Client& client) {
         auto made = TolvInputController::make(host, client, environment);
         lastMade = made.get();
         return made;
@@ -94,8 +98,8 @@ void ControllerTest::TearDown() {
   SettingsTest::TearDown();
 }
 
-platform::InputMethodServer::ConnectionId ControllerTest::connect(std::shared_ptr<platform::ScriptedTextField>& field,
-                                                                  std::string applicationId) {
+platform::InputMethodServer::ConnectionId ControllerTest::connect(
+    std::shared_ptr<platform::ScriptedTextField>& field, std::string applicationId) {
   field = std::make_shared<platform::ScriptedTextField>(queue);
   field->applicationId = std::move(applicationId);
   field->caretRect = {200, 300, 1, 18};
@@ -159,6 +163,8 @@ std::vector<std::string> ControllerTest::logged(std::string_view prefix) {
   return found;
 }
 
-bool ControllerTest::panelVisible() const { return panel->window() != nullptr && panel->window()->isVisible(); }
+bool ControllerTest::panelVisible() const {
+  return panel->window() != nullptr && panel->window()->isVisible();
+}
 
 }  // namespace tolv::app::testing

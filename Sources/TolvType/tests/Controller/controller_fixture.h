@@ -46,7 +46,8 @@ class ControllerTest : public core::testing::SettingsTest {
   std::filesystem::path packs() const { return root / "packs"; }
 
   // Events as the host delivers them (macOS key codes and modifier bits).
-  static platform::InputMethodEvent key(std::uint16_t keyCode, std::string characters, std::uint32_t flags = 0);
+  static platform::InputMethodEvent key(std::uint16_t keyCode, std::string characters,
+                                        std::uint32_t flags = 0);
   static platform::InputMethodEvent flags(std::uint16_t keyCode, std::uint32_t flags, double timestamp);
   static platform::InputMethodEvent click(platform::ScreenPoint at);
   // The key that types one lower-case ASCII letter.

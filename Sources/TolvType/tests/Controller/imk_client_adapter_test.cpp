@@ -30,29 +30,69 @@ TEST_F(IMKClientAdapterTest, WritesAnswerUnconfirmedOrRejectedAndRejectedWritesS
     const char* text;  // the document afterwards
   };
   const Case cases[] = {
-      {"empty insertion", {20, 0}, [](auto& a) { return a.insertText(""); }, HostWriteResult::rejected,
+      {"empty insertion",
+       {20, 0},
+       [](auto& a) { return a.insertText(""); },
+       HostWriteResult::rejected,
        "0123456789abcdefghij"},
-      {"insertion", {2, 0}, [](auto& a) { return a.insertText("é"); }, HostWriteResult::unconfirmed,
+      {"insertion",
+       {2, 0},
+       [](auto& a) { return a.insertText("é"); },
+       HostWriteResult::unconfirmed,
        "01é23456789abcdefghij"},
-      {"empty replacement deletes", {20, 0}, [](auto& a) { return a.replaceText({10, 3}, ""); },
-       HostWriteResult::unconfirmed, "0123456789defghij"},
-      {"replacement at no location", {20, 0},
-       [](auto& a) { return a.replaceText({HostTextRange::kNotFound, 0}, "x"); }, HostWriteResult::rejected,
+      {"empty replacement deletes",
+       {20, 0},
+       [](auto& a) {
+         return a.replaceText({10, 3}, "");
+       },
+       HostWriteResult::unconfirmed,
+       "0123456789defghij"},
+      {"replacement at no location",
+       {20, 0},
+       [](auto& a) {
+         return a.replaceText({HostTextRange::kNotFound, 0}, "x");
+       },
+       HostWriteResult::rejected,
        "0123456789abcdefghij"},
-      {"replacement at a negative location", {20, 0}, [](auto& a) { return a.replaceText({-1, 1}, "x"); },
-       HostWriteResult::rejected, "0123456789abcdefghij"},
-      {"replacement of a negative length", {20, 0}, [](auto& a) { return a.replaceText({3, -1}, "x"); },
-       HostWriteResult::rejected, "0123456789abcdefghij"},
-      {"negative count before the caret", {5, 0}, [](auto& a) { return a.replaceBeforeCursor(-1, "x"); },
-       HostWriteResult::rejected, "0123456789abcdefghij"},
-      {"nothing before the caret is an insertion", {5, 0}, [](auto& a) { return a.replaceBeforeCursor(0, "x"); },
-       HostWriteResult::unconfirmed, "01234x56789abcdefghij"},
-      {"two before the caret", {5, 0}, [](auto& a) { return a.replaceBeforeCursor(2, "xy"); },
-       HostWriteResult::unconfirmed, "012xy56789abcdefghij"},
-      {"two before the caret with a selection", {5, 2}, [](auto& a) { return a.replaceBeforeCursor(2, "x"); },
-       HostWriteResult::rejected, "0123456789abcdefghij"},
-      {"two before a caret at 1", {1, 0}, [](auto& a) { return a.replaceBeforeCursor(2, "x"); },
-       HostWriteResult::rejected, "0123456789abcdefghij"},
+      {"replacement at a negative location",
+       {20, 0},
+       [](auto& a) {
+         return a.replaceText({-1, 1}, "x");
+       },
+       HostWriteResult::rejected,
+       "0123456789abcdefghij"},
+      {"replacement of a negative length",
+       {20, 0},
+       [](auto& a) {
+         return a.replaceText({3, -1}, "x");
+       },
+       HostWriteResult::rejected,
+       "0123456789abcdefghij"},
+      {"negative count before the caret",
+       {5, 0},
+       [](auto& a) { return a.replaceBeforeCursor(-1, "x"); },
+       HostWriteResult::rejected,
+       "0123456789abcdefghij"},
+      {"nothing before the caret is an insertion",
+       {5, 0},
+       [](auto& a) { return a.replaceBeforeCursor(0, "x"); },
+       HostWriteResult::unconfirmed,
+       "01234x56789abcdefghij"},
+      {"two before the caret",
+       {5, 0},
+       [](auto& a) { return a.replaceBeforeCursor(2, "xy"); },
+       HostWriteResult::unconfirmed,
+       "012xy56789abcdefghij"},
+      {"two before the caret with a selection",
+       {5, 2},
+       [](auto& a) { return a.replaceBeforeCursor(2, "x"); },
+       HostWriteResult::rejected,
+       "0123456789abcdefghij"},
+      {"two before a caret at 1",
+       {1, 0},
+       [](auto& a) { return a.replaceBeforeCursor(2, "x"); },
+       HostWriteResult::rejected,
+       "0123456789abcdefghij"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +182,7 @@ TEST_F(IMKClientAdapterTest, TextAfterTheCursorAndTheSelectionStayInsideTheDocum
 TEST_F(IMKClientAdapterTest, MarkedTextKeepsTheCaretAtItsEndAndUnmarkingClearsIt) {
   field->select({10, 0});
   adapter->setMarkedText("ab");
-  EXPECT_EQ(field->rendering(), "0123456789[ab]|abcdefghij");
+  EXPECT_EQ(field->rendering(), "0123456789[ab|]abcdefghij");
   EXPECT_EQ(adapter->selectionUTF16(), (HostTextRange{12, 0}));
   adapter->unmarkText();
   EXPECT_EQ(field->text(), "0123456789abcdefghij");
@@ -204,8 +244,8 @@ TEST_F(CaretNudgeTest, MovesTheCaretOnlyWhereItWasExpectedAndNeverBeforeTheStart
   struct Case {
     const char* name;
     std::int64_t delta;
-    TextRange caret;          // where the host's caret is when the move runs
-    HostTextRange expected;   // where the move expects it
+    TextRange caret;         // where the host's caret is when the move runs
+    HostTextRange expected;  // where the move expects it
     bool current;
     TextRange after;
     int afterMoves;
