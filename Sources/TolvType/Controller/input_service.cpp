@@ -4,9 +4,9 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include "Platform/InputMethod/ibus_host.h"
 #include "Platform/InputMethod/input_method_server.h"
@@ -44,7 +44,8 @@ std::set<core::Language>& preparingLanguages() {
 void prepareInputLanguage(core::Language language) {
   const auto registry = core::EngineRegistry::shared();
   if (registry->isResident(language) || !preparingLanguages().insert(language).second) return;
-  std::thread([registry, language] {
+  // On Qt's global pool, which the application waits for when it ends.
+  QThreadPool::globalInstance()->start([registry, language] {
     const bool loaded = registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false);
     if (!loaded) {
       const auto failure = registry->lastFailure(language);
@@ -52,7 +53,7 @@ void prepareInputLanguage(core::Language language) {
       logFailure("[TolvType] " + std::string(core::languageCode(language)) + " 词库装载失败：" + reason);
     }
     platform::QtScheduler::main().post([language] { preparingLanguages().erase(language); });
-  }).detach();
+  });
 }
 
 // The bundle's "layouts" resource; none without a bundle.
