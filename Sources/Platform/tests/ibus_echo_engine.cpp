@@ -1,8 +1,10 @@
 // An IBus engine process with a trivial controller, for the host's
 // end-to-end test: letters gather in an underlined preedit, Space commits
-// them in capitals, Backspace takes one back, and Shift pressed and released
-// alone turns typing through (every key left to the application) on and
-// off. The engine "tolv-echo" is registered on the bus at run time.
+// them in capitals, Backspace takes one back, Tab with nothing composed
+// replaces the character before the caret with "!" (through the text the
+// application reports), and Shift pressed and released alone turns typing
+// through (every key left to the application) on and off. The engine
+// "tolv-echo" is registered on the bus at run time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,7 +50,12 @@ class EchoController final : public InputMethodController {
       client->setMarkedText(preedit_, {static_cast<std::int64_t>(preedit_.size()), 0}, TextRange::notFound());
       return true;
     }
-    if (preedit_.empty()) return false;
+    if (preedit_.empty()) {
+      const auto caret = client->selectedRange();
+      if (event.keyCode != 48 || !caret.isFound() || caret.location == 0) return false;
+      client->insertText(u"!", {caret.location - 1, 1});
+      return true;
+    }
     if (event.keyCode == 49) {
       std::u16string capitals = preedit_;
       for (auto& c : capitals) c = static_cast<char16_t>(c - u'a' + u'A');

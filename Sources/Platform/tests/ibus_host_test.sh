@@ -13,6 +13,9 @@ expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
 # Shift alone types through to the application and back; the preedit waits.
 expect_typing tolv-echo "cdABEF" ab shift cd shift ef space
+# Writes over text before the caret go through what the application reports.
+expect_typing tolv-echo "ABABC!" ab space ab space cd space tab
+expect_typing tolv-echo "!" tab x space tab
 # A key the engine leaves alone reaches the application after the preedit.
 expect_typing tolv-echo "X 
 preedit: y" x space space y

@@ -6,7 +6,7 @@
 //
 //   tolv_ibus_test_application ENGINE STEP...
 //
-// A step is "space", "return", "backspace", "escape", "shift" (Shift pressed
+// A step is "space", "return", "backspace", "escape", "tab", "shift" (Shift pressed
 // and released alone) or a word whose characters are typed one by one.
 #include <cstdio>
 #include <cstring>
@@ -30,6 +30,7 @@ const std::map<std::string, Key>& namedKeys() {
   static const std::map<std::string, Key> keys{
       {"space", {IBUS_KEY_space, 57, false}},         {"return", {IBUS_KEY_Return, 28, false}},
       {"backspace", {IBUS_KEY_BackSpace, 14, false}}, {"escape", {IBUS_KEY_Escape, 1, false}},
+      {"tab", {IBUS_KEY_Tab, 15, false}},
   };
   return keys;
 }
