@@ -13,6 +13,11 @@ expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
 # Shift alone types through to the application and back; the preedit waits.
 expect_typing tolv-echo "cdABEF" ab shift cd shift ef space
+# The engine's menu reaches the controller as properties: its first item
+# turns typing through on.
+expect_typing tolv-echo "ab" property:menu.0 ab
+# A password field gets every key as typed.
+expect_typing tolv-echo "ABcd " ab space password cd space
 # Writes over text before the caret go through what the application reports.
 expect_typing tolv-echo "ABABC!" ab space ab space cd space tab
 expect_typing tolv-echo "!" tab x space tab
