@@ -68,7 +68,19 @@ std::string hotkeySuffix(DesktopShortcut shortcut, bool enabled, const core::Ime
   return std::string(kGap).append(combo(shortcut, settings).label());
 }
 
-InputMenuItem separator() { return InputMenuItem{.separator = true}; }
+InputMenuItem entry(std::string title, std::function<void()> action = nullptr, bool checked = false) {
+  InputMenuItem item;
+  item.title = std::move(title);
+  item.action = std::move(action);
+  item.checked = checked;
+  return item;
+}
+
+InputMenuItem separator() {
+  InputMenuItem item;
+  item.separator = true;
+  return item;
+}
 
 }  // namespace
 
@@ -89,54 +101,52 @@ platform::InputMenu TolvInputController::menu() {
     });
   };
 
-  platform::InputMenu menu{.title = "TolvType", .items = {}};
+  platform::InputMenu menu;
+  menu.title = "TolvType";
   auto& items = menu.items;
   for (core::Language language : core::TolvEdition::current().languages()) {
-    items.push_back({.title = core::displayName(language),
-                     .action = act([language](TolvInputController& self) {
-                       self.env_.activeClient->selectInputLanguage(language, *self.env_.settings);
-                     }),
-                     .checked = !latinOn && language == settings.inputLanguage()});
+    items.push_back(entry(core::displayName(language), act([language](TolvInputController& self) {
+                            self.env_.activeClient->selectInputLanguage(language, *self.env_.settings);
+                          }),
+                          !latinOn && language == settings.inputLanguage()));
   }
-  items.push_back({.title = L10n::t("latin.toggle") + std::string(kGap) +
+  items.push_back(entry(L10n::t("latin.toggle") + std::string(kGap) +
                             L10n::t(latinKeyTitleKey(settings.get(SettingsKey::latinSwitchKey))),
-                   .action = act([](TolvInputController& self) { self.toggleLatinMode(); }),
-                   .checked = latinOn});
-  InputMenuItem encodings{.title = L10n::t("lang.mvfEncoding.group")};
+                        act([](TolvInputController& self) { self.toggleLatinMode(); }), latinOn));
+  InputMenuItem encodings = entry(L10n::t("lang.mvfEncoding.group"));
   const auto current = settings.get(SettingsKey::mvfEncoding);
   for (const auto& [encoding, raw] : core::RawValues<core::MongolianEncoding>::rows) {
     encodings.submenu.push_back(
-        {.title = L10n::t(encodingTitleKey(encoding)),
-         .action = act([raw = std::string(raw)](TolvInputController& self) { self.selectMvfEncoding(raw); }),
-         .checked = encoding == current});
+        entry(L10n::t(encodingTitleKey(encoding)),
+              act([raw = std::string(raw)](TolvInputController& self) { self.selectMvfEncoding(raw); }),
+              encoding == current));
   }
   items.push_back(std::move(encodings));
   items.push_back(separator());
 
   using Tools = InputControllerEnvironment::Tools;
-  items.push_back({.title = L10n::t("hotkey.phrases") + shortcutSuffix(DesktopShortcut::phrases, settings),
-                   .action = tool(&Tools::togglePhrasePanel)});
-  items.push_back(
-      {.title = L10n::t("hotkey.clipboard") + shortcutSuffix(DesktopShortcut::clipboard, settings),
-       .action = tool(&Tools::toggleClipboardPanel)});
+  items.push_back(entry(L10n::t("hotkey.phrases") + shortcutSuffix(DesktopShortcut::phrases, settings),
+                        tool(&Tools::togglePhrasePanel)));
+  items.push_back(entry(L10n::t("hotkey.clipboard") + shortcutSuffix(DesktopShortcut::clipboard, settings),
+                        tool(&Tools::toggleClipboardPanel)));
   if (settings.get(SettingsKey::emojiPanel)) {
-    items.push_back({.title = L10n::t("panel.emoji.title") + shortcutSuffix(DesktopShortcut::emoji, settings),
-                     .action = tool(&Tools::toggleEmojiPanel)});
+    items.push_back(entry(L10n::t("panel.emoji.title") + shortcutSuffix(DesktopShortcut::emoji, settings),
+                          tool(&Tools::toggleEmojiPanel)));
   }
   const std::string voiceTitle =
       env_.tools.voiceButtonTitle ? env_.tools.voiceButtonTitle() : L10n::t("menu.voice");
-  items.push_back({.title = voiceTitle + shortcutSuffix(DesktopShortcut::voice, settings),
-                   .action = tool(&Tools::toggleVoice)});
-  items.push_back({.title = L10n::t("menu.ocr") + shortcutSuffix(DesktopShortcut::ocr, settings),
-                   .action = tool(&Tools::recognizeScreenRegion)});
   items.push_back(
-      {.title = L10n::t("menu.aiToolbox") +
+      entry(voiceTitle + shortcutSuffix(DesktopShortcut::voice, settings), tool(&Tools::toggleVoice)));
+  items.push_back(entry(L10n::t("menu.ocr") + shortcutSuffix(DesktopShortcut::ocr, settings),
+                        tool(&Tools::recognizeScreenRegion)));
+  items.push_back(
+      entry(L10n::t("menu.aiToolbox") +
                 hotkeySuffix(DesktopShortcut::ai, settings.get(SettingsKey::hotkeyAiEnabled), settings),
-       .action = tool(&Tools::showAiPanel)});
-  items.push_back({.title = L10n::t("translate.title") +
-                            hotkeySuffix(DesktopShortcut::translate,
-                                         settings.get(SettingsKey::hotkeyTranslateEnabled), settings),
-                   .action = tool(&Tools::showTranslateWindow)});
+            tool(&Tools::showAiPanel)));
+  items.push_back(entry(
+      L10n::t("translate.title") + hotkeySuffix(DesktopShortcut::translate,
+                                                settings.get(SettingsKey::hotkeyTranslateEnabled), settings),
+      tool(&Tools::showTranslateWindow)));
   items.push_back(separator());
 
   const auto settingsAt = [act](SettingsTab tab) {
@@ -144,11 +154,11 @@ platform::InputMenu TolvInputController::menu() {
       if (self.env_.tools.showSettings) self.env_.tools.showSettings(tab);
     });
   };
-  items.push_back({.title = L10n::t("menu.settings"), .action = settingsAt(SettingsTab::input)});
-  items.push_back({.title = L10n::t("menu.help"), .action = settingsAt(SettingsTab::about)});
-  items.push_back({.title = L10n::t("menu.checkUpdates"),
-                   .action = act([](TolvInputController& self) { self.checkForUpdates(); })});
-  items.push_back({.title = L10n::t("menu.about"), .action = settingsAt(SettingsTab::about)});
+  items.push_back(entry(L10n::t("menu.settings"), settingsAt(SettingsTab::input)));
+  items.push_back(entry(L10n::t("menu.help"), settingsAt(SettingsTab::about)));
+  items.push_back(
+      entry(L10n::t("menu.checkUpdates"), act([](TolvInputController& self) { self.checkForUpdates(); })));
+  items.push_back(entry(L10n::t("menu.about"), settingsAt(SettingsTab::about)));
   return menu;
 }
 

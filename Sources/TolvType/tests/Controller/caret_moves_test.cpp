@@ -74,7 +74,9 @@ TEST_F(CaretMovesTest, AKeyOrAClickBeforeTheMoveRunsCancelsIt) {
     ASSERT_TRUE(insertPairDuringAnEvent());
     c.meanwhile();
     queue.runPending();
-    if (c.rendering != nullptr) EXPECT_EQ(field->rendering(), c.rendering);
+    if (c.rendering != nullptr) {
+      EXPECT_EQ(field->rendering(), c.rendering);
+    }
     EXPECT_NE(field->rendering(), "f(|)");
     EXPECT_EQ(afterMoves, 0);
   }

@@ -23,7 +23,10 @@ TEST_F(EngineProxyTest, WithoutALoadableEngineQueriesAreEmptyAndOnlyTheChineseAn
     EXPECT_EQ(proxy.nativeOwner(), nullptr);
     EXPECT_EQ(proxy.queryModelIdentity(), std::nullopt);
     EXPECT_FALSE(proxy.isReadyForSynchronousQuery());
-    const auto page = proxy.zhAnalyze({.keys = "nihao", .desiredCount = 5}, std::nullopt, nullptr);
+    core::ChineseAnalysisRequest request;
+    request.keys = "nihao";
+    request.desiredCount = 5;
+    const auto page = proxy.zhAnalyze(request, std::nullopt, nullptr);
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().failure(), core::ChineseQueryFailure::unavailable);
     proxy.unlearn(std::vector<std::string>{"ab"}, std::nullopt);

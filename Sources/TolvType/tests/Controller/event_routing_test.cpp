@@ -46,10 +46,6 @@ TEST_F(EventRoutingTest, AsksForKeysModifierChangesAndLeftClicks) {
 }
 
 TEST_F(EventRoutingTest, ALoneShiftTapTogglesLatinModeAndTheModifierEventAlwaysReachesTheClient) {
-  struct Step {
-    Event event;
-    bool handleAsKey = false;
-  };
   struct Case {
     const char* name;
     std::vector<Event> events;
@@ -72,7 +68,9 @@ TEST_F(EventRoutingTest, ALoneShiftTapTogglesLatinModeAndTheModifierEventAlwaysR
     latin.setOn(false);
     for (const auto& event : c.events) {
       const bool consumed = server->handle(id, event);
-      if (event.type == Event::Type::flagsChanged) EXPECT_FALSE(consumed);
+      if (event.type == Event::Type::flagsChanged) {
+        EXPECT_FALSE(consumed);
+      }
     }
     EXPECT_EQ(latin.isOn(), c.toggles);
   }
