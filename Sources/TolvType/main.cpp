@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TolvType/Controller/input_service.h"
 #include "TolvType/Controller/one_shot_modes.h"
 #include "TolvType/Controller/program_options.h"
 
@@ -16,17 +17,12 @@ int main(int argc, char** argv) {
                  tolv::app::programUsage().c_str());
     return 2;
   }
-  if (mode != nullptr) {
-    const auto option = std::ranges::find(arguments, mode->option);
-    const std::vector<std::string> remaining(option + 1, arguments.end());
-    if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;
-  }
-  // The remaining modes and the service come one by one; until one is there,
-  // asking for it fails aloud, so that no script takes silence for success.
-  if (mode != nullptr) {
-    std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
-  } else {
-    std::fprintf(stderr, "TolvType: 输入法服务尚未实现\n");
-  }
+  if (mode == nullptr) return tolv::app::runInputService(argc, argv);
+  const auto option = std::ranges::find(arguments, mode->option);
+  const std::vector<std::string> remaining(option + 1, arguments.end());
+  if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;
+  // The remaining modes come one by one; until one is there, asking for it
+  // fails aloud, so that no script takes silence for success.
+  std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
   return 1;
 }

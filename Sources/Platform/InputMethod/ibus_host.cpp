@@ -111,9 +111,19 @@ gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint 
   return event && activeServer->handle(state->connection, *event) ? TRUE : FALSE;
 }
 
+// Asking once makes the application report its text before every key from
+// then on.
+void requireSurroundingText(IBusEngine* engine) {
+  IBusText* text = nullptr;
+  guint cursor = 0;
+  guint anchor = 0;
+  ibus_engine_get_surrounding_text(engine, &text, &cursor, &anchor);
+}
+
 void focusIn(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
+  requireSurroundingText(engine);
   state->focused = true;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);

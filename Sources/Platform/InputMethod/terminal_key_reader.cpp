@@ -59,9 +59,12 @@ TerminalKeyReader::Keys TerminalKeyReader::read(std::string_view bytes) {
           break;
         }
       }
-      // Skips the whole sequence, known or not: parameters, then one final byte.
+      // Skips the whole sequence, known or not: parameter and intermediate
+      // bytes, then one final byte. Any other byte cuts it short and counts
+      // on its own, so that a Control-C after a broken sequence still ends.
       at += 2;
-      while (at < bytes.size() && (bytes[at] < 0x40 || bytes[at] > 0x7e)) ++at;
+      while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x3f) ++at;
+      if (at < bytes.size() && (bytes[at] < 0x40 || bytes[at] > 0x7e)) --at;
     } else if (const auto key = usKeyTyping(byte == '\n' ? '\r' : byte == 0x08 ? '\x7f' : byte)) {
       const bool shifted = byte != key->unshifted && byte == key->shifted;
       const std::string typed(1, byte == '\n' ? '\r' : byte == 0x08 ? '\x7f' : byte);

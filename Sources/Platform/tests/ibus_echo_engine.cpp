@@ -1,8 +1,10 @@
 // An IBus engine process with a trivial controller, for the host's
 // end-to-end test: letters gather in an underlined preedit, Space commits
-// them in capitals, Backspace takes one back, and Shift pressed and released
-// alone turns typing through (every key left to the application) on and
-// off. The engine "tolv-echo" is registered on the bus at run time.
+// them in capitals, Backspace takes one back, Tab with nothing composed
+// replaces the character before the caret with "!" (through the text the
+// application reports), and Shift pressed and released alone turns typing
+// through (every key left to the application) on and off, as in a password
+// field. The engine "tolv-echo" is registered on the bus at run time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@ using tolv::platform::TextRange;
 
 class EchoController final : public InputMethodController {
  public:
+  explicit EchoController(const tolv::platform::InputMethodServer& server) : server_(server) {}
+
   void activateServer(const Client&) override {}
   void deactivateServer(const Client& client) override { commit(client, preedit_); }
   void commitComposition(const Client& client) override { commit(client, preedit_); }
@@ -41,14 +45,19 @@ class EchoController final : public InputMethodController {
       return false;
     }
     shiftAlone_ = false;
-    if (typingThrough_) return false;
+    if (typingThrough_ || server_.isSecureInput()) return false;
     const auto& typed = event.charactersIgnoringModifiers;
     if (typed.size() == 1 && typed[0] >= 'a' && typed[0] <= 'z') {
       preedit_ += static_cast<char16_t>(typed[0]);
       client->setMarkedText(preedit_, {static_cast<std::int64_t>(preedit_.size()), 0}, TextRange::notFound());
       return true;
     }
-    if (preedit_.empty()) return false;
+    if (preedit_.empty()) {
+      const auto caret = client->selectedRange();
+      if (event.keyCode != 48 || !caret.isFound() || caret.location == 0) return false;
+      client->insertText(u"!", {caret.location - 1, 1});
+      return true;
+    }
     if (event.keyCode == 49) {
       std::u16string capitals = preedit_;
       for (auto& c : capitals) c = static_cast<char16_t>(c - u'a' + u'A');
@@ -78,6 +87,7 @@ class EchoController final : public InputMethodController {
     client->insertText(text, TextRange::notFound());
   }
 
+  const tolv::platform::InputMethodServer& server_;
   std::u16string preedit_;
   bool shiftAlone_ = false;
   bool typingThrough_ = false;
@@ -88,7 +98,7 @@ class EchoController final : public InputMethodController {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   tolv::platform::InputMethodServer server(
-      "org.tolvtype.EchoTest", [](auto&, const auto&) { return std::make_unique<EchoController>(); });
+      "org.tolvtype.EchoTest", [](auto& owner, const auto&) { return std::make_unique<EchoController>(owner); });
   tolv::platform::IBusComponentInfo component;
   component.name = server.connectionName();
   component.description = "Echo engine of the IBus host test";

@@ -7,11 +7,20 @@ engine_program="$1"
 export TOLV_IBUS_APPLICATION="$2"
 . "$(dirname "$0")/ibus_session.sh"
 
+start_daemon
 start_engine "$engine_program"
 expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
 # Shift alone types through to the application and back; the preedit waits.
 expect_typing tolv-echo "cdABEF" ab shift cd shift ef space
+# The engine's menu reaches the controller as properties: its first item
+# turns typing through on.
+expect_typing tolv-echo "ab" property:menu.0 ab
+# A password field gets every key as typed.
+expect_typing tolv-echo "ABcd " ab space password cd space
+# Writes over text before the caret go through what the application reports.
+expect_typing tolv-echo "ABABC!" ab space ab space cd space tab
+expect_typing tolv-echo "!" tab x space tab
 # A key the engine leaves alone reaches the application after the preedit.
 expect_typing tolv-echo "X 
 preedit: y" x space space y

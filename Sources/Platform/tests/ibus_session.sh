@@ -2,10 +2,16 @@
 # daemon and folders of its own, and runs typing cases against an engine.
 #
 #   . ibus_session.sh "$@"     (re-runs the calling script under dbus-run-session)
+#   start_daemon               starts the daemon, which reads the component
+#                              files put into $IBUS_COMPONENT_PATH before
 #   start_engine COMMAND...    starts the engine process
 #   expect_typing ENGINE EXPECTED STEP...
 #                              types the steps through the test application and
 #                              compares what the application shows
+#   await_typing ENGINE EXPECTED STEP...
+#                              types the steps again and again until the
+#                              application shows what is expected (an engine
+#                              still loading its language), for up to a minute
 #   finish                     reports and exits
 #
 # A machine without ibus-daemon or dbus-run-session skips the test (exit 77);
@@ -40,19 +46,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
-  >"$session_root/daemon.log" 2>&1 &
-session_pids="$!"
-attempt=0
-until ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; do
-  attempt=$((attempt + 1))
-  if [ "$attempt" -gt 200 ]; then
-    echo "FAIL: the IBus daemon did not start"
-    cat "$session_root/daemon.log"
-    exit 1
-  fi
-  sleep 0.05
-done
+start_daemon() {
+  ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
+    >"$session_root/daemon.log" 2>&1 &
+  session_pids="$session_pids $!"
+  attempt=0
+  until ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; do
+    attempt=$((attempt + 1))
+    if [ "$attempt" -gt 200 ]; then
+      echo "FAIL: the IBus daemon did not start"
+      cat "$session_root/daemon.log"
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
 
 start_engine() {
   "$@" >"$session_root/engine.log" 2>&1 &
@@ -73,6 +81,20 @@ expect_typing() {
     sed 's/^/  application: /' "$session_root/application.log"
     failures=$((failures + 1))
   fi
+}
+
+await_typing() {
+  engine="$1"
+  expected="$2"
+  shift 2
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    if [ "$("$TOLV_IBUS_APPLICATION" "$engine" "$@" 2>/dev/null)" = "$expected" ]; then return; fi
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: the engine never typed $expected"
+  failures=$((failures + 1))
 }
 
 finish() {

@@ -6,8 +6,10 @@
 //
 //   tolv_ibus_test_application ENGINE STEP...
 //
-// A step is "space", "return", "backspace", "escape", "shift" (Shift pressed
-// and released alone) or a word whose characters are typed one by one.
+// A step is "space", "return", "backspace", "escape", "tab", "shift" (Shift pressed
+// and released alone), "property:NAME" (the user chooses the engine's
+// property NAME in the desktop's menu), "password" (the field becomes a
+// password field) or a word whose characters are typed one by one.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -30,6 +32,7 @@ const std::map<std::string, Key>& namedKeys() {
   static const std::map<std::string, Key> keys{
       {"space", {IBUS_KEY_space, 57, false}},         {"return", {IBUS_KEY_Return, 28, false}},
       {"backspace", {IBUS_KEY_BackSpace, 14, false}}, {"escape", {IBUS_KEY_Escape, 1, false}},
+      {"tab", {IBUS_KEY_Tab, 15, false}},
   };
   return keys;
 }
@@ -172,6 +175,12 @@ int main(int argc, char** argv) {
     const std::string step = argv[i];
     if (const auto named = namedKeys().find(step); named != namedKeys().end()) {
       type(app, named->second);
+    } else if (step.starts_with("property:")) {
+      ibus_input_context_property_activate(app.context, step.substr(9).c_str(), PROP_STATE_CHECKED);
+      settle();
+    } else if (step == "password") {
+      ibus_input_context_set_content_type(app.context, IBUS_INPUT_PURPOSE_PASSWORD, 0);
+      settle();
     } else if (step == "shift") {
       press(app, IBUS_KEY_Shift_L, 42, 0);
       press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);

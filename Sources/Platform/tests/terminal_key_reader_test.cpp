@@ -58,7 +58,7 @@ TEST(TerminalKeyReader, ControlTIsAShiftTapAndUnknownSequencesAreSkippedWhole) {
 }
 
 TEST(TerminalKeyReader, ControlCAndControlDEndWhatFollows) {
-  for (const char* bytes : {"ab\x03z", "ab\x04z"}) {
+  for (const char* bytes : {"ab\x03z", "ab\x04z", "ab\x1b[1\x03z"}) {
     const auto keys = TerminalKeyReader::read(bytes);
     EXPECT_TRUE(keys.ended);
     EXPECT_EQ(keys.events.size(), 2U);

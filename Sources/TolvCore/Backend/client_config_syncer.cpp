@@ -86,6 +86,8 @@ void ClientConfigSyncer::scheduleTick() {
 }
 
 void ClientConfigSyncer::refresh(bool force, Completion completion) {
+  // A caller that wants no answer passes none.
+  if (!completion) completion = [](auto) {};
   if (isOffline(*settings_)) return completion(BackendClient::offlineError());
   {
     std::lock_guard guard(lock_);

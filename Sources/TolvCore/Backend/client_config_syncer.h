@@ -75,7 +75,8 @@ class ClientConfigSyncer : public std::enable_shared_from_this<ClientConfigSynce
   // Offline mode fails at once with "offline.blocked"; an attempt within a
   // minute of the last one (unless `force`) or while one runs answers false
   // at once without a request. Otherwise `completion` runs on the main queue
-  // with the outcome, unless the syncer is gone by then.
+  // with the outcome, unless the syncer is gone by then. An empty
+  // `completion` asks for no answer.
   void refresh(bool force, Completion completion);
 
   // The syncer's own client, for its offline gate and base URL.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the program with an unknown argument, with a mode that is not there
-# yet and with no argument: each fails with a non-zero status and says why on
-# standard error, the unknown argument with the usage.
+# yet and, as the input-method service, with no IBus daemon to serve: each
+# fails with a non-zero status and says why on standard error, the unknown
+# argument with the usage.
 #   program_refusal_test.sh PROGRAM
 set -eu
 program=$1
@@ -15,7 +16,8 @@ expect() {
   text=$2
   shift 2
   got=0
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data "$program" "$@" \
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    QT_QPA_PLATFORM=offscreen IBUS_ADDRESS= "$program" "$@" \
     >"$home/out.txt" 2>"$home/err.txt" || got=$?
   if [ "$got" != "$status" ]; then
     echo "TolvType $*: exit status $got, expected $status" >&2
@@ -36,5 +38,5 @@ expect 2 "TolvType: 未知参数 --bogus" --bogus
 expect 2 "  --settings" --bogus
 expect 2 "用法: TolvType" zh
 expect 1 "TolvType: --doctor 尚未实现" --doctor
-expect 1 "TolvType: --uninstall 尚未实现" --doctor --uninstall
-expect 1 "TolvType: 输入法服务尚未实现"
+expect 1 "TolvType: --settings-smoke 尚未实现" --settings-smoke --settings
+expect 1 "[TolvType] IMKServer 创建失败(连接名 cn.sarvelun.inputmethod.TolvType_Connection)"

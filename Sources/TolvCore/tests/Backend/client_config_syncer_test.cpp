@@ -111,6 +111,19 @@ TEST_F(ClientConfigSyncerTest, KeepsANewerConfigurationPerOriginAndAnnouncesIt) 
   EXPECT_EQ(storedVersion("http://localhost:" + origin.substr(origin.rfind(':') + 1)), 1);
 }
 
+TEST_F(ClientConfigSyncerTest, ARefreshWithoutCompletionStillKeepsTheConfiguration) {
+  syncer->refresh(false, nullptr);
+  EXPECT_TRUE(waitFor([&] {
+    mainQueue.runPending();
+    return storedVersion(server.baseAddress()).has_value();
+  }));
+  EXPECT_EQ(announcements(), 1);
+  // Answered at once, with nobody to answer.
+  syncer->refresh(false, nullptr);
+  settings->set(SettingsKey::offlineMode, true);
+  syncer->refresh(true, nullptr);
+}
+
 TEST_F(ClientConfigSyncerTest, SpacesAttemptsAMinuteApartUnlessForcedAndRunsOneAtATime) {
   EXPECT_TRUE(*refresh(false));
   mainQueue.advance(10s);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Platform/InputMethod/input_method_server.h"
+
+namespace tolv::platform {
+class Bundle;
+struct IBusComponentInfo;
+}  // namespace tolv::platform
+
+namespace tolv::app {
+
+// The input-method service: the program started without a mode. It starts
+// loading the current language's engine, sets up layouts, fonts and the
+// interface language, serves the desktop's IBus daemon with one input
+// controller per input context and runs the main loop. Returns the exit
+// status: 1 when the bundle lacks its connection name or identifier, or the
+// server cannot be created; 0 when the loop ends.
+int runInputService(int argc, char** argv);
+
+// What the service does before it serves anyone, in a running application:
+// checks the bundle, starts loading the current language's engine and sets
+// up layouts, fonts and the interface language. The connection name, or
+// none (logged) when the bundle lacks it or its identifier.
+std::optional<std::string> prepareInputService();
+// Makes the input controller of each client connection.
+platform::InputMethodServer::ControllerFactory inputControllerFactory();
+
+// How the service appears on the IBus bus: a component named by the
+// bundle's connection name offering one engine, the input source named by
+// the bundle identifier, started by `program`.
+platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle, const std::filesystem::path& program);
+
+}  // namespace tolv::app

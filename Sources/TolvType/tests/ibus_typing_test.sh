@@ -1,0 +1,37 @@
+#!/bin/sh
+# The program as the desktop's input method, end to end: an application
+# types through an IBus daemon of its own into the TolvType engine process,
+# which the daemon knows from the component file the bundle's tool writes.
+#   ibus_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
+set -u
+program="$1"
+component_tool="$2"
+export TOLV_IBUS_APPLICATION="$3"
+. "$4"
+
+engine=cn.sarvelun.inputmethod.TolvType
+settings="$XDG_CONFIG_HOME/TolvType/$engine.ini"
+mkdir -p "$XDG_CONFIG_HOME/TolvType"
+"$component_tool" >"$IBUS_COMPONENT_PATH/TolvType.xml" || exit 1
+export QT_QPA_PLATFORM=offscreen
+
+# use_language CODE: the input language every new input context starts in.
+use_language() {
+  printf '[General]\ninput.language="%s"\n' "$1" >"$settings"
+}
+
+use_language mn_cyrl
+start_daemon
+start_engine "$program"
+await_typing "$engine" "сайн " vgay space
+
+# Cyrillic Mongolian on its keyboard layout: the composition's first
+# candidate is committed with Space.
+expect_typing "$engine" "байна " dgayg space
+expect_typing "$engine" "монгол сайн " bkyukl space vgay space
+# Shift alone switches to Latin letters, which reach the application as
+# typed, and back.
+expect_typing "$engine" "hello world" shift hello space world shift
+expect_typing "$engine" "hello сайн " shift hello space shift vgay space
+
+finish
