@@ -153,6 +153,11 @@ void TranslateModel::setInput(std::string text) {
   Q_EMIT changed();
 }
 
+void TranslateModel::setStatus(std::string status) {
+  status_ = std::move(status);
+  Q_EMIT changed();
+}
+
 void TranslateModel::setDropTargeted(bool targeted) {
   if (targeted == dropTargeted_) return;
   dropTargeted_ = targeted;

@@ -115,6 +115,7 @@ class TranslateModel final : public QObject {
   const std::string& output() const { return output_; }
   // Localised; empty shows nothing.
   const std::string& status() const { return status_; }
+  void setStatus(std::string status);
   bool busy() const { return busy_; }
   std::optional<core::AiSource> source() const { return source_; }
   const std::optional<std::string>& detected() const { return detected_; }
