@@ -26,7 +26,8 @@ class ScreenCapture {
   // runs on the main thread once the command has ended, whatever its exit
   // status. False, and `finished` never runs, when the command is empty or
   // cannot be started. Main thread only.
-  static bool run(const Command& command, const std::filesystem::path& output, std::function<void()> finished);
+  static bool run(const Command& command, const std::filesystem::path& output,
+                  std::function<void()> finished);
 };
 
 }  // namespace tolv::platform

@@ -52,7 +52,7 @@ std::optional<TranslateHistoryItem> decodeItem(const Json& object) {
   auto output = stringField(object, "output");
   auto source = stringField(object, "source");
   if (!canonical || !from || !to || !input || !output || !source) return std::nullopt;
-  return TranslateHistoryItem{std::move(*canonical), at->get<double>(), std::move(*from), std::move(*to),
+  return TranslateHistoryItem{std::move(*canonical), at->get<double>(),  std::move(*from),  std::move(*to),
                               std::move(*input),     std::move(*output), std::move(*source)};
 }
 

@@ -10,8 +10,8 @@ namespace tolv::app {
 // One saved text translation. Equal when all seven fields are equal;
 // identified by `id`.
 struct TranslateHistoryItem {
-  std::string id;  // a UUID in its standard text form, upper-case hexadecimal
-  double at = 0;   // when the translation finished: seconds since 2001-01-01 00:00:00 UTC
+  std::string id;    // a UUID in its standard text form, upper-case hexadecimal
+  double at = 0;     // when the translation finished: seconds since 2001-01-01 00:00:00 UTC
   std::string from;  // the source language as requested; may be "auto"
   std::string to;
   std::string input;  // trimmed of white space and line breaks

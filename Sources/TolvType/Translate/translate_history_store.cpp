@@ -11,7 +11,9 @@
 
 namespace tolv::app {
 
-std::filesystem::path TranslateHistoryStore::defaultFile() { return core::packsRoot().parent_path() / fileName; }
+std::filesystem::path TranslateHistoryStore::defaultFile() {
+  return core::packsRoot().parent_path() / fileName;
+}
 
 void TranslateHistoryStore::save(std::vector<TranslateHistoryItem> items, const std::filesystem::path& file,
                                  platform::NotificationCenter* center) {
@@ -31,8 +33,8 @@ std::vector<TranslateHistoryItem> TranslateHistoryStore::load(const std::filesys
   return TranslateHistoryItem::decode(*bytes).value_or(std::vector<TranslateHistoryItem>{});
 }
 
-std::vector<TranslateHistoryItem> TranslateHistoryStore::adding(const std::vector<TranslateHistoryItem>& history,
-                                                                TranslateHistoryItem item) {
+std::vector<TranslateHistoryItem> TranslateHistoryStore::adding(
+    const std::vector<TranslateHistoryItem>& history, TranslateHistoryItem item) {
   std::vector<TranslateHistoryItem> result;
   result.reserve(std::min(history.size() + 1, kLimit));
   for (const auto& old : history) {

@@ -33,10 +33,14 @@ constexpr std::string_view kAuto = core::LangCodes::mtAuto;
 // The line a state shows while it lasts; none for signed out.
 std::optional<std::string> notice(const AccountSessionState& state) {
   switch (state.kind()) {
-    case Kind::kSignedIn: return core::L10n::t("account.loggedIn");
-    case Kind::kLoading: return core::L10n::t("account.session.loading");
-    case Kind::kFailed: return state.requestError().value_or(core::AiError{}).message;
-    case Kind::kSignedOut: return std::nullopt;
+    case Kind::kSignedIn:
+      return core::L10n::t("account.loggedIn");
+    case Kind::kLoading:
+      return core::L10n::t("account.session.loading");
+    case Kind::kFailed:
+      return state.requestError().value_or(core::AiError{}).message;
+    case Kind::kSignedOut:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -60,14 +64,16 @@ TranslateModel::TranslateModel(ReadAccountState readAccountState, Environment en
                                                  SourcedCompletion completion) {
                                AiRouter::provider().translate(text, from, to, std::move(completion));
                              })),
-      ocrService(environment.ocr ? std::move(environment.ocr)
-                                 : OcrService([](std::string jpeg, std::string lang, SourcedCompletion completion) {
-                                     AiRouter::provider().ocr(jpeg, lang, std::move(completion));
-                                   })),
-      startAsr(environment.startAsr ? std::move(environment.startAsr)
-                                    : StartAsr([](std::string_view lang, core::AiProvider::AsrEventHandler onEvent) {
-                                        return AiRouter::provider().startAsr(lang, std::move(onEvent));
-                                      })),
+      ocrService(environment.ocr
+                     ? std::move(environment.ocr)
+                     : OcrService([](std::string jpeg, std::string lang, SourcedCompletion completion) {
+                         AiRouter::provider().ocr(jpeg, lang, std::move(completion));
+                       })),
+      startAsr(environment.startAsr
+                   ? std::move(environment.startAsr)
+                   : StartAsr([](std::string_view lang, core::AiProvider::AsrEventHandler onEvent) {
+                       return AiRouter::provider().startAsr(lang, std::move(onEvent));
+                     })),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()),
       settings_(environment.settings ? std::move(environment.settings) : core::ImeSettings::shared()),
@@ -77,8 +83,9 @@ TranslateModel::TranslateModel(ReadAccountState readAccountState, Environment en
                                                       : platform::AudioSystem::shared()),
       captureCommand_(environment.captureCommand.empty() ? platform::ScreenCapture::systemCommand()
                                                          : std::move(environment.captureCommand)),
-      readAccountState_(readAccountState ? std::move(readAccountState)
-                                         : ReadAccountState([] { return core::AccountTokenStore::snapshot(); })),
+      readAccountState_(readAccountState ? std::move(readAccountState) : ReadAccountState([] {
+        return core::AccountTokenStore::snapshot();
+      })),
       history_(TranslateHistoryStore::load(historyFile_)),
       capture_(std::make_unique<AudioCapture>(audioSystem_)) {
   persistHistory = [file = historyFile_, center = &center_](const std::vector<TranslateHistoryItem>& items) {
@@ -322,8 +329,8 @@ void TranslateModel::translateAndInsert() {
   }
   std::string text = output_;
   auto request = std::make_shared<InputDeliveryRequest>(
-      [life = std::weak_ptr<TranslateModel*>(life_), destination = std::weak_ptr<ResultDestination>(destination_),
-       text] {
+      [life = std::weak_ptr<TranslateModel*>(life_),
+       destination = std::weak_ptr<ResultDestination>(destination_), text] {
         const auto model = life.lock();
         if (!model) return false;
         const auto& self = **model;
@@ -402,9 +409,8 @@ void TranslateModel::restore(const TranslateHistoryItem& item) {
 void TranslateModel::handleErrorAction() {
   switch (errorAction_) {
     case core::AiErrorAction::reLogin:
-      LoginWindowController::shared().show([back = returner()] {
-        back([](TranslateModel& model) { model.refreshAccountState(); });
-      });
+      LoginWindowController::shared().show(
+          [back = returner()] { back([](TranslateModel& model) { model.refreshAccountState(); }); });
       return;
     case core::AiErrorAction::retryOnly:
       if (lastRun_) {

@@ -69,7 +69,7 @@ class TranslateModel final : public QObject {
   using OcrService = std::function<void(std::string jpeg, std::string imeLang, SourcedCompletion completion)>;
   // Starts a dictation; events come on any thread.
   using StartAsr = std::function<std::shared_ptr<core::AsrStream>(std::string_view imeLanguage,
-                                                                   core::AiProvider::AsrEventHandler onEvent)>;
+                                                                  core::AiProvider::AsrEventHandler onEvent)>;
   using ReadAccountState = std::function<core::AccountSessionState()>;
 
   // The text, source and target that `output` was produced for.
@@ -197,7 +197,8 @@ class TranslateModel final : public QObject {
   void languageChanged();
   void cancelDebounce();
   void deliver(std::string text, const std::shared_ptr<InputDeliveryRequest>& request);
-  void translated(core::Result<std::string, core::AiError> result, core::AiSource source, const OutputKey& key);
+  void translated(core::Result<std::string, core::AiError> result, core::AiSource source,
+                  const OutputKey& key);
   // Makes the recognised or dictated text the input, in the language it was
   // in, and translates it at once.
   void translateRecognized(std::string text, const std::string& lang);

@@ -6,8 +6,8 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
@@ -49,20 +49,22 @@ bool isImageFile(const QString& path) {
 
 void TranslateModel::captureScreenshot() {
   const auto folder = platform::Folders::temporary();
-  const auto file = folder ? *folder / ("tolvtype-translate-" +
-                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() +
-                                        ".png")
-                           : std::filesystem::path();
+  const auto file =
+      folder ? *folder / ("tolvtype-translate-" +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".png")
+             : std::filesystem::path();
   const bool started =
-      folder && platform::ScreenCapture::run(captureCommand_, file, [life = std::weak_ptr<TranslateModel*>(life_), file] {
-        // The tool's exit status says nothing: a cancelled capture simply
-        // leaves no file.
-        if (const auto model = life.lock()) {
-          if (const auto image = imageAt(file); !image.isNull()) (*model)->recognize(image);
-        }
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-      });
+      folder && platform::ScreenCapture::run(captureCommand_, file,
+                                             [life = std::weak_ptr<TranslateModel*>(life_), file] {
+                                               // The tool's exit status says nothing: a cancelled capture
+                                               // simply leaves no file.
+                                               if (const auto model = life.lock()) {
+                                                 if (const auto image = imageAt(file); !image.isNull())
+                                                   (*model)->recognize(image);
+                                               }
+                                               std::error_code ignored;
+                                               std::filesystem::remove(file, ignored);
+                                             });
   if (started) return;
   status_ = core::L10n::t("ocr.captureFailed");
   Q_EMIT changed();
@@ -78,7 +80,8 @@ void TranslateModel::openImageFile() {
 void TranslateModel::pasteImage() {
   const auto* pasted = QGuiApplication::clipboard()->mimeData();
   if (pasted != nullptr && pasted->hasImage()) {
-    if (const auto image = qvariant_cast<QImage>(pasted->imageData()); !image.isNull()) return recognize(image);
+    if (const auto image = qvariant_cast<QImage>(pasted->imageData()); !image.isNull())
+      return recognize(image);
   }
   if (pasted != nullptr) {
     for (const auto& url : pasted->urls()) {
@@ -130,20 +133,22 @@ void TranslateModel::recognize(const QImage& image) {
   recognizing_ = true;
   status_ = core::L10n::t("status.recognizing");
   Q_EMIT changed();
-  ocrService(std::move(*jpeg), lang,
-             [back = returner(), lang](core::Result<std::string, core::AiError> result, core::AiSource) mutable {
-               back([lang = std::move(lang), result = std::move(result)](TranslateModel& model) mutable {
-                 model.recognizing_ = false;
-                 if (!result) {
-                   model.status_ = result.error().message;
-                   model.errorAction_ = result.error().action();
-                   Q_EMIT model.changed();
-                   return;
-                 }
-                 model.translateRecognized(
-                     core::VurelMongolianConverter::normalizeUpstream(*result, lang, *platform::Bundle::main()), lang);
-               });
-             });
+  ocrService(
+      std::move(*jpeg), lang,
+      [back = returner(), lang](core::Result<std::string, core::AiError> result, core::AiSource) mutable {
+        back([lang = std::move(lang), result = std::move(result)](TranslateModel& model) mutable {
+          model.recognizing_ = false;
+          if (!result) {
+            model.status_ = result.error().message;
+            model.errorAction_ = result.error().action();
+            Q_EMIT model.changed();
+            return;
+          }
+          model.translateRecognized(
+              core::VurelMongolianConverter::normalizeUpstream(*result, lang, *platform::Bundle::main()),
+              lang);
+        });
+      });
 }
 
 }  // namespace tolv::app

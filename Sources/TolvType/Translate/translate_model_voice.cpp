@@ -105,10 +105,11 @@ void TranslateModel::handleAsr(const core::AsrStreamEvent& event) {
     }
     case EventKind::closed: {
       endVoiceSession();
-      transcript_ = core::VoiceText::shape(transcript_, core::languageFrom(sessionLang_).value_or(core::Language::zh),
-                                           settings_->get(core::SettingsKey::voicePunctStyle),
-                                           settings_->get(core::SettingsKey::voiceTrimTrailingPunct),
-                                           settings_->get(core::SettingsKey::voiceArabicDigits));
+      transcript_ =
+          core::VoiceText::shape(transcript_, core::languageFrom(sessionLang_).value_or(core::Language::zh),
+                                 settings_->get(core::SettingsKey::voicePunctStyle),
+                                 settings_->get(core::SettingsKey::voiceTrimTrailingPunct),
+                                 settings_->get(core::SettingsKey::voiceArabicDigits));
       if (transcript_.empty()) {
         status_.clear();
         Q_EMIT changed();

@@ -82,11 +82,12 @@ void TranslateWindow::show() {
 
 void TranslateWindow::createWindow() {
   window_ = std::make_unique<PanelChromeWindow>();
-  chrome_ = new PanelChrome("translate.title", PanelSurface::card,
-                            [window = QPointer<PanelChromeWindow>(window_.get())] {
-                              if (window) window->performClose();
-                            },
-                            nullptr, environment_.makeContent(*model_), window_.get());
+  chrome_ = new PanelChrome(
+      "translate.title", PanelSurface::card,
+      [window = QPointer<PanelChromeWindow>(window_.get())] {
+        if (window) window->performClose();
+      },
+      nullptr, environment_.makeContent(*model_), window_.get());
   window_->setWindowTitle(QString::fromStdString(core::L10n::t("translate.title")));
   window_->setMinimumSize(kMinimumWidth, kMinimumHeight);
   place();
@@ -96,14 +97,16 @@ void TranslateWindow::createWindow() {
 }
 
 void TranslateWindow::place() {
-  if (const auto stored = environment_.settings->translateWindowFrame(); stored && onSomeScreen(rectOf(*stored))) {
+  if (const auto stored = environment_.settings->translateWindowFrame();
+      stored && onSomeScreen(rectOf(*stored))) {
     window_->setGeometry(rectOf(*stored));
     return;
   }
   // A frame off every screen (a display was removed) stays stored until the
   // next move or resize.
   QRect frame(QPoint(), QSize(kWidth, kHeight));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.moveCenter(screen->availableGeometry().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    frame.moveCenter(screen->availableGeometry().center());
   window_->setGeometry(frame);
 }
 
@@ -116,9 +119,14 @@ bool TranslateWindow::eventFilter(QObject* watched, QEvent* event) {
       // resize.
       storeFrame();
       break;
-    case QEvent::Move: storeFrame(); break;
-    case QEvent::Close: windowWillClose(); break;
-    default: break;
+    case QEvent::Move:
+      storeFrame();
+      break;
+    case QEvent::Close:
+      windowWillClose();
+      break;
+    default:
+      break;
   }
   return false;
 }
@@ -126,8 +134,8 @@ bool TranslateWindow::eventFilter(QObject* watched, QEvent* event) {
 void TranslateWindow::storeFrame() {
   if (!window_->isVisible()) return;
   const QRect frame = window_->geometry();
-  environment_.settings->setTranslateWindowFrame(
-      core::ImeSettings::Rect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
+  environment_.settings->setTranslateWindowFrame(core::ImeSettings::Rect{
+      double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
 }
 
 void TranslateWindow::windowWillClose() {

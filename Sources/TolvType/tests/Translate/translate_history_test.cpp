@@ -19,7 +19,12 @@ namespace fs = std::filesystem;
 using Items = std::vector<TranslateHistoryItem>;
 
 TranslateHistoryItem item(std::string input, std::string to = "en", std::string from = "auto") {
-  return {TranslateHistoryItem::newID(), 700000000.25, std::move(from), std::move(to), input, "«" + input + "»",
+  return {TranslateHistoryItem::newID(),
+          700000000.25,
+          std::move(from),
+          std::move(to),
+          input,
+          "«" + input + "»",
           "cloud"};
 }
 
@@ -38,13 +43,13 @@ class TranslateHistoryStoreTest : public ::testing::Test {
     folder = platform::Folders::applicationSupport() / "history-tests" / test->name();
     fs::remove_all(folder);
     file = folder / TranslateHistoryStore::fileName;
-    observer = center.addObserver(std::string(TranslateHistoryStore::didChange), nullptr,
-                                  [this](const platform::Notification& notification) {
-                                    EXPECT_EQ(notification.object, nullptr);
-                                    announced.push_back(TranslateHistoryItem::decode(
-                                                            notification.userInfo.at("items"))
-                                                            .value_or(Items{}));
-                                  });
+    observer = center.addObserver(
+        std::string(TranslateHistoryStore::didChange), nullptr,
+        [this](const platform::Notification& notification) {
+          EXPECT_EQ(notification.object, nullptr);
+          announced.push_back(
+              TranslateHistoryItem::decode(notification.userInfo.at("items")).value_or(Items{}));
+        });
   }
   void TearDown() override { center.removeObserver(observer); }
 

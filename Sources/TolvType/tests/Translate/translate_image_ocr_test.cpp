@@ -37,7 +37,8 @@ const std::string kTranslation = "The weather is fine today; let us walk in the 
 
 TEST(TranslateImageOcr, AScreenshotIsRecognisedOnTheDeviceAndTranslatedByTheService) {
   core::testing::installBuildBundle();
-  const auto store = core::OfflinePaths::defaultPaths().plainModelDir(core::OfflineFeature::ocr, "mon_i").value();
+  const auto store =
+      core::OfflinePaths::defaultPaths().plainModelDir(core::OfflineFeature::ocr, "mon_i").value();
   fs::create_directories(store);
   // Installed for this test only, when the batch test has not installed it.
   struct Installed {
@@ -53,8 +54,8 @@ TEST(TranslateImageOcr, AScreenshotIsRecognisedOnTheDeviceAndTranslatedByTheServ
 
   const auto folder = testing::freshFolder("translate-image");
   platform::NotificationCenter center;
-  auto settings =
-      std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true, &center);
+  auto settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
+                                                      true, &center);
   settings->set(core::SettingsKey::offlineAiEnabled, true);
   settings->setInputLanguage(core::Language::mvf);
 
@@ -76,20 +77,20 @@ TEST(TranslateImageOcr, AScreenshotIsRecognisedOnTheDeviceAndTranslatedByTheServ
 
   const auto screenshot = folder / "screen.png";
   ASSERT_TRUE(testing::textPicture({kLine}).save(QString::fromStdString(screenshot.string())));
-  TranslateModel model([identity] { return core::AccountSessionState::signedIn(identity); },
-                       {.center = &center,
-                        .settings = settings,
-                        .historyFile = folder / TranslateHistoryStore::fileName,
-                        .captureCommand = {"/bin/cp", screenshot.string()},
-                        .translate =
-                            [router](std::string text, std::string from, std::string to,
-                                     TranslateModel::SourcedCompletion done) {
-                              router->translate(text, from, to, std::move(done));
-                            },
-                        .ocr =
-                            [router](std::string jpeg, std::string lang, TranslateModel::SourcedCompletion done) {
-                              router->ocr(jpeg, lang, std::move(done));
-                            }});
+  TranslateModel model(
+      [identity] { return core::AccountSessionState::signedIn(identity); },
+      {.center = &center,
+       .settings = settings,
+       .historyFile = folder / TranslateHistoryStore::fileName,
+       .captureCommand = {"/bin/cp", screenshot.string()},
+       .translate =
+           [router](std::string text, std::string from, std::string to,
+                    TranslateModel::SourcedCompletion done) {
+             router->translate(text, from, to, std::move(done));
+           },
+       .ocr = [router](
+                  std::string jpeg, std::string lang,
+                  TranslateModel::SourcedCompletion done) { router->ocr(jpeg, lang, std::move(done)); }});
 
   model.captureScreenshot();
   ASSERT_TRUE(testing::waitFor([&] { return !model.output().empty(); }, 120s)) << model.status();

@@ -10,12 +10,13 @@ namespace tolv::app::testing {
 void TranslateModelTest::SetUp() {
   core::testing::installEdition("full");
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder = platform::Folders::applicationSupport() / "translate-tests" / test->test_suite_name() / test->name();
+  folder =
+      platform::Folders::applicationSupport() / "translate-tests" / test->test_suite_name() / test->name();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   historyFile = folder / "translate_history.json";
-  settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true,
-                                                 &center);
+  settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
+                                                 true, &center);
   model = makeModel();
 }
 

@@ -301,8 +301,16 @@ TEST_F(TranslateImageTest, ADropIsJudgedByItsFirstItem) {
     std::size_t recognitions;
   };
   const Case cases[] = {
-      {"an image file before a text file", [&](QMimeData& d) { d.setUrls({url(image), url(text)}); }, true, 1},
-      {"a text file before an image file", [&](QMimeData& d) { d.setUrls({url(text), url(image)}); }, true, 0},
+      {"an image file before a text file",
+       [&](QMimeData& d) {
+         d.setUrls({url(image), url(text)});
+       },
+       true, 1},
+      {"a text file before an image file",
+       [&](QMimeData& d) {
+         d.setUrls({url(text), url(image)});
+       },
+       true, 0},
       {"a PDF file", [&](QMimeData& d) { d.setUrls({url(pdf)}); }, true, 0},
       {"a picture", [&](QMimeData& d) { d.setImageData(picture()); }, true, 1},
       {"plain text", [&](QMimeData& d) { d.setText("words"); }, false, 0},

@@ -150,7 +150,8 @@ TEST_F(TranslateModelTest, AnUnreadableHistoryStartsEmptyAndTheNextTranslationRe
   std::filesystem::create_directories(historyFile.parent_path());
   {
     std::ofstream file(historyFile);
-    file << R"([{"id":"0F5E2C3A-9B1D-4E7F-8A6B-1C2D3E4F5A6B","at":1,"from":"a","to":"b","input":"c","output":"d"}])";
+    file
+        << R"([{"id":"0F5E2C3A-9B1D-4E7F-8A6B-1C2D3E4F5A6B","at":1,"from":"a","to":"b","input":"c","output":"d"}])";
   }
   model = makeModel();
   EXPECT_TRUE(model->history().empty());
@@ -194,7 +195,8 @@ TEST_F(TranslateModelTest, NothingIsSentWhileTheAccountIsLoadingOrFailed) {
   };
   const Case cases[] = {
       {"loading", core::AccountSessionState::loading(), L10n::t("account.session.loading")},
-      {"failed", core::AccountSessionState::failed(AiError{"keychain broken", 0, std::nullopt}), "keychain broken"},
+      {"failed", core::AccountSessionState::failed(AiError{"keychain broken", 0, std::nullopt}),
+       "keychain broken"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

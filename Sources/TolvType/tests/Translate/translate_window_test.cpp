@@ -83,7 +83,8 @@ TEST_F(TranslateWindowTest, OpensCentredAtItsSizeAndRemembersWhereItWasMoved) {
 
   window = makeWindow();
   shown();
-  EXPECT_EQ(window->window()->geometry(), QRect(40, 30, TranslateWindow::kMinimumWidth, TranslateWindow::kMinimumHeight))
+  EXPECT_EQ(window->window()->geometry(),
+            QRect(40, 30, TranslateWindow::kMinimumWidth, TranslateWindow::kMinimumHeight))
       << "the next launch opens where the last one was";
 }
 
