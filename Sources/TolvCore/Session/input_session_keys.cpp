@@ -33,6 +33,8 @@ bool InputSession::handle(const KeyStroke& stroke) {
   confirmPendingHostInsertion();
   // The confirmation's follow-up work started something new: this key is spent.
   if (!isCurrent(target)) return true;
+  rejectedMvfSelection_.reset();
+  if (const auto waiting = handleKeyDuringMvfSelection(stroke, target)) return *waiting;
 
   terminalActionKind_ = stroke.kind == Kind::space ? 1 : stroke.kind == Kind::enter ? 2 : 0;
   if (stroke.kind != Kind::character) candidateSpace_.reset();
@@ -41,11 +43,13 @@ bool InputSession::handle(const KeyStroke& stroke) {
   ++keyRevision_;
 
   if (needsCurrentCandidates(stroke)) {
+    if (const auto queued = queueMvfSelection(stroke)) return *queued;
     const CommitTarget before = currentTarget();
     resolvePendingCandidates();
     if (!isCurrent(before)) return true;
   }
   if (const auto undone = undoAutomaticInsertion(stroke)) return *undone;
+  if (const auto suffixKey = handleMvfSuffixKey(stroke)) return *suffixKey;
 
   // Tab, and Down over a bar laid out sideways, open the grid first.
   const bool opensGrid =
@@ -209,7 +213,16 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
         stackArmed_ = !stackArmed_;
         return true;
       }
-      return false;
+      if (stroke.text.empty()) return false;
+      directInsert(stroke.text);
+      return true;
+    case Kind::space:
+      if (const auto output = boSpaceOutput(language_, settings_, stroke.shift)) {
+        directInsert(*output);
+        return true;
+      }
+      flushDirectWord(false);
+      return commonTail();
     case Kind::backspace:
       sentenceTokens_.clear();
       if (!directWord_.empty()) {
@@ -217,8 +230,14 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
         scalars.pop_back();
         directWord_ = toUtf8(scalars);
       }
+      directWordAcceptance_.reset();
       contextDirty_ = true;
       return commonTail();
+    case Kind::enter:
+      // Without a grabbed candidate Enter ends the word and the sentence in the host.
+      flushDirectWord(true);
+      clearContextAfterEnter();
+      return false;
     case Kind::escape:
       if (expanded_) {
         expanded_ = false;
@@ -260,15 +279,13 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       return false;
     case Kind::pagePrev:
     case Kind::pageNext:
-      if (!grabbedIndex_ || lastCandidates_.empty()) return false;
+      if (!grabbedIndex_ || lastCandidates_.empty()) {
+        if (stroke.text.empty()) return false;
+        directInsert(stroke.text);
+        return true;
+      }
       if (turnPage(stroke.kind == Kind::pageNext)) republish();
       return true;
-    case Kind::space:
-      return commonTail();
-    case Kind::enter:
-      // Without a grabbed candidate Enter ends the sentence in the host.
-      clearContextAfterEnter();
-      return false;
   }
   return false;
 }
@@ -357,6 +374,11 @@ void InputSession::onChar(std::string text) {
 bool InputSession::beginComposition() {
   beginZhComposition();
   const CommitTarget target = currentTarget();
+  if (language_ == Language::mvf) {
+    const bool gap = !mvfWordGap().empty();
+    if (!isCurrent(target)) return false;
+    if (gap) mvfPendingGap_ = true;
+  }
   if (language_ == Language::zh) {
     const auto seen = captureChineseCompositionBoundary();
     if (!isCurrent(target)) return false;
@@ -403,6 +425,7 @@ void InputSession::clearContextAfterEnter() {
 }
 
 void InputSession::cursorMoved() {
+  pendingMvfSelection_.reset();
   confirmPendingHostInsertion();
   pendingHostInsertion_.reset();
   candidateSpace_.reset();
