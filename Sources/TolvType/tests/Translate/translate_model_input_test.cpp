@@ -223,7 +223,9 @@ TEST_F(TranslateImageTest, AFailedRecognitionKeepsInputAndOutput) {
 TEST_F(TranslateImageTest, RefusesAnUnreadablePictureAndOfflineMode) {
   model->recognize(QImage());
   EXPECT_EQ(model->status(), L10n::t("ocr.unreadable"));
+  EXPECT_FALSE(model->offlineBlocked());
   settings->set(core::SettingsKey::offlineMode, true);
+  EXPECT_TRUE(model->offlineBlocked()) << "the view's check follows the setting";
   model->recognize(picture());
   EXPECT_EQ(model->status(), L10n::t("offline.blocked"));
   EXPECT_TRUE(model->image().isNull()) << "the picture shown is not replaced";
