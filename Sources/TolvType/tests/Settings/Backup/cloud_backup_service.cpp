@@ -28,7 +28,7 @@ std::pair<std::string, std::string> methodAndPath(const std::string& requestLine
 }  // namespace
 
 void CloudBackupTest::SetUp() {
-  core::testing::installEdition("full");
+  core::testing::installBuildBundle();
   core::L10n::apply(core::UiLanguage::en);
   core::Log::useSystemLog(log);
   folder = core::testing::testFolder("cloud-backup-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
