@@ -269,7 +269,7 @@ TEST_F(BackupTabModelTest, WithoutASignedInSessionActionsOnlyShowTheAccountState
   const Case cases[] = {
       {"signed out", core::AccountSessionState::signedOut(), false, ""},
       {"loading", core::AccountSessionState::loading(), false, "Reading sign-in status…"},
-      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked"}), false, "keychain locked"},
+      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}), false, "keychain locked"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -412,7 +412,7 @@ TEST_F(CrossDeviceModelTest, WithoutASignedInSessionTheDeviceActionsOnlyShowTheA
   const Case cases[] = {
       {"signed out", core::AccountSessionState::signedOut(), ""},
       {"loading", core::AccountSessionState::loading(), "Reading sign-in status…"},
-      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked"}), "keychain locked"},
+      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}), "keychain locked"},
   };
   const Device other{"d-2", "", "Laptop", "", "", false, false};
   for (const auto& c : cases) {
