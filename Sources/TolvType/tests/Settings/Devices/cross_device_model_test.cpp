@@ -15,6 +15,8 @@
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
+#include "TolvType/Settings/Devices/pairing_code_sheet.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Sync/sync_center.h"
 #include "TolvType/tests/Sync/fake_sync_service.h"
 
@@ -378,6 +380,48 @@ TEST_F(CrossDeviceModelTest, APairingCodeShowsWithItsValidity) {
   ASSERT_TRUE(settle([&] { return !model->busy(); }));
   EXPECT_FALSE(model->pairingCode());
   EXPECT_EQ(model->statusLine(), core::L10n::t("ai.err.parse"));
+}
+
+// The texts the sheet shows, in order.
+std::vector<QString> sheetTexts(const QWidget& sheet) {
+  std::vector<QString> shown;
+  for (const auto* widget : sheet.findChildren<QWidget*>()) {
+    const auto* text = dynamic_cast<const WeText*>(widget);
+    if (text != nullptr && text->isVisibleTo(&sheet)) shown.push_back(text->text());
+  }
+  return shown;
+}
+
+TEST_F(CrossDeviceModelTest, ThePairingSheetShowsTheCodeAndItsValidityInWholeMinutes) {
+  struct Case {
+    const char* name;
+    Json expiresIn;
+    const char* minutes;
+  };
+  const Case cases[] = {
+      {"zero", 0, "5"}, {"missing", nullptr, "5"}, {"ninety seconds", 90, "1"}, {"ten minutes", 600, "10"}};
+  signIn();
+  model->reload();
+  settleFor();
+  PairingCodeSheet sheet(*model);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->clearPairingCode();
+    pairingReply = {{"code", "482913"}};
+    if (!c.expiresIn.is_null()) pairingReply["expires_in"] = c.expiresIn;
+    model->showPairingCode();
+    ASSERT_TRUE(settle([&] { return model->pairingCode().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetTexts(sheet),
+              (std::vector<QString>{"Device Pairing Code", "482913",
+                                    QString("Matching codes on both devices mean the same account. Valid for ") +
+                                        c.minutes + " minutes."}));
+  }
+  sheet.adjustSize();
+  EXPECT_EQ(sheet.width(), PairingCodeSheet::kWidth);
+  const auto file = folder / "pairing.png";
+  ASSERT_TRUE(sheet.grab().save(QString::fromStdString(file.string())));
+  EXPECT_EQ(QImage(QString::fromStdString(file.string())).width(), sheet.grab().width());
 }
 
 TEST_F(CrossDeviceModelTest, AReplyForAnotherSessionIsDroppedAndTheNextRefreshClearsTheState) {
