@@ -11,15 +11,16 @@ namespace {
 constexpr QSize kFieldSize{220, 22};
 
 QMessageBox::ButtonRole roleOf(ConfirmQuestion::Intent intent) {
-  return intent == ConfirmQuestion::Intent::destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole;
+  return intent == ConfirmQuestion::Intent::destructive ? QMessageBox::DestructiveRole
+                                                        : QMessageBox::AcceptRole;
 }
 
 }  // namespace
 
 std::optional<std::string> askConfirmDialog(const ConfirmQuestion& question) {
-  QMessageBox box(question.intent == ConfirmQuestion::Intent::destructive ? QMessageBox::Warning
-                                                                           : QMessageBox::Question,
-                  QString::fromStdString(question.title), QString::fromStdString(question.message));
+  QMessageBox box(
+      question.intent == ConfirmQuestion::Intent::destructive ? QMessageBox::Warning : QMessageBox::Question,
+      QString::fromStdString(question.title), QString::fromStdString(question.message));
   QLineEdit* field = nullptr;
   if (question.field) {
     field = new QLineEdit(QString::fromStdString(*question.field), &box);

@@ -44,9 +44,10 @@ AutoBackupScheduler::AutoBackupScheduler(Passkey, Environment environment)
                                              : [] { return core::AccountTokenStore::snapshot(); }),
       backup_(environment.backup.upload ? std::move(environment.backup) : BackupCalls::standard()),
       backend_(environment.backend ? std::move(environment.backend) : core::BackendClient::shared()),
-      background_(environment.background
-                      ? std::move(environment.background)
-                      : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
+      background_(
+          environment.background
+              ? std::move(environment.background)
+              : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
       now_(environment.now ? std::move(environment.now) : [] { return core::currentEpochSeconds(); }) {}
 
 AutoBackupScheduler::~AutoBackupScheduler() {
@@ -115,9 +116,9 @@ void AutoBackupScheduler::uploadNext(const Languages& languages, std::size_t ind
   if (anySuccess) recordRun(account);
 }
 
-void AutoBackupScheduler::uploaded(const Languages& languages, std::size_t index, bool anySuccess,
-                                   const Identity& account,
-                                   const core::Result<core::BackupSyncer::UploadResult, core::AiError>& result) {
+void AutoBackupScheduler::uploaded(
+    const Languages& languages, std::size_t index, bool anySuccess, const Identity& account,
+    const core::Result<core::BackupSyncer::UploadResult, core::AiError>& result) {
   if (!stillCurrent(account)) {
     running_ = false;
     return;
@@ -135,10 +136,11 @@ void AutoBackupScheduler::uploaded(const Languages& languages, std::size_t index
 
 void AutoBackupScheduler::recordRun(const Identity& account) {
   background_([backend = backend_, settings = settings_, now = now_, account] {
-    const auto recorded = backend->withCurrentAuthorization(account, [&]() -> core::Result<void, core::AiError> {
-      settings->set(Key::lastAutoBackupAt, now());
-      return {};
-    });
+    const auto recorded =
+        backend->withCurrentAuthorization(account, [&]() -> core::Result<void, core::AiError> {
+          settings->set(Key::lastAutoBackupAt, now());
+          return {};
+        });
     if (recorded) Log::info(Log::Category::net, "每周自动备份完成");
   });
 }

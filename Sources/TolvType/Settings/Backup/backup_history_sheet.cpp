@@ -47,10 +47,11 @@ QWidget* versionRow(const BackupTabModel::HistoryItem& item) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 8, 12, 8);
-  layout->addWidget(new WeText(BackupHistorySheet::timeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
+  layout->addWidget(
+      new WeText(BackupHistorySheet::timeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
   layout->addStretch();
-  layout->addWidget(new WeText(qtext(BackupTabModel::sizeText(item.sizeBytes)), ZaRI::uiFont(11, QFont::Normal),
-                               &Palette::textSecondary));
+  layout->addWidget(new WeText(qtext(BackupTabModel::sizeText(item.sizeBytes)),
+                               ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));
   return row;
 }
 
@@ -89,7 +90,8 @@ QWidget* placeholder(bool busy) {
 
 }  // namespace
 
-BackupHistorySheet::BackupHistorySheet(BackupTabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+BackupHistorySheet::BackupHistorySheet(BackupTabModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
   setFixedWidth(kWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +118,8 @@ void BackupHistorySheet::rebuild() {
   column->setSpacing(kSpacing);
 
   const auto& language = model_.historySheet();
-  column->addWidget(
-      weSheetTitle(qtext(L10n::t("sync.history.title", language ? core::displayName(*language) : std::string()))));
+  column->addWidget(weSheetTitle(
+      qtext(L10n::t("sync.history.title", language ? core::displayName(*language) : std::string()))));
   if (!model_.history().empty()) {
     column->addWidget(versionList(model_.history()));
   } else {

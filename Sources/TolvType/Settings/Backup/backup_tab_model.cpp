@@ -114,10 +114,10 @@ std::optional<BackupTabModel::Identity> BackupTabModel::guard() {
 
 template <class T>
 BackupCalls::Completion<T> BackupTabModel::onMain(const Identity& account,
-                                                   std::function<void(BackupTabModel&, Reply<T>)> apply,
-                                                   std::function<bool(const BackupTabModel&)> wanted) {
-  return [life = std::weak_ptr<BackupTabModel*>(life_), queue = &mainQueue_, account, apply = std::move(apply),
-          wanted = std::move(wanted)](Reply<T> reply) {
+                                                  std::function<void(BackupTabModel&, Reply<T>)> apply,
+                                                  std::function<bool(const BackupTabModel&)> wanted) {
+  return [life = std::weak_ptr<BackupTabModel*>(life_), queue = &mainQueue_, account,
+          apply = std::move(apply), wanted = std::move(wanted)](Reply<T> reply) {
     queue->post([life, account, apply, wanted, reply = std::move(reply)]() mutable {
       const auto model = life.lock();
       if (!model) return;
@@ -153,17 +153,18 @@ void BackupTabModel::backup(core::Language language) {
   if (!account) return;
   busy_ = true;
   publish(statusLine_, L10n::t("sync.backup.running", core::displayName(language)));
-  backup_.upload(language, *account,
-                 onMain<core::BackupSyncer::UploadResult>(*account, [language](BackupTabModel& self, auto reply) {
-                   if (!reply) {
-                     self.statusLine_ = L10n::t("sync.backup.failed", reply.error().message);
-                     return;
-                   }
-                   self.statusLine_ = L10n::t("sync.backup.done", core::displayName(language)) + "(" +
-                                      sizeText(reply->bytes) + ")";
-                   self.readBackedUpCodes();
-                   self.refreshList();
-                 }));
+  backup_.upload(
+      language, *account,
+      onMain<core::BackupSyncer::UploadResult>(*account, [language](BackupTabModel& self, auto reply) {
+        if (!reply) {
+          self.statusLine_ = L10n::t("sync.backup.failed", reply.error().message);
+          return;
+        }
+        self.statusLine_ =
+            L10n::t("sync.backup.done", core::displayName(language)) + "(" + sizeText(reply->bytes) + ")";
+        self.readBackedUpCodes();
+        self.refreshList();
+      }));
 }
 
 void BackupTabModel::restore(core::Language language) {
@@ -178,11 +179,12 @@ void BackupTabModel::restore(core::Language language) {
   }
   busy_ = true;
   publish(statusLine_, L10n::t("sync.restore.running", core::displayName(language)));
-  backup_.restore(language, {restoreMerge_, restoreSettings_, restorePhrases_}, *account,
-                  onMain<core::BackupSyncer::RestoreResult>(*account, [language](BackupTabModel& self, auto reply) {
-                    self.statusLine_ = reply ? restoredText(language, *reply)
-                                             : L10n::t("sync.restore.failed", reply.error().message);
-                  }));
+  backup_.restore(
+      language, {restoreMerge_, restoreSettings_, restorePhrases_}, *account,
+      onMain<core::BackupSyncer::RestoreResult>(*account, [language](BackupTabModel& self, auto reply) {
+        self.statusLine_ =
+            reply ? restoredText(language, *reply) : L10n::t("sync.restore.failed", reply.error().message);
+      }));
 }
 
 void BackupTabModel::openHistory(core::Language language) {
@@ -205,8 +207,8 @@ void BackupTabModel::remove(core::Language language) {
   const auto account = guard();
   if (!account) return;
   const ConfirmQuestion question{L10n::t("sync.delete.title", core::displayName(language)),
-                                 L10n::t("sync.delete.body"), L10n::t("common.delete"), L10n::t("common.cancel"),
-                                 ConfirmQuestion::Intent::destructive};
+                                 L10n::t("sync.delete.body"), L10n::t("common.delete"),
+                                 L10n::t("common.cancel"), ConfirmQuestion::Intent::destructive};
   if (!confirm_(question)) return;
   publish(busy_, true);
   backup_.remove(language, *account, onMain<void>(*account, [language](BackupTabModel& self, auto reply) {
@@ -232,7 +234,8 @@ std::string BackupTabModel::sizeText(std::int64_t bytes) {
 }
 
 std::string BackupTabModel::dateText(double secondsSince1970) {
-  const auto moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(secondsSince1970 * 1000)).toLocalTime();
+  const auto moment =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(secondsSince1970 * 1000)).toLocalTime();
   return QLocale::system().toString(moment, QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 

@@ -121,7 +121,8 @@ class BackupTabModel final : public QObject {
   // `account` is still signed in and the model still `wanted` it, clearing
   // `busy` first; otherwise the reply changes nothing.
   template <class T>
-  BackupCalls::Completion<T> onMain(const Identity& account, std::function<void(BackupTabModel&, Reply<T>)> apply,
+  BackupCalls::Completion<T> onMain(const Identity& account,
+                                    std::function<void(BackupTabModel&, Reply<T>)> apply,
                                     std::function<bool(const BackupTabModel&)> wanted = {});
   void readBackedUpCodes();
   void published() { Q_EMIT changed(); }

@@ -38,12 +38,14 @@ CrossDeviceModel::CrossDeviceModel(Environment environment, QObject* parent)
                                                  : [] { return core::AccountTokenStore::snapshot(); }),
       sync_(environment.sync ? std::move(environment.sync) : SyncCenter::shared()),
       backend_(environment.backend ? std::move(environment.backend) : core::BackendClient::shared()),
-      signOutIfCurrent_(environment.signOutIfCurrent
-                            ? std::move(environment.signOutIfCurrent)
-                            : [](const Identity& identity) { return core::AccountTokenStore::clear(identity); }),
-      background_(environment.background
-                      ? std::move(environment.background)
-                      : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
+      signOutIfCurrent_(
+          environment.signOutIfCurrent
+              ? std::move(environment.signOutIfCurrent)
+              : [](const Identity& identity) { return core::AccountTokenStore::clear(identity); }),
+      background_(
+          environment.background
+              ? std::move(environment.background)
+              : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
       confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk(askConfirmDialog)),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()) {
@@ -111,17 +113,18 @@ void CrossDeviceModel::reprobe() {
     sync_->reevaluate();
     return;
   }
-  backend_->get(kHealthPath, false, std::nullopt, std::nullopt,
-                [life = std::weak_ptr<CrossDeviceModel*>(life_), queue = &mainQueue_](Reply<nlohmann::json> reply) {
-                  queue->post([life, reply = std::move(reply)] {
-                    const auto model = life.lock();
-                    if (!model) return;
-                    auto& self = **model;
-                    // A sign-in meanwhile gets its health from the driver.
-                    if (self.readAccountState_().kind() != Kind::kSignedOut || self.offline()) return;
-                    self.updateHealth(reply ? std::optional<Health>(Health::parse(*reply)) : std::nullopt);
-                  });
-                });
+  backend_->get(
+      kHealthPath, false, std::nullopt, std::nullopt,
+      [life = std::weak_ptr<CrossDeviceModel*>(life_), queue = &mainQueue_](Reply<nlohmann::json> reply) {
+        queue->post([life, reply = std::move(reply)] {
+          const auto model = life.lock();
+          if (!model) return;
+          auto& self = **model;
+          // A sign-in meanwhile gets its health from the driver.
+          if (self.readAccountState_().kind() != Kind::kSignedOut || self.offline()) return;
+          self.updateHealth(reply ? std::optional<Health>(Health::parse(*reply)) : std::nullopt);
+        });
+      });
 }
 
 void CrossDeviceModel::updateHealth(std::optional<Health> health) {
@@ -161,16 +164,16 @@ void CrossDeviceModel::refreshDevices() {
   const auto account = guard();
   if (!account) return;
   publish(busy_, true);
-  sync_->refreshDevices(*account, onMain<std::vector<Device>>(*account, [](CrossDeviceModel& self, auto list) {
-                          self.devices_ = std::move(list);
-                        }));
+  sync_->refreshDevices(
+      *account, onMain<std::vector<Device>>(
+                    *account, [](CrossDeviceModel& self, auto list) { self.devices_ = std::move(list); }));
 }
 
 void CrossDeviceModel::setSyncClipboard(bool on) {
   if (on && !loading_ && !settings_->get(Key::syncClipboardPromptShown)) {
-    const ConfirmQuestion question{L10n::t("sync.clipPrompt.title"), withLineBreaks(L10n::t("sync.clipPrompt.body")),
-                                   L10n::t("common.turnOn"), L10n::t("common.cancel"),
-                                   ConfirmQuestion::Intent::consent};
+    const ConfirmQuestion question{L10n::t("sync.clipPrompt.title"),
+                                   withLineBreaks(L10n::t("sync.clipPrompt.body")), L10n::t("common.turnOn"),
+                                   L10n::t("common.cancel"), ConfirmQuestion::Intent::consent};
     if (!confirm_(question)) {
       publish(syncClipboard_, false);
       return;
@@ -194,8 +197,9 @@ void CrossDeviceModel::setSyncLexicon(bool on) {
 void CrossDeviceModel::rename(const Device& device) {
   const auto account = guard();
   if (!account) return;
-  ConfirmQuestion question{L10n::t("sync.rename.title"), "", L10n::t("common.save"), L10n::t("common.cancel"),
-                           ConfirmQuestion::Intent::ordinary, device.name};
+  ConfirmQuestion question{
+      L10n::t("sync.rename.title"),      "",         L10n::t("common.save"), L10n::t("common.cancel"),
+      ConfirmQuestion::Intent::ordinary, device.name};
   const auto answer = confirm_(question);
   if (!answer) return;
   const std::string name(core::trimmingSpacesAndTabs(*answer));
@@ -215,12 +219,12 @@ void CrossDeviceModel::revoke(const Device& device) {
   const auto account = guard();
   if (!account) return;
   const auto question =
-      device.current
-          ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"), L10n::t("sync.revoke.selfBody"),
-                            L10n::t("sync.revoke.selfConfirm"), L10n::t("common.cancel"),
-                            ConfirmQuestion::Intent::destructive}
-          : ConfirmQuestion{L10n::t("sync.revoke.title"), L10n::t("sync.revoke.body", device.name),
-                            L10n::t("common.remove"), L10n::t("common.cancel"), ConfirmQuestion::Intent::destructive};
+      device.current ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"), L10n::t("sync.revoke.selfBody"),
+                                       L10n::t("sync.revoke.selfConfirm"), L10n::t("common.cancel"),
+                                       ConfirmQuestion::Intent::destructive}
+                     : ConfirmQuestion{L10n::t("sync.revoke.title"), L10n::t("sync.revoke.body", device.name),
+                                       L10n::t("common.remove"), L10n::t("common.cancel"),
+                                       ConfirmQuestion::Intent::destructive};
   if (!confirm_(question)) return;
   publish(busy_, true);
   sync_->revokeDevice(device.deviceID, *account,
@@ -260,14 +264,15 @@ void CrossDeviceModel::showPairingCode() {
   const auto account = guard();
   if (!account) return;
   publish(busy_, true);
-  sync_->pairingCode(*account, onMain<Reply<SyncCenter::PairingCode>>(*account, [](CrossDeviceModel& self, auto reply) {
-                       if (!reply) {
-                         self.statusLine_ = reply.error().message;
-                         return;
-                       }
-                       self.pairingExpires_ = reply->expiresIn >= 1 ? reply->expiresIn : kDefaultPairingSeconds;
-                       self.pairingCode_ = reply->code;
-                     }));
+  sync_->pairingCode(
+      *account, onMain<Reply<SyncCenter::PairingCode>>(*account, [](CrossDeviceModel& self, auto reply) {
+        if (!reply) {
+          self.statusLine_ = reply.error().message;
+          return;
+        }
+        self.pairingExpires_ = reply->expiresIn >= 1 ? reply->expiresIn : kDefaultPairingSeconds;
+        self.pairingCode_ = reply->code;
+      }));
 }
 
 }  // namespace tolv::app

@@ -34,7 +34,8 @@ QFont codeFont() {
 
 }  // namespace
 
-PairingCodeSheet::PairingCodeSheet(CrossDeviceModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PairingCodeSheet::PairingCodeSheet(CrossDeviceModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
   setFixedWidth(kWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -59,10 +60,12 @@ void PairingCodeSheet::rebuild() {
 
   auto* title = weSheetTitle(QString::fromStdString(L10n::t("sync.pairing.title")));
   column->addWidget(title, 0, Qt::AlignHCenter);
-  auto* code = new WeText(QString::fromStdString(model_.pairingCode().value_or("")), codeFont(), &Palette::textPrimary);
+  auto* code = new WeText(QString::fromStdString(model_.pairingCode().value_or("")), codeFont(),
+                          &Palette::textPrimary);
   code->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(code, 0, Qt::AlignHCenter);
-  auto* body = new WeText(explanation(model_.pairingExpires()), ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary);
+  auto* body = new WeText(explanation(model_.pairingExpires()), ZaRI::uiFont(11, QFont::Normal),
+                          &Palette::textSecondary);
   body->setWraps(true);
   body->setAlignment(Qt::AlignHCenter);
   column->addWidget(body);

@@ -68,13 +68,14 @@ std::vector<WordPackPageModel::Row> WordPackPageModel::rows() const {
     return std::nullopt;
   };
   for (const auto& meta : remote_.value_or(std::vector<core::WordPackMeta>{})) {
-    rows.push_back({meta.id, meta.name, meta.category, meta.description, meta.entryCount, meta,
-                    installedWith(meta.id)});
+    rows.push_back(
+        {meta.id, meta.name, meta.category, meta.description, meta.entryCount, meta, installedWith(meta.id)});
     listed.insert(meta.id);
   }
   for (const auto& pack : installed_) {
     if (listed.contains(pack.id)) continue;
-    rows.push_back({pack.id, pack.name, pack.category, pack.description, pack.entryCount, std::nullopt, pack});
+    rows.push_back(
+        {pack.id, pack.name, pack.category, pack.description, pack.entryCount, std::nullopt, pack});
   }
   return rows;
 }

@@ -22,7 +22,8 @@ TEST(SettingsPageModels, AnAccountChangeRefreshesTheBackupAndDevicesModelsWithTh
   core::L10n::apply(core::UiLanguage::en);
   const auto folder =
       core::testing::testFolder("page-models-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
-  auto settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), false);
+  auto settings =
+      std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), false);
   platform::ManualScheduler queue;
   // A failed read: neither model asks the service anything.
   auto state = core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt});
@@ -35,7 +36,8 @@ TEST(SettingsPageModels, AnAccountChangeRefreshesTheBackupAndDevicesModelsWithTh
   EXPECT_EQ(model.backupModel().accountState(), core::AccountSessionState::loading());
   EXPECT_EQ(model.wordPackModel().language(), core::ImeSettings::shared()->inputLanguage());
 
-  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  platform::NotificationCenter::local().post(std::string(core::AccountTokenStore::didChangeNotification),
+                                             nullptr);
   queue.runPending();
   EXPECT_EQ(model.accountSummary(), "keychain locked");
   EXPECT_EQ(model.backupModel().accountState(), state);

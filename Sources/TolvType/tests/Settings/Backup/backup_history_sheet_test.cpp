@@ -31,7 +31,8 @@ class BackupHistorySheetTest : public ::testing::Test {
   void SetUp() override {
     core::testing::installBuildBundle();
     core::L10n::apply(core::UiLanguage::en);
-    folder = core::testing::testFolder("history-sheet-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    folder = core::testing::testFolder("history-sheet-" +
+                                       QUuid::createUuid().toString(QUuid::Id128).toStdString());
     BackupTabModel::Environment environment;
     environment.settings =
         std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), false);
@@ -67,7 +68,8 @@ class BackupHistorySheetTest : public ::testing::Test {
   }
 
   std::filesystem::path folder;
-  core::AccountSessionIdentity identity = *core::AccountSessionIdentity::make(core::testing::accountToken(7), 1, false);
+  core::AccountSessionIdentity identity =
+      *core::AccountSessionIdentity::make(core::testing::accountToken(7), 1, false);
   platform::ManualScheduler queue;
   BackupCalls::Completion<std::vector<Item>> pending;
   std::unique_ptr<BackupTabModel> model;
@@ -81,8 +83,8 @@ TEST_F(BackupHistorySheetTest, ItShowsLoadingThenTheVersionsWithTheirTimeAndSize
   EXPECT_EQ(visible<WeSpinner>(sheet), 1);
 
   answer({{3, 0, "", ""}, {2, 1536, "", "2024-05-01T10:20:33Z"}, {1, 5767168, "", "2024-04-30T09:00:00Z"}});
-  EXPECT_EQ(texts(sheet), (std::vector<QString>{"Chinese Backup History", "—", "0 B", "2024-05-01 10:20", "2 KB",
-                                                "2024-04-30 09:00", "5.5 MB"}));
+  EXPECT_EQ(texts(sheet), (std::vector<QString>{"Chinese Backup History", "—", "0 B", "2024-05-01 10:20",
+                                                "2 KB", "2024-04-30 09:00", "5.5 MB"}));
   EXPECT_EQ(visible<WeDivider>(sheet), 2);
   EXPECT_EQ(visible<WeSpinner>(sheet), 0);
   const auto* scroller = sheet.findChildren<QScrollArea*>().value(0);

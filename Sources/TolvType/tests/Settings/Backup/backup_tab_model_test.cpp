@@ -107,7 +107,8 @@ TEST_F(BackupTabModelTest, ABackupReportsItsSizeMarksTheLanguageAndRefreshesTheL
   EXPECT_TRUE(model->busy());
   EXPECT_TRUE(settle([&] { return model->statusLine().starts_with("Chinese backed up("); }))
       << model->statusLine();
-  EXPECT_EQ(model->statusLine(), "Chinese backed up(" + BackupTabModel::sizeText(stored.at("zh").size()) + ")");
+  EXPECT_EQ(model->statusLine(),
+            "Chinese backed up(" + BackupTabModel::sizeText(stored.at("zh").size()) + ")");
   EXPECT_EQ(model->backedUpCodes(), (std::vector<std::string>{"zh"}));
   settleOn("1 languages in the cloud");
   EXPECT_TRUE(model->cloud().contains("zh"));
@@ -154,10 +155,14 @@ TEST_F(BackupTabModelTest, TheRestoreLineNamesEachPartAndAnUnconfirmedSave) {
     std::string line;
   };
   const Case cases[] = {
-      {"unconfirmed", {true, core::ModelCommitDurability::unconfirmed, false, 0, ""},
+      {"unconfirmed",
+       {true, core::ModelCommitDurability::unconfirmed, false, 0, ""},
        "Chinese restored: model✓ settings— 0 phrases · Save not yet confirmed"},
-      {"nothing but phrases", {false, std::nullopt, false, 12, ""}, "Chinese restored: model— settings— 12 phrases"},
-      {"durable", {true, core::ModelCommitDurability::durable, true, 3, ""},
+      {"nothing but phrases",
+       {false, std::nullopt, false, 12, ""},
+       "Chinese restored: model— settings— 12 phrases"},
+      {"durable",
+       {true, core::ModelCommitDurability::durable, true, 3, ""},
        "Chinese restored: model✓ settings✓ 3 phrases"},
   };
   signIn();
@@ -177,7 +182,8 @@ TEST_F(BackupTabModelTest, TheRestoreLineNamesEachPartAndAnUnconfirmedSave) {
 TEST_F(BackupTabModelTest, ARestoreFailureIsShown) {
   signIn();
   model->restore(Language::bo);
-  EXPECT_TRUE(settle([&] { return model->statusLine().starts_with("Restore failed: "); })) << model->statusLine();
+  EXPECT_TRUE(settle([&] { return model->statusLine().starts_with("Restore failed: "); }))
+      << model->statusLine();
 }
 
 TEST_F(BackupTabModelTest, AReplyForAnotherSessionIsDroppedAndTheNextRefreshEmptiesTheLists) {
@@ -269,7 +275,8 @@ TEST_F(BackupTabModelTest, WithoutASignedInSessionActionsOnlyShowTheAccountState
   const Case cases[] = {
       {"signed out", core::AccountSessionState::signedOut(), false, ""},
       {"loading", core::AccountSessionState::loading(), false, "Reading sign-in status…"},
-      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}), false, "keychain locked"},
+      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}), false,
+       "keychain locked"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

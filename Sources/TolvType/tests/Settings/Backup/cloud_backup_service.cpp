@@ -31,9 +31,10 @@ void CloudBackupTest::SetUp() {
   core::testing::installBuildBundle();
   core::L10n::apply(core::UiLanguage::en);
   core::Log::useSystemLog(log);
-  folder = core::testing::testFolder("cloud-backup-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
-  settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true,
-                                                 &center);
+  folder =
+      core::testing::testFolder("cloud-backup-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+  settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
+                                                 true, &center);
   phrases = std::make_unique<core::PhraseStore>(folder / core::PhraseStore::fileName, &center);
   loop = std::make_unique<core::testing::LoopbackClient>(server, session.store);
   syncer = core::BackupSyncer::make(
@@ -41,7 +42,8 @@ void CloudBackupTest::SetUp() {
       [](core::Language language) {
         return std::optional<std::string>("MODEL " + std::string(core::languageCode(language)));
       },
-      [](core::Language, const std::string&, bool) -> core::Result<core::UserModelRestoreOutcome, std::string> {
+      [](core::Language, const std::string&,
+         bool) -> core::Result<core::UserModelRestoreOutcome, std::string> {
         return core::UserModelRestoreOutcome::restoredWith(core::ModelCommitDurability::durable);
       });
   calls = BackupCalls::over(syncer, loop->client);
@@ -116,7 +118,8 @@ CloudBackupTest::Reply CloudBackupTest::answer(const Request& request) {
     return Reply{200, "{}"};
   }
   if (method == "GET" && stored.contains(code)) {
-    return Reply{200, stored[code],
+    return Reply{200,
+                 stored[code],
                  {{"Content-Type", "application/octet-stream"},
                   {"X-Sha256", core::BackupCodec::sha256Hex(stored[code])}}};
   }

@@ -38,8 +38,8 @@ class CrossDeviceModelTest : public ::testing::Test {
     core::testing::installBuildBundle();
     core::L10n::apply(core::UiLanguage::en);
     folder = core::testing::testFolder("devices-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
-    settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true,
-                                                   &center);
+    settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
+                                                   true, &center);
     phrases = std::make_unique<core::PhraseStore>(folder / core::PhraseStore::fileName, &center);
     clipboard = std::make_unique<core::ClipboardHistory>(folder / core::ClipboardHistory::fileName, &center);
     client = std::make_unique<core::testing::LoopbackClient>(service.http, session.store);
@@ -345,7 +345,8 @@ TEST_F(CrossDeviceModelTest, SigningOutThisComputerThatCannotBeClearedSaysSo) {
   settleFor();
   answers = "";
   shown.revoke(shown.devices().at(0));
-  ASSERT_TRUE(settle([&] { return shown.statusLine() == "Couldn't read sign-in status"; })) << shown.statusLine();
+  ASSERT_TRUE(settle([&] { return shown.statusLine() == "Couldn't read sign-in status"; }))
+      << shown.statusLine();
   EXPECT_TRUE(shown.loggedIn());
 }
 
@@ -412,10 +413,11 @@ TEST_F(CrossDeviceModelTest, ThePairingSheetShowsTheCodeAndItsValidityInWholeMin
     model->showPairingCode();
     ASSERT_TRUE(settle([&] { return model->pairingCode().has_value(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(sheetTexts(sheet),
-              (std::vector<QString>{"Device Pairing Code", "482913",
-                                    QString("Matching codes on both devices mean the same account. Valid for ") +
-                                        c.minutes + " minutes."}));
+    EXPECT_EQ(
+        sheetTexts(sheet),
+        (std::vector<QString>{"Device Pairing Code", "482913",
+                              QString("Matching codes on both devices mean the same account. Valid for ") +
+                                  c.minutes + " minutes."}));
   }
   sheet.adjustSize();
   EXPECT_EQ(sheet.width(), PairingCodeSheet::kWidth);
@@ -456,7 +458,8 @@ TEST_F(CrossDeviceModelTest, WithoutASignedInSessionTheDeviceActionsOnlyShowTheA
   const Case cases[] = {
       {"signed out", core::AccountSessionState::signedOut(), ""},
       {"loading", core::AccountSessionState::loading(), "Reading sign-in status…"},
-      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}), "keychain locked"},
+      {"failed", core::AccountSessionState::failed(core::AiError{"keychain locked", 0, std::nullopt}),
+       "keychain locked"},
   };
   const Device other{"d-2", "", "Laptop", "", "", false, false};
   for (const auto& c : cases) {

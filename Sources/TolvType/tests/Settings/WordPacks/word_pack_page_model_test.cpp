@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <gtest/gtest.h>
+#include <QThreadPool>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -43,15 +44,19 @@ class WordPackPageModelTest : public ::testing::Test {
   void SetUp() override {
     core::testing::installBuildBundle();
     core::L10n::apply(core::UiLanguage::en);
-    folder = core::testing::testFolder("wordpacks-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
-    settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), true,
-                                                   &center);
+    folder =
+        core::testing::testFolder("wordpacks-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
+                                                   true, &center);
     settings->setInputLanguage(Language::zh);
     server.reply = [this](const Request& request) { return answer(request); };
     manager = makeManager();
     model = std::make_unique<WordPackPageModel>(environment());
   }
   void TearDown() override {
+    // The manager's background work holds the manager and posts to the
+    // queue: it ends before either goes.
+    EXPECT_TRUE(settle([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     model.reset();
     settleFor(50);
     server.reply = nullptr;
@@ -109,12 +114,13 @@ class WordPackPageModelTest : public ::testing::Test {
   }
   std::vector<std::string> ids(const std::vector<Row>& rows) const {
     std::vector<std::string> listed;
-    for (const auto& row : rows) listed.push_back(row.id + (row.meta ? "+meta" : "") + (row.local ? "+local" : ""));
+    for (const auto& row : rows)
+      listed.push_back(row.id + (row.meta ? "+meta" : "") + (row.local ? "+local" : ""));
     return listed;
   }
   std::size_t count(std::string_view prefix) const {
-    return std::ranges::count_if(server.requests,
-                                 [&](const Request& request) { return request.requestLine.starts_with(prefix); });
+    return std::ranges::count_if(
+        server.requests, [&](const Request& request) { return request.requestLine.starts_with(prefix); });
   }
 
   Reply answer(const Request& request) {
@@ -171,15 +177,18 @@ TEST_F(WordPackPageModelTest, ItStartsOnTheInputLanguageAndFetchesNothing) {
   EXPECT_EQ(std::ranges::count(settings->touchedKeys(), std::string(Key::hotwordsEnabled.key)), 0);
 
   // Latin never reaches the page.
-  ASSERT_TRUE(settings->defaults().set(Key::inputLanguage.key, platform::UserDefaults::Value(std::string("latin"))));
+  ASSERT_TRUE(
+      settings->defaults().set(Key::inputLanguage.key, platform::UserDefaults::Value(std::string("latin"))));
   EXPECT_EQ(WordPackPageModel(environment()).language(), Language::mvf);
 }
 
 TEST_F(WordPackPageModelTest, TheLanguagesAreTheEditionsWithoutLatin) {
-  EXPECT_EQ(WordPackPageModel::languages(), (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::bo,
-                                                                    Language::ug, Language::kkArab, Language::zh}));
+  EXPECT_EQ(WordPackPageModel::languages(),
+            (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::bo, Language::ug,
+                                   Language::kkArab, Language::zh}));
   core::testing::installEdition("mongolian");
-  EXPECT_EQ(WordPackPageModel::languages(), (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::zh}));
+  EXPECT_EQ(WordPackPageModel::languages(),
+            (std::vector<Language>{Language::mvf, Language::mnCyrl, Language::zh}));
   core::testing::installBuildBundle();
 }
 
