@@ -173,8 +173,10 @@ void BackupTabModel::restore(core::Language language) {
   if (!restoreMerge_) {
     const ConfirmQuestion question{L10n::t("sync.restore.replace.title"),
                                    L10n::t("sync.restore.replace.body", core::displayName(language)),
-                                   L10n::t("sync.restore.replace.confirm"), L10n::t("common.cancel"),
-                                   ConfirmQuestion::Intent::destructive};
+                                   L10n::t("sync.restore.replace.confirm"),
+                                   L10n::t("common.cancel"),
+                                   ConfirmQuestion::Intent::destructive,
+                                   std::nullopt};
     if (!confirm_(question)) return;
   }
   busy_ = true;
@@ -207,8 +209,11 @@ void BackupTabModel::remove(core::Language language) {
   const auto account = guard();
   if (!account) return;
   const ConfirmQuestion question{L10n::t("sync.delete.title", core::displayName(language)),
-                                 L10n::t("sync.delete.body"), L10n::t("common.delete"),
-                                 L10n::t("common.cancel"), ConfirmQuestion::Intent::destructive};
+                                 L10n::t("sync.delete.body"),
+                                 L10n::t("common.delete"),
+                                 L10n::t("common.cancel"),
+                                 ConfirmQuestion::Intent::destructive,
+                                 std::nullopt};
   if (!confirm_(question)) return;
   publish(busy_, true);
   backup_.remove(language, *account, onMain<void>(*account, [language](BackupTabModel& self, auto reply) {

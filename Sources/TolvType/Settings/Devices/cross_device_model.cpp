@@ -22,11 +22,17 @@ using Kind = core::AccountSessionState::Kind;
 constexpr std::string_view kHealthPath = "/api/v1/sync/health";
 
 // The localised texts write a line break as a backslash and "n".
-std::string withLineBreaks(std::string text) {
-  for (auto at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) {
-    text.replace(at, 2, "\n");
+std::string withLineBreaks(std::string_view text) {
+  std::string broken;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == 'n') {
+      broken += '\n';
+      ++at;
+    } else {
+      broken += text[at];
+    }
   }
-  return text;
+  return broken;
 }
 
 }  // namespace
@@ -171,9 +177,10 @@ void CrossDeviceModel::refreshDevices() {
 
 void CrossDeviceModel::setSyncClipboard(bool on) {
   if (on && !loading_ && !settings_->get(Key::syncClipboardPromptShown)) {
-    const ConfirmQuestion question{L10n::t("sync.clipPrompt.title"),
-                                   withLineBreaks(L10n::t("sync.clipPrompt.body")), L10n::t("common.turnOn"),
-                                   L10n::t("common.cancel"), ConfirmQuestion::Intent::consent};
+    const ConfirmQuestion question{
+        L10n::t("sync.clipPrompt.title"), withLineBreaks(L10n::t("sync.clipPrompt.body")),
+        L10n::t("common.turnOn"),         L10n::t("common.cancel"),
+        ConfirmQuestion::Intent::consent, std::nullopt};
     if (!confirm_(question)) {
       publish(syncClipboard_, false);
       return;
@@ -219,12 +226,15 @@ void CrossDeviceModel::revoke(const Device& device) {
   const auto account = guard();
   if (!account) return;
   const auto question =
-      device.current ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"), L10n::t("sync.revoke.selfBody"),
-                                       L10n::t("sync.revoke.selfConfirm"), L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive}
-                     : ConfirmQuestion{L10n::t("sync.revoke.title"), L10n::t("sync.revoke.body", device.name),
-                                       L10n::t("common.remove"), L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive};
+      device.current ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"),     L10n::t("sync.revoke.selfBody"),
+                                       L10n::t("sync.revoke.selfConfirm"),   L10n::t("common.cancel"),
+                                       ConfirmQuestion::Intent::destructive, std::nullopt}
+                     : ConfirmQuestion{L10n::t("sync.revoke.title"),
+                                       L10n::t("sync.revoke.body", device.name),
+                                       L10n::t("common.remove"),
+                                       L10n::t("common.cancel"),
+                                       ConfirmQuestion::Intent::destructive,
+                                       std::nullopt};
   if (!confirm_(question)) return;
   publish(busy_, true);
   sync_->revokeDevice(device.deviceID, *account,
