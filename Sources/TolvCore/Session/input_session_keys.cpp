@@ -264,7 +264,10 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       if (turnPage(stroke.kind == Kind::pageNext)) republish();
       return true;
     case Kind::space:
+      return commonTail();
     case Kind::enter:
+      // Without a grabbed candidate Enter ends the sentence in the host.
+      clearContextAfterEnter();
       return false;
   }
   return false;

@@ -6,7 +6,6 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
@@ -52,6 +51,9 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
     };
   }
   completeUserModelOperations(operations_);
+  completeMaintenanceOperations();
+  completePhraseOperations();
+  completeLatinAppOperations();
   makePageModels();
   observeNotifications();
 }
@@ -114,7 +116,7 @@ void SettingsModel::afterWrite(std::string_view key) {
     core::KeyLayoutStore::shared().syncFromSettings(*s_);
     reloadLayoutSummaries();
   } else if (key == Key::phraseRecentFirst.key) {
-    publish(phrases_, core::PhraseStore::shared().ordered(setting(Key::phraseRecentFirst)));
+    rereadPhrases();
   } else if (key == Key::offlineMode.key) {
     SyncCenter::shared()->reevaluate();
   }
@@ -148,6 +150,7 @@ void SettingsModel::setClipboardLimit(std::int64_t limit) {
   publish(clipboardLimit_, limit);
   if (loading_) return;
   s_->setClipboardLimit(clipboardLimit_);
+  operations_.applyClipboardSettings();
 }
 
 void SettingsModel::setApiBaseURL(std::string url) {

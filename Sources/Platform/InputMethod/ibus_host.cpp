@@ -1,0 +1,287 @@
+#include "Platform/InputMethod/ibus_host.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include <ibus.h>
+
+#include "Platform/InputMethod/ibus_engine_client_p.h"
+#include "Platform/InputMethod/ibus_key_translator.h"
+#include "Platform/InputMethod/input_method_server.h"
+
+namespace tolv::platform {
+namespace {
+
+// The server the engines of this process report to; engines exist only
+// while a started host does.
+InputMethodServer* activeServer = nullptr;
+
+// One input context's engine instance on the server.
+struct EngineState {
+  std::shared_ptr<IBusEngineClient> client;
+  InputMethodServer::ConnectionId connection = 0;
+  IBusKeyTranslator keys;
+  bool focused = false;
+  bool secure = false;
+  // The actions of the properties last shown, by property name.
+  std::map<std::string, std::function<void()>> menuActions;
+};
+
+}  // namespace
+}  // namespace tolv::platform
+
+extern "C" {
+struct TolvEngine {
+  IBusEngine parent;
+  tolv::platform::EngineState* state;
+};
+struct TolvEngineClass {
+  IBusEngineClass parent;
+};
+}
+
+G_DEFINE_TYPE(TolvEngine, tolv_engine, IBUS_TYPE_ENGINE)
+
+namespace tolv::platform {
+namespace {
+
+EngineState* stateOf(IBusEngine* engine) { return reinterpret_cast<TolvEngine*>(engine)->state; }
+
+std::u16string utf16Of(const gchar* utf8) {
+  glong units = 0;
+  gunichar2* converted = g_utf8_to_utf16(utf8, -1, nullptr, &units, nullptr);
+  if (converted == nullptr) return {};
+  std::u16string text(reinterpret_cast<const char16_t*>(converted), static_cast<std::size_t>(units));
+  g_free(converted);
+  return text;
+}
+
+IBusPropList* propertiesOf(const std::vector<InputMenuItem>& items, const std::string& prefix,
+                           std::map<std::string, std::function<void()>>& actions) {
+  auto* list = ibus_prop_list_new();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& item = items[i];
+    const auto key = prefix + std::to_string(i);
+    auto type = item.separator          ? PROP_TYPE_SEPARATOR
+                : !item.submenu.empty() ? PROP_TYPE_MENU
+                : item.checked          ? PROP_TYPE_TOGGLE
+                                        : PROP_TYPE_NORMAL;
+    auto* submenu = item.submenu.empty() ? nullptr : propertiesOf(item.submenu, key + ".", actions);
+    auto* property = ibus_property_new(key.c_str(), type, ibus_text_new_from_string(item.title.c_str()), nullptr,
+                                       nullptr, item.action || submenu != nullptr, TRUE,
+                                       item.checked ? PROP_STATE_CHECKED : PROP_STATE_UNCHECKED, submenu);
+    ibus_prop_list_append(list, property);
+    if (item.action) actions[key] = item.action;
+  }
+  return list;
+}
+
+void showMenu(IBusEngine* engine) {
+  auto* state = stateOf(engine);
+  state->menuActions.clear();
+  const auto menu = activeServer->menu(state->connection);
+  ibus_engine_register_properties(engine, propertiesOf(menu.items, "menu.", state->menuActions));
+}
+
+void engineConstructed(GObject* object) {
+  G_OBJECT_CLASS(tolv_engine_parent_class)->constructed(object);
+  auto* engine = IBUS_ENGINE(object);
+  auto* state = new EngineState;  // freed in engineDestroy, the GObject's end
+  state->client = std::make_shared<IBusEngineClient>(engine);
+  reinterpret_cast<TolvEngine*>(engine)->state = state;
+  if (activeServer != nullptr) state->connection = activeServer->connect(state->client);
+}
+
+void engineDestroy(IBusObject* object) {
+  auto* engine = reinterpret_cast<TolvEngine*>(object);
+  if (auto* state = std::exchange(engine->state, nullptr)) {
+    state->client->detach();
+    if (activeServer != nullptr) activeServer->disconnect(state->connection);
+    delete state;
+  }
+  IBUS_OBJECT_CLASS(tolv_engine_parent_class)->destroy(object);
+}
+
+gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+  auto* state = stateOf(engine);
+  if (state == nullptr || activeServer == nullptr) return FALSE;
+  const auto event = state->keys.translate(keyval, keycode, modifiers,
+                                           static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
+  return event && activeServer->handle(state->connection, *event) ? TRUE : FALSE;
+}
+
+void focusIn(IBusEngine* engine) {
+  auto* state = stateOf(engine);
+  if (state == nullptr || activeServer == nullptr) return;
+  state->focused = true;
+  state->keys.reset();
+  activeServer->setSecureInput(state->secure);
+  activeServer->activate(state->connection);
+  showMenu(engine);
+}
+
+void focusOut(IBusEngine* engine) {
+  auto* state = stateOf(engine);
+  if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  state->focused = false;
+  state->keys.reset();
+  activeServer->deactivate(state->connection);
+}
+
+void reset(IBusEngine* engine) {
+  auto* state = stateOf(engine);
+  if (state != nullptr && activeServer != nullptr) activeServer->commitComposition(state->connection);
+}
+
+void setCursorLocation(IBusEngine* engine, gint x, gint y, gint width, gint height) {
+  if (auto* state = stateOf(engine)) {
+    state->client->setCursorRect({static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+                                  static_cast<double>(height)});
+  }
+}
+
+void setCapabilities(IBusEngine* engine, guint capabilities) {
+  auto* state = stateOf(engine);
+  if (state != nullptr && (capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) state->client->mirror().forgetSurrounding();
+}
+
+void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
+  if (auto* state = stateOf(engine)) {
+    state->client->mirror().setSurrounding(utf16Of(ibus_text_get_text(text)), cursor, anchor);
+  }
+  IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
+}
+
+void setContentType(IBusEngine* engine, guint purpose, guint) {
+  auto* state = stateOf(engine);
+  if (state == nullptr) return;
+  state->secure = purpose == IBUS_INPUT_PURPOSE_PASSWORD || purpose == IBUS_INPUT_PURPOSE_PIN;
+  if (state->focused && activeServer != nullptr) activeServer->setSecureInput(state->secure);
+}
+
+void propertyActivate(IBusEngine* engine, const gchar* name, guint) {
+  auto* state = stateOf(engine);
+  if (state == nullptr) return;
+  const auto found = state->menuActions.find(name);
+  if (found == state->menuActions.end()) return;
+  const auto action = found->second;  // the action may rebuild the map
+  action();
+  if (stateOf(engine) != nullptr && stateOf(engine)->focused) showMenu(engine);
+}
+
+}  // namespace
+}  // namespace tolv::platform
+
+static void tolv_engine_init(TolvEngine* engine) { engine->state = nullptr; }
+
+static void tolv_engine_class_init(TolvEngineClass* type) {
+  using namespace tolv::platform;
+  G_OBJECT_CLASS(type)->constructed = engineConstructed;
+  IBUS_OBJECT_CLASS(type)->destroy = engineDestroy;
+  auto* engine = IBUS_ENGINE_CLASS(type);
+  engine->process_key_event = processKeyEvent;
+  engine->focus_in = focusIn;
+  engine->focus_out = focusOut;
+  engine->disable = focusOut;
+  engine->reset = reset;
+  engine->set_cursor_location = setCursorLocation;
+  engine->set_capabilities = setCapabilities;
+  engine->set_surrounding_text = setSurroundingText;
+  engine->set_content_type = setContentType;
+  engine->property_activate = propertyActivate;
+}
+
+namespace tolv::platform {
+namespace {
+
+IBusComponent* componentOf(const IBusComponentInfo& info) {
+  auto* component = ibus_component_new(info.name.c_str(), info.description.c_str(), info.version.c_str(),
+                                       info.license.c_str(), info.author.c_str(), info.homepage.c_str(),
+                                       info.exec.c_str(), info.textdomain.c_str());
+  for (const auto& engine : info.engines) {
+    ibus_component_add_engine(
+        component, ibus_engine_desc_new_varargs(
+                       "name", engine.name.c_str(), "longname", engine.longName.c_str(), "description",
+                       engine.description.c_str(), "language", engine.language.c_str(), "license",
+                       info.license.c_str(), "author", info.author.c_str(), "icon", engine.icon.c_str(), "layout",
+                       engine.layout.c_str(), "symbol", engine.symbol.c_str(), "textdomain",
+                       info.textdomain.c_str(), nullptr));
+  }
+  g_object_ref_sink(component);
+  return component;
+}
+
+}  // namespace
+
+std::string IBusComponentInfo::xml() const {
+  auto* component = componentOf(*this);
+  GString* output = g_string_new("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+  ibus_component_output(component, output, 0);
+  std::string xml(output->str, output->len);
+  g_string_free(output, TRUE);
+  g_object_unref(component);
+  return xml;
+}
+
+struct IBusHost::Bus {
+  IBusHost* host = nullptr;
+  IBusBus* bus = nullptr;
+  IBusFactory* factory = nullptr;
+
+  ~Bus() {
+    if (factory != nullptr) g_object_unref(factory);
+    if (bus != nullptr) {
+      g_signal_handlers_disconnect_by_data(bus, host);
+      g_object_unref(bus);
+    }
+  }
+};
+
+IBusHost::IBusHost(InputMethodServer& server, IBusComponentInfo component)
+    : server_(server), component_(std::move(component)) {}
+
+IBusHost::~IBusHost() {
+  bus_.reset();
+  if (activeServer == &server_) activeServer = nullptr;
+}
+
+std::optional<std::string> IBusHost::start() {
+  ibus_init();
+  auto bus = std::make_unique<Bus>();
+  bus->host = this;
+  bus->bus = ibus_bus_new();
+  if (!ibus_bus_is_connected(bus->bus)) return "无法连接 IBus 守护进程";
+  g_signal_connect(bus->bus, "disconnected", G_CALLBACK(+[](IBusBus*, gpointer host) {
+                     if (auto& notify = static_cast<IBusHost*>(host)->onDisconnected) notify();
+                   }),
+                   this);
+  bus->factory = ibus_factory_new(ibus_bus_get_connection(bus->bus));
+  std::vector<const gchar*> names;
+  for (const auto& engine : component_.engines) {
+    ibus_factory_add_engine(bus->factory, engine.name.c_str(), tolv_engine_get_type());
+    names.push_back(engine.name.c_str());
+  }
+  names.push_back(nullptr);
+  std::size_t known = 0;
+  if (auto** descriptions = ibus_bus_get_engines_by_names(bus->bus, names.data())) {
+    for (auto** description = descriptions; *description != nullptr; ++description, ++known) {
+      g_object_unref(*description);
+    }
+    g_free(descriptions);
+  }
+  if (known < component_.engines.size()) {
+    // Not read from a component file: offered for the life of this process.
+    auto* component = componentOf(component_);
+    const bool registered = ibus_bus_register_component(bus->bus, component);
+    g_object_unref(component);
+    if (!registered) return "IBus 守护进程拒绝注册输入法组件 " + component_.name;
+  } else if (ibus_bus_request_name(bus->bus, component_.name.c_str(), 0) == 0) {
+    return "无法取得 IBus 总线名 " + component_.name;
+  }
+  bus_ = std::move(bus);
+  activeServer = &server_;
+  return std::nullopt;
+}
+
+}  // namespace tolv::platform

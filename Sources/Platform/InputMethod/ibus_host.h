@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolv::platform {
+
+class InputMethodServer;
+
+// How the input method appears on the IBus bus: its component and the
+// engines (the input sources) the component offers.
+struct IBusComponentInfo {
+  struct Engine {
+    std::string name;  // the input source's identifier
+    std::string longName;
+    std::string description;
+    std::string language;
+    std::string icon;
+    std::string layout = "us";
+    std::string symbol;
+  };
+
+  std::string name;  // the bus name the engine process owns: the server's connection name
+  std::string description;
+  std::string version;
+  std::string license;
+  std::string author;
+  std::string homepage;
+  std::string exec;  // the command that starts the engine process
+  std::string textdomain;
+  std::vector<Engine> engines;
+
+  // The component file the daemon reads from its component folders.
+  std::string xml() const;
+};
+
+// The production host of the input-method server: the engine side of an
+// IBus connection. Every input context that selects one of the component's
+// engines becomes a server connection; IBus key events, focus, reset,
+// surrounding text, cursor location, content purpose and property clicks
+// reach its controller, and the controller's writes become commits and
+// preedit updates. Runs on the GLib main context, which the Qt main loop
+// drives. One per process.
+class IBusHost {
+ public:
+  IBusHost(InputMethodServer& server, IBusComponentInfo component);
+  ~IBusHost();
+  IBusHost(const IBusHost&) = delete;
+  IBusHost& operator=(const IBusHost&) = delete;
+
+  // Connects to the session's IBus daemon, offers the engines and owns the
+  // component's bus name. When the daemon does not know the engines from a
+  // component file yet, the component is registered with it for as long as
+  // this process runs. An error message on failure.
+  std::optional<std::string> start();
+
+  // Called on the main thread when the daemon goes away.
+  std::function<void()> onDisconnected;
+
+ private:
+  struct Bus;
+  InputMethodServer& server_;
+  IBusComponentInfo component_;
+  std::unique_ptr<Bus> bus_;
+};
+
+}  // namespace tolv::platform

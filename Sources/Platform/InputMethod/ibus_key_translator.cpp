@@ -1,0 +1,132 @@
+#include "Platform/InputMethod/ibus_key_translator.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <ibus.h>
+
+#include "Platform/InputMethod/us_keyboard.h"
+
+namespace tolv::platform {
+namespace {
+
+using Event = InputMethodEvent;
+
+// A key that types or edits: its evdev code, its macOS code and the flags
+// macOS sets for it. What it types unshifted comes from the US keyboard,
+// except for the keypad's own keys.
+struct KeyRow {
+  std::uint32_t evdev;
+  std::uint16_t mac;
+  std::uint32_t flags = 0;
+  const char* keypad = nullptr;
+};
+
+constexpr std::uint32_t kArrow = Event::kNumericPad | Event::kFunction;
+constexpr std::uint32_t kPad = Event::kNumericPad;
+constexpr std::uint32_t kFn = Event::kFunction;
+
+constexpr std::array kKeys{
+    KeyRow{1, 53},   KeyRow{2, 18},   KeyRow{3, 19},   KeyRow{4, 20},   KeyRow{5, 21},   KeyRow{6, 23},
+    KeyRow{7, 22},   KeyRow{8, 26},   KeyRow{9, 28},   KeyRow{10, 25},  KeyRow{11, 29},  KeyRow{12, 27},
+    KeyRow{13, 24},  KeyRow{14, 51},  KeyRow{15, 48},  KeyRow{16, 12},  KeyRow{17, 13},  KeyRow{18, 14},
+    KeyRow{19, 15},  KeyRow{20, 17},  KeyRow{21, 16},  KeyRow{22, 32},  KeyRow{23, 34},  KeyRow{24, 31},
+    KeyRow{25, 35},  KeyRow{26, 33},  KeyRow{27, 30},  KeyRow{28, 36},  KeyRow{30, 0},   KeyRow{31, 1},
+    KeyRow{32, 2},   KeyRow{33, 3},   KeyRow{34, 5},   KeyRow{35, 4},   KeyRow{36, 38},  KeyRow{37, 40},
+    KeyRow{38, 37},  KeyRow{39, 41},  KeyRow{40, 39},  KeyRow{41, 50},  KeyRow{43, 42},  KeyRow{44, 6},
+    KeyRow{45, 7},   KeyRow{46, 8},   KeyRow{47, 9},   KeyRow{48, 11},  KeyRow{49, 45},  KeyRow{50, 46},
+    KeyRow{51, 43},  KeyRow{52, 47},  KeyRow{53, 44},  KeyRow{57, 49},  KeyRow{86, 10},
+    // keypad
+    KeyRow{55, 67, kPad, "*"},  KeyRow{71, 89, kPad, "7"},  KeyRow{72, 91, kPad, "8"},  KeyRow{73, 92, kPad, "9"},
+    KeyRow{74, 78, kPad, "-"},  KeyRow{75, 86, kPad, "4"},  KeyRow{76, 87, kPad, "5"},  KeyRow{77, 88, kPad, "6"},
+    KeyRow{78, 69, kPad, "+"},  KeyRow{79, 83, kPad, "1"},  KeyRow{80, 84, kPad, "2"},  KeyRow{81, 85, kPad, "3"},
+    KeyRow{82, 82, kPad, "0"},  KeyRow{83, 65, kPad, "."},  KeyRow{96, 76, kPad, "\x03"}, KeyRow{98, 75, kPad, "/"},
+    KeyRow{117, 81, kPad, "="},
+    // function and navigation keys type nothing
+    KeyRow{59, 122, kFn},  KeyRow{60, 120, kFn},  KeyRow{61, 99, kFn},   KeyRow{62, 118, kFn},  KeyRow{63, 96, kFn},
+    KeyRow{64, 97, kFn},   KeyRow{65, 98, kFn},   KeyRow{66, 100, kFn},  KeyRow{67, 101, kFn},  KeyRow{68, 109, kFn},
+    KeyRow{87, 103, kFn},  KeyRow{88, 111, kFn},  KeyRow{102, 115, kFn}, KeyRow{104, 116, kFn}, KeyRow{107, 119, kFn},
+    KeyRow{109, 121, kFn}, KeyRow{110, 114, kFn}, KeyRow{111, 117, kFn}, KeyRow{103, 126, kArrow},
+    KeyRow{105, 123, kArrow}, KeyRow{106, 124, kArrow}, KeyRow{108, 125, kArrow},
+};
+
+// A modifier key: its evdev code, its macOS code and its flag.
+struct ModifierRow {
+  std::uint32_t evdev;
+  std::uint16_t mac;
+  std::uint32_t flag;
+};
+
+constexpr std::array kModifiers{
+    ModifierRow{42, 56, Event::kShift},    ModifierRow{54, 60, Event::kShift},
+    ModifierRow{29, 59, Event::kControl},  ModifierRow{97, 62, Event::kControl},
+    ModifierRow{56, 58, Event::kOption},   ModifierRow{100, 61, Event::kOption},
+    ModifierRow{125, 55, Event::kCommand}, ModifierRow{126, 54, Event::kCommand},
+    ModifierRow{58, 57, Event::kCapsLock},
+};
+
+std::uint32_t flagsOf(std::uint32_t state) {
+  std::uint32_t flags = 0;
+  if ((state & IBUS_SHIFT_MASK) != 0) flags |= Event::kShift;
+  if ((state & IBUS_LOCK_MASK) != 0) flags |= Event::kCapsLock;
+  if ((state & IBUS_CONTROL_MASK) != 0) flags |= Event::kControl;
+  if ((state & IBUS_MOD1_MASK) != 0) flags |= Event::kOption;
+  if ((state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) flags |= Event::kCommand;
+  return flags;
+}
+
+std::string utf8Of(gunichar character) {
+  if (character == 0) return {};
+  std::array<char, 6> buffer{};
+  const auto length = g_unichar_to_utf8(character, buffer.data());
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyval, std::uint32_t keycode,
+                                                             std::uint32_t state, double timestamp) {
+  const bool release = (state & IBUS_RELEASE_MASK) != 0;
+  Event event;
+  event.timestamp = timestamp;
+  for (const auto& modifier : kModifiers) {
+    if (modifier.evdev != keycode) continue;
+    // Caps Lock reports its new lock state once, when pressed.
+    if (modifier.flag == Event::kCapsLock && release) return std::nullopt;
+    event.type = Event::Type::flagsChanged;
+    event.keyCode = modifier.mac;
+    event.modifierFlags = flagsOf(state);
+    if (modifier.flag == Event::kCapsLock) {
+      event.modifierFlags ^= Event::kCapsLock;
+    } else if (release) {
+      event.modifierFlags &= ~modifier.flag;
+    } else {
+      event.modifierFlags |= modifier.flag;
+    }
+    return event;
+  }
+  if (release) {
+    held_.erase(keycode);
+    return std::nullopt;
+  }
+  const auto* row = std::find_if(kKeys.begin(), kKeys.end(), [&](const KeyRow& key) { return key.evdev == keycode; });
+  if (row == kKeys.end()) return std::nullopt;
+  event.type = Event::Type::keyDown;
+  event.keyCode = row->mac;
+  event.modifierFlags = flagsOf(state) | row->flags;
+  event.isRepeat = !held_.insert(keycode).second;
+  const auto us = usKeyByCode(row->mac);
+  event.charactersWithoutModifiers = row->keypad != nullptr ? row->keypad : us ? std::string(1, us->unshifted) : "";
+  // Editing keys type the control characters macOS gives them, whatever the
+  // key symbol says; keys that type nothing give nothing.
+  const bool printing = event.charactersWithoutModifiers.size() == 1 &&
+                        static_cast<unsigned char>(event.charactersWithoutModifiers[0]) >= 0x20 &&
+                        event.charactersWithoutModifiers[0] != 0x7f;
+  event.charactersIgnoringModifiers =
+      printing ? utf8Of(ibus_keyval_to_unicode(keyval)) : event.charactersWithoutModifiers;
+  event.characters = event.charactersIgnoringModifiers;
+  return event;
+}
+
+}  // namespace tolv::platform

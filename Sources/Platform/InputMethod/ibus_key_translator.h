@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+#include "Platform/InputMethod/input_method_event.h"
+
+namespace tolv::platform {
+
+// IBus key events (a key symbol, the evdev key code and the modifier state
+// before the event) as the server's events, with macOS key codes and
+// modifier bits. Modifier keys become flag changes on press and release;
+// other keys become key-downs on press, and their releases nothing. A press
+// of a key still held is an auto-repeat. The characters "without modifiers"
+// are those of the key on a US keyboard, as the layouts name keys.
+class IBusKeyTranslator {
+ public:
+  std::optional<InputMethodEvent> translate(std::uint32_t keyval, std::uint32_t keycode, std::uint32_t state,
+                                            double timestamp);
+  // Forgets the held keys (the focus moved away while they were down).
+  void reset() { held_.clear(); }
+
+ private:
+  std::set<std::uint32_t> held_;  // evdev codes of keys pressed and not released
+};
+
+}  // namespace tolv::platform

@@ -1,0 +1,60 @@
+#include "Platform/InputMethod/input_method_server.h"
+
+#include <utility>
+
+namespace tolv::platform {
+
+InputMethodServer::InputMethodServer(std::string connectionName, ControllerFactory factory)
+    : connectionName_(std::move(connectionName)), factory_(std::move(factory)) {}
+
+InputMethodServer::~InputMethodServer() = default;
+
+InputMethodServer::ConnectionId InputMethodServer::connect(InputMethodController::Client client) {
+  const auto id = nextId_++;
+  auto controller = factory_(*this, client);
+  connections_.emplace(id, Connection{std::move(client), std::move(controller)});
+  return id;
+}
+
+void InputMethodServer::disconnect(ConnectionId id) {
+  const auto found = connections_.find(id);
+  if (found == connections_.end()) return;
+  // Destroyed outside the map, so that a controller whose destructor
+  // reaches back into the server finds a consistent one.
+  auto connection = std::move(found->second);
+  connections_.erase(found);
+}
+
+InputMethodServer::Connection* InputMethodServer::find(ConnectionId id) {
+  const auto found = connections_.find(id);
+  if (found == connections_.end() || !found->second.controller) return nullptr;
+  return &found->second;
+}
+
+void InputMethodServer::activate(ConnectionId id) {
+  if (auto* connection = find(id)) connection->controller->activateServer(connection->client);
+}
+
+void InputMethodServer::deactivate(ConnectionId id) {
+  if (auto* connection = find(id)) connection->controller->deactivateServer(connection->client);
+}
+
+void InputMethodServer::commitComposition(ConnectionId id) {
+  if (auto* connection = find(id)) connection->controller->commitComposition(connection->client);
+}
+
+bool InputMethodServer::handle(ConnectionId id, const InputMethodEvent& event) {
+  auto* connection = find(id);
+  if (connection == nullptr) return false;
+  if ((connection->controller->recognizedEvents(connection->client) & InputMethodEvent::maskOf(event.type)) == 0) {
+    return false;
+  }
+  return connection->controller->handle(event, connection->client);
+}
+
+InputMenu InputMethodServer::menu(ConnectionId id) {
+  auto* connection = find(id);
+  return connection != nullptr ? connection->controller->menu() : InputMenu{};
+}
+
+}  // namespace tolv::platform

@@ -1,0 +1,194 @@
+// An application typing through IBus, for the end-to-end tests: it creates an
+// input context, selects an engine and presses keys as a desktop toolkit
+// does, keeping its own text (commits, deletions of surrounding text, and
+// the keys the engine leaves to it) and reporting it to the engine before
+// every key. Prints the text and the preedit showing at the end.
+//
+//   tolv_ibus_test_application ENGINE STEP...
+//
+// A step is "space", "return", "backspace", "escape", "shift" (Shift pressed
+// and released alone) or a word whose characters are typed one by one.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <ibus.h>
+
+namespace {
+
+// What a key of a US keyboard types: key symbol, evdev code, with Shift.
+struct Key {
+  guint keyval;
+  guint evdev;
+  bool shift;
+};
+
+const std::map<std::string, Key>& namedKeys() {
+  static const std::map<std::string, Key> keys{
+      {"space", {IBUS_KEY_space, 57, false}},         {"return", {IBUS_KEY_Return, 28, false}},
+      {"backspace", {IBUS_KEY_BackSpace, 14, false}}, {"escape", {IBUS_KEY_Escape, 1, false}},
+  };
+  return keys;
+}
+
+std::optional<Key> keyFor(char c) {
+  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
+  static const guint firstCodes[] = {2, 16, 30, 44};
+  for (std::size_t row = 0; row < 4; ++row) {
+    const auto lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (const auto at = rows[row].find(lower); at != std::string::npos) {
+      return Key{static_cast<guint>(c), firstCodes[row] + static_cast<guint>(at), c != lower};
+    }
+  }
+  return std::nullopt;
+}
+
+struct Application {
+  IBusInputContext* context = nullptr;
+  std::u32string text;  // the document, in characters as IBus counts; the caret is at its end
+  std::string preedit;
+};
+
+std::string utf8(const std::u32string& text) {
+  gchar* converted = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.data()), static_cast<glong>(text.size()),
+                                    nullptr, nullptr, nullptr);
+  std::string result = converted != nullptr ? converted : "";
+  g_free(converted);
+  return result;
+}
+
+void append(Application& app, const gchar* typed) {
+  glong characters = 0;
+  gunichar* converted = g_utf8_to_ucs4(typed, -1, nullptr, &characters, nullptr);
+  if (converted == nullptr) return;
+  app.text.append(reinterpret_cast<const char32_t*>(converted), static_cast<std::size_t>(characters));
+  g_free(converted);
+}
+
+// Runs the main context until nothing has happened for a while: the engine
+// may answer a key on a later turn of its own loop.
+void settle() {
+  auto* context = g_main_context_default();
+  for (int quiet = 0; quiet < 20;) {
+    if (g_main_context_iteration(context, FALSE)) {
+      quiet = 0;
+    } else {
+      ++quiet;
+      g_usleep(5000);
+    }
+  }
+}
+
+void press(Application& app, guint keyval, guint evdev, guint state) {
+  const auto caret = static_cast<guint>(app.text.size());
+  ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()), caret,
+                                          caret);
+  const bool handled = ibus_input_context_process_key_event(app.context, keyval, evdev, state);
+  if (!handled && (state & IBUS_RELEASE_MASK) == 0) {
+    // The application's own handling of a key the engine left alone.
+    if (keyval == IBUS_KEY_BackSpace && !app.text.empty()) {
+      app.text.pop_back();
+    } else if (keyval == IBUS_KEY_Return) {
+      app.text += U'\n';
+    } else if (const auto typed = ibus_keyval_to_unicode(keyval); typed >= 0x20) {
+      gchar buffer[8] = {};
+      g_unichar_to_utf8(typed, buffer);
+      append(app, buffer);
+    }
+  }
+  settle();
+}
+
+void type(Application& app, const Key& key) {
+  if (key.shift) press(app, IBUS_KEY_Shift_L, 42, 0);
+  const guint state = key.shift ? IBUS_SHIFT_MASK : 0;
+  press(app, key.keyval, key.evdev, state);
+  press(app, key.keyval, key.evdev, state | IBUS_RELEASE_MASK);
+  if (key.shift) press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
+}
+
+// Selects the engine, waiting for its process to offer it on the bus.
+bool selectEngine(IBusInputContext* context, const char* name) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    ibus_input_context_set_engine(context, name);
+    if (auto* engine = ibus_input_context_get_engine(context);
+        engine != nullptr && std::strcmp(ibus_engine_desc_get_name(engine), name) == 0) {
+      return true;
+    }
+    g_usleep(50000);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s ENGINE STEP...\n", argv[0]);
+    return 2;
+  }
+  ibus_init();
+  IBusBus* bus = ibus_bus_new();
+  if (!ibus_bus_is_connected(bus)) {
+    std::fprintf(stderr, "no IBus daemon\n");
+    return 1;
+  }
+  Application app;
+  app.context = ibus_bus_create_input_context(bus, "tolv-test-application");
+  if (app.context == nullptr) return 1;
+  g_signal_connect(app.context, "commit-text", G_CALLBACK(+[](IBusInputContext*, IBusText* text, gpointer data) {
+                     append(*static_cast<Application*>(data), ibus_text_get_text(text));
+                   }),
+                   &app);
+  g_signal_connect(app.context, "update-preedit-text",
+                   G_CALLBACK(+[](IBusInputContext*, IBusText* text, guint, gboolean visible, gpointer data) {
+                     static_cast<Application*>(data)->preedit = visible ? ibus_text_get_text(text) : "";
+                   }),
+                   &app);
+  g_signal_connect(app.context, "hide-preedit-text", G_CALLBACK(+[](IBusInputContext*, gpointer data) {
+                     static_cast<Application*>(data)->preedit.clear();
+                   }),
+                   &app);
+  g_signal_connect(app.context, "delete-surrounding-text",
+                   G_CALLBACK(+[](IBusInputContext*, gint offset, guint count, gpointer data) {
+                     // The caret is at the end, so only text before it can go.
+                     auto& text = static_cast<Application*>(data)->text;
+                     const auto start = static_cast<glong>(text.size()) + offset;
+                     if (offset < 0 && start >= 0 && count <= static_cast<guint>(-offset)) text.erase(start, count);
+                   }),
+                   &app);
+  ibus_input_context_set_capabilities(
+      app.context, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | IBUS_CAP_SURROUNDING_TEXT);
+  ibus_input_context_focus_in(app.context);
+  if (!selectEngine(app.context, argv[1])) {
+    std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);
+    return 1;
+  }
+  settle();
+  for (int i = 2; i < argc; ++i) {
+    const std::string step = argv[i];
+    if (const auto named = namedKeys().find(step); named != namedKeys().end()) {
+      type(app, named->second);
+    } else if (step == "shift") {
+      press(app, IBUS_KEY_Shift_L, 42, 0);
+      press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
+    } else {
+      for (const char c : step) {
+        const auto key = keyFor(c);
+        if (!key) {
+          std::fprintf(stderr, "no key types %c\n", c);
+          return 2;
+        }
+        type(app, *key);
+      }
+    }
+  }
+  std::printf("%s\n", utf8(app.text).c_str());
+  if (!app.preedit.empty()) std::printf("preedit: %s\n", app.preedit.c_str());
+  g_object_unref(app.context);
+  g_object_unref(bus);
+  return 0;
+}

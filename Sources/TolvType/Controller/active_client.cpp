@@ -1,0 +1,59 @@
+#include "TolvType/Controller/active_client.h"
+
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/imk_client_adapter.h"
+#include "TolvType/Controller/input_delivery_request.h"
+#include "TolvType/Controller/latin_mode.h"
+#include "TolvType/Controller/tolv_input_controller.h"
+
+namespace tolv::app {
+
+ActiveClient& ActiveClient::shared() {
+  static ActiveClient tracker(LatinMode::shared());
+  return tracker;
+}
+
+ActiveClient::ActiveClient(LatinMode& latin) : latin_(latin) {
+  latin_.onIndicatorClicked = [this] {
+    if (controller_ != nullptr) controller_->toggleLatinMode();
+  };
+}
+
+std::optional<ActiveClient::InputTarget> ActiveClient::inputTarget() const {
+  if (controller_ == nullptr) return std::nullopt;
+  auto adapter = controller_->panelTarget();
+  if (adapter == nullptr) return std::nullopt;
+  return InputTarget(*this, *controller_, adapter);
+}
+
+TolvInputController* ActiveClient::InputTarget::currentController() const {
+  // The adapter dies with its controller: while it lives, so does the
+  // controller, and only the owner is asked.
+  auto adapter = adapter_.lock();
+  if (adapter == nullptr || tracker_->controller() != controller_) return nullptr;
+  return controller_->panelTarget() == adapter ? controller_ : nullptr;
+}
+
+bool ActiveClient::InputTarget::isCurrent() const { return currentController() != nullptr; }
+
+core::HostWriteResult ActiveClient::InputTarget::commit(
+    std::string_view text, const std::shared_ptr<InputDeliveryRequest>& request) const {
+  auto* controller = currentController();
+  if (controller == nullptr) return core::HostWriteResult::rejected;
+  return controller->commitFromPanel(text, adapter_.lock(), request);
+}
+
+void ActiveClient::selectInputLanguage(core::Language language, core::ImeSettings& settings) {
+  if (language == core::Language::latin) return;
+  if (controller_ != nullptr) {
+    controller_->chooseInputLanguage(language, settings);
+    return;
+  }
+  if (latin_.isOn()) {
+    latin_.setOn(false);
+    if (refreshStatusBar) refreshStatusBar();
+  }
+  settings.setInputLanguage(language);
+}
+
+}  // namespace tolv::app

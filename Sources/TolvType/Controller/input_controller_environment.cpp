@@ -1,0 +1,57 @@
+#include "TolvType/Controller/input_controller_environment.h"
+
+#include "Platform/bundle.h"
+#include "Platform/notification_center.h"
+#include "Platform/qt_scheduler.h"
+#include "TolvCore/Backend/client_config_syncer.h"
+#include "TolvCore/Catalogs/clipboard_history.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
+#include "TolvCore/Phrases/phrase_store.h"
+#include "TolvCore/Registry/engine_registry.h"
+#include "TolvCore/Session/key_layout_store.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Controller/active_client.h"
+#include "TolvType/Controller/fullscreen_probe.h"
+#include "TolvType/Controller/latin_mode.h"
+#include "TolvType/Hotkeys/global_hotkeys.h"
+#include "TolvType/Hotkeys/x11_hotkey_registry.h"
+#include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Settings/settings_window_controller.h"
+#include "TolvType/Updater/updater_controller.h"
+
+namespace tolv::app {
+
+InputControllerEnvironment InputControllerEnvironment::standard() {
+  InputControllerEnvironment environment;
+  environment.settings = core::ImeSettings::shared();
+  environment.registry = core::EngineRegistry::shared();
+  environment.mainQueue = &platform::QtScheduler::main();
+  environment.notifications = &platform::NotificationCenter::local();
+  environment.candidatePanel = &CandidatePanel::shared();
+  environment.hintBar = &HintBar::shared();
+  environment.latinMode = &LatinMode::shared();
+  environment.activeClient = &ActiveClient::shared();
+  environment.layouts = &core::KeyLayoutStore::shared();
+  environment.clipboard = &core::ClipboardHistory::shared();
+  environment.phrases = &core::PhraseStore::shared();
+  environment.dropdown = &WeDropdownPresenter::shared();
+  environment.hasBundledPack = [](core::Language language) {
+    return core::PackInstaller::bundledPack(language, *platform::Bundle::main()).has_value();
+  };
+  environment.systemAllows = [](DesktopKeyCombo combination) {
+    // The desktop's own shortcuts are read through the display's key grabs;
+    // without a display nothing can be checked, and nothing is allowed.
+    static const std::unique_ptr<X11HotkeyRegistry> registry = X11HotkeyRegistry::open();
+    return GlobalHotkeys::systemAllows(combination,
+                                       registry != nullptr ? registry->systemHotkeys() : std::nullopt);
+  };
+  environment.isFrontmostAppFullscreen = &FullscreenProbe::isFrontmostAppFullscreen;
+  environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
+  environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
+  environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
+  return environment;
+}
+
+}  // namespace tolv::app

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/InputMethod/input_method_controller.h"
+#include "Platform/notification_center.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Catalogs/latin_switch_detector.h"
+#include "TolvCore/Session/input_session_delegate.h"
+#include "TolvCore/Session/text_client.h"
+#include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Controller/input_controller_environment.h"
+#include "TolvType/Hotkeys/desktop_key_combo.h"
+
+namespace tolv::core {
+class InputSession;
+}  // namespace tolv::core
+
+namespace tolv::platform {
+class InputMethodServer;
+}  // namespace tolv::platform
+
+namespace tolv::app {
+
+class IMKClientAdapter;
+class InputDeliveryRequest;
+
+// The input method's controller of one client connection: it binds the
+// connection's client through an IMKClientAdapter, runs an input session on
+// it, routes the client's keys, modifier changes and clicks, shows the
+// session's candidates in the candidate panel, keeps Latin mode, moves the
+// caret after host insertions, builds the input menu and delivers tool-panel
+// results into the client. Of all controllers, the one that last bound a
+// usable client owns the process-wide panels and hints (ActiveClient);
+// everything that shows something or writes into a client first checks
+// that this controller is that owner, active, outside secure input and
+// bound to a usable client. Main thread only.
+class TolvInputController final : public platform::InputMethodController {
+ public:
+  // None without a client.
+  static std::unique_ptr<TolvInputController> make(platform::InputMethodServer& server, const Client& client,
+                                                   InputControllerEnvironment environment);
+  ~TolvInputController() override;
+  TolvInputController(const TolvInputController&) = delete;
+  TolvInputController& operator=(const TolvInputController&) = delete;
+
+  // The server's entry points.
+  void activateServer(const Client& client) override;
+  void deactivateServer(const Client& client) override;
+  void commitComposition(const Client& client) override;
+  std::uint32_t recognizedEvents(const Client& client) const override;
+  bool handle(const platform::InputMethodEvent& event, const Client& client) override;
+  platform::InputMenu menu() override;
+
+  // Life cycle.
+  // Follows the system's secure-input state; answers it.
+  bool refreshSecureInputState();
+  // Binds `client`, committing a composition left in the previous target;
+  // false when the client cannot be edited.
+  bool beginEditing(const Client& client, bool secure);
+  // Starts (again) the session for the controller's language; `reason` is
+  // for the log.
+  void startSession(std::string_view reason);
+  void switchLanguage(core::Language language);
+  // A language chosen in the input menu or the status bar.
+  void chooseInputLanguage(core::Language language, core::ImeSettings& settings);
+  // Flashes the language now typed (or Latin) at the caret.
+  void showSwitchHud();
+
+  // Latin mode.
+  void toggleLatinMode();
+  // Applies what the client's application remembers, or its place in the
+  // list of applications that start in Latin mode.
+  void applyPerAppLatin();
+  void rememberLatinMode(bool latin);
+
+  // Flips Chinese punctuation and shows the hint.
+  void toggleZhPunctuation();
+
+  // Deferred caret moves.
+  void cancelCaretMovement();
+  // Dispatches a pending move, guarded by a panel's delivery `request`.
+  void enqueueCaretMovement(const std::shared_ptr<InputDeliveryRequest>& request);
+
+  // Tool panels: the adapter a panel delivers into, none unless this
+  // controller owns a usable, normal, active client.
+  std::shared_ptr<IMKClientAdapter> panelTarget() const;
+  // Writes a panel's result into `expected` while it is still the current
+  // target, after ending the composition, and checks that the host took it.
+  core::HostWriteResult commitFromPanel(std::string_view text,
+                                        const std::shared_ptr<IMKClientAdapter>& expected,
+                                        const std::shared_ptr<InputDeliveryRequest>& request);
+  std::string textBeforeCursorForPanel(int maxLength) const;
+  std::string selectedTextForPanel(int maxLength) const;
+
+  // State, as the other parts of the program and tests read it.
+  core::InputSession& session() const { return *session_; }
+  const std::shared_ptr<IMKClientAdapter>& adapter() const { return adapter_; }
+  core::Language language() const { return language_; }
+  bool isActive() const { return isActive_; }
+  bool hasNormalEditingTarget() const { return hasNormalEditingTarget_; }
+  bool needsPerAppRestore() const { return needsPerAppRestore_; }
+  const std::optional<DesktopKeyCombo>& inputModeShortcut() const { return inputModeShortcut_; }
+  int clickVolume() const { return clickVolume_; }
+  const core::LatinSwitchDetector& latinDetector() const { return latinDetector_; }
+  bool hasPendingCaretMove() const { return static_cast<bool>(pendingCaretMove_); }
+
+ private:
+  struct Passkey {};
+
+ public:
+  // Through make() only.
+  TolvInputController(Passkey, platform::InputMethodServer& server, const Client& client,
+                      InputControllerEnvironment environment);
+
+ private:
+  class Anchor;
+  using CaretMoveRun = std::function<void(std::function<bool()> guard)>;
+
+  // Predicates shared by every part.
+  bool hasUsableClient() const;
+  bool isOwning() const;
+  bool isSecure() const;
+  // Active, owning, outside secure input, with a normal target and a usable client.
+  bool ownsCurrentTarget() const;
+  // The same without requiring activity.
+  bool ownsNormalTarget() const;
+  std::weak_ptr<Anchor> weakSelf() const { return anchor_; }
+
+  void deriveFromSettings();
+  void observe();
+  void settingsChanged(const platform::Notification& notification);
+  void hideCandidatePanel();
+  void turnLatinOff();
+
+  // Event routing.
+  bool routeEvent(const platform::InputMethodEvent& event, const Client& client, std::string& route);
+  bool bindForEvent(const Client& client);
+  bool routeKeyDown(const platform::InputMethodEvent& event, std::string& route);
+  void routeMouseDown(const platform::InputMethodEvent& event, const Client& client);
+  void clickOnComposition(const platform::InputMethodEvent& event, const Client& client);
+  bool isGameModePassThrough();
+  bool dropdownTakesKey(const platform::InputMethodEvent& event);
+  void dismissDropdown();
+  void playClick();
+
+  // Caret moves.
+  void bindCaretMovement(const std::shared_ptr<IMKClientAdapter>& adapter);
+  bool scheduleCaretMove(const std::shared_ptr<IMKClientAdapter>& adapter,
+                         std::function<void(core::HostTextRange, std::function<bool()>)> move);
+  void dispatchCaretMove(std::function<bool()> guard);
+
+  // Candidate panel wiring (the session's delegate).
+  std::optional<core::CandidatePagePlanner> pagePlanner(core::CommitMode mode);
+  std::vector<core::IndexRange> pageRanges(const std::vector<core::Candidate>& candidates,
+                                           core::CandidateSource source, core::CommitMode mode);
+  void showCandidates(const std::vector<core::Candidate>& candidates, core::CandidateSource source,
+                      core::CommitMode mode, std::optional<int> selectedIndex, bool expanded);
+  bool delegateMayAct() const;
+  void installPanelCallbacks(std::uint64_t presentation);
+
+  // Menu.
+  void selectMvfEncoding(std::string_view rawValue);
+  void checkForUpdates();
+
+  platform::InputMethodServer& server_;
+  InputControllerEnvironment env_;
+  std::shared_ptr<core::InputSession> session_;
+  std::shared_ptr<IMKClientAdapter> adapter_;
+  std::shared_ptr<InputDeliveryRequest> caretMoveRequest_;
+  CaretMoveRun pendingCaretMove_;
+  core::Language language_ = core::Language::mvf;
+  std::optional<DesktopKeyCombo> inputModeShortcut_;
+  int clickVolume_ = 0;
+  std::shared_ptr<CandidatePanel::PagePlan> scheduledPagePlan_;
+  bool isActive_ = false;
+  bool hasNormalEditingTarget_ = false;
+  bool needsPerAppRestore_ = true;
+  std::optional<platform::NotificationCenter::ObserverId> settingsObserver_;
+  core::LatinSwitchDetector latinDetector_{core::LatinSwitchKey::shift};
+  // Held weakly by deferred work and callbacks; it stops reaching this
+  // controller when it is destroyed. Also the session's delegate.
+  std::shared_ptr<Anchor> anchor_;
+};
+
+}  // namespace tolv::app

@@ -1,0 +1,149 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "TolvCore/Base/l10n.h"
+#include "TolvCore/Registry/engine_registry.h"
+#include "TolvCore/Session/input_session.h"
+#include "TolvType/CandidatePanel/candidate_content_view.h"
+#include "TolvType/Controller/engine_proxy.h"
+#include "TolvType/Hud/language_hint_pill.h"
+#include "TolvType/tests/Controller/controller_fixture.h"
+
+namespace tolv::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Language;
+
+const fs::path kLangdata = TOLV_TEST_LANGDATA;
+
+// A controller typing Cyrillic Mongolian on the engine of the language
+// folder the build made, showing its candidates in a real panel.
+class CandidateWiringTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    if (!fs::exists(kLangdata / "mn_cyrl")) GTEST_SKIP() << "the language folders were not built";
+    const auto pack = packs() / "mn_cyrl";
+    fs::create_directories(pack);
+    for (const auto& entry : fs::directory_iterator(kLangdata / "mn_cyrl"))
+      fs::create_symlink(entry.path(), pack / entry.path().filename());
+    settings->setInputLanguage(Language::mnCyrl);
+    queue.runPending();
+    id = connect(field);
+    server->activate(id);
+  }
+  TolvInputController& ctrl() { return controller(id); }
+  // Types and waits until the session shows a list for the last key.
+  void typeAndShow(std::string_view letters) {
+    ASSERT_TRUE(type(id, letters));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ctrl().session().pendingQuery() != nullptr && std::chrono::steady_clock::now() < deadline) {
+      queue.runPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue.runPending();
+    ASSERT_FALSE(ctrl().session().candidates().empty()) << "no candidates for " << letters;
+  }
+  // Presses and releases the mouse on the shown candidate at `index`.
+  void clickCandidate(int index) {
+    auto& content = panel->content();
+    content.grab();  // lays the candidates out as they are drawn
+    const auto& boxes = content.state().hitBoxes;
+    ASSERT_LT(static_cast<std::size_t>(index), boxes.size());
+    const QPointF centre = boxes[static_cast<std::size_t>(index)].center();
+    // Hit boxes count y upwards, the widget downwards.
+    QTest::mouseClick(&content, Qt::LeftButton, {},
+                      QPoint(int(centre.x()), int(content.height() - centre.y())));
+  }
+
+  std::shared_ptr<platform::ScriptedTextField> field;
+  platform::InputMethodServer::ConnectionId id = 0;
+};
+
+TEST_F(CandidateWiringTest, CandidatesShowAtTheCaretAndTheirFramesGoBackToTheSession) {
+  typeAndShow("bky");
+  EXPECT_TRUE(panelVisible());
+  EXPECT_FALSE(ctrl().session().candidateFrames().empty());
+  EXPECT_EQ(ctrl().session().candidateFrames(), panel->content().candidateFrames());
+  EXPECT_FALSE(ctrl().session().candidatePageRanges().empty()) << "pages were measured by the panel";
+}
+
+TEST_F(CandidateWiringTest, AClickOnACandidateFrameCommitsThatCandidate) {
+  typeAndShow("bky");
+  const auto shown = ctrl().session().visibleCandidates();
+  ASSERT_GE(shown.size(), 2u);
+  clickCandidate(1);
+  EXPECT_FALSE(ctrl().session().hasComposing());
+  EXPECT_TRUE(field->text().starts_with(shown[1].word)) << field->text();
+}
+
+TEST_F(CandidateWiringTest, AClickOnAListThatWasReplacedSelectsNothing) {
+  typeAndShow("bk");
+  const auto staleSelect = panel->content().state().onSelect;
+  typeAndShow("y");
+  staleSelect(0);
+  EXPECT_TRUE(ctrl().session().hasComposing());
+  EXPECT_EQ(field->insertions().size(), 0u);
+}
+
+TEST_F(CandidateWiringTest, UnlearningAWordFlashesItsHintAndLogsItsLength) {
+  typeAndShow("bky");
+  const auto word = ctrl().session().visibleCandidates().front().word;
+  log->take();
+  panel->content().state().onUnlearn(0);
+  ASSERT_NE(hintBar->pill(), nullptr);
+  EXPECT_EQ(hintBar->pill()->text(), core::L10n::t("candidate.unlearn.item", word));
+  const auto characters = QString::fromStdString(word).toUcs4().size();
+  EXPECT_EQ(logged("unlearn"),
+            std::vector<std::string>{"unlearn 已生效(" + std::to_string(characters) + " 字)"});
+}
+
+TEST_F(CandidateWiringTest, SecureInputOrAnEmptyListHidesThePanel) {
+  typeAndShow("bky");
+  ASSERT_TRUE(panelVisible());
+  ctrl().session().commitComposition(false);
+  EXPECT_FALSE(panelVisible());
+
+  typeAndShow("bky");
+  server->setSecureInput(true);
+  server->handle(id, letter('a'));
+  EXPECT_FALSE(panelVisible());
+}
+
+TEST(EngineProxyOnBuiltData, ForwardsToTheEngineTheRegistryHasLoadedNow) {
+  if (!fs::exists(kLangdata / "mn_cyrl")) GTEST_SKIP() << "the language folders were not built";
+  QTemporaryDir scratch;
+  const fs::path root(scratch.path().toStdString());
+  fs::create_directories(root / "packs" / "mn_cyrl");
+  for (const auto& entry : fs::directory_iterator(kLangdata / "mn_cyrl"))
+    fs::create_symlink(entry.path(), root / "packs" / "mn_cyrl" / entry.path().filename());
+  platform::NotificationCenter center;
+  platform::ManualScheduler queue;
+  auto settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(root / "defaults.json"),
+                                                      false, &center);
+  auto collaborators = core::EngineRegistry::Collaborators::standard();
+  collaborators.preparePack = [](Language) -> core::Result<void, std::string> { return {}; };
+  collaborators.configureOverlays = [](core::EngineHandle&) {};
+  auto registry =
+      core::EngineRegistry::make(root / "packs", std::move(collaborators),
+                                 {.settings = settings, .mainQueue = &queue, .notificationCenter = &center});
+  EngineProxy proxy(Language::mnCyrl, registry);
+  EXPECT_FALSE(proxy.isReadyForSynchronousQuery()) << "nothing is loaded yet";
+  const auto words = proxy.complete("сай", {}, 5);
+  ASSERT_FALSE(words.empty());
+  EXPECT_TRUE(proxy.isReadyForSynchronousQuery());
+  EXPECT_NE(proxy.queryModelIdentity(), std::nullopt);
+  EXPECT_EQ(proxy.chineseInputAssets(), nullptr);
+
+  // Closed and loaded again: the same proxy reaches the new engine.
+  registry->retain({});
+  EXPECT_FALSE(proxy.isReadyForSynchronousQuery());
+  EXPECT_EQ(proxy.complete("сай", {}, 5), words);
+}
+
+}  // namespace
+}  // namespace tolv::app::testing
