@@ -83,6 +83,10 @@ class BackupSyncer : public std::enable_shared_from_this<BackupSyncer> {
   // `phrases` must outlive the syncer.
   static std::shared_ptr<BackupSyncer> make(std::shared_ptr<ImeSettings> settings, PhraseStore& phrases,
                                             SnapshotProvider snapshotProvider, Importer importer);
+  // The program's syncer, made on first use: the shared settings and phrase
+  // store, and the user models of the engine registry's engines, loading a
+  // language when needed. Defined with the registry's neighbours.
+  static const std::shared_ptr<BackupSyncer>& shared();
 
   // GET "/api/v1/backup": the account's backups.
   void list(const Session& session, Completion<std::vector<CloudBackup>> completion);

@@ -7,6 +7,9 @@
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
+#include "TolvType/Settings/Devices/cross_device_model.h"
+#include "TolvType/Settings/WordPacks/word_pack_page_model.h"
 #include "TolvType/Sync/sync_center.h"
 
 namespace tolv::app {
@@ -41,13 +44,33 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
   if (!operations_.retrySessionRead)
     operations_.retrySessionRead = [] { core::AccountTokenStore::retryReadIfFailed(); };
   if (!operations_.refreshAccountState) {
-    operations_.refreshAccountState = [](SettingsModel& model) { model.refreshAccount(false); };
+    operations_.refreshAccountState = [](SettingsModel& model) {
+      model.refreshAccount(false);
+      model.backupModel().reload();
+      model.crossDeviceModel().reload();
+    };
   }
   completeUserModelOperations(operations_);
   completeMaintenanceOperations();
   completePhraseOperations();
   completeLatinAppOperations();
+  makePageModels();
   observeNotifications();
+}
+
+void SettingsModel::makePageModels() {
+  BackupTabModel::Environment backup;
+  backup.accountState = operations_.sessionState;
+  backup.mainQueue = &mainQueue_;
+  backupModel_ = std::make_unique<BackupTabModel>(std::move(backup));
+  CrossDeviceModel::Environment devices;
+  devices.settings = core::ImeSettings::shared();
+  devices.accountState = operations_.sessionState;
+  devices.mainQueue = &mainQueue_;
+  crossDeviceModel_ = std::make_unique<CrossDeviceModel>(std::move(devices));
+  WordPackPageModel::Environment wordPacks;
+  wordPacks.mainQueue = &mainQueue_;
+  wordPackModel_ = std::make_unique<WordPackPageModel>(std::move(wordPacks));
 }
 
 SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings)

@@ -40,6 +40,10 @@ class Scheduler;
 
 namespace tolv::app {
 
+class BackupTabModel;
+class CrossDeviceModel;
+class WordPackPageModel;
+
 // The one view model of the settings window. It mirrors the settings of the
 // store, writes each assignment through to the store at once, and carries the
 // page state, the facts about the machine and the account state the pages
@@ -88,7 +92,7 @@ class SettingsModel final : public QObject {
     // Asks the account store to read the stored token again after a failure.
     std::function<void()> retrySessionRead;
     // Re-reads the account and the account-bound sections; by default
-    // `refreshAccount(false)`.
+    // `refreshAccount(false)`, then reloads the backup and devices models.
     std::function<void(SettingsModel&)> refreshAccountState;
     // Asks where to save a file of `type`, suggesting `name`; none when the
     // user cancels.
@@ -167,6 +171,11 @@ class SettingsModel final : public QObject {
   ~SettingsModel() override;
 
   core::ImeSettings& settings() const { return *s_; }
+  // The page models, made with the model over the process's services: the
+  // devices model always over the process's settings.
+  BackupTabModel& backupModel() const { return *backupModel_; }
+  CrossDeviceModel& crossDeviceModel() const { return *crossDeviceModel_; }
+  WordPackPageModel& wordPackModel() const { return *wordPackModel_; }
   bool loading() const { return loading_; }
 
   // Copies the store into every mirrored setting without writing it back,
@@ -379,6 +388,7 @@ class SettingsModel final : public QObject {
   void observeNotifications();
   void refreshOfflineAi();
   static void completeUserModelOperations(Operations& operations);
+  void makePageModels();
   core::EngineRegistry& engines() const;
   // Saves what `read` gets from the language's engine where the user
   // chooses and reports `doneKey`; reports `missingKey` and saves nothing
@@ -397,6 +407,9 @@ class SettingsModel final : public QObject {
   std::shared_ptr<core::ImeSettings> s_;
   Operations operations_;
   platform::Scheduler& mainQueue_;
+  std::unique_ptr<BackupTabModel> backupModel_;
+  std::unique_ptr<CrossDeviceModel> crossDeviceModel_;
+  std::unique_ptr<WordPackPageModel> wordPackModel_;
   bool loading_ = false;
   // Plain mirrored settings by key; a key not yet copied reads its value at
   // creation.

@@ -1,0 +1,139 @@
+#include "TolvType/Settings/Backup/backup_history_sheet.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "TolvCore/Base/l10n.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
+#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
+#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Settings/WeControls/kit_fonts.h"
+#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Settings/WeControls/we_divider.h"
+#include "TolvType/Settings/WeControls/we_spinner.h"
+#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Settings/ZaRI/script_fonts.h"
+
+namespace tolv::app {
+namespace {
+
+using core::L10n;
+using Palette = ZaRI::ShellPalette;
+
+constexpr int kSpacing = 12;
+constexpr int kPadding = 20;
+constexpr qreal kListRadius = 8;
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+// The versions' background: a chip-coloured rounded panel.
+class VersionList final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(rect(), kListRadius), resolved(kitPalette().chipBG, *this));
+  }
+};
+
+QWidget* versionRow(const BackupTabModel::HistoryItem& item) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(12, 8, 12, 8);
+  layout->addWidget(
+      new WeText(BackupHistorySheet::timeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
+  layout->addStretch();
+  layout->addWidget(new WeText(qtext(BackupTabModel::sizeText(item.sizeBytes)),
+                               ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));
+  return row;
+}
+
+QWidget* versionList(const std::vector<BackupTabModel::HistoryItem>& history) {
+  auto* list = new VersionList;
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  for (std::size_t index = 0; index < history.size(); ++index) {
+    if (index > 0) rows->addWidget(new WeDivider);
+    rows->addWidget(versionRow(history[index]));
+  }
+  auto* scroller = new QScrollArea;
+  scroller->setWidget(list);
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->viewport()->setAutoFillBackground(false);
+  scroller->setMinimumHeight(BackupHistorySheet::kListMinHeight);
+  scroller->setMaximumHeight(BackupHistorySheet::kListMaxHeight);
+  return scroller;
+}
+
+QWidget* placeholder(bool busy) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 16, 0, 16);
+  layout->setSpacing(8);
+  if (busy) layout->addWidget(new WeSpinner(14, resolved(kitPalette().accent, *row), QString()));
+  layout->addWidget(new WeText(qtext(L10n::t(busy ? "common.loading" : "sync.history.empty")),
+                               ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));
+  layout->addStretch();
+  return row;
+}
+
+}  // namespace
+
+BackupHistorySheet::BackupHistorySheet(BackupTabModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+  setFixedWidth(kWidth);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+  connect(&model_, &BackupTabModel::changed, this, &BackupHistorySheet::rebuild);
+}
+
+QString BackupHistorySheet::timeText(std::string_view createdAt) {
+  if (createdAt.empty()) return QStringLiteral("\u2014");
+  return QString::fromUtf8(createdAt.data(), static_cast<qsizetype>(createdAt.size()))
+      .left(16)
+      .replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
+void BackupHistorySheet::rebuild() {
+  // The Close button may be the sender of the change: it goes later.
+  if (content_ != nullptr) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = new QWidget(this);
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(kSpacing);
+
+  const auto& language = model_.historySheet();
+  column->addWidget(weSheetTitle(
+      qtext(L10n::t("sync.history.title", language ? core::displayName(*language) : std::string()))));
+  if (!model_.history().empty()) {
+    column->addWidget(versionList(model_.history()));
+  } else {
+    column->addWidget(placeholder(model_.busy()));
+  }
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  auto* close = new WeButton(qtext(L10n::t("common.close")), WeButtonStyle{}, content_);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &WeButton::clicked, this, [this] { weSheetDismiss(this)(); });
+  bottom->addWidget(close);
+  column->addLayout(bottom);
+  layout()->addWidget(content_);
+}
+
+}  // namespace tolv::app
