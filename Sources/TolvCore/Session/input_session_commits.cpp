@@ -27,12 +27,6 @@ bool isSuffixConnector(char32_t scalar) {
   return scalar == kNarrowNoBreakSpace || scalar == kPrivateNarrowNoBreakSpace;
 }
 
-std::optional<char32_t> firstScalar(std::string_view text) {
-  const std::u32string scalars = toScalars(text);
-  if (scalars.empty()) return std::nullopt;
-  return scalars.front();
-}
-
 enum class ScriptClass { asciiLetter, asciiDigit, otherLetter, other };
 
 ScriptClass scriptClass(char32_t scalar) {
@@ -112,8 +106,10 @@ std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) 
 
 void InputSession::commitCandidate(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
-  // A calculation is written by its own path, which this session does not offer yet.
-  if (candidate.origin.kind() == OriginKind::calculation) return;
+  if (candidate.origin.kind() == OriginKind::calculation) {
+    commitCalculation(candidate);
+    return;
+  }
   if (language_ == Language::zh && !composing_.empty() && candidate.origin.kind() == OriginKind::engine &&
       chooseChineseSegment(candidate, target)) {
     return;
@@ -259,7 +255,10 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
 
 void InputSession::commitGrabbed(const Candidate& candidate) {
   const CommitTarget target = currentTarget();
-  if (candidate.origin.kind() == OriginKind::calculation) return;
+  if (candidate.origin.kind() == OriginKind::calculation) {
+    commitCalculation(candidate);
+    return;
+  }
 
   const std::string encoded = applyEncoding(candidate.word);
   const std::string inserted =

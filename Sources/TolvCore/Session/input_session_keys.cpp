@@ -11,15 +11,6 @@ namespace {
 
 using Kind = KeyStroke::Kind;
 
-// What Space and Shift+Space type in Tibetan; none elsewhere.
-std::optional<std::string> boSpaceOutput(Language language, const SessionSettings& settings, bool shift) {
-  if (language != Language::bo) return std::nullopt;
-  const bool tsheg = settings.boSpaceTsheg ? !shift : shift;
-  if (tsheg) return std::string("་");
-  if (shift) return std::string(" ");
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool InputSession::handle(const KeyStroke& stroke) {
@@ -57,6 +48,8 @@ bool InputSession::handle(const KeyStroke& stroke) {
       (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
       (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
   if (!keepsExpanded) expanded_ = false;
+
+  if (stroke.kind == Kind::character && commitCalculationByDigit(stroke)) return true;
 
   const bool consumed =
       settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
@@ -137,6 +130,7 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       if (composing_.empty()) {
         sentenceTokens_.clear();
         contextDirty_ = true;
+        dismissCalculationIfShown();
         return false;
       }
       eraseComposingKey();
@@ -147,7 +141,7 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
         // Chosen Chinese segments alone are written as typed when the key goes on.
         if (!pendingChineseSegments_.empty()) return false;
         clearContextAfterEnter();
-        return false;
+        return !stroke.shift && autoNumberOnEnter();
       }
       return handleInterceptEnter();
     case Kind::escape:
@@ -264,8 +258,14 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       if (turnPage(stroke.kind == Kind::pageNext)) republish();
       return true;
     case Kind::space:
-    case Kind::enter:
+      if (language_ == Language::zh && settings_.zhFullwidthAscii) {
+        grabbedIndex_.reset();
+        stackArmed_ = false;
+        return zhFullwidthSpaceApplied();
+      }
       return false;
+    case Kind::enter:
+      return !stroke.shift && autoNumberOnEnter();
   }
   return false;
 }
@@ -283,7 +283,7 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     commitHighlight();
     return true;
   }
-  if (const auto output = boSpaceOutput(language_, settings_, stroke.shift)) {
+  if (const auto output = boSpaceOutput(stroke.shift)) {
     if (*output != " ") {
       onChar(*output);
       return true;
@@ -293,7 +293,12 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     refreshCandidates();
     return true;
   }
-  if (composing_.empty()) return false;
+  if (composing_.empty()) {
+    if (!pendingChineseSegments_.empty()) return false;
+    if (zhFullwidthSpaceApplied() || doubleSpacePeriodApplied()) return true;
+    dismissCalculationIfShown();
+    return false;
+  }
   const bool selects =
       mode == SpaceSelectMode::on ||
       (mode == SpaceSelectMode::smart && (rules_->spaceSelectsCandidate() || grabbedIndex_)) ||
@@ -304,6 +309,11 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
   }
   if (commitComposingRaw(true, true)) {
     if (const auto client = liveClient()) client->insertText(" ");
+    if (settings_.doubleSpacePeriod) {
+      doubleSpaceArmedAt_ = nowProvider_();
+    } else {
+      doubleSpaceArmedAt_.reset();
+    }
     refreshCandidates();
   }
   return true;
@@ -335,7 +345,12 @@ void InputSession::onChar(std::string text) {
     text = tibetanSubjoined(text);
     stackArmed_ = false;
   }
-  if (!rules_->isWordChar(text)) return;
+  const bool chinesePunctuationQuote =
+      language_ == Language::zh && text == "'" && !hasComposing() && settings_.zhPunctChinese;
+  if (chinesePunctuationQuote || !rules_->isWordChar(text)) {
+    onPunct(text);
+    return;
+  }
   candidateSpace_.reset();
   if (composing_.empty() && rules_->directCommitWhenEmpty(text)) {
     if (const auto client = liveClient()) {
@@ -421,7 +436,7 @@ void InputSession::cursorMoved() {
 
   const auto client = liveClient();
   zhQuotes_.seed(client ? client->textBeforeCursor(256) : std::string());
-  refreshCandidates();
+  refreshCandidates(false, CalculationOffer::withheld);
 }
 
 }  // namespace tolv::core
