@@ -138,6 +138,7 @@ void InputSession::invalidateCandidateQuery() {
 
 void InputSession::forgetTypingMarks() {
   directWord_.clear();
+  directWordAcceptance_.reset();
   grabbedIndex_.reset();
   stackArmed_ = false;
   expanded_ = false;
@@ -188,17 +189,19 @@ std::vector<std::string> InputSession::resolveContext() {
 std::vector<std::string> InputSession::engineContext() {
   std::vector<std::string> context = resolveContext();
   for (const auto& segment : pendingChineseSegments_) {
-    if (segment.candidate.tokens) {
-      context.insert(context.end(), segment.candidate.tokens->begin(), segment.candidate.tokens->end());
-    } else {
-      context.push_back(rules_->tokenOf(segment.candidate.word));
-    }
+    const auto tokens = candidateTokens(segment.candidate);
+    context.insert(context.end(), tokens.begin(), tokens.end());
   }
   if (context.size() > kContextLimit) context.erase(context.begin(), context.end() - kContextLimit);
   if (language_ == Language::mnCyrl) {
     for (auto& token : context) token = lowerCased(token);
   }
   return context;
+}
+
+std::vector<std::string> InputSession::candidateTokens(const Candidate& candidate) const {
+  if (candidate.tokens) return *candidate.tokens;
+  return {rules_->tokenOf(candidate.word)};
 }
 
 InputSession::CommitTarget InputSession::currentTarget() const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Engine/candidate.h"
 #include "TolvCore/Engine/native_choice_trace.h"
+#include "TolvCore/Engine/native_engine_owner.h"
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Session/chinese_composition_state.h"
 #include "TolvCore/Session/host_insertion_evidence.h"
@@ -87,8 +89,38 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Whether a list made with nothing composed may be the inline calculation.
   enum class CalculationOffer { allowed, withheld };
 
+  // Token learning made before a host write, to be submitted once the host
+  // took or showed the text.
+  struct PreparedLearning {
+    std::shared_ptr<NativeEngineOwner> owner;
+    NativeTokenChoice choice;
+    std::vector<std::string> tokens;
+  };
+
+  // Whether the word typed straight into the host may be learned when it ends.
+  struct DirectWordAcceptance {
+    std::string word;
+    std::shared_ptr<PreparedLearning> learning;  // null when it may not be learned
+    bool confirmed = false;  // this and every earlier insertion of the word were confirmed
+  };
+
+  // A candidate chosen, and the keys typed after it, while the traditional-
+  // Mongolian query it was chosen from was still running.
+  struct MvfSelection {
+    CommitTarget target;
+    std::vector<KeyStroke> keys;
+  };
+  // A pending selection resolved against the ranked list; no candidate when
+  // the selecting key had nothing to select.
+  struct RankedMvfSelection {
+    MvfSelection input;
+    std::optional<Candidate> candidate;
+  };
+
   // The most recent tokens kept as context, and how much host text is read for them.
   static constexpr std::size_t kContextLimit = 8;
+  // The accepted tokens of the current sentence kept as the words before a learned one.
+  static constexpr std::size_t kSentenceLimit = 48;
   static constexpr int kContextReadLength = 64;
   // Candidates asked of the engine for one list.
   static constexpr std::uint32_t kExpandedTopK = 30;
@@ -141,6 +173,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   const std::vector<std::string>& contextTokens() const { return contextTokens_; }
   const std::vector<std::string>& sentenceTokens() const { return sentenceTokens_; }
   bool contextDirty() const { return contextDirty_; }
+  // Direct mode: the word typed so far, unencoded.
+  const std::string& directWordText() const { return directWord_; }
 
   // --- Keys.
   // Handles one translated key; false hands it on to the application.
@@ -290,6 +324,41 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::vector<std::string> resolveContext();
   // The context handed to the engine with every query.
   std::vector<std::string> engineContext();
+  // The candidate's own tokens, or the token of its word.
+  std::vector<std::string> candidateTokens(const Candidate& candidate) const;
+
+  // --- Learning from what the host confirmed.
+  // Learning is allowed with the language's learning on, outside incognito
+  // and secure input.
+  bool learningAllowed() const;
+  // The learning of the non-empty `tokens` after the current sentence; null
+  // when it is not allowed or the engine cannot make it.
+  std::shared_ptr<PreparedLearning> prepareTokenLearning(std::vector<std::string> tokens);
+  // Queues the learning on its engine owner without waiting; false when the
+  // owner did not take it.
+  bool submitLearning(PreparedLearning& learning);
+  // Keeps the non-empty tokens as context and sentence; `notified`: they were
+  // learned, which the rest of the application is told.
+  void recordAcceptedTokens(std::vector<std::string> tokens, bool notified);
+  // Numbers (and Latin runs in Chinese) typed key by key become one context token.
+  void recordTypedLiteralBoundary(std::string_view written);
+
+  // --- Direct mode: letters go straight into the host.
+  void directInsert(std::string text);
+  // Ends the direct word; it is learned unless `hardBreak`.
+  void flushDirectWord(bool hardBreak);
+  void directPunct(std::string text);
+
+  // --- Traditional-Mongolian suffixes.
+  // None: the key is not one of the suffix keys; else whether it was consumed.
+  std::optional<bool> handleMvfSuffixKey(const KeyStroke& stroke);
+  // Shows the forms of suffix group `key` (1 to 9) for the word before the caret, best first.
+  void openMvfSuffixGroup(int key);
+  // The space a new traditional-Mongolian word needs after the host's text, or "".
+  std::string mvfWordGap();
+  void applyRankedMvfSelection(const RankedMvfSelection& selection);
+  void commitRankedMvfCandidate(const Candidate& candidate);
+  void replayMvfKeys(std::span<const KeyStroke> keys, const CommitTarget& owner);
 
   // --- Chinese composition.
   std::string pendingChineseText() const;
@@ -319,7 +388,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // --- Internal steps shared by the session's operations.
   void invalidateCandidateQuery();
   void beginZhComposition();
-  // Forgets the direct word, the highlight, the armed stack key, the open
+  // Forgets the direct word and its acceptance, the highlight, the armed stack key, the open
   // grid and what the last key left to undo (pairs, list numbers, the
   // double-space period).
   void forgetTypingMarks();
@@ -371,6 +440,14 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // The language's sentence end that a double space writes.
   std::string doubleSpacePeriodText() const;
 
+  // The traditional-Mongolian suffix keys while a list of forms is shown,
+  // and right after a committed word.
+  std::optional<bool> suffixListKey(const KeyStroke& stroke, int group);
+  std::optional<bool> postCommitSuffixKey(const KeyStroke& stroke);
+  void endMvfPostCommit();
+  // The list index digit `digit` names on the shown page (the whole list when expanded).
+  std::optional<int> suffixDigitIndex(int digit) const;
+
   // --- Commits.
   void commitCandidate(const Candidate& candidate);
   // Writes (`commit`) or drops the typed keys; true when the composition is gone.
@@ -382,6 +459,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::string commitSuffixText() const;
   std::string applyEncoding(std::string_view text) const;
   std::optional<char32_t> lastScalarBeforeCaret(int maxLength) const;
+  // Whether `text` stands right before an empty selection in the host.
+  bool hostShowsBeforeCaret(std::string_view text) const;
   std::optional<std::string> phraseIDOf(const Candidate& candidate) const;
   void republish() { publish(lastCandidates_, lastSource_, false); }
 
@@ -396,6 +475,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool mvfPostCommit_ = false;
   std::optional<HostInsertionEvidence> mvfExplicitFvs_;
   std::string directWord_;
+  std::shared_ptr<DirectWordAcceptance> directWordAcceptance_;
+  std::optional<std::uint64_t> literalRunRevision_;
+  std::optional<std::pair<CommitTarget, Candidate>> rejectedMvfSelection_;
   std::vector<std::string> contextTokens_;
   std::vector<std::string> sentenceTokens_;
   bool contextDirty_ = false;

@@ -135,6 +135,19 @@ void InputSession::commitCandidate(const Candidate& candidate) {
   const bool learnable = isLearnable(candidate);
   const bool rawChineseRow = language_ == Language::zh && candidate.chineseSource == ChineseRowSource::raw &&
                              pendingChineseSegments_.empty();
+  std::vector<std::string> tokens;
+  if (learnable && language_ == Language::zh && !rawChineseRow) {
+    for (const auto& segment : pendingChineseSegments_) {
+      const auto segmentTokens = candidateTokens(segment.candidate);
+      tokens.insert(tokens.end(), segmentTokens.begin(), segmentTokens.end());
+    }
+    const auto wordTokens = candidateTokens(candidate);
+    tokens.insert(tokens.end(), wordTokens.begin(), wordTokens.end());
+  } else if (learnable && language_ != Language::zh) {
+    tokens.push_back(rules_->tokenOf(candidate.word));
+  }
+  // A Chinese composition learns through its choice trace instead.
+  const auto learning = language_ == Language::zh && hasComposing() ? nullptr : prepareTokenLearning(tokens);
 
   const auto client = liveClient();
   if (!isCurrent(target) || !client) return;
@@ -148,11 +161,16 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     return;
   }
 
-  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow] {
+  auto accepted = [weak = weak_from_this(), word = candidate.word, phraseID, learnable, rawChineseRow, tokens,
+                   learning] {
     const auto self = weak.lock();
     if (!self) return;
+    const bool learned = learning && self->submitLearning(*learning);
     if (learnable) {
-      if (!rawChineseRow) return;
+      if (!rawChineseRow) {
+        self->recordAcceptedTokens(tokens, learned);
+        return;
+      }
       // A row of the typed letters starts the context afresh with those letters.
       self->sentenceTokens_.clear();
       self->contextTokens_.clear();
@@ -222,8 +240,10 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   const std::string gap = leadingGap(encoded, false);
   if (!isCurrent(target)) return false;
   const std::string token = rules_->tokenOf(display);
+  const bool learnsToken = language_ != Language::zh && language_ != Language::mvf;
+  const auto learning = learnsToken ? prepareTokenLearning({token}) : nullptr;
 
-  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak] {
+  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak, learning] {
     const auto self = weak.lock();
     if (!self) return;
     if (language == Language::mvf) {
@@ -239,6 +259,9 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
       self->contextTokens_.clear();
       self->contextDirty_ = false;
       self->pushContext(logical);
+    } else if (!token.empty()) {
+      const bool learned = learning && self->submitLearning(*learning);
+      self->recordAcceptedTokens({token}, learned);
     }
   };
   if (!observedInsert(gap + encoded, 0, target, std::move(accepted))) return false;
@@ -268,6 +291,12 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
   const auto phraseID = phraseIDOf(candidate);
   const auto replacing = static_cast<std::int64_t>(utf16Length(applyEncoding(directWord_)));
   const bool fromEngine = candidate.origin.kind() == OriginKind::engine;
+  std::vector<std::string> tokens;
+  if (fromEngine) {
+    tokens = language_ == Language::zh ? candidateTokens(candidate)
+                                       : std::vector<std::string>{rules_->tokenOf(candidate.word)};
+  }
+  const auto learning = prepareTokenLearning(tokens);
 
   if (const auto client = liveClient(); client && isCurrent(target)) {
     candidateSpace_.reset();
@@ -277,9 +306,14 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     }
   }
 
-  auto accepted = [weak = weak_from_this(), phraseID, fromEngine] {
+  auto accepted = [weak = weak_from_this(), phraseID, fromEngine, tokens, learning] {
     const auto self = weak.lock();
-    if (!self || fromEngine) return;
+    if (!self) return;
+    const bool learned = learning && self->submitLearning(*learning);
+    if (fromEngine) {
+      self->recordAcceptedTokens(tokens, learned);
+      return;
+    }
     self->sentenceTokens_.clear();
     if (phraseID && self->onPhraseUsed_) self->onPhraseUsed_(*phraseID);
   };
@@ -290,6 +324,7 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
 
   invalidateCandidateQuery();
   directWord_.clear();
+  directWordAcceptance_.reset();
   beginZhComposition();
   grabbedIndex_.reset();
   sessionHadCommit_ = true;

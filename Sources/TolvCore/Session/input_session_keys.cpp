@@ -24,6 +24,7 @@ bool InputSession::handle(const KeyStroke& stroke) {
   confirmPendingHostInsertion();
   // The confirmation's follow-up work started something new: this key is spent.
   if (!isCurrent(target)) return true;
+  rejectedMvfSelection_.reset();
 
   terminalActionKind_ = stroke.kind == Kind::space ? 1 : stroke.kind == Kind::enter ? 2 : 0;
   if (stroke.kind != Kind::character) candidateSpace_.reset();
@@ -37,6 +38,7 @@ bool InputSession::handle(const KeyStroke& stroke) {
     if (!isCurrent(before)) return true;
   }
   if (const auto undone = undoAutomaticInsertion(stroke)) return *undone;
+  if (const auto suffixKey = handleMvfSuffixKey(stroke)) return *suffixKey;
 
   // Tab, and Down over a bar laid out sideways, open the grid first.
   const bool opensGrid =
@@ -203,7 +205,21 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
         stackArmed_ = !stackArmed_;
         return true;
       }
-      return false;
+      if (stroke.text.empty()) return false;
+      directInsert(stroke.text);
+      return true;
+    case Kind::space:
+      if (const auto output = boSpaceOutput(stroke.shift)) {
+        directInsert(*output);
+        return true;
+      }
+      flushDirectWord(false);
+      if (language_ == Language::zh && settings_.zhFullwidthAscii) {
+        grabbedIndex_.reset();
+        stackArmed_ = false;
+        return zhFullwidthSpaceApplied();
+      }
+      return commonTail();
     case Kind::backspace:
       sentenceTokens_.clear();
       if (!directWord_.empty()) {
@@ -211,8 +227,13 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
         scalars.pop_back();
         directWord_ = toUtf8(scalars);
       }
+      directWordAcceptance_.reset();
       contextDirty_ = true;
       return commonTail();
+    case Kind::enter:
+      flushDirectWord(true);
+      clearContextAfterEnter();
+      return !stroke.shift && autoNumberOnEnter();
     case Kind::escape:
       if (expanded_) {
         expanded_ = false;
@@ -254,18 +275,13 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       return false;
     case Kind::pagePrev:
     case Kind::pageNext:
-      if (!grabbedIndex_ || lastCandidates_.empty()) return false;
+      if (!grabbedIndex_ || lastCandidates_.empty()) {
+        if (stroke.text.empty()) return false;
+        directInsert(stroke.text);
+        return true;
+      }
       if (turnPage(stroke.kind == Kind::pageNext)) republish();
       return true;
-    case Kind::space:
-      if (language_ == Language::zh && settings_.zhFullwidthAscii) {
-        grabbedIndex_.reset();
-        stackArmed_ = false;
-        return zhFullwidthSpaceApplied();
-      }
-      return false;
-    case Kind::enter:
-      return !stroke.shift && autoNumberOnEnter();
   }
   return false;
 }
@@ -369,6 +385,11 @@ void InputSession::onChar(std::string text) {
 bool InputSession::beginComposition() {
   beginZhComposition();
   const CommitTarget target = currentTarget();
+  if (language_ == Language::mvf) {
+    const bool gap = !mvfWordGap().empty();
+    if (!isCurrent(target)) return false;
+    if (gap) mvfPendingGap_ = true;
+  }
   if (language_ == Language::zh) {
     const auto seen = captureChineseCompositionBoundary();
     if (!isCurrent(target)) return false;

@@ -104,6 +104,7 @@ void InputSession::onPunct(const std::string& typed) {
   }
 
   sessionHadCommit_ = true;
+  recordTypedLiteralBoundary(commit);
   attemptPairComplete(commit, typed);
   if (rules_->isSentenceEnd(out)) {
     sentenceTokens_.clear();

@@ -150,6 +150,10 @@ class InputSessionPeer {
   void setCandidateSpace(std::optional<InputSession::CandidateSpace> space) {
     session_.candidateSpace_ = space;
   }
+  // What a confirmed write of a variation selector the user typed leaves behind.
+  void setMvfExplicitFvs(std::optional<HostInsertionEvidence> evidence) {
+    session_.mvfExplicitFvs_ = std::move(evidence);
+  }
 
  private:
   InputSession& session_;

@@ -1,0 +1,145 @@
+// Learning from what the user committed, on the real engine of the Latin
+// language folder the build makes.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/notification_center.h"
+#include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/tests/Session/session_fakes.h"
+
+namespace tolv::core {
+namespace {
+
+using testing::letter;
+using testing::ScriptedTextClient;
+using testing::SessionHarness;
+
+const std::filesystem::path kLatinFolder = std::filesystem::path(TOLV_TEST_LANGDATA) / "latin";
+// A word the Latin lexicon does not know, so that only learning can bring it up.
+const std::string kNewWord = "qzvwk";
+
+class SessionLearning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = EngineHandle::open(Language::latin, kLatinFolder, false, false, false);
+    ASSERT_TRUE(engine) << EngineHandle::lastError().value_or("no reason given");
+    observer = platform::NotificationCenter::local().addObserver(
+        std::string(InputSession::learnActivityNotification), nullptr,
+        [this](const platform::Notification& notification) { posted.push_back(notification.userInfo); });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::local().removeObserver(observer);
+    if (engine) engine->close();
+  }
+  void start(CommitMode mode, bool incognito = false, bool learningEnabled = true) {
+    SessionSettings settings = SessionSettings::factory(Language::latin);
+    settings.emojiSuggest = false;
+    settings.commitMode = mode;
+    settings.incognito = incognito;
+    settings.learningEnabled = learningEnabled;
+    h.start(Language::latin, engine, settings);
+    // The engine's model gets its owner with the first query.
+    (void)engine->complete("a", {}, 1);
+    ASSERT_TRUE(engine->nativeOwner());
+  }
+  // Letters of a direct-mode word, then the space that ends it.
+  void typeDirect(const std::string& word) {
+    for (const char key : word) ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
+    if (!h.session->handle(KeyStroke::space)) h.client->typeAt(h.client->selectionUTF16()->location, " ");
+  }
+  // Where the engine ranks `word` among its completions of `prefix`; none when absent.
+  std::optional<std::size_t> rankOf(const std::string& word, const std::string& prefix) {
+    engine->saveUserModel();  // the learning queued before has been applied
+    const auto candidates = engine->complete(prefix, {}, 30);
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [&](const Candidate& candidate) { return candidate.word == word; });
+    if (found == candidates.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - candidates.begin());
+  }
+
+  std::shared_ptr<EngineHandle> engine;
+  SessionHarness h;
+  platform::NotificationCenter::ObserverId observer = 0;
+  std::vector<platform::UserInfo> posted;
+};
+
+TEST_F(SessionLearning, ADirectWordIsLearnedOnceAtTheSpaceThatEndsIt) {
+  start(CommitMode::direct);
+  ASSERT_TRUE(h.session->handle(letter("a")));
+  ASSERT_TRUE(h.session->handle(letter("b")));
+  EXPECT_TRUE(posted.empty()) << "nothing is learned while the word grows";
+  EXPECT_FALSE(h.session->handle(KeyStroke::space));
+  EXPECT_EQ(posted, (std::vector<platform::UserInfo>{{{"count", "1"}, {"lang", "latin"}}}));
+  EXPECT_EQ(h.session->contextTokens(), (std::vector<std::string>{"ab"}));
+}
+
+TEST_F(SessionLearning, ADirectWordWithAnUnconfirmedLetterIsNotLearned) {
+  start(CommitMode::direct);
+  h.client->answer = HostWriteResult::unconfirmed;
+  h.client->delivery = ScriptedTextClient::Delivery::never;
+  ASSERT_TRUE(h.session->handle(letter("a")));
+  h.client->answer = HostWriteResult::accepted;
+  h.client->delivery = ScriptedTextClient::Delivery::immediate;
+  ASSERT_TRUE(h.session->handle(letter("b")));
+  h.session->handle(KeyStroke::space);
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(SessionLearning, ALetterConfirmedAtTheNextKeyKeepsTheWordLearnable) {
+  start(CommitMode::direct);
+  h.client->answer = HostWriteResult::unconfirmed;
+  h.client->delivery = ScriptedTextClient::Delivery::nextTurn;
+  ASSERT_TRUE(h.session->handle(letter("a")));
+  h.mainQueue.runPending();  // the host shows the letter
+  h.client->answer = HostWriteResult::accepted;
+  h.client->delivery = ScriptedTextClient::Delivery::immediate;
+  ASSERT_TRUE(h.session->handle(letter("b")));
+  h.session->handle(KeyStroke::space);
+  EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
+  start(CommitMode::direct);
+  const auto before = rankOf(kNewWord, "qzv");
+  typeDirect(kNewWord);
+  ASSERT_EQ(posted.size(), 1u);
+  const auto after = rankOf(kNewWord, "qzv");
+  ASSERT_TRUE(after) << "the engine offers the learned word";
+  if (before) EXPECT_LT(*after, *before);
+}
+
+TEST_F(SessionLearning, ACommittedCandidateIsLearned) {
+  start(CommitMode::intercept);
+  for (const char key : std::string("hel")) ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
+  ASSERT_FALSE(h.session->candidates().empty());
+  const std::string word = h.session->candidates().front().word;
+  ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+  EXPECT_EQ(posted, (std::vector<platform::UserInfo>{{{"count", "1"}, {"lang", "latin"}}}));
+  EXPECT_EQ(h.session->sentenceTokens(), (std::vector<std::string>{word}));
+}
+
+TEST_F(SessionLearning, NothingIsLearnedInIncognitoOrWithLearningOff) {
+  struct Case {
+    const char* name;
+    bool incognito;
+    bool learningEnabled;
+  };
+  const Case cases[] = {{"incognito", true, true}, {"learning off", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.client->setText("");
+    start(CommitMode::direct, c.incognito, c.learningEnabled);
+    const auto before = rankOf(kNewWord, "qzv");
+    typeDirect(kNewWord);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(h.session->contextTokens(), (std::vector<std::string>{kNewWord})) << "the context is kept";
+    EXPECT_EQ(rankOf(kNewWord, "qzv"), before);
+  }
+}
+
+}  // namespace
+}  // namespace tolv::core
