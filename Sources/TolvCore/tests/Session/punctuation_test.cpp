@@ -235,5 +235,43 @@ TEST_F(Punctuation, ASentenceEndForgetsTheContextAndACommaKeepsIt) {
   EXPECT_FALSE(h.session->contextDirty());
 }
 
+TEST_F(Punctuation, DigitsTypedOneByOneEndAsOneContextToken) {
+  start(Language::mnCyrl, intercepting(Language::mnCyrl), "сайн ");
+  for (const int digit : {2, 0, 2, 6}) ASSERT_TRUE(h.session->handle(digitKey(digit)));
+  ASSERT_FALSE(h.session->contextTokens().empty());
+  EXPECT_EQ(h.session->contextTokens().back(), "2026");
+}
+
+TEST_F(Punctuation, DirectModePairsAndStepsOverLikeTheComposingMode) {
+  start(Language::latin, engineWordsOnly(Language::latin));
+  ASSERT_EQ(h.session->commitMode(), CommitMode::direct);
+  type({"(", "a", ")"});
+  EXPECT_EQ(h.client->rendering(), "(a)|");
+  EXPECT_TRUE(h.session->pendingPairCloses().empty());
+}
+
+TEST_F(Punctuation, DirectModeConvertsChineseMarks) {
+  SessionSettings settings = intercepting(Language::zh);
+  settings.commitMode = CommitMode::direct;
+  start(Language::zh, settings);
+  type({"\"", "\""});
+  EXPECT_EQ(h.client->rendering(), "“”|");
+  ASSERT_TRUE(h.session->handle(digitKey(3)));
+  type({"。"});
+  ASSERT_TRUE(h.session->handle(digitKey(5)));
+  EXPECT_EQ(h.client->rendering(), "“”3.5|");
+}
+
+TEST_F(Punctuation, ATypedVariationSelectorKeepsTheNextMongolianWordAttached) {
+  for (const bool selector : {true, false}) {
+    SCOPED_TRACE(selector ? "variation selector" : "comma");
+    start(Language::mvf, intercepting(Language::mvf), "ᠠ");
+    type({selector ? "\u180B" : "\u1802"});
+    type({"a"});
+    h.session->commitComposition(true);
+    EXPECT_EQ(h.client->text(), selector ? "ᠠ\u180Bᠠ" : "ᠠ\u1802 ᠠ");
+  }
+}
+
 }  // namespace
 }  // namespace tolv::core
