@@ -8,9 +8,9 @@ namespace tolv::core {
 
 namespace {
 
-// Enough after the caret to tell whether the expression goes on; one more
-// than the longest expression before it, so that a longer one is seen as such.
 constexpr int kTextAfterLength = static_cast<int>(InlineCalculation::maxLength);
+// One more than the longest expression, so that a longer one, or the word an
+// expression of the longest length follows, is seen as such.
 constexpr int kTextBeforeLength = static_cast<int>(InlineCalculation::maxLength) + 1;
 
 }  // namespace
