@@ -53,6 +53,9 @@ void InputSession::attach(std::weak_ptr<TextClient> client) {
   chineseTypedClient_.reset();
   pendingHostInsertion_.reset();
   invalidateCandidateQuery();
+  pendingMvfSelection_.reset();
+  rankedMvfSelection_.reset();
+  rejectedMvfSelection_.reset();
   client_ = std::move(client);
 }
 
@@ -63,6 +66,9 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
   // The confirmation's follow-up work may itself have started something new.
   if (!isCurrent(target)) return;
   pendingHostInsertion_.reset();
+  pendingMvfSelection_.reset();
+  rankedMvfSelection_.reset();
+  rejectedMvfSelection_.reset();
 
   ++editorSession_;
   candidateSpace_.reset();

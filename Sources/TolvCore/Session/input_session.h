@@ -356,6 +356,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void openMvfSuffixGroup(int key);
   // The space a new traditional-Mongolian word needs after the host's text, or "".
   std::string mvfWordGap();
+  // Whether a traditional-Mongolian selection waits for the query it was made on.
+  bool hasPendingMvfSelection() const { return pendingMvfSelection_.has_value(); }
   void applyRankedMvfSelection(const RankedMvfSelection& selection);
   void commitRankedMvfCandidate(const Candidate& candidate);
   void replayMvfKeys(std::span<const KeyStroke> keys, const CommitTarget& owner);
@@ -446,7 +448,17 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::optional<bool> postCommitSuffixKey(const KeyStroke& stroke);
   void endMvfPostCommit();
   // The list index digit `digit` names on the shown page (the whole list when expanded).
-  std::optional<int> suffixDigitIndex(int digit) const;
+  std::optional<int> shownIndexOfDigit(int digit) const;
+  // A traditional-Mongolian selection made on a query still running; none
+  // when `stroke` selects nothing there.
+  std::optional<bool> queueMvfSelection(const KeyStroke& stroke);
+  // The keys that come while a selection waits: queued behind it, or after
+  // the query's result; none when the key goes on as usual.
+  std::optional<bool> handleKeyDuringMvfSelection(const KeyStroke& stroke, const CommitTarget& keyTarget);
+  // Chooses the candidate the selection's first key named in the ranked list and commits it.
+  void rankMvfSelection(const QueryJob& job, RawQueryResult result, MvfSelection selection);
+  // The job's list as shown: composing case, phrases, emoji; and its source.
+  std::pair<std::vector<Candidate>, CandidateSource> assembleList(const QueryJob& job, RawQueryResult result);
 
   // --- Commits.
   void commitCandidate(const Candidate& candidate);
@@ -477,6 +489,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::string directWord_;
   std::shared_ptr<DirectWordAcceptance> directWordAcceptance_;
   std::optional<std::uint64_t> literalRunRevision_;
+  std::optional<MvfSelection> pendingMvfSelection_;
+  std::optional<RankedMvfSelection> rankedMvfSelection_;
   std::optional<std::pair<CommitTarget, Candidate>> rejectedMvfSelection_;
   std::vector<std::string> contextTokens_;
   std::vector<std::string> sentenceTokens_;

@@ -25,6 +25,7 @@ bool InputSession::handle(const KeyStroke& stroke) {
   // The confirmation's follow-up work started something new: this key is spent.
   if (!isCurrent(target)) return true;
   rejectedMvfSelection_.reset();
+  if (const auto waiting = handleKeyDuringMvfSelection(stroke, target)) return *waiting;
 
   terminalActionKind_ = stroke.kind == Kind::space ? 1 : stroke.kind == Kind::enter ? 2 : 0;
   if (stroke.kind != Kind::character) candidateSpace_.reset();
@@ -33,6 +34,7 @@ bool InputSession::handle(const KeyStroke& stroke) {
   ++keyRevision_;
 
   if (needsCurrentCandidates(stroke)) {
+    if (const auto queued = queueMvfSelection(stroke)) return *queued;
     const CommitTarget before = currentTarget();
     resolvePendingCandidates();
     if (!isCurrent(before)) return true;
@@ -436,6 +438,7 @@ void InputSession::clearContextAfterEnter() {
 }
 
 void InputSession::cursorMoved() {
+  pendingMvfSelection_.reset();
   confirmPendingHostInsertion();
   pendingHostInsertion_.reset();
   candidateSpace_.reset();

@@ -37,7 +37,7 @@ std::optional<bool> InputSession::handleMvfSuffixKey(const KeyStroke& stroke) {
   return true;
 }
 
-std::optional<int> InputSession::suffixDigitIndex(int digit) const {
+std::optional<int> InputSession::shownIndexOfDigit(int digit) const {
   if (digit < 1) return std::nullopt;
   if (expanded_) {
     if (digit > static_cast<int>(lastCandidates_.size())) return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<bool> InputSession::suffixListKey(const KeyStroke& stroke, int gro
     case Kind::character:
       if (stroke.digit) {
         if (isSecureInput_) return true;
-        if (const auto index = suffixDigitIndex(*stroke.digit)) commitAt(*index);
+        if (const auto index = shownIndexOfDigit(*stroke.digit)) commitAt(*index);
         return true;
       }
       if (isAsciiLetter(stroke.text)) return true;
@@ -112,7 +112,7 @@ std::optional<bool> InputSession::postCommitSuffixKey(const KeyStroke& stroke) {
   const bool highlighted = grabbedIndex_.has_value();
   if (const auto digit = groupDigit(stroke)) {
     if (highlighted && !isSecureInput_) {
-      if (const auto index = suffixDigitIndex(*digit)) {
+      if (const auto index = shownIndexOfDigit(*digit)) {
         commitCandidate(lastCandidates_[static_cast<std::size_t>(*index)]);
         return true;
       }
@@ -184,34 +184,6 @@ std::string InputSession::mvfWordGap() {
   if (!isCurrent(target)) return {};
   mvfExplicitFvs_.reset();
   return MvfRules::needsGapBefore(std::string_view(before)) ? " " : "";
-}
-
-void InputSession::applyRankedMvfSelection(const RankedMvfSelection& selection) {
-  const std::vector<KeyStroke>& keys = selection.input.keys;
-  if (selection.candidate) {
-    commitRankedMvfCandidate(*selection.candidate);
-  } else if (!keys.empty()) {
-    handle(keys.front());
-  }
-  if (keys.size() > 1) replayMvfKeys(std::span(keys).subspan(1), selection.input.target);
-}
-
-void InputSession::commitRankedMvfCandidate(const Candidate& candidate) {
-  const CommitTarget target = currentTarget();
-  commitCandidate(candidate);
-  if (isCurrent(target)) rejectedMvfSelection_ = std::make_pair(target, candidate);
-}
-
-void InputSession::replayMvfKeys(std::span<const KeyStroke> keys, const CommitTarget& owner) {
-  const auto ownedByOwner = [&] { return ownsEditor(owner) && !isSecureInput_; };
-  for (const KeyStroke& key : keys) {
-    if (!ownedByOwner()) return;
-    const bool handled = handle(key);
-    // A space the session left alone would have reached the host by itself.
-    if (!handled && key.kind == Kind::space && ownedByOwner()) {
-      if (const auto client = liveClient()) client->insertText(" ");
-    }
-  }
 }
 
 }  // namespace tolv::core

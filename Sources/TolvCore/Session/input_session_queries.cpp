@@ -47,13 +47,23 @@ void InputSession::runSynchronously(const std::shared_ptr<QueryJob>& job) {
   // One slow combinatorial query sends the later ones of this typing
   // session off the main thread.
   if (job->isCombinatorial && millis > slowQueryThresholdMillis_) slowQueryObserved_ = true;
+  if (pendingMvfSelection_) {
+    pendingQuery_ = job;
+    publishScheduledResult(job, std::move(result));
+    return;
+  }
   finish(*job, std::move(result));
 }
 
 void InputSession::publishScheduledResult(const std::shared_ptr<QueryJob>& job, RawQueryResult result) {
   if (job->revision != candidateRevision_ || job != pendingQuery_) return;
   pendingQuery_.reset();
-  finish(*job, std::move(result));
+  auto selection = std::exchange(pendingMvfSelection_, std::nullopt);
+  if (!selection || !isCurrent(selection->target)) {
+    finish(*job, std::move(result));
+    return;
+  }
+  rankMvfSelection(*job, std::move(result), std::move(*selection));
 }
 
 bool InputSession::needsCurrentCandidates(const KeyStroke& stroke) const {
@@ -109,6 +119,12 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   // Chinese pages are taken by the Chinese query pipeline, which is not part
   // of this session yet; their results are not shown.
   if (job.chineseRunID) return;
+  auto [candidates, source] = assembleList(job, std::move(result));
+  publish(std::move(candidates), source, true);
+}
+
+std::pair<std::vector<Candidate>, CandidateSource> InputSession::assembleList(const QueryJob& job,
+                                                                             RawQueryResult result) {
   lastCandidatePrefix_ = job.prefix;
   const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
   for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);
@@ -117,7 +133,7 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
   const CandidateSource source = candidates.empty()                       ? CandidateSource::none
                                  : result.source == CandidateSource::none ? CandidateSource::complete
                                                                           : result.source;
-  publish(std::move(candidates), source, true);
+  return {std::move(candidates), source};
 }
 
 }  // namespace tolv::core

@@ -78,15 +78,33 @@ TEST_F(SessionLearning, ADirectWordIsLearnedOnceAtTheSpaceThatEndsIt) {
 }
 
 TEST_F(SessionLearning, ADirectWordWithAnUnconfirmedLetterIsNotLearned) {
-  start(CommitMode::direct);
-  h.client->answer = HostWriteResult::unconfirmed;
-  h.client->delivery = ScriptedTextClient::Delivery::never;
-  ASSERT_TRUE(h.session->handle(letter("a")));
-  h.client->answer = HostWriteResult::accepted;
-  h.client->delivery = ScriptedTextClient::Delivery::immediate;
-  ASSERT_TRUE(h.session->handle(letter("b")));
-  h.session->handle(KeyStroke::space);
-  EXPECT_TRUE(posted.empty());
+  struct Case {
+    const char* name;
+    char unconfirmed;  // the letter whose insertion the host never confirms
+    ScriptedTextClient::Delivery delivery;
+    bool reportsState;  // false: the host cannot show what it holds, so nothing confirms the letter
+  };
+  const Case cases[] = {
+      {"the first letter never arrives", 'a', ScriptedTextClient::Delivery::never, true},
+      {"the first letter arrives unseen", 'a', ScriptedTextClient::Delivery::immediate, false},
+      {"the last letter arrives unseen", 'b', ScriptedTextClient::Delivery::immediate, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    posted.clear();
+    h.client->setText("");
+    start(CommitMode::direct);
+    for (const char key : std::string("ab")) {
+      const bool unconfirmed = key == c.unconfirmed;
+      h.client->answer = unconfirmed ? HostWriteResult::unconfirmed : HostWriteResult::accepted;
+      h.client->delivery = unconfirmed ? c.delivery : ScriptedTextClient::Delivery::immediate;
+      h.client->reportsState = !unconfirmed || c.reportsState;
+      ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
+    }
+    h.client->reportsState = true;
+    h.session->handle(KeyStroke::space);
+    EXPECT_TRUE(posted.empty());
+  }
 }
 
 TEST_F(SessionLearning, ALetterConfirmedAtTheNextKeyKeepsTheWordLearnable) {
@@ -109,7 +127,9 @@ TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
   ASSERT_EQ(posted.size(), 1u);
   const auto after = rankOf(kNewWord, "qzv");
   ASSERT_TRUE(after) << "the engine offers the learned word";
-  if (before) EXPECT_LT(*after, *before);
+  if (before) {
+    EXPECT_LT(*after, *before);
+  }
 }
 
 TEST_F(SessionLearning, ACommittedCandidateIsLearned) {
@@ -131,6 +151,7 @@ TEST_F(SessionLearning, NothingIsLearnedInIncognitoOrWithLearningOff) {
   const Case cases[] = {{"incognito", true, true}, {"learning off", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    posted.clear();
     h.client->setText("");
     start(CommitMode::direct, c.incognito, c.learningEnabled);
     const auto before = rankOf(kNewWord, "qzv");
