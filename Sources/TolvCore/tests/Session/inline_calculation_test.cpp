@@ -248,5 +248,20 @@ TEST_F(InlineCalculationSession, WithoutAnEngineTheCalculationIsStillOffered) {
   EXPECT_EQ(shownWords(), (std::vector<std::string>{"= 42"}));
 }
 
+TEST_F(InlineCalculationSession, DirectModeOffersAndWritesTheCalculationToo) {
+  h.start(Language::latin, engine, engineWordsOnly(Language::latin));
+  ASSERT_EQ(h.session->commitMode(), CommitMode::direct);
+  for (const char* key : {"2", "+", "2", "="}) {
+    EXPECT_TRUE(h.session->handle(key[0] == '2' ? digitKey(2) : letter(key)));
+  }
+  EXPECT_EQ(shownWords(), (std::vector<std::string>{"= 4"}));
+  EXPECT_TRUE(h.session->handle(digitKey(1)));
+  EXPECT_EQ(h.client->rendering(), "2+2=4|");
+
+  hostHolds("x 3*3");
+  h.session->selectCandidate(0, h.session->candidatePresentationID());
+  EXPECT_EQ(h.client->rendering(), "x 9|");
+}
+
 }  // namespace
 }  // namespace tolv::core
