@@ -47,7 +47,8 @@ bool endsWithWhitespace(std::string_view text) {
   return !scalars.empty() && QChar::isSpace(scalars.back());
 }
 
-std::string joined(std::vector<std::string>::const_iterator begin, std::vector<std::string>::const_iterator end) {
+std::string joined(std::vector<std::string>::const_iterator begin,
+                   std::vector<std::string>::const_iterator end) {
   std::string text;
   for (auto it = begin; it != end; ++it) text += *it;
   return text;
@@ -95,11 +96,11 @@ std::vector<std::string> InlineCalculation::operands(std::string_view text) {
 
 bool InlineCalculation::looksLikeNonExpression(std::string_view text) {
   static const std::array<std::regex, 5> patterns = {
-      std::regex(R"(\d{4}-\d{1,2}-\d{1,2})"),  // 2024-1-15
-      std::regex(R"(\d{4}-\d{1,2})"),          // year and month
-      std::regex(R"(\d{1,2}-\d{1,2})"),        // month and day
-      std::regex(R"(\d{2,4}(-\d{3,4}){1,3})"), // telephone numbers
-      std::regex(R"(\d{3,}(-\d{3,})+)"),       // long digit groups
+      std::regex(R"(\d{4}-\d{1,2}-\d{1,2})"),   // 2024-1-15
+      std::regex(R"(\d{4}-\d{1,2})"),           // year and month
+      std::regex(R"(\d{1,2}-\d{1,2})"),         // month and day
+      std::regex(R"(\d{2,4}(-\d{3,4}){1,3})"),  // telephone numbers
+      std::regex(R"(\d{3,}(-\d{3,})+)"),        // long digit groups
   };
   const std::string whole(text);
   for (const std::regex& pattern : patterns) {
@@ -135,7 +136,8 @@ std::optional<InlineCalculation> InlineCalculation::fromTextBeforeCursor(std::st
   for (std::size_t i = start; i < characters.size(); ++i) normal.push_back(normalize(characters[i]));
   if (normal.back() == "=") normal.pop_back();
   // A leading sign alone does not make a sum.
-  if (normal.size() < 2 || std::none_of(normal.begin() + 1, normal.end(), isOperatorChar)) return std::nullopt;
+  if (normal.size() < 2 || std::none_of(normal.begin() + 1, normal.end(), isOperatorChar))
+    return std::nullopt;
   const std::string expression = joined(normal.begin(), normal.end());
   if (looksLikeNonExpression(expression)) return std::nullopt;
 

@@ -68,7 +68,8 @@ void InputSession::dismissCalculationIfShown() {
 bool InputSession::commitCalculationByDigit(const KeyStroke& stroke) {
   if (stroke.digit != 1 || stroke.shift || hasComposing() || !calculation_ || !calculation_->endsWithEquals())
     return false;
-  if (lastCandidates_.empty() || lastCandidates_.front().origin != CandidateOrigin::calculation()) return false;
+  if (lastCandidates_.empty() || lastCandidates_.front().origin != CandidateOrigin::calculation())
+    return false;
   commitCalculation(lastCandidates_.front());
   return true;
 }

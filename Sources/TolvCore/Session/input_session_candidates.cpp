@@ -71,7 +71,7 @@ void InputSession::refreshCandidates(bool showSuffixes, CalculationOffer calcula
     pageStart_ = 0;
   }
   calculation_ = calculation == CalculationOffer::allowed && word.empty() && !showSuffixes ? readCalculation()
-                                                                                          : std::nullopt;
+                                                                                           : std::nullopt;
   // With nothing to ask the engine, the list is the calculation or nothing.
   const auto publishCalculation = [this] {
     if (!calculation_) {

@@ -149,17 +149,17 @@ void InputSession::attemptPairComplete(std::string_view left, std::string_view r
   const std::uint64_t revision = keyRevision_;
   client->insertText(*right);
   if (liveClient() != client || editorSession_ != editor || keyRevision_ != revision) return;
-  client->nudgeCaret(-static_cast<std::int64_t>(utf16Length(*right)),
-                     [weak = weak_from_this(), host = std::weak_ptr<TextClient>(client), editor, revision,
-                      close = *right] {
-                       const auto self = weak.lock();
-                       if (!self || !self->sameClient(host) || self->editorSession_ != editor ||
-                           self->keyRevision_ != revision) {
-                         return;
-                       }
-                       self->pendingPairCloses_.push_back(close);
-                       self->pairJustCompleted_ = true;
-                     });
+  client->nudgeCaret(
+      -static_cast<std::int64_t>(utf16Length(*right)),
+      [weak = weak_from_this(), host = std::weak_ptr<TextClient>(client), editor, revision, close = *right] {
+        const auto self = weak.lock();
+        if (!self || !self->sameClient(host) || self->editorSession_ != editor ||
+            self->keyRevision_ != revision) {
+          return;
+        }
+        self->pendingPairCloses_.push_back(close);
+        self->pairJustCompleted_ = true;
+      });
 }
 
 void InputSession::completePairAfterPanelInsert(std::string_view text) {
@@ -201,8 +201,9 @@ bool InputSession::typeOverApplied(std::string_view typed) {
       static_cast<std::int64_t>(utf16Length(close)),
       [weak = weak_from_this(), host = std::weak_ptr<TextClient>(client), editor, revision, close] {
         const auto self = weak.lock();
-        if (!self || !self->sameClient(host) || self->editorSession_ != editor || self->keyRevision_ != revision ||
-            self->pendingPairCloses_.empty() || self->pendingPairCloses_.back() != close) {
+        if (!self || !self->sameClient(host) || self->editorSession_ != editor ||
+            self->keyRevision_ != revision || self->pendingPairCloses_.empty() ||
+            self->pendingPairCloses_.back() != close) {
           return;
         }
         self->pendingPairCloses_.pop_back();

@@ -33,7 +33,8 @@ std::vector<std::string> charactersBeforeCaret(const std::shared_ptr<TextClient>
 }  // namespace
 
 const std::map<std::string, std::string, std::less<>>& InputSession::zhDigitPunct() {
-  static const std::map<std::string, std::string, std::less<>> table = {{"：", ":"}, {"。", "."}, {"，", ","}};
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"：", ":"}, {"。", "."}, {"，", ","}};
   return table;
 }
 
@@ -69,7 +70,8 @@ bool InputSession::doubleSpacePeriodApplied() {
     // Two spaces: the automatic one after a committed word and the user's first.
     if (before.size() == 3 && before[1] == " " && before[2] == " " && !isWhitespaceCharacter(before[0])) {
       deleteCount = 2;
-    } else if (before.size() >= 2 && before.back() == " " && !isWhitespaceCharacter(before[before.size() - 2])) {
+    } else if (before.size() >= 2 && before.back() == " " &&
+               !isWhitespaceCharacter(before[before.size() - 2])) {
       deleteCount = 1;
     }
     if (deleteCount > 0) {
@@ -116,7 +118,8 @@ bool InputSession::autoNumberOnEnter() {
   const std::string before = client->textBeforeCursor(kNumberingContextLength);
   if (before.empty()) return false;
   const std::size_t lineStart = before.rfind('\n');
-  const auto numbered = numberingPrefix(lineStart == std::string::npos ? before : before.substr(lineStart + 1));
+  const auto numbered =
+      numberingPrefix(lineStart == std::string::npos ? before : before.substr(lineStart + 1));
   if (!numbered) return false;
   std::string prefix = std::to_string(numbered->number + 1) + numbered->separator;
   client->insertText("\n" + prefix);
@@ -133,7 +136,8 @@ bool InputSession::symbolAutoconvertApplied(std::string_view typed) {
   const auto ascii = zhDigitPunct().find(before[1]);
   if (ascii == zhDigitPunct().end()) return false;
   // Times, decimals and thousands: 12：3 becomes 12:3.
-  client->replaceBeforeCursor(static_cast<std::int64_t>(utf16Length(before[1])), ascii->second + std::string(typed));
+  client->replaceBeforeCursor(static_cast<std::int64_t>(utf16Length(before[1])),
+                              ascii->second + std::string(typed));
   sessionHadCommit_ = true;
   refreshCandidates();
   return true;

@@ -79,9 +79,9 @@ TEST(InlineCalculation, TellsWhetherTheTextGoesOnAfterTheCaret) {
     bool continues;
   };
   const Case cases[] = {
-      {"", false},      {"   ", false},   {"3", true},     {"+4", true},     {" )", true},
-      {"a", true},      {"_", true},      {" a", false},   {"。", false},    {"\nx", false},
-      {"e5", true},     {"E-", true},     {"e", false},    {"ex", false},    {"  e+", true},
+      {"", false},  {"   ", false}, {"3", true},   {"+4", true},  {" )", true},
+      {"a", true},  {"_", true},    {" a", false}, {"。", false}, {"\nx", false},
+      {"e5", true}, {"E-", true},   {"e", false},  {"ex", false}, {"  e+", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.textAfter);

@@ -32,7 +32,8 @@ class Punctuation : public ::testing::Test {
     engine->completions["a"] = {"abc"};
     h.session->setDelegate(delegate);
   }
-  void start(Language language, SessionSettings settings, std::optional<std::string> textBefore = std::nullopt) {
+  void start(Language language, SessionSettings settings,
+             std::optional<std::string> textBefore = std::nullopt) {
     h.client->setText(textBefore.value_or(""));
     h.start(language, language == Language::zh ? nullptr : engine, settings, std::move(textBefore));
   }
@@ -165,8 +166,9 @@ TEST_F(Punctuation, FullWidthFormsOfOneLetterOrDigit) {
     std::optional<std::string> widened;
   };
   const Case cases[] = {
-      {"0", "０"}, {"9", "９"}, {"A", "Ａ"}, {"Z", "Ｚ"}, {"a", "ａ"}, {"z", "ｚ"},
-      {"", std::nullopt}, {"12", std::nullopt}, {"@", std::nullopt}, {"é", std::nullopt}, {"１", std::nullopt},
+      {"0", "０"},         {"9", "９"},         {"A", "Ａ"},          {"Z", "Ｚ"},
+      {"a", "ａ"},         {"z", "ｚ"},         {"", std::nullopt},   {"12", std::nullopt},
+      {"@", std::nullopt}, {"é", std::nullopt}, {"１", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -181,9 +183,9 @@ TEST_F(Punctuation, TypedMarksThatStepOverAClosingMark) {
     bool stepsOver;
   };
   const Case cases[] = {
-      {")", ")", true},   {"）", ")", true},  {"】", "]", true},  {"」", "]", true},  {"》", ">", true},
-      {"”", "\"", true},  {"’", "'", true},   {"”", "”", true},   {")", "）", false}, {"』", "]", false},
-      {"〉", ">", false}, {"}", ")", false},  {"\"", "”", false},
+      {")", ")", true},   {"）", ")", true}, {"】", "]", true},  {"」", "]", true},  {"》", ">", true},
+      {"”", "\"", true},  {"’", "'", true},  {"”", "”", true},   {")", "）", false}, {"』", "]", false},
+      {"〉", ">", false}, {"}", ")", false}, {"\"", "”", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.close) + " " + c.typed);

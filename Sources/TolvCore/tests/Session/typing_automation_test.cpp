@@ -29,8 +29,7 @@ class TypingAutomation : public ::testing::Test {
  protected:
   void SetUp() override {
     // The manual clock of the main queue times the spaces.
-    h.session->setNowProvider(
-        [this] { return std::chrono::duration<double>(h.mainQueue.now()).count(); });
+    h.session->setNowProvider([this] { return std::chrono::duration<double>(h.mainQueue.now()).count(); });
   }
   void start(Language language, SessionSettings settings, std::string textBefore = "") {
     h.client->setText(textBefore);
@@ -67,13 +66,10 @@ TEST_F(TypingAutomation, OnlyASpaceAfterAWordOrAfterOneSpaceArms) {
     const char* textBefore;
     const char* after;
   };
+  // "word " ends in the automatic space after a committed word, which goes too.
   const Case cases[] = {
-      {"word", "word. "},
-      {"word ", "word. "},  // the automatic space after a committed word goes too
-      {"word  ", "word    "},
-      {"", "  "},
-      {"line\n", "line\n  "},
-      {"a\t", "a\t  "},
+      {"word", "word. "}, {"word ", "word. "},    {"word  ", "word    "},
+      {"", "  "},         {"line\n", "line\n  "}, {"a\t", "a\t  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.textBefore);
@@ -173,11 +169,8 @@ TEST_F(TypingAutomation, EnterElsewhereGoesOnAsAPlainEnter) {
     bool numbering = true;
   };
   const Case cases[] = {
-      {"text after the number", "2. a"},
-      {"Shift", "2.", true},
-      {"switched off", "2.", false, false},
-      {"four digits", "1234."},
-      {"not a number", "b."},
+      {"text after the number", "2. a"}, {"Shift", "2.", true},  {"switched off", "2.", false, false},
+      {"four digits", "1234."},          {"not a number", "b."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,10 +198,11 @@ TEST_F(TypingAutomation, ANumberingPrefixIsANumberOfUpToThreeDigitsAndItsMark) {
     std::optional<Prefix> prefix;
   };
   const Case cases[] = {
-      {"12.", Prefix{12, "."}}, {"1、", Prefix{1, "、"}}, {"7．", Prefix{7, "．"}}, {"999.", Prefix{999, "."}},
-      {"007.", Prefix{7, "."}}, {"1234.", std::nullopt},  {"a.", std::nullopt},     {".", std::nullopt},
-      {"1", std::nullopt},      {"1.5", std::nullopt},    {"１.", std::nullopt},    {" 1.", std::nullopt},
-      {"1。", std::nullopt},    {"", std::nullopt},
+      {"12.", Prefix{12, "."}},   {"1、", Prefix{1, "、"}}, {"7．", Prefix{7, "．"}},
+      {"999.", Prefix{999, "."}}, {"007.", Prefix{7, "."}}, {"1234.", std::nullopt},
+      {"a.", std::nullopt},       {".", std::nullopt},      {"1", std::nullopt},
+      {"1.5", std::nullopt},      {"１.", std::nullopt},    {" 1.", std::nullopt},
+      {"1。", std::nullopt},      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
