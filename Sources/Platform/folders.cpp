@@ -67,6 +67,13 @@ bool Folders::makePrivateFolder(const std::filesystem::path& folder, std::string
   return true;
 }
 
+std::filesystem::path Folders::standardised(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto canonical = std::filesystem::weakly_canonical(path, error);
+  auto normal = (error ? path : canonical).lexically_normal();
+  return normal.has_filename() ? normal : normal.parent_path();
+}
+
 std::optional<std::filesystem::path> Folders::temporary(std::string* error) {
   std::filesystem::path base;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {

@@ -31,6 +31,11 @@ class Folders {
   // symbolic link, not a folder, not the user's, or cannot be made private.
   static bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
+  // `path` with its links resolved as far as it exists, normalised and
+  // without a trailing separator, so that two names of one folder compare
+  // equal.
+  static std::filesystem::path standardised(const std::filesystem::path& path);
+
   // HOME, or the home folder of the user's account entry when HOME is unset.
   static std::filesystem::path home();
 };

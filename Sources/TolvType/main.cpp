@@ -1,9 +1,11 @@
 // The program TolvType. It lives in the bundle's "Contents/MacOS" folder, so
 // it finds its resources beside it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "TolvType/Controller/one_shot_modes.h"
 #include "TolvType/Controller/program_options.h"
 
 int main(int argc, char** argv) {
@@ -14,8 +16,13 @@ int main(int argc, char** argv) {
                  tolv::app::programUsage().c_str());
     return 2;
   }
-  // The modes and the service come one by one; until one is there, asking for
-  // it fails aloud, so that no script takes silence for success.
+  if (mode != nullptr) {
+    const auto option = std::ranges::find(arguments, mode->option);
+    const std::vector<std::string> remaining(option + 1, arguments.end());
+    if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;
+  }
+  // The remaining modes and the service come one by one; until one is there,
+  // asking for it fails aloud, so that no script takes silence for success.
   if (mode != nullptr) {
     std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
   } else {

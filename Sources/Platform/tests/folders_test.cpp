@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,16 @@ TEST_F(FoldersTest, TemporaryFolderRefusesASymbolicLink) {
   std::string error;
   EXPECT_FALSE(Folders::temporary(&error));
   EXPECT_NE(error.find("not a folder owned by this user"), std::string::npos) << error;
+}
+
+TEST(FoldersStandardised, GivesOneNameForEveryNameOfAFolder) {
+  const auto root = std::filesystem::temp_directory_path() / ("standardised-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "real");
+  std::filesystem::create_symlink(root / "real", root / "link");
+  EXPECT_EQ(Folders::standardised(root / "link" / "."), root / "real");
+  EXPECT_EQ(Folders::standardised(root / "link" / "missing" / ".." / "again/"), root / "real" / "again");
+  EXPECT_EQ(Folders::standardised("/nowhere/a/../b/"), "/nowhere/b");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

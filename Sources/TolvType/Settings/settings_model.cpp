@@ -6,7 +6,6 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvType/Sync/sync_center.h"
 
@@ -45,6 +44,9 @@ SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings, Operat
     operations_.refreshAccountState = [](SettingsModel& model) { model.refreshAccount(false); };
   }
   completeUserModelOperations(operations_);
+  completeMaintenanceOperations();
+  completePhraseOperations();
+  completeLatinAppOperations();
   observeNotifications();
 }
 
@@ -91,7 +93,7 @@ void SettingsModel::afterWrite(std::string_view key) {
     core::KeyLayoutStore::shared().syncFromSettings(*s_);
     reloadLayoutSummaries();
   } else if (key == Key::phraseRecentFirst.key) {
-    publish(phrases_, core::PhraseStore::shared().ordered(setting(Key::phraseRecentFirst)));
+    rereadPhrases();
   } else if (key == Key::offlineMode.key) {
     SyncCenter::shared()->reevaluate();
   }
@@ -125,6 +127,7 @@ void SettingsModel::setClipboardLimit(std::int64_t limit) {
   publish(clipboardLimit_, limit);
   if (loading_) return;
   s_->setClipboardLimit(clipboardLimit_);
+  operations_.applyClipboardSettings();
 }
 
 void SettingsModel::setApiBaseURL(std::string url) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,10 +15,12 @@
 #include <QObject>
 
 #include "Platform/notification_center.h"
+#include "Platform/workspace.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/result.h"
+#include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -28,6 +31,7 @@
 namespace tolv::core {
 class EngineHandle;
 class EngineRegistry;
+class PhraseStore;
 }  // namespace tolv::core
 
 namespace tolv::platform {
@@ -58,7 +62,9 @@ class SettingsModel final : public QObject {
   using Key = core::SettingsKey;
   using ProfileCompletion = std::function<void(core::Result<core::EndUserProfile, core::AiError>)>;
 
-  enum class FileType { json, plainText };
+  // The files the actions read and write; `textReplacements` is the text
+  // replacement database of another computer.
+  enum class FileType { json, plainText, tabSeparated, textReplacements };
   // A modal question; the intent styles its confirm button.
   enum class ConfirmationIntent { ordinary, destructive, consent };
   struct Confirmation {
@@ -95,6 +101,49 @@ class SettingsModel final : public QObject {
     // The engines whose user models the personal-dictionary actions use;
     // the process's registry when empty.
     std::shared_ptr<core::EngineRegistry> engines = {};
+    // The user phrases the phrase actions edit; the process's store when
+    // null.
+    core::PhraseStore* phrases = nullptr;
+    // Carries the process store's clipboard switch and limit into the
+    // clipboard history and its watcher.
+    std::function<void()> applyClipboardSettings = {};
+    // The user's own check through the updater, which shows its own window.
+    std::function<void()> checkUpdaterNow = {};
+    // Asks the service which build is current; the completion may run on any
+    // thread, or before this returns.
+    std::function<void(std::string_view baseURL, std::int64_t localCode, core::UpdateChecker::Completion)>
+        checkVersion = {};
+    // Opens a "mailto" link in the user's mail application; false when no
+    // application takes it.
+    std::function<bool(std::string_view url)> openMailLink = {};
+    // Replaces what the clipboard holds with a plain text.
+    std::function<void(std::string_view text)> copyToClipboard = {};
+    // The installer's self-check, which prints its report to standard output.
+    std::function<void()> runSelfCheck = {};
+    std::function<std::chrono::system_clock::time_point()> now = {};
+    // The applications of the user's session.
+    std::function<std::vector<platform::RunningApplication>()> runningApplications = {};
+    std::function<std::optional<platform::InstalledApplication>(std::string_view identifier)>
+        findApplication = {};
+    // Asks for applications to choose among the installed ones; empty when
+    // the user cancels.
+    std::function<std::vector<std::filesystem::path>()> chooseApplications = {};
+  };
+
+  // A running application offered for Latin mode.
+  struct LatinAppCandidate {
+    std::string id;
+    std::string name;
+    bool operator==(const LatinAppCandidate&) const = default;
+  };
+  // What the Latin-applications sheet shows for a listed identifier.
+  struct LatinAppDisplayInfo {
+    std::string identifier;
+    std::string name;
+    // A theme icon name or an icon file; none when no application was found.
+    std::optional<std::string> icon;
+    bool found = false;
+    bool operator==(const LatinAppDisplayInfo&) const = default;
   };
 
   struct LayoutSummary {
@@ -137,7 +186,10 @@ class SettingsModel final : public QObject {
   void setSetting(K key, typename MirroredSetting<K>::Value value) {
     mirror_[key.key] = value;
     published();
-    if (loading_ || !writesThrough(key.key)) return;
+    if (loading_) return;
+    // The clipboard switch asks first and writes only once the user agreed.
+    if (key.key == Key::clipboardEnabled.key) return applyClipboard();
+    if (!writesThrough(key.key)) return;
     MirroredSetting<K>::write(*s_, key, setting(key));
     afterWrite(key.key);
   }
@@ -193,6 +245,20 @@ class SettingsModel final : public QObject {
   void setUserModelMessage(std::string message);
   const std::string& updateStatus() const { return updateStatus_; }
   void setUpdateStatus(std::string status);
+  const std::string& phraseMessage() const { return phraseMessage_; }
+  void setPhraseMessage(std::string message);
+
+  // The phrase sheet: what it edits, and whether someone outside the page
+  // asked for it to be shown (the page clears that).
+  const std::string& newPhraseText() const { return newPhraseText_; }
+  void setNewPhraseText(std::string text);
+  const std::string& newPhraseCode() const { return newPhraseCode_; }
+  void setNewPhraseCode(std::string code);
+  // None while adding.
+  const std::optional<std::string>& editingPhraseId() const { return editingPhraseId_; }
+  void setEditingPhraseId(std::optional<std::string> id);
+  bool phraseSheetRequested() const { return phraseSheetRequested_; }
+  void setPhraseSheetRequested(bool requested);
 
   // Environment: facts the store does not hold.
   const std::optional<core::Language>& currentInputLanguage() const { return currentInputLanguage_; }
@@ -230,6 +296,44 @@ class SettingsModel final : public QObject {
   void addLatinApp(std::string_view bundleIdentifier);
   // Removes every entry exactly equal to `bundleIdentifier`.
   void removeLatinApp(std::string_view bundleIdentifier);
+  // The user's running applications that are not listed yet, by name
+  // (case-insensitive; equal names in the order the system gives).
+  std::vector<LatinAppCandidate> runningApps() const;
+  // Adds the identifier of every application the user chooses, in order.
+  void chooseLatinAppFromDisk();
+  LatinAppDisplayInfo resolveLatinAppInfo(std::string_view bundleIdentifier) const;
+
+  // Maintenance. Each reports in its outcome line: the update check in
+  // `updateStatus` once the service answers, feedback in `feedbackMessage`,
+  // the diagnostics export and clearing the crash log in
+  // `diagnosticsMessage`.
+  void checkForUpdates();
+  // Opens a feedback mail, or puts its text on the clipboard when no mail
+  // application takes it.
+  void composeFeedback();
+  // Saves the diagnostics text where the user chooses.
+  void exportDiagnostics();
+  void clearCrashLog();
+  // After the user confirms: every setting but the kept ones back to its
+  // factory value, then a reload. Files stay.
+  void resetAllSettings();
+  // The diagnostics text as of `now`.
+  std::string diagnosticsText(std::chrono::system_clock::time_point now) const;
+
+  // Phrases. Every change re-reads `phrases`; outcomes go to `phraseMessage`.
+  // Imports the text replacements of a database the user chooses.
+  void importSystemPhrases();
+  // Merges the phrases of a TSV file the user chooses.
+  void importPhrasesTSV();
+  void exportPhrasesTSV();
+  void beginAddPhrase(std::string prefill);
+  void beginEditPhrase(const core::UserPhrase& phrase);
+  // Moves `from` to the stored place of `to`, both found by id; only while
+  // phrases are listed in stored order.
+  void movePhrase(const core::UserPhrase& from, const core::UserPhrase& to);
+  // Adds or edits the sheet's phrase; false, keeping the fields, when the
+  // store refuses it.
+  bool savePhrase();
 
   // Signs the account out through the service, then refreshes the account.
   void logout();
@@ -261,6 +365,16 @@ class SettingsModel final : public QObject {
   static bool writesThrough(std::string_view key);
   void afterWrite(std::string_view key);
   void applyAppearance();
+  // Asks for consent the first time history is switched on, then writes the
+  // switch and hands it to the clipboard history.
+  void applyClipboard();
+  core::PhraseStore& phraseStore() const;
+  void rereadPhrases();
+  std::chrono::system_clock::time_point now() const;
+  std::string captureSelfCheck() const;
+  void completeMaintenanceOperations();
+  void completePhraseOperations();
+  void completeLatinAppOperations();
   void copySettingsFromStore();
   void observeNotifications();
   void refreshOfflineAi();
@@ -305,6 +419,11 @@ class SettingsModel final : public QObject {
   std::string feedbackMessage_;
   std::string userModelMessage_;
   std::string updateStatus_;
+  std::string phraseMessage_;
+  std::string newPhraseText_;
+  std::string newPhraseCode_;
+  std::optional<std::string> editingPhraseId_;
+  bool phraseSheetRequested_ = false;
 
   std::optional<core::Language> currentInputLanguage_;
   core::Language keyboardPreviewLanguage_ = core::Language::mvf;

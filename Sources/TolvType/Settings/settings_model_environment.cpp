@@ -15,7 +15,6 @@
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
-#include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvType/Voice/audio_input_devices.h"
@@ -90,7 +89,7 @@ void SettingsModel::reloadEnvironment() {
   publish(keyboardPreviewLanguage_, currentInputLanguage_.value_or(core::Language::mvf));
   publish(crashLogBytes_, static_cast<std::int64_t>(core::CrashLog::shared()->byteCount()));
   reloadLayoutSummaries();
-  publish(phrases_, core::PhraseStore::shared().ordered(s_->get(Key::phraseRecentFirst)));
+  rereadPhrases();
   std::vector<MicDevice> devices;
   for (const auto& device : AudioInputDevices::list()) devices.push_back({device.uid, device.name});
   publish(micDevices_, std::move(devices));

@@ -23,8 +23,17 @@ namespace tolv::app {
 namespace {
 
 QString filterOf(SettingsModel::FileType type) {
-  return type == SettingsModel::FileType::json ? QStringLiteral("JSON (*.json)")
-                                               : QStringLiteral("Text (*.txt)");
+  switch (type) {
+    case SettingsModel::FileType::json:
+      return QStringLiteral("JSON (*.json)");
+    case SettingsModel::FileType::plainText:
+      return QStringLiteral("Text (*.txt)");
+    case SettingsModel::FileType::tabSeparated:
+      return QStringLiteral("TSV (*.tsv *.txt)");
+    case SettingsModel::FileType::textReplacements:
+      return QStringLiteral("Text replacements (*.db)");
+  }
+  return {};
 }
 
 std::optional<std::filesystem::path> pathOf(const QString& chosen) {

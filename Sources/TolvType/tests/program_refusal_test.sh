@@ -36,5 +36,5 @@ expect 2 "TolvType: 未知参数 --bogus" --bogus
 expect 2 "  --settings" --bogus
 expect 2 "用法: TolvType" zh
 expect 1 "TolvType: --doctor 尚未实现" --doctor
-expect 1 "TolvType: --query 尚未实现" --doctor --query zh
+expect 1 "TolvType: --uninstall 尚未实现" --doctor --uninstall
 expect 1 "TolvType: 输入法服务尚未实现"

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "TolvCore/tests/Session/session_fakes.h"
@@ -187,6 +189,218 @@ TEST_F(KeyDispatch, APairWhoseCloseWasTypedOverIsLeftAlone) {
   h.peer.setPairJustCompleted("»");
   EXPECT_FALSE(h.session->handle(KeyStroke::backspace));
   EXPECT_EQ(h.client->text(), "«x");
+}
+
+// Where a key stands when it is pressed.
+enum class Before { nothing, composing, expanded, grabbed, grabbedInGrid };
+
+// The host and the key revision just before the key.
+struct Seen {
+  std::string host;
+  std::uint64_t revision = 0;
+};
+
+struct DispatchRow {
+  const char* name;
+  Before before;
+  KeyStroke key;
+  bool consumed;
+  // What the handler the key reached leaves behind.
+  std::function<void(const SessionHarness&, const Seen&)> reached;
+};
+
+// The host and the session as a key that went on to the application leaves
+// them: a key raises the key revision once.
+void untouched(const SessionHarness& h, const Seen& seen) {
+  EXPECT_EQ(h.client->rendering(), seen.host);
+  EXPECT_EQ(h.client->insertions, 0);
+  EXPECT_EQ(h.session->keyRevision(), seen.revision + 1);
+}
+
+// A cursor move, which raises the key revision once more: the list is read
+// again from a host whose text is untouched.
+void caretMoved(const SessionHarness& h, const Seen& seen) {
+  EXPECT_EQ(h.client->rendering(), seen.host);
+  EXPECT_EQ(h.session->keyRevision(), seen.revision + 2);
+  EXPECT_TRUE(h.session->contextDirty());
+  EXPECT_TRUE(h.session->candidates().empty());
+}
+
+KeyStroke emptyCharacter() { return KeyStroke::character("", std::nullopt, false, false, std::nullopt); }
+
+class DispatchTable : public KeyDispatch {
+ protected:
+  void SetUp() override {
+    KeyDispatch::SetUp();
+    // Two pages of five on the recording panel.
+    engine->completions["sa"] = {"сайн", "сайхан", "сар", "сарнай", "саяхан", "салхи", "сандал"};
+  }
+  void play(const DispatchRow& row, CommitMode mode) {
+    SCOPED_TRACE(row.name);
+    h.client->setText("");
+    SessionSettings settings = engineWordsOnly(Language::mnCyrl);
+    settings.commitMode = mode;
+    h.start(Language::mnCyrl, engine, settings);
+    if (row.before != Before::nothing) {
+      // In direct mode the letters are the host's own; only the list follows them.
+      if (mode == CommitMode::direct) {
+        h.client->setText("sa");
+        h.peer.setDirectWord("sa");
+        h.session->refreshCandidates();
+      } else {
+        type("sa");
+      }
+      ASSERT_EQ(h.session->candidates().size(), 7u);
+    }
+    if (row.before == Before::expanded || row.before == Before::grabbedInGrid) {
+      ASSERT_TRUE(h.session->setExpanded(true));
+    }
+    if (row.before == Before::grabbed || row.before == Before::grabbedInGrid) h.peer.setGrabbedIndex(1);
+    h.client->insertions = 0;
+    const Seen seen{h.client->rendering(), h.session->keyRevision()};
+    EXPECT_EQ(h.session->handle(row.key), row.consumed);
+    row.reached(h, seen);
+  }
+};
+
+TEST_F(DispatchTable, EveryInterceptKeyReachesItsHandler) {
+  using enum Before;
+  const DispatchRow rows[] = {
+      {"a letter is composed", composing, letter("i"), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "[sai]|"); }},
+      {"a key that types nothing goes on, after the typed keys", composing, emptyCharacter(), false,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "sa|"); }},
+      {"a key that types nothing goes on", nothing, emptyCharacter(), false, untouched},
+      {"the stack key arms", nothing, KeyStroke::stack, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->stackArmed()); }},
+      {"a digit of the page commits its candidate", composing, digitKey(2), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "сайхан |"); }},
+      {"a digit the grid has no place for is swallowed", expanded, digitKey(1), true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_EQ(h.client->rendering(), "[sa]|");
+         EXPECT_TRUE(h.session->expanded());
+       }},
+      {"space commits the typed keys and a space", composing, KeyStroke::space, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "sa |"); }},
+      {"space with nothing composed goes on", nothing, KeyStroke::space, false, untouched},
+      {"backspace erases a typed key", composing, KeyStroke::backspace, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "[s]|"); }},
+      {"backspace with nothing composed goes on", nothing, KeyStroke::backspace, false,
+       [](const SessionHarness& h, const Seen& seen) {
+         untouched(h, seen);
+         EXPECT_TRUE(h.session->contextDirty());
+       }},
+      {"enter commits the typed keys", composing, KeyStroke::enter, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "sa|"); }},
+      {"enter commits the grabbed candidate", grabbed, KeyStroke::enter, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "сайхан |"); }},
+      {"enter with nothing composed goes on", nothing, KeyStroke::enter, false, untouched},
+      {"escape collapses the grid", expanded, KeyStroke::escape, true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_FALSE(h.session->expanded());
+         EXPECT_EQ(h.client->rendering(), "[sa]|");
+       }},
+      {"escape discards the typed keys", composing, KeyStroke::escape, true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_EQ(h.client->rendering(), "|");
+         EXPECT_TRUE(h.session->candidates().empty());
+       }},
+      {"escape with nothing composed goes on", nothing, KeyStroke::escape, false, untouched},
+      {"tab opens the grid", composing, KeyStroke::tab, true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_TRUE(h.session->expanded());
+         EXPECT_EQ(h.session->grabbedIndex(), std::nullopt);
+       }},
+      {"tab in the grid steps forward", expanded, KeyStroke::tab, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 1); }},
+      {"shift+tab steps back", grabbed, shifted(KeyStroke::tab), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 0); }},
+      {"tab with nothing shown goes on", nothing, KeyStroke::tab, false, untouched},
+      {"page forward turns the page", composing, KeyStroke::pageNext, true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_EQ(h.session->pageStart(), 5);
+         EXPECT_EQ(h.session->grabbedIndex(), 5);
+       }},
+      {"page back on the first page is still the list's", composing, KeyStroke::pagePrev, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->pageStart(), 0); }},
+      {"a page key that types nothing goes on", nothing, KeyStroke::pageNext, false, untouched},
+      {"shift+down opens the grid", composing, shifted(KeyStroke::arrowDown), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->expanded()); }},
+      {"shift+up closes the grid", expanded, shifted(KeyStroke::arrowUp), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_FALSE(h.session->expanded()); }},
+      {"shift+left goes on, after the typed keys", composing, shifted(KeyStroke::arrowLeft), false,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "sa|"); }},
+      {"down opens the grid", composing, KeyStroke::arrowDown, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->expanded()); }},
+      {"right moves the highlight, or keeps it with nowhere to go", composing, KeyStroke::arrowRight, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 0); }},
+      {"an arrow with nothing composed moves the caret", nothing, KeyStroke::arrowLeft, false, caretMoved},
+      {"a cursor key goes on, after the typed keys", composing,
+       KeyStroke::ofKind(KeyStroke::Kind::cursorMove), false,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "sa|"); }},
+      {"a cursor key with nothing composed moves the caret", nothing,
+       KeyStroke::ofKind(KeyStroke::Kind::cursorMove), false, caretMoved},
+  };
+  for (const auto& row : rows) play(row, CommitMode::intercept);
+}
+
+TEST_F(DispatchTable, EveryDirectKeyReachesItsHandler) {
+  using enum Before;
+  // The letters typed so far are the host's own text.
+  const auto highlightDropped = [](const SessionHarness& h, const Seen& seen) {
+    untouched(h, seen);
+    EXPECT_EQ(h.session->grabbedIndex(), std::nullopt);
+  };
+  const DispatchRow rows[] = {
+      {"the stack key arms", nothing, KeyStroke::stack, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->stackArmed()); }},
+      {"a key that types nothing goes on", composing, emptyCharacter(), false, untouched},
+      {"backspace is the host's, the list follows the shorter word", composing, KeyStroke::backspace, false,
+       [](const SessionHarness& h, const Seen& seen) {
+         untouched(h, seen);
+         EXPECT_EQ(words(h.session->candidates()), std::vector<std::string>{"сайн"});
+       }},
+      {"space is the host's and drops the highlight", grabbed, KeyStroke::space, false, highlightDropped},
+      {"enter replaces the word with the grabbed candidate", grabbed, KeyStroke::enter, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "сайхан |"); }},
+      {"enter without a highlight goes on and ends the list", composing, KeyStroke::enter, false,
+       [](const SessionHarness& h, const Seen& seen) {
+         untouched(h, seen);
+         EXPECT_TRUE(h.session->candidates().empty());
+         EXPECT_TRUE(h.session->contextTokens().empty());
+       }},
+      {"escape closes the grid", expanded, KeyStroke::escape, true,
+       [](const SessionHarness& h, const Seen&) {
+         EXPECT_FALSE(h.session->expanded());
+         EXPECT_EQ(h.session->candidates().size(), 7u);
+       }},
+      {"escape drops the list", composing, KeyStroke::escape, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->candidates().empty()); }},
+      {"escape with nothing shown goes on", nothing, KeyStroke::escape, false, untouched},
+      {"tab opens the grid", composing, KeyStroke::tab, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->expanded()); }},
+      {"tab in the grid grabs the first candidate", expanded, KeyStroke::tab, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 0); }},
+      {"tab in the grid commits the grabbed candidate", grabbedInGrid, KeyStroke::tab, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.client->rendering(), "сайхан |"); }},
+      {"tab with nothing shown goes on", nothing, KeyStroke::tab, false, untouched},
+      {"a page key without a highlight goes on", composing, KeyStroke::pageNext, false, untouched},
+      {"a page key with a highlight turns the page", grabbed, KeyStroke::pageNext, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->pageStart(), 5); }},
+      {"an arrow moves the highlight", grabbed, KeyStroke::arrowRight, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 1); }},
+      {"down in the grid grabs the first candidate", expanded, KeyStroke::arrowDown, true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_EQ(h.session->grabbedIndex(), 0); }},
+      {"left without a highlight moves the caret", composing, KeyStroke::arrowLeft, false, caretMoved},
+      {"shift+down opens the grid", composing, shifted(KeyStroke::arrowDown), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_TRUE(h.session->expanded()); }},
+      {"shift+up closes the grid", expanded, shifted(KeyStroke::arrowUp), true,
+       [](const SessionHarness& h, const Seen&) { EXPECT_FALSE(h.session->expanded()); }},
+      {"shift+left moves the caret", composing, shifted(KeyStroke::arrowLeft), false, caretMoved},
+      {"a cursor key moves the caret", composing, KeyStroke::ofKind(KeyStroke::Kind::cursorMove), false,
+       caretMoved},
+  };
+  for (const auto& row : rows) play(row, CommitMode::direct);
 }
 
 class DirectKeys : public KeyDispatch {

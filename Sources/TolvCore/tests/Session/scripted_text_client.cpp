@@ -30,6 +30,36 @@ void ScriptedTextClient::typeAt(std::int64_t utf16Offset, std::string_view text)
   if (marked_) shift(*marked_);
 }
 
+void ScriptedTextClient::typeAtCaret(std::string_view text) {
+  marked_.reset();
+  replaceComposition(qText(text));
+}
+
+void ScriptedTextClient::deleteBackward() {
+  if (selection_.length == 0 && selection_.location > 0) {
+    const bool pair = selection_.location > 1 && document_.at(selection_.location - 1).isLowSurrogate();
+    selection_ = {selection_.location - (pair ? 2 : 1), pair ? 2 : 1};
+  }
+  typeAtCaret({});
+}
+
+void ScriptedTextClient::deleteForward() {
+  if (selection_.length == 0 && selection_.location < document_.size()) {
+    const bool pair = document_.at(selection_.location).isHighSurrogate();
+    selection_.length = pair ? 2 : 1;
+  }
+  typeAtCaret({});
+}
+
+void ScriptedTextClient::stepCaret(bool forward) {
+  std::int64_t caret = forward ? selection_.end() : selection_.location;
+  if (selection_.length == 0) {
+    if (forward && caret < document_.size()) caret += document_.at(caret).isHighSurrogate() ? 2 : 1;
+    if (!forward && caret > 0) caret -= caret > 1 && document_.at(caret - 1).isLowSurrogate() ? 2 : 1;
+  }
+  selection_ = {caret, 0};
+}
+
 std::string ScriptedTextClient::markedText() const {
   return marked_ ? document_.mid(marked_->location, marked_->length).toStdString() : std::string();
 }

@@ -49,6 +49,11 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   void typeAt(std::int64_t utf16Offset, std::string_view text);
   void placeCaret(std::int64_t utf16Offset) { selection_ = {utf16Offset, 0}; }
   void select(HostTextRange range) { selection_ = range; }
+  // The application's own handling of keys the input method passed on.
+  void typeAtCaret(std::string_view text);  // in place of the selection
+  void deleteBackward();                    // the selection, else the character before the caret
+  void deleteForward();                     // the selection, else the character after the caret
+  void stepCaret(bool forward);             // one character; the selection collapses
 
   std::string text() const { return document_.toStdString(); }
   std::string markedText() const;

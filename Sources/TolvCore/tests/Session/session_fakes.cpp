@@ -75,8 +75,8 @@ std::vector<IndexRange> RecordingSessionDelegate::pageRanges(InputSession&,
                                                              const std::vector<Candidate>& candidates,
                                                              CandidateSource, CommitMode) {
   std::vector<IndexRange> pages;
-  for (int lower = 0; lower < static_cast<int>(candidates.size()); lower += 5) {
-    pages.push_back({lower, std::min<int>(lower + 5, static_cast<int>(candidates.size()))});
+  for (int lower = 0; lower < static_cast<int>(candidates.size()); lower += pageSize) {
+    pages.push_back({lower, std::min<int>(lower + pageSize, static_cast<int>(candidates.size()))});
   }
   return pages;
 }

@@ -101,6 +101,8 @@ class RecordingSessionDelegate final : public InputSessionDelegate {
     std::optional<int> selectedIndex;
   };
   std::vector<Update> updates;
+  // How many candidates the panel fits on a page.
+  int pageSize = 5;
   int pagePlannerRequests = 0;
   // Runs inside the page-planner request.
   std::function<void()> duringPagePlanner;

@@ -1,11 +1,15 @@
 #include "TolvCore/tests/Session/session_replay.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
+#include <QRectF>
+
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/Session/physical_key.h"
 
 namespace tolv::core::testing {
 
@@ -32,6 +36,27 @@ std::optional<std::int64_t> offsetOf(const std::string& word) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+// How many candidates there are, the page shown, the highlighted word and
+// the presentation the window was given.
+std::string listLine(const InputSession& session) {
+  const auto& candidates = session.candidates();
+  if (candidates.empty()) return "empty";
+  const auto& pages = session.candidatePageRanges();
+  const auto page = std::find_if(pages.begin(), pages.end(),
+                                 [&](const IndexRange& range) { return range.lower == session.pageStart(); });
+  const std::size_t pageIndex = page == pages.end() ? 0 : static_cast<std::size_t>(page - pages.begin());
+  const auto highlight = session.commitMode() == CommitMode::direct
+                             ? session.grabbedIndex()
+                             : std::optional(session.grabbedIndex().value_or(session.pageStart()));
+  std::ostringstream line;
+  line << candidates.size() << " candidates  page " << pageIndex + 1 << " of "
+       << std::max<std::size_t>(pages.size(), 1) << "  highlight "
+       << (highlight && *highlight < static_cast<int>(candidates.size()) ? candidates[*highlight].word
+                                                                         : "none")
+       << "  presentation " << session.candidatePresentationID() << (session.expanded() ? "  expanded" : "");
+  return line.str();
 }
 
 }  // namespace
@@ -63,7 +88,8 @@ std::string SessionReplay::step(std::string_view line) {
     fake_->readyForSynchronousQuery = false;
   } else if (command == "open" && words.size() == 3) {
     return open(words);
-  } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && words[2] == "direct"))) {
+  } else if (command == "start" && (words.size() == 2 || (words.size() == 3 && (words[2] == "direct" ||
+                                                                                words[2] == "intercept")))) {
     return start(words);
   } else if (command == "host") {
     host.setText(joined(words, 1));
@@ -71,6 +97,14 @@ std::string SessionReplay::step(std::string_view line) {
     host.placeCaret(*offsetOf(words[1]));
   } else if (command == "edit" && words.size() >= 3 && offsetOf(words[1])) {
     host.typeAt(*offsetOf(words[1]), joined(words, 2));
+  } else if (command == "press" && words.size() >= 2) {
+    return press(words);
+  } else if (command == "type" && words.size() >= 2) {
+    return type(words);
+  } else if (command == "panel" && words.size() == 2) {
+    return panel(words);
+  } else if (command == "click" && (words.size() == 2 || (words.size() == 4 && words[2] == "on"))) {
+    return click(words);
   } else if (command == "key" && words.size() == 2) {
     return key(words);
   } else if (command == "write" && words.size() == 4) {
@@ -105,7 +139,8 @@ std::string SessionReplay::start(const std::vector<std::string>& words) {
     return "the engine opened is for " + std::string(languageCode(opened_->language())) + "\n";
   }
   auto settings = SessionSettings::factory(*language);
-  if (words.size() == 3) settings.commitMode = CommitMode::direct;
+  if (words.size() == 3)
+    settings.commitMode = words[2] == "direct" ? CommitMode::direct : CommitMode::intercept;
   std::shared_ptr<CandidateEngine> engine = opened_;
   if (!engine) engine = fake_;
   ScriptedTextClient& host = *harness_.client;
@@ -146,6 +181,126 @@ std::string SessionReplay::key(const std::vector<std::string>& words) {
   return notes + describe();
 }
 
+std::string SessionReplay::press(const std::vector<std::string>& words) {
+  std::vector<SessionKeyboard::Press> keys;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    auto key = SessionKeyboard::named(words[i]);
+    if (!key) return "unknown key " + words[i] + "\n";
+    keys.push_back(std::move(*key));
+  }
+  std::string notes;
+  for (const auto& key : keys) notes += press(key);
+  return notes + describe();
+}
+
+std::string SessionReplay::type(const std::vector<std::string>& words) {
+  const std::string text = joined(words, 1);
+  const Language language = harness_.session->language();
+  const auto keys = keyboard_.typing(language, text);
+  if (!keys) return "the " + std::string(languageCode(language)) + " layout cannot type " + text + "\n";
+  std::string notes;
+  for (const auto& key : *keys) notes += press(key);
+  return notes + describe();
+}
+
+std::string SessionReplay::press(const SessionKeyboard::Press& key) {
+  InputSession& session = *harness_.session;
+  const auto stroke = keyboard_.stroke(session.language(), key.raw);
+  bool consumed = false;
+  if (stroke) {
+    consumed = session.handle(*stroke);
+  } else {
+    // The controller ends the composition before the application has the key.
+    session.commitComposition(true);
+  }
+  layOutPanel();
+  if (consumed) return {};
+  passOn(key.raw, stroke);
+  return key.name + " went to the application\n";
+}
+
+void SessionReplay::passOn(const RawKey& raw, const std::optional<KeyStroke>& stroke) {
+  ScriptedTextClient& host = *harness_.client;
+  switch (raw.keyCode) {
+    case PhysicalKey::returnKey:
+    case PhysicalKey::keypadEnter:
+      host.typeAtCaret("\n");
+      return;
+    case PhysicalKey::tab:
+      host.typeAtCaret("\t");
+      return;
+    case PhysicalKey::space:
+      host.typeAtCaret(" ");
+      return;
+    case PhysicalKey::deleteKey:
+      host.deleteBackward();
+      return;
+    case PhysicalKey::forwardDelete:
+      host.deleteForward();
+      return;
+    case PhysicalKey::leftArrow:
+    case PhysicalKey::rightArrow:
+      host.stepCaret(raw.keyCode == PhysicalKey::rightArrow);
+      return;
+    // A field of one line: up and down go to its ends.
+    case PhysicalKey::upArrow:
+    case PhysicalKey::home:
+      host.placeCaret(0);
+      return;
+    case PhysicalKey::downArrow:
+    case PhysicalKey::end:
+      host.placeCaret(host.lengthUTF16().value_or(0));
+      return;
+    case PhysicalKey::escape:
+    case PhysicalKey::pageUp:
+    case PhysicalKey::pageDown:
+      return;
+    default:
+      // A printing key types what the layout gives it, or its own character.
+      host.typeAtCaret(stroke && !stroke->text.empty() ? stroke->text : raw.characters.value_or(""));
+  }
+}
+
+std::string SessionReplay::panel(const std::vector<std::string>& words) {
+  if (words[1] == "none") {
+    panelShown_ = false;
+    harness_.session->setDelegate({});
+    return describe();
+  }
+  const auto size = offsetOf(words[1]);
+  if (!size || *size < 1) return "not a page size: " + words[1] + "\n";
+  panelShown_ = true;
+  delegate_->pageSize = static_cast<int>(*size);
+  harness_.session->setDelegate(delegate_);
+  return describe();
+}
+
+std::string SessionReplay::click(const std::vector<std::string>& words) {
+  InputSession& session = *harness_.session;
+  const auto position = offsetOf(words[1]);
+  const auto presentation =
+      words.size() == 4 ? offsetOf(words[3]) : std::optional<std::int64_t>(session.candidatePresentationID());
+  if (!position || *position < 1 || !presentation) return "not understood: " + joined(words, 0) + "\n";
+  const auto id = static_cast<std::uint64_t>(*presentation);
+  const std::string notes =
+      session.canInteractWithPresentation(id) ? "" : "the click no longer applies: ignored\n";
+  session.selectCandidate(static_cast<int>(*position) - 1, id);
+  return notes + describe();
+}
+
+void SessionReplay::layOutPanel() {
+  InputSession& session = *harness_.session;
+  if (!panelShown_ || !session.candidatePresentationIsCurrent()) return;
+  const int columns =
+      session.expanded() ? delegate_->pageSize : static_cast<int>(session.candidates().size());
+  std::vector<QRectF> frames;
+  for (int i = 0; i < static_cast<int>(session.visibleCandidates().size()); ++i) {
+    // Rows from the top down, in coordinates whose y grows upwards.
+    frames.emplace_back(10.0 * (i % columns), -10.0 * (i / columns), 10.0, 10.0);
+  }
+  session.updateCandidateLayout(std::move(frames), false, session.candidatePresentationID());
+}
+
 std::string SessionReplay::write(const std::vector<std::string>& words) {
   ScriptedTextClient& host = *harness_.client;
   const std::string& answer = words[2];
@@ -181,15 +336,20 @@ std::string SessionReplay::write(const std::vector<std::string>& words) {
   return notes + "write " + (written ? "went through" : "failed") + "\n" + describe();
 }
 
-std::string SessionReplay::describe() const {
+std::string SessionReplay::describe() {
+  layOutPanel();
   const InputSession& session = *harness_.session;
   std::string page;
   for (const auto& candidate : session.visibleCandidates())
     page += (page.empty() ? "" : " | ") + candidate.word;
+  std::string host = harness_.client->rendering();
+  for (std::size_t at = 0; (at = host.find_first_of("\n\t", at)) != std::string::npos; at += 2)
+    host.replace(at, 1, host[at] == '\n' ? "\\n" : "\\t");
   std::ostringstream out;
-  out << "host: " << harness_.client->rendering() << "\n"
+  out << "host: " << host << "\n"
       << "marked: " << harness_.client->markedText() << "\n"
       << "page: " << page << "\n"
+      << "list: " << listLine(session) << "\n"
       << "follow-ups: " << followUps_ << (session.hasPendingHostInsertion() ? " (one write unconfirmed)" : "")
       << "  queries off the main thread: " << session.asyncQueriesDispatched()
       << "  dropped: " << session.asyncResultsDropped() << "\n";

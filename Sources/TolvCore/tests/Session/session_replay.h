@@ -2,11 +2,13 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TolvCore/tests/Session/session_fakes.h"
+#include "TolvCore/tests/Session/session_keyboard.h"
 
 namespace tolv::core {
 class EngineHandle;
@@ -15,18 +17,38 @@ class EngineHandle;
 namespace tolv::core::testing {
 
 // Plays a script against an input session in a scripted host, one line at a
-// time, and describes the host text, the marked text and the candidate page
-// after every line. Lines (words separated by spaces; "#" starts a comment):
+// time, and describes the host text, the marked text, the candidate page and
+// the list after every line. Lines (words separated by spaces; "#" starts a
+// comment):
 //   engine KEYS WORD...        the engine completes KEYS with the words
 //   busy-engine                the engine wants its queries off the main thread
 //   open LANG FOLDER           the starts that follow type on the real engine of
 //                              LANG, opened from its language folder, instead
 //                              of the engine of the lines above; a start in
 //                              another language is refused
-//   start LANG [direct]        starts typing in a language (code as in the settings)
+//   start LANG [direct|intercept]  starts typing in a language (code as in the
+//                              settings), in its own commit mode or the one given
 //   host TEXT...               the host holds the text, caret at its end
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session
+//   press KEY...               the user presses the keys one after another, each
+//                              translated by the language's shipped layout and
+//                              handled as the input-method controller does; KEY
+//                              is Return, Enter (keypad), Tab, space, BackSpace,
+//                              Delete, Escape, Left, Right, Up, Down, PageUp,
+//                              PageDown, Home, End, KP_0...KP_9 or a printing key
+//                              by its US character (a, 1, [), each with an
+//                              optional "Shift+"; a key the session passes on
+//                              does in the host what an application does with it
+//   type TEXT...               the user types TEXT key by key on the language's
+//                              layout (a key that types a character unshifted,
+//                              else shifted; a space is the space bar)
+//   panel none|N               the candidate window pages N candidates at a time
+//                              (5 at first) and lays the shown ones out in a row,
+//                              or in rows of N when expanded; none: no window, the
+//                              session pages by 9 itself
+//   click N [on PRESENTATION]  clicks the N-th candidate the window shows, of the
+//                              presentation given (the current one by default)
 //   key KEYS                   a key leaves KEYS composing: checks a pending
 //                              write, discards a Chinese composition edited
 //                              outside, marks the keys, looks for them in
@@ -52,8 +74,18 @@ class SessionReplay {
   void play(std::istream& script, std::ostream& out);
 
  private:
-  std::string describe() const;
+  // Lays out what the window shows, as the panel does after every list, then describes.
+  std::string describe();
   std::string key(const std::vector<std::string>& words);
+  std::string press(const std::vector<std::string>& words);
+  std::string type(const std::vector<std::string>& words);
+  // One key, with a note when the session passed it on.
+  std::string press(const SessionKeyboard::Press& key);
+  // What the application does with a key the session passed on.
+  void passOn(const RawKey& raw, const std::optional<KeyStroke>& stroke);
+  std::string panel(const std::vector<std::string>& words);
+  std::string click(const std::vector<std::string>& words);
+  void layOutPanel();
   std::string open(const std::vector<std::string>& words);
   std::string start(const std::vector<std::string>& words);
   std::string write(const std::vector<std::string>& words);
@@ -64,6 +96,8 @@ class SessionReplay {
   std::shared_ptr<ScriptedQueryExecutor> executor_ =
       std::make_shared<ScriptedQueryExecutor>(harness_.mainQueue);
   std::shared_ptr<RecordingSessionDelegate> delegate_ = std::make_shared<RecordingSessionDelegate>();
+  bool panelShown_ = true;
+  SessionKeyboard keyboard_;
   int followUps_ = 0;
   std::string nested_;
 };

@@ -68,6 +68,114 @@ TEST(SessionReplayOnBuiltFolders, TypingAWordLetterByLetterShowsTheEnginesPageAf
   }
 }
 
+// The word after `label` in the list line ("... highlight WORD ...").
+std::string listField(const std::string& description, const std::string& label) {
+  const std::string line = lineOf(description, "list: ");
+  const auto at = line.find("  " + label + " ");
+  if (at == std::string::npos) return "(no " + label + ")";
+  const auto from = at + label.size() + 3;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+TEST(SessionReplayOnBuiltFolders, KeysMoveTheHighlightAndCommitWithTheGapAndSuffixRules) {
+  struct Case {
+    std::string language;
+    std::string before;  // host text in another script: the first commit is spaced from it
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"latin", "сайн", "hel"},
+      {"mn_cyrl", "hello", "сай"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SessionReplay replay;
+    replay.step("open " + c.language + " " + folderOf(c.language));
+    replay.step("host " + c.before);
+    replay.step("start " + c.language + " intercept");
+    const auto typed = replay.step("type " + c.typed);
+    ASSERT_EQ(lineOf(typed, "marked: "), c.typed) << typed;
+    const auto page = pageOf(typed);
+    ASSERT_EQ(page.size(), 5u) << "a full page of the panel: " << typed;
+    const auto all = lineOf(typed, "list: ");
+    const int count = std::stoi(all);
+    ASSERT_GT(count, 6) << "a second row in the grid";
+
+    auto shown = replay.step("press Tab");
+    EXPECT_NE(lineOf(shown, "list: ").find("  expanded"), std::string::npos)
+        << "the first Tab opens the grid";
+    EXPECT_EQ(listField(shown, "highlight"), page[0]);
+    EXPECT_EQ(listField(replay.step("press Tab"), "highlight"), page[1]);
+    shown = replay.step("press Up");
+    EXPECT_EQ(listField(shown, "highlight"), page[1]) << "nothing above the top row: the highlight stays";
+    EXPECT_EQ(shown.find("went to the application"), std::string::npos) << shown;
+    EXPECT_EQ(listField(replay.step("press Right"), "highlight"), page[2]);
+    EXPECT_EQ(listField(replay.step("press Left"), "highlight"), page[1]);
+    shown = replay.step("press Down");
+    EXPECT_EQ(pageOf(shown).size(), static_cast<std::size_t>(count)) << "the grid shows the whole list";
+    EXPECT_EQ(listField(shown, "highlight"), pageOf(shown)[6]) << "the row below, same column";
+    EXPECT_EQ(listField(replay.step("press Up"), "highlight"), page[1]);
+    shown = replay.step("press Escape");
+    EXPECT_EQ(lineOf(shown, "list: ").find("expanded"), std::string::npos) << shown;
+    EXPECT_EQ(lineOf(shown, "marked: "), c.typed) << "Escape only closed the grid";
+
+    // A digit commits that candidate of the page: a space between the scripts, the word, its space.
+    const std::string afterDigit = c.before + " " + page[2] + " ";
+    EXPECT_EQ(lineOf("\n" + replay.step("press 3"), "host: "), afterDigit + "|");
+    // Space commits the typed keys: nothing between them and the space before.
+    replay.step("type " + c.typed);
+    const std::string afterSpace = afterDigit + c.typed + " ";
+    EXPECT_EQ(lineOf("\n" + replay.step("press space"), "host: "), afterSpace + "|");
+    // Return commits the typed keys alone; with nothing composed it is the application's.
+    replay.step("type " + c.typed);
+    EXPECT_EQ(lineOf("\n" + replay.step("press Return"), "host: "), afterSpace + c.typed + "|");
+    const auto passed = replay.step("press Return");
+    EXPECT_TRUE(passed.starts_with("Return went to the application\n")) << passed;
+    EXPECT_EQ(lineOf("\n" + passed, "host: "), afterSpace + c.typed + "\\n|");
+  }
+}
+
+TEST(SessionReplayOnBuiltFolders, AClickOnAPageThatWasReplacedIsIgnored) {
+  struct Case {
+    std::string replacing;  // what replaces the page the click was made on
+    std::string marked;     // the composition the click leaves
+  };
+  const Case cases[] = {
+      {"type й", "сай"},
+      {"press PageDown", "са"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacing);
+    SessionReplay replay;
+    replay.step("open mn_cyrl " + folderOf("mn_cyrl"));
+    replay.step("start mn_cyrl");
+    const std::string old = listField(replay.step("type са"), "presentation");
+    const auto current = replay.step(c.replacing);
+    const auto page = pageOf(current);
+    ASSERT_FALSE(page.empty()) << current;
+    ASSERT_NE(listField(current, "presentation"), old);
+
+    const auto stale = replay.step("click 1 on " + old);
+    EXPECT_TRUE(stale.starts_with("the click no longer applies: ignored\n")) << stale;
+    EXPECT_EQ(lineOf("\n" + stale, "host: "), "[" + c.marked + "]|");
+    EXPECT_EQ(lineOf("\n" + replay.step("click 1"), "host: "), page[0] + " |");
+  }
+}
+
+TEST(SessionReplayOnBuiltFolders, WithoutAWindowTheSessionPagesByNine) {
+  SessionReplay replay;
+  replay.step("open latin " + folderOf("latin"));
+  replay.step("panel none");
+  replay.step("start latin intercept");
+  const auto typed = replay.step("type a");
+  const int count = std::stoi(lineOf(typed, "list: "));
+  ASSERT_GT(count, 9) << typed;
+  EXPECT_EQ(pageOf(typed).size(), 9u);
+  EXPECT_NE(lineOf(typed, "list: ").find("page 1 of " + std::to_string((count + 8) / 9) + "  "),
+            std::string::npos)
+      << typed;
+}
+
 TEST(SessionReplayOnBuiltFolders, RefusesAFolderWithoutTheLexiconAndAStartInAnotherLanguage) {
   SessionReplay replay;
   EXPECT_TRUE(

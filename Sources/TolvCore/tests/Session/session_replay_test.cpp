@@ -69,6 +69,66 @@ TEST(SessionReplay, ALateQueryResultIsDroppedAndCounted) {
   EXPECT_NE(current.find("queries off the main thread: 2  dropped: 1"), std::string::npos) << current;
 }
 
+TEST(SessionReplay, TwentyCandidatesPageByNineWithoutAWindow) {
+  std::string words;
+  for (int i = 1; i <= 20; ++i) words += (i < 10 ? " w0" : " w") + std::to_string(i);
+  const std::string script = "engine abc" + words +
+                             "\n"
+                             "panel none\n"
+                             "start latin intercept\n"
+                             "type abc\n";
+  struct Case {
+    std::string keys;
+    std::string page;
+    std::string list;
+  };
+  const Case cases[] = {
+      {"", "w01 | w02 | w03 | w04 | w05 | w06 | w07 | w08 | w09", "page 1 of 3  highlight w01"},
+      {"press PageDown\n", "w10 | w11 | w12 | w13 | w14 | w15 | w16 | w17 | w18",
+       "page 2 of 3  highlight w10"},
+      {"press PageDown PageDown\n", "w19 | w20", "page 3 of 3  highlight w19"},
+      {"press PageDown PageDown PageDown\n", "w19 | w20", "page 3 of 3  highlight w19"},
+      {"press PageDown PageDown PageUp\n", "w10 | w11 | w12 | w13 | w14 | w15 | w16 | w17 | w18",
+       "page 2 of 3  highlight w10"},
+      {"press PageUp\n", "w01 | w02 | w03 | w04 | w05 | w06 | w07 | w08 | w09", "page 1 of 3  highlight w01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto out = replayed(script + c.keys);
+    EXPECT_NE(out.find("page: " + c.page + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("list: 20 candidates  " + c.list + "  "), std::string::npos) << out;
+  }
+  // The digit counts on the page shown.
+  EXPECT_NE(replayed(script + "press PageDown PageDown 2\n").find("host: w20 |\n"), std::string::npos);
+}
+
+TEST(SessionReplay, KeysTheSessionPassesOnDoWhatTheApplicationDoes) {
+  const std::string script =
+      "host abc\n"
+      "start mn_cyrl\n";
+  struct Case {
+    std::string keys;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"press Left", "ab|c"},
+      {"press Left Left BackSpace", "|bc"},
+      {"press Home Delete", "|bc"},
+      {"press Left Return", "ab\\n|c"},
+      {"press space", "abc |"},
+      {"type Сай", "abc[Сай]|"},
+      {"type Сай\npress Escape", "abc|"},
+      {"type Сай\npress End", "abc Сай|"},  // spaced from the Latin before it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto out = replayed(script + c.keys + "\n");
+    EXPECT_NE(out.find("host: " + c.host + "\n"), std::string::npos) << out;
+  }
+  EXPECT_EQ(replayed(script + "press Hyper\n"), "unknown key Hyper\n");
+  EXPECT_EQ(replayed(script + "type ☃\n"), "the mn_cyrl layout cannot type ☃\n");
+}
+
 TEST(SessionReplay, ReportsLinesItDoesNotUnderstand) {
   EXPECT_EQ(replayed("jump 3\n"), "not understood: jump 3\n");
   EXPECT_EQ(replayed("start klingon\n"), "unknown language klingon\n");

@@ -1,0 +1,250 @@
+#include "TolvType/Controller/input_source_installer.h"
+
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonValue>
+#include <QTimer>
+
+#include "Platform/bundle.h"
+#include "Platform/folders.h"
+#include "Platform/input_sources.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
+#include "TolvCore/LanguagePacks/pack_installer.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/input_service_control.h"
+
+namespace tolv::app::InputSourceInstaller {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMenuName = "TolvType";
+constexpr int kEnableAttempts = 12;
+constexpr auto kBetweenAttempts = std::chrono::milliseconds(400);
+// The system-wide folder beside the user's input-methods folder.
+constexpr std::string_view kSystemInputMethods = "/usr/local/share/TolvType/InputMethods";
+constexpr std::string_view kClosingLine =
+    "以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。";
+
+bool isString(const QJsonObject& info, const char* key, std::string_view value) {
+  const auto entry = info.value(key);
+  return entry.isString() && entry.toString().toStdString() == value;
+}
+
+void runMainLoop(std::chrono::milliseconds duration) {
+  if (QCoreApplication::instance() == nullptr) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+// The configured language's pack from the bundle, then the service.
+bool standardPreparation(std::ostream& out) {
+  const auto bundle = platform::Bundle::main();
+  const auto language = core::ImeSettings::shared()->inputLanguage();
+  if (core::PackInstaller::bundledPack(language, *bundle)) {
+    const auto installed = core::PackInstaller::installIfNeeded(language, *bundle);
+    if (!installed) {
+      out << "TolvType 已登记，" << core::chineseName(language) << "词库准备失败："
+          << core::PackInstaller::description(installed.error()) << '\n';
+      return false;
+    }
+  }
+  return startInstalledService(bundle->contents().parent_path(), out);
+}
+
+}  // namespace
+
+Environment Environment::system(platform::InputSources& sources) {
+  const auto bundle = platform::Bundle::main();
+  const auto bundleURL = bundle->contents().parent_path();
+  return {sources,
+          bundleURL,
+          bundle->info(),
+          {platform::Folders::inputMethods(), fs::path(kSystemInputMethods)},
+          runMainLoop,
+          [bundleURL](std::ostream& out) { return stopForUpdate(bundleURL, out); },
+          standardPreparation};
+}
+
+bool checkLocation(const fs::path& bundleURL, const Environment& environment, std::ostream& out) {
+  const auto parent = platform::Folders::standardised(bundleURL.parent_path());
+  for (const auto& folder : environment.inputMethodFolders) {
+    if (platform::Folders::standardised(folder) == parent) return true;
+  }
+  out << "✗ 输入法须安装在用户或系统的 Library/Input Methods 目录\n";
+  return false;
+}
+
+std::vector<std::string> registrationIssues(const QJsonObject& info) {
+  std::vector<std::string> issues;
+  if (!isString(info, "CFBundleIdentifier", kInputSourceID))
+    issues.emplace_back("bundle id 与 TolvType 稳定身份不一致");
+  if (!isString(info, "TISInputSourceID", kInputSourceID))
+    issues.emplace_back("TISInputSourceID 必须是 TolvType 单一入口");
+  if (info.contains("ComponentInputModeDict")) issues.emplace_back("不能再声明语种子 mode");
+  if (!isString(info, "InputMethodConnectionName", kConnectionName)) {
+    issues.emplace_back("InputMethodConnectionName 必须与输入服务的稳定连接名一致");
+  }
+  if (!isString(info, "InputMethodServerControllerClass", kControllerClass)) {
+    issues.emplace_back("InputMethodServerControllerClass 必须使用正式输入控制器");
+  }
+  const auto background = info.value("LSBackgroundOnly");
+  if (!background.isBool() || !background.toBool()) issues.emplace_back("输入服务必须声明 LSBackgroundOnly");
+  return issues;
+}
+
+bool validateInstalledBundle(const Environment& environment, std::ostream& out) {
+  out << "== TolvType 输入源注册 ==\n"
+      << "bundle: " << environment.bundleURL.string() << '\n';
+  if (!checkLocation(environment.bundleURL, environment, out)) return false;
+  const auto issues = registrationIssues(environment.info);
+  for (const auto& issue : issues) out << "✗ " << issue << '\n';
+  return issues.empty();
+}
+
+std::optional<platform::InputSource> findInputSource(platform::InputSources& sources, std::string_view id) {
+  auto found = sources.list(id, false, true);
+  if (found.empty()) return std::nullopt;
+  return found.front();
+}
+
+bool selectIfInstalled(platform::InputSources& sources) {
+  const auto enabled = sources.list(kInputSourceID, false, false);
+  return !enabled.empty() && sources.select(enabled.front().id) == 0;
+}
+
+ActivationResult registerInstalledSource(const Environment& environment, std::ostream& out) {
+  if (const int status = environment.sources.registerBundle(environment.bundleURL); status != 0) {
+    out << "✗ TISRegisterInputSource 失败：OSStatus " << status << '\n';
+    return ActivationResult::retry;
+  }
+  if (!environment.prepareForEnable(out)) return ActivationResult::retry;
+  const auto result = enableWithRetry(environment, kInputSourceID, kEnableAttempts, out);
+  switch (result) {
+    case ActivationResult::enabled:
+      out << "✓ TolvType 输入源已启用，可从系统输入菜单选择\n";
+      break;
+    case ActivationResult::retry:
+      out << "✗ 系统尚未完成 TolvType 输入源注册或启用\n";
+      break;
+    case ActivationResult::needsUserEnable:
+      out << "TolvType 已登记。请在系统设置的键盘输入源中添加 TolvType。\n";
+      break;
+  }
+  return result;
+}
+
+ActivationResult enableWithRetry(const Environment& environment, std::string_view inputSourceID, int attempts,
+                                 std::ostream& out) {
+  auto& sources = environment.sources;
+  auto result = ActivationResult::retry;
+  bool enableRequested = false;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (const auto source = findInputSource(sources, inputSourceID); source && !enableRequested) {
+      if (!source->enabled.value_or(false) && source->enableCapable.value_or(false)) {
+        const int status = sources.enable(inputSourceID);
+        enableRequested = status == 0;
+        if (status != 0) out << "TISEnableInputSource：OSStatus " << status << '\n';
+      }
+    }
+    const auto source = findInputSource(sources, inputSourceID);
+    if (!source) {
+      result = ActivationResult::retry;
+      if (attempt == attempts) return result;
+      enableRequested = false;
+    } else {
+      const bool enabled = source->enabled.value_or(false);
+      const bool selectable = source->selectCapable.value_or(false);
+      const bool enableCapable = source->enableCapable.value_or(false);
+      if (enabled && selectable) return ActivationResult::enabled;
+      result = !enabled && selectable && enableRequested && enableCapable ? ActivationResult::needsUserEnable
+                                                                          : ActivationResult::retry;
+    }
+    if (attempt < attempts) environment.wait(kBetweenAttempts);
+  }
+  return result;
+}
+
+ActivationResult activateInstalled(const Environment& environment, std::ostream& out) {
+  if (!validateInstalledBundle(environment, out)) return ActivationResult::retry;
+  return registerInstalledSource(environment, out);
+}
+
+bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) {
+  out << "TIS 输入源状态(当前进程):\n";
+  bool passed = false;
+  if (const auto source = findInputSource(sources, kInputSourceID)) {
+    const bool enabled = source->enabled.value_or(false);
+    const bool selectable = source->selectCapable.value_or(false);
+    const auto name = source->localizedName.value_or("(缺)");
+    out << "  TolvType: enabled=" << flag(enabled) << ", selectable=" << flag(selectable) << ", name=" << name
+        << '\n';
+    passed = enabled && selectable && name == kMenuName;
+  } else {
+    out << "  ✗ TolvType 单一输入源未注册\n";
+  }
+  for (const auto& other : sources.list(kInputSourceID, true, false)) {
+    if (other.id == kInputSourceID) continue;
+    out << "  ✗ 仍启用旧输入源 " << other.id << "，请从系统设置移除后重新添加 TolvType\n";
+    passed = false;
+  }
+  return passed;
+}
+
+void printPostInstallGuide(bool needsManualSetup, std::ostream& out) {
+  out << "\n== 接下来 ==\n"
+         "1. 系统菜单只保留一个 TolvType；选中后，在 TolvType 菜单中切换语种。\n"
+         "2. 若从旧版六语种输入源升级，请先切换到其他输入法，再到系统设置\n"
+         "   → 键盘 → 文本输入 → 输入法「编辑…」，移除旧 TolvType 六个语种\n"
+         "   条目，再通过「+」搜索并添加 TolvType。\n"
+         "3. 若添加列表找不到新入口或仍显示旧名称，保存当前工作后注销并重新\n"
+         "   登录，再从系统设置添加。安装器不直接修改系统偏好或重启系统代理。\n"
+         "4. 当前版本的随包词库在首次使用时自动准备。\n";
+  if (needsManualSetup) out << "△ 当前进程未确认单一 TolvType 入口可选，请按上述系统设置步骤完成。\n";
+  out << kClosingLine << '\n';
+}
+
+bool runInstall(const Environment& environment, std::ostream& out) {
+  if (!validateInstalledBundle(environment, out)) return false;
+  if (!environment.stopRunningServices(out)) return false;
+  if (activateInstalled(environment, out) == ActivationResult::enabled &&
+      reportInputSourceState(environment.sources, out)) {
+    printPostInstallGuide(false, out);
+    return true;
+  }
+  printPostInstallGuide(true, out);
+  return false;
+}
+
+bool runUninstall(platform::InputSources& sources, std::ostream& out) {
+  out << "== TolvType 输入源停用 ==\n";
+  if (const auto source = findInputSource(sources, kInputSourceID); !source) {
+    out << "· TolvType 未注册\n";
+  } else if (source->selected.value_or(false)) {
+    out << "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。\n";
+    return false;
+  } else if (source->enabled.value_or(false)) {
+    if (const int status = sources.disable(kInputSourceID); status != 0) {
+      out << "✗ TolvType 停用失败: OSStatus " << status << '\n';
+      return false;
+    }
+    out << "✓ TolvType 输入源已停用\n";
+  } else {
+    out << "· TolvType 已停用\n";
+  }
+  out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"
+         "若系统设置仍留有旧语种条目，请在「键盘 → 文本输入 → 输入法编辑…」\n"
+         "中正常移除；系统菜单尚未刷新时，可在保存工作后注销并重新登录。\n";
+  return true;
+}
+
+}  // namespace tolv::app::InputSourceInstaller

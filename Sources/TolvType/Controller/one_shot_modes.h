@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tolv::app {
+
+// Runs the one-shot mode `option` with the arguments that follow it and gives
+// the program's exit status; none for a mode this build cannot run yet.
+std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining);
+
+// "TolvType <version>(构建 <code>) / 引擎 <engine version> / Sparkle 已编译"
+std::string versionLine();
+
+}  // namespace tolv::app

@@ -1,0 +1,228 @@
+#include "TolvType/Controller/input_source_installer.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <QJsonDocument>
+
+#include "Platform/input_sources.h"
+
+namespace tolv::app::InputSourceInstaller {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::InputSource;
+
+const std::string kOwnID(kInputSourceID);
+
+// The system's input sources as a table the test sets up.
+struct FakeSources final : platform::InputSources {
+  std::map<std::string, InputSource> sources;  // by id
+  int registerStatus = 0;
+  int enableStatus = 0;
+  int disableStatus = 0;
+  // Whether an accepted enable request takes effect.
+  bool enableTakesEffect = true;
+  int enableRequests = 0;
+  std::vector<std::string> calls;
+
+  std::vector<InputSource> list(std::string_view value, bool byBundle, bool includeInstalled) override {
+    std::vector<InputSource> found;
+    for (const auto& [id, source] : sources) {
+      if ((byBundle ? source.bundleID : source.id) != value) continue;
+      if (!includeInstalled && !source.enabled.value_or(false)) continue;
+      found.push_back(source);
+    }
+    return found;
+  }
+  int registerBundle(const fs::path&) override {
+    calls.emplace_back("register");
+    if (registerStatus == 0 && !sources.contains(kOwnID)) {
+      sources[kOwnID] = {kOwnID, kOwnID, "TolvType", false, true, false, false};
+    }
+    return registerStatus;
+  }
+  int enable(std::string_view id) override {
+    ++enableRequests;
+    calls.emplace_back("enable");
+    if (enableStatus == 0 && enableTakesEffect) {
+      sources[std::string(id)].enabled = true;
+      sources[std::string(id)].selectCapable = true;
+    }
+    if (enableStatus == 0 && !enableTakesEffect) sources[std::string(id)].selectCapable = true;
+    return enableStatus;
+  }
+  int disable(std::string_view id) override {
+    calls.emplace_back("disable");
+    if (disableStatus == 0) sources[std::string(id)].enabled = false;
+    return disableStatus;
+  }
+  int select(std::string_view id) override {
+    calls.emplace_back("select");
+    sources[std::string(id)].selected = true;
+    return 0;
+  }
+};
+
+QJsonObject goodInfo() {
+  return QJsonDocument::fromJson(R"({"CFBundleIdentifier": "cn.sarvelun.inputmethod.TolvType",
+    "TISInputSourceID": "cn.sarvelun.inputmethod.TolvType",
+    "InputMethodConnectionName": "cn.sarvelun.inputmethod.TolvType_Connection",
+    "InputMethodServerControllerClass": "TolvInputController", "LSBackgroundOnly": true})")
+      .object();
+}
+
+class InputSourceInstallerTest : public ::testing::Test {
+ protected:
+  Environment environment() {
+    return {sources,
+            "/home/someone/.local/share/TolvType/InputMethods/TolvType.app",
+            goodInfo(),
+            {"/home/someone/.local/share/TolvType/InputMethods", "/usr/local/share/TolvType/InputMethods"},
+            [this](std::chrono::milliseconds) { ++waits; },
+            [this](std::ostream& out) {
+              calls.emplace_back("stop");
+              out << "stopped\n";
+              return stopSucceeds;
+            },
+            [this](std::ostream&) {
+              calls.emplace_back("prepare");
+              return prepareSucceeds;
+            }};
+  }
+
+  FakeSources sources;
+  std::vector<std::string> calls;
+  int waits = 0;
+  bool stopSucceeds = true;
+  bool prepareSucceeds = true;
+};
+
+TEST(InputSourceRegistration, EachFailedRequirementGivesItsIssue) {
+  struct Row {
+    const char* name;
+    std::function<void(QJsonObject&)> change;
+    std::vector<std::string> issues;
+  };
+  const Row rows[] = {
+      {"all right", [](QJsonObject&) {}, {}},
+      {"old per-language modes",
+       [](QJsonObject& info) { info["ComponentInputModeDict"] = QJsonObject(); },
+       {"不能再声明语种子 mode"}},
+      {"background flag as text",
+       [](QJsonObject& info) { info["LSBackgroundOnly"] = "true"; },
+       {"输入服务必须声明 LSBackgroundOnly"}},
+      {"nothing declared",
+       [](QJsonObject& info) { info = QJsonObject(); },
+       {"bundle id 与 TolvType 稳定身份不一致", "TISInputSourceID 必须是 TolvType 单一入口",
+        "InputMethodConnectionName 必须与输入服务的稳定连接名一致",
+        "InputMethodServerControllerClass 必须使用正式输入控制器", "输入服务必须声明 LSBackgroundOnly"}},
+      {"another connection",
+       [](QJsonObject& info) { info["InputMethodConnectionName"] = "x_Connection"; },
+       {"InputMethodConnectionName 必须与输入服务的稳定连接名一致"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto info = goodInfo();
+    row.change(info);
+    EXPECT_EQ(registrationIssues(info), row.issues);
+  }
+}
+
+TEST_F(InputSourceInstallerTest, ABundleOutsideTheInputMethodFoldersFailsWithTheLocationLineOnly) {
+  auto outside = environment();
+  outside.bundleURL = "/opt/TolvType.app";
+  outside.info = QJsonObject();
+  std::ostringstream out;
+  EXPECT_FALSE(validateInstalledBundle(outside, out));
+  EXPECT_EQ(out.str(),
+            "== TolvType 输入源注册 ==\nbundle: /opt/TolvType.app\n✗ 输入法须安装在用户或系统的 "
+            "Library/Input Methods 目录\n");
+  std::ostringstream system;
+  auto systemWide = environment();
+  systemWide.bundleURL = "/usr/local/share/TolvType/InputMethods/./TolvType.app";
+  EXPECT_TRUE(validateInstalledBundle(systemWide, system));
+}
+
+TEST_F(InputSourceInstallerTest, InstallStopsOldServicesRegistersPreparesAndEnables) {
+  std::ostringstream out;
+  EXPECT_TRUE(runInstall(environment(), out));
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop", "prepare"}));
+  EXPECT_EQ(sources.calls, (std::vector<std::string>{"register", "enable"}));
+  const auto text = out.str();
+  EXPECT_NE(text.find("✓ TolvType 输入源已启用，可从系统输入菜单选择\n"), std::string::npos);
+  EXPECT_NE(text.find("  TolvType: enabled=true, selectable=true, name=TolvType\n"), std::string::npos);
+  EXPECT_NE(text.find("\n== 接下来 ==\n1. "), std::string::npos);
+  EXPECT_EQ(text.find("△"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。\n"));
+}
+
+TEST_F(InputSourceInstallerTest, AFailedPreparationEndsInRetryWithoutEnabling) {
+  prepareSucceeds = false;
+  std::ostringstream out;
+  EXPECT_EQ(activateInstalled(environment(), out), ActivationResult::retry);
+  EXPECT_EQ(sources.enableRequests, 0);
+  EXPECT_EQ(out.str().find("✗ 系统尚未完成"), std::string::npos)
+      << "no enable line after a failed preparation";
+
+  sources.registerStatus = -50;
+  std::ostringstream refused;
+  EXPECT_EQ(activateInstalled(environment(), refused), ActivationResult::retry);
+  EXPECT_NE(refused.str().find("✗ TISRegisterInputSource 失败：OSStatus -50\n"), std::string::npos);
+}
+
+TEST_F(InputSourceInstallerTest, AnEnableThatNeverTakesEffectNeedsTheUser) {
+  sources.enableTakesEffect = false;
+  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", false, true, false, false};
+  std::ostringstream out;
+  EXPECT_EQ(enableWithRetry(environment(), kInputSourceID, 12, out), ActivationResult::needsUserEnable);
+  EXPECT_EQ(sources.enableRequests, 1) << "one accepted request is not repeated";
+  EXPECT_EQ(waits, 11);
+
+  FakeSources none;
+  auto missing = environment();
+  Environment withoutSource{none,
+                            missing.bundleURL,
+                            missing.info,
+                            missing.inputMethodFolders,
+                            missing.wait,
+                            missing.stopRunningServices,
+                            missing.prepareForEnable};
+  EXPECT_EQ(enableWithRetry(withoutSource, kInputSourceID, 12, out), ActivationResult::retry);
+  EXPECT_EQ(enableWithRetry(environment(), kInputSourceID, 0, out), ActivationResult::retry);
+}
+
+TEST_F(InputSourceInstallerTest, AnOldPerLanguageSourceOfTheBundleFailsTheStateReport) {
+  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, false};
+  sources.sources["cn.sarvelun.inputmethod.TolvType.mvf"] = {
+      "cn.sarvelun.inputmethod.TolvType.mvf", kOwnID, "mvf", true, true, true, false};
+  std::ostringstream out;
+  EXPECT_FALSE(reportInputSourceState(sources, out));
+  EXPECT_EQ(out.str(),
+            "TIS 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=true, name=TolvType\n"
+            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请从系统设置移除后重新添加 TolvType\n");
+}
+
+TEST_F(InputSourceInstallerTest, UninstallRefusesWhileSelectedAndOtherwiseDisables) {
+  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, true};
+  std::ostringstream refused;
+  EXPECT_FALSE(runUninstall(sources, refused));
+  EXPECT_EQ(refused.str(),
+            "== TolvType 输入源停用 ==\n✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。\n");
+  EXPECT_TRUE(sources.calls.empty());
+
+  sources.sources[kOwnID].selected = false;
+  std::ostringstream out;
+  EXPECT_TRUE(runUninstall(sources, out));
+  EXPECT_TRUE(out.str().starts_with("== TolvType 输入源停用 ==\n✓ TolvType 输入源已停用\n\n接着可运行 "));
+  EXPECT_FALSE(sources.sources[kOwnID].enabled.value_or(true));
+
+  std::ostringstream again;
+  EXPECT_TRUE(runUninstall(sources, again));
+  EXPECT_TRUE(again.str().starts_with("== TolvType 输入源停用 ==\n· TolvType 已停用\n"));
+}
+
+}  // namespace
+}  // namespace tolv::app::InputSourceInstaller

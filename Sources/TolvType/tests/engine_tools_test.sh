@@ -1,0 +1,60 @@
+#!/bin/sh
+# The engine's command-line modes in a fresh home, on the packs the bundle
+# ships: the version line, the query usage and queries of every shipped
+# language, installing the packs twice, and probe verification.
+#   engine_tools_test.sh PROGRAM
+set -eu
+program=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+run() {
+  status=0
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data "$program" "$@" >"$home/out.txt" 2>&1 || status=$?
+}
+fail() {
+  echo "TolvType $1" >&2
+  cat "$home/out.txt" >&2
+  exit 1
+}
+# expect STATUS TEXT ARGUMENT...: the exit status and a line of the output.
+expect() {
+  wanted=$1
+  text=$2
+  shift 2
+  run "$@"
+  [ "$status" = "$wanted" ] || fail "$*: exit status $status, expected $wanted"
+  grep -qxF -- "$text" "$home/out.txt" || fail "$*: no line \"$text\""
+}
+
+run --version
+grep -qE '^TolvType [0-9.]+\(构建 [0-9]+\) / 引擎 ime_core [0-9.]+ / Sparkle 已编译$' "$home/out.txt" ||
+  fail "--version: unexpected line"
+
+usage="用法: TolvType --query <mvf|mn_cyrl|bo|ug|kk_arab|zh> [前缀]"
+expect 1 "$usage" --query
+expect 1 "$usage" --query xx
+expect 1 "$usage" --query Zh
+
+# Nothing is installed yet: the first run installs every shipped pack.
+expect 0 "随包语种:mvf, mn_cyrl, bo, zh" --install-packs
+[ "$(grep -c '^  ✓ \[[1-4]/4\] [a-z_]*  版本 ' "$home/out.txt")" = 4 ] || fail "--install-packs: not four installs"
+expect 0 "  · zh 随包版本已就位(版本 0.1.0)" --install-packs
+[ "$(grep -c ' 随包版本已就位(版本 ' "$home/out.txt")" = 4 ] || fail "--install-packs again: not four in place"
+
+# An upper-case Cyrillic prefix is looked up lower-cased; code points as U+XXXX.
+expect 0 "  1. сай   0.000015   [U+0441 U+0430 U+0439]" --query mn_cyrl Сай
+grep -q '^语种 mn_cyrl / 前缀 Сай / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
+  "$home/out.txt" || fail "--query mn_cyrl: unexpected summary"
+# The query wins over a later option in the order of the modes.
+expect 0 "  1. 中国人   0.040451   [U+4E2D U+56FD U+4EBA]" --doctor --query zh zhongguoren
+expect 0 "  1. ཀ   0.000070   [U+0F40]" --query bo ཀ
+expect 0 "  1. ᠠ   0.006667   [U+1820]" --query mvf a
+# No pack in the bundle and none installed.
+expect 1 "✗ ug 词库未安装且 bundle 内无 .imp:$home/data/TolvType/packs/ug" --query ug ﺋ
+
+expect 1 "✗ 找不到金样文件;用 TOLV_PROBES 指定,或作为第一个参数传入" --probe-verify "$home/none.jsonl"
+# The shipped suite holds probes of the Arabic-script languages, which no
+# pack of this build carries: they are skipped, and skips fail the gate.
+expect 1 "  △ 未安装而跳过的语种:kk_arab, ug —— 先跑 TolvType --install-packs" --probe-verify --default
+grep -qx '探针比对:148 通过 / 0 失败 / 63 跳过(无词库)' "$home/out.txt" || fail "--probe-verify: unexpected verdict"
