@@ -466,7 +466,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool commitComposingRaw(bool hardBreak, bool commit);
   // Direct mode: `candidate` takes the place of the word typed into the host.
   void commitGrabbed(const Candidate& candidate);
-  std::string leadingGap(std::string_view text, bool isAppend) const;
+  std::string leadingGap(std::string_view text, bool isAppend);
   std::string mixedScriptGap(std::optional<char32_t> before, std::optional<char32_t> first) const;
   std::string commitSuffixText() const;
   std::string applyEncoding(std::string_view text) const;

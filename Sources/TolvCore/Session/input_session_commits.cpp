@@ -66,13 +66,18 @@ std::optional<char32_t> InputSession::lastScalarBeforeCaret(int maxLength) const
   return before.back();
 }
 
-std::string InputSession::leadingGap(std::string_view text, bool isAppend) const {
+std::string InputSession::leadingGap(std::string_view text, bool isAppend) {
   if (isAppend) return {};
   const CommitTarget target = currentTarget();
   const auto before = lastScalarBeforeCaret(1);
   if (!isCurrent(target)) return {};
   std::string gap;
-  if (language_ == Language::mvf && hasComposing() && mvfPendingGap_) gap = " ";
+  if (language_ == Language::mvf && hasComposing()) {
+    // Decided when the composition began, from the text it follows.
+    if (mvfPendingGap_) gap = " ";
+  } else {
+    gap = mvfWordGap();
+  }
   return gap + mixedScriptGap(before, firstScalar(text));
 }
 

@@ -49,8 +49,8 @@ void InputSession::directInsert(std::string text) {
   const auto learning =
       chain && language_ != Language::zh ? prepareTokenLearning({rules_->tokenOf(word)}) : nullptr;
   auto acceptance = std::make_shared<DirectWordAcceptance>(DirectWordAcceptance{word, learning, false});
-  const bool written = observedInsert(applyEncoding(part), 0, target,
-                                      [acceptance, chain] { acceptance->confirmed = chain; });
+  const bool written =
+      observedInsert(applyEncoding(part), 0, target, [acceptance, chain] { acceptance->confirmed = chain; });
   if (!written) return;
   directWord_ = word;
   directWordAcceptance_ = std::move(acceptance);

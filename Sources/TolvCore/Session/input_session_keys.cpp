@@ -233,6 +233,7 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       contextDirty_ = true;
       return commonTail();
     case Kind::enter:
+      // Without a grabbed candidate Enter ends the word and the sentence in the host.
       flushDirectWord(true);
       clearContextAfterEnter();
       return !stroke.shift && autoNumberOnEnter();

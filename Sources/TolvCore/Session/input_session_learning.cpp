@@ -28,7 +28,8 @@ bool isLiteral(std::string_view text, Language language) {
     return QChar::category(scalar) == QChar::Number_DecimalDigit;
   });
   if (hasDigit) return true;
-  return language == Language::zh && !scalars.empty() && std::all_of(scalars.begin(), scalars.end(), isLatinLetter);
+  return language == Language::zh && !scalars.empty() &&
+         std::all_of(scalars.begin(), scalars.end(), isLatinLetter);
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ std::optional<int> InputSession::shownIndexOfDigit(int digit) const {
 std::optional<bool> InputSession::suffixListKey(const KeyStroke& stroke, int group) {
   const int count = static_cast<int>(lastCandidates_.size());
   const int current = grabbedIndex_.value_or(pageStart_);
-  const auto commitAt = [this](int index) { commitCandidate(lastCandidates_[static_cast<std::size_t>(index)]); };
+  const auto commitAt = [this](int index) {
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(index)]);
+  };
   if (stroke.kind == Kind::tab) return false;
   if (stroke.kind == Kind::character && stroke.isKeypad) return false;
   if (stroke.shift) return std::nullopt;
@@ -132,8 +134,8 @@ std::optional<bool> InputSession::postCommitSuffixKey(const KeyStroke& stroke) {
     grabbedIndex_ = pageStart_;
     republish();
     return true;
-  } else if ((stroke.kind == Kind::arrowUp || stroke.kind == Kind::arrowDown || stroke.kind == Kind::arrowLeft ||
-              stroke.kind == Kind::arrowRight) &&
+  } else if ((stroke.kind == Kind::arrowUp || stroke.kind == Kind::arrowDown ||
+              stroke.kind == Kind::arrowLeft || stroke.kind == Kind::arrowRight) &&
              !stroke.shift && highlighted && listShown) {
     return navigateCandidate(stroke.kind);
   } else if ((stroke.kind == Kind::pagePrev || stroke.kind == Kind::pageNext) && listShown) {
@@ -154,7 +156,8 @@ void InputSession::endMvfPostCommit() {
 
 void InputSession::openMvfSuffixGroup(int key) {
   const auto client = liveClient();
-  const std::string before = MvfEncoder::toUnicode(client ? client->textBeforeCursor(kContextReadLength) : "");
+  const std::string before =
+      MvfEncoder::toUnicode(client ? client->textBeforeCursor(kContextReadLength) : "");
   const std::vector<std::string> forms = MvfRules::mvfSuffixForms(key, before);
   if (forms.empty()) return;
   mvfPostCommit_ = false;

@@ -24,7 +24,8 @@ std::optional<bool> InputSession::queueMvfSelection(const KeyStroke& stroke) {
                                         (settings_.spaceSelectMode != SpaceSelectMode::off || grabbedIndex_));
   if (!selects) return std::nullopt;
   pendingMvfSelection_ = MvfSelection{currentTarget(), {stroke}};
-  if (auto result = pendingQuery_->finishedResult()) publishScheduledResult(pendingQuery_, std::move(*result));
+  if (auto result = pendingQuery_->finishedResult())
+    publishScheduledResult(pendingQuery_, std::move(*result));
   return true;
 }
 

@@ -124,7 +124,7 @@ void InputSession::finish(const QueryJob& job, RawQueryResult result) {
 }
 
 std::pair<std::vector<Candidate>, CandidateSource> InputSession::assembleList(const QueryJob& job,
-                                                                             RawQueryResult result) {
+                                                                              RawQueryResult result) {
   lastCandidatePrefix_ = job.prefix;
   const ComposingCase casing = composingCase(language_, job.prefix, !result.candidates.empty());
   for (auto& candidate : result.candidates) candidate.word = applyComposingCase(casing, candidate.word);

@@ -97,6 +97,8 @@ class CommitPathsOnEngines : public ::testing::Test {
     SessionHarness h;
     h.client->setText(c.before);
     SessionSettings settings = engineWordsOnly(c.language);
+    // The cases share their engines: what one commits must not reorder the next one's list.
+    settings.learningEnabled = false;
     settings.commitMode = c.direct ? CommitMode::direct : CommitMode::intercept;
     if (c.adjust) c.adjust(settings);
     h.start(c.language, opened, settings, h.client->textBeforeCursor(InputSession::kContextReadLength));

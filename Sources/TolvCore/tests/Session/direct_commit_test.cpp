@@ -77,7 +77,10 @@ TEST_F(DirectCommit, AWordTheHostNoLongerShowsIsDroppedFromTheSentence) {
   const Case cases[] = {
       {"the user typed behind it", [](ScriptedTextClient& client) { client.typeAt(2, "x"); }},
       {"the caret went elsewhere", [](ScriptedTextClient& client) { client.placeCaret(1); }},
-      {"a selection", [](ScriptedTextClient& client) { client.select({0, 2}); }},
+      {"a selection",
+       [](ScriptedTextClient& client) {
+         client.select({0, 2});
+       }},
       {"the host lost the letters", [](ScriptedTextClient& client) { client.setText("a"); }},
   };
   for (const Case& c : cases) {
@@ -127,6 +130,14 @@ TEST_F(DirectCommit, TheLeadingGapComesOnlyBeforeTheFirstLetter) {
   start(Language::latin, settings, "сайн");
   type("ab");
   EXPECT_EQ(h.client->rendering(), "сайн ab|");
+}
+
+TEST_F(DirectCommit, ANewTraditionalMongolianWordIsSetApartFromTheWordBefore) {
+  SessionSettings settings = direct(Language::mvf);
+  settings.autoSpaceMixed = false;
+  start(Language::mvf, settings, "ᠠᠳ");
+  type("bc");
+  EXPECT_EQ(h.client->rendering(), "ᠠᠳ bc|");
 }
 
 TEST_F(DirectCommit, AStackedTibetanConsonantIsWrittenSubjoined) {

@@ -64,7 +64,8 @@ TEST_F(MvfSelection, AChoiceMadeBeforeTheListArrivedIsAppliedWithTheKeysTypedAft
     EXPECT_EQ(h.session->composingText(), "ad") << "nothing happens before the list is known";
     answer();
     EXPECT_FALSE(h.session->hasPendingMvfSelection());
-    EXPECT_EQ(h.client->rendering(), c.committed + "[ ᠪ]|") << "the key after the choice starts the next word";
+    EXPECT_EQ(h.client->rendering(), c.committed + "[ ᠪ]|")
+        << "the key after the choice starts the next word";
   }
 }
 

@@ -21,7 +21,9 @@ const std::string kNnbsp = "\u202F";
 // Group 3 after that word: the hard-consonant masculine form first.
 const std::vector<std::string> kGroup3 = {kNnbsp + "ᠲᠤ", kNnbsp + "ᠳᠤ", kNnbsp + "ᠳᠦ", kNnbsp + "ᠲᠦ"};
 
-KeyStroke keypadDigit(int digit) { return KeyStroke::character(std::to_string(digit), digit, false, true, {}); }
+KeyStroke keypadDigit(int digit) {
+  return KeyStroke::character(std::to_string(digit), digit, false, true, {});
+}
 
 std::vector<std::string> words(const std::vector<Candidate>& candidates) {
   std::vector<std::string> out;
@@ -152,7 +154,10 @@ TEST_F(MvfSuffixKeys, AfterACommitThePredictedSuffixesAreChosenWithTheUsualKeys)
   const std::string dative = kNnbsp + "ᠲᠤ";
   const Case cases[] = {
       // A committed suffix is a word again: the suffixes after it are offered.
-      {"down highlights, a digit commits", {KeyStroke::arrowDown, digitKey(2)}, true, kWord + genitive,
+      {"down highlights, a digit commits",
+       {KeyStroke::arrowDown, digitKey(2)},
+       true,
+       kWord + genitive,
        {dative, genitive}},
       {"down then space", {KeyStroke::arrowDown, KeyStroke::space}, true, kWord + dative, {dative, genitive}},
       {"a digit without a highlight opens its group", {digitKey(3)}, true, kWord, kGroup3},

@@ -9,7 +9,9 @@
 
 #include "Platform/notification_center.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Session/session_fakes.h"
+#include "TolvCore/tests/recording_log.h"
 
 namespace tolv::core {
 namespace {
@@ -120,6 +122,24 @@ TEST_F(SessionLearning, ALetterConfirmedAtTheNextKeyKeepsTheWordLearnable) {
   EXPECT_EQ(posted.size(), 1u);
 }
 
+TEST_F(SessionLearning, LearningTheEngineNoLongerTakesIsLoggedAndNotAnnounced) {
+  const auto log = std::make_shared<testing::RecordingLog>();
+  Log::useSystemLog(log);
+  start(CommitMode::direct);
+  ASSERT_TRUE(h.session->handle(letter("a")));
+  ASSERT_TRUE(h.session->handle(letter("b")));
+  engine->close();  // the learning prepared for the word can no longer be queued
+  h.session->handle(KeyStroke::space);
+  Log::useSystemLog(nullptr);
+  EXPECT_TRUE(posted.empty());
+  const auto messages = log->take();
+  EXPECT_EQ(
+      std::count_if(messages.begin(), messages.end(),
+                    [](const std::string& message) { return message.starts_with("已上屏词序列未写入: "); }),
+      1);
+  EXPECT_EQ(h.session->contextTokens(), (std::vector<std::string>{"ab"})) << "the word is still context";
+}
+
 TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
   start(CommitMode::direct);
   const auto before = rankOf(kNewWord, "qzv");
@@ -132,12 +152,19 @@ TEST_F(SessionLearning, ALearnedWordRisesInTheNextCompletion) {
   }
 }
 
-TEST_F(SessionLearning, ACommittedCandidateIsLearned) {
+TEST_F(SessionLearning, ACommittedCandidateIsLearnedOnceTheHostShowsIt) {
   start(CommitMode::intercept);
   for (const char key : std::string("hel")) ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
   ASSERT_FALSE(h.session->candidates().empty());
   const std::string word = h.session->candidates().front().word;
+  h.client->answer = HostWriteResult::unconfirmed;
+  h.client->delivery = ScriptedTextClient::Delivery::nextTurn;
   ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+  EXPECT_TRUE(posted.empty()) << "the host has not shown the word yet";
+  h.mainQueue.runPending();
+  h.client->answer = HostWriteResult::accepted;
+  h.client->delivery = ScriptedTextClient::Delivery::immediate;
+  h.session->handle(KeyStroke::escape);  // the next key finds the word in the host
   EXPECT_EQ(posted, (std::vector<platform::UserInfo>{{{"count", "1"}, {"lang", "latin"}}}));
   EXPECT_EQ(h.session->sentenceTokens(), (std::vector<std::string>{word}));
 }

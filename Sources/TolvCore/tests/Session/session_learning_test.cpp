@@ -14,7 +14,9 @@ class LearnActivityLog {
   LearnActivityLog()
       : id_(platform::NotificationCenter::local().addObserver(
             std::string(InputSession::learnActivityNotification), nullptr,
-            [this](const platform::Notification& notification) { posted.push_back(notification.userInfo); })) {}
+            [this](const platform::Notification& notification) {
+              posted.push_back(notification.userInfo);
+            })) {}
   ~LearnActivityLog() { platform::NotificationCenter::local().removeObserver(id_); }
   LearnActivityLog(const LearnActivityLog&) = delete;
   LearnActivityLog& operator=(const LearnActivityLog&) = delete;
@@ -57,7 +59,11 @@ TEST(AcceptedTokens, AreAnnouncedOnlyWhenLearnedAndNotEmpty) {
     std::vector<platform::UserInfo> posted;
   };
   const Case cases[] = {
-      {"learned Kazakh", Language::kkArab, {"سالەم", "", "دوس"}, true, {{{"count", "2"}, {"lang", "kk_arab"}}}},
+      {"learned Kazakh",
+       Language::kkArab,
+       {"سالەم", "", "دوس"},
+       true,
+       {{{"count", "2"}, {"lang", "kk_arab"}}}},
       {"learned Latin", Language::latin, {"ab"}, true, {{{"count", "1"}, {"lang", "latin"}}}},
       {"learned traditional Mongolian", Language::mvf, {"ᠮᠣᠩᠭᠣᠯ"}, true, {{{"count", "1"}, {"lang", "mvf"}}}},
       {"only empty tokens", Language::latin, {"", ""}, true, {}},
