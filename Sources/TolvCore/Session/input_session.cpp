@@ -18,6 +18,10 @@ std::uint64_t systemUptimeNanoseconds() {
                                         .count());
 }
 
+double systemUptimeSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool sameObject(const std::weak_ptr<TextClient>& a, const std::weak_ptr<TextClient>& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
@@ -27,6 +31,7 @@ bool sameObject(const std::weak_ptr<TextClient>& a, const std::weak_ptr<TextClie
 InputSession::InputSession(std::weak_ptr<TextClient> client)
     : client_(std::move(client)),
       rules_(makeRules(Language::mvf, settings_)),
+      nowProvider_(systemUptimeSeconds),
       uptimeNanoseconds_(systemUptimeNanoseconds) {}
 
 bool InputSession::sameClient(const std::weak_ptr<TextClient>& other) const {

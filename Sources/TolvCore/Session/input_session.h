@@ -21,6 +21,7 @@
 #include "TolvCore/Session/chinese_run.h"
 #include "TolvCore/Session/host_insertion_evidence.h"
 #include "TolvCore/Session/index_range.h"
+#include "TolvCore/Session/inline_calculation.h"
 #include "TolvCore/Session/input_session_delegate.h"
 #include "TolvCore/Session/key_stroke.h"
 #include "TolvCore/Session/language_rules.h"
@@ -71,6 +72,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
     std::int64_t length = 0;
     HostTextRange range;
     std::string expectedText;
+
+    // The remembered text in the last `maxUnits` UTF-16 units up to the
+    // space, without the space: what the rules see before a mark.
+    std::string textBeforeSpace(int maxUnits) const;
   };
 
   // What the candidate window was given under one presentation id, so that
@@ -81,7 +86,11 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
     std::optional<ChineseModelIdentity> model;  // of that run's current page
     std::vector<Candidate> candidates;          // exactly the candidates shown
     std::map<std::string, std::string> phraseIDs;
+    std::optional<InlineCalculation> calculation;
   };
+
+  // Whether a list made with nothing composed may be the inline calculation.
+  enum class CalculationOffer { allowed, withheld };
 
   // Token learning made before a host write, to be submitted once the host
   // took or showed the text.
@@ -134,6 +143,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   double slowQueryThresholdMillis() const { return slowQueryThresholdMillis_; }
   // The monotonic clock that times synchronous queries (system uptime by default).
   void setUptimeNanoseconds(std::function<std::uint64_t()> clock) { uptimeNanoseconds_ = std::move(clock); }
+  // The clock, in seconds, that times a double space (system uptime by default).
+  void setNowProvider(std::function<double()> now) { nowProvider_ = std::move(now); }
   // The user's phrases for a typed text, in the order they are offered.
   using PhraseProvider = std::function<std::vector<UserPhrase>(std::string_view typed)>;
   void setPhraseProvider(PhraseProvider provider) { phraseProvider_ = std::move(provider); }
@@ -214,7 +225,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Makes the list for the current composition again, from the engine;
   // `showSuffixes`: with nothing composed, offer the traditional-Mongolian
   // suffixes that may follow the word just committed.
-  void refreshCandidates(bool showSuffixes = false);
+  void refreshCandidates(bool showSuffixes = false, CalculationOffer calculation = CalculationOffer::allowed);
   // The one way a list becomes visible.
   void publish(std::vector<Candidate> candidates, CandidateSource source, bool resetPage);
 
@@ -291,6 +302,42 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   static std::uint32_t chineseEditKind(std::string_view before, std::string_view after);
   // Commits the chosen segments once no keys remain.
   void commitSelectedChinese();
+
+  // --- Inline calculation.
+  // The calculation on offer, which the list shows alone.
+  const std::optional<InlineCalculation>& calculation() const { return calculation_; }
+  // The expression right before the caret, when nothing is composed or selected.
+  std::optional<InlineCalculation> readCalculation() const;
+  // Writes the value of the calculation shown as `candidate`, if the host
+  // still holds its expression.
+  void commitCalculation(const Candidate& candidate);
+  // A key went to the host: the calculation no longer applies.
+  void dismissCalculationIfShown();
+
+  // --- Punctuation and pairs.
+  // Opening mark → the closing mark pair completion writes after it.
+  static const std::map<std::string, std::string, std::less<>>& pairTable();
+  // Whether typing `typed` steps over the closing mark `close` that pair
+  // completion wrote.
+  static bool typeOverTriggers(std::string_view close, std::string_view typed);
+  // One ASCII letter or digit as its full-width form.
+  static std::optional<std::string> zhFullwidthAlnum(std::string_view text);
+  // A panel wrote `text`: an opening mark gets its closing partner.
+  void completePairAfterPanelInsert(std::string_view text);
+  const std::vector<std::string>& pendingPairCloses() const { return pendingPairCloses_; }
+
+  // --- Typing automation.
+  // A second space within this many seconds of the first ends the sentence.
+  static constexpr double kDoubleSpaceWindow = 0.35;
+  // Chinese marks that turn ASCII between digits.
+  static const std::map<std::string, std::string, std::less<>>& zhDigitPunct();
+  struct NumberingPrefix {
+    int number = 0;
+    std::string separator;
+    bool operator==(const NumberingPrefix&) const = default;
+  };
+  // A line that is only a list number and its mark, such as "12." or "1、".
+  static std::optional<NumberingPrefix> numberingPrefix(std::string_view line);
 
   // --- Host writes.
   CommitTarget currentTarget() const;
@@ -436,6 +483,27 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // Commits the candidate a digit key names; false when it names none and is typed.
   bool selectByDigit(int digit);
   bool commitWordCharacter(KeyStroke::WordCharacter which);
+  // Digit 1 takes a calculation that ends in "=".
+  bool commitCalculationByDigit(const KeyStroke& stroke);
+
+  // --- Punctuation: a typed character the rules do not take into a word.
+  void onPunct(const std::string& typed);
+  std::string zhPunctOutput(std::string_view typed);
+  bool typeOverApplied(std::string_view typed);
+  // May advance the Chinese quote state.
+  std::optional<std::string> pairRight(std::string_view left, std::string_view raw);
+  void attemptPairComplete(std::string_view left, std::string_view raw);
+
+  // --- Typing automation: each answers whether it handled the key.
+  bool doubleSpacePeriodApplied();
+  bool autoNumberOnEnter();
+  bool symbolAutoconvertApplied(std::string_view typed);
+  bool zhFullwidthSpaceApplied();
+  // What Space (or Shift+Space) types in Tibetan; none elsewhere.
+  std::optional<std::string> boSpaceOutput(bool shift) const;
+  // The language's sentence end that a double space writes.
+  std::string doubleSpacePeriodText() const;
+
   // The traditional-Mongolian suffix keys while a list of forms is shown,
   // and right after a committed word.
   std::optional<bool> suffixListKey(const KeyStroke& stroke, int group);
@@ -517,7 +585,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::optional<std::string> autoNumberJustInserted_;
   bool sessionHadCommit_ = false;
   std::optional<double> doubleSpaceArmedAt_;
+  std::function<double()> nowProvider_;
   std::optional<CandidateSpace> candidateSpace_;
+  std::optional<InlineCalculation> calculation_;
   int terminalActionKind_ = 0;
   std::uint64_t keyRevision_ = 0;
   std::uint64_t candidateRevision_ = 0;

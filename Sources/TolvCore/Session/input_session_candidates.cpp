@@ -56,11 +56,12 @@ RawQueryResult suffixPrediction(CandidateEngine& engine, const LanguageRules& ru
 
 }  // namespace
 
-void InputSession::refreshCandidates(bool showSuffixes) {
+void InputSession::refreshCandidates(bool showSuffixes, CalculationOffer calculation) {
   mvfPostCommit_ = showSuffixes;
   invalidateCandidateQuery();
   if (isSecureInput_) {
     mvfPostCommit_ = false;
+    calculation_.reset();
     publish({}, CandidateSource::none, true);
     return;
   }
@@ -69,14 +70,27 @@ void InputSession::refreshCandidates(bool showSuffixes) {
     grabbedIndex_.reset();
     pageStart_ = 0;
   }
+  calculation_ = calculation == CalculationOffer::allowed && word.empty() && !showSuffixes ? readCalculation()
+                                                                                           : std::nullopt;
+  // With nothing to ask the engine, the list is the calculation or nothing.
+  const auto publishCalculation = [this] {
+    if (!calculation_) {
+      publish({}, CandidateSource::none, true);
+      return;
+    }
+    const InlineCalculation& offered = *calculation_;
+    publish({Candidate(offered.result, 3.0, -1, std::nullopt, std::nullopt, CandidateOrigin::calculation(),
+                       offered.displayText(), std::nullopt)},
+            CandidateSource::calculate, true);
+  };
   if (!engine_) {
     mvfPostCommit_ = false;
-    publish({}, CandidateSource::none, true);
+    publishCalculation();
     return;
   }
   if (word.empty()) {
     if (!showSuffixes) {
-      publish({}, CandidateSource::none, true);
+      publishCalculation();
       return;
     }
     dispatch(std::make_shared<QueryJob>(candidateRevision_, std::string(), true,
@@ -127,6 +141,7 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
                          std::equal(lastCandidates_.begin(), lastCandidates_.end(), candidates.begin());
     if (!extends) presentations_.clear();
   }
+  if (source != CandidateSource::calculate) calculation_.reset();
   lastCandidates_ = std::move(candidates);
   lastSource_ = source;
   if (resetPage) pageStart_ = 0;
@@ -184,7 +199,8 @@ void InputSession::publish(std::vector<Candidate> candidates, CandidateSource so
       queryID = chineseRun_->id;
       if (chineseRun_->state) model = chineseRun_->state->native.model;
     }
-    presentations_[candidatePresentationID_] = {candidateRevision_, queryID, model, visible, phraseHitIds_};
+    presentations_[candidatePresentationID_] = {candidateRevision_, queryID, model, visible, phraseHitIds_,
+                                                calculation_};
   }
   if (delegate) {
     delegate->sessionDidUpdateCandidates(*this, visible, visible.empty() ? CandidateSource::none : source,

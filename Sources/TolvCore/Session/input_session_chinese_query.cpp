@@ -286,7 +286,7 @@ std::vector<Candidate> InputSession::mixInline(std::string_view keys, std::int64
 
 bool InputSession::refreshAfterEngineAvailability(std::uint64_t expectedKeyRevision) {
   if (isSecureInput_ || !hasComposing() || keyRevision_ != expectedKeyRevision) return false;
-  refreshCandidates();
+  refreshCandidates(false, CalculationOffer::withheld);
   return true;
 }
 
@@ -304,7 +304,7 @@ bool InputSession::refreshAfterChineseInputAvailability(std::uint64_t expectedKe
   }
   if (chineseRun_) {
     if (chineseRun_->inputGeneration && chineseRun_->inputGeneration != generation) {
-      refreshCandidates();
+      refreshCandidates(false, CalculationOffer::withheld);
       return true;
     }
     chineseRun_->inputGeneration = generation;

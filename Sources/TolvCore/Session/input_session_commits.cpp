@@ -116,8 +116,10 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     refreshCandidates();
     return;
   }
-  // A calculation is written by its own path, which this session does not offer yet.
-  if (candidate.origin.kind() == OriginKind::calculation) return;
+  if (candidate.origin.kind() == OriginKind::calculation) {
+    commitCalculation(candidate);
+    return;
+  }
   const bool chineseComposition = language_ == Language::zh && hasComposing();
   if (chineseComposition) {
     ensureChineseTrace();
@@ -317,7 +319,10 @@ void InputSession::commitGrabbed(const Candidate& candidate) {
     refreshCandidates();
     return;
   }
-  if (candidate.origin.kind() == OriginKind::calculation) return;
+  if (candidate.origin.kind() == OriginKind::calculation) {
+    commitCalculation(candidate);
+    return;
+  }
 
   const std::string encoded = applyEncoding(candidate.word);
   const std::string inserted =

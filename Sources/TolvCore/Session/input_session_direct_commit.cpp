@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QString>
-
 #include "TolvCore/Base/utf16.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/key_layout.h"
@@ -13,21 +11,6 @@ namespace tolv::core {
 namespace {
 
 constexpr int kPunctuationContextLength = 8;
-
-// What the host held before the automatic space of `space`, as far as the
-// punctuation rules look back.
-std::string textBeforeSpace(const InputSession::CandidateSpace& space) {
-  const std::vector<std::uint16_t> units = utf16Units(space.expectedText);
-  const auto end = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      space.caret - space.range.location, 0, static_cast<std::int64_t>(units.size())));
-  const std::size_t start = end > kPunctuationContextLength ? end - kPunctuationContextLength : 0;
-  // A cut through a surrogate pair leaves a lone half, which decoding repairs.
-  const QString before = QString::fromUtf16(reinterpret_cast<const char16_t*>(units.data()) + start,
-                                            static_cast<qsizetype>(end - start));
-  std::u32string scalars = toScalars(before.toStdString());
-  if (!scalars.empty()) scalars.pop_back();
-  return toUtf8(scalars);
-}
 
 }  // namespace
 
@@ -122,16 +105,19 @@ bool InputSession::hostShowsBeforeCaret(std::string_view text) const {
 }
 
 void InputSession::directPunct(std::string text) {
+  if (directWord_.empty() && symbolAutoconvertApplied(text)) return;
   flushDirectWord(false);
-  const auto space = takeCandidateSpace(text);
+  if (typeOverApplied(text)) return;
+  const std::string punctuation = zhPunctOutput(text);
+  const auto space = takeCandidateSpace(punctuation);
   const auto client = liveClient();
   std::string before;
   if (space) {
-    before = textBeforeSpace(*space);
+    before = space->textBeforeSpace(kPunctuationContextLength);
   } else if (client) {
     before = client->textBeforeCursor(kPunctuationContextLength);
   }
-  const LanguageRules::Punctuation output = rules_->punctuation(before, text);
+  const LanguageRules::Punctuation output = rules_->punctuation(before, punctuation);
   if (client) {
     const std::string encoded = applyEncoding(output.commit);
     if (space) {
@@ -144,7 +130,8 @@ void InputSession::directPunct(std::string text) {
   }
   sessionHadCommit_ = true;
   recordTypedLiteralBoundary(output.commit);
-  if (rules_->isSentenceEnd(text)) {
+  attemptPairComplete(output.commit, text);
+  if (rules_->isSentenceEnd(punctuation)) {
     sentenceTokens_.clear();
     contextTokens_.clear();
     contextDirty_ = false;

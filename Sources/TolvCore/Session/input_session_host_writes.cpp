@@ -2,6 +2,8 @@
 #include <array>
 #include <utility>
 
+#include <QString>
+
 #include "TolvCore/Base/utf16.h"
 #include "TolvCore/Session/input_session.h"
 
@@ -125,6 +127,16 @@ std::optional<InputSession::CandidateSpace> InputSession::candidateSpaceTransact
   space.expectedText = *head + std::string(text) + *tail;
   space.range = {stretch->surrounding.location, static_cast<std::int64_t>(utf16Length(space.expectedText))};
   return space;
+}
+
+std::string InputSession::CandidateSpace::textBeforeSpace(int maxUnits) const {
+  QString before = QString::fromStdString(expectedText)
+                       .left(static_cast<qsizetype>(caret - range.location))
+                       .right(maxUnits);
+  // The cut may split a surrogate pair.
+  if (!before.isEmpty() && before.front().isLowSurrogate()) before[0] = QChar::ReplacementCharacter;
+  before.chop(1);  // the space itself
+  return before.toStdString();
 }
 
 std::optional<InputSession::CandidateSpace> InputSession::takeCandidateSpace(std::string_view before) {

@@ -11,15 +11,6 @@ namespace {
 
 using Kind = KeyStroke::Kind;
 
-// What Space and Shift+Space type in Tibetan; none elsewhere.
-std::optional<std::string> boSpaceOutput(Language language, const SessionSettings& settings, bool shift) {
-  if (language != Language::bo) return std::nullopt;
-  const bool tsheg = settings.boSpaceTsheg ? !shift : shift;
-  if (tsheg) return std::string("་");
-  if (shift) return std::string(" ");
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool InputSession::handle(const KeyStroke& stroke) {
@@ -61,6 +52,8 @@ bool InputSession::handle(const KeyStroke& stroke) {
       (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
       (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
   if (!keepsExpanded) expanded_ = false;
+
+  if (stroke.kind == Kind::character && commitCalculationByDigit(stroke)) return true;
 
   const bool consumed =
       settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
@@ -141,6 +134,7 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       if (composing_.empty()) {
         sentenceTokens_.clear();
         contextDirty_ = true;
+        dismissCalculationIfShown();
         return false;
       }
       eraseComposingKey();
@@ -153,7 +147,7 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
           return true;
         }
         clearContextAfterEnter();
-        return false;
+        return !stroke.shift && autoNumberOnEnter();
       }
       return handleInterceptEnter();
     case Kind::escape:
@@ -219,11 +213,16 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       directInsert(stroke.text);
       return true;
     case Kind::space:
-      if (const auto output = boSpaceOutput(language_, settings_, stroke.shift)) {
+      if (const auto output = boSpaceOutput(stroke.shift)) {
         directInsert(*output);
         return true;
       }
       flushDirectWord(false);
+      if (language_ == Language::zh && settings_.zhFullwidthAscii) {
+        grabbedIndex_.reset();
+        stackArmed_ = false;
+        return zhFullwidthSpaceApplied();
+      }
       return commonTail();
     case Kind::backspace:
       sentenceTokens_.clear();
@@ -240,7 +239,7 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       // Without a grabbed candidate Enter ends the word and the sentence in the host.
       flushDirectWord(true);
       clearContextAfterEnter();
-      return false;
+      return !stroke.shift && autoNumberOnEnter();
     case Kind::escape:
       if (expanded_) {
         expanded_ = false;
@@ -306,7 +305,7 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     commitHighlight();
     return true;
   }
-  if (const auto output = boSpaceOutput(language_, settings_, stroke.shift)) {
+  if (const auto output = boSpaceOutput(stroke.shift)) {
     if (*output != " ") {
       onChar(*output);
       return true;
@@ -320,7 +319,11 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     commitSelectedChinese();
     return true;
   }
-  if (composing_.empty()) return false;
+  if (composing_.empty()) {
+    if (zhFullwidthSpaceApplied() || doubleSpacePeriodApplied()) return true;
+    dismissCalculationIfShown();
+    return false;
+  }
   const bool selects =
       mode == SpaceSelectMode::on ||
       (mode == SpaceSelectMode::smart && (rules_->spaceSelectsCandidate() || grabbedIndex_)) ||
@@ -331,6 +334,11 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
   }
   if (commitComposingRaw(true, true)) {
     if (const auto client = liveClient()) client->insertText(" ");
+    if (settings_.doubleSpacePeriod) {
+      doubleSpaceArmedAt_ = nowProvider_();
+    } else {
+      doubleSpaceArmedAt_.reset();
+    }
     refreshCandidates();
   }
   return true;
@@ -362,7 +370,12 @@ void InputSession::onChar(std::string text) {
     text = tibetanSubjoined(text);
     stackArmed_ = false;
   }
-  if (!rules_->isWordChar(text)) return;
+  const bool chinesePunctuationQuote =
+      language_ == Language::zh && text == "'" && !hasComposing() && settings_.zhPunctChinese;
+  if (chinesePunctuationQuote || !rules_->isWordChar(text)) {
+    onPunct(text);
+    return;
+  }
   candidateSpace_.reset();
   if (composing_.empty() && rules_->directCommitWhenEmpty(text)) {
     if (const auto client = liveClient()) {
@@ -459,7 +472,7 @@ void InputSession::cursorMoved() {
 
   const auto client = liveClient();
   zhQuotes_.seed(client ? client->textBeforeCursor(256) : std::string());
-  refreshCandidates();
+  refreshCandidates(false, CalculationOffer::withheld);
 }
 
 }  // namespace tolv::core

@@ -212,6 +212,7 @@ void InputSession::selectCandidate(int visibleIndex, std::uint64_t presentation)
   confirmPendingHostInsertion();
   terminalActionKind_ = 0;
   phraseHitIds_ = shown.phraseIDs;
+  calculation_ = shown.calculation;
   ++keyRevision_;
   expanded_ = false;
   if (settings_.commitMode == CommitMode::direct) {

@@ -56,8 +56,8 @@ TEST_F(CommitPaths, DigitsCommitTheCandidateOfTheShownPageOrAreTyped) {
   const Case cases[] = {
       {"first", 1, "сайн |"},
       {"second", 2, "сайхан |"},
-      {"past the page", 3, "[sa]|"},
-      {"zero never selects", 0, "[sa]|"},
+      {"past the page is typed after the keys", 3, "sa3|"},
+      {"zero never selects", 0, "sa0|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,7 +88,8 @@ TEST_F(MvfSelection, ADigitBeyondTheArrivedListIsHandledAsIfTheListHadBeenThere)
   EXPECT_TRUE(h.session->handle(letter("b")));
   answer();
   EXPECT_FALSE(h.session->hasPendingMvfSelection());
-  EXPECT_EQ(h.client->rendering(), "[ᠠᠳᠪ]|") << "nothing was chosen and the letter went on the keys";
+  EXPECT_EQ(h.client->rendering(), "ᠠᠳ 9[ᠪ]|")
+      << "nothing was chosen: the digit was typed after the keys and the letter began a word";
 }
 
 TEST_F(MvfSelection, AnArrowWaitsForTheListBeforeItActs) {

@@ -119,6 +119,7 @@ void ScriptedTextClient::setMarkedText(std::string_view text) {
 void ScriptedTextClient::unmarkText() { replaceComposition({}); }
 
 std::string ScriptedTextClient::textBeforeCursor(int maxLength) {
+  if (!reportsText) return {};
   const std::int64_t start = std::max<std::int64_t>(0, selection_.location - maxLength);
   return document_.mid(start, selection_.location - start).toStdString();
 }
@@ -150,6 +151,7 @@ bool ScriptedTextClient::nudgeCaret(std::int64_t offset, std::function<void()> a
 }
 
 std::string ScriptedTextClient::textAfterCursor(int maxLength) {
+  if (!reportsText) return {};
   return document_.mid(selection_.end(), maxLength).toStdString();
 }
 

@@ -32,6 +32,8 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   Delivery delivery = Delivery::immediate;
   // False: the host reports no selection, marked range or length.
   bool reportsState = true;
+  // False: the host tells nothing of the text around the caret.
+  bool reportsText = true;
   // Runs inside every insertion, before it returns: a host calling back into
   // the input method.
   std::function<void()> duringWrite;
