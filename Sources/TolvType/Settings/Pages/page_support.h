@@ -48,10 +48,11 @@ class ModelSlot final : public QWidget {
   QWidget* content() const { return content_; }
   // Builds the part again whatever its shape.
   void rebuild();
-
- private:
+  // Builds the part again when its shape changed: for changes that are not
+  // the model's own.
   void follow();
 
+ private:
   std::function<std::string()> shape_;
   std::function<QWidget*()> build_;
   std::string built_;
