@@ -42,9 +42,11 @@ QWidget* checkRow(const QString& title, WeBinding<bool> enabled, QWidget* traili
   const bool on = enabled.get();
   auto* box = new WeCheckBox(title, std::move(enabled), true);
   box->setFont(ZaRI::uiFont(13, QFont::Normal));
-  auto* faint = new QGraphicsOpacityEffect(trailing);
-  faint->setOpacity(on ? 1.0 : 0.45);
-  trailing->setGraphicsEffect(faint);
+  if (!on) {
+    auto* faint = new QGraphicsOpacityEffect(trailing);
+    faint->setOpacity(0.45);
+    trailing->setGraphicsEffect(faint);
+  }
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(16, 13, 16, 13);
