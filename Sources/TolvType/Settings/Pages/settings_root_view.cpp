@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QTimer>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
@@ -48,7 +49,15 @@ std::string SettingsRootView::identity(const SettingsModel& model) {
 
 void SettingsRootView::follow() {
   if (identity(model_) != builtFor_) {
-    rebuild();
+    // The model publishes a new interface language before it applies it:
+    // the content is built on the next turn, when the texts are the new ones.
+    if (!rebuildQueued_) {
+      rebuildQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        rebuildQueued_ = false;
+        if (identity(model_) != builtFor_) rebuild();
+      });
+    }
   } else if (pageTab_ != model_.selectedTab()) {
     showPage();
   }

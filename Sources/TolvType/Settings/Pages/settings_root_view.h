@@ -53,6 +53,7 @@ class SettingsRootView final : public QWidget {
   PagesEnvironment environment_;
   std::unique_ptr<WeSheetCenter> sheets_;
   std::string builtFor_;
+  bool rebuildQueued_ = false;
   QWidget* content_ = nullptr;
   SettingsSidebar* sidebar_ = nullptr;
   QWidget* page_ = nullptr;
