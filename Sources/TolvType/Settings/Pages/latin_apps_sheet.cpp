@@ -16,7 +16,6 @@
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/WeControls/we_divider.h"
 #include "TolvType/Settings/WeControls/we_scroll_chrome.h"
 #include "TolvType/Settings/WeControls/we_text.h"

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "TolvCore/Base/l10n.h"
@@ -9,6 +11,7 @@
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/language_switches.h"
 #include "TolvType/Settings/Pages/languages_page.h"
+#include "TolvType/Settings/Pages/latin_apps_sheet.h"
 #include "TolvType/Settings/Pages/legal_links.h"
 #include "TolvType/Settings/Pages/radio_row.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
@@ -116,6 +119,40 @@ TEST_F(InputPageTest, SmartSpaceSelectStoresAutoAndTheSheetButtonsStoreNothing) 
   EXPECT_TRUE(page.zhFuzzySheet().value());
   EXPECT_NE(dynamic_cast<ZhFuzzySheet*>(sheets.entry()->content.data()), nullptr);
   EXPECT_TRUE(posted.empty());
+}
+
+using LatinAppsSheetTest = testing::SettingsModelTest;
+
+TEST_F(LatinAppsSheetTest, ListsTheStoredAppsWithARemoveButtonOrTheEmptyNote) {
+  const QString remove = text("common.remove");
+  const auto removeButtons = [&](const QWidget& sheet) {
+    std::vector<WeButton*> found;
+    for (WeButton* button : findAll<WeButton>(sheet))
+      if (button->accessibleTitle() == remove) found.push_back(button);
+    return found;
+  };
+  const auto shows = [&](const QWidget& sheet, const QString& wanted) {
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+      if (label->text() == wanted) return true;
+    return false;
+  };
+  model->reload();
+  LatinAppsSheet sheet(*model);
+  EXPECT_TRUE(shows(sheet, text("input.latinApps.empty")));
+  EXPECT_TRUE(removeButtons(sheet).empty());
+
+  model->addLatinApp("org.example.Term");
+  model->addLatinApp("org.example.term");
+  // The list built before is deleted on the next turn.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(shows(sheet, text("input.latinApps.empty")));
+  // Not installed here: the identifier is the name, on one line.
+  EXPECT_TRUE(shows(sheet, "org.example.Term"));
+  ASSERT_EQ(removeButtons(sheet).size(), 2u);
+  removeButtons(sheet).front()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(settings->latinAutoApps(), std::vector<std::string>{"org.example.term"});
+  EXPECT_EQ(removeButtons(sheet).size(), 1u);
 }
 
 using LanguagesPageTest = testing::SettingsModelTest;
