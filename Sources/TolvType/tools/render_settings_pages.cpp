@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
   bool written = true;
   const SettingsTab tabs[] = {SettingsTab::welcome, SettingsTab::input, SettingsTab::languages,
                               SettingsTab::hotkeys, SettingsTab::about};
-  const std::pair<const char*, core::AppearanceMode> looks[] = {
-      {"light", core::AppearanceMode::light}, {"dark", core::AppearanceMode::dark}, {"rtl", core::AppearanceMode::light}};
+  const std::pair<const char*, core::AppearanceMode> looks[] = {{"light", core::AppearanceMode::light},
+                                                                {"dark", core::AppearanceMode::dark},
+                                                                {"rtl", core::AppearanceMode::light}};
   for (const auto& [look, mode] : looks) {
     core::L10n::apply(std::string(look) == "rtl" ? core::UiLanguage::ug : core::UiLanguage::zh);
     for (const SettingsTab tab : tabs) {
@@ -114,9 +115,10 @@ int main(int argc, char** argv) {
       (latinApps ? page.latinAppsSheet() : page.zhFuzzySheet()).set(true);
     };
   };
-  written = written &&
-            render(folder / "settings-sheet-latinApps.png", model, core::AppearanceMode::light, present(true)) &&
-            render(folder / "settings-sheet-zhFuzzy.png", model, core::AppearanceMode::light, present(false));
+  written =
+      written &&
+      render(folder / "settings-sheet-latinApps.png", model, core::AppearanceMode::light, present(true)) &&
+      render(folder / "settings-sheet-zhFuzzy.png", model, core::AppearanceMode::light, present(false));
   if (!written) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;

@@ -60,8 +60,8 @@ class Chevron final : public QWidget {
     painter.translate(width() / 2.0, height() / 2.0);
     const bool open = open_();
     if (open) painter.rotate(90);
-    painter.setPen(QPen(resolved(kitPalette().textSecondary, *this), 1.6, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(resolved(kitPalette().textSecondary, *this), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const qreal direction = layoutDirection() == Qt::RightToLeft && !open ? -1 : 1;
     painter.drawPolyline(QPolygonF({{-1.5 * direction, -3.5}, {2 * direction, 0}, {-1.5 * direction, 3.5}}));
   }
@@ -135,30 +135,29 @@ QWidget* captionedRow(SettingsModel& model, std::function<std::string()> caption
 }
 
 QWidget* actionsCard(SettingsModel& model) {
-  QWidget* update = captionedRow(model,
-                                 [&model] {
-                                   // Offline mode disables the check button.
-                                   return (model.setting(Key::offlineMode) ? "offline\n" : "online\n") +
-                                          model.updateStatus();
-                                 },
-                                 [&model](const QString&) {
-                                   auto* check = new WeButton(localized("menu.checkUpdates"), WeButtonStyle{});
-                                   check->setEnabled(!model.setting(Key::offlineMode));
-                                   QObject::connect(check, &WeButton::clicked, &model,
-                                                    [&model] { model.checkForUpdates(); });
-                                   const QString title = localized("about.checkAutomatically");
-                                   auto* automatic = new WeSwitch(title, model.binding(Key::updateAutoCheck));
-                                   return new WeRow(title, {.caption = QString::fromStdString(model.updateStatus())},
-                                                    hStack({check, automatic}, 10));
-                                 });
-  QWidget* feedback = captionedRow(model, [&model] { return model.feedbackMessage(); },
-                                   [&model](const QString& caption) {
-                                     auto* button = new RowButton(
-                                         new WeRow(localized("about.feedback"), {.caption = caption}, new Chevron));
-                                     QObject::connect(button, &RowButton::clicked, &model,
-                                                      [&model] { model.composeFeedback(); });
-                                     return button;
-                                   });
+  QWidget* update = captionedRow(
+      model,
+      [&model] {
+        // Offline mode disables the check button.
+        return (model.setting(Key::offlineMode) ? "offline\n" : "online\n") + model.updateStatus();
+      },
+      [&model](const QString&) {
+        auto* check = new WeButton(localized("menu.checkUpdates"), WeButtonStyle{});
+        check->setEnabled(!model.setting(Key::offlineMode));
+        QObject::connect(check, &WeButton::clicked, &model, [&model] { model.checkForUpdates(); });
+        const QString title = localized("about.checkAutomatically");
+        auto* automatic = new WeSwitch(title, model.binding(Key::updateAutoCheck));
+        return new WeRow(title, {.caption = QString::fromStdString(model.updateStatus())},
+                         hStack({check, automatic}, 10));
+      });
+  QWidget* feedback = captionedRow(
+      model, [&model] { return model.feedbackMessage(); },
+      [&model](const QString& caption) {
+        auto* button =
+            new RowButton(new WeRow(localized("about.feedback"), {.caption = caption}, new Chevron));
+        QObject::connect(button, &RowButton::clicked, &model, [&model] { model.composeFeedback(); });
+        return button;
+      });
   QWidget* diagnostics = captionedRow(
       model, [&model] { return AboutPage::diagnosticsStatus(model).value_or(""); },
       [&model](const QString& caption) {
@@ -243,7 +242,8 @@ AboutPage::AboutPage(SettingsModel& model, const PagesEnvironment& environment, 
   page->add(new WeGroupLabel(localized("help.faq")));
   page->add(cardOf([] {
     std::vector<QWidget*> rows;
-    for (const auto& [question, answer] : kFaq) rows.push_back(new FaqRow(localized(question), localized(answer)));
+    for (const auto& [question, answer] : kFaq)
+      rows.push_back(new FaqRow(localized(question), localized(answer)));
     return rows;
   }()));
 
@@ -260,8 +260,8 @@ AboutPage::AboutPage(SettingsModel& model, const PagesEnvironment& environment, 
   foldedColumn->setContentsMargins(0, 0, 0, 0);
   foldedColumn->setSpacing(0);
   foldedColumn->addWidget(new WeDivider);
-  foldedColumn->addWidget(
-      new WeRow({}, {.caption = localized("about.licensesText") + QStringLiteral("\n\n") + localized("about.privacyText")}));
+  foldedColumn->addWidget(new WeRow({}, {.caption = localized("about.licensesText") + QStringLiteral("\n\n") +
+                                                    localized("about.privacyText")}));
   auto* links = new LegalLinks(environment.openURL);
   links->setContentsMargins(16, 0, 16, 12);
   foldedColumn->addWidget(links);

@@ -20,23 +20,34 @@ const std::unordered_map<int, std::uint16_t>& codesByQtKey() {
     for (const auto& [code, character] : PhysicalKey::byKeyCode())
       built.emplace(QChar(character.front()).toUpper().unicode(), code);
     constexpr std::pair<char, char> shifted[] = {
-        {'~', '`'}, {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'},  {'%', '5'}, {'^', '6'},
-        {'&', '7'}, {'*', '8'}, {'(', '9'}, {')', '0'}, {'_', '-'},  {'+', '='}, {'{', '['},
+        {'~', '`'}, {'!', '1'},  {'@', '2'}, {'#', '3'},  {'$', '4'}, {'%', '5'}, {'^', '6'},
+        {'&', '7'}, {'*', '8'},  {'(', '9'}, {')', '0'},  {'_', '-'}, {'+', '='}, {'{', '['},
         {'}', ']'}, {'|', '\\'}, {':', ';'}, {'"', '\''}, {'<', ','}, {'>', '.'}, {'?', '/'},
     };
     for (const auto& [symbol, key] : shifted) built.emplace(symbol, built.at(key));
     const std::pair<int, std::uint16_t> named[] = {
-        {Qt::Key_Space, PhysicalKey::space},      {Qt::Key_Tab, PhysicalKey::tab},
-        {Qt::Key_Backtab, PhysicalKey::tab},      {Qt::Key_Return, PhysicalKey::returnKey},
-        {Qt::Key_Enter, PhysicalKey::keypadEnter}, {Qt::Key_Backspace, PhysicalKey::deleteKey},
-        {Qt::Key_Escape, PhysicalKey::escape},    {Qt::Key_Left, PhysicalKey::leftArrow},
-        {Qt::Key_Right, PhysicalKey::rightArrow}, {Qt::Key_Up, PhysicalKey::upArrow},
-        {Qt::Key_Down, PhysicalKey::downArrow},   {Qt::Key_F1, 122},
-        {Qt::Key_F2, 120},                        {Qt::Key_F3, 99},
-        {Qt::Key_F4, 118},                        {Qt::Key_F5, 96},
-        {Qt::Key_F6, 97},                         {Qt::Key_F7, 98},
-        {Qt::Key_F8, 100},                        {Qt::Key_F9, 101},
-        {Qt::Key_F10, 109},                       {Qt::Key_F11, 103},
+        {Qt::Key_Space, PhysicalKey::space},
+        {Qt::Key_Tab, PhysicalKey::tab},
+        {Qt::Key_Backtab, PhysicalKey::tab},
+        {Qt::Key_Return, PhysicalKey::returnKey},
+        {Qt::Key_Enter, PhysicalKey::keypadEnter},
+        {Qt::Key_Backspace, PhysicalKey::deleteKey},
+        {Qt::Key_Escape, PhysicalKey::escape},
+        {Qt::Key_Left, PhysicalKey::leftArrow},
+        {Qt::Key_Right, PhysicalKey::rightArrow},
+        {Qt::Key_Up, PhysicalKey::upArrow},
+        {Qt::Key_Down, PhysicalKey::downArrow},
+        {Qt::Key_F1, 122},
+        {Qt::Key_F2, 120},
+        {Qt::Key_F3, 99},
+        {Qt::Key_F4, 118},
+        {Qt::Key_F5, 96},
+        {Qt::Key_F6, 97},
+        {Qt::Key_F7, 98},
+        {Qt::Key_F8, 100},
+        {Qt::Key_F9, 101},
+        {Qt::Key_F10, 109},
+        {Qt::Key_F11, 103},
         {Qt::Key_F12, 111},
     };
     for (const auto& [key, code] : named) built.emplace(key, code);

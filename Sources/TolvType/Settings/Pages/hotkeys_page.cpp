@@ -64,7 +64,9 @@ QWidget* settingCheckRow(SettingsModel& model, std::string_view titleKey, core::
                          std::vector<QString> keys) {
   return new ModelSlot(
       model, [&model, key] { return std::string(model.setting(key) ? "on" : "off"); },
-      [&model, titleKey, key, keys] { return checkRow(localized(titleKey), model.binding(key), chips(keys)); });
+      [&model, titleKey, key, keys] {
+        return checkRow(localized(titleKey), model.binding(key), chips(keys));
+      });
 }
 
 // The setting of the actions whose on/off state has one; none for those
@@ -154,7 +156,8 @@ HotkeysPage::HotkeysPage(SettingsModel& model, const PagesEnvironment& environme
         });
       }));
   page_->add(cardOf({
-      new WeRow(localized("hotkey.paging.minusEquals"), {}, chips({QStringLiteral("-"), QStringLiteral("=")})),
+      new WeRow(localized("hotkey.paging.minusEquals"), {},
+                chips({QStringLiteral("-"), QStringLiteral("=")})),
       new WeRow(localized("hotkey.paging.pageKeys"), {}, chips({QStringLiteral("⇞"), QStringLiteral("⇟")})),
       settingCheckRow(model, "hotkey.paging.commaPeriod", Key::zhCommaPeriodPaging,
                       {QStringLiteral(","), QStringLiteral(".")}),
@@ -174,9 +177,8 @@ QWidget* HotkeysPage::shortcutRow(DesktopShortcut shortcut, std::string_view tip
     // published before it is stored.
     const auto key = ownSetting(shortcut);
     const bool on = key ? model.setting(*key) : app::isEnabled(shortcut, model.settings());
-    return std::string(on ? "on/" : "off/") +
-           combo(shortcut, model.settings()).label() + (recording ? "/recording/" : "/") +
-           (recording ? recorder.issue().value_or("") : "");
+    return std::string(on ? "on/" : "off/") + combo(shortcut, model.settings()).label() +
+           (recording ? "/recording/" : "/") + (recording ? recorder.issue().value_or("") : "");
   };
   auto build = [this, &model, &recorder, shortcut, tipKey] {
     WeBinding<bool> enabled = [&] {

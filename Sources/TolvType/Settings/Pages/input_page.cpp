@@ -36,8 +36,9 @@ QWidget* spaceSelectRow(SettingsModel& model) {
   std::vector<std::pair<core::SpaceSelectMode, QString>> options;
   for (const auto mode : core::allCases<core::SpaceSelectMode>())
     options.emplace_back(mode, localized(core::l10nKey(mode)));
-  return new WeRow(title, {},
-                   new WeDropdown<core::SpaceSelectMode>(title, std::move(options), model.binding(Key::spaceSelect)));
+  return new WeRow(
+      title, {},
+      new WeDropdown<core::SpaceSelectMode>(title, std::move(options), model.binding(Key::spaceSelect)));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ double KeyboardPreview::keyWidth(double availableWidth) {
   return std::max(0.0, (availableWidth - kReservedWidth) / kKeysPerWidestRow);
 }
 
-KeyboardPreview::Face KeyboardPreview::face(std::string_view physical, const std::optional<core::KeyOutput>& output) {
+KeyboardPreview::Face KeyboardPreview::face(std::string_view physical,
+                                            const std::optional<core::KeyOutput>& output) {
   if (!output || output->base.empty()) return {.placeholder = fromView(physical).toUpper()};
   Face shown{.base = QString::fromStdString(output->base)};
   if (output->shift && !output->shift->empty() && *output->shift != output->base)

@@ -11,7 +11,7 @@ namespace tolv::app {
 
 // One per-language typing switch of the Languages page.
 struct LanguageSwitch {
-  std::string title;  // already localised
+  std::string title;   // already localised
   std::string tipKey;  // empty without a tip
   core::BoolKey key;
 };

@@ -46,15 +46,17 @@ QWidget* languageRow(SettingsModel& model, Language language) {
   auto* line = new QHBoxLayout(names);
   line->setContentsMargins(16, 11, 12, 11);
   line->setSpacing(8);
-  line->addWidget(new WeText(nameOf(language), ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary),
-                  0, Qt::AlignVCenter);
+  line->addWidget(
+      new WeText(nameOf(language), ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary), 0,
+      Qt::AlignVCenter);
   const std::string_view native = core::nativeName(language);
   const QString nativeText = QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size()));
   if (language == Language::mvf) {
     line->addWidget(new MongolVerticalText(nativeText, 14, 58), 0, Qt::AlignVCenter);
   } else {
-    line->addWidget(new WeText(nativeText, ZaRI::preferredFont(native, 13.5), &ZaRI::ShellPalette::textSecondary),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        new WeText(nativeText, ZaRI::preferredFont(native, 13.5), &ZaRI::ShellPalette::textSecondary), 0,
+        Qt::AlignVCenter);
   }
   line->addStretch(1);
   return new RadioRow(
@@ -63,9 +65,11 @@ QWidget* languageRow(SettingsModel& model, Language language) {
 }
 
 QWidget* encodingRow(SettingsModel& model, core::MongolianEncoding encoding) {
-  const std::string code(encoding == core::MongolianEncoding::androidLegacy ? "android" : core::rawValue(encoding));
+  const std::string code(encoding == core::MongolianEncoding::androidLegacy ? "android"
+                                                                            : core::rawValue(encoding));
   const QString title = localized("enc." + code);
-  auto* row = new WeRow(title, {.tip = localized("lang.mvf." + std::string(core::rawValue(encoding)) + ".caption")});
+  auto* row =
+      new WeRow(title, {.tip = localized("lang.mvf." + std::string(core::rawValue(encoding)) + ".caption")});
   return new RadioRow(
       title, row, [&model, encoding] { return model.setting(Key::mvfEncoding) == encoding; },
       [&model, encoding] { model.setSetting(Key::mvfEncoding, encoding); }, model);
@@ -90,18 +94,20 @@ QWidget* layoutCard(SettingsModel& model) {
     for (const auto variant : core::allCases<core::BoKeyboardVariant>())
       options.emplace_back(variant, localized("boVariant." + std::string(core::rawValue(variant))));
     rows.push_back(new WeRow(
-        title, {}, new WeDropdown<core::BoKeyboardVariant>(title, std::move(options), model.binding(Key::boVariant))));
+        title, {},
+        new WeDropdown<core::BoKeyboardVariant>(title, std::move(options), model.binding(Key::boVariant))));
   }
   const QString previewTitle = localized("lang.keyboard.preview");
   std::vector<std::pair<Language, QString>> languages;
   for (const Language language : offeredLanguages()) languages.emplace_back(language, nameOf(language));
-  WeBinding<Language> previewed([&model] { return model.keyboardPreviewLanguage(); },
-                                [&model](const Language& language) { model.setKeyboardPreviewLanguage(language); },
-                                [&model](QObject* context, std::function<void()> onChange) {
-                                  QObject::connect(&model, &SettingsModel::changed, context, std::move(onChange));
-                                });
-  rows.push_back(
-      new WeRow(previewTitle, {}, new WeDropdown<Language>(previewTitle, std::move(languages), std::move(previewed))));
+  WeBinding<Language> previewed(
+      [&model] { return model.keyboardPreviewLanguage(); },
+      [&model](const Language& language) { model.setKeyboardPreviewLanguage(language); },
+      [&model](QObject* context, std::function<void()> onChange) {
+        QObject::connect(&model, &SettingsModel::changed, context, std::move(onChange));
+      });
+  rows.push_back(new WeRow(
+      previewTitle, {}, new WeDropdown<Language>(previewTitle, std::move(languages), std::move(previewed))));
   WeCard* card = cardOf(rows);
   // The preview follows the language and the scheme; it is built again for
   // either, and reads its layout afresh.
@@ -128,7 +134,8 @@ QWidget* fontsCard(SettingsModel& model, const PagesEnvironment& environment) {
           if (install) model.setFontStatus(install(model));
         });
         return new WeRow(localized("lang.bundledFonts"),
-                         {.caption = QString::fromStdString(model.fontStatus()), .tip = localized("lang.bundledFonts.tip")},
+                         {.caption = QString::fromStdString(model.fontStatus()),
+                          .tip = localized("lang.bundledFonts.tip")},
                          button);
       })});
 }
@@ -143,7 +150,8 @@ QWidget* dictionaryRow(SettingsModel& model, Language language) {
   };
   for (const auto& [key, action] : actions) {
     auto* button = new WeButton(localized(key), WeButtonStyle{.compact = true});
-    QObject::connect(button, &WeButton::clicked, &model, [&model, action, language] { (model.*action)(language); });
+    QObject::connect(button, &WeButton::clicked, &model,
+                     [&model, action, language] { (model.*action)(language); });
     buttons.push_back(button);
   }
   return new WeRow(nameOf(language), {}, hStack(buttons, 8));
@@ -188,7 +196,8 @@ LanguagesPage::LanguagesPage(SettingsModel& model, PagesEnvironment environment,
   page_->add(new WeGroupLabel(localized("lang.mvfEncoding.group")));
   page_->add(cardOf([&model] {
     std::vector<QWidget*> rows;
-    for (const auto encoding : core::allCases<core::MongolianEncoding>()) rows.push_back(encodingRow(model, encoding));
+    for (const auto encoding : core::allCases<core::MongolianEncoding>())
+      rows.push_back(encodingRow(model, encoding));
     return rows;
   }()));
   page_->add(switchesCard(model));

@@ -87,7 +87,8 @@ QWidget* appRow(SettingsModel& model, const std::string& identifier) {
     lines->addWidget(id);
   }
   auto* remove = new WeButton(localized("common.remove"), WeButtonStyle{.compact = true});
-  QObject::connect(remove, &WeButton::clicked, &model, [&model, identifier] { model.removeLatinApp(identifier); });
+  QObject::connect(remove, &WeButton::clicked, &model,
+                   [&model, identifier] { model.removeLatinApp(identifier); });
   QWidget* row = hStack({appIcon(info), names, nullptr, remove}, 10);
   row->layout()->setContentsMargins(16, 8, 16, 8);
   return row;

@@ -47,15 +47,16 @@ QWidget* hStack(const std::vector<QWidget*>& widgets, int spacing) {
   return stack;
 }
 
-QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKey key, std::string_view tipKey) {
+QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKey key,
+                   std::string_view tipKey) {
   const QString title = localized(titleKey);
   WeRow::Options options;
   if (!tipKey.empty()) options.tip = localized(tipKey);
   return new WeRow(title, options, new WeSwitch(title, model.binding(key)));
 }
 
-ModelSlot::ModelSlot(SettingsModel& model, std::function<std::string()> shape, std::function<QWidget*()> build,
-                     QWidget* parent)
+ModelSlot::ModelSlot(SettingsModel& model, std::function<std::string()> shape,
+                     std::function<QWidget*()> build, QWidget* parent)
     : QWidget(parent), shape_(std::move(shape)), build_(std::move(build)), layout_(new QVBoxLayout(this)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);

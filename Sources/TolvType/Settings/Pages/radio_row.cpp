@@ -46,8 +46,8 @@ class RadioMark final : public QWidget {
 
 }  // namespace
 
-RadioRow::RadioRow(QString title, QWidget* content, std::function<bool()> isSelected, std::function<void()> action,
-                   SettingsModel& model, QWidget* parent)
+RadioRow::RadioRow(QString title, QWidget* content, std::function<bool()> isSelected,
+                   std::function<void()> action, SettingsModel& model, QWidget* parent)
     : QAbstractButton(parent), title_(std::move(title)), isSelected_(std::move(isSelected)) {
   setText(title_);
   auto* layout = new QHBoxLayout(this);

@@ -26,7 +26,9 @@ namespace tolv::app {
 using Key = core::SettingsKey;
 
 SettingsRootView::SettingsRootView(SettingsModel& model, PagesEnvironment environment, QWidget* parent)
-    : QWidget(parent), model_(model), environment_(std::move(environment)),
+    : QWidget(parent),
+      model_(model),
+      environment_(std::move(environment)),
       sheets_(std::make_unique<WeSheetCenter>()) {
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   setWeSheetCenter(this, *sheets_);

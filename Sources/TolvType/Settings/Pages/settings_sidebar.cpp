@@ -49,8 +49,8 @@ SettingsSidebar::SettingsSidebar(SettingsModel& model, const BackdropManifest& m
   buildTabs();
   connect(&model, &SettingsModel::changed, this, [this] {
     if (tabsWithWelcome_ == !model_.setting(Key::onboardingDone)) {
-      for (SidebarItemView* item : items_) item->setSelected(item->property("tab").toInt() ==
-                                                             static_cast<int>(model_.selectedTab()));
+      for (SidebarItemView* item : items_)
+        item->setSelected(item->property("tab").toInt() == static_cast<int>(model_.selectedTab()));
     } else {
       buildTabs();
     }
@@ -59,8 +59,8 @@ SettingsSidebar::SettingsSidebar(SettingsModel& model, const BackdropManifest& m
   });
 }
 
-std::optional<double> SettingsSidebar::bandHeight(const BackdropManifest::Sidebar& spec, core::Backdrop backdrop,
-                                                  double height, double tabsHeight) {
+std::optional<double> SettingsSidebar::bandHeight(const BackdropManifest::Sidebar& spec,
+                                                  core::Backdrop backdrop, double height, double tabsHeight) {
   if (backdrop == core::Backdrop::none) return std::nullopt;
   return std::min(std::max(spec.minBandHeight, height - tabsHeight - kTabsSpare), spec.bandHeight);
 }
@@ -84,8 +84,9 @@ void SettingsSidebar::buildTabs() {
   column->setSpacing(6);
   for (const SettingsTab tab : core::allCases<SettingsTab>()) {
     if (tab == SettingsTab::welcome && !tabsWithWelcome_) continue;
-    auto* item = new SidebarItemView(settingsTabIcon(tab), localized(settingsTabTitleKey(tab)),
-                                     model_.selectedTab() == tab, [this, tab] { model_.setSelectedTab(tab); });
+    auto* item =
+        new SidebarItemView(settingsTabIcon(tab), localized(settingsTabTitleKey(tab)),
+                            model_.selectedTab() == tab, [this, tab] { model_.setSelectedTab(tab); });
     item->setObjectName(QString::fromUtf8(core::rawValue(tab).data()));
     item->setProperty("tab", static_cast<int>(tab));
     column->addWidget(item);
@@ -125,8 +126,8 @@ void SettingsSidebar::paintScenery(QPainter& painter, double band) {
   const auto* item = manifest_.item(backdrop);
   if (!item) return;
   const double canvas = band + manifest_.sidebar.fadeBelow;
-  const auto picture =
-      BackdropImages::shared().cover(backdrop, QSizeF(kWidth, canvas), devicePixelRatioF(), item->focusX, item->focusY);
+  const auto picture = BackdropImages::shared().cover(backdrop, QSizeF(kWidth, canvas), devicePixelRatioF(),
+                                                      item->focusX, item->focusY);
   if (!picture) return;
   const QRectF frame(0, 0, kWidth, canvas);
   painter.drawImage(frame, *picture);

@@ -8,8 +8,8 @@
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
 #include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/WeControls/we_check_box.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -37,8 +37,9 @@ ZhFuzzySheet::ZhFuzzySheet(SettingsModel& model, QWidget* parent) : QWidget(pare
                          [&model](QObject* context, std::function<void()> onChange) {
                            QObject::connect(&model, &SettingsModel::changed, context, std::move(onChange));
                          });
-    auto* toggle = new WeCheckBox(QString::fromUtf8(pair.label.data(), static_cast<qsizetype>(pair.label.size())),
-                                  std::move(isOn), true);
+    auto* toggle =
+        new WeCheckBox(QString::fromUtf8(pair.label.data(), static_cast<qsizetype>(pair.label.size())),
+                       std::move(isOn), true);
     toggles_.push_back(toggle);
     grid->addWidget(toggle, index / kColumns, index % kColumns, Qt::AlignLeading | Qt::AlignVCenter);
     ++index;

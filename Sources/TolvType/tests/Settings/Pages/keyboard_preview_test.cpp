@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include "Platform/bundle.h"
 #include "TolvCore/Base/raw_values.h"
@@ -73,12 +73,14 @@ TEST_F(KeyboardPreviewTest, DrawsEveryShippedLayoutFromItsFile) {
     BoKeyboardVariant variant;
   };
   std::vector<Shipped> shipped;
-  for (const Language language : core::allCases<Language>()) shipped.push_back({language, BoKeyboardVariant::monlam});
+  for (const Language language : core::allCases<Language>())
+    shipped.push_back({language, BoKeyboardVariant::monlam});
   shipped.push_back({Language::bo, BoKeyboardVariant::sambhota});
   shipped.push_back({Language::bo, BoKeyboardVariant::microsoft});
   std::set<std::string> tibetanPictures;
   for (const Shipped& layout : shipped) {
-    SCOPED_TRACE(std::string(core::rawValue(layout.language)) + "/" + std::string(core::rawValue(layout.variant)));
+    SCOPED_TRACE(std::string(core::rawValue(layout.language)) + "/" +
+                 std::string(core::rawValue(layout.variant)));
     store.setBoVariant(layout.variant);
     const auto loaded = store.layout(layout.language);
     ASSERT_TRUE(loaded);

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QLabel>
-#include <gtest/gtest.h>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Pages/about_page.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/backdrop_manifest.h"
@@ -64,7 +64,8 @@ class SettingsRootViewTest : public testing::SettingsModelTest {
   }
   static std::vector<std::string> tabNames(const SettingsRootView& root) {
     std::vector<std::string> names;
-    for (const SidebarItemView* item : root.sidebar()->items()) names.push_back(item->objectName().toStdString());
+    for (const SidebarItemView* item : root.sidebar()->items())
+      names.push_back(item->objectName().toStdString());
     return names;
   }
 };

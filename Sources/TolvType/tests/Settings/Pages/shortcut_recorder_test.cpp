@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
@@ -55,13 +55,17 @@ struct Refusal {
 
 TEST_F(ShortcutRecorderTest, RefusesAndKeepsRecordingWithTheReason) {
   registry.heldByOthers.insert({kA, DesktopKeyCombo::kCommand | DesktopKeyCombo::kOption});
-  registry.system = nlohmann::json::array(
-      {{{"enabled", true}, {"code", kA}, {"modifiers", DesktopKeyCombo::kControl | DesktopKeyCombo::kCommand}}});
+  registry.system =
+      nlohmann::json::array({{{"enabled", true},
+                              {"code", kA},
+                              {"modifiers", DesktopKeyCombo::kControl | DesktopKeyCombo::kCommand}}});
   const Refusal cases[] = {
       {"Shift+A has no chord modifier", {.keyCode = kA, .shift = true}, "hotkey.invalid"},
       {"a key without a label", {.keyCode = 76, .control = true}, "hotkey.invalid"},
       {"the voice action's ⌘⇧R", {.keyCode = kR, .command = true, .shift = true}, "hotkey.conflict"},
-      {"Control+period while it toggles punctuation", {.keyCode = kPeriod, .control = true}, "hotkey.conflict"},
+      {"Control+period while it toggles punctuation",
+       {.keyCode = kPeriod, .control = true},
+       "hotkey.conflict"},
       {"a desktop shortcut", {.keyCode = kA, .command = true, .control = true}, "hotkey.reserved"},
       {"held by another program", {.keyCode = kA, .command = true, .option = true}, "hotkey.reserved"},
   };

@@ -25,8 +25,20 @@ struct Case {
 TEST_F(ZhFuzzySheetTest, EachToggleChangesOnlyItsOwnBitOfTheStoredMask) {
   const Case cases[] = {
       {"n = l, then an = ang", 0, {{3, true}, {6, true}}, 0x48},
-      {"every pair on", 0, {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true},
-                            {6, true}, {7, true}, {8, true}, {9, true}, {10, true}}, 0x7FF},
+      {"every pair on",
+       0,
+       {{0, true},
+        {1, true},
+        {2, true},
+        {3, true},
+        {4, true},
+        {5, true},
+        {6, true},
+        {7, true},
+        {8, true},
+        {9, true},
+        {10, true}},
+       0x7FF},
       {"a bit without a pair survives", 0x80000001, {{0, false}}, 0x80000000},
       {"off again", 0x48, {{3, false}}, 0x40},
   };
