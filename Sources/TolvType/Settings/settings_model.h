@@ -272,6 +272,8 @@ class SettingsModel final : public QObject {
   // Environment: facts the store does not hold.
   const std::optional<core::Language>& currentInputLanguage() const { return currentInputLanguage_; }
   core::Language keyboardPreviewLanguage() const { return keyboardPreviewLanguage_; }
+  // Page state only: nothing is stored.
+  void setKeyboardPreviewLanguage(core::Language language);
   // Keyed by language code.
   const std::map<std::string, bool>& packInstalled() const { return packInstalled_; }
   const std::map<std::string, std::string>& packVersion() const { return packVersion_; }
@@ -343,6 +345,10 @@ class SettingsModel final : public QObject {
   // Adds or edits the sheet's phrase; false, keeping the fields, when the
   // store refuses it.
   bool savePhrase();
+
+  // Asks the user modally, as the model's own actions do; true only when the
+  // user confirms.
+  bool confirm(const Confirmation& question) const { return operations_.confirm(question); }
 
   // Signs the account out through the service, then refreshes the account.
   void logout();

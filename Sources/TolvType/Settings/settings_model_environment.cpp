@@ -172,6 +172,10 @@ void SettingsModel::logout() {
   });
 }
 
+void SettingsModel::setKeyboardPreviewLanguage(core::Language language) {
+  publish(keyboardPreviewLanguage_, language);
+}
+
 void SettingsModel::selectInputLanguage(core::Language language) {
   if (language == core::Language::latin) return;
   if (!core::TolvEdition::current().offers(core::rawValue(language))) return;

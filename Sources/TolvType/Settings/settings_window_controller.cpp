@@ -8,6 +8,7 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -20,11 +21,8 @@ SettingsWindowController& SettingsWindowController::shared() {
   // Never destroyed: the model lives as long as the process.
   static auto* const controller = [] {
     Environment environment;
-    // A plain surface in the window colour stands for the sidebar and pages.
-    environment.makeRootView = [](SettingsModel&) {
-      auto* surface = new QWidget;
-      surface->setAutoFillBackground(true);
-      return surface;
+    environment.makeRootView = [](SettingsModel& model) {
+      return new SettingsRootView(model, PagesEnvironment::process());
     };
     // Linux desktops have no per-process activation policy.
     environment.setActivationPolicy = [](ActivationPolicy) {};

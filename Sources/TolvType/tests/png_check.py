@@ -21,3 +21,32 @@ def read_png(path):
         at += 12 + length
     assert header is not None, path
     return (*header, zlib.decompress(idat))
+
+
+def read_rows(path):
+    """Gives the unfiltered rows of an 8-bit RGB or RGBA image, each a bytes
+    object of width × channels bytes, and the channel count."""
+    width, height, depth, colour, raw = read_png(path)
+    assert depth == 8 and colour in (2, 6), (path, depth, colour)
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, upper_left = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - upper_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else upper_left)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return rows, channels

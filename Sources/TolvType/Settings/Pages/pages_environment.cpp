@@ -1,0 +1,45 @@
+#include "TolvType/Settings/Pages/pages_environment.h"
+
+#include <memory>
+
+#include <QProcess>
+#include <QStringList>
+
+#include "Platform/bundle.h"
+#include "Platform/user_font_registrar.h"
+#include "Platform/workspace.h"
+#include "TolvType/Fonts/font_installer.h"
+#include "TolvType/Hotkeys/x11_hotkey_registry.h"
+#include "TolvType/Settings/settings_model.h"
+
+namespace tolv::app {
+
+PagesEnvironment PagesEnvironment::process() {
+  // Opened once; none without an X display.
+  static const std::unique_ptr<X11HotkeyRegistry> registry = X11HotkeyRegistry::open();
+  return {
+      .installFonts =
+          [](SettingsModel& model) {
+            const FontInstaller::Services services{
+                .confirm =
+                    [&model](const FontInstaller::ConfirmRequest& request) {
+                      return model.confirm({.title = request.title,
+                                            .message = request.message,
+                                            .confirm = request.confirm,
+                                            .cancel = request.cancel});
+                    },
+                .registrar = platform::UserFontRegistrar::fontconfig(),
+                .settings = model.settings(),
+            };
+            return FontInstaller::installBundledFonts(true, *platform::Bundle::main(), services).message();
+          },
+      .openURL = [](const std::string& url) { platform::Workspace::open(url); },
+      // Input sources are the engines of the input-method framework, added in
+      // its own setup tool.
+      .openInputSourceSettings = [] { QProcess::startDetached(QStringLiteral("ibus-setup"), QStringList()); },
+      .hotkeyRegistry = registry.get(),
+      .installedHotkeys = nullptr,
+  };
+}
+
+}  // namespace tolv::app

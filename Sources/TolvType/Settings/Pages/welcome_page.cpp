@@ -1,0 +1,43 @@
+#include "TolvType/Settings/Pages/welcome_page.h"
+
+#include <QVBoxLayout>
+
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/Pages/legal_links.h"
+#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Settings/WeControls/we_card.h"
+#include "TolvType/Settings/WeControls/we_page.h"
+#include "TolvType/Settings/WeControls/we_row.h"
+#include "TolvType/Settings/settings_model.h"
+
+namespace tolv::app {
+
+WelcomePage::WelcomePage(SettingsModel& model, const PagesEnvironment& environment, QWidget* parent)
+    : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  page_ = new WePage(localized("welcome.title"));
+  layout->addWidget(page_);
+
+  auto* open = new WeButton(localized("common.open"), WeButtonStyle{});
+  connect(open, &WeButton::clicked, this, [openSettings = environment.openInputSourceSettings] {
+    if (openSettings) openSettings();
+  });
+  page_->add(cardOf({
+      new WeRow(localized("welcome.input"), {.icon = QStringLiteral("keyboard")}, open),
+      new WeRow(localized("about.licenses"), {}, new LegalLinks(environment.openURL)),
+  }));
+
+  start_ = new WeButton(localized("welcome.start"), WePrimaryButtonStyle{});
+  connect(start_, &WeButton::clicked, this, [&model] {
+    // Stored at once, also while the model reloads: the model never writes
+    // this key itself.
+    model.settings().set(core::SettingsKey::onboardingDone, true);
+    model.setSetting(core::SettingsKey::onboardingDone, true);
+    model.setSelectedTab(SettingsTab::input);
+  });
+  page_->add(hStack({nullptr, start_}, 8));
+}
+
+}  // namespace tolv::app
