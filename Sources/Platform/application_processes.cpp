@@ -68,8 +68,11 @@ class SystemProcesses final : public ApplicationProcesses {
       if (!bundleURL) continue;
       const auto bundle = Bundle::open(*bundleURL / "Contents");
       if (!bundle || bundle->identifier() != bundleIdentifier) continue;
+      // The program started with arguments other than "--settings" is a
+      // command-line run (an installer, a query), not an application.
       const auto arguments = commandLine(entry.path());
       const bool regular = std::ranges::find(arguments, "--settings") != arguments.end();
+      if (arguments.size() > 1 && !regular) continue;
       applications.push_back({*pid, std::string(bundleIdentifier), *bundleURL, regular});
     }
     std::ranges::sort(applications, {}, &BundleApplication::pid);

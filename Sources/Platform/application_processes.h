@@ -40,7 +40,9 @@ class ApplicationProcesses {
   virtual std::variant<pid_t, std::string> launch(const std::filesystem::path& bundleURL) = 0;
 
   // The system's: processes of this user under /proc whose executable lies
-  // in "<name>.app/Contents/MacOS/"; SIGTERM to ask one to quit.
+  // in "<name>.app/Contents/MacOS/", started with no argument (the service)
+  // or as the settings application ("--settings"); SIGTERM to ask one to
+  // quit.
   static ApplicationProcesses& system();
 };
 

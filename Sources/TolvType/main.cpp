@@ -2,8 +2,11 @@
 // it finds its resources beside it.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "TolvType/Controller/input_service.h"
 #include "TolvType/Controller/one_shot_modes.h"
@@ -18,6 +21,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (mode == nullptr) return tolv::app::runInputService(argc, argv);
+  // The installer's modes wait on a main loop and keep a port open.
+  std::optional<QCoreApplication> application;
+  if (tolv::app::isHelperProcess(arguments)) {
+    application.emplace(argc, argv);
+    tolv::app::markHelperProcess();
+  }
   const auto option = std::ranges::find(arguments, mode->option);
   const std::vector<std::string> remaining(option + 1, arguments.end());
   if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;

@@ -9,15 +9,20 @@
 #include <QThreadPool>
 
 #include "Platform/InputMethod/ibus_host.h"
+#include "Platform/InputMethod/ibus_input_sources.h"
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
+#include "Platform/termination_signal.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/input_controller_environment.h"
+#include "TolvType/Controller/input_service_readiness.h"
+#include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Fonts/font_provider.h"
 
@@ -46,7 +51,8 @@ void prepareInputLanguage(core::Language language) {
   if (registry->isResident(language) || !preparingLanguages().insert(language).second) return;
   // On Qt's global pool, which the application waits for when it ends.
   QThreadPool::globalInstance()->start([registry, language] {
-    const bool loaded = registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false);
+    const bool loaded =
+        registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false);
     if (!loaded) {
       const auto failure = registry->lastFailure(language);
       const auto reason = failure && !failure->description().empty() ? failure->description() : "词库不可用";
@@ -54,6 +60,21 @@ void prepareInputLanguage(core::Language language) {
     }
     platform::QtScheduler::main().post([language] { preparingLanguages().erase(language); });
   });
+}
+
+// A client asking whether the service is ready starts the load of the input
+// language when the bundle ships its pack.
+void loadLanguageOfNewClient() {
+  const auto language = core::ImeSettings::shared()->inputLanguage();
+  if (core::PackInstaller::bundledPack(language, *platform::Bundle::main())) prepareInputLanguage(language);
+}
+
+// Ready once the input language's engine is resident, or at once when the
+// bundle ships no pack for it.
+bool readyToServe() {
+  const auto language = core::ImeSettings::shared()->inputLanguage();
+  return !core::PackInstaller::bundledPack(language, *platform::Bundle::main()) ||
+         core::EngineRegistry::shared()->isResident(language);
 }
 
 // The bundle's "layouts" resource; none without a bundle.
@@ -64,7 +85,8 @@ std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bu
 
 }  // namespace
 
-platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle, const std::filesystem::path& program) {
+platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
+                                                 const std::filesystem::path& program) {
   platform::IBusComponentInfo component;
   component.name = bundle.infoString("InputMethodConnectionName").value_or("");
   component.description = "TolvType";
@@ -102,13 +124,26 @@ platform::InputMethodServer::ControllerFactory inputControllerFactory() {
   };
 }
 
+platform::InputSources& desktopInputSources() {
+  static platform::IBusInputSources sources(
+      platform::IBusInputSources::userFiles(), std::string(InputSourceInstaller::kInputSourceID),
+      [](const std::filesystem::path& bundleURL) {
+        const auto bundle = platform::Bundle::open(bundleURL / "Contents").value_or(platform::Bundle());
+        const auto program =
+            bundleURL / "Contents" / "MacOS" / bundle.infoString("CFBundleExecutable").value_or("TolvType");
+        return inputSourceComponent(bundle, program).xml();
+      });
+  return sources;
+}
+
 int runInputService(int argc, char** argv) {
   QApplication application(argc, argv);
   const auto connectionName = prepareInputService();
   if (!connectionName) return 1;
   platform::InputMethodServer server(*connectionName, inputControllerFactory());
-  platform::IBusHost host(server, inputSourceComponent(*platform::Bundle::main(),
-                                                       QCoreApplication::applicationFilePath().toStdString()));
+  platform::IBusHost host(
+      server,
+      inputSourceComponent(*platform::Bundle::main(), QCoreApplication::applicationFilePath().toStdString()));
   if (const auto error = host.start()) {
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);
@@ -116,6 +151,9 @@ int runInputService(int argc, char** argv) {
   }
   // Without the daemon there is nobody left to serve.
   host.onDisconnected = [] { QCoreApplication::quit(); };
+  InputSourceInstaller::publishServiceEndpoint(loadLanguageOfNewClient, readyToServe);
+  // Asked to quit (an update stops the service so), it saves like any quit.
+  platform::quitOnTerminationSignal();
   platform::QtScheduler::main().post(
       [name = *connectionName] { Log::info(Log::Category::ipc, "输入服务主循环已启动，连接名=" + name); });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

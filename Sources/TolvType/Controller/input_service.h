@@ -8,6 +8,7 @@
 
 namespace tolv::platform {
 class Bundle;
+class InputSources;
 struct IBusComponentInfo;
 }  // namespace tolv::platform
 
@@ -32,6 +33,11 @@ platform::InputMethodServer::ControllerFactory inputControllerFactory();
 // How the service appears on the IBus bus: a component named by the
 // bundle's connection name offering one engine, the input source named by
 // the bundle identifier, started by `program`.
-platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle, const std::filesystem::path& program);
+platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
+                                                 const std::filesystem::path& program);
+
+// The desktop's input sources as the installer and the self-check see them:
+// the engines of the component file a bundle's registration writes.
+platform::InputSources& desktopInputSources();
 
 }  // namespace tolv::app

@@ -1,13 +1,34 @@
 #include "TolvType/Controller/one_shot_modes.h"
 
+#include <array>
 #include <iostream>
+#include <memory>
+
+#include <QCoreApplication>
 
 #include "Platform/bundle.h"
 #include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvType/Controller/doctor.h"
 #include "TolvType/Controller/engine_tools.h"
+#include "TolvType/Controller/input_service.h"
+#include "TolvType/Controller/input_service_control.h"
+#include "TolvType/Controller/input_service_readiness.h"
+#include "TolvType/Controller/input_source_installer.h"
 
 namespace tolv::app {
+namespace {
+
+// The processes that help the installer or are the settings application: a
+// service start must never wait for them.
+constexpr std::array<std::string_view, 4> kHelperOptions = {"--settings", "--activate-installed", "--install",
+                                                            "--stop-for-update"};
+
+int status(bool succeeded) { return succeeded ? 0 : 1; }
+
+std::filesystem::path mainBundleURL() { return platform::Bundle::main()->contents().parent_path(); }
+
+}  // namespace
 
 std::string versionLine() {
   const auto bundle = platform::Bundle::main();
@@ -16,11 +37,22 @@ std::string versionLine() {
          core::EngineHandle::engineVersion() + " / Sparkle 已编译";
 }
 
+bool isHelperProcess(std::span<const std::string> arguments) {
+  return std::ranges::any_of(kHelperOptions, [&](std::string_view option) {
+    return std::ranges::find(arguments, option) != arguments.end();
+  });
+}
+
+void markHelperProcess() {
+  if (const auto bundleID = platform::Bundle::main()->identifier())
+    InputServiceReadiness::publishHelper(*bundleID);
+}
+
 std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining) {
-  const auto status = [](bool succeeded) { return succeeded ? 0 : 1; };
-  if (option == "--query") return status(InputSourceInstaller::runQuery(remaining, std::cout));
-  if (option == "--install-packs") return status(InputSourceInstaller::runInstallPacks(std::cout));
-  if (option == "--probe-verify") return status(InputSourceInstaller::runProbeVerify(remaining, std::cout));
+  using namespace InputSourceInstaller;
+  if (option == "--query") return status(runQuery(remaining, std::cout));
+  if (option == "--install-packs") return status(runInstallPacks(std::cout));
+  if (option == "--probe-verify") return status(runProbeVerify(remaining, std::cout));
   if (option == "--version") {
     std::cout << versionLine() << '\n';
     return 0;
@@ -28,6 +60,18 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--core-identity") {
     std::cout << core::EngineHandle::engineBuildIdentity() << '\n';
     return 0;
+  }
+  if (option == "--doctor") return status(runDoctor(desktopInputSources(), {}, std::cout));
+  if (option == "--uninstall") return status(runUninstall(desktopInputSources(), std::cout));
+  if (option == "--stop-for-update") {
+    const auto bundleURL = remaining.empty() ? mainBundleURL() : std::filesystem::path(remaining.front());
+    return status(stopForUpdate(bundleURL, std::cout));
+  }
+  if (option == "--install") return status(runInstall(Environment::system(desktopInputSources()), std::cout));
+  if (option == "--activate-installed") {
+    const auto environment = Environment::system(desktopInputSources());
+    if (!validateInstalledBundle(environment, std::cout)) return 1;
+    return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
   return std::nullopt;
 }

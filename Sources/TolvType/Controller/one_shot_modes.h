@@ -11,6 +11,12 @@ namespace tolv::app {
 // the program's exit status; none for a mode this build cannot run yet.
 std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining);
 
+// Whether the arguments start a process that helps the installer or is the
+// settings application; such a process runs a main loop and is marked, so
+// that a service start never waits for it to become ready.
+bool isHelperProcess(std::span<const std::string> arguments);
+void markHelperProcess();
+
 // "TolvType <version>(构建 <code>) / 引擎 <engine version> / Sparkle 已编译"
 std::string versionLine();
 

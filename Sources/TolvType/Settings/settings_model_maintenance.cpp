@@ -4,6 +4,7 @@
 #include "TolvType/Settings/settings_model.h"
 
 #include <ctime>
+#include <iostream>
 #include <utility>
 
 #include <QClipboard>
@@ -22,6 +23,8 @@
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/feedback_mail.h"
 #include "TolvCore/Foundation/log.h"
+#include "TolvType/Controller/doctor.h"
+#include "TolvType/Controller/input_service.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
@@ -97,9 +100,9 @@ void SettingsModel::completeMaintenanceOperations() {
       clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     };
   }
-  // Without the installer's self-check its section of the diagnostics is
-  // empty.
-  if (!operations_.runSelfCheck) operations_.runSelfCheck = [] {};
+  if (!operations_.runSelfCheck) {
+    operations_.runSelfCheck = [] { InputSourceInstaller::runDoctor(desktopInputSources(), {}, std::cout); };
+  }
   if (!operations_.now) operations_.now = [] { return std::chrono::system_clock::now(); };
 }
 

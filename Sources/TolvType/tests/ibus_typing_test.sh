@@ -34,4 +34,10 @@ expect_typing "$engine" "монгол сайн " bkyukl space vgay space
 expect_typing "$engine" "hello world" shift hello space world shift
 expect_typing "$engine" "hello сайн " shift hello space shift vgay space
 
+# Chinese pinyin: the first candidate of the whole keys is committed with
+# Space, once the Chinese engine has loaded.
+use_language zh
+await_typing "$engine" "中国人" zhongguoren space
+expect_typing "$engine" "中国" zhongguo 1
+
 finish

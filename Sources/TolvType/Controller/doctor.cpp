@@ -1,0 +1,188 @@
+#include "TolvType/Controller/doctor.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Platform/audio_engine.h"
+#include "Platform/bundle.h"
+#include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Base/tolv_edition.h"
+#include "TolvCore/Catalogs/update_checker.h"
+#include "TolvCore/Engine/engine_handle.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
+#include "TolvCore/Phrases/phrase_store.h"
+#include "TolvCore/Registry/engine_registry.h"
+#include "TolvCore/Session/key_layout_store.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/Fonts/font_installer.h"
+
+namespace tolv::app::InputSourceInstaller {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Language;
+
+// The input-methods folders, user's or system-wide, both end so.
+constexpr std::string_view kInputMethodsPath = "/TolvType/InputMethods/";
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string text;
+  for (const auto& piece : texts) {
+    if (!text.empty()) text += separator;
+    text += piece;
+  }
+  return text;
+}
+
+std::string layoutLine(Language language) {
+  const auto code = std::string(core::languageCode(language));
+  const auto layout = core::KeyLayoutStore::shared().layout(language);
+  if (!layout) return "  ✗ " + code + " 键位表装载失败";
+  std::string line = "  ✓ " + code + "  " + std::to_string(layout->keys.size()) + " 键";
+  if (layout->asciiPassthrough) line += "(ASCII 直通)";
+  if (!layout->stackKeys.empty()) {
+    std::vector<std::string> quoted;
+    for (const auto& key : layout->stackKeys) quoted.push_back("\"" + key + "\"");
+    line += " 叠加键=[" + joined(quoted, ", ") + "]";
+  }
+  return line;
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+std::string microphoneLine() {
+  switch (platform::AudioSystem::shared().microphoneAccess()) {
+    case platform::MicrophoneAccess::notDetermined:
+      return "· 未申请(首次用语音时弹窗)";
+    case platform::MicrophoneAccess::restricted:
+      return "✗ 受限(MDM 策略?)";
+    case platform::MicrophoneAccess::denied:
+      return "✗ 已拒绝(系统设置 → 隐私与安全性 → 麦克风)";
+    case platform::MicrophoneAccess::authorized:
+      return "✓ 已授权";
+  }
+  return "?";
+}
+
+std::string accountLine() {
+  const auto state = core::AccountTokenStore::snapshot();
+  switch (state.kind()) {
+    case core::AccountSessionState::Kind::kSignedIn:
+      return "已登录";
+    case core::AccountSessionState::Kind::kFailed:
+      return "账号读取失败：" + state.requestError().value_or(core::AiError{}).message;
+    case core::AccountSessionState::Kind::kLoading:
+      return "尚未完成账号读取(自检不读取钥匙串)";
+    case core::AccountSessionState::Kind::kSignedOut:
+      return "未登录";
+  }
+  return "未登录";
+}
+
+}  // namespace
+
+bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& hotkeyLabels,
+               std::ostream& out) {
+  bool passed = true;
+  const auto bundle = platform::Bundle::main();
+  const auto bundlePath = bundle->contents().parent_path().string();
+  out << "== TolvType 自检 ==\n"
+      << "bundle 路径: " << bundlePath << '\n';
+  if (bundlePath.find(kInputMethodsPath) != std::string::npos) {
+    out << "  ✓ 位置正确\n";
+  } else {
+    out << "  ✗ 不在 Input Methods 目录\n";
+    passed = false;
+  }
+  const auto identifier = bundle->identifier();
+  out << "bundle id: " << identifier.value_or("?") << '\n';
+  if (identifier && identifier->find(".inputmethod.") != std::string::npos) {
+    out << "  ✓ 含 .inputmethod.\n";
+  } else {
+    out << "  ✗ 缺 .inputmethod. 子串\n";
+    passed = false;
+  }
+  const auto connection = bundle->infoString("InputMethodConnectionName");
+  out << "连接名: " << connection.value_or("(缺)") << '\n';
+  if (!connection) passed = false;
+  for (const auto& issue : registrationIssues(bundle->info())) {
+    out << "  ✗ " << issue << '\n';
+    passed = false;
+  }
+  if (!reportInputSourceState(sources, out)) passed = false;
+  out << "输入菜单应只有一个 TolvType；以上 TIS 状态不代替真实菜单验证。\n";
+
+  auto& layouts = core::KeyLayoutStore::shared();
+  const auto layoutsFolder = bundle->resource("layouts");
+  std::error_code error;
+  layouts.layoutsDirectory =
+      fs::is_directory(layoutsFolder, error) ? std::optional<fs::path>(layoutsFolder) : std::nullopt;
+  out << "键位表目录: " << (layouts.layoutsDirectory ? layouts.layoutsDirectory->string() : "(缺)") << '\n';
+  const auto edition = core::TolvEdition::current().languages();
+  for (const auto language : edition) {
+    const auto line = layoutLine(language);
+    if (line.starts_with("  ✗")) passed = false;
+    out << line << '\n';
+  }
+
+  const auto fonts = folderEntries(bundle->resource("Fonts"));
+  out << "随包字体(" << fonts.size() << " 个): " << joined(fonts, ", ") << '\n';
+
+  const auto bundled = core::PackInstaller::bundledLanguages(*bundle);
+  std::vector<std::string> bundledCodes;
+  for (const auto language : bundled) bundledCodes.emplace_back(core::languageCode(language));
+  out << "随包 .imp(" << bundled.size() << "/" << edition.size()
+      << " 个):" << (bundled.empty() ? "(无 —— 本次构建未含词库)" : joined(bundledCodes, ", ")) << '\n';
+  if (bundled.empty()) {
+    out << "  △ 本次构建没有随包词库；正式发行版必须带上。开发时可把词库手动放进下面的词库目录。\n";
+  }
+  const auto registry = core::EngineRegistry::shared();
+  out << "词库目录: " << core::EngineRegistry::packsRoot().string() << '\n';
+  for (const auto language : edition) {
+    const auto code = std::string(core::languageCode(language));
+    if (!registry->isPackInstalled(language)) {
+      out << "  · " << code << "  未安装 → 该语种无候选\n";
+      continue;
+    }
+    const auto caches = registry->auxCacheState(language);
+    const bool needsTranslit = language == Language::mvf || language == Language::zh;
+    const bool complete = caches.core && (!needsTranslit || caches.translit);
+    out << "  ✓ " << code << "  缓存:core=" << (caches.core ? "✓" : "✗");
+    if (needsTranslit) out << " translit=" << (caches.translit ? "✓" : "✗");
+    out << (complete ? "  → 装载走命中路径" : "  → △ 缓存缺失,装载会走全量构建(慢)") << '\n';
+    if (!complete) passed = false;
+  }
+
+  out << "权限:\n"
+      << "  麦克风(语音输入): " << microphoneLine() << '\n'
+      << "  屏幕录制(截图 OCR): 由 screencapture 首次调用时申请,此处不预检\n"
+      << "  辅助功能: **不需要**(热键走 Carbon RegisterEventHotKey,不做全局事件监听)\n";
+  out << "快捷键: " << (hotkeyLabels.empty() ? std::string("(未注册)") : joined(hotkeyLabels, " / ")) << '\n';
+  const auto settings = core::ImeSettings::shared();
+  out << "剪贴板历史: " << (settings->get(core::SettingsKey::clipboardEnabled) ? "已开启" : "关闭(出厂值)")
+      << '\n';
+  out << "个性短语: " << core::PhraseStore::shared().count() << " 条\n";
+  const auto installedFonts = FontInstaller::installedNames(*bundle);
+  out << "已装进用户字体库: " << (installedFonts.empty() ? std::string("(无)") : joined(installedFonts, ", "))
+      << '\n';
+  out << "自更新: Sparkle 已编译"
+      << "  feed=" << settings->updateFeedURL() << '\n';
+  out << "后台 API: " << settings->apiBaseURL() << "  账号:" << accountLine() << '\n';
+  out << "引擎版本: " << core::EngineHandle::engineVersion() << '\n';
+  out << "引擎构建: " << core::EngineHandle::engineBuildIdentity() << '\n';
+  out << "app 版本: " << core::UpdateChecker::localVersionName(*bundle) << "(构建 "
+      << core::UpdateChecker::localVersionCode(*bundle) << ")\n";
+  out << (passed ? "\n自检通过。\n" : "\n自检发现问题,见上面 ✗ 项。\n");
+  return passed;
+}
+
+}  // namespace tolv::app::InputSourceInstaller

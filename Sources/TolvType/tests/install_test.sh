@@ -1,0 +1,82 @@
+#!/bin/sh
+# The installer on a desktop of the test's own: the bundle is put into the
+# user's input-methods folder, "--install" registers the input source,
+# starts one service that answers ready over the handshake and enables the
+# source; a second install at the same time waits for the first; the
+# self-check passes; "--uninstall" refuses while TolvType is selected and
+# disables it otherwise; "--stop-for-update" ends the service, which quits
+# cleanly.
+#   install_test.sh BUNDLE SESSION_HELPER
+set -u
+bundle_source="$1"
+. "$2"
+# Settings that last from one process to the next, like the desktop's.
+export GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen
+
+folder="$XDG_DATA_HOME/TolvType/InputMethods"
+bundle="$folder/TolvType.app"
+program="$bundle/Contents/MacOS/TolvType"
+engine=cn.sarvelun.inputmethod.TolvType
+mkdir -p "$folder"
+cp -al "$bundle_source" "$bundle" 2>/dev/null || cp -a "$bundle_source" "$bundle"
+
+# run NAME ARGUMENT...: runs the program, keeping its output in NAME.out.
+run() {
+  name="$1"
+  shift
+  status=0
+  "$program" "$@" >"$session_root/$name.out" 2>&1 || status=$?
+}
+check() {
+  if grep -qxF -- "$2" "$session_root/$1.out"; then return; fi
+  echo "FAIL: $1 lacks the line \"$2\""
+  sed 's/^/  /' "$session_root/$1.out"
+  failures=$((failures + 1))
+}
+check_status() {
+  if [ "$status" = "$2" ]; then return; fi
+  echo "FAIL: $1 exited with $status, expected $2"
+  sed 's/^/  /' "$session_root/$1.out"
+  failures=$((failures + 1))
+}
+services() { pgrep -u "$(id -u)" -f -x "$program" | wc -l; }
+
+start_daemon
+
+# Two installs at once: one starts the service, the other waits on the
+# launch lock and finds it ready; there is one service.
+"$program" --install >"$session_root/second.out" 2>&1 &
+second=$!
+run install --install
+check_status install 0
+wait "$second" || { echo "FAIL: the second install failed with status $?"; sed 's/^/  /' "$session_root/second.out"; failures=$((failures + 1)); }
+check install "✓ TolvType 输入源已启用，可从系统输入菜单选择"
+check install "  TolvType: enabled=true, selectable=true, name=TolvType"
+check install "以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。"
+grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/install.out" ||
+  { echo "FAIL: install did not report the ready service"; failures=$((failures + 1)); }
+[ "$(services)" = 1 ] || { echo "FAIL: $(services) services run, expected one"; failures=$((failures + 1)); }
+
+run doctor --doctor
+check_status doctor 0
+check doctor "  ✓ 位置正确"
+check doctor "自检通过。"
+
+run uninstall --uninstall
+check_status uninstall 0
+check uninstall "✓ TolvType 输入源已停用"
+
+# Selected, the source is not disabled.
+run again --install
+check_status again 0
+ibus engine "$engine" >/dev/null 2>&1
+run refused --uninstall
+check_status refused 1
+check refused "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。"
+
+run stop --stop-for-update
+check_status stop 0
+check stop "✓ 旧 TolvType 服务已正常退出"
+[ "$(services)" = 0 ] || { echo "FAIL: the service still runs after the stop"; failures=$((failures + 1)); }
+
+finish
