@@ -65,7 +65,9 @@ TEST(InputServiceReadiness, APublishedServiceAnswersWithItsBuildAndReadiness) {
   EXPECT_EQ(newClients, 1) << "one requester asking twice is one new client";
 
   const QUuid nonce = QUuid::createUuid();
-  const auto other = rawRequest(bundleID, 4242, encodeNonce(nonce));
+  // Another process's id: never this one's.
+  const std::int32_t otherRequester = ownPid() + 1;
+  const auto other = rawRequest(bundleID, otherRequester, encodeNonce(nonce));
   ASSERT_TRUE(other);
   EXPECT_EQ(*other, (Reply{nonce, ownPid(), "120", true}));
   EXPECT_EQ(newClients, 2);
@@ -76,8 +78,8 @@ TEST(InputServiceReadiness, APublishedServiceAnswersWithItsBuildAndReadiness) {
   // Requests the service cannot read get no reply.
   EXPECT_FALSE(rawRequest(bundleID, 0, encodeNonce(nonce)));
   EXPECT_FALSE(rawRequest(bundleID, -5, encodeNonce(nonce)));
-  EXPECT_FALSE(rawRequest(bundleID, 4242, "not a nonce"));
-  EXPECT_FALSE(rawRequest(bundleID, 4242, {}));
+  EXPECT_FALSE(rawRequest(bundleID, otherRequester, "not a nonce"));
+  EXPECT_FALSE(rawRequest(bundleID, otherRequester, {}));
   EXPECT_EQ(newClients, 3);
 }
 
