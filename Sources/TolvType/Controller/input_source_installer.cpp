@@ -1,5 +1,7 @@
 #include "TolvType/Controller/input_source_installer.h"
 
+#include <fcntl.h>
+
 #include <thread>
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include "Platform/bundle.h"
+#include "Platform/file_lock.h"
 #include "Platform/folders.h"
 #include "Platform/input_sources.h"
 #include "TolvCore/Base/language.h"
@@ -214,6 +217,17 @@ void printPostInstallGuide(bool needsManualSetup, std::ostream& out) {
 }
 
 bool runInstall(const Environment& environment, std::ostream& out) {
+  // Installs take turns: a second one stopping services while the first
+  // starts its own would end the service the first is waiting for.
+  const auto folder = platform::Folders::temporary();
+  std::error_code error;
+  auto turn = folder ? platform::LockFile::open(*folder / (std::string(kInputSourceID) + ".install.lock"),
+                                                O_NOFOLLOW, error)
+                     : std::nullopt;
+  if (!turn || turn->lock(platform::LockFile::Mode::kExclusive)) {
+    out << "✗ 无法取得安装锁\n";
+    return false;
+  }
   if (!validateInstalledBundle(environment, out)) return false;
   if (!environment.stopRunningServices(out)) return false;
   if (activateInstalled(environment, out) == ActivationResult::enabled &&
