@@ -29,7 +29,7 @@ class SettingsSidebar final : public QWidget {
   SettingsSidebar(SettingsModel& model, const BackdropManifest& manifest, QWidget* parent = nullptr);
 
   // The band's height for a sidebar `height` points tall whose tabs take
-  // `tabsHeight` points: as tall as the spec allows while the tabs fit below
+  // `tabsHeight` points: as tall as the band may grow while the tabs fit below
   // it with 12 points to spare, never below its smallest. None without a
   // backdrop.
   static std::optional<double> bandHeight(const BackdropManifest::Sidebar& spec, core::Backdrop backdrop,
