@@ -11,18 +11,11 @@ namespace {
 using testing::digitKey;
 using testing::engineWordsOnly;
 using testing::FakeCandidateEngine;
+using testing::intercepting;
 using testing::letter;
 using testing::RecordingSessionDelegate;
 using testing::SessionHarness;
 using testing::shifted;
-
-// Keys compose in the session, in Latin too, which by default writes them
-// straight into the host.
-SessionSettings intercepting(Language language) {
-  SessionSettings settings = engineWordsOnly(language);
-  settings.commitMode = CommitMode::intercept;
-  return settings;
-}
 
 class Punctuation : public ::testing::Test {
  protected:

@@ -41,6 +41,14 @@ inline SessionSettings engineWordsOnly(Language language) {
   return settings;
 }
 
+// Keys compose in the session, in Latin too, which by default writes them
+// straight into the host.
+inline SessionSettings intercepting(Language language) {
+  SessionSettings settings = engineWordsOnly(language);
+  settings.commitMode = CommitMode::intercept;
+  return settings;
+}
+
 // An engine that answers from tables and counts the questions.
 class FakeCandidateEngine : public CandidateEngine {
  public:

@@ -13,17 +13,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::digitKey;
 using testing::engineWordsOnly;
+using testing::intercepting;
 using testing::letter;
 using testing::SessionHarness;
 using testing::shifted;
-
-// Keys compose in the session, in Latin too, which by default writes them
-// straight into the host.
-SessionSettings intercepting(Language language) {
-  SessionSettings settings = engineWordsOnly(language);
-  settings.commitMode = CommitMode::intercept;
-  return settings;
-}
 
 class TypingAutomation : public ::testing::Test {
  protected:
