@@ -91,7 +91,7 @@ class AiRouterTest : public ::testing::Test {
                            .localBackend = withLibrary ? backend : nullptr,
                            .paths = paths,
                            .settings = settings,
-                           .requestToken = [this] { return tokens->state().requestToken(); },
+                           .requestToken = [this] { return requestToken(); },
                            .transportFactory =
                                [this](const QNetworkRequest& request) {
                                  std::lock_guard lock(mutex);
@@ -124,6 +124,8 @@ class AiRouterTest : public ::testing::Test {
   core::AiService service{loop.client};
   std::shared_ptr<ScriptedBackend> backend = std::make_shared<ScriptedBackend>();
   std::shared_ptr<testing::ScriptedTransport> transport = std::make_shared<testing::ScriptedTransport>();
+  // The account store's answer unless a test says otherwise.
+  AiRouter::TokenRequest requestToken = [this] { return tokens->state().requestToken(); };
   std::mutex mutex;
   std::vector<QNetworkRequest> requests;
   platform::NotificationCenter center;
@@ -219,6 +221,23 @@ TEST_F(AiRouterTest, WithoutAUsableModelImagesGoToTheServiceAndPagesAreRefused) 
   }
 }
 
+TEST_F(AiRouterTest, TranslationGoesToTheServiceEvenWhereRecognitionRunsOnTheDevice) {
+  installModel("mon_i");
+  const auto provider = router();
+  Handover<Answer> answer;
+  provider->translate("сайн", "auto", "mvf", [&](TextResult r, AiSource s) {
+    answer.receiver()(Answer{std::move(r), s});
+  });
+  const auto translated = answer.take();
+  ASSERT_TRUE(translated.result) << translated.result.error().message;
+  EXPECT_EQ(*translated.result, "cloud words");
+  EXPECT_EQ(translated.source, AiSource::cloud);
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(server.requests[0].requestLine, "POST /api/v1/ai/translate HTTP/1.1");
+  EXPECT_TRUE(backend->models.empty());
+  EXPECT_EQ(notices, std::vector<std::string>{"cloud"});
+}
+
 TEST_F(AiRouterTest, ATokenThatCannotBeHadIsOneErrorEventBeforeTheStreamIsReturned) {
   struct Case {
     const char* name;
@@ -230,6 +249,14 @@ TEST_F(AiRouterTest, ATokenThatCannotBeHadIsOneErrorEventBeforeTheStreamIsReturn
       {"session still being read", [](MemorySession&) {}, "Reading sign-in status…", 0},
       {"session expired", [](MemorySession& s) { s.signIn(accountToken(5, 1000.0)); },
        "Your session has expired; please sign in again", 401},
+      {"reading the session failed",
+       [this](MemorySession&) {
+         requestToken = [] {
+           return core::AccountSessionState::failed(core::accountSessionFailure("keychain locked"))
+               .requestToken();
+         };
+       },
+       core::accountSessionFailure("keychain locked").message, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,6 +283,7 @@ TEST_F(AiRouterTest, ATokenThatCannotBeHadIsOneErrorEventBeforeTheStreamIsReturn
     EXPECT_FALSE(waitFor([&] { return events.size() > 1 || !requests.empty(); }, 100));
     EXPECT_EQ(provider->lastSource(), AiSource::cloud);
     tokens = session.store;
+    requestToken = [this] { return tokens->state().requestToken(); };
   }
 }
 
