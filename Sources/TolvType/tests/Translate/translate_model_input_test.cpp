@@ -251,7 +251,13 @@ TEST_F(TranslateImageTest, TheCaptureCommandsPictureIsRecognisedAndRemoved) {
       {"a tool that writes no picture", {"/bin/sh", "-c", "echo broken > \"$0\""}, 0, ""},
       {"no tool", {"/nonexistent/screenshot-tool"}, 0, L10n::t("ocr.captureFailed")},
   };
-  const auto temporary = platform::Folders::temporary().value();
+  // Other tests of the process leave their own files in the temporary folder.
+  const auto screenshots = [temporary = platform::Folders::temporary().value()] {
+    std::vector<std::string> names;
+    for (auto& name : testing::fileNames(temporary))
+      if (name.starts_with("tolvtype-translate-")) names.push_back(std::move(name));
+    return names;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     recognitions.clear();
@@ -259,10 +265,10 @@ TEST_F(TranslateImageTest, TheCaptureCommandsPictureIsRecognisedAndRemoved) {
     model = makeModel();
     model->captureScreenshot();
     EXPECT_TRUE(testing::waitFor(
-        [&] { return recognitions.size() == c.recognitions && testing::fileNames(temporary).empty(); }, 5s));
+        [&] { return recognitions.size() == c.recognitions && screenshots().empty(); }, 5s));
     EXPECT_EQ(model->status(), c.status);
     EXPECT_EQ(recognitions.size(), c.recognitions);
-    EXPECT_EQ(testing::fileNames(temporary), std::vector<std::string>{}) << "no screenshot is left behind";
+    EXPECT_EQ(screenshots(), std::vector<std::string>{}) << "no screenshot is left behind";
   }
 }
 
