@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QMimeData>
+#include <QUrl>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -415,6 +417,25 @@ TEST_F(TranslatePdfTest, ANameWithoutExtensionGetsTextAppended) {
   };
   model->exportPdf();
   EXPECT_EQ(proposed, "scan.txt");
+}
+
+TEST_F(TranslatePdfTest, ADroppedPdfOpensAndARecognisedPictureClosesIt) {
+  QMimeData drop;
+  drop.setUrls({QUrl::fromLocalFile(QString::fromStdString(document("Dropped.PDF", 2).string()))});
+  EXPECT_TRUE(model->handleDrop(drop));
+  ASSERT_TRUE(settle([&] { return !documentRecognitions.empty(); }));
+  EXPECT_EQ(model->pdf()->name(), "Dropped.PDF");
+  const auto directory = model->pdfDirectory().value();
+
+  QImage picture(64, 32, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  model->recognize(picture);
+  EXPECT_FALSE(model->pdf().has_value());
+  EXPECT_FALSE(fs::exists(directory));
+  EXPECT_EQ(model->mode(), Mode::image);
+  EXPECT_EQ(recognitions.size(), 1u);
+  recognise("late page", 0);
+  EXPECT_EQ(model->input(), "") << "the closed document's page is dropped";
 }
 
 TEST_F(TranslatePdfTest, NothingOpensWhileTheAccountIsUnsettled) {
