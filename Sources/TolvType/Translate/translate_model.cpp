@@ -80,16 +80,18 @@ TranslateModel::TranslateModel(ReadAccountState readAccountState, Environment en
                              ? std::move(environment.documentOcr)
                              : DocumentOcrService([](std::string jpeg, std::string lang, std::string fileKey,
                                                      SourcedCompletion completion) {
-                                 AiRouter::provider().ocrDocumentPage(jpeg, lang, fileKey, std::move(completion));
+                                 AiRouter::provider().ocrDocumentPage(jpeg, lang, fileKey,
+                                                                      std::move(completion));
                                })),
       loadPdf([](const std::filesystem::path& file, const std::filesystem::path& folder) {
         return BatchOcrDocuments::importFiles({file}, folder, kMaxPdfPages);
       }),
-      renderPdfPage([](const BatchOcrPage& page) -> core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> {
-        TOLV_TRY_ASSIGN(jpeg, BatchOcrDocuments::jpeg(page));
-        QImage preview = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
-        return RenderedPdfPage{std::move(jpeg), std::move(preview)};
-      }),
+      renderPdfPage(
+          [](const BatchOcrPage& page) -> core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> {
+            TOLV_TRY_ASSIGN(jpeg, BatchOcrDocuments::jpeg(page));
+            QImage preview = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
+            return RenderedPdfPage{std::move(jpeg), std::move(preview)};
+          }),
       chooseExportFile([](const std::string& name) -> std::optional<std::filesystem::path> {
         const auto chosen = QFileDialog::getSaveFileName(nullptr, {}, QString::fromStdString(name),
                                                          QStringLiteral("Text (*.txt)"));

@@ -274,7 +274,8 @@ class TranslateModel final : public QObject {
   // A language changed while a document is shown.
   void pdfLanguageChanged();
   void pdfPageRendered(int index, const std::optional<core::PdfPageResult>& cached,
-                       core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> rendered, std::uint64_t serial);
+                       core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> rendered,
+                       std::uint64_t serial);
   void recognizePdfPage(int index, std::string jpeg, std::uint64_t serial, std::uint64_t generation);
   void translatePdfPage(int index, const std::string& text, std::uint64_t serial, std::uint64_t generation);
   void finishPdfPage(int index, const core::PdfPageResult& result, std::uint64_t serial);

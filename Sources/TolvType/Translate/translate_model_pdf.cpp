@@ -104,7 +104,8 @@ void TranslateModel::pdfLoaded(core::Result<std::vector<BatchOcrPage>, BatchOcrD
   std::optional<PdfTranslationPages> pages;
   if (loaded && !loaded->empty()) {
     const auto& first = loaded->front();
-    pages = PdfTranslationPages::make(first.filename, first.fileSha256, lang, static_cast<int>(loaded->size()));
+    pages =
+        PdfTranslationPages::make(first.filename, first.fileSha256, lang, static_cast<int>(loaded->size()));
   }
   if (!pages) {
     removeFolder(folder);
@@ -199,7 +200,8 @@ void TranslateModel::recognizePdfPage(int index, std::string jpeg, std::uint64_t
           if (model.pdfGeneration_ != generation || model.requestSerial_ != serial) return;
           if (!result) return model.failPdfPage(index, result.error(), serial);
           model.translatePdfPage(
-              index, core::VurelMongolianConverter::normalizeUpstream(*result, lang, *platform::Bundle::main()),
+              index,
+              core::VurelMongolianConverter::normalizeUpstream(*result, lang, *platform::Bundle::main()),
               serial, generation);
         });
       });
@@ -247,7 +249,8 @@ void TranslateModel::translatePdfPage(int index, const std::string& text, std::u
           if (!result) return model.failPdfPage(index, result.error(), serial);
           if (model.sourceLang_ == from && model.targetLang_ == to) {
             return model.finishPdfPage(
-                index, PdfPageResult{trimmed, std::move(*result), std::string(core::rawValue(source))}, serial);
+                index, PdfPageResult{trimmed, std::move(*result), std::string(core::rawValue(source))},
+                serial);
           }
           // Translated for languages no longer chosen.
           model.busy_ = false;

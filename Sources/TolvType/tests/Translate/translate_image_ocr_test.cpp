@@ -75,10 +75,9 @@ class TranslateOcrTest : public ::testing::Test {
                                   TranslateModel::SourcedCompletion done) {
                   router->translate(text, from, to, std::move(done));
                 },
-            .ocr =
-                [router = router](std::string jpeg, std::string lang, TranslateModel::SourcedCompletion done) {
-                  router->ocr(jpeg, lang, std::move(done));
-                },
+            .ocr = [router = router](
+                       std::string jpeg, std::string lang,
+                       TranslateModel::SourcedCompletion done) { router->ocr(jpeg, lang, std::move(done)); },
             .documentOcr =
                 [router = router](std::string jpeg, std::string lang, std::string fileKey,
                                   TranslateModel::SourcedCompletion done) {
@@ -168,7 +167,8 @@ TEST_F(TranslateOcrTest, EveryPageOfAPdfIsRecognisedOnTheDeviceAndTranslatedByTh
   ASSERT_EQ(server.requests.size(), 2u);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     EXPECT_NE(server.requests[i].requestLine.find(core::AiService::kTranslatePath), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(server.requests[i].body)["text"], model->pdf()->page(static_cast<int>(i))->text);
+    EXPECT_EQ(nlohmann::json::parse(server.requests[i].body)["text"],
+              model->pdf()->page(static_cast<int>(i))->text);
   }
 
   const auto directory = model->pdfDirectory().value();

@@ -24,7 +24,7 @@ namespace tolv::app::testing {
 struct ServiceCall {
   std::string text;  // the text, or the JPEG
   std::string from;  // the source, or the OCR language
-  std::string to;  // the target, or a document's file key
+  std::string to;    // the target, or a document's file key
   TranslateModel::SourcedCompletion completion;
 };
 

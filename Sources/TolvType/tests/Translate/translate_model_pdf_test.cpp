@@ -331,7 +331,8 @@ TEST_F(TranslatePdfTest, FailuresStopTranslateAllAndShowTheirMessage) {
   answerTranslation(0, "one");
   model->togglePdfTranslateAll();
   ASSERT_TRUE(settle([&] { return documentRecognitions.size() == 2u; }));
-  documentRecognitions[1].completion(AiError{L10n::t("batchOcr.needsModel"), 0, std::nullopt}, AiSource::local);
+  documentRecognitions[1].completion(AiError{L10n::t("batchOcr.needsModel"), 0, std::nullopt},
+                                     AiSource::local);
   queue.runPending();
   EXPECT_EQ(model->status(), L10n::t("batchOcr.needsModel"));
   EXPECT_EQ(model->errorAction(), core::AiErrorAction::retryOnly);
@@ -339,8 +340,8 @@ TEST_F(TranslatePdfTest, FailuresStopTranslateAllAndShowTheirMessage) {
   EXPECT_FALSE(model->recognizing());
   EXPECT_FALSE(model->pdf()->page(1).has_value());
 
-  model->renderPdfPage = [](const BatchOcrPage& page) -> core::Result<TranslateModel::RenderedPdfPage,
-                                                                      BatchOcrDocuments::Failure> {
+  model->renderPdfPage = [](const BatchOcrPage& page)
+      -> core::Result<TranslateModel::RenderedPdfPage, BatchOcrDocuments::Failure> {
     return BatchOcrDocuments::Failure::unreadable(page.title());
   };
   model->handleErrorAction();
