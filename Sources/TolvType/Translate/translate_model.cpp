@@ -3,10 +3,12 @@
 #include <utility>
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 
 #include "Platform/audio_engine.h"
 #include "Platform/qt_scheduler.h"
+#include "Platform/serial_queue.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
@@ -74,6 +76,28 @@ TranslateModel::TranslateModel(ReadAccountState readAccountState, Environment en
                    : StartAsr([](std::string_view lang, core::AiProvider::AsrEventHandler onEvent) {
                        return AiRouter::provider().startAsr(lang, std::move(onEvent));
                      })),
+      documentOcrService(environment.documentOcr
+                             ? std::move(environment.documentOcr)
+                             : DocumentOcrService([](std::string jpeg, std::string lang, std::string fileKey,
+                                                     SourcedCompletion completion) {
+                                 AiRouter::provider().ocrDocumentPage(jpeg, lang, fileKey,
+                                                                      std::move(completion));
+                               })),
+      loadPdf([](const std::filesystem::path& file, const std::filesystem::path& folder) {
+        return BatchOcrDocuments::importFiles({file}, folder, kMaxPdfPages);
+      }),
+      renderPdfPage(
+          [](const BatchOcrPage& page) -> core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> {
+            TOLV_TRY_ASSIGN(jpeg, BatchOcrDocuments::jpeg(page));
+            QImage preview = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
+            return RenderedPdfPage{std::move(jpeg), std::move(preview)};
+          }),
+      chooseExportFile([](const std::string& name) -> std::optional<std::filesystem::path> {
+        const auto chosen = QFileDialog::getSaveFileName(nullptr, {}, QString::fromStdString(name),
+                                                         QStringLiteral("Text (*.txt)"));
+        if (chosen.isEmpty()) return std::nullopt;
+        return std::filesystem::path(chosen.toStdString());
+      }),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()),
       settings_(environment.settings ? std::move(environment.settings) : core::ImeSettings::shared()),
@@ -87,7 +111,8 @@ TranslateModel::TranslateModel(ReadAccountState readAccountState, Environment en
         return core::AccountTokenStore::snapshot();
       })),
       history_(TranslateHistoryStore::load(historyFile_)),
-      capture_(std::make_unique<AudioCapture>(audioSystem_)) {
+      capture_(std::make_unique<AudioCapture>(audioSystem_)),
+      pdfWork_(std::make_unique<platform::SerialQueue>(std::string(kPdfQueueLabel))) {
   persistHistory = [file = historyFile_, center = &center_](const std::vector<TranslateHistoryItem>& items) {
     TranslateHistoryStore::save(items, file, center);
   };
@@ -118,6 +143,12 @@ TranslateModel::~TranslateModel() {
   center_.removeObserver(historyObserver_);
   center_.removeObserver(accountObserver_);
   cancelDebounce();
+  // Pages may still be drawn from the document's folder until the queue ends.
+  pdfWork_.reset();
+  if (pdfDirectory_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(*pdfDirectory_, ignored);
+  }
 }
 
 std::function<void(std::function<void(TranslateModel&)>)> TranslateModel::returner() const {
@@ -135,7 +166,10 @@ bool TranslateModel::accountUnsettled() const {
 
 void TranslateModel::setMode(Mode mode) {
   const auto previous = std::exchange(mode_, mode);
-  if (previous == Mode::image && mode != Mode::image) cancelTranslation();
+  if (previous == Mode::image && mode != Mode::image) {
+    cancelTranslation();
+    closePdf();
+  }
   Q_EMIT changed();
 }
 
@@ -156,7 +190,7 @@ void TranslateModel::setTargetLang(std::string code) {
 void TranslateModel::setInput(std::string text) {
   if (text == input_) return;
   input_ = std::move(text);
-  scheduleTranslate();
+  if (!applyingPdfPage_) scheduleTranslate();
   Q_EMIT changed();
 }
 
@@ -228,7 +262,11 @@ void TranslateModel::prepareForShow() {
   setTargetLang(code);
 }
 
-void TranslateModel::languageChanged() { scheduleTranslate(); }
+void TranslateModel::languageChanged() {
+  if (applyingPdfPage_) return;
+  if (pdf_ && mode_ == Mode::image) return pdfLanguageChanged();
+  scheduleTranslate();
+}
 
 void TranslateModel::cancelDebounce() {
   if (debounce_) mainQueue_.cancel(*debounce_);
@@ -374,6 +412,7 @@ void TranslateModel::copyOutput() {
 
 void TranslateModel::clear() {
   cancelDebounce();
+  closePdf();
   setInput({});
   output_.clear();
   status_.clear();

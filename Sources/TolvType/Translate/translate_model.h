@@ -23,6 +23,9 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
+#include "TolvCore/Translation/pdf_translation_pages.h"
+#include "TolvType/Ocr/batch_ocr_documents.h"
+#include "TolvType/Ocr/batch_ocr_page.h"
 #include "TolvType/Translate/translate_history_item.h"
 
 class QMimeData;
@@ -34,6 +37,7 @@ class ImeSettings;
 namespace tolv::platform {
 class AudioSystem;
 class Scheduler;
+class SerialQueue;
 }  // namespace tolv::platform
 
 namespace tolv::app {
@@ -45,8 +49,9 @@ class ResultDestination;
 
 // The model behind translation: typed text translated 0.6 s after the last
 // edit, dictated speech and recognised pictures made into the input and
-// translated at once, the history of recent translations, and the insertion
-// of the result into the client the host captured.
+// translated at once, the pages of a PDF document recognised on the device
+// and translated one at a time, the history of recent translations, and the
+// insertion of the result into the client the host captured.
 //
 // Main thread only. Every reply (translation, recognition, dictation,
 // microphone permission, delivery) comes back on the main queue and is
@@ -67,6 +72,24 @@ class TranslateModel final : public QObject {
   // Recognises the text of a JPEG for an input language; the completion runs
   // once, on any thread.
   using OcrService = std::function<void(std::string jpeg, std::string imeLang, SourcedCompletion completion)>;
+  // Recognises one page of a document on the device; `fileKey` names the
+  // document's file. The completion runs once, on any thread.
+  using DocumentOcrService = std::function<void(std::string jpeg, std::string imeLang, std::string fileKey,
+                                                SourcedCompletion completion)>;
+  // Copies a PDF into a folder and makes one record per page; runs off the
+  // main thread.
+  using LoadPdf = std::function<core::Result<std::vector<BatchOcrPage>, BatchOcrDocuments::Failure>(
+      const std::filesystem::path& file, const std::filesystem::path& folder)>;
+  // A page drawn for recognition, and the picture shown for it.
+  struct RenderedPdfPage {
+    std::string jpeg;
+    QImage preview;
+  };
+  // Draws one page; runs off the main thread.
+  using RenderPdfPage =
+      std::function<core::Result<RenderedPdfPage, BatchOcrDocuments::Failure>(const BatchOcrPage& page)>;
+  // Where the user saves the export, proposing `name`; none when cancelled.
+  using ChooseExportFile = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
   // Starts a dictation; events come on any thread.
   using StartAsr = std::function<std::shared_ptr<core::AsrStream>(std::string_view imeLanguage,
                                                                   core::AiProvider::AsrEventHandler onEvent)>;
@@ -92,10 +115,13 @@ class TranslateModel final : public QObject {
     // The AI router's provider.
     TranslateService translate;
     OcrService ocr;
+    DocumentOcrService documentOcr;
     StartAsr startAsr;
   };
 
   static constexpr std::chrono::milliseconds kDebounce{600};
+  static constexpr std::string_view kPdfQueueLabel = "cn.tolv.translate-pdf";
+  static constexpr long long kMaxPdfPages = 10'000;
 
   // Reads the history file; the account state stays loading until the first
   // refresh. `readAccountState` defaults to the account store's snapshot.
@@ -174,10 +200,43 @@ class TranslateModel final : public QObject {
   bool handleDrop(const QMimeData& drop);
   void recognize(const QImage& image);
 
+  // PDF translation. The open document's pages; none without one.
+  const std::optional<core::PdfTranslationPages>& pdf() const { return pdf_; }
+  // One record per page of the open document, in page order.
+  const std::vector<BatchOcrPage>& pdfSources() const { return pdfSources_; }
+  // The open document's temporary folder.
+  const std::optional<std::filesystem::path>& pdfDirectory() const { return pdfDirectory_; }
+  // "Page 3 of 10"; empty without a document.
+  std::string pdfPageLabel() const;
+  // Every page with recognised text as its label, its text and its
+  // translation; empty without a document.
+  std::string pdfExportText() const;
+  // Asks for one PDF and opens it.
+  void openPdfFile();
+  // Copies the document into a temporary folder of its own, splits it into
+  // pages and shows the first.
+  void openPdf(const std::filesystem::path& file);
+  // Forgets the document and removes its folder; late results are dropped.
+  void closePdf();
+  // Moves the shown page by `delta`; false, changing nothing, past either
+  // end. The caller then shows the page with showPdfPage().
+  bool stepPdfPage(long long delta);
+  // Shows the current page from its stored result, or draws, recognises and
+  // translates it.
+  void showPdfPage();
+  // Starts or stops translating every page that still needs it.
+  void togglePdfTranslateAll();
+  // Saves pdfExportText() where the user chooses.
+  void exportPdf();
+
   // Replaceable behaviour (tests, the developer render modes).
   TranslateService translateService;
   OcrService ocrService;
   StartAsr startAsr;
+  DocumentOcrService documentOcrService;
+  LoadPdf loadPdf;
+  RenderPdfPage renderPdfPage;
+  ChooseExportFile chooseExportFile;
   // Takes the whole new history; saves it to the history file by default.
   std::function<void(const std::vector<TranslateHistoryItem>&)> persistHistory;
   // Cloud features are refused (offline mode by default).
@@ -210,6 +269,19 @@ class TranslateModel final : public QObject {
   void recognizeFile(const std::filesystem::path& file);
   // The account state is loading or failed: nothing may start.
   bool accountUnsettled() const;
+  void pdfLoaded(core::Result<std::vector<BatchOcrPage>, BatchOcrDocuments::Failure> loaded,
+                 const std::filesystem::path& folder, const std::string& lang);
+  // A language changed while a document is shown.
+  void pdfLanguageChanged();
+  void pdfPageRendered(int index, const std::optional<core::PdfPageResult>& cached,
+                       core::Result<RenderedPdfPage, BatchOcrDocuments::Failure> rendered,
+                       std::uint64_t serial);
+  void recognizePdfPage(int index, std::string jpeg, std::uint64_t serial, std::uint64_t generation);
+  void translatePdfPage(int index, const std::string& text, std::uint64_t serial, std::uint64_t generation);
+  void finishPdfPage(int index, const core::PdfPageResult& result, std::uint64_t serial);
+  void failPdfPage(int index, const core::AiError& error, std::uint64_t serial);
+  // Shows a page's result in the input and the output.
+  void applyPdfPage(const core::PdfPageResult& result);
 
   platform::Scheduler& mainQueue_;
   platform::NotificationCenter& center_;
@@ -252,6 +324,17 @@ class TranslateModel final : public QObject {
   std::optional<OutputKey> outputKey_;
   platform::NotificationCenter::ObserverId historyObserver_ = 0;
   platform::NotificationCenter::ObserverId accountObserver_ = 0;
+
+  std::optional<core::PdfTranslationPages> pdf_;
+  std::vector<BatchOcrPage> pdfSources_;
+  std::optional<std::filesystem::path> pdfDirectory_;
+  // Advanced by every closePdf(): results of an older document are dropped.
+  std::uint64_t pdfGeneration_ = 0;
+  // The PDF flow itself writes the input or the languages: nothing is
+  // scheduled for it.
+  bool applyingPdfPage_ = false;
+  // Imports and draws pages, one at a time.
+  std::unique_ptr<platform::SerialQueue> pdfWork_;
 
   // Held weakly by every reply; it goes with the model.
   std::shared_ptr<TranslateModel*> life_ = std::make_shared<TranslateModel*>(this);

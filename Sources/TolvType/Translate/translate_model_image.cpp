@@ -98,9 +98,13 @@ bool TranslateModel::handleDrop(const QMimeData& drop) {
   const auto back = returner();
   if (drop.hasUrls()) {
     const auto url = drop.urls().front();
-    // PDF documents go to the PDF translation, which is not part of this
-    // model yet: the drop is taken and nothing follows.
-    if (QFileInfo(url.path()).suffix().toLower() == "pdf") return true;
+    if (QFileInfo(url.path()).suffix().toLower() == "pdf") {
+      if (url.isLocalFile())
+        back([file = std::filesystem::path(url.toLocalFile().toStdString())](TranslateModel& model) {
+          model.openPdf(file);
+        });
+      return true;
+    }
     const auto image = url.isLocalFile() ? QImage(url.toLocalFile()) : QImage();
     if (!image.isNull()) back([image](TranslateModel& model) { model.recognize(image); });
     return true;
@@ -128,6 +132,7 @@ void TranslateModel::recognize(const QImage& image) {
     Q_EMIT changed();
     return;
   }
+  closePdf();
   image_ = image;
   setMode(Mode::image);
   recognizing_ = true;

@@ -420,6 +420,8 @@ TEST_F(BatchOcrModelTest, StoppingARunReturnsThePageInFlightToPending) {
   EXPECT_EQ(pages[2].state, State::pending());
   EXPECT_EQ(pages[3].state, State::pending());
   EXPECT_EQ(BatchOcrPage::fromJson(saved()["pages"][1])->state, State::pending());
+  // Reopening the job restores it as the stop left it.
+  EXPECT_EQ(makeModel()->pages(), pages);
 }
 
 TEST_F(BatchOcrModelTest, APageThatCannotBeDrawnFailsAndTheRunGoesOn) {

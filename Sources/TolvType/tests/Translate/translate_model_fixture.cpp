@@ -41,6 +41,12 @@ std::unique_ptr<TranslateModel> TranslateModelTest::makeModel() {
           [this](std::string jpeg, std::string lang, TranslateModel::SourcedCompletion done) {
             recognitions.push_back({std::move(jpeg), std::move(lang), {}, std::move(done)});
           },
+      .documentOcr =
+          [this](std::string jpeg, std::string lang, std::string fileKey,
+                 TranslateModel::SourcedCompletion done) {
+            documentRecognitions.push_back(
+                {std::move(jpeg), std::move(lang), std::move(fileKey), std::move(done)});
+          },
       .startAsr =
           [this](std::string_view lang, core::AiProvider::AsrEventHandler onEvent) {
             asrLanguages.emplace_back(lang);

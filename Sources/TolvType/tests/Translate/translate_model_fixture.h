@@ -24,7 +24,7 @@ namespace tolv::app::testing {
 struct ServiceCall {
   std::string text;  // the text, or the JPEG
   std::string from;  // the source, or the OCR language
-  std::string to;
+  std::string to;    // the target, or a document's file key
   TranslateModel::SourcedCompletion completion;
 };
 
@@ -82,6 +82,8 @@ class TranslateModelTest : public ::testing::Test {
   int accountReads = 0;
   std::vector<ServiceCall> translations;
   std::vector<ServiceCall> recognitions;
+  // Pages of documents; `to` holds the document's file key.
+  std::vector<ServiceCall> documentRecognitions;
   std::vector<std::string> asrLanguages;
   std::vector<core::AiProvider::AsrEventHandler> asrHandlers;
   std::vector<std::shared_ptr<RecordingAsrStream>> streams;
