@@ -66,6 +66,8 @@ class ActiveClient {
     std::weak_ptr<IMKClientAdapter> adapter_;
   };
 
+  // A live dictation into a target (active_client_dictation.h).
+  class Dictation;
 
   static ActiveClient& shared();
 
