@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -205,6 +206,7 @@ void NonActivatingToolPanel::installDismissMonitors() {
 }
 
 void NonActivatingToolPanel::removeDismissMonitors() {
+  composing_ = false;
   if (!monitoring_) return;
   qApp->removeEventFilter(this);
   if (environment_.outsideClicks != nullptr) environment_.outsideClicks->stop();
@@ -231,10 +233,17 @@ bool NonActivatingToolPanel::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
+    case QEvent::InputMethod: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && widget->window() == window_.get()) {
+        composing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+      }
+      return false;
+    }
     case QEvent::KeyPress: {
       // Seen once, at the widget the window gives its keys to.
       QWidget* receiver = window_->focusWidget() != nullptr ? window_->focusWidget() : window_.get();
-      if (watched != receiver) return false;
+      if (watched != receiver || composing_) return false;
       return keyOfPanel(*static_cast<QKeyEvent*>(event));
     }
     default:

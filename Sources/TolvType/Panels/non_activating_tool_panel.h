@@ -118,6 +118,9 @@ class NonActivatingToolPanel : public QObject, public AnyNonActivatingToolPanel 
   std::unique_ptr<QWidget> window_;
   PanelChrome* chrome_ = nullptr;  // owned by the window
   bool monitoring_ = false;
+  // A field of the panel shows an input method's composition: its keys
+  // belong to that composition.
+  bool composing_ = false;
   // Tells deferred hides whether the panel still exists.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

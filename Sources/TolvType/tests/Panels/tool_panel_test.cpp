@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
+#include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/non_activating_tool_panel.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 
 namespace tolv::app::testing {
@@ -46,6 +50,14 @@ class TestPanel final : public NonActivatingToolPanel {
   QLineEdit* search_ = nullptr;
 };
 
+// Clicks in other applications, fired by the test.
+class FakeOutsideClicks final : public WeOutsideClickSource {
+ public:
+  void start(std::function<void()> onClick) override { click = std::move(onClick); }
+  void stop() override { click = nullptr; }
+  std::function<void()> click;
+};
+
 class ToolPanelTest : public ControllerTest {
  protected:
   void SetUp() override {
@@ -69,6 +81,7 @@ class ToolPanelTest : public ControllerTest {
     environment.mainQueue = &queue;
     environment.settings = sharedSettings;
     environment.screens = {[this] { return screens; }, [this] { return mouse; }};
+    environment.outsideClicks = &outsideClicks;
     return environment;
   }
   static void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -80,6 +93,7 @@ class ToolPanelTest : public ControllerTest {
   std::shared_ptr<platform::ScriptedTextField> field;
   platform::InputMethodServer::ConnectionId id = 0;
   QPointF mouse{700, 400};
+  FakeOutsideClicks outsideClicks;
   std::unique_ptr<TestPanel> phrases;
   std::unique_ptr<TestPanel> emoji;
 };
@@ -208,6 +222,24 @@ TEST_F(ToolPanelTest, KeysOfThePanelWindowHideItOrGoToThePanel) {
   EXPECT_EQ(phrases->keys, std::vector<int>{125}) << "seen once";
 }
 
+TEST_F(ToolPanelTest, WhileAFieldOfThePanelComposesItsKeysGoToTheComposition) {
+  phrases->show();
+  QLineEdit* search = phrases->search();
+  search->setFocus();
+  QInputMethodEvent composing(QStringLiteral("ni"), {});
+  QApplication::sendEvent(search, &composing);
+  press(search, Qt::Key_Escape);
+  press(search, Qt::Key_Down);
+  EXPECT_TRUE(phrases->isVisible());
+  EXPECT_TRUE(phrases->keys.empty());
+
+  QInputMethodEvent committed;
+  committed.setCommitString(QStringLiteral("你"));
+  QApplication::sendEvent(search, &committed);
+  press(search, Qt::Key_Escape);
+  EXPECT_FALSE(phrases->isVisible());
+}
+
 TEST_F(ToolPanelTest, AClickOutsideThePanelHidesItAndAClickInsideDoesNot) {
   QWidget elsewhere;
   elsewhere.setGeometry(0, 0, 100, 100);
@@ -218,6 +250,25 @@ TEST_F(ToolPanelTest, AClickOutsideThePanelHidesItAndAClickInsideDoesNot) {
   QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
   EXPECT_FALSE(phrases->isVisible());
   EXPECT_EQ(ToolPanelCoordinator::activePanel(), nullptr);
+
+  phrases->show();
+  ASSERT_TRUE(outsideClicks.click);
+  outsideClicks.click();
+  EXPECT_TRUE(phrases->isVisible()) << "a click in another application hides it on the next turn";
+  queue.runPending();
+  EXPECT_FALSE(phrases->isVisible());
+  EXPECT_FALSE(outsideClicks.click) << "no longer watched";
+}
+
+TEST_F(ToolPanelTest, ThePanelsFollowTheAppearanceSetting) {
+  settings->set(core::SettingsKey::appearance, core::AppearanceMode::dark);
+  phrases->show();
+  const QColor dark = ZaRI::appearancePalette(core::AppearanceMode::dark).color(QPalette::Window);
+  EXPECT_EQ(phrases->window()->palette().color(QPalette::Window), dark);
+  ToolPanelCoordinator::applyAppearance(core::AppearanceMode::light);
+  EXPECT_EQ(phrases->window()->palette().color(QPalette::Window),
+            ZaRI::appearancePalette(core::AppearanceMode::light).color(QPalette::Window));
+  EXPECT_EQ(emoji->window(), nullptr) << "a panel never shown has no window to change";
 }
 
 TEST_F(ToolPanelTest, KeysTypedIntoTheClientReachTheVisiblePanelUnlessItIsComposing) {
