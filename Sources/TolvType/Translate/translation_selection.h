@@ -30,7 +30,6 @@ class TranslationSelection {
   // client was asked to (it does not confirm).
   bool replace(std::string_view text) const;
 
-  core::HostTextRange range() const { return range_; }
   const std::string& text() const { return text_; }
 
  private:
