@@ -68,6 +68,7 @@ NonActivatingToolPanel::NonActivatingToolPanel(std::string titleKey, QSize size,
 NonActivatingToolPanel::~NonActivatingToolPanel() {
   *alive_ = false;
   removeDismissMonitors();
+  if (window_ != nullptr) window_->removeEventFilter(this);
   ToolPanelCoordinator::remove(*this);
 }
 

@@ -33,11 +33,15 @@ class TestPanel final : public NonActivatingToolPanel {
   QLineEdit* search() const { return search_; }
 
   PanelPickDelivery::PickAction pick;
+  bool fieldRefusesToEndEditing = false;
   std::vector<std::string> accepted;
   std::vector<int> keys;
   int contentsMade = 0;
 
  protected:
+  bool finishPanelEditing() override {
+    return !fieldRefusesToEndEditing && NonActivatingToolPanel::finishPanelEditing();
+  }
   QWidget* makeContent() override {
     ++contentsMade;
     pick = makePickAction([this](const std::string& text) { accepted.push_back(text); });
@@ -174,6 +178,22 @@ TEST_F(ToolPanelTest, ThePanelOpensBelowThePointerOrAboveItAndKeepsOffTheScreenE
   mouse = {700, 700};
   phrases->show();
   EXPECT_EQ(phrases->window()->geometry(), QRect(540, 240, 320, 440));
+}
+
+TEST_F(ToolPanelTest, AFieldThatRefusesToEndEditingKeepsThePanelUpAndItsPickCanBeRepeated) {
+  phrases->show();
+  phrases->fieldRefusesToEndEditing = true;
+  phrases->hide();
+  EXPECT_TRUE(phrases->isVisible());
+  phrases->pick("你好");
+  EXPECT_TRUE(phrases->isVisible());
+  queue.runPending();
+  EXPECT_TRUE(field->insertions().empty());
+
+  phrases->fieldRefusesToEndEditing = false;
+  phrases->pick("你好");
+  queue.runPending();
+  EXPECT_EQ(field->text(), "Сайн 你好");
 }
 
 TEST_F(ToolPanelTest, OnlyOnePanelIsUpAndShowingAgainStartsANewShowing) {
