@@ -1,19 +1,27 @@
 #include "TolvType/Controller/active_client.h"
 
+#include <unistd.h>
+
+#include "Platform/application_focus.h"
+#include "Platform/qt_scheduler.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/input_delivery_request.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
+#include "TolvType/Controller/x11_application_focus.h"
 
 namespace tolv::app {
 
 ActiveClient& ActiveClient::shared() {
-  static ActiveClient tracker(LatinMode::shared());
+  static ActiveClient tracker(LatinMode::shared(), X11ApplicationFocus::shared(),
+                              platform::QtScheduler::main());
   return tracker;
 }
 
-ActiveClient::ActiveClient(LatinMode& latin) : latin_(latin) {
+ActiveClient::ActiveClient(LatinMode& latin, platform::ApplicationFocus& focus,
+                           platform::Scheduler& mainQueue)
+    : latin_(latin), focus_(focus), mainQueue_(mainQueue) {
   latin_.onIndicatorClicked = [this] {
     if (controller_ != nullptr) controller_->toggleLatinMode();
   };
@@ -41,6 +49,34 @@ core::HostWriteResult ActiveClient::InputTarget::commit(
   auto* controller = currentController();
   if (controller == nullptr) return core::HostWriteResult::rejected;
   return controller->commitFromPanel(text, adapter_.lock(), request);
+}
+
+void ActiveClient::rememberFrontmostApp() {
+  const auto frontmost = focus_.frontmost();
+  if (frontmost != getpid()) previousApp_ = frontmost;
+}
+
+bool ActiveClient::ownProcessIsFrontmost() const { return focus_.frontmost() == getpid(); }
+
+void ActiveClient::deliver(std::string text, const InputTarget& target,
+                           std::shared_ptr<InputDeliveryRequest> request, bool restoringFocus,
+                           std::function<void(bool written)> completion) {
+  if (text.empty() || request == nullptr || request->isCancelled()) {
+    completion(false);
+    return;
+  }
+  // Time passes before a delayed attempt: everything is asked again.
+  const auto attempt = [text, target, request] {
+    if (request->isCancelled() || !request->targetIsCurrent()) return false;
+    return target.commit(text, request) != core::HostWriteResult::rejected;
+  };
+  if (restoringFocus && previousApp_) {
+    focus_.activate(*previousApp_);
+    mainQueue_.postAfter(kFocusRestoreDelay,
+                         [attempt, completion = std::move(completion)] { completion(attempt()); });
+    return;
+  }
+  completion(attempt());
 }
 
 void ActiveClient::selectInputLanguage(core::Language language, core::ImeSettings& settings) {

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "TolvType/Controller/x11_window_properties.h"
+
 // Xlib defines macros (Status, Bool, None, ...) that Qt's headers must not
 // see: it comes last.
 #include <X11/Xatom.h>
@@ -16,41 +18,11 @@ namespace tolv::app::FullscreenProbe {
 
 namespace {
 
+using X11WindowProperties::display;
+using X11WindowProperties::longs;
+using X11WindowProperties::processOf;
+
 constexpr double kTolerance = 2;
-
-// The display, opened once; null without one.
-::Display* display() {
-  static ::Display* const opened = XOpenDisplay(nullptr);
-  return opened;
-}
-
-// The values of a property of 32-bit items (returned as longs by Xlib).
-std::vector<unsigned long> longs(::Display* x, ::Window window, const char* name, Atom type) {
-  Atom actualType = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  const Atom property = XInternAtom(x, name, False);
-  if (XGetWindowProperty(x, window, property, 0, 4096, False, type, &actualType, &format, &count, &remaining,
-                         &data) != Success ||
-      data == nullptr) {
-    return {};
-  }
-  std::vector<unsigned long> values;
-  if (format == 32) {
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
-    values.assign(items, items + count);
-  }
-  XFree(data);
-  return values;
-}
-
-std::optional<std::int64_t> processOf(::Display* x, ::Window window) {
-  const auto pid = longs(x, window, "_NET_WM_PID", XA_CARDINAL);
-  if (pid.empty()) return std::nullopt;
-  return static_cast<std::int64_t>(pid.front());
-}
 
 // Docks, desktops and the like float above or below the applications.
 int layerOf(::Display* x, ::Window window) {

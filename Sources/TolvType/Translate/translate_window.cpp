@@ -9,10 +9,12 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/active_client.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/Translate/translation_result_destination.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
@@ -36,10 +38,13 @@ TranslateWindow& TranslateWindow::shared() {
   static auto* const window = [] {
     Environment environment;
     environment.settings = core::ImeSettings::shared();
-    // Until the controller tells which client is in front, there is nothing
-    // to give the focus back to and no client to insert into.
-    environment.rememberFrontmostApp = [] {};
-    environment.captureClient = [] { return std::optional<CapturedClient>(); };
+    environment.rememberFrontmostApp = [] { ActiveClient::shared().rememberFrontmostApp(); };
+    environment.captureClient = []() -> std::optional<CapturedClient> {
+      auto destination = TranslationResultDestination::capture(ActiveClient::shared());
+      if (destination == nullptr) return std::nullopt;
+      std::string selection = destination->selection().text();
+      return CapturedClient{std::move(destination), std::move(selection)};
+    };
     // Linux desktops have no per-process activation policy.
     environment.setActivationPolicy = [](ActivationPolicy) {};
     // A plain surface in the card colour stands for the translation view.

@@ -21,6 +21,7 @@
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/tests/Controller/fake_application_focus.h"
 
 namespace tolv::core {
 class EngineRegistry;
@@ -66,7 +67,8 @@ class ControllerTest : public core::testing::SettingsTest {
   std::unique_ptr<CandidatePanel> panel;
   std::unique_ptr<HintBar> hintBar;
   LatinMode latin;
-  ActiveClient active{latin};
+  FakeApplicationFocus focus;
+  ActiveClient active{latin, focus, queue};
   core::KeyLayoutStore layouts;
   std::shared_ptr<core::testing::RecordingLog> log = std::make_shared<core::testing::RecordingLog>();
   // What the tool hooks were asked, in order ("toggleEmojiPanel", "settings:about", ...).
