@@ -145,6 +145,12 @@ class CandidatePanel {
   CandidateScrollView& scrollView() const { return *scrollView_; }
   CandidateContentView& content() const { return *content_; }
 
+  // How `show` loads a list into a content view; the settings previews fill
+  // theirs the same way. It clears the hover and the expand button, forgets
+  // a pressed candidate unless `asNew` is false and the list continues the
+  // shown one of the same query, then takes the list and asks for a repaint.
+  static void load(CandidateContentView& view, const Presentation& list, bool asNew);
+
   // Set by the controller: both page the session (true: forward); the panel
   // calls neither itself.
   std::function<void(bool)> onPage;
@@ -153,8 +159,6 @@ class CandidatePanel {
   std::function<void(const QUuid&, int)> onDemand;
 
  private:
-  // How `show` loads a list into a content view.
-  static void load(CandidateContentView& view, const Presentation& list, bool asNew);
   // The caret, else the last caret found, else a caret at the pointer.
   QRectF anchorRect(const CandidatePanelClient* client);
   QSizeF roomAt(const Screen& screen) const;

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs the settings-pages render tool into a fresh folder and checks that it
 # wrote a well-formed PNG image of the printed window size for every page in
-# the light, dark and right-to-left looks and for both sheets; that the three
-# looks of a page differ; and that the right-to-left shell has its sidebar on
-# the right (the sidebar's pixels of the left look reappear mirrored).
+# the light, dark and right-to-left looks, for the Appearance page's skins and
+# for both sheets; that the three looks of a page differ; and that the
+# right-to-left shell has its sidebar on the right (the sidebar's pixels of
+# the left look reappear mirrored).
 #   render_settings_pages_test.sh TOOL
 set -eu
 tool=$1
@@ -16,9 +17,11 @@ import pathlib, sys
 from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-tabs = ["welcome", "input", "languages", "hotkeys", "about"]
+tabs = ["welcome", "input", "languages", "hotkeys", "about", "appearance"]
 looks = ["light", "dark", "rtl"]
 names = [f"settings-{tab}-{look}.png" for tab in tabs for look in looks]
+skins = ["settings-appearance-skins-light.png", "settings-appearance-skins-dark.png"]
+names += skins
 names += ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]
 assert sorted(printed) == sorted(names), sorted(set(printed) ^ set(names))
 images = {}
@@ -47,4 +50,7 @@ for tab in tabs:
 for sheet in ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]:
     assert raw[sheet] != raw["settings-input-light.png"], sheet
     assert pixel(sheet, 5, 700) != pixel("settings-input-light.png", 5, 700), sheet
+# The skins part of the Appearance page is another part of it, in both looks.
+assert raw[skins[0]] != raw[skins[1]]
+assert raw[skins[0]] != raw["settings-appearance-light.png"]
 PY

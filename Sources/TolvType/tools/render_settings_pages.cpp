@@ -4,8 +4,10 @@
 //   tolv_render_settings_pages OUTPUT_FOLDER
 //
 // writes settings-<tab>-<look>.png for the tabs welcome, input, languages,
-// hotkeys and about in the looks light, dark and rtl (light, with the
-// Uyghur interface, right to left), and the Input page's two sheets
+// hotkeys, about and appearance in the looks light, dark and rtl (light,
+// with the Uyghur interface, right to left), the Appearance page scrolled to
+// its candidate preview and skins (settings-appearance-skins-<look>.png,
+// light and dark) and the Input page's two sheets
 // (settings-sheet-latinApps.png, settings-sheet-zhFuzzy.png), and prints the
 // size of each image. The model works over the settings of the current user
 // with no account, no packs and no network. Runs on any Qt platform, the
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScrollBar>
 
 #include "Platform/bundle.h"
 #include "Platform/tool_bundle.h"
@@ -30,8 +33,10 @@
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Settings/Pages/appearance_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
+#include "TolvType/Settings/WeControls/we_page.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
   core::L10n::apply(core::UiLanguage::zh);
   bool written = true;
   const SettingsTab tabs[] = {SettingsTab::welcome, SettingsTab::input, SettingsTab::languages,
-                              SettingsTab::hotkeys, SettingsTab::about};
+                              SettingsTab::hotkeys, SettingsTab::about, SettingsTab::appearance};
   const std::pair<const char*, core::AppearanceMode> looks[] = {{"light", core::AppearanceMode::light},
                                                                 {"dark", core::AppearanceMode::dark},
                                                                 {"rtl", core::AppearanceMode::light}};
@@ -108,6 +113,17 @@ int main(int argc, char** argv) {
     }
   }
   core::L10n::apply(core::UiLanguage::zh);
+  model.setSelectedTab(SettingsTab::appearance);
+  const auto toSkins = [](SettingsRootView& root) {
+    QApplication::processEvents();
+    auto& page = static_cast<AppearancePage&>(*root.page());
+    const int top = page.livePreview()->mapTo(page.page()->column(), QPoint()).y();
+    page.page()->verticalScrollBar()->setValue(top - 80);
+  };
+  for (const auto& [look, mode] : {looks[0], looks[1]}) {
+    const std::string name = "settings-appearance-skins-" + std::string(look) + ".png";
+    written = written && render(folder / name, model, mode, toSkins);
+  }
   model.setSelectedTab(SettingsTab::input);
   const auto present = [](bool latinApps) {
     return [latinApps](SettingsRootView& root) {

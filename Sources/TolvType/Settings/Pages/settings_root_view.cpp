@@ -9,6 +9,7 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Panels/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/about_page.h"
+#include "TolvType/Settings/Pages/appearance_page.h"
 #include "TolvType/Settings/Pages/hotkeys_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/languages_page.h"
@@ -112,6 +113,8 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
       return new HotkeysPage(model_, environment_);
     case SettingsTab::about:
       return new AboutPage(model_, environment_);
+    case SettingsTab::appearance:
+      return new AppearancePage(model_);
     default:
       // The pages of the other tabs are not part of this window yet: their
       // title stands in for them.
