@@ -17,9 +17,11 @@
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/tool_panel_coordinator.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
+#include "TolvType/Translate/translate_window.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
@@ -52,6 +54,8 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
   environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
+  environment.tools.showAiPanel = [] { AiPanel::shared().show(); };
+  environment.tools.showTranslateWindow = [] { TranslateWindow::shared().show(); };
   ToolPanelCoordinator::connect(environment.tools);
   return environment;
 }

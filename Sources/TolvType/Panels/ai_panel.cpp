@@ -14,6 +14,7 @@
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Panels/ai_panel_model.h"
 #include "TolvType/Panels/ai_panel_view.h"
+#include "TolvType/Panels/ime_result_destination.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -28,11 +29,11 @@ AiPanel& AiPanel::shared() {
     const auto owner = [] { return ActiveClient::shared().controller(); };
     Environment environment;
     environment.settings = core::ImeSettings::shared();
-    // Until the controller tells which client is in front, there is nothing
-    // to give the focus back to and no client to insert into: results stay
-    // in the panel for copying.
-    environment.rememberFrontmostApp = [] {};
-    environment.makeDestination = [] { return std::shared_ptr<ResultDestination>(); };
+    environment.rememberFrontmostApp = [] { ActiveClient::shared().rememberFrontmostApp(); };
+    // The writing panel takes the focus, so a result first gives it back.
+    environment.makeDestination = [] {
+      return std::shared_ptr<ResultDestination>(ImeResultDestination::make(ActiveClient::shared(), true));
+    };
     environment.selectedText = [owner](int maxLength) {
       const auto* controller = owner();
       return controller != nullptr ? controller->selectedTextForPanel(maxLength) : std::string();
