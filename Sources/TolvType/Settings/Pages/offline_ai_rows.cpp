@@ -71,9 +71,12 @@ QWidget* offlineDialectRow(SettingsModel& model) {
   for (const auto dialect : core::allCases<core::TibetanDialect>()) {
     options.emplace_back(dialect, qtext(L10n::t(core::l10nKey(dialect))));
   }
-  return new WeRow(title, {},
-                   new WeDropdown<core::TibetanDialect>(title, std::move(options),
-                                                        model.binding(core::SettingsKey::tibetanDialect)));
+  auto* row = new WeRow(title, {},
+                        new WeDropdown<core::TibetanDialect>(title, std::move(options),
+                                                             model.binding(core::SettingsKey::tibetanDialect)));
+  // A short page must not stretch the row around its dropdown.
+  row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return row;
 }
 
 QWidget* offlineLanguagesCard(SettingsModel& model, OfflineModelManager& manager) {
