@@ -30,8 +30,9 @@ LanguageInfo OfflineModelManager::languageInfo(std::string_view code) const {
   const auto dialect = environment_.settings->get(core::SettingsKey::tibetanDialect);
   const auto manifest = core::OfflineManifest::load(environment_.paths.manifestFile());
   const std::string languages[] = {std::string(code)};
-  LanguageInfo info{.code = std::string(code),
-                    .estimatedBytes = core::SdkLangMap::estimatedBytes(code, dialect)};
+  LanguageInfo info;
+  info.code = std::string(code);
+  info.estimatedBytes = core::SdkLangMap::estimatedBytes(code, dialect);
   for (const auto feature : core::allCases<core::OfflineFeature>()) {
     const auto models = core::SdkLangMap::requiredModels(feature, languages, dialect);
     bool installed = !models.empty();

@@ -38,7 +38,7 @@ struct LanguageInfo {
 // language, from the offline manifest and the model store, for the Tibetan
 // dialect now chosen; and whether this build can recognise text on the
 // device at all. Reads the disk at every question, so an answer is never
-// stale; `changed` tells the views to ask again after the store changed.
+// stale; whoever changes the store emits `changed` so the views ask again.
 // Main thread only.
 class OfflineModelManager final : public QObject {
   Q_OBJECT
@@ -59,8 +59,6 @@ class OfflineModelManager final : public QObject {
 
   LanguageInfo languageInfo(std::string_view code) const;
   bool isLocalOcrAvailable() const { return environment_.localOcrCompiled; }
-  // After the model store changed: the views ask again.
-  void storeDidChange() { Q_EMIT changed(); }
 
  Q_SIGNALS:
   void changed();

@@ -45,8 +45,7 @@ QWidget* versionRow(const BackupTabModel::HistoryItem& item) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 8, 12, 8);
-  layout->addWidget(
-      new WeText(serviceTimeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
+  layout->addWidget(new WeText(serviceTimeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
   layout->addStretch();
   layout->addWidget(new WeText(qtext(BackupTabModel::sizeText(item.sizeBytes)),
                                ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));

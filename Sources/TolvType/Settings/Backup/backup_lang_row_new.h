@@ -24,8 +24,7 @@ class BackupLangRowNew final : public QWidget {
   static QString caption(const BackupTabModel& model, core::Language language);
 
  private:
-  WeButton* button(std::string_view key, void (BackupTabModel::*operation)(core::Language),
-                   bool needsBackup);
+  WeButton* button(std::string_view key, void (BackupTabModel::*operation)(core::Language), bool needsBackup);
 
   BackupTabModel& model_;
   core::Language language_;

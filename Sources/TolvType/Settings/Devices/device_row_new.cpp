@@ -1,5 +1,6 @@
 #include "TolvType/Settings/Devices/device_row_new.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -40,9 +41,8 @@ class ThisDeviceBadge final : public QWidget {
 
   QSize sizeHint() const override {
     const QFontMetricsF metrics(font_);
-    return QSizeF(metrics.horizontalAdvance(text_) + 2 * kPadX, metrics.height() + 2 * kPadY)
-        .toSize()
-        .grownBy({0, 0, 1, 0});
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text_) + 2 * kPadX)),
+                 static_cast<int>(std::ceil(metrics.height() + 2 * kPadY)));
   }
 
  protected:
@@ -119,8 +119,8 @@ QString DeviceRowNew::title(const Device& device) {
 
 QString DeviceRowNew::subtitle(const Device& device) {
   const QString lastSeen = serviceTimeText(device.lastSeenAt);
-  return qtext(device.platform) + QStringLiteral(" \u00b7 ") + qtext(device.model) + QStringLiteral(" \u00b7 ") +
-         qtext(L10n::t("sync.device.lastSeen", lastSeen.toStdString()));
+  return qtext(device.platform) + QStringLiteral(" \u00b7 ") + qtext(device.model) +
+         QStringLiteral(" \u00b7 ") + qtext(L10n::t("sync.device.lastSeen", lastSeen.toStdString()));
 }
 
 }  // namespace tolv::app

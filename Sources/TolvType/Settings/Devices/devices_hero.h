@@ -13,11 +13,8 @@ class DevicesHero final : public QWidget {
   static constexpr struct {
     const char* name;
     int size;
-  } kSymbols[] = {{"iphone", 40},
-                  {"chevron.left.2", 15},
-                  {"desktopcomputer", 54},
-                  {"chevron.right.2", 15},
-                  {"ipad", 42}};
+  } kSymbols[] = {
+      {"iphone", 40}, {"chevron.left.2", 15}, {"desktopcomputer", 54}, {"chevron.right.2", 15}, {"ipad", 42}};
 
   explicit DevicesHero(QWidget* parent = nullptr);
 };

@@ -7,7 +7,8 @@
 
 namespace tolv::app {
 
-bool AccountSummaryLine::shows(bool loggedIn, const core::AccountSessionState& state, std::string_view summary) {
+bool AccountSummaryLine::shows(bool loggedIn, const core::AccountSessionState& state,
+                               std::string_view summary) {
   if (loggedIn) return true;
   if (state.kind() == core::AccountSessionState::Kind::kSignedOut) return false;
   return summary != accountStateTitle(state);

@@ -1,6 +1,8 @@
 #include "TolvType/Settings/Pages/batch_files_opener.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -12,7 +14,8 @@ namespace tolv::app {
 using Kind = core::AccountSessionState::Kind;
 
 BatchFilesOpener::BatchFilesOpener(Environment environment) : environment_(std::move(environment)) {
-  if (!environment_.accountState) environment_.accountState = [] { return core::AccountTokenStore::snapshot(); };
+  if (!environment_.accountState)
+    environment_.accountState = [] { return core::AccountTokenStore::snapshot(); };
   if (!environment_.now) environment_.now = [] { return core::currentEpochSeconds(); };
   if (!environment_.signIn) {
     environment_.signIn = [](std::function<void()> onDone) {

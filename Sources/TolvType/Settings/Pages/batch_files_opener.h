@@ -18,7 +18,7 @@ namespace tolv::app {
 class BatchFilesOpener {
  public:
   // Lower-case extensions without the dot.
-  static constexpr std::array<std::string_view, 8> kSupportedFileExtensions{"pdf", "png", "jpg",  "jpeg",
+  static constexpr std::array<std::string_view, 8> kSupportedFileExtensions{"pdf", "png", "jpg", "jpeg",
                                                                             "bmp", "gif", "tif", "tiff"};
 
   struct Environment {

@@ -72,8 +72,8 @@ QWidget* offlineDialectRow(SettingsModel& model) {
     options.emplace_back(dialect, qtext(L10n::t(core::l10nKey(dialect))));
   }
   auto* row = new WeRow(title, {},
-                        new WeDropdown<core::TibetanDialect>(title, std::move(options),
-                                                             model.binding(core::SettingsKey::tibetanDialect)));
+                        new WeDropdown<core::TibetanDialect>(
+                            title, std::move(options), model.binding(core::SettingsKey::tibetanDialect)));
   // A short page must not stretch the row around its dropdown.
   row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return row;
@@ -101,7 +101,8 @@ QWidget* offlineLanguageRow(const OfflineModelManager& manager, std::string_view
   layout->setSpacing(kRowSpacing);
   auto* column = new QVBoxLayout;
   column->setSpacing(kColumnSpacing);
-  column->addWidget(new WeText(languageTitle(code), ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary));
+  column->addWidget(
+      new WeText(languageTitle(code), ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary));
   auto* chips = new QHBoxLayout;
   chips->setSpacing(kChipSpacing);
   for (const auto feature : core::allCases<OfflineFeature>()) {
@@ -115,8 +116,8 @@ QWidget* offlineLanguageRow(const OfflineModelManager& manager, std::string_view
   return row;
 }
 
-OfflineFeatureChip::OfflineFeatureChip(OfflineFeature feature, const LanguageInfo& info, bool localOcrAvailable,
-                                       QWidget* parent)
+OfflineFeatureChip::OfflineFeatureChip(OfflineFeature feature, const LanguageInfo& info,
+                                       bool localOcrAvailable, QWidget* parent)
     : QWidget(parent),
       look_(look(feature, info, localOcrAvailable)),
       text_(text(feature, look_)),
@@ -135,7 +136,8 @@ OfflineFeatureChip::Look OfflineFeatureChip::look(OfflineFeature feature, const 
 QString OfflineFeatureChip::text(OfflineFeature feature, Look look) {
   QString text = qtext(L10n::t(core::l10nKey(feature)));
   if (look == Look::ready) text += QStringLiteral(" \u00b7 ") + qtext(L10n::t("offlineAi.chip.ready"));
-  if (look == Look::installed) text += QStringLiteral(" \u00b7 ") + qtext(L10n::t("offlineAi.chip.installed"));
+  if (look == Look::installed)
+    text += QStringLiteral(" \u00b7 ") + qtext(L10n::t("offlineAi.chip.installed"));
   return text;
 }
 

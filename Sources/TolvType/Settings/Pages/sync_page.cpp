@@ -10,7 +10,6 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
-#include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Settings/Backup/backup_history_sheet.h"
 #include "TolvType/Settings/Backup/backup_lang_row_new.h"
@@ -50,7 +49,7 @@ WeBinding<T> modelBinding(Model& model, std::function<T()> get, std::function<vo
                       });
 }
 
-QWidget* switchRow(std::string_view titleKey, const char* icon, WeBinding<bool> isOn) {
+QWidget* syncSwitchRow(std::string_view titleKey, const char* icon, WeBinding<bool> isOn) {
   const QString title = qtext(L10n::t(titleKey));
   return new WeRow(title, {.icon = QString::fromLatin1(icon)}, new WeSwitch(title, std::move(isOn)));
 }
@@ -155,8 +154,8 @@ std::optional<std::string> SyncPage::autoBackupStatus(const std::vector<std::str
 
 std::string SyncPage::shape() const {
   std::ostringstream shape;
-  shape << model_.setting(Key::offlineMode) << cross_.loggedIn() << static_cast<int>(cross_.accountState().kind())
-        << '\n'
+  shape << model_.setting(Key::offlineMode) << cross_.loggedIn()
+        << static_cast<int>(cross_.accountState().kind()) << '\n'
         << accountStateTitle(cross_.accountState()) << '\n';
   if (const auto& health = cross_.health()) {
     shape << "health " << health->devices << health->clip << health->lexicon << health->phrases << '\n';
@@ -196,8 +195,9 @@ void SyncPage::rebuild() {
 
 std::vector<QWidget*> SyncPage::content() {
   if (model_.setting(Key::offlineMode)) {
-    return {cardHolding(new WeRow(qtext(L10n::t("sync.offline.on")),
-                                 {.icon = QStringLiteral("wifi.slash"), .tip = qtext(L10n::t("sync.offline.on.caption"))}))};
+    return {cardHolding(
+        new WeRow(qtext(L10n::t("sync.offline.on")),
+                  {.icon = QStringLiteral("wifi.slash"), .tip = qtext(L10n::t("sync.offline.on.caption"))}))};
   }
   std::vector<QWidget*> pieces{new DevicesHero, syncSection()};
   if (cross_.loggedIn()) {
@@ -218,23 +218,24 @@ std::vector<QWidget*> SyncPage::content() {
 QWidget* SyncPage::syncSection() {
   const auto& health = cross_.health();
   if (!health) {
-    return cardHolding(new WeRow(qtext(L10n::t("sync.health")), {},
-                                 button("sync.reprobe", WeButtonStyle{}, this, [this] { cross_.reprobe(); })));
+    return cardHolding(
+        new WeRow(qtext(L10n::t("sync.health")), {},
+                  button("sync.reprobe", WeButtonStyle{}, this, [this] { cross_.reprobe(); })));
   }
-  auto* clipboard = health->clip ? switchRow("sync.clipboard", "doc.on.doc",
-                                             modelBinding<CrossDeviceModel, bool>(
-                                                 cross_, [this] { return cross_.syncClipboard(); },
-                                                 [this](const bool& on) { cross_.setSyncClipboard(on); }))
+  auto* clipboard = health->clip ? syncSwitchRow("sync.clipboard", "doc.on.doc",
+                                                 modelBinding<CrossDeviceModel, bool>(
+                                                     cross_, [this] { return cross_.syncClipboard(); },
+                                                     [this](const bool& on) { cross_.setSyncClipboard(on); }))
                                  : nullptr;
-  auto* lexicon = health->lexicon ? switchRow("sync.lexicon", "character.book.closed",
-                                              modelBinding<CrossDeviceModel, bool>(
-                                                  cross_, [this] { return cross_.syncLexicon(); },
-                                                  [this](const bool& on) { cross_.setSyncLexicon(on); }))
+  auto* lexicon = health->lexicon ? syncSwitchRow("sync.lexicon", "character.book.closed",
+                                                  modelBinding<CrossDeviceModel, bool>(
+                                                      cross_, [this] { return cross_.syncLexicon(); },
+                                                      [this](const bool& on) { cross_.setSyncLexicon(on); }))
                                   : nullptr;
-  auto* phrases = health->phrases ? switchRow("sync.phrases", "text.badge.star",
-                                              modelBinding<CrossDeviceModel, bool>(
-                                                  cross_, [this] { return cross_.syncPhrases(); },
-                                                  [this](const bool& on) { cross_.setSyncPhrases(on); }))
+  auto* phrases = health->phrases ? syncSwitchRow("sync.phrases", "text.badge.star",
+                                                  modelBinding<CrossDeviceModel, bool>(
+                                                      cross_, [this] { return cross_.syncPhrases(); },
+                                                      [this](const bool& on) { cross_.setSyncPhrases(on); }))
                                   : nullptr;
   return cardOf({clipboard, lexicon, phrases});
 }
@@ -247,8 +248,9 @@ std::vector<QWidget*> SyncPage::devicesSection() {
   std::vector<QWidget*> rows;
   for (const auto& device : cross_.devices()) rows.push_back(new DeviceRowNew(cross_, device));
   if (rows.empty()) {
-    rows.push_back(new WeRow(qtext(L10n::t(cross_.busy() ? "sync.devices.loading" : "sync.devices.empty")), {},
-                             button("common.refresh", WeButtonStyle{}, this, [this] { cross_.refreshDevices(); })));
+    rows.push_back(
+        new WeRow(qtext(L10n::t(cross_.busy() ? "sync.devices.loading" : "sync.devices.empty")), {},
+                  button("common.refresh", WeButtonStyle{}, this, [this] { cross_.refreshDevices(); })));
   }
   return {new WeGroupLabel(qtext(label)), cardOf(rows)};
 }
@@ -262,7 +264,8 @@ std::vector<QWidget*> SyncPage::backupSection() {
   }
   const auto bound = [this](bool (BackupTabModel::*get)() const, void (BackupTabModel::*set)(bool)) {
     return modelBinding<BackupTabModel, bool>(
-        backup_, [this, get] { return (backup_.*get)(); }, [this, set](const bool& on) { (backup_.*set)(on); });
+        backup_, [this, get] { return (backup_.*get)(); },
+        [this, set](const bool& on) { (backup_.*set)(on); });
   };
   return {new WeGroupLabel(qtext(label)), cardOf(languages),
           cardOf({

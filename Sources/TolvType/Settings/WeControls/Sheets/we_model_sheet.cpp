@@ -29,7 +29,8 @@ void WeModelSheet::rebuild() {
 }
 
 WeButton* WeModelSheet::closeButton(QWidget& content) {
-  auto* close = new WeButton(QString::fromStdString(core::L10n::t("common.close")), WeButtonStyle{}, &content);
+  auto* close =
+      new WeButton(QString::fromStdString(core::L10n::t("common.close")), WeButtonStyle{}, &content);
   close->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(close, &WeButton::clicked, this, [this] { weSheetDismiss(this)(); });
   return close;

@@ -129,9 +129,9 @@ TEST(ServiceTimeText, IsTheFirstSixteenCharactersWithEveryTAsASpace) {
     const char* createdAt;
     const char* shown;
   };
-  for (const auto& c : {Case{"2024-05-01T10:20:33Z", "2024-05-01 10:20"}, Case{"", "—"},
-                        Case{"2024-05-01", "2024-05-01"}, Case{"2024-05-01T10:20", "2024-05-01 10:20"},
-                        Case{"2024-05-01T10", "2024-05-01 10"}}) {
+  for (const auto& c :
+       {Case{"2024-05-01T10:20:33Z", "2024-05-01 10:20"}, Case{"", "—"}, Case{"2024-05-01", "2024-05-01"},
+        Case{"2024-05-01T10:20", "2024-05-01 10:20"}, Case{"2024-05-01T10", "2024-05-01 10"}}) {
     EXPECT_EQ(serviceTimeText(c.createdAt), QString::fromUtf8(c.shown)) << c.createdAt;
   }
 }

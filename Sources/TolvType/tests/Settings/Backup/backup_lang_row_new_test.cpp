@@ -29,7 +29,8 @@ class BackupLangRowNewTest : public ::testing::Test {
   void SetUp() override {
     core::testing::installBuildBundle();
     core::L10n::apply(core::UiLanguage::en);
-    folder = core::testing::testFolder("lang-row-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    folder =
+        core::testing::testFolder("lang-row-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     BackupTabModel::Environment environment;
     environment.settings =
         std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"), false);
@@ -74,10 +75,19 @@ TEST_F(BackupLangRowNewTest, CaptionAndButtonsFollowTheCloudListAndTheBusyModel)
   const Case cases[] = {
       {"first list loading", false, {}, Language::mvf, "Loading…", {false, false, false, false}},
       {"nothing in the cloud", true, {}, Language::mvf, "No cloud backup yet", {true, false, false, false}},
-      {"a backup in the cloud", true, {mvf, zh}, Language::mvf, "Cloud 1.0 MB · 2024-05-01 09:30",
+      {"a backup in the cloud",
+       true,
+       {mvf, zh},
+       Language::mvf,
+       "Cloud 1.0 MB · 2024-05-01 09:30",
        {true, true, true, true}},
       {"without a time", true, {mvf, zh}, Language::zh, "Cloud 1023 B · —", {true, true, true, true}},
-      {"another language's backup", true, {mvf}, Language::bo, "No cloud backup yet", {true, false, false, false}},
+      {"another language's backup",
+       true,
+       {mvf},
+       Language::bo,
+       "No cloud backup yet",
+       {true, false, false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -154,5 +154,4 @@ class CrossDeviceFixture : public ::testing::Test {
   std::vector<std::string> revoked;
 };
 
-
 }  // namespace tolv::app::testing

@@ -20,8 +20,9 @@ TEST(DeviceRowNew, ChoosesTheSymbolByPlatform) {
     const char* platform;
     const char* symbol;
   };
-  for (const auto& c : {Case{"macos", "desktopcomputer"}, Case{"windows", "pc"}, Case{"ios", "iphone"},
-                        Case{"android", "candybarphone"}, Case{"", "candybarphone"}, Case{"MACOS", "candybarphone"}}) {
+  for (const auto& c :
+       {Case{"macos", "desktopcomputer"}, Case{"windows", "pc"}, Case{"ios", "iphone"},
+        Case{"android", "candybarphone"}, Case{"", "candybarphone"}, Case{"MACOS", "candybarphone"}}) {
     EXPECT_EQ(DeviceRowNew::symbolName(c.platform), c.symbol) << c.platform;
   }
 }
@@ -35,11 +36,17 @@ TEST(DeviceRowNew, NamesTheDeviceAndItsLastActivity) {
     const char* subtitle;
   };
   const Case cases[] = {
-      {"named", {"d", "macos", "Desk", "MacBook", "2024-05-01T09:30:12Z", false, false}, "Desk",
+      {"named",
+       {"d", "macos", "Desk", "MacBook", "2024-05-01T09:30:12Z", false, false},
+       "Desk",
        "macos · MacBook · last active 2024-05-01 09:30"},
-      {"unnamed shows its model", {"d", "ios", "", "iPhone 15", "", false, false}, "iPhone 15",
+      {"unnamed shows its model",
+       {"d", "ios", "", "iPhone 15", "", false, false},
+       "iPhone 15",
        "ios · iPhone 15 · last active —"},
-      {"short time shown whole", {"d", "windows", "PC", "", "2024-05-01T09", false, false}, "PC",
+      {"short time shown whole",
+       {"d", "windows", "PC", "", "2024-05-01T09", false, false},
+       "PC",
        "windows ·  · last active 2024-05-01 09"},
   };
   for (const auto& c : cases) {
