@@ -33,7 +33,8 @@ class OfflineAiRowsTest : public testing::SettingsModelTest {
     SettingsModelTest::SetUp();
     core::testing::installBuildBundle();
     core::testing::installEdition("full");
-    folder = core::testing::testFolder("offline-rows-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    folder =
+        core::testing::testFolder("offline-rows-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     model->reload();
     // After the model applied the stored interface language.
     L10n::apply(core::UiLanguage::en);
@@ -45,10 +46,12 @@ class OfflineAiRowsTest : public testing::SettingsModelTest {
   }
 
   OfflineModelManager manager(bool localOcr) {
-    return OfflineModelManager({.paths = core::OfflinePaths(folder), .settings = settings, .localOcrCompiled = localOcr});
+    return OfflineModelManager(
+        {.paths = core::OfflinePaths(folder), .settings = settings, .localOcrCompiled = localOcr});
   }
   void listInManifest(const std::string& model) {
-    auto manifest = core::OfflineManifest::load(core::OfflinePaths(folder).manifestFile()).value_or(core::OfflineManifest{});
+    auto manifest = core::OfflineManifest::load(core::OfflinePaths(folder).manifestFile())
+                        .value_or(core::OfflineManifest{});
     manifest.set(OfflineFeature::ocr, model, {"00", 1234});
     std::filesystem::create_directories(folder);
     ASSERT_FALSE(manifest.save(core::OfflinePaths(folder).manifestFile()).has_value());
@@ -116,7 +119,8 @@ TEST_F(OfflineAiRowsTest, AChipIsReadyOnlyWhenTheDeviceCanRecognise) {
     if (c.listed) listInManifest("mon_i");
     if (c.files) placeFiles("mon_i");
     auto store = manager(c.localOcr);
-    const OfflineFeatureChip chip(OfflineFeature::ocr, store.languageInfo("mvf"), store.isLocalOcrAvailable());
+    const OfflineFeatureChip chip(OfflineFeature::ocr, store.languageInfo("mvf"),
+                                  store.isLocalOcrAvailable());
     EXPECT_EQ(chip.look(), c.look);
     EXPECT_EQ(chip.text(), QString::fromUtf8(c.text));
   }
@@ -168,13 +172,27 @@ TEST_F(OfflineAiRowsTest, TheDialectRowShowsAndSetsTheStoredDialect) {
   EXPECT_EQ(dropdown->selectedLabel(), "Amdo");
 }
 
+TEST_F(OfflineAiRowsTest, ADialectChosenWhileTheModelLoadsIsNotStored) {
+  std::unique_ptr<QWidget> row(offlineDialectRow(*model));
+  bool chosen = false;
+  QObject::connect(model.get(), &SettingsModel::changed, row.get(), [&] {
+    if (!model->loading() || chosen) return;
+    chosen = true;
+    model->binding(core::SettingsKey::tibetanDialect).set(core::TibetanDialect::amdo);
+  });
+  model->reload();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(settings->get(core::SettingsKey::tibetanDialect), core::TibetanDialect::weizang);
+}
+
 class BatchFilesOpenerTest : public ::testing::Test {
  protected:
   BatchFilesOpener opener() {
-    return BatchFilesOpener({.accountState = [this] { return state; },
-                             .now = [this] { return now; },
-                             .signIn = [this](std::function<void()> onDone) { signIns.push_back(std::move(onDone)); },
-                             .openInBatch = [this](std::vector<std::filesystem::path> files) { opened.push_back(files); }});
+    return BatchFilesOpener(
+        {.accountState = [this] { return state; },
+         .now = [this] { return now; },
+         .signIn = [this](std::function<void()> onDone) { signIns.push_back(std::move(onDone)); },
+         .openInBatch = [this](std::vector<std::filesystem::path> files) { opened.push_back(files); }});
   }
   static AccountSessionState signedIn(std::optional<double> expiresAt, bool invalidated = false) {
     return AccountSessionState::signedIn(
@@ -192,10 +210,11 @@ TEST_F(BatchFilesOpenerTest, KeepsImagesAndPdfsOnlyWhateverTheCaseOfTheirExtensi
     const char* file;
     bool kept;
   };
-  for (const auto& c : {Case{"/a/scan.PDF", true}, Case{"/a/p.png", true}, Case{"/a/p.JPEG", true}, Case{"/a/p.jpg", true},
-                        Case{"/a/p.bmp", true}, Case{"/a/p.gif", true}, Case{"/a/p.Tif", true}, Case{"/a/p.tiff", true},
-                        Case{"/a/notes.txt", false}, Case{"/a/photo.heic", false}, Case{"/a/folder", false},
-                        Case{"/a/.pdf", false}, Case{"/a/x.pdf.zip", false}}) {
+  for (const auto& c :
+       {Case{"/a/scan.PDF", true}, Case{"/a/p.png", true}, Case{"/a/p.JPEG", true}, Case{"/a/p.jpg", true},
+        Case{"/a/p.bmp", true}, Case{"/a/p.gif", true}, Case{"/a/p.Tif", true}, Case{"/a/p.tiff", true},
+        Case{"/a/notes.txt", false}, Case{"/a/photo.heic", false}, Case{"/a/folder", false},
+        Case{"/a/.pdf", false}, Case{"/a/x.pdf.zip", false}}) {
     EXPECT_EQ(BatchFilesOpener::isSupported(c.file), c.kept) << c.file;
   }
 }
