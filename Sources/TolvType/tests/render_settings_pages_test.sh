@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the settings-pages render tool into a fresh folder and checks that it
-# wrote a well-formed PNG image of the printed window size for every page in
-# the light, dark and right-to-left looks, for the Appearance page's skins and
-# for both sheets; that the three looks of a page differ; and that the
+# wrote a well-formed PNG image of the printed window size for every page and
+# every page drawn alone in the light, dark and right-to-left looks, for the
+# Appearance page's skins and for both sheets; that the three looks of a page
+# differ; and that the
 # right-to-left shell has its sidebar on the right (the sidebar's pixels of
 # the left look reappear mirrored).
 #   render_settings_pages_test.sh TOOL
@@ -19,7 +20,8 @@ folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
 tabs = ["welcome", "input", "languages", "hotkeys", "about", "appearance"]
 looks = ["light", "dark", "rtl"]
-names = [f"settings-{tab}-{look}.png" for tab in tabs for look in looks]
+alone = ["sync", "syncDevices", "offlineAi", "account"]
+names = [f"settings-{tab}-{look}.png" for tab in tabs + alone for look in looks]
 skins = ["settings-appearance-skins-light.png", "settings-appearance-skins-dark.png"]
 names += skins
 names += ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]
@@ -37,9 +39,10 @@ def pixel(name, x, y):
     rows, channels = images[name]
     return rows[y][x * channels:x * channels + 3]
 
-for tab in tabs:
+for tab in tabs + alone:
     looks_of_tab = {raw[f"settings-{tab}-{look}.png"] for look in looks}
     assert len(looks_of_tab) == 3, f"two looks of {tab} are the same"
+for tab in tabs:
     light, rtl = f"settings-{tab}-light.png", f"settings-{tab}-rtl.png"
     # Below the picture band the sidebar is one plain colour: on the left in
     # the light look, on the right in the right-to-left one.

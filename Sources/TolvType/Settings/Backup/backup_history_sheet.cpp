@@ -7,7 +7,6 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
@@ -17,6 +16,7 @@
 #include "TolvType/Settings/WeControls/we_spinner.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {
 namespace {
@@ -24,8 +24,6 @@ namespace {
 using core::L10n;
 using Palette = ZaRI::ShellPalette;
 
-constexpr int kSpacing = 12;
-constexpr int kPadding = 20;
 constexpr qreal kListRadius = 8;
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
@@ -47,8 +45,7 @@ QWidget* versionRow(const BackupTabModel::HistoryItem& item) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 8, 12, 8);
-  layout->addWidget(
-      new WeText(BackupHistorySheet::timeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
+  layout->addWidget(new WeText(serviceTimeText(item.createdAt), kitSystemFont(12.5), &Palette::textPrimary));
   layout->addStretch();
   layout->addWidget(new WeText(qtext(BackupTabModel::sizeText(item.sizeBytes)),
                                ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));
@@ -91,49 +88,24 @@ QWidget* placeholder(bool busy) {
 }  // namespace
 
 BackupHistorySheet::BackupHistorySheet(BackupTabModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
-  setFixedWidth(kWidth);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+    : WeModelSheet(kWidth, parent), model_(model) {
   rebuild();
   connect(&model_, &BackupTabModel::changed, this, &BackupHistorySheet::rebuild);
 }
 
-QString BackupHistorySheet::timeText(std::string_view createdAt) {
-  if (createdAt.empty()) return QStringLiteral("\u2014");
-  return QString::fromUtf8(createdAt.data(), static_cast<qsizetype>(createdAt.size()))
-      .left(16)
-      .replace(QLatin1Char('T'), QLatin1Char(' '));
-}
-
-void BackupHistorySheet::rebuild() {
-  // The Close button may be the sender of the change: it goes later.
-  if (content_ != nullptr) {
-    content_->hide();
-    content_->deleteLater();
-  }
-  content_ = new QWidget(this);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-  column->setSpacing(kSpacing);
-
+void BackupHistorySheet::fill(QVBoxLayout& column, QWidget& content) {
   const auto& language = model_.historySheet();
-  column->addWidget(weSheetTitle(
+  column.addWidget(weSheetTitle(
       qtext(L10n::t("sync.history.title", language ? core::displayName(*language) : std::string()))));
   if (!model_.history().empty()) {
-    column->addWidget(versionList(model_.history()));
+    column.addWidget(versionList(model_.history()));
   } else {
-    column->addWidget(placeholder(model_.busy()));
+    column.addWidget(placeholder(model_.busy()));
   }
-
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
-  auto* close = new WeButton(qtext(L10n::t("common.close")), WeButtonStyle{}, content_);
-  close->setShortcut(QKeySequence(Qt::Key_Escape));
-  connect(close, &WeButton::clicked, this, [this] { weSheetDismiss(this)(); });
-  bottom->addWidget(close);
-  column->addLayout(bottom);
-  layout()->addWidget(content_);
+  bottom->addWidget(closeButton(content));
+  column.addLayout(bottom);
 }
 
 }  // namespace tolv::app

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string_view>
-
-#include <QString>
-#include <QWidget>
+#include "TolvType/Settings/WeControls/Sheets/we_model_sheet.h"
 
 namespace tolv::app {
 
@@ -13,7 +10,7 @@ class BackupTabModel;
 // their time and size in a scrolling list (or a loading or empty line), and
 // a Close button bound to Escape. It shows the model's `historySheet` and
 // `history` and follows every change of the model.
-class BackupHistorySheet final : public QWidget {
+class BackupHistorySheet final : public WeModelSheet {
  public:
   static constexpr int kWidth = 400;
   static constexpr int kListMinHeight = 120;
@@ -22,15 +19,10 @@ class BackupHistorySheet final : public QWidget {
   // The model must outlive the sheet.
   explicit BackupHistorySheet(BackupTabModel& model, QWidget* parent = nullptr);
 
-  // A version's time: the first 16 characters of the service's time text
-  // with "T" as a space, "—" when it gave none.
-  static QString timeText(std::string_view createdAt);
-
  private:
-  void rebuild();
+  void fill(QVBoxLayout& column, QWidget& content) override;
 
   BackupTabModel& model_;
-  QWidget* content_ = nullptr;
 };
 
 }  // namespace tolv::app

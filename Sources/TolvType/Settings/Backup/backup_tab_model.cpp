@@ -10,6 +10,7 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/account_state_title.h"
 
 namespace tolv::app {
 namespace {
@@ -69,8 +70,7 @@ void BackupTabModel::refreshAccountState() {
     busy_ = false;
     historySheet_.reset();
     history_.clear();
-    statusLine_ = state.kind() == Kind::kLoading ? L10n::t("account.session.loading")
-                                                 : state.requestError().value_or(core::AiError{}).message;
+    statusLine_ = accountStateTitle(state);
     published();
     return;
   }

@@ -10,6 +10,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Sync/sync_center.h"
 
 namespace tolv::app {
@@ -80,8 +81,7 @@ void CrossDeviceModel::refreshAccountState() {
     busy_ = false;
     pairingCode_.reset();
     pairingExpires_ = kDefaultPairingSeconds;
-    statusLine_ = state.kind() == Kind::kLoading ? L10n::t("account.session.loading")
-                                                 : state.requestError().value_or(core::AiError{}).message;
+    statusLine_ = accountStateTitle(state);
     published();
     return;
   }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include <QString>
-#include <QWidget>
+
+#include "TolvType/Settings/WeControls/Sheets/we_model_sheet.h"
 
 namespace tolv::app {
 
@@ -12,7 +13,7 @@ class CrossDeviceModel;
 // The sheet that shows the device pairing code large and selectable, how many
 // minutes it stays valid, and a Close button bound to Escape. It has no
 // countdown: the code stays until the sheet closes.
-class PairingCodeSheet final : public QWidget {
+class PairingCodeSheet final : public WeModelSheet {
  public:
   static constexpr int kWidth = 320;
 
@@ -23,10 +24,9 @@ class PairingCodeSheet final : public QWidget {
   static QString explanation(std::int64_t validSeconds);
 
  private:
-  void rebuild();
+  void fill(QVBoxLayout& column, QWidget& content) override;
 
   CrossDeviceModel& model_;
-  QWidget* content_ = nullptr;
 };
 
 }  // namespace tolv::app

@@ -14,6 +14,7 @@
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/languages_page.h"
 #include "TolvType/Settings/Pages/settings_sidebar.h"
+#include "TolvType/Settings/Pages/sync_page.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
@@ -115,6 +116,8 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
       return new AboutPage(model_, environment_);
     case SettingsTab::appearance:
       return new AppearancePage(model_);
+    case SettingsTab::sync:
+      return new SyncPage(model_, model_.backupModel(), model_.crossDeviceModel());
     default:
       // The pages of the other tabs are not part of this window yet: their
       // title stands in for them.

@@ -175,12 +175,64 @@ void infoCircle(QPainter& painter) {
   painter.restore();
 }
 
+// The devices of an account, as the sync page shows them.
+void iphone(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
+  painter.drawLine(QPointF(10.5, 4.8), QPointF(13.5, 4.8));
+}
+
+void ipad(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(4, 2.5, 16, 19), 2, 2);
+  painter.save();
+  fillOnly(painter);
+  painter.drawEllipse(QPointF(12, 19.3), 0.8, 0.8);
+  painter.restore();
+}
+
+void desktopComputer(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(2.5, 4, 19, 12.5), 1.5, 1.5);
+  painter.drawLine(QPointF(12, 16.5), QPointF(12, 20));
+  painter.drawLine(QPointF(8, 20), QPointF(16, 20));
+}
+
+void pc(QPainter& painter) {
+  painter.drawRect(QRectF(2.5, 5, 13, 10));
+  painter.drawLine(QPointF(9, 15), QPointF(9, 19));
+  painter.drawLine(QPointF(5.5, 19), QPointF(12.5, 19));
+  painter.drawRoundedRect(QRectF(17.5, 5, 4, 14), 1, 1);
+}
+
+void candybarPhone(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(7.5, 2.5, 9, 19), 1.8, 1.8);
+  painter.drawRect(QRectF(9.5, 5, 5, 5));
+  painter.save();
+  fillOnly(painter);
+  for (const qreal y : {13.0, 15.5, 18.0}) {
+    for (const qreal x : {10.0, 12.0, 14.0}) painter.drawEllipse(QPointF(x, y), 0.6, 0.6);
+  }
+  painter.restore();
+}
+
+void chevronLeft2(QPainter& painter) {
+  for (const qreal x : {11.0, 18.0}) {
+    painter.drawLine(QPointF(x, 6), QPointF(x - 6, 12));
+    painter.drawLine(QPointF(x - 6, 12), QPointF(x, 18));
+  }
+}
+
+void chevronRight2(QPainter& painter) {
+  for (const qreal x : {6.0, 13.0}) {
+    painter.drawLine(QPointF(x, 6), QPointF(x + 6, 12));
+    painter.drawLine(QPointF(x + 6, 12), QPointF(x, 18));
+  }
+}
+
 struct Symbol {
   QString name;
   void (*draw)(QPainter&);
 };
 
-constexpr std::size_t kSymbolCount = 13;
+constexpr std::size_t kSymbolCount = 20;
 
 const std::array<Symbol, kSymbolCount>& symbols() {
   static const std::array<Symbol, kSymbolCount> table{{
@@ -197,6 +249,13 @@ const std::array<Symbol, kSymbolCount>& symbols() {
       {QStringLiteral("character.cursor.ibeam"), characterCursor},
       {QStringLiteral("xmark"), xmark},
       {QStringLiteral("info.circle"), infoCircle},
+      {QStringLiteral("iphone"), iphone},
+      {QStringLiteral("ipad"), ipad},
+      {QStringLiteral("desktopcomputer"), desktopComputer},
+      {QStringLiteral("pc"), pc},
+      {QStringLiteral("candybarphone"), candybarPhone},
+      {QStringLiteral("chevron.left.2"), chevronLeft2},
+      {QStringLiteral("chevron.right.2"), chevronRight2},
   }};
   return table;
 }

@@ -16,7 +16,9 @@ namespace tolv::app {
 // views name them: "keyboard", "line.3.horizontal", "wifi.slash", "flame",
 // "doc.on.doc", "character.book.closed", "text.badge.star",
 // "chevron.up.chevron.down", "chevron.down", "checkmark",
-// "character.cursor.ibeam", "xmark" and "info.circle".
+// "character.cursor.ibeam", "xmark", "info.circle", the devices "iphone",
+// "ipad", "desktopcomputer", "pc" and "candybarphone", "chevron.left.2" and
+// "chevron.right.2".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 

@@ -19,6 +19,7 @@
 #include "TolvType/Settings/WeControls/we_divider.h"
 #include "TolvType/Settings/WeControls/we_spinner.h"
 #include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {
 namespace {
@@ -123,14 +124,15 @@ TEST_F(BackupHistorySheetTest, CloseIsBoundToEscape) {
   EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
-TEST(BackupHistoryTimes, TheTimeIsTheFirstSixteenCharactersWithASpace) {
+TEST(ServiceTimeText, IsTheFirstSixteenCharactersWithEveryTAsASpace) {
   struct Case {
     const char* createdAt;
     const char* shown;
   };
-  for (const auto& c : {Case{"2024-05-01T10:20:33Z", "2024-05-01 10:20"}, Case{"", "—"},
-                        Case{"2024-05-01", "2024-05-01"}, Case{"2024-05-01T10:20", "2024-05-01 10:20"}}) {
-    EXPECT_EQ(BackupHistorySheet::timeText(c.createdAt), QString::fromUtf8(c.shown)) << c.createdAt;
+  for (const auto& c :
+       {Case{"2024-05-01T10:20:33Z", "2024-05-01 10:20"}, Case{"", "—"}, Case{"2024-05-01", "2024-05-01"},
+        Case{"2024-05-01T10:20", "2024-05-01 10:20"}, Case{"2024-05-01T10", "2024-05-01 10"}}) {
+    EXPECT_EQ(serviceTimeText(c.createdAt), QString::fromUtf8(c.shown)) << c.createdAt;
   }
 }
 
