@@ -16,7 +16,8 @@ import pathlib, sys
 from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-tabs = ["welcome", "input", "languages", "hotkeys", "about"]
+tabs = ["welcome", "input", "languages", "voice", "phrasesClip", "wordPacks", "hotkeys", "account",
+        "offlineAi", "about"]
 looks = ["light", "dark", "rtl"]
 names = [f"settings-{tab}-{look}.png" for tab in tabs for look in looks]
 names += ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]

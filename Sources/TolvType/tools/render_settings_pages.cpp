@@ -4,7 +4,8 @@
 //   tolv_render_settings_pages OUTPUT_FOLDER
 //
 // writes settings-<tab>-<look>.png for the tabs welcome, input, languages,
-// hotkeys and about in the looks light, dark and rtl (light, with the
+// voice, phrasesClip, wordPacks, hotkeys, account, offlineAi and about in the
+// looks light, dark and rtl (light, with the
 // Uyghur interface, right to left), and the Input page's two sheets
 // (settings-sheet-latinApps.png, settings-sheet-zhFuzzy.png), and prints the
 // size of each image. The model works over the settings of the current user
@@ -94,8 +95,10 @@ int main(int argc, char** argv) {
   model.reload();
   core::L10n::apply(core::UiLanguage::zh);
   bool written = true;
-  const SettingsTab tabs[] = {SettingsTab::welcome, SettingsTab::input, SettingsTab::languages,
-                              SettingsTab::hotkeys, SettingsTab::about};
+  const SettingsTab tabs[] = {SettingsTab::welcome,   SettingsTab::input,       SettingsTab::languages,
+                              SettingsTab::voice,     SettingsTab::phrasesClip, SettingsTab::wordPacks,
+                              SettingsTab::hotkeys,   SettingsTab::account,     SettingsTab::offlineAi,
+                              SettingsTab::about};
   const std::pair<const char*, core::AppearanceMode> looks[] = {{"light", core::AppearanceMode::light},
                                                                 {"dark", core::AppearanceMode::dark},
                                                                 {"rtl", core::AppearanceMode::light}};

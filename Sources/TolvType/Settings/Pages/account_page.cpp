@@ -123,6 +123,7 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
       new WeRow(localized("nav.offlineAi"), {.icon = QStringLiteral("cpu")},
                 openButton("common.open", this, [&model] { model.setSelectedTab(SettingsTab::offlineAi); })),
   }));
+  endPage(*page);
 }
 
 QWidget* AccountPage::header() {

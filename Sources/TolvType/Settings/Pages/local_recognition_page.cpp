@@ -196,6 +196,7 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
   }
   page->add(cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
                     languageRow, tibetanDialectRow(model)}));
+  endPage(*page);
 }
 
 std::vector<std::string> OfflineAiPage::localCaptureLanguages() const {

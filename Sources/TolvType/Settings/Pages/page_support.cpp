@@ -13,6 +13,7 @@
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/we_card.h"
 #include "TolvType/Settings/WeControls/we_divider.h"
+#include "TolvType/Settings/WeControls/we_page.h"
 #include "TolvType/Settings/WeControls/we_row.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
 #include "TolvType/Settings/settings_model.h"
@@ -61,6 +62,8 @@ QWidget* alertText(const QString& text, const QFont& font, const QColor& color) 
   label->setPalette(colours);
   return label;
 }
+
+void endPage(WePage& page) { static_cast<QBoxLayout*>(page.column()->layout())->addStretch(1); }
 
 QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKey key,
                    std::string_view tipKey) {

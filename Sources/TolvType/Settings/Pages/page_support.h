@@ -20,6 +20,7 @@ namespace tolv::app {
 
 class SettingsModel;
 class WeCard;
+class WePage;
 
 // The interface text of `key`, with every "%@" replaced by `argument` when
 // one is given.
@@ -38,6 +39,10 @@ QWidget* hStack(const std::vector<QWidget*>& widgets, int spacing);
 // A wrapping text in a fixed colour, for failures (red) and warnings
 // (orange), which the themes' palettes do not carry.
 QWidget* alertText(const QString& text, const QFont& font, const QColor& color);
+
+// Ends a page shorter than its window: the space left over stays below the
+// last card instead of stretching single-row cards.
+void endPage(WePage& page);
 
 // A kit row titled by the text of `titleKey`, with the info tip of `tipKey`
 // when given, whose trailing control is a switch bound to the model's

@@ -220,6 +220,7 @@ PhrasesClipPage::PhrasesClipPage(SettingsModel& model, Services services, QWidge
       model, [this] { return std::string(sub_->value() == Sub::phrases ? "phrases" : "clipboard"); },
       [this] { return sub_->value() == Sub::clipboard ? clipboardSection() : phrasesSection(); }, *sub_));
   page->add(cardOf({switchRow(model, "panel.emoji.title", Key::emojiPanel)}));
+  endPage(*page);
 
   connect(&model, &SettingsModel::changed, this, [this] {
     if (isVisible()) answerSheetRequest();

@@ -95,6 +95,7 @@ VoicePage::VoicePage(SettingsModel& model, QWidget* parent) : QWidget(parent) {
   page->add(cardOf({punctStyleRow(model), switchRow(model, "voice.trimPunct", Key::voiceTrimTrailingPunct),
                     switchRow(model, "voice.arabicDigits", Key::voiceArabicDigits)}));
   page->add(cardOf({switchRow(model, "voice.aiPolish", Key::voiceAiPolish, "voice.aiPolish.caption")}));
+  endPage(*page);
 }
 
 }  // namespace tolv::app

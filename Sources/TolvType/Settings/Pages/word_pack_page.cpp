@@ -119,6 +119,7 @@ void WordPackPage::rebuild() {
                               new WeSwitch(hotTitle, WeBinding<bool>([this] { return packs_.hotwordsEnabled(); },
                                                                      [this](const bool& on) { packs_.setHotwordsEnabled(on); })))}));
   page->add(listCard());
+  endPage(*page);
 }
 
 QWidget* WordPackPage::listCard() {
