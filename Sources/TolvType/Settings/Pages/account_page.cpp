@@ -33,7 +33,8 @@ class Avatar final : public QWidget {
     setFixedSize(48, 48);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WeSymbol(QStringLiteral("person.fill"), 22, &ZaRI::ShellPalette::accent), 0, Qt::AlignCenter);
+    layout->addWidget(new WeSymbol(QStringLiteral("person.fill"), 22, &ZaRI::ShellPalette::accent), 0,
+                      Qt::AlignCenter);
   }
 
  protected:
@@ -137,8 +138,8 @@ QWidget* AccountPage::header() {
   column->addWidget(new WeText(QString::fromStdString(title(model_)), kitSystemFont(14, QFont::DemiBold),
                                &ZaRI::ShellPalette::textPrimary));
   if (showsSummary(model_)) {
-    column->addWidget(new WeText(QString::fromStdString(model_.accountSummary()), ZaRI::uiFont(11, QFont::Normal),
-                                 &ZaRI::ShellPalette::textSecondary));
+    column->addWidget(new WeText(QString::fromStdString(model_.accountSummary()),
+                                 ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary));
   }
   line->addLayout(column);
   line->addStretch(1);

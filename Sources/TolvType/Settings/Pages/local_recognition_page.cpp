@@ -86,8 +86,9 @@ class DropZone final : public QWidget {
     column->setSpacing(10);
     symbol_ = new WeSymbol(QStringLiteral("doc.badge.plus"), 24, &ZaRI::ShellPalette::textSecondary);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
-    column->addWidget(new WeText(localized("offline.files.drop"), uiText(13), &ZaRI::ShellPalette::textPrimary), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        new WeText(localized("offline.files.drop"), uiText(13), &ZaRI::ShellPalette::textPrimary), 0,
+        Qt::AlignHCenter);
     auto* button = new WeButton(localized("batchOcr.choose"), WeButtonStyle{});
     connect(button, &WeButton::clicked, this, std::move(choose));
     column->addWidget(button, 0, Qt::AlignHCenter);
@@ -153,7 +154,8 @@ class ChipBackground final : public QWidget {
 
 }  // namespace
 
-OfflineAiPage::OfflineAiPage(SettingsModel& model, QWidget* parent) : OfflineAiPage(model, Services{}, parent) {}
+OfflineAiPage::OfflineAiPage(SettingsModel& model, QWidget* parent)
+    : OfflineAiPage(model, Services{}, parent) {}
 
 OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* parent)
     : QWidget(parent), model_(model), services_(std::move(services)) {
@@ -185,14 +187,15 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
     std::vector<std::pair<std::string, QString>> options;
     for (const auto& code : offeredCaptureLanguages()) options.emplace_back(code, languageName(code));
     const QString title = localized("offline.capture.language");
-    languageRow = new WeRow(
-        title, {},
-        new WeDropdown<std::string>(title, std::move(options),
-                                    WeBinding<std::string>([this] { return effectiveCaptureLanguage(); },
-                                                           [this](const std::string& code) { setCaptureLanguage(code); },
-                                                           [this](QObject* context, std::function<void()> onChange) {
-                                                             capture_->observe(context, std::move(onChange));
-                                                           })));
+    languageRow =
+        new WeRow(title, {},
+                  new WeDropdown<std::string>(
+                      title, std::move(options),
+                      WeBinding<std::string>([this] { return effectiveCaptureLanguage(); },
+                                             [this](const std::string& code) { setCaptureLanguage(code); },
+                                             [this](QObject* context, std::function<void()> onChange) {
+                                               capture_->observe(context, std::move(onChange));
+                                             })));
   }
   page->add(cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
                     languageRow, tibetanDialectRow(model)}));
@@ -231,8 +234,8 @@ void OfflineAiPage::update(const std::function<void(Capture&)>& change) {
 }
 
 void OfflineAiPage::pickBatchFiles() {
-  auto* dialog = new QFileDialog(window(), {}, {},
-                                 QStringLiteral("Images and PDF (*.pdf *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"));
+  auto* dialog = new QFileDialog(
+      window(), {}, {}, QStringLiteral("Images and PDF (*.pdf *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"));
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setLabelText(QFileDialog::Accept, localized("common.add"));
   dialog->setWindowTitle(localized("batchOcr.chooseImages"));
@@ -317,10 +320,11 @@ void OfflineAiPage::captured(const fs::path& image, const std::string& language)
               std::string text;
               std::string error;
               if (!result.ok()) {
-                error = result.error().message.empty() ? core::L10n::t("ai.err.server") : result.error().message;
+                error =
+                    result.error().message.empty() ? core::L10n::t("ai.err.server") : result.error().message;
               } else {
                 text = core::VurelMongolianConverter::normalizeUpstream(*result, language,
-                                                                         *platform::Bundle::main());
+                                                                        *platform::Bundle::main());
                 if (text.empty()) error = core::L10n::t("ai.err.noContent");
               }
               page->update([&](Capture& capture) {
@@ -369,9 +373,10 @@ QWidget* OfflineAiPage::captureControl() {
     return enable;
   }
   if (capture_->value().capturing) {
-    return hStack({new WeSpinner(14, resolved(kitPalette().accent, *this), {}),
-                   new WeText(localized("status.recognizing"), uiText(11), &ZaRI::ShellPalette::textSecondary)},
-                  6);
+    return hStack(
+        {new WeSpinner(14, resolved(kitPalette().accent, *this), {}),
+         new WeText(localized("status.recognizing"), uiText(11), &ZaRI::ShellPalette::textSecondary)},
+        6);
   }
   auto* start = new WeButton(localized("offline.capture.start"), WePrimaryButtonStyle{});
   connect(start, &WeButton::clicked, this, [this] { startScreenshotCapture(); });
@@ -384,19 +389,23 @@ QWidget* OfflineAiPage::resultBlock() {
   auto* column = new QVBoxLayout(block);
   column->setContentsMargins(16, 0, 16, 12);
   column->setSpacing(8);
-  auto* copy = new WeButton(localized(capture.copied ? "batchOcr.copied" : "common.copy"), WeButtonStyle{.compact = true});
+  auto* copy = new WeButton(localized(capture.copied ? "batchOcr.copied" : "common.copy"),
+                            WeButtonStyle{.compact = true});
   connect(copy, &WeButton::clicked, this, [this] {
     services_.copy(capture_->value().result);
     update([](Capture& c) { c.copied = true; });
   });
-  column->addWidget(hStack(
-      {new WeText(localized("batchOcr.result"), uiText(11), &ZaRI::ShellPalette::textSecondary), nullptr, copy}, 8));
+  column->addWidget(
+      hStack({new WeText(localized("batchOcr.result"), uiText(11), &ZaRI::ShellPalette::textSecondary),
+              nullptr, copy},
+             8));
   const QString text = QString::fromStdString(capture.result);
   QWidget* shown = nullptr;
   if (effectiveCaptureLanguage() == "mvf") {
     shown = new MongolVerticalParagraph(text, 16, 200);
   } else {
-    auto* label = new WeText(text, ZaRI::preferredFont(capture.result, 13.5), &ZaRI::ShellPalette::textPrimary);
+    auto* label =
+        new WeText(text, ZaRI::preferredFont(capture.result, 13.5), &ZaRI::ShellPalette::textPrimary);
     label->setWraps(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown = label;

@@ -80,8 +80,8 @@ class ModelSlot final : public QWidget {
 // A slot that is also built again when one of the page's own states
 // changes.
 template <class... States>
-ModelSlot* followingSlot(SettingsModel& model, std::function<std::string()> shape, std::function<QWidget*()> build,
-                         States&... states) {
+ModelSlot* followingSlot(SettingsModel& model, std::function<std::string()> shape,
+                         std::function<QWidget*()> build, States&... states) {
   auto* slot = new ModelSlot(model, std::move(shape), std::move(build));
   (states.observe(slot, [slot] { slot->follow(); }), ...);
   return slot;

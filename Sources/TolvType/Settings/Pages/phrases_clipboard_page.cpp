@@ -161,8 +161,8 @@ std::string phrasesShape(const std::vector<core::UserPhrase>& phrases) {
 }  // namespace
 
 std::string PhrasesClipPage::shownClipText(std::string_view text) {
-  const auto [shown, cut] = leadingCharacters(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                              kShownClipLength);
+  const auto [shown, cut] = leadingCharacters(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kShownClipLength);
   return shown.toStdString() + (cut ? "\u2026" : "");
 }
 
@@ -187,11 +187,13 @@ std::string PhrasesClipPage::shortcutFieldText(std::string_view typed) {
 }
 
 std::string PhrasesClipPage::phraseFieldText(std::string_view typed) {
-  return leadingCharacters(QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size())), kPhraseTextLength)
+  return leadingCharacters(QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size())),
+                           kPhraseTextLength)
       .first.toStdString();
 }
 
-PhrasesClipPage::PhrasesClipPage(SettingsModel& model, QWidget* parent) : PhrasesClipPage(model, Services{}, parent) {}
+PhrasesClipPage::PhrasesClipPage(SettingsModel& model, QWidget* parent)
+    : PhrasesClipPage(model, Services{}, parent) {}
 
 PhrasesClipPage::PhrasesClipPage(SettingsModel& model, Services services, QWidget* parent)
     : QWidget(parent),
@@ -292,8 +294,8 @@ QWidget* PhrasesClipPage::phrasesSection() {
         if (model_.phraseMessage().empty()) return nullptr;
         return captionText(QString::fromStdString(model_.phraseMessage()));
       });
-  column->addWidget(hStack({message, nullptr, importSystem, importTSV, new WeInfoTip(localized("phrase.import.tip"), 12),
-                            exportTSV, add},
+  column->addWidget(hStack({message, nullptr, importSystem, importTSV,
+                            new WeInfoTip(localized("phrase.import.tip"), 12), exportTSV, add},
                            10));
   return section;
 }
@@ -311,34 +313,35 @@ QWidget* PhrasesClipPage::phraseRow(const core::UserPhrase& phrase) {
   const QString caption = QString::fromStdString(phraseCaption(phrase));
   auto* context = this;
   const auto reread = [this] { model_.rereadPhrases(); };
-  auto* buttons = hStack(
-      {rowButton(localized("phrase.edit"), context,
-                 [this, phrase] {
-                   model_.beginEditPhrase(phrase);
-                   addSheet_->set(true);
-                 }),
-       rowButton(localized(phrase.pinned ? "phrase.unpin" : "phrase.pin"), context,
-                 [this, phrase, reread] {
-                   model_.phraseStore().setPinned(phrase.id, !phrase.pinned);
-                   reread();
-                 }),
-       rowButton(localized("common.delete"), context,
-                 [this, phrase, reread] {
-                   const bool confirmed = model_.confirm({.title = core::L10n::t("common.delete"),
-                                                          .message = phrase.text,
-                                                          .confirm = core::L10n::t("common.delete"),
-                                                          .cancel = core::L10n::t("common.cancel"),
-                                                          .intent = SettingsModel::ConfirmationIntent::destructive});
-                   if (!confirmed) return;
-                   model_.phraseStore().remove(phrase.id);
-                   reread();
-                 })},
-      6);
+  auto* buttons = hStack({rowButton(localized("phrase.edit"), context,
+                                    [this, phrase] {
+                                      model_.beginEditPhrase(phrase);
+                                      addSheet_->set(true);
+                                    }),
+                          rowButton(localized(phrase.pinned ? "phrase.unpin" : "phrase.pin"), context,
+                                    [this, phrase, reread] {
+                                      model_.phraseStore().setPinned(phrase.id, !phrase.pinned);
+                                      reread();
+                                    }),
+                          rowButton(localized("common.delete"), context,
+                                    [this, phrase, reread] {
+                                      const bool confirmed = model_.confirm(
+                                          {.title = core::L10n::t("common.delete"),
+                                           .message = phrase.text,
+                                           .confirm = core::L10n::t("common.delete"),
+                                           .cancel = core::L10n::t("common.cancel"),
+                                           .intent = SettingsModel::ConfirmationIntent::destructive});
+                                      if (!confirmed) return;
+                                      model_.phraseStore().remove(phrase.id);
+                                      reread();
+                                    })},
+                         6);
   const QString text = QString::fromStdString(phrase.text);
   QWidget* content = nullptr;
   if (ZaRI::containsMongolianScript(phrase.text)) {
-    auto* handle =
-        reorderable ? new WeSymbol(QStringLiteral("line.3.horizontal"), 13, &ZaRI::ShellPalette::textSecondary) : nullptr;
+    auto* handle = reorderable ? new WeSymbol(QStringLiteral("line.3.horizontal"), 13,
+                                              &ZaRI::ShellPalette::textSecondary)
+                               : nullptr;
     if (handle) handle->setFixedWidth(18);
     content = mongolRow(handle, text, caption, buttons);
   } else {
@@ -374,13 +377,15 @@ QWidget* PhrasesClipPage::clipboardSection() {
                               [this](QObject* context, std::function<void()> onChange) {
                                 connect(&model_, &SettingsModel::changed, context, std::move(onChange));
                               }));
-  column->addWidget(cardOf({new WeRow(historyTitle, {}, history),
-                            new WeRow(localized("clip.limit"), {.tip = localized("clip.limit.tip")}, limit)}));
+  column->addWidget(
+      cardOf({new WeRow(historyTitle, {}, history),
+              new WeRow(localized("clip.limit"), {.tip = localized("clip.limit.tip")}, limit)}));
   column->addWidget(followingSlot(
       model_,
       [this] {
         std::string shape = model_.setting(Key::clipboardEnabled) ? "on" : "off";
-        for (const auto& entry : clipItems_->value()) shape += '\x1e' + entry.text + '\x1f' + entry.source.value_or("");
+        for (const auto& entry : clipItems_->value())
+          shape += '\x1e' + entry.text + '\x1f' + entry.source.value_or("");
         return shape;
       },
       [this] { return clipList(); }, *clipItems_));
@@ -393,12 +398,12 @@ QWidget* PhrasesClipPage::clipboardSection() {
   clear->setEnabled(!clipItems_->value().empty());
   clipItems_->observe(clear, [this, clear] { clear->setEnabled(!clipItems_->value().empty()); });
   connect(clear, &WeButton::clicked, section, [this] {
-    const bool confirmed =
-        model_.confirm({.title = core::L10n::t("clip.clear"),
-                        .message = core::L10n::t("clip.clear.body", std::to_string(clipItems_->value().size())),
-                        .confirm = core::L10n::t("common.clear"),
-                        .cancel = core::L10n::t("common.cancel"),
-                        .intent = SettingsModel::ConfirmationIntent::destructive});
+    const bool confirmed = model_.confirm(
+        {.title = core::L10n::t("clip.clear"),
+         .message = core::L10n::t("clip.clear.body", std::to_string(clipItems_->value().size())),
+         .confirm = core::L10n::t("common.clear"),
+         .cancel = core::L10n::t("common.cancel"),
+         .intent = SettingsModel::ConfirmationIntent::destructive});
     if (!confirmed) return;
     clipboard_.clear();
     refreshClipItems();
@@ -410,7 +415,8 @@ QWidget* PhrasesClipPage::clipboardSection() {
 QWidget* PhrasesClipPage::clipList() {
   const auto& items = clipItems_->value();
   if (items.empty())
-    return cardOf({new WeRow(localized(model_.setting(Key::clipboardEnabled) ? "clip.empty" : "clip.disabled"))});
+    return cardOf(
+        {new WeRow(localized(model_.setting(Key::clipboardEnabled) ? "clip.empty" : "clip.disabled"))});
   std::vector<QWidget*> rows;
   for (std::size_t index = 0; index < items.size() && index < kListedClips; ++index)
     rows.push_back(clipRow(items[index]));
@@ -420,13 +426,14 @@ QWidget* PhrasesClipPage::clipList() {
 QWidget* PhrasesClipPage::clipRow(const core::ClipboardEntry& entry) {
   const std::string shown = shownClipText(entry.text);
   const QString caption = entry.source ? localized("clip.source", *entry.source) : QString();
-  auto* buttons = hStack({rowButton(localized("common.copy"), this, [this, text = entry.text] { services_.copy(text); }),
-                          rowButton(localized("common.delete"), this,
-                                    [this, text = entry.text] {
-                                      clipboard_.remove(text);
-                                      refreshClipItems();
-                                    })},
-                         6);
+  auto* buttons =
+      hStack({rowButton(localized("common.copy"), this, [this, text = entry.text] { services_.copy(text); }),
+              rowButton(localized("common.delete"), this,
+                        [this, text = entry.text] {
+                          clipboard_.remove(text);
+                          refreshClipItems();
+                        })},
+             6);
   if (ZaRI::containsMongolianScript(shown))
     return mongolRow(nullptr, QString::fromStdString(shown), caption, buttons);
   return new WeRow(QString::fromStdString(shown), {.caption = caption}, buttons);
@@ -467,7 +474,8 @@ PhraseAddSheet::PhraseAddSheet(SettingsModel& model, QWidget* parent) : QWidget(
       model, [&model] { return model.phraseMessage(); },
       [&model]() -> QWidget* {
         if (model.phraseMessage().empty()) return nullptr;
-        return alertText(QString::fromStdString(model.phraseMessage()), ZaRI::uiFont(11, QFont::Normal), kWarning);
+        return alertText(QString::fromStdString(model.phraseMessage()), ZaRI::uiFont(11, QFont::Normal),
+                         kWarning);
       }));
 
   auto* cancel = new WeButton(localized("common.cancel"), WeButtonStyle{});

@@ -40,7 +40,8 @@ std::string voiceKeyLabel(const core::ImeSettings& settings) {
 QWidget* voiceKeyCard(const core::ImeSettings& settings) {
   const std::string label = voiceKeyLabel(settings);
   if (label.empty()) return nullptr;
-  return cardOf({new WeRow(localized("voice.hotkeyMode.push"), {}, new KeyChip(QString::fromStdString(label)))});
+  return cardOf(
+      {new WeRow(localized("voice.hotkeyMode.push"), {}, new KeyChip(QString::fromStdString(label)))});
 }
 
 QWidget* micRow(SettingsModel& model) {
@@ -56,20 +57,21 @@ QWidget* languageRow(SettingsModel& model) {
     options.emplace_back(std::string(core::languageCode(language)),
                          QString::fromStdString(core::displayName(language)));
   return dropdownRow("voice.language", std::move(options),
-                     WeBinding<std::string>([&model] { return model.voiceLanguage(); },
-                                            [&model](const std::string& code) { model.setVoiceLanguage(code); },
-                                            [&model](QObject* context, std::function<void()> onChange) {
-                                              QObject::connect(&model, &SettingsModel::changed, context,
-                                                               std::move(onChange));
-                                            }));
+                     WeBinding<std::string>(
+                         [&model] { return model.voiceLanguage(); },
+                         [&model](const std::string& code) { model.setVoiceLanguage(code); },
+                         [&model](QObject* context, std::function<void()> onChange) {
+                           QObject::connect(&model, &SettingsModel::changed, context, std::move(onChange));
+                         }));
 }
 
 QWidget* punctStyleRow(SettingsModel& model) {
-  return dropdownRow<core::VoicePunctStyle>("voice.punctStyle",
-                                            {{core::VoicePunctStyle::asIs, localized("voice.punct.asIs")},
-                                             {core::VoicePunctStyle::none, localized("voice.punct.none")},
-                                             {core::VoicePunctStyle::native, localized("voice.punct.native")}},
-                                            model.binding(Key::voicePunctStyle));
+  return dropdownRow<core::VoicePunctStyle>(
+      "voice.punctStyle",
+      {{core::VoicePunctStyle::asIs, localized("voice.punct.asIs")},
+       {core::VoicePunctStyle::none, localized("voice.punct.none")},
+       {core::VoicePunctStyle::native, localized("voice.punct.native")}},
+      model.binding(Key::voicePunctStyle));
 }
 
 }  // namespace
@@ -91,7 +93,9 @@ VoicePage::VoicePage(SettingsModel& model, QWidget* parent) : QWidget(parent) {
         for (const auto& device : model.micDevices()) shape += device.uid + '\n' + device.name + '\n';
         return shape;
       },
-      [&model] { return cardOf({micRow(model), languageRow(model), tibetanDialectRow(model)}); }));
+      [&model] {
+        return cardOf({micRow(model), languageRow(model), tibetanDialectRow(model)});
+      }));
   page->add(cardOf({punctStyleRow(model), switchRow(model, "voice.trimPunct", Key::voiceTrimTrailingPunct),
                     switchRow(model, "voice.arabicDigits", Key::voiceArabicDigits)}));
   page->add(cardOf({switchRow(model, "voice.aiPolish", Key::voiceAiPolish, "voice.aiPolish.caption")}));

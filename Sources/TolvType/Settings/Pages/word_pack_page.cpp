@@ -28,7 +28,9 @@ using Row = WordPackPageModel::Row;
 
 const QColor kFailure(255, 59, 48);
 
-std::string entryCount(std::int64_t count) { return core::L10n::t("wordpack.entryCount", std::to_string(count)); }
+std::string entryCount(std::int64_t count) {
+  return core::L10n::t("wordpack.entryCount", std::to_string(count));
+}
 
 WeButton* button(std::string_view titleKey, QObject* context, std::function<void()> action) {
   auto* made = new WeButton(localized(titleKey), WeButtonStyle{.compact = true});
@@ -75,9 +77,10 @@ std::string WordPackPage::shape() const {
                       packs_.loadError().value_or("-") + '\x1e' + packs_.busyID().value_or("-") + '\x1e' +
                       packs_.actionError().value_or("-");
   for (const Row& row : packs_.rows()) {
-    shape += '\x1e' + row.id + '\x1f' + row.name + '\x1f' + row.category + '\x1f' + std::to_string(row.entryCount) +
-             (row.meta ? "M" : "m") + (row.local ? (row.local->enabled ? "E" : "D") : "-") +
-             (packs_.retired(row.id) ? "R" : "r") + (packs_.updatable(row.id) ? "U" : "u");
+    shape += '\x1e' + row.id + '\x1f' + row.name + '\x1f' + row.category + '\x1f' +
+             std::to_string(row.entryCount) + (row.meta ? "M" : "m") +
+             (row.local ? (row.local->enabled ? "E" : "D") : "-") + (packs_.retired(row.id) ? "R" : "r") +
+             (packs_.updatable(row.id) ? "U" : "u");
   }
   return shape;
 }
@@ -95,29 +98,33 @@ void WordPackPage::rebuild() {
 
   const bool offline = model_.setting(Key::offlineMode);
   if (offline) {
-    page->add(cardOf({new WeRow(localized("sync.offline.on"),
-                                {.icon = QStringLiteral("wifi.slash"), .caption = localized("wordpack.offlineHint")})}));
+    page->add(
+        cardOf({new WeRow(localized("sync.offline.on"), {.icon = QStringLiteral("wifi.slash"),
+                                                         .caption = localized("wordpack.offlineHint")})}));
   }
   const auto languages = WordPackPageModel::languages();
   if (languages.size() >= 2) {
     std::vector<std::pair<core::Language, QString>> options;
-    for (const auto language : languages) options.emplace_back(language, QString::fromStdString(core::displayName(language)));
+    for (const auto language : languages)
+      options.emplace_back(language, QString::fromStdString(core::displayName(language)));
     const QString title = localized("wordpack.language");
-    page->add(cardOf({new WeRow(title, {},
-                                new WeDropdown<core::Language>(
-                                    title, std::move(options),
-                                    WeBinding<core::Language>([this] { return packs_.language(); },
-                                                              [this](const core::Language& language) {
-                                                                packs_.setLanguage(language);
-                                                                packs_.reload();
-                                                              })))}));
+    page->add(cardOf({new WeRow(
+        title, {},
+        new WeDropdown<core::Language>(title, std::move(options),
+                                       WeBinding<core::Language>([this] { return packs_.language(); },
+                                                                 [this](const core::Language& language) {
+                                                                   packs_.setLanguage(language);
+                                                                   packs_.reload();
+                                                                 })))}));
   }
   const QString hotTitle = localized("wordpack.hot.title");
   WeRow::Options hotOptions{.icon = QStringLiteral("flame")};
-  if (packs_.hotwordsEnabled() && packs_.hot()) hotOptions.caption = QString::fromStdString(entryCount(packs_.hot()->entryCount));
-  page->add(cardOf({new WeRow(hotTitle, hotOptions,
-                              new WeSwitch(hotTitle, WeBinding<bool>([this] { return packs_.hotwordsEnabled(); },
-                                                                     [this](const bool& on) { packs_.setHotwordsEnabled(on); })))}));
+  if (packs_.hotwordsEnabled() && packs_.hot())
+    hotOptions.caption = QString::fromStdString(entryCount(packs_.hot()->entryCount));
+  page->add(cardOf({new WeRow(
+      hotTitle, hotOptions,
+      new WeSwitch(hotTitle, WeBinding<bool>([this] { return packs_.hotwordsEnabled(); },
+                                             [this](const bool& on) { packs_.setHotwordsEnabled(on); })))}));
   page->add(listCard());
   endPage(*page);
 }
@@ -159,7 +166,8 @@ QWidget* WordPackPage::packRow(const Row& row) {
   const bool busy = packs_.busyID() == row.id;
   std::vector<QWidget*> trailing;
   if (!row.local && row.meta) {
-    auto* download = new WeButton(busy ? QStringLiteral("\u2026") : localized("wordpack.download"), WePrimaryButtonStyle{});
+    auto* download = new WeButton(busy ? QStringLiteral("\u2026") : localized("wordpack.download"),
+                                  WePrimaryButtonStyle{});
     download->setEnabled(!packs_.busyID());
     connect(download, &WeButton::clicked, this, [this, meta = *row.meta] { packs_.download(meta); });
     trailing.push_back(download);
@@ -180,12 +188,14 @@ QWidget* WordPackPage::packRow(const Row& row) {
       if (confirmed) packs_.remove(local);
     }));
     const bool enabled = row.local->enabled;
-    trailing.push_back(new WeSwitch(QString::fromStdString(row.name),
-                                    WeBinding<bool>([enabled] { return enabled; },
-                                                    [this, id = row.local->id](const bool& on) { packs_.setEnabled(id, on); })));
+    trailing.push_back(new WeSwitch(
+        QString::fromStdString(row.name),
+        WeBinding<bool>([enabled] { return enabled; },
+                        [this, id = row.local->id](const bool& on) { packs_.setEnabled(id, on); })));
   }
   return new WeRow(QString::fromStdString(rowTitle(row, retired, updatable)),
-                   {.caption = QString::fromStdString(rowCaption(row))}, trailing.empty() ? nullptr : hStack(trailing, 8));
+                   {.caption = QString::fromStdString(rowCaption(row))},
+                   trailing.empty() ? nullptr : hStack(trailing, 8));
 }
 
 }  // namespace tolv::app
