@@ -31,14 +31,14 @@ class AccountPage final : public QWidget {
   // The parts of the program the buttons start; a missing one does nothing.
   struct Services {
     // The voice controller's state; a fresh ready one when null.
-    std::shared_ptr<WeState<VoiceState>> voice;
+    std::shared_ptr<WeState<VoiceState>> voice = {};
     // Opens the login window; the program's own when empty.
-    std::function<void()> signIn;
+    std::function<void()> signIn = {};
     // Closes the AI panel while it shows, else opens it.
-    std::function<void()> toggleAiPanel;
-    std::function<void()> toggleVoice;
-    std::function<void()> captureScreenText;
-    std::function<void()> openBatchRecognition;
+    std::function<void()> toggleAiPanel = {};
+    std::function<void()> toggleVoice = {};
+    std::function<void()> captureScreenText = {};
+    std::function<void()> openBatchRecognition = {};
   };
 
   AccountPage(SettingsModel& model, Services services, QWidget* parent = nullptr);

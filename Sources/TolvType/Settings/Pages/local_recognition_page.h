@@ -33,18 +33,18 @@ class OfflineAiPage final : public QWidget {
   // What the page reaches outside the model.
   struct Services {
     // The interactive capture tool; the desktop's when empty.
-    platform::ScreenCapture::Command captureCommand;
+    platform::ScreenCapture::Command captureCommand = {};
     // Recognises a JPEG in an input language; the program's routing
     // provider when null.
     core::OcrProvider* ocr = nullptr;
     // Whether the on-device OCR model of an input language is installed;
     // the offline model store's answer when empty.
-    std::function<bool(std::string_view language)> modelInstalled;
+    std::function<bool(std::string_view language)> modelInstalled = {};
     // Opens files in batch recognition; nothing happens when empty.
-    std::function<void(const std::vector<std::filesystem::path>&)> openBatch;
+    std::function<void(const std::vector<std::filesystem::path>&)> openBatch = {};
     // Replaces what the clipboard holds with a plain text; the desktop's
     // clipboard when empty.
-    std::function<void(const std::string&)> copy;
+    std::function<void(const std::string&)> copy = {};
   };
 
   // The screen capture and its outcome.

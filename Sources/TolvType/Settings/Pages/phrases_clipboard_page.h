@@ -40,10 +40,10 @@ class PhrasesClipPage final : public QWidget {
     // The history listed; the process's when null.
     core::ClipboardHistory* clipboard = nullptr;
     // Shows the clipboard panel, or hides it while it is shown.
-    std::function<void()> toggleClipboardPanel;
+    std::function<void()> toggleClipboardPanel = {};
     // Replaces what the clipboard holds with a plain text; the desktop's
     // clipboard when empty.
-    std::function<void(const std::string&)> copy;
+    std::function<void(const std::string&)> copy = {};
   };
 
   // Longest clip text shown in full, in user-perceived characters.
