@@ -276,34 +276,35 @@ void OfflineAiPage::startScreenshotCapture() {
     capture.copied = false;
   });
   const std::string language = effectiveCaptureLanguage();
-  std::string failure;
-  const auto folder = platform::Folders::temporary(&failure);
+  const auto folder = platform::Folders::temporary();
   const fs::path image =
       folder ? *folder / ("tolvtype-page-ocr-" +
                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".png")
              : fs::path();
-  const bool started =
-      folder && platform::ScreenCapture::run(services_.captureCommand, image,
-                                             [page = QPointer<OfflineAiPage>(this), image, language] {
-                                               if (page) return page->captured(image, language);
-                                               std::error_code ignored;
-                                               fs::remove(image, ignored);
-                                             });
+  std::string failure;
+  const bool started = folder && platform::ScreenCapture::run(
+                                     services_.captureCommand, image,
+                                     [page = QPointer<OfflineAiPage>(this), image, language](int exitStatus) {
+                                       if (page) return page->captured(image, exitStatus, language);
+                                       std::error_code ignored;
+                                       fs::remove(image, ignored);
+                                     },
+                                     &failure);
   if (started) return;
-  update([](Capture& capture) {
+  update([&failure](Capture& capture) {
     capture.capturing = false;
-    capture.error = core::L10n::t("ocr.captureFailed");
+    capture.error = failure.empty() ? core::L10n::t("ocr.captureFailed") : failure;
   });
 }
 
-void OfflineAiPage::captured(const fs::path& image, const std::string& language) {
+void OfflineAiPage::captured(const fs::path& image, int exitStatus, const std::string& language) {
   std::error_code ignored;
   if (!fs::exists(image, ignored)) {
     // The user cancelled the selection.
     update([](Capture& capture) { capture.capturing = false; });
     return;
   }
-  const auto jpeg = jpegAt(image);
+  const auto jpeg = exitStatus == 0 ? jpegAt(image) : std::nullopt;
   fs::remove(image, ignored);
   if (!jpeg) {
     update([](Capture& capture) {

@@ -91,7 +91,7 @@ class OfflineAiPage final : public QWidget {
 
  private:
   void update(const std::function<void(Capture&)>& change);
-  void captured(const std::filesystem::path& image, const std::string& language);
+  void captured(const std::filesystem::path& image, int exitStatus, const std::string& language);
   QWidget* captureCard();
   QWidget* captureControl();
   QWidget* resultBlock();

@@ -119,12 +119,35 @@ TEST_F(LocalRecognitionPageTest, ACancelledCaptureShowsNothingAndASecondPressSta
   EXPECT_EQ(page.capture().error, "");
   EXPECT_EQ(page.capture().result, "");
   EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+}
 
-  // A file that is no picture is unreadable, and is removed.
-  OfflineAiPage garbled(*model, {.captureCommand = tool("for last; do :; done\necho garbage > \"$last\"")});
-  garbled.startScreenshotCapture();
-  ASSERT_TRUE(testing::waitFor([&] { return !garbled.capture().capturing; }));
-  EXPECT_EQ(garbled.capture().error, core::L10n::t("ocr.unreadable"));
+TEST_F(LocalRecognitionPageTest, AFailedCaptureSaysWhy) {
+  settings->set(Key::offlineAiEnabled, true);
+  model->reload();
+  const auto picture = folder / "screen.png";
+  ASSERT_TRUE(testing::textPicture({"text"}).save(QString::fromStdString(picture.string())));
+  const std::string copy = "for last; do :; done\ncp \"" + picture.string() + "\" \"$last\"";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  // A file that is no picture, or a picture from a tool that failed, is
+  // unreadable, and is removed.
+  for (const Case& c : {Case{"no picture", "for last; do :; done\necho garbage > \"$last\""},
+                        Case{"the tool failed", copy + "\nexit 3"}}) {
+    SCOPED_TRACE(c.name);
+    OfflineAiPage page(*model, {.captureCommand = tool(c.body)});
+    page.startScreenshotCapture();
+    ASSERT_TRUE(testing::waitFor([&] { return !page.capture().capturing; }));
+    EXPECT_EQ(page.capture().error, core::L10n::t("ocr.unreadable"));
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+  }
+
+  OfflineAiPage missing(*model, {.captureCommand = {(folder / "no-such-tool").string()}});
+  missing.startScreenshotCapture();
+  EXPECT_FALSE(missing.capture().capturing);
+  EXPECT_FALSE(missing.capture().error.empty());
+  EXPECT_NE(missing.capture().error, core::L10n::t("ocr.unreadable"));
   EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
 }
 
