@@ -30,6 +30,12 @@ ScreenCapture::Command ScreenCapture::systemCommand() {
 
 bool ScreenCapture::run(const Command& command, const std::filesystem::path& output,
                         std::function<void()> finished) {
+  return run(
+      command, output, [finished = std::move(finished)](int) { finished(); }, nullptr);
+}
+
+bool ScreenCapture::run(const Command& command, const std::filesystem::path& output,
+                        std::function<void(int exitStatus)> finished, std::string* error) {
   if (command.empty()) return false;
   QStringList arguments;
   for (auto argument = command.begin() + 1; argument != command.end(); ++argument)
@@ -38,14 +44,16 @@ bool ScreenCapture::run(const Command& command, const std::filesystem::path& out
   auto* process = new QProcess;
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->setStandardOutputFile(QProcess::nullDevice());
-  QObject::connect(process, &QProcess::finished, process, [process, finished = std::move(finished)] {
-    process->deleteLater();
-    finished();
-  });
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, finished = std::move(finished)](int exitCode, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     finished(status == QProcess::NormalExit ? exitCode : -1);
+                   });
   process->start(QString::fromStdString(command.front()), arguments);
   // Starting fails quickly (no such program, not executable); the wait
   // covers only the fork and exec.
   if (!process->waitForStarted()) {
+    if (error) *error = process->errorString().toStdString();
     delete process;
     return false;
   }

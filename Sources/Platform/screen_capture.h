@@ -28,6 +28,11 @@ class ScreenCapture {
   // cannot be started. Main thread only.
   static bool run(const Command& command, const std::filesystem::path& output,
                   std::function<void()> finished);
+  // As above, telling `finished` the command's exit status (-1 when it
+  // crashed) and, when the command cannot be started, putting the system's
+  // description of why into `error`.
+  static bool run(const Command& command, const std::filesystem::path& output,
+                  std::function<void(int exitStatus)> finished, std::string* error);
 };
 
 }  // namespace tolv::platform

@@ -332,6 +332,10 @@ class SettingsModel final : public QObject {
   std::string diagnosticsText(std::chrono::system_clock::time_point now) const;
 
   // Phrases. Every change re-reads `phrases`; outcomes go to `phraseMessage`.
+  // The store the phrase actions edit, for the page's own row actions.
+  core::PhraseStore& phraseStore() const;
+  // Reads `phrases` again in the stored order or most recently used first.
+  void rereadPhrases();
   // Imports the text replacements of a database the user chooses.
   void importSystemPhrases();
   // Merges the phrases of a TSV file the user chooses.
@@ -383,8 +387,6 @@ class SettingsModel final : public QObject {
   // Asks for consent the first time history is switched on, then writes the
   // switch and hands it to the clipboard history.
   void applyClipboard();
-  core::PhraseStore& phraseStore() const;
-  void rereadPhrases();
   std::chrono::system_clock::time_point now() const;
   std::string captureSelfCheck() const;
   void completeMaintenanceOperations();

@@ -18,7 +18,8 @@ import pathlib, sys
 from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-tabs = ["welcome", "input", "languages", "hotkeys", "about", "appearance"]
+tabs = ["welcome", "input", "languages", "voice", "phrasesClip", "wordPacks", "hotkeys", "account",
+        "offlineAi", "about", "appearance"]
 looks = ["light", "dark", "rtl"]
 alone = ["sync", "syncDevices", "offlineAi", "account"]
 names = [f"settings-{tab}-{look}.png" for tab in tabs + alone for look in looks]

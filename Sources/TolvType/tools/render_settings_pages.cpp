@@ -4,7 +4,8 @@
 //   tolv_render_settings_pages OUTPUT_FOLDER
 //
 // writes settings-<tab>-<look>.png for the tabs welcome, input, languages,
-// hotkeys, about and appearance in the looks light, dark and rtl (light,
+// voice, phrasesClip, wordPacks, hotkeys, account, offlineAi, about and
+// appearance in the looks light, dark and rtl (light,
 // with the Uyghur interface, right to left), the Appearance page scrolled to
 // its candidate preview and skins (settings-appearance-skins-<look>.png,
 // light and dark) and the Input page's two sheets
@@ -227,8 +228,10 @@ int main(int argc, char** argv) {
   model.reload();
   core::L10n::apply(core::UiLanguage::zh);
   bool written = true;
-  const SettingsTab tabs[] = {SettingsTab::welcome, SettingsTab::input, SettingsTab::languages,
-                              SettingsTab::hotkeys, SettingsTab::about, SettingsTab::appearance};
+  const SettingsTab tabs[] = {SettingsTab::welcome,   SettingsTab::input,       SettingsTab::languages,
+                              SettingsTab::voice,     SettingsTab::phrasesClip, SettingsTab::wordPacks,
+                              SettingsTab::hotkeys,   SettingsTab::account,     SettingsTab::offlineAi,
+                              SettingsTab::about,     SettingsTab::appearance};
   const std::pair<const char*, core::AppearanceMode> looks[] = {{"light", core::AppearanceMode::light},
                                                                 {"dark", core::AppearanceMode::dark},
                                                                 {"rtl", core::AppearanceMode::light}};

@@ -3,11 +3,17 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Base/raw_values.h"
+#include "TolvCore/Base/tolv_edition.h"
+#include "TolvCore/Settings/settings_enumerations.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/we_card.h"
 #include "TolvType/Settings/WeControls/we_divider.h"
+#include "TolvType/Settings/WeControls/we_page.h"
 #include "TolvType/Settings/WeControls/we_row.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
 #include "TolvType/Settings/settings_model.h"
@@ -47,12 +53,35 @@ QWidget* hStack(const std::vector<QWidget*>& widgets, int spacing) {
   return stack;
 }
 
+QWidget* alertText(const QString& text, const QFont& font, const QColor& color) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setWordWrap(true);
+  QPalette colours = label->palette();
+  colours.setColor(QPalette::WindowText, color);
+  label->setPalette(colours);
+  return label;
+}
+
+void endPage(WePage& page) { static_cast<QBoxLayout*>(page.column()->layout())->addStretch(1); }
+
 QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKey key,
                    std::string_view tipKey) {
   const QString title = localized(titleKey);
   WeRow::Options options;
   if (!tipKey.empty()) options.tip = localized(tipKey);
   return new WeRow(title, options, new WeSwitch(title, model.binding(key)));
+}
+
+QWidget* tibetanDialectRow(SettingsModel& model) {
+  if (!core::TolvEdition::current().offers("bo")) return nullptr;
+  std::vector<std::pair<core::TibetanDialect, QString>> options;
+  for (const auto dialect : core::allCases<core::TibetanDialect>())
+    options.emplace_back(dialect, localized(core::l10nKey(dialect)));
+  const QString title = localized("voice.tibetanDialect");
+  return new WeRow(title, {},
+                   new WeDropdown<core::TibetanDialect>(title, std::move(options),
+                                                        model.binding(core::SettingsKey::tibetanDialect)));
 }
 
 ModelSlot::ModelSlot(SettingsModel& model, std::function<std::string()> shape,

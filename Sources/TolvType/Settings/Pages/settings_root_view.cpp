@@ -9,13 +9,18 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Panels/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/about_page.h"
+#include "TolvType/Settings/Pages/account_page.h"
 #include "TolvType/Settings/Pages/appearance_page.h"
 #include "TolvType/Settings/Pages/hotkeys_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/languages_page.h"
+#include "TolvType/Settings/Pages/local_recognition_page.h"
+#include "TolvType/Settings/Pages/phrases_clipboard_page.h"
 #include "TolvType/Settings/Pages/settings_sidebar.h"
 #include "TolvType/Settings/Pages/sync_page.h"
+#include "TolvType/Settings/Pages/voice_page.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
+#include "TolvType/Settings/Pages/word_pack_page.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_layer.h"
@@ -118,6 +123,16 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
       return new AppearancePage(model_);
     case SettingsTab::sync:
       return new SyncPage(model_, model_.backupModel(), model_.crossDeviceModel());
+    case SettingsTab::phrasesClip:
+      return new PhrasesClipPage(model_);
+    case SettingsTab::voice:
+      return new VoicePage(model_);
+    case SettingsTab::wordPacks:
+      return new WordPackPage(model_.wordPackModel(), model_);
+    case SettingsTab::account:
+      return new AccountPage(model_);
+    case SettingsTab::offlineAi:
+      return new OfflineAiPage(model_);
     default:
       // The pages of the other tabs are not part of this window yet: their
       // title stands in for them.

@@ -20,6 +20,8 @@ namespace tolv::app {
 class WeDropdownBase : public DropdownButton {
  public:
   const QString& name() const { return name_; }
+  // The options' texts, in order.
+  const QStringList& labels() const { return labels_; }
   // The label of the first option equal to the selection; empty when none is.
   QString selectedLabel() const;
   bool isHovering() const { return hovering_; }
