@@ -2,15 +2,17 @@
 // it finds its resources beside it.
 #include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "TolvType/Controller/input_service.h"
 #include "TolvType/Controller/one_shot_modes.h"
 #include "TolvType/Controller/program_options.h"
+#include "TolvType/Controller/settings_application.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -21,12 +23,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (mode == nullptr) return tolv::app::runInputService(argc, argv);
-  // The installer's modes wait on a main loop and keep a port open.
-  std::optional<QCoreApplication> application;
+  // The installer's modes wait on a main loop and keep a port open; the
+  // settings application shows widgets.
+  std::unique_ptr<QCoreApplication> application;
   if (tolv::app::isHelperProcess(arguments)) {
-    application.emplace(argc, argv);
+    application = mode->option == "--settings" ? std::make_unique<QApplication>(argc, argv)
+                                               : std::make_unique<QCoreApplication>(argc, argv);
     tolv::app::markHelperProcess();
   }
+  if (mode->option == "--settings") return tolv::app::runSettingsApplication();
   const auto option = std::ranges::find(arguments, mode->option);
   const std::vector<std::string> remaining(option + 1, arguments.end());
   if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;

@@ -1,30 +1,46 @@
 #include "TolvType/Controller/input_service.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include <QApplication>
 #include <QThreadPool>
 
+#include "Platform/InputMethod/ibus_enabled_sources_observer.h"
 #include "Platform/InputMethod/ibus_host.h"
 #include "Platform/InputMethod/ibus_input_sources.h"
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
 #include "Platform/termination_signal.h"
+#include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
+#include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/crash_reporting.h"
 #include "TolvType/Controller/input_controller_environment.h"
+#include "TolvType/Controller/input_service_features.h"
 #include "TolvType/Controller/input_service_readiness.h"
+#include "TolvType/Controller/input_service_startup.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/Controller/language_preparation.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Hotkeys/global_hotkeys.h"
+#include "TolvType/Hotkeys/x11_hotkey_registry.h"
+#include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Settings/Backup/auto_backup_scheduler.h"
+#include "TolvType/Sync/sync_center.h"
+#include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
 namespace {
@@ -38,29 +54,121 @@ void logFailure(const std::string& message) {
   Log::warn(Log::Category::ipc, message);
 }
 
-// Languages whose engine load is in flight; main thread only.
-std::set<core::Language>& preparingLanguages() {
-  static std::set<core::Language> languages;
-  return languages;
+// The global hot keys of the service; none without an X display.
+GlobalHotkeys* serviceHotkeys() {
+  static const std::unique_ptr<X11HotkeyRegistry> registry = X11HotkeyRegistry::open();
+  static const std::unique_ptr<GlobalHotkeys> hotkeys = [] {
+    if (registry == nullptr) return std::unique_ptr<GlobalHotkeys>();
+    const auto tools = InputControllerEnvironment::standard().tools;
+    GlobalHotkeys::Actions actions;
+    actions.toggleClipboardPanel = tools.toggleClipboardPanel;
+    actions.recognizeScreenRegion = tools.recognizeScreenRegion;
+    actions.togglePhrasePanel = tools.togglePhrasePanel;
+    actions.toggleEmojiPanel = tools.toggleEmojiPanel;
+    actions.toggleAiPanel = tools.showAiPanel;
+    actions.toggleTranslationWindow = tools.showTranslateWindow;
+    actions.flash = [](const std::string& text) {
+      HintBar::shared().flash(text, std::nullopt, std::nullopt);
+    };
+    return std::make_unique<GlobalHotkeys>(*registry, *core::ImeSettings::shared(), std::move(actions),
+                                           platform::QtScheduler::main());
+  }();
+  return hotkeys.get();
 }
 
-// Starts loading the language's engine in the background unless it is
-// resident or already loading.
-void prepareInputLanguage(core::Language language) {
-  const auto registry = core::EngineRegistry::shared();
-  if (registry->isResident(language) || !preparingLanguages().insert(language).second) return;
-  // On Qt's global pool, which the application waits for when it ends.
-  QThreadPool::globalInstance()->start([registry, language] {
-    const bool loaded =
-        registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false);
-    if (!loaded) {
-      const auto failure = registry->lastFailure(language);
-      const auto reason = failure && !failure->description().empty() ? failure->description() : "词库不可用";
-      logFailure("[TolvType] " + std::string(core::languageCode(language)) + " 词库装载失败：" + reason);
-    }
-    platform::QtScheduler::main().post([language] { preparingLanguages().erase(language); });
-  });
+// Runs `action` on the service's hot keys when there are any.
+std::function<void()> onHotkeys(void (GlobalHotkeys::*action)()) {
+  return [action] {
+    if (auto* hotkeys = serviceHotkeys()) (hotkeys->*action)();
+  };
 }
+
+LanguagePreparation& languagePreparation();
+
+// The service's start-up tasks and what follows the settings, over the
+// process's services.
+InputServiceFeatures& serviceFeatures() {
+  static InputServiceFeatures features([] {
+    InputServiceFeatures::Environment environment;
+    environment.ownSourceEnabled = []() -> std::optional<bool> {
+      const auto source =
+          InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
+      return source ? source->enabled : std::nullopt;
+    };
+    environment.observeEnabledSources = [](std::function<void()> changed) -> std::function<void()> {
+      auto observer = std::make_shared<platform::IBusEnabledSourcesObserver>(std::move(changed));
+      // The observer goes on a later turn: the call may come from its own handler.
+      return
+          [observer]() mutable { platform::QtScheduler::main().post([observer = std::move(observer)] {}); };
+    };
+    environment.whenIdle = InputServiceStartup::whenIdle;
+    environment.mainQueue = &platform::QtScheduler::main();
+    environment.now = [] {
+      return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    const auto tools = InputControllerEnvironment::standard().tools;
+    environment.installHotkeys = onHotkeys(&GlobalHotkeys::install);
+    environment.refreshStatusBar = tools.refreshStatusBar;
+    environment.loadAccountToken = [] { core::AccountTokenStore::startLoading(); };
+    environment.applyClipboardSettings = tools.applyClipboardSettings;
+    environment.startUpdater = [] { UpdaterController::shared().start(true); };
+    environment.startClientConfig = [] { core::ClientConfigSyncer::shared()->start(); };
+    environment.startSync = [] { SyncCenter::shared()->start(); };
+    environment.startAutoBackup = [] { AutoBackupScheduler::shared()->start(); };
+    environment.pruneClipboard = [](double now) { core::ClipboardHistory::shared().pruneExpired(now); };
+    environment.prepareOtherLanguages = [] { languagePreparation().prepareOtherLanguagesIfReady(); };
+    environment.reinstallHotkeys = onHotkeys(&GlobalHotkeys::reinstall);
+    environment.emojiPanelEnabled = [] {
+      return core::ImeSettings::shared()->get(core::SettingsKey::emojiPanel);
+    };
+    return environment;
+  }());
+  return features;
+}
+
+// The service's engine loads, over the shared registry and the main bundle.
+LanguagePreparation& languagePreparation() {
+  static LanguagePreparation preparation([] {
+    LanguagePreparation::Environment environment;
+    environment.inputLanguage = [] { return core::ImeSettings::shared()->inputLanguage(); };
+    environment.hasBundledPack = [](core::Language language) {
+      return core::PackInstaller::bundledPack(language, *platform::Bundle::main()).has_value();
+    };
+    environment.isResident = [](core::Language language) {
+      return core::EngineRegistry::shared()->isResident(language);
+    };
+    environment.loadEngine = [](core::Language language) -> std::optional<std::string> {
+      const auto registry = core::EngineRegistry::shared();
+      if (registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false))
+        return std::nullopt;
+      const auto failure = registry->lastFailure(language);
+      return failure ? failure->description() : std::string();
+    };
+    environment.bundledLanguages = [] {
+      return core::PackInstaller::bundledLanguages(*platform::Bundle::main());
+    };
+    environment.installPack = [](core::Language language) -> std::optional<std::string> {
+      const auto installed = core::PackInstaller::installIfNeeded(language, *platform::Bundle::main());
+      if (installed) return std::nullopt;
+      return core::PackInstaller::description(installed.error());
+    };
+    // On Qt's global pool, which the application waits for when it ends.
+    // The load goes ahead of the installs waiting in the pool.
+    environment.runUrgently = [](std::function<void()> work) {
+      QThreadPool::globalInstance()->start(std::move(work), 1);
+    };
+    environment.runInBackground = [](std::function<void()> work) {
+      QThreadPool::globalInstance()->start(std::move(work), 0);
+    };
+    environment.mainQueue = &platform::QtScheduler::main();
+    environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
+    environment.logFailure = logFailure;
+    return environment;
+  }());
+  return preparation;
+}
+
+void prepareInputLanguage(core::Language language) { languagePreparation().prepareInputLanguage(language); }
 
 // A client asking whether the service is ready starts the load of the input
 // language when the bundle ships its pack.
@@ -107,14 +215,18 @@ std::optional<std::string> prepareInputService() {
     logFailure("[TolvType] Info.plist 缺 InputMethodConnectionName 或 bundleIdentifier,无法启动");
     return std::nullopt;
   }
+  prepareInputLanguage(core::ImeSettings::shared()->inputLanguage());
+  prepareLayoutsFontsAndLanguage();
+  return connectionName;
+}
+
+void prepareLayoutsFontsAndLanguage() {
   const auto settings = core::ImeSettings::shared();
-  prepareInputLanguage(settings->inputLanguage());
   auto& layouts = core::KeyLayoutStore::shared();
-  layouts.layoutsDirectory = layoutsDirectory(*bundle);
+  layouts.layoutsDirectory = layoutsDirectory(*platform::Bundle::main());
   layouts.syncFromSettings(*settings);
   FontProvider::shared().registerBundledFonts();
   core::L10n::apply(settings->uiLanguage());
-  return connectionName;
 }
 
 platform::InputMethodServer::ControllerFactory inputControllerFactory() {
@@ -138,6 +250,8 @@ platform::InputSources& desktopInputSources() {
 
 int runInputService(int argc, char** argv) {
   QApplication application(argc, argv);
+  auto& mainQueue = platform::QtScheduler::main();
+  startCrashReporting(mainQueue);
   const auto connectionName = prepareInputService();
   if (!connectionName) return 1;
   platform::InputMethodServer server(*connectionName, inputControllerFactory());
@@ -152,13 +266,30 @@ int runInputService(int argc, char** argv) {
   // Without the daemon there is nobody left to serve.
   host.onDisconnected = [] { QCoreApplication::quit(); };
   InputSourceInstaller::publishServiceEndpoint(loadLanguageOfNewClient, readyToServe);
+
+  auto& features = serviceFeatures();
+  features.observeEnabledSources();
+  InputServiceStartup::whenIdle({[name = *connectionName, &features] {
+    Log::info(Log::Category::ipc, "输入服务主循环已启动，连接名=" + name);
+    features.startEnabledFeatures();
+  }});
+  auto& notifications = core::ImeSettings::shared()->notificationCenter();
+  const auto settingsObserver = notifications.addObserver(
+      std::string(core::ImeSettings::didChangeNotification), nullptr,
+      [&features](const platform::Notification& notification) {
+        if (const auto key = notification.userInfo.find("key"); key != notification.userInfo.end())
+          features.settingsDidChange(key->second);
+      },
+      &mainQueue);
+
   // Asked to quit (an update stops the service so), it saves like any quit.
   platform::quitOnTerminationSignal();
-  platform::QtScheduler::main().post(
-      [name = *connectionName] { Log::info(Log::Category::ipc, "输入服务主循环已启动，连接名=" + name); });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
-                   [] { core::EngineRegistry::shared()->saveAll(); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
+    core::EngineRegistry::shared()->saveAll();
+    if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
+  });
   QApplication::exec();
+  notifications.removeObserver(settingsObserver);
   return 0;
 }
 

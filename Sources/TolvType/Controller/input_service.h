@@ -27,6 +27,10 @@ int runInputService(int argc, char** argv);
 // up layouts, fonts and the interface language. The connection name, or
 // none (logged) when the bundle lacks it or its identifier.
 std::optional<std::string> prepareInputService();
+// Points the key layouts at the bundle's "layouts" and syncs them with the
+// settings, registers the bundled fonts and applies the interface language:
+// what the service and the settings application both need.
+void prepareLayoutsFontsAndLanguage();
 // Makes the input controller of each client connection.
 platform::InputMethodServer::ControllerFactory inputControllerFactory();
 

@@ -48,6 +48,17 @@ grep -q '^语种 mn_cyrl / 前缀 Сай / 候选 9 条 / 总耗时 [0-9]* ms (�
   "$home/out.txt" || fail "--query mn_cyrl: unexpected summary"
 # The query wins over a later option in the order of the modes.
 expect 0 "  1. 中国人   0.040451   [U+4E2D U+56FD U+4EBA]" --doctor --query zh zhongguoren
+# Chinese keys go through the Chinese analysis, not the completion of the
+# other languages; an apostrophe splits syllables.
+expect 0 "  1. 你好   0.021648   [U+4F60 U+597D]" --query zh nihao
+grep -q '^语种 zh / 前缀 nihao / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
+  "$home/out.txt" || fail "--query zh nihao: unexpected summary"
+expect 0 "  1. 你好   0.021648   [U+4F60 U+597D]" --query zh "ni'hao"
+# No candidate: the summary line alone, and a failure.
+run --query zh NIHAO
+[ "$status" = 1 ] || fail "--query zh NIHAO: exit status $status, expected 1"
+grep -q '^语种 zh / 前缀 NIHAO / 候选 0 条 / 总耗时 [0-9]* ms' "$home/out.txt" || fail "--query zh NIHAO: no summary"
+! grep -q '^  [0-9]*\. ' "$home/out.txt" || fail "--query zh NIHAO: candidates listed"
 expect 0 "  1. ཀ   0.000070   [U+0F40]" --query bo ཀ
 expect 0 "  1. ᠠ   0.006667   [U+1820]" --query mvf a
 # No pack in the bundle and none installed.
