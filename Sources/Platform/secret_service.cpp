@@ -1,7 +1,10 @@
 #include "Platform/secret_service.h"
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <set>
 
 #include <qt6keychain/keychain.h>
 #include <QByteArray>
@@ -26,24 +29,52 @@ class SecretServiceWorker {
     thread_.wait();
   }
 
-  SecretService::Reply run(const std::function<QKeychain::Job*()>& makeJob) {
-    std::promise<SecretService::Reply> answered;
-    auto reply = answered.get_future();
+  // `makeJob` may run after the call was abandoned, so it owns what it uses.
+  SecretService::Reply run(std::function<QKeychain::Job*()> makeJob) {
+    auto pending = std::make_shared<PendingReply>();
+    auto reply = pending->answered.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      if (abandoned_) return abandonedReply();
+      pending_.insert(pending);
+    }
     QMetaObject::invokeMethod(
         &context_,
-        [&] {
+        [this, pending, makeJob = std::move(makeJob)] {
           QKeychain::Job* job = makeJob();
           job->setInsecureFallback(false);
           job->setAutoDelete(true);
           QObject::connect(job, &QKeychain::Job::finished, &context_,
-                           [&answered](QKeychain::Job* finished) { answered.set_value(replyOf(*finished)); });
+                           [pending](QKeychain::Job* finished) { pending->answer(replyOf(*finished)); });
           job->start();
         },
         Qt::QueuedConnection);
-    return reply.get();
+    SecretService::Reply answer = reply.get();
+    std::lock_guard lock(mutex_);
+    pending_.erase(pending);
+    return answer;
+  }
+
+  void abandonPendingCalls() {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    for (const auto& pending : pending_) pending->answer(abandonedReply());
   }
 
  private:
+  struct PendingReply {
+    std::promise<SecretService::Reply> answered;
+    std::atomic_flag given;
+    // The job's answer and an abandonment may race; the first one counts.
+    void answer(SecretService::Reply reply) {
+      if (!given.test_and_set()) answered.set_value(std::move(reply));
+    }
+  };
+
+  static SecretService::Reply abandonedReply() {
+    return {.outcome = SecretService::Outcome::kUnavailable, .data = {}, .message = "the process is quitting"};
+  }
+
   static SecretService::Reply replyOf(const QKeychain::Job& job) {
     SecretService::Reply reply;
     switch (job.error()) {
@@ -76,6 +107,9 @@ class SecretServiceWorker {
 
   QThread thread_;
   QObject context_;
+  std::mutex mutex_;
+  bool abandoned_ = false;
+  std::set<std::shared_ptr<PendingReply>> pending_;
 };
 
 namespace {
@@ -85,9 +119,9 @@ QString qString(std::string_view text) {
 }
 
 template <class Job>
-Job* makeJob(std::string_view service, std::string_view account) {
-  auto* job = new Job(qString(service));
-  job->setKey(qString(account));
+Job* makeJob(const QString& service, const QString& account) {
+  auto* job = new Job(service);
+  job->setKey(account);
   return job;
 }
 
@@ -103,20 +137,29 @@ SecretService::SecretService() : worker_(std::make_unique<SecretServiceWorker>()
 SecretService::~SecretService() = default;
 
 SecretService::Reply SecretService::read(std::string_view service, std::string_view account) {
-  return worker_->run([&] { return makeJob<QKeychain::ReadPasswordJob>(service, account); });
+  return worker_->run([service = qString(service), account = qString(account)] {
+    return makeJob<QKeychain::ReadPasswordJob>(service, account);
+  });
 }
 
 SecretService::Reply SecretService::write(std::string_view service, std::string_view account,
                                           std::string_view data) {
-  return worker_->run([&] {
+  return worker_->run([service = qString(service), account = qString(account),
+                       data = QByteArray(data.data(), static_cast<qsizetype>(data.size()))] {
     auto* job = makeJob<QKeychain::WritePasswordJob>(service, account);
-    job->setBinaryData(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+    job->setBinaryData(data);
     return job;
   });
 }
 
 SecretService::Reply SecretService::remove(std::string_view service, std::string_view account) {
-  return worker_->run([&] { return makeJob<QKeychain::DeletePasswordJob>(service, account); });
+  return worker_->run([service = qString(service), account = qString(account)] {
+    return makeJob<QKeychain::DeletePasswordJob>(service, account);
+  });
+}
+
+void SecretService::abandonPendingCalls() {
+  worker_->abandonPendingCalls();
 }
 
 }  // namespace tolv::platform

@@ -42,6 +42,11 @@ class SecretService {
   // kNotFound, or with some services kSuccess, when nothing was stored.
   Reply remove(std::string_view service, std::string_view account);
 
+  // Answers every call still waiting, and every later one, with kUnavailable.
+  // For a quitting process: a keyring that waits on an unlock prompt nobody
+  // can see would otherwise hold the caller's thread, and the quit with it.
+  void abandonPendingCalls();
+
  private:
   std::unique_ptr<SecretServiceWorker> worker_;
 };

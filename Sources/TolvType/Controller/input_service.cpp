@@ -15,6 +15,7 @@
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
+#include "Platform/secret_service.h"
 #include "Platform/termination_signal.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/client_config_syncer.h"
@@ -287,6 +288,8 @@ int runInputService(int argc, char** argv) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
     core::EngineRegistry::shared()->saveAll();
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
+    // The quit waits for the pool, where an account read may wait on the keyring.
+    platform::SecretService::shared().abandonPendingCalls();
   });
   QApplication::exec();
   notifications.removeObserver(settingsObserver);

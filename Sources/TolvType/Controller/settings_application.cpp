@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "Platform/qt_scheduler.h"
+#include "Platform/secret_service.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvType/Controller/crash_reporting.h"
@@ -23,6 +24,10 @@ int runSettingsApplication() {
   auto& window = SettingsWindowController::shared();
   window.standaloneQuitOnClose = true;
   window.show(SettingsTab::input);
+  // The quit waits for the pool, where an account read may wait on the keyring.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    platform::SecretService::shared().abandonPendingCalls();
+  });
   QApplication::exec();
   return 0;
 }

@@ -13,8 +13,8 @@
 // the shell, the sync page signed in (settings-sync-<look>.png), a card of
 // device rows (settings-syncDevices-<look>.png), the offline page's dialect
 // and language cards over a model store with one language ready and one
-// downloaded (settings-offlineAi-<look>.png) and the account card's title
-// with its summary line (settings-account-<look>.png), in the same three
+// downloaded (settings-offlineAiRows-<look>.png) and the account card's title
+// with its summary line (settings-accountTitle-<look>.png), in the same three
 // looks; and prints the size of each image. The model works over the settings
 // of the current user
 // with no account, no packs and no network. Runs on any Qt platform, the
@@ -248,8 +248,8 @@ int main(int argc, char** argv) {
     core::L10n::apply(std::string(look) == "rtl" ? core::UiLanguage::ug : core::UiLanguage::zh);
     written = written && renderSync(folder / ("settings-sync" + suffix), model, mode) &&
               renderDevices(folder / ("settings-syncDevices" + suffix), mode) &&
-              renderOffline(folder / ("settings-offlineAi" + suffix), model, mode, folder / "offline-store") &&
-              renderAccount(folder / ("settings-account" + suffix), mode);
+              renderOffline(folder / ("settings-offlineAiRows" + suffix), model, mode, folder / "offline-store") &&
+              renderAccount(folder / ("settings-accountTitle" + suffix), mode);
   }
   std::filesystem::remove_all(folder / "offline-store");
   core::L10n::apply(core::UiLanguage::zh);

@@ -128,6 +128,17 @@ TEST_F(KeyringTest, TheSecretServiceKeepsTheItemsWhereItsOwnClientFindsThem) {
   EXPECT_EQ(service.read("tolv.test", "someone").outcome, platform::SecretService::Outcome::kNotFound);
 }
 
+TEST_F(KeyringTest, AQuittingProcessStopsWaitingForTheSecretService) {
+  auto& service = platform::SecretService::shared();
+  ASSERT_EQ(service.write("tolv.test", "quitting", "kept").outcome, platform::SecretService::Outcome::kSuccess);
+  service.abandonPendingCalls();
+  const auto reply = service.read("tolv.test", "quitting");
+  EXPECT_EQ(reply.outcome, platform::SecretService::Outcome::kUnavailable);
+  EXPECT_EQ(reply.data, "");
+  // What was stored before stays for the next process.
+  EXPECT_EQ(secretToolLookup({"tolv.test", "quitting"}), "kept");
+}
+
 TEST_F(KeyringTest, TheKeychainStoreKeepsTheTokenAndItsMarkerInTheSecretService) {
   auto& store = MacDataProtectionKeychainStore::shared();
   const auto valueRecord = MacDataProtectionKeychainStore::valueRecord(kToken);
