@@ -52,7 +52,7 @@ CrossDeviceModel::CrossDeviceModel(Environment environment, QObject* parent)
           environment.background
               ? std::move(environment.background)
               : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
-      confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk(askConfirmDialog)),
+      confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk([](const ConfirmQuestion& question) { return ConfirmDialog::ask(question); })),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()) {
   healthObserver_ = center_.addObserver(
@@ -180,7 +180,7 @@ void CrossDeviceModel::setSyncClipboard(bool on) {
     const ConfirmQuestion question{
         L10n::t("sync.clipPrompt.title"), withLineBreaks(L10n::t("sync.clipPrompt.body")),
         L10n::t("common.turnOn"),         L10n::t("common.cancel"),
-        ConfirmQuestion::Intent::consent, std::nullopt};
+        ConfirmationIntent::consent, std::nullopt};
     if (!confirm_(question)) {
       publish(syncClipboard_, false);
       return;
@@ -206,7 +206,7 @@ void CrossDeviceModel::rename(const Device& device) {
   if (!account) return;
   ConfirmQuestion question{
       L10n::t("sync.rename.title"),      "",         L10n::t("common.save"), L10n::t("common.cancel"),
-      ConfirmQuestion::Intent::ordinary, device.name};
+      ConfirmationIntent::ordinary, device.name};
   const auto answer = confirm_(question);
   if (!answer) return;
   const std::string name(core::trimmingSpacesAndTabs(*answer));
@@ -228,12 +228,12 @@ void CrossDeviceModel::revoke(const Device& device) {
   const auto question =
       device.current ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"),     L10n::t("sync.revoke.selfBody"),
                                        L10n::t("sync.revoke.selfConfirm"),   L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive, std::nullopt}
+                                       ConfirmationIntent::destructive, std::nullopt}
                      : ConfirmQuestion{L10n::t("sync.revoke.title"),
                                        L10n::t("sync.revoke.body", device.name),
                                        L10n::t("common.remove"),
                                        L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive,
+                                       ConfirmationIntent::destructive,
                                        std::nullopt};
   if (!confirm_(question)) return;
   publish(busy_, true);
