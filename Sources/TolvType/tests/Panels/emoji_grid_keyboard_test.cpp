@@ -10,10 +10,18 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "Platform/InputMethod/input_method_event.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Panels/navigable_emoji_grid.h"
+#include "TolvType/Panels/tool_cell.h"
 
 namespace tolv::app {
 namespace {
@@ -170,6 +178,51 @@ TEST_F(EmojiGridKeyboardTest, EveryMovePublishesTheSelectionEvenWhenItStays) {
   EXPECT_TRUE(keyboard.handleKeyDown(kUp, 0, Field::notFocused, {}));
   EXPECT_EQ(keyboard.selection(), 0);
   EXPECT_EQ(selections.count(), 1);
+}
+
+TEST_F(EmojiGridKeyboardTest, TheGridHandsOverItsItemsHighlightsTheSelectionAndScrollsToIt) {
+  EmojiGridKeyboard keyboard;
+  keyboard.display(cells(3), 1, true);
+  keyboard.setSelection(2);
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  area.resize(200, 80);
+  auto* grid = new NavigableEmojiGrid(cells(40), 4, false, keyboard, [](const std::string& item) {
+    return new ToolCell(QString::fromStdString(item), QFont(), [] {});
+  });
+  area.setWidget(grid);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  EXPECT_EQ(keyboard.items(), cells(40)) << "shown: the keyboard takes the grid";
+  EXPECT_EQ(keyboard.columns(), 4);
+  EXPECT_FALSE(keyboard.remember());
+  EXPECT_EQ(keyboard.selection(), 0);
+  EXPECT_EQ(grid->cellAt(5)->y(), grid->cellAt(4)->y()) << "four to a row";
+  EXPECT_GT(grid->cellAt(4)->y(), grid->cellAt(3)->y());
+
+  // The highlight lies behind the selected cell, beside its text.
+  const auto tint = [&](int index) {
+    const QWidget* cell = grid->cellAt(index);
+    return grid->grab().toImage().pixelColor(cell->geometry().topLeft() + QPoint(3, cell->height() / 2)).rgba();
+  };
+  const QRgb selectedTint = tint(0);
+  EXPECT_NE(selectedTint, tint(1));
+
+  EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+  for (int row = 0; row < 9; ++row) keyboard.handleKeyDown(kDown, 0, Field::notFocused, {});
+  EXPECT_EQ(keyboard.selection(), 36);
+  const QWidget* last = grid->cellAt(36);
+  const int top = last->y() - area.verticalScrollBar()->value();
+  EXPECT_GT(area.verticalScrollBar()->value(), 0);
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + last->height(), area.viewport()->height()) << "the selected cell is in view";
+
+  grid->setItems(cells(40));
+  EXPECT_EQ(keyboard.selection(), 36) << "the same content keeps the selection";
+  grid->setItems(cells(12));
+  EXPECT_EQ(keyboard.selection(), 0) << "new items select the first";
+  EXPECT_EQ(keyboard.items(), cells(12));
+  EXPECT_EQ(grid->cellAt(12), nullptr);
 }
 
 }  // namespace
