@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Panels/confirm_question.h"
 
 class QLineEdit;
 

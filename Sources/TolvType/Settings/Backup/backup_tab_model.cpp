@@ -10,6 +10,7 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/confirm_dialog.h"
 
 namespace tolv::app {
 namespace {

@@ -15,7 +15,7 @@
 #include "TolvCore/Backup/backup_syncer.h"
 #include "TolvCore/Base/language.h"
 #include "TolvType/Settings/Backup/backup_calls.h"
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Panels/confirm_question.h"
 
 namespace tolv::core {
 class ImeSettings;
