@@ -42,14 +42,16 @@ class SettingsDimming final : public QWidget {
 };
 
 qreal maxBodyHeight(const QWidget* settingsWindow, const QScreen* screen) {
-  if (settingsWindow != nullptr) return std::max(settingsWindow->frameGeometry().height() / 2.0, kMinimumBodyHeight);
+  if (settingsWindow != nullptr)
+    return std::max(settingsWindow->frameGeometry().height() / 2.0, kMinimumBodyHeight);
   if (screen != nullptr) return std::max(screen->availableGeometry().height() / 2.0, kMinimumBodyHeight);
   return kBodyHeightWithoutScreen;
 }
 
 // The card alone in a panel of its own size, centred on the window that had
 // the keyboard or else on the screen.
-void placeFreeStanding(ConfirmationPanel& panel, DialogContent* card, const QWidget* parent, const QScreen* screen) {
+void placeFreeStanding(ConfirmationPanel& panel, DialogContent* card, const QWidget* parent,
+                       const QScreen* screen) {
   auto* layout = new QVBoxLayout(&panel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(card);
@@ -59,8 +61,10 @@ void placeFreeStanding(ConfirmationPanel& panel, DialogContent* card, const QWid
   QRect frame(QPoint(), panel.size());
   frame.moveCenter(parent != nullptr ? parent->frameGeometry().center() : area.center());
   // Kept on the screen.
-  frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
-  frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  frame.moveLeft(
+      std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+  frame.moveTop(
+      std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
   panel.move(frame.topLeft());
 }
 
@@ -97,7 +101,8 @@ void ConfirmationPanel::keyPressEvent(QKeyEvent* event) {
     done(intent_ == ConfirmationIntent::ordinary ? 1 : 0);
     return event->accept();
   }
-  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) || PanelChromeMetrics::isCloseShortcut(*event)) {
+  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) ||
+      PanelChromeMetrics::isCloseShortcut(*event)) {
     done(0);
     return event->accept();
   }
@@ -112,23 +117,25 @@ void ConfirmationPanel::mousePressEvent(QMouseEvent* event) {
   QDialog::mousePressEvent(event);
 }
 
-bool ConfirmDialog::ask(const QString& title, const QString& message, const QString& confirm, const QString& cancel,
-                        QLineEdit* field, ConfirmationIntent intent) {
+bool ConfirmDialog::ask(const QString& title, const QString& message, const QString& confirm,
+                        const QString& cancel, QLineEdit* field, ConfirmationIntent intent) {
   QWidget* const keyWindow = QApplication::activeWindow();
   QWidget* const settingsWindow =
       keyWindow != nullptr && keyWindow->objectName() == kSettingsWindowId ? keyWindow : nullptr;
   QScreen* const screen = keyWindow != nullptr ? keyWindow->screen() : QGuiApplication::primaryScreen();
   // Owned here, but a child of the key window, which would delete it with
   // itself.
-  const QPointer<ConfirmationPanel> owned = new ConfirmationPanel(intent, settingsWindow == nullptr, keyWindow);
+  const QPointer<ConfirmationPanel> owned =
+      new ConfirmationPanel(intent, settingsWindow == nullptr, keyWindow);
   ConfirmationPanel& panel = *owned;
   panel.setWindowTitle(title);
   panel.setAccessibleName(title);
   panel.setPalette(ZaRI::appearancePalette(core::ImeSettings::shared()->get(core::SettingsKey::appearance)));
 
   QWidget* const fieldParent = field != nullptr ? field->parentWidget() : nullptr;
-  auto* card = new DialogContent(title, message, confirm, cancel, field, intent,
-                                 maxBodyHeight(settingsWindow, screen), [&panel](int code) { panel.done(code); });
+  auto* card =
+      new DialogContent(title, message, confirm, cancel, field, intent, maxBodyHeight(settingsWindow, screen),
+                        [&panel](int code) { panel.done(code); });
   if (settingsWindow != nullptr)
     placeOverSettings(panel, card, *settingsWindow);
   else

@@ -115,8 +115,9 @@ DialogContent::DialogContent(const QString& title, const QString& message, const
     auto* body = new WeText(message, bodyFont, &ZaRI::ShellPalette::textPrimary);
     body->setWraps(true);
     body->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    const int height =
-        QFontMetrics(bodyFont).boundingRect(QRect(0, 0, kInnerWidth, INT_MAX), Qt::TextWordWrap, message).height();
+    const int height = QFontMetrics(bodyFont)
+                           .boundingRect(QRect(0, 0, kInnerWidth, INT_MAX), Qt::TextWordWrap, message)
+                           .height();
     if (height >= maxBodyHeight) {
       auto* scroll = new QScrollArea;
       scroll->setFrameShape(QFrame::NoFrame);

@@ -57,8 +57,8 @@ class DialogInput final : public QWidget {
 class DialogContent final : public QWidget {
  public:
   DialogContent(const QString& title, const QString& message, const QString& confirm, const QString& cancel,
-                QLineEdit* field, ConfirmationIntent intent, qreal maxBodyHeight, std::function<void(int)> answer,
-                QWidget* parent = nullptr);
+                QLineEdit* field, ConfirmationIntent intent, qreal maxBodyHeight,
+                std::function<void(int)> answer, QWidget* parent = nullptr);
 
   static constexpr int kWidth = 390;
 

@@ -194,7 +194,8 @@ bool PanelChromeMetrics::isCloseShortcut(const QKeyEvent& event) {
 }
 
 void PanelChromeMetrics::refreshShadow(QWidget& window) {
-  QMetaObject::invokeMethod(&window, [&window] { window.update(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &window, [&window] { window.update(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tolv::app

@@ -47,7 +47,8 @@ void ToolCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto palette = kitPalette();
-  if (hovering_) painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), resolved(palette.chipBG, *this));
+  if (hovering_)
+    painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), resolved(palette.chipBG, *this));
   painter.setPen(resolved(palette.textPrimary, *this));
   painter.setFont(font());
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

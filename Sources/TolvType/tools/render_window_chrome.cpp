@@ -90,9 +90,9 @@ bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode a
   cells->addStretch(1);
   column->addLayout(cells);
   column->addStretch(1);
-  auto* chrome = new PanelChrome("panel.emoji.title", PanelSurface::card, [] {},
-                                 new PanelIconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy")), content,
-                                 &window);
+  auto* chrome = new PanelChrome(
+      "panel.emoji.title", PanelSurface::card, [] {},
+      new PanelIconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy")), content, &window);
   chrome->setGeometry(0, 0, kPanelWidth, kPanelHeight);
   window.show();
   QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));

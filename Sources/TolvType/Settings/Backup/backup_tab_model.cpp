@@ -43,7 +43,10 @@ BackupTabModel::BackupTabModel(Environment environment, QObject* parent)
       readAccountState_(environment.accountState ? std::move(environment.accountState)
                                                  : [] { return core::AccountTokenStore::snapshot(); }),
       backup_(environment.backup.list ? std::move(environment.backup) : BackupCalls::standard()),
-      confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk([](const ConfirmQuestion& question) { return ConfirmDialog::ask(question); })),
+      confirm_(environment.confirm ? std::move(environment.confirm)
+                                   : ConfirmAsk([](const ConfirmQuestion& question) {
+                                       return ConfirmDialog::ask(question);
+                                     })),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()) {}
 
 BackupTabModel::BackupTabModel() : BackupTabModel(Environment()) {}

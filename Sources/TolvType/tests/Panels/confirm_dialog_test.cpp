@@ -69,21 +69,25 @@ TEST_F(ConfirmDialogTest, OnlyTheConfirmButtonAndAnOrdinaryReturnConfirm) {
   };
   const Case cases[] = {
       {"Return on an ordinary question", ConfirmationIntent::ordinary, key(Qt::Key_Return), true},
-      {"keypad Enter on an ordinary question", ConfirmationIntent::ordinary, key(Qt::Key_Enter, Qt::KeypadModifier),
-       true},
+      {"keypad Enter on an ordinary question", ConfirmationIntent::ordinary,
+       key(Qt::Key_Enter, Qt::KeypadModifier), true},
       {"Return on a destructive question", ConfirmationIntent::destructive, key(Qt::Key_Return), false},
       {"keypad Enter on a destructive question", ConfirmationIntent::destructive,
        key(Qt::Key_Enter, Qt::KeypadModifier), false},
       {"Return on a consent question", ConfirmationIntent::consent, key(Qt::Key_Return), false},
       {"Escape", ConfirmationIntent::ordinary, key(Qt::Key_Escape), false},
       {"the close shortcut", ConfirmationIntent::ordinary, key(Qt::Key_W, Qt::ControlModifier), false},
-      {"closing the window", ConfirmationIntent::ordinary, [](ConfirmationPanel& panel) { panel.close(); }, false},
+      {"closing the window", ConfirmationIntent::ordinary, [](ConfirmationPanel& panel) { panel.close(); },
+       false},
       {"the confirm button of a destructive question", ConfirmationIntent::destructive,
-       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).confirmButton(), Qt::LeftButton); }, true},
+       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).confirmButton(), Qt::LeftButton); },
+       true},
       {"the confirm button of a consent question", ConfirmationIntent::consent,
-       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).confirmButton(), Qt::LeftButton); }, true},
+       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).confirmButton(), Qt::LeftButton); },
+       true},
       {"the cancel button", ConfirmationIntent::ordinary,
-       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).cancelButton(), Qt::LeftButton); }, false},
+       [](ConfirmationPanel& panel) { QTest::mouseClick(cardOf(panel).cancelButton(), Qt::LeftButton); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,14 +119,15 @@ TEST_F(ConfirmDialogTest, TheFieldOpensFocusedAndSelectedAndGivesBackTheEditedTe
 
   whenOpen([](ConfirmationPanel& panel) { QTest::keyClick(&panel, Qt::Key_Escape); });
   QLineEdit own(QStringLiteral("kept"));
-  EXPECT_FALSE(ConfirmDialog::ask(QStringLiteral("Rename"), {}, QStringLiteral("Save"), QStringLiteral("Cancel"), &own,
-                                  ConfirmationIntent::ordinary));
+  EXPECT_FALSE(ConfirmDialog::ask(QStringLiteral("Rename"), {}, QStringLiteral("Save"),
+                                  QStringLiteral("Cancel"), &own, ConfirmationIntent::ordinary));
   EXPECT_EQ(own.parentWidget(), nullptr) << "the caller's field outlives the dialog";
   EXPECT_EQ(own.text(), QStringLiteral("kept"));
 }
 
 TEST_F(ConfirmDialogTest, AnEmptyMessageIsLeftOutAndALongOneScrollsInABoxOfTheBodyHeight) {
-  ask(ConfirmationIntent::ordinary,
+  ask(
+      ConfirmationIntent::ordinary,
       [](ConfirmationPanel& panel) {
         EXPECT_EQ(cardOf(panel).messageRow(), nullptr);
         panel.reject();
@@ -135,7 +140,8 @@ TEST_F(ConfirmDialogTest, AnEmptyMessageIsLeftOutAndALongOneScrollsInABoxOfTheBo
   });
   std::string longMessage;
   for (int line = 0; line < 200; ++line) longMessage += "Every backup of this device will be deleted. ";
-  ask(ConfirmationIntent::ordinary,
+  ask(
+      ConfirmationIntent::ordinary,
       [](ConfirmationPanel& panel) {
         const auto& card = cardOf(panel);
         ASSERT_TRUE(card.messageScrolls());

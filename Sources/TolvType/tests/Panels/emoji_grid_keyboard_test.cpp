@@ -67,7 +67,8 @@ class EmojiGridKeyboardTest : public ::testing::Test {
       keyboard.display(cells(25), 10, true);
       keyboard.setSelection(c.from);
       bool picked = false;
-      EXPECT_EQ(keyboard.handleKeyDown(c.key, c.modifiers, c.field, [&](const std::string&, bool) { picked = true; }),
+      EXPECT_EQ(keyboard.handleKeyDown(c.key, c.modifiers, c.field,
+                                       [&](const std::string&, bool) { picked = true; }),
                 c.used);
       EXPECT_EQ(keyboard.selection(), c.to);
       EXPECT_FALSE(picked);
@@ -131,8 +132,9 @@ TEST_F(EmojiGridKeyboardTest, ReturnAndKeypadEnterPickTheSelectedItemWithTheGrid
       keyboard.display(cells(25), 10, remember);
       keyboard.setSelection(17);
       std::optional<std::pair<std::string, bool>> picked;
-      EXPECT_TRUE(keyboard.handleKeyDown(key, 0, Field::focused,
-                                         [&](const std::string& item, bool flag) { picked = {item, flag}; }));
+      EXPECT_TRUE(keyboard.handleKeyDown(key, 0, Field::focused, [&](const std::string& item, bool flag) {
+        picked = {item, flag};
+      }));
       ASSERT_TRUE(picked);
       EXPECT_EQ(picked->first, "e17");
       EXPECT_EQ(picked->second, remember);
@@ -203,7 +205,10 @@ TEST_F(EmojiGridKeyboardTest, TheGridHandsOverItsItemsHighlightsTheSelectionAndS
   // The highlight lies behind the selected cell, beside its text.
   const auto tint = [&](int index) {
     const QWidget* cell = grid->cellAt(index);
-    return grid->grab().toImage().pixelColor(cell->geometry().topLeft() + QPoint(3, cell->height() / 2)).rgba();
+    return grid->grab()
+        .toImage()
+        .pixelColor(cell->geometry().topLeft() + QPoint(3, cell->height() / 2))
+        .rgba();
   };
   const QRgb selectedTint = tint(0);
   EXPECT_NE(selectedTint, tint(1));

@@ -32,7 +32,8 @@ std::vector<std::string> fullyQualifiedEmoji() {
     if (!std::regex_search(text, match, line)) continue;
     std::u32string scalars;
     std::istringstream codes(match[1].str());
-    for (std::string code; codes >> code;) scalars.push_back(static_cast<char32_t>(std::stoul(code, nullptr, 16)));
+    for (std::string code; codes >> code;)
+      scalars.push_back(static_cast<char32_t>(std::stoul(code, nullptr, 16)));
     emoji.push_back(QString::fromUcs4(scalars.data(), static_cast<qsizetype>(scalars.size())).toStdString());
   }
   return emoji;
@@ -84,7 +85,8 @@ TEST_F(GlyphFilterTest, TheEmojiOfTheUnicodeTestFileAreDrawnAsOneGlyph) {
     if (!GlyphFilter::renderable(sequence, true)) missing.push_back(sequence);
   // The colour font may lag Unicode's latest release by a few sequences, no
   // more.
-  EXPECT_LE(missing.size(), emoji.size() / 50) << "first missing: " << (missing.empty() ? "" : missing.front());
+  EXPECT_LE(missing.size(), emoji.size() / 50)
+      << "first missing: " << (missing.empty() ? "" : missing.front());
   EXPECT_TRUE(GlyphFilter::renderable(emoji.front(), true)) << emoji.front();
 }
 

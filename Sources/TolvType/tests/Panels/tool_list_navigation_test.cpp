@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QHoverEvent>
 #include <QFont>
+#include <QHoverEvent>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -64,8 +64,9 @@ TEST(ToolListNavigation, ArrowsMoveTheHighlightWithinTheList) {
     navigation.setSelectedIndex(c.from);
     QSignalSpy revisions(&navigation, &ToolListNavigation::keyboardRevisionChanged);
     bool confirmed = false;
-    EXPECT_EQ(navigation.handleKeyDown(c.key, c.modifiers, [&](int, const std::string&) { confirmed = true; }),
-              c.used);
+    EXPECT_EQ(
+        navigation.handleKeyDown(c.key, c.modifiers, [&](int, const std::string&) { confirmed = true; }),
+        c.used);
     EXPECT_EQ(navigation.selectedIndex(), c.to);
     // Every used arrow counts as a keyboard move, even at either end.
     EXPECT_EQ(navigation.keyboardRevision(), c.used ? 1U : 0U);
@@ -96,7 +97,9 @@ TEST(ToolListNavigation, ReturnAndKeypadEnterConfirmTheHighlightedRow) {
     navigation.setSelectedIndex(c.selected);
     std::optional<std::pair<int, std::string>> confirmed;
     EXPECT_EQ(navigation.handleKeyDown(c.key, 0,
-                                       [&](int index, const std::string& text) { confirmed = {index, text}; }),
+                                       [&](int index, const std::string& text) {
+                                         confirmed = {index, text};
+                                       }),
               c.used);
     if (c.confirmed) {
       ASSERT_TRUE(confirmed);
