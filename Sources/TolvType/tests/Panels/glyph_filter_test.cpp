@@ -102,10 +102,13 @@ TEST_F(GlyphFilterTest, AFilteredListIsKeptUnderItsKey) {
 TEST_F(GlyphFilterTest, ThreadsGetTheSameAnswers) {
   const auto emoji = fullyQualifiedEmoji();
   const std::vector<std::string> sample(emoji.begin(), emoji.begin() + 200);
+  // Texts that need fallback fonts, looked up by every thread at once.
+  const std::vector<std::string> texts = {"ヽ(・∀・)ﾉ", "(๑˃̵ᴗ˂̵)", "ᠮᠣᠩᠭᠣᠯ", "བོད་", "Ω≈ç√", "\u0378"};
   std::vector<std::vector<bool>> answers(4);
   std::vector<std::thread> threads;
   for (auto& answer : answers)
-    threads.emplace_back([&sample, &answer] {
+    threads.emplace_back([&sample, &texts, &answer] {
+      for (const auto& text : texts) answer.push_back(GlyphFilter::renderable(text, false));
       for (const auto& text : sample) answer.push_back(GlyphFilter::renderable(text, true));
     });
   for (auto& thread : threads) thread.join();
