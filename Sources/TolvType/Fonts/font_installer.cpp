@@ -82,10 +82,13 @@ CopyOutcome copyWithoutReplacing(const std::filesystem::path& source,
   return CopyOutcome::copied;
 }
 
-ConfirmRequest confirmationFor(const std::vector<std::filesystem::path>& fonts) {
+ConfirmQuestion confirmationFor(const std::vector<std::filesystem::path>& fonts) {
   std::string message = L10n::t("lang.bundledFonts.tip") + "\n";
   for (const auto& font : fonts) message += "\n· " + font.filename().string();
-  return {L10n::t("lang.bundledFonts"), message, L10n::t("common.install"), L10n::t("common.cancel")};
+  return {.title = L10n::t("lang.bundledFonts"),
+          .message = message,
+          .confirm = L10n::t("common.install"),
+          .cancel = L10n::t("common.cancel")};
 }
 
 }  // namespace

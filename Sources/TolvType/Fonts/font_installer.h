@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "TolvType/Panels/confirm_question.h"
+
 namespace tolv::platform {
 class Bundle;
 class UserFontRegistrar;
@@ -33,18 +35,11 @@ struct Result {
   std::string message() const;
 };
 
-// What the installer asks the user before it copies anything.
-struct ConfirmRequest {
-  std::string title;
-  std::string message;
-  std::string confirm;
-  std::string cancel;
-};
-
 // What an installation works with.
 struct Services {
-  // Asks the user (the application's confirmation dialog); true to go on.
-  std::function<bool(const ConfirmRequest&)> confirm;
+  // Asks the user what the installer asks before it copies anything (the
+  // application's confirm dialog); true to go on.
+  std::function<bool(const ConfirmQuestion&)> confirm;
   platform::UserFontRegistrar& registrar;
   core::ImeSettings& settings;
   // How long the registration may block the caller.

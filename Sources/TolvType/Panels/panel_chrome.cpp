@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -14,6 +15,7 @@
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
 #include "TolvType/Settings/WeControls/kit_symbols.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/WeControls/we_tooltip_modifier.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
 
@@ -27,7 +29,52 @@ Qt::LayoutDirection interfaceDirection() {
   return core::L10n::current().isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+QFont titleFont(const QString& title) {
+  QFont font = ZaRI::preferredFont(title.toStdString(), 14);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+// Lies over the whole chrome, above the content: clears what lies outside
+// the rounded card, so that the content is clipped to its corners, and draws
+// the card's border over the content's edge.
+class CardEdge final : public QWidget {
+ public:
+  explicit CardEdge(QWidget* chrome) : QWidget(chrome) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto card = continuousRoundedRect(QRectF(rect()), PanelChrome::kCornerRadius);
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(outside.subtracted(card), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    strokeInside(painter, card, resolved(kitPalette().buttonBorder, *this), 1);
+  }
+};
+
 }  // namespace
+
+PanelHairline::PanelHairline(Qt::Orientation axis, QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (axis == Qt::Horizontal) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  } else {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
+}
+
+void PanelHairline::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), resolved(kitPalette().hairline, *this));
+}
 
 PanelIconButton::PanelIconButton(QString symbolName, const QString& label, QWidget* parent)
     : QAbstractButton(parent), symbolName_(std::move(symbolName)) {
@@ -67,6 +114,7 @@ PanelChrome::PanelChrome(std::string titleKey, PanelSurface surface, std::functi
     : QWidget(parent),
       titleKey_(std::move(titleKey)),
       surface_(surface),
+      titleText_(new WeText(title(), titleFont(title()), &ZaRI::ShellPalette::textPrimary)),
       closeButton_(new PanelIconButton(QStringLiteral("xmark"),
                                        QString::fromStdString(core::L10n::t("common.close")))),
       content_(content) {
@@ -74,12 +122,16 @@ PanelChrome::PanelChrome(std::string titleKey, PanelSurface surface, std::functi
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // The bar holds only the controls; the title is painted beneath them, so
-  // a press on it reaches the chrome and moves the window.
+  // Presses on the title and between the controls reach the chrome, which
+  // moves the window.
+  titleText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  titleText_->setAccessibleRole(QAccessible::Heading);
+  titleText_->setElides(true);
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(16, 0, 10, 0);
   bar->setSpacing(6);
-  bar->addStretch(1);
+  bar->addWidget(titleText_, 0, Qt::AlignVCenter);
+  bar->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   if (accessory != nullptr) bar->addWidget(accessory);
   bar->addWidget(closeButton_);
   auto* barHolder = new QWidget;
@@ -90,6 +142,8 @@ PanelChrome::PanelChrome(std::string titleKey, PanelSurface surface, std::functi
   connect(closeButton_, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
     if (onClose) onClose();
   });
+  edge_ = new CardEdge(this);
+  edge_->raise();
 }
 
 QString PanelChrome::title() const { return QString::fromStdString(core::L10n::t(titleKey_)); }
@@ -98,24 +152,8 @@ void PanelChrome::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto palette = kitPalette();
-  const auto card = continuousRoundedRect(QRectF(rect()), kCornerRadius);
-  painter.fillPath(card,
+  painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius),
                    resolved(surface_ == PanelSurface::card ? palette.cardBG : palette.contentBG, *this));
-  strokeInside(painter, card, resolved(palette.buttonBorder, *this), 1);
-
-  const QString text = title();
-  QFont font = ZaRI::preferredFont(text.toStdString(), 14);
-  font.setWeight(QFont::DemiBold);
-  painter.setFont(font);
-  painter.setPen(resolved(palette.textPrimary, *this));
-  // From 16 points in to at least 8 points before the first control.
-  const QRect controls = closeButton_->parentWidget()->childrenRect();
-  QRectF titleBox(16, 0, controls.left() - 8 - 16, kTitleBarHeight);
-  if (layoutDirection() == Qt::RightToLeft)
-    titleBox =
-        QRectF(controls.right() + 1 + 8, 0, width() - 16 - (controls.right() + 1 + 8), kTitleBarHeight);
-  const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(titleBox.width()));
-  painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
 }
 
 void PanelChrome::mousePressEvent(QMouseEvent* event) {
@@ -128,8 +166,19 @@ void PanelChrome::mousePressEvent(QMouseEvent* event) {
 }
 
 void PanelChrome::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) setLayoutDirection(interfaceDirection());
+  if (event->type() == QEvent::LanguageChange) {
+    setLayoutDirection(interfaceDirection());
+    titleText_->setText(title());
+    titleText_->setFont(titleFont(title()));
+  }
   QWidget::changeEvent(event);
+}
+
+void PanelChrome::resizeEvent(QResizeEvent* event) {
+  edge_->setGeometry(rect());
+  // Content added to the chrome later must not cover the edge.
+  edge_->raise();
+  QWidget::resizeEvent(event);
 }
 
 bool PanelChromeMetrics::isCloseShortcut(const QKeyEvent& event) {
@@ -142,6 +191,11 @@ bool PanelChromeMetrics::isCloseShortcut(const QKeyEvent& event) {
   // decides.
   const bool latinKey = event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z;
   return !latinKey && event.nativeScanCode() == kWPositionScanCode;
+}
+
+void PanelChromeMetrics::refreshShadow(QWidget& window) {
+  QMetaObject::invokeMethod(
+      &window, [&window] { window.update(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tolv::app

@@ -10,6 +10,8 @@ class QKeyEvent;
 
 namespace tolv::app {
 
+class WeText;
+
 // Which palette colour a panel's card is filled with.
 enum class PanelSurface { card, content };
 
@@ -31,11 +33,21 @@ class PanelIconButton final : public QAbstractButton {
   QString symbolName_;
 };
 
+// A one-point separator line in the hairline colour, as long as its place.
+class PanelHairline final : public QWidget {
+ public:
+  explicit PanelHairline(Qt::Orientation axis, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The frame of tool windows: a 40-point title bar (the title, an optional
 // accessory and the close button; pressing it elsewhere moves the window)
 // above the content, on a card with continuous corners of radius 12 and a
-// one-point border, laid out right to left in a right-to-left interface.
-// Colours and the title are read anew at each paint.
+// one-point border drawn over the content, which the corners clip. Laid out
+// right to left in a right-to-left interface. Colours are read anew at each
+// paint, the title when the interface language changes.
 class PanelChrome final : public QWidget {
  public:
   // Takes `accessory` (may be null) and `content`.
@@ -43,6 +55,7 @@ class PanelChrome final : public QWidget {
               QWidget* content, QWidget* parent = nullptr);
 
   QString title() const;
+  WeText* titleText() const { return titleText_; }
   PanelIconButton* closeButton() const { return closeButton_; }
   QWidget* content() const { return content_; }
 
@@ -53,12 +66,15 @@ class PanelChrome final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::string titleKey_;
   PanelSurface surface_;
+  WeText* titleText_;
   PanelIconButton* closeButton_;
   QWidget* content_;
+  QWidget* edge_;
 };
 
 // What closes a tool window from the keyboard besides Escape: the primary
@@ -66,6 +82,10 @@ class PanelChrome final : public QWidget {
 // another script is active, with the key at the W position.
 struct PanelChromeMetrics {
   static bool isCloseShortcut(const QKeyEvent& event);
+  // Redraws `window` on the next turn of the main queue, once its new size
+  // or content is laid out, so that its see-through corners and shadow
+  // follow the rounded card. Nothing once the window is gone.
+  static void refreshShadow(QWidget& window);
 };
 
 }  // namespace tolv::app

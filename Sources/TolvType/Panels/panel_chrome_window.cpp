@@ -21,6 +21,7 @@ void PanelChromeWindow::makeKeyAndOrderFront() {
   show();
   raise();
   activateWindow();
+  PanelChromeMetrics::refreshShadow(*this);
 }
 
 void PanelChromeWindow::keyPressEvent(QKeyEvent* event) {
@@ -34,6 +35,11 @@ void PanelChromeWindow::keyPressEvent(QKeyEvent* event) {
     return event->accept();
   }
   QWidget::keyPressEvent(event);
+}
+
+void PanelChromeWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PanelChromeMetrics::refreshShadow(*this);
 }
 
 }  // namespace tolv::app

@@ -24,6 +24,7 @@ class PanelChromeWindow final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace tolv::app

@@ -24,6 +24,7 @@
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/confirm_question.h"
 #include "TolvType/Settings/WeControls/we_binding.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"
@@ -69,16 +70,6 @@ class SettingsModel final : public QObject {
   // The files the actions read and write; `textReplacements` is the text
   // replacement database of another computer.
   enum class FileType { json, plainText, tabSeparated, textReplacements };
-  // A modal question; the intent styles its confirm button.
-  enum class ConfirmationIntent { ordinary, destructive, consent };
-  struct Confirmation {
-    std::string title;
-    std::string message;
-    std::string confirm;
-    std::string cancel;
-    ConfirmationIntent intent = ConfirmationIntent::ordinary;
-  };
-
   // The live services the model calls; an empty one takes the process's own.
   // A creator that renders the window offline replaces them with fixed ones.
   struct Operations {
@@ -100,8 +91,8 @@ class SettingsModel final : public QObject {
         {};
     // Asks for a file of `type` to open; none when the user cancels.
     std::function<std::optional<std::filesystem::path>(FileType type)> chooseOpenFile = {};
-    // Asks modally; true only when the user confirms.
-    std::function<bool(const Confirmation&)> confirm = {};
+    // Asks modally; by default the confirm dialog.
+    ConfirmAsk confirm = {};
     // The engines whose user models the personal-dictionary actions use;
     // the process's registry when empty.
     std::shared_ptr<core::EngineRegistry> engines = {};
@@ -352,7 +343,7 @@ class SettingsModel final : public QObject {
 
   // Asks the user modally, as the model's own actions do; true only when the
   // user confirms.
-  bool confirm(const Confirmation& question) const { return operations_.confirm(question); }
+  bool confirm(const ConfirmQuestion& question) const { return operations_.confirm(question).has_value(); }
 
   // Signs the account out through the service, then refreshes the account.
   void logout();

@@ -7,8 +7,6 @@
 #include <variant>
 
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
@@ -18,6 +16,7 @@
 #include "TolvCore/Engine/chinese_query_error.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Registry/engine_registry.h"
+#include "TolvType/Panels/confirm_dialog.h"
 
 namespace tolv::app {
 namespace {
@@ -39,20 +38,6 @@ QString filterOf(SettingsModel::FileType type) {
 std::optional<std::filesystem::path> pathOf(const QString& chosen) {
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
-}
-
-bool askInMessageBox(const SettingsModel::Confirmation& question) {
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(question.title),
-                  QString::fromStdString(question.message));
-  auto* confirm = box.addButton(QString::fromStdString(question.confirm),
-                                question.intent == SettingsModel::ConfirmationIntent::destructive
-                                    ? QMessageBox::DestructiveRole
-                                    : QMessageBox::AcceptRole);
-  auto* cancel = box.addButton(QString::fromStdString(question.cancel), QMessageBox::RejectRole);
-  box.setDefaultButton(cancel);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == confirm;
 }
 
 std::string describe(const core::EngineHandle::ModelError& error) {
@@ -77,7 +62,8 @@ void SettingsModel::completeUserModelOperations(Operations& operations) {
       return pathOf(QFileDialog::getOpenFileName(nullptr, {}, {}, filterOf(type)));
     };
   }
-  if (!operations.confirm) operations.confirm = askInMessageBox;
+  if (!operations.confirm)
+    operations.confirm = [](const ConfirmQuestion& question) { return ConfirmDialog::ask(question); };
 }
 
 core::EngineRegistry& SettingsModel::engines() const {

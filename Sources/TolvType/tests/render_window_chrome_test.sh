@@ -1,7 +1,9 @@
 #!/bin/sh
-# Runs the window-button render tool into a fresh folder and checks that it
-# wrote three well-formed PNG images of the printed size, all different: the
-# key window's, the inactive window's and the hovered button's.
+# Runs the window-frame render tool into a fresh folder and checks that it
+# wrote well-formed PNG images of the printed size: the settings window's
+# buttons in three states, all different, and a tool panel's frame in the
+# light and the dark appearance, see-through outside its rounded card, with
+# a light and a dark card and a drawn title.
 #   render_window_chrome_test.sh TOOL
 set -eu
 tool=$1
@@ -11,15 +13,37 @@ HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=
   "$tool" "$home/out" >"$home/printed.txt"
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") python3 - "$home/out" "$home/printed.txt" <<'PY'
 import pathlib, sys
-from png_check import read_png
+from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-names = ["window-chrome-key.png", "window-chrome-inactive.png", "window-chrome-hover.png"]
-assert sorted(printed) == sorted(names), printed
+buttons = ["window-chrome-key.png", "window-chrome-inactive.png", "window-chrome-hover.png"]
+panels = ["panel-chrome-light.png", "panel-chrome-dark.png"]
+assert sorted(printed) == sorted(buttons + panels), printed
 pixels = {}
-for name in names:
+for name in buttons:
     width, height, _, _, raw = read_png(folder / name)
     assert printed[name] == f"{width}x{height}" == "240x56", (name, printed[name], width, height)
     pixels[name] = raw
 assert len(set(pixels.values())) == 3, "two states look the same"
+
+def brightness(pixel):
+    return sum(pixel[:3]) / 3
+
+cards = {}
+for name in panels:
+    rows, channels = read_rows(folder / name)
+    assert channels == 4, name
+    height, width = len(rows), len(rows[0]) // 4
+    assert printed[name] == f"{width}x{height}" == "480x240", (name, printed[name], width, height)
+    at = lambda x, y: rows[y][x * 4:x * 4 + 4]
+    for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        assert at(x, y)[3] == 0, (name, "corner", x, y, at(x, y))
+    # Below the cells, inside the card: its fill.
+    card = at(width // 2, height - 20)
+    assert card[3] == 255, (name, card)
+    cards[name] = brightness(card)
+    # The title bar's left part holds the drawn title.
+    title = {at(x, y)[:3] for y in range(10, 70) for x in range(32, 200)}
+    assert len(title) > 8, (name, "no title drawn")
+assert cards["panel-chrome-light.png"] > 200 > 80 > cards["panel-chrome-dark.png"], cards
 PY

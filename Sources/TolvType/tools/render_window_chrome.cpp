@@ -1,22 +1,32 @@
-// Renders the drawn buttons of the settings window into PNG files for
-// review:
+// Renders the drawn window frames into PNG files for review:
 //
 //   tolv_render_window_chrome OUTPUT_FOLDER
 //
-// writes the top of a window carrying them while it has the keyboard
-// (window-chrome-key.png), while another window has it
+// writes the top of a window carrying the settings window's buttons while it
+// has the keyboard (window-chrome-key.png), while another window has it
 // (window-chrome-inactive.png) and, inactive, with the pointer over the zoom
-// button (window-chrome-hover.png), and prints the size of each image. Runs
-// on any Qt platform, the offscreen one included.
+// button (window-chrome-hover.png); then a tool panel's frame with a title
+// accessory, a hairline and a row of cells, the first hovered, in the light
+// and the dark appearance (panel-chrome-light.png, panel-chrome-dark.png) on
+// a transparent background. Prints the size of each image. Runs on any Qt
+// platform, the offscreen one included.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QImage>
+#include <QVBoxLayout>
 
+#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
+#include "TolvCore/Base/l10n.h"
+#include "TolvType/Panels/panel_chrome.h"
+#include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/Panels/tool_cell.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -55,6 +65,47 @@ bool render(const std::filesystem::path& file, const std::function<void(TitledWi
   return image.save(QString::fromStdString(file.string()), "PNG");
 }
 
+constexpr int kPanelWidth = 240;
+constexpr int kPanelHeight = 120;
+
+// A tool panel's frame around a hairline and three cells, at twice its size.
+bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode appearance) {
+  PanelChromeWindow window;
+  window.setPalette(ZaRI::appearancePalette(appearance));
+  window.setFixedSize(kPanelWidth, kPanelHeight);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new PanelHairline(Qt::Horizontal));
+  auto* cells = new QHBoxLayout;
+  cells->setContentsMargins(12, 8, 12, 8);
+  QFont font;
+  font.setPixelSize(22);
+  ToolCell* first = nullptr;
+  for (const char* text : {"A", "B", "C"}) {
+    auto* cell = new ToolCell(QString::fromUtf8(text), font, [] {});
+    if (first == nullptr) first = cell;
+    cells->addWidget(cell);
+  }
+  cells->addStretch(1);
+  column->addLayout(cells);
+  column->addStretch(1);
+  auto* chrome = new PanelChrome(
+      "panel.emoji.title", PanelSurface::card, [] {},
+      new PanelIconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy")), content, &window);
+  chrome->setGeometry(0, 0, kPanelWidth, kPanelHeight);
+  window.show();
+  QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+  QApplication::sendEvent(first, &enter);
+  QApplication::processEvents();
+  QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  chrome->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
+  return image.save(QString::fromStdString(file.string()), "PNG");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +114,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
+  if (!tolv::platform::installToolBundle(argv[0])) return 1;
   const std::filesystem::path folder(argv[1]);
   if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  tolv::core::L10n::apply(tolv::core::UiLanguage::en);
   const auto key = [](TitledWindow& window, QWidget&) { giveKeyboardTo(window); };
   const auto inactive = [](TitledWindow&, QWidget& other) { giveKeyboardTo(other); };
   const auto hovered = [](TitledWindow& window, QWidget& other) {
@@ -75,7 +128,9 @@ int main(int argc, char** argv) {
   };
   const bool written = render(folder / "window-chrome-key.png", key) &&
                        render(folder / "window-chrome-inactive.png", inactive) &&
-                       render(folder / "window-chrome-hover.png", hovered);
+                       render(folder / "window-chrome-hover.png", hovered) &&
+                       renderPanel(folder / "panel-chrome-light.png", tolv::core::AppearanceMode::light) &&
+                       renderPanel(folder / "panel-chrome-dark.png", tolv::core::AppearanceMode::dark);
   if (!written) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;

@@ -10,6 +10,7 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/confirm_dialog.h"
 #include "TolvType/Settings/account_state_title.h"
 
 namespace tolv::app {
@@ -43,7 +44,10 @@ BackupTabModel::BackupTabModel(Environment environment, QObject* parent)
       readAccountState_(environment.accountState ? std::move(environment.accountState)
                                                  : [] { return core::AccountTokenStore::snapshot(); }),
       backup_(environment.backup.list ? std::move(environment.backup) : BackupCalls::standard()),
-      confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk(askConfirmDialog)),
+      confirm_(environment.confirm ? std::move(environment.confirm)
+                                   : ConfirmAsk([](const ConfirmQuestion& question) {
+                                       return ConfirmDialog::ask(question);
+                                     })),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()) {}
 
 BackupTabModel::BackupTabModel() : BackupTabModel(Environment()) {}
@@ -175,7 +179,7 @@ void BackupTabModel::restore(core::Language language) {
                                    L10n::t("sync.restore.replace.body", core::displayName(language)),
                                    L10n::t("sync.restore.replace.confirm"),
                                    L10n::t("common.cancel"),
-                                   ConfirmQuestion::Intent::destructive,
+                                   ConfirmationIntent::destructive,
                                    std::nullopt};
     if (!confirm_(question)) return;
   }
@@ -212,7 +216,7 @@ void BackupTabModel::remove(core::Language language) {
                                  L10n::t("sync.delete.body"),
                                  L10n::t("common.delete"),
                                  L10n::t("common.cancel"),
-                                 ConfirmQuestion::Intent::destructive,
+                                 ConfirmationIntent::destructive,
                                  std::nullopt};
   if (!confirm_(question)) return;
   publish(busy_, true);

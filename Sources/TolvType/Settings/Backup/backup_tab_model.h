@@ -14,8 +14,8 @@
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backup/backup_syncer.h"
 #include "TolvCore/Base/language.h"
+#include "TolvType/Panels/confirm_question.h"
 #include "TolvType/Settings/Backup/backup_calls.h"
-#include "TolvType/Settings/confirm_dialog.h"
 
 namespace tolv::core {
 class ImeSettings;

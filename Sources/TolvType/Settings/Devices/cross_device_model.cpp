@@ -10,6 +10,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/confirm_dialog.h"
 #include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Sync/sync_center.h"
 
@@ -53,7 +54,10 @@ CrossDeviceModel::CrossDeviceModel(Environment environment, QObject* parent)
           environment.background
               ? std::move(environment.background)
               : [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }),
-      confirm_(environment.confirm ? std::move(environment.confirm) : ConfirmAsk(askConfirmDialog)),
+      confirm_(environment.confirm ? std::move(environment.confirm)
+                                   : ConfirmAsk([](const ConfirmQuestion& question) {
+                                       return ConfirmDialog::ask(question);
+                                     })),
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()) {
   healthObserver_ = center_.addObserver(
@@ -180,7 +184,7 @@ void CrossDeviceModel::setSyncClipboard(bool on) {
     const ConfirmQuestion question{
         L10n::t("sync.clipPrompt.title"), withLineBreaks(L10n::t("sync.clipPrompt.body")),
         L10n::t("common.turnOn"),         L10n::t("common.cancel"),
-        ConfirmQuestion::Intent::consent, std::nullopt};
+        ConfirmationIntent::consent,      std::nullopt};
     if (!confirm_(question)) {
       publish(syncClipboard_, false);
       return;
@@ -204,9 +208,9 @@ void CrossDeviceModel::setSyncLexicon(bool on) {
 void CrossDeviceModel::rename(const Device& device) {
   const auto account = guard();
   if (!account) return;
-  ConfirmQuestion question{
-      L10n::t("sync.rename.title"),      "",         L10n::t("common.save"), L10n::t("common.cancel"),
-      ConfirmQuestion::Intent::ordinary, device.name};
+  ConfirmQuestion question{L10n::t("sync.rename.title"), "",
+                           L10n::t("common.save"),       L10n::t("common.cancel"),
+                           ConfirmationIntent::ordinary, device.name};
   const auto answer = confirm_(question);
   if (!answer) return;
   const std::string name(core::trimmingSpacesAndTabs(*answer));
@@ -226,15 +230,13 @@ void CrossDeviceModel::revoke(const Device& device) {
   const auto account = guard();
   if (!account) return;
   const auto question =
-      device.current ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"),     L10n::t("sync.revoke.selfBody"),
-                                       L10n::t("sync.revoke.selfConfirm"),   L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive, std::nullopt}
-                     : ConfirmQuestion{L10n::t("sync.revoke.title"),
-                                       L10n::t("sync.revoke.body", device.name),
-                                       L10n::t("common.remove"),
-                                       L10n::t("common.cancel"),
-                                       ConfirmQuestion::Intent::destructive,
-                                       std::nullopt};
+      device.current
+          ? ConfirmQuestion{L10n::t("sync.revoke.selfTitle"),   L10n::t("sync.revoke.selfBody"),
+                            L10n::t("sync.revoke.selfConfirm"), L10n::t("common.cancel"),
+                            ConfirmationIntent::destructive,    std::nullopt}
+          : ConfirmQuestion{L10n::t("sync.revoke.title"),    L10n::t("sync.revoke.body", device.name),
+                            L10n::t("common.remove"),        L10n::t("common.cancel"),
+                            ConfirmationIntent::destructive, std::nullopt};
   if (!confirm_(question)) return;
   publish(busy_, true);
   sync_->revokeDevice(device.deviceID, *account,

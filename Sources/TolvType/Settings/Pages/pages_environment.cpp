@@ -21,13 +21,7 @@ PagesEnvironment PagesEnvironment::process() {
       .installFonts =
           [](SettingsModel& model) {
             const FontInstaller::Services services{
-                .confirm =
-                    [&model](const FontInstaller::ConfirmRequest& request) {
-                      return model.confirm({.title = request.title,
-                                            .message = request.message,
-                                            .confirm = request.confirm,
-                                            .cancel = request.cancel});
-                    },
+                .confirm = [&model](const ConfirmQuestion& question) { return model.confirm(question); },
                 .registrar = platform::UserFontRegistrar::fontconfig(),
                 .settings = model.settings(),
             };

@@ -330,7 +330,7 @@ QWidget* PhrasesClipPage::phraseRow(const core::UserPhrase& phrase) {
                                            .message = phrase.text,
                                            .confirm = core::L10n::t("common.delete"),
                                            .cancel = core::L10n::t("common.cancel"),
-                                           .intent = SettingsModel::ConfirmationIntent::destructive});
+                                           .intent = ConfirmationIntent::destructive});
                                       if (!confirmed) return;
                                       model_.phraseStore().remove(phrase.id);
                                       reread();
@@ -403,7 +403,7 @@ QWidget* PhrasesClipPage::clipboardSection() {
          .message = core::L10n::t("clip.clear.body", std::to_string(clipItems_->value().size())),
          .confirm = core::L10n::t("common.clear"),
          .cancel = core::L10n::t("common.cancel"),
-         .intent = SettingsModel::ConfirmationIntent::destructive});
+         .intent = ConfirmationIntent::destructive});
     if (!confirmed) return;
     clipboard_.clear();
     refreshClipItems();

@@ -24,7 +24,6 @@ namespace tolv::app {
 namespace {
 
 using core::SettingsKey;
-using FontInstaller::ConfirmRequest;
 using Names = std::vector<std::string>;
 
 const std::filesystem::path kBuildFonts =
@@ -71,7 +70,7 @@ class FontInstallerTest : public core::testing::SettingsTest {
   void ship(const std::string& name) { std::ofstream(fonts / name) << "font " << name; }
 
   FontInstaller::Result install(bool answer = true) {
-    FontInstaller::Services services{[this, answer](const ConfirmRequest& request) {
+    FontInstaller::Services services{[this, answer](const ConfirmQuestion& request) {
                                        asked.push_back(request);
                                        return answer;
                                      },
@@ -83,7 +82,7 @@ class FontInstallerTest : public core::testing::SettingsTest {
   std::filesystem::path fonts;
   std::optional<platform::Bundle> bundle;
   FakeRegistrar registrar;
-  std::vector<ConfirmRequest> asked;
+  std::vector<ConfirmQuestion> asked;
 };
 
 TEST_F(FontInstallerTest, UserFontsFolderIsTheOneFontconfigReads) {

@@ -99,9 +99,9 @@ class MaintenanceTest : public testing::SettingsModelTest {
       EXPECT_EQ(type, SettingsModel::FileType::plainText);
       return saveTarget;
     };
-    operations.confirm = [this](const SettingsModel::Confirmation& question) {
+    operations.confirm = [this](const ConfirmQuestion& question) {
       questions.push_back(question);
-      return confirms;
+      return confirms ? std::optional<std::string>("") : std::nullopt;
     };
     operations.now = [] { return kNow; };
     return operations;
@@ -123,7 +123,7 @@ class MaintenanceTest : public testing::SettingsModelTest {
   std::string selfCheckReport = "check one\ncheck two\n";
   std::vector<std::string> offeredNames;
   std::optional<fs::path> saveTarget;
-  std::vector<SettingsModel::Confirmation> questions;
+  std::vector<ConfirmQuestion> questions;
   bool confirms = false;
 };
 
@@ -297,7 +297,7 @@ TEST_F(MaintenanceTest, ResetAsksFirstAndKeepsTheConsentAndFontPrompts) {
             "Restore default settings? Dictionaries, phrases and clipboard history will be kept.");
   EXPECT_EQ(questions[0].confirm, "Restore");
   EXPECT_EQ(questions[0].cancel, "Cancel");
-  EXPECT_EQ(questions[0].intent, SettingsModel::ConfirmationIntent::destructive);
+  EXPECT_EQ(questions[0].intent, ConfirmationIntent::destructive);
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(settings->get(Key::keySound));
   EXPECT_TRUE(model->setting(Key::keySound));

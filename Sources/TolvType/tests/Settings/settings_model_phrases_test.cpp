@@ -54,9 +54,9 @@ class PhraseActionsTest : public testing::SettingsModelTest {
       saveOffers.emplace_back(std::string(name), type);
       return saveTarget;
     };
-    operations.confirm = [this](const SettingsModel::Confirmation& question) {
+    operations.confirm = [this](const ConfirmQuestion& question) {
       questions.push_back(question);
-      return consents;
+      return consents ? std::optional<std::string>("") : std::nullopt;
     };
     operations.applyClipboardSettings = [this] { applied.push_back(settings->get(Key::clipboardEnabled)); };
     return operations;
@@ -92,7 +92,7 @@ class PhraseActionsTest : public testing::SettingsModelTest {
   std::optional<fs::path> openSource;
   std::vector<std::pair<std::string, FileType>> saveOffers;
   std::optional<fs::path> saveTarget;
-  std::vector<SettingsModel::Confirmation> questions;
+  std::vector<ConfirmQuestion> questions;
   bool consents = false;
   std::vector<bool> applied;
 };
@@ -319,7 +319,7 @@ TEST_F(PhraseActionsTest, ClipboardHistoryAsksOnceAndStaysOffWhenDeclined) {
   EXPECT_EQ(questions[0].message, "Keeps your last 20 copied texts on this Mac; clear them any time.");
   EXPECT_EQ(questions[0].confirm, "Turn On");
   EXPECT_EQ(questions[0].cancel, "Cancel");
-  EXPECT_EQ(questions[0].intent, SettingsModel::ConfirmationIntent::consent);
+  EXPECT_EQ(questions[0].intent, ConfirmationIntent::consent);
   EXPECT_FALSE(model->setting(Key::clipboardEnabled));
   EXPECT_FALSE(settings->get(Key::clipboardEnabled));
   EXPECT_FALSE(settings->get(Key::clipboardPromptShown));

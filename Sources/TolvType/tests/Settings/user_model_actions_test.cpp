@@ -79,9 +79,9 @@ class UserModelActionsTest : public ::testing::Test {
           return root / *openAnswer;
         },
         .confirm =
-            [this](const SettingsModel::Confirmation& question) {
+            [this](const ConfirmQuestion& question) {
               questions.push_back(question);
-              return confirmAnswer;
+              return confirmAnswer ? std::optional<std::string>("") : std::nullopt;
             },
         .engines = registry,
     };
@@ -128,7 +128,7 @@ class UserModelActionsTest : public ::testing::Test {
   std::optional<std::string> openAnswer;
   bool confirmAnswer = true;
   std::vector<Offer> offered;
-  std::vector<SettingsModel::Confirmation> questions;
+  std::vector<ConfirmQuestion> questions;
 };
 
 TEST_F(UserModelActionsTest, ABackupClearedAndMergedBackRestoresTheLearnedWord) {
@@ -155,7 +155,7 @@ TEST_F(UserModelActionsTest, ABackupClearedAndMergedBackRestoresTheLearnedWord) 
   EXPECT_EQ(questions[0].message, core::L10n::t("usermodel.reset.body"));
   EXPECT_EQ(questions[0].confirm, core::L10n::t("usermodel.reset.confirm"));
   EXPECT_EQ(questions[0].cancel, core::L10n::t("common.cancel"));
-  EXPECT_EQ(questions[0].intent, SettingsModel::ConfirmationIntent::destructive);
+  EXPECT_EQ(questions[0].intent, ConfirmationIntent::destructive);
   finishReset();
   EXPECT_EQ(model->userModelMessage(), message("usermodel.msg.cleared", Language::mnCyrl));
   EXPECT_EQ(readableWords().find(kWord), std::string::npos);

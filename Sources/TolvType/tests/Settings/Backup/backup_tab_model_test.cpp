@@ -136,7 +136,7 @@ TEST_F(BackupTabModelTest, ARestoreThatReplacesTheLearnedWordsAsksFirst) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Full-Replacement Restore");
   EXPECT_EQ(asked[0].confirm, "Replace & Restore");
-  EXPECT_EQ(asked[0].intent, ConfirmQuestion::Intent::destructive);
+  EXPECT_EQ(asked[0].intent, ConfirmationIntent::destructive);
   EXPECT_EQ(model->statusLine(), "Chinese restored: model✓ settings✓ 0 phrases");
   EXPECT_FALSE(model->busy());
   settleFor();

@@ -105,7 +105,7 @@ TEST_F(CrossDeviceModelTest, TheClipboardSwitchAsksForConsentUntilItIsGiven) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Turn On Cross-Device Clipboard");
   EXPECT_EQ(asked[0].confirm, "Turn On");
-  EXPECT_EQ(asked[0].intent, ConfirmQuestion::Intent::consent);
+  EXPECT_EQ(asked[0].intent, ConfirmationIntent::consent);
   EXPECT_FALSE(asked[0].field);
   EXPECT_FALSE(model->syncClipboard());
   EXPECT_TRUE(settings->touchedKeys().empty());
@@ -186,7 +186,7 @@ TEST_F(CrossDeviceModelTest, RemovingAnotherDeviceRefreshesTheListAndRemovingThi
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "Remove Device");
   EXPECT_EQ(asked[0].message, "“Laptop” will be signed out immediately.");
-  EXPECT_EQ(asked[0].intent, ConfirmQuestion::Intent::destructive);
+  EXPECT_EQ(asked[0].intent, ConfirmationIntent::destructive);
   settleFor();
   EXPECT_TRUE(revoked.empty());
 

@@ -120,9 +120,9 @@ class PhrasesClipPageTest : public testing::SettingsModelTest {
   SettingsModel::Operations operations() override {
     auto operations = SettingsModelTest::operations();
     operations.phrases = store.get();
-    operations.confirm = [this](const SettingsModel::Confirmation& question) {
+    operations.confirm = [this](const ConfirmQuestion& question) {
       questions.push_back(question);
-      return consents;
+      return consents ? std::optional<std::string>("") : std::nullopt;
     };
     operations.applyClipboardSettings = [] {};
     return operations;
@@ -166,7 +166,7 @@ class PhrasesClipPageTest : public testing::SettingsModelTest {
   platform::NotificationCenter otherCenter;
   std::unique_ptr<core::PhraseStore> store;
   std::unique_ptr<core::ClipboardHistory> history;
-  std::vector<SettingsModel::Confirmation> questions;
+  std::vector<ConfirmQuestion> questions;
   bool consents = true;
   int panelToggles = 0;
   std::vector<std::string> copied;
@@ -223,7 +223,7 @@ TEST_F(PhrasesClipPageTest, RowsShowCaptionsAndPinOrDeleteThroughTheStore) {
   buttonsTitled(*page, text("common.delete")).front()->click();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].message, "Two\nlines");
-  EXPECT_EQ(questions[0].intent, SettingsModel::ConfirmationIntent::destructive);
+  EXPECT_EQ(questions[0].intent, ConfirmQuestionIntent::destructive);
   EXPECT_EQ(store->count(), 1u) << "declined";
   consents = true;
   buttonsTitled(*page, text("common.delete")).front()->click();

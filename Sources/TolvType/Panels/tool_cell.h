@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QFont>
+
+namespace tolv::app {
+
+// A small text button for the cells of a tool panel's grid: the text
+// centred in its font, at least 30 by 30, on a chip-coloured rounded
+// rectangle while the pointer is over it. The text is also what assistive
+// technologies read.
+class ToolCell final : public QAbstractButton {
+ public:
+  ToolCell(const QString& text, const QFont& font, std::function<void()> action, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  bool isHovering() const { return hovering_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  bool hovering_ = false;
+};
+
+}  // namespace tolv::app
