@@ -223,7 +223,7 @@ TEST_F(PhrasesClipPageTest, RowsShowCaptionsAndPinOrDeleteThroughTheStore) {
   buttonsTitled(*page, text("common.delete")).front()->click();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].message, "Two\nlines");
-  EXPECT_EQ(questions[0].intent, ConfirmQuestionIntent::destructive);
+  EXPECT_EQ(questions[0].intent, ConfirmationIntent::destructive);
   EXPECT_EQ(store->count(), 1u) << "declined";
   consents = true;
   buttonsTitled(*page, text("common.delete")).front()->click();
