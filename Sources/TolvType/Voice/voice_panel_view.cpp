@@ -131,7 +131,6 @@ VoicePanelView::VoicePanelView(VoiceModel& model, Callbacks callbacks, std::opti
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(static_cast<int>(recording.inset), 0, static_cast<int>(recording.inset), 0);
   column->setSpacing(0);
-  column->setSizeConstraint(QLayout::SetFixedSize);
 
   mainRow_ = new QWidget(this);
   mainLayout_ = new QHBoxLayout(mainRow_);
@@ -269,7 +268,12 @@ void VoicePanelView::refresh() {
 
   refreshErrorRow();
   setLayoutDirection(core::L10n::current().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-  setFixedWidth(static_cast<int>(panelWidth(model_)));
+  const int width = static_cast<int>(panelWidth(model_));
+  setFixedWidth(width);
+  auto* column = layout();
+  column->activate();
+  setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                             : column->totalSizeHint().height());
   update();
 }
 
