@@ -108,8 +108,17 @@ class PhaseSymbol final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = core::HudStyle::shared().typography.size;
-    paintHudSymbol(painter, name_, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
-                   resolved(kitPalette().accent, *this));
+    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    const QColor accent = resolved(kitPalette().accent, *this);
+    if (hasHudSymbol(name_)) return paintHudSymbol(painter, name_, box, accent);
+    // The failure's circled exclamation mark, which the symbol sets lack.
+    QPen pen(accent, side / 10);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawEllipse(box.adjusted(side / 12, side / 12, -side / 12, -side / 12));
+    const QPointF centre = box.center();
+    painter.drawLine(centre + QPointF(0, -side / 4), centre + QPointF(0, side / 20));
+    painter.drawPoint(centre + QPointF(0, side / 4));
   }
 
  private:
@@ -147,11 +156,10 @@ VoicePanelView::VoicePanelView(VoiceModel& model, Callbacks callbacks, std::opti
   spinner_ = new WeSpinner(kSpinnerSize, resolved(kitPalette().accent, *this), QString(), indicator);
   auto* symbol = new PhaseSymbol(indicator);
   symbol_ = symbol;
-  for (QWidget* item : {static_cast<QWidget*>(waveform_), static_cast<QWidget*>(spinner_), symbol_}) {
-    indicatorLayout->addWidget(item, 0, Qt::AlignCenter);
-  }
-  waveform_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  symbol_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // The bars and the symbol fill the indicator; the spinner keeps its size.
+  indicatorLayout->addWidget(waveform_);
+  indicatorLayout->addWidget(spinner_, 0, Qt::AlignCenter);
+  indicatorLayout->addWidget(symbol_);
   mainLayout_->addWidget(indicator, 0, Qt::AlignVCenter);
 
   const int buttonSide = static_cast<int>(std::ceil(recording.stopSize + kButtonPadding));
