@@ -363,7 +363,9 @@ VoiceOverlayPanel::VoiceOverlayPanel()
   setWindowTitle(QString::fromStdString(core::L10n::t("menu.voice")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // The controller sizes the window: while the hold button is held it keeps
+  // its frame, whatever the content asks.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 }  // namespace tolv::app

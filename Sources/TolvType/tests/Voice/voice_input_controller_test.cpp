@@ -8,9 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Voice/held_voice_request.h"
+#include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_view.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 #include "TolvType/tests/Voice/synthetic_audio.h"
@@ -315,6 +318,55 @@ TEST_F(VoiceInputControllerTest, EmptySpeechCommitsNothingAndHidesAtOnce) {
   EXPECT_EQ(voice->model().phase(), Phase::completed);
   queue.advance(std::chrono::seconds(1));
   EXPECT_FALSE(voice->window()->isVisible());
+}
+
+TEST_F(VoiceInputControllerTest, ThePanelsHoldButtonDictatesWhileHeld) {
+  voice->show();
+  queue.runPending();
+  EXPECT_EQ(voice->model().phase(), Phase::ready);
+  EXPECT_EQ(voice->model().status(), "Voice Input");
+  NativeVoiceHoldControl* hold = nullptr;  // the controls have no meta-object of their own
+  for (auto* child : voice->window()->findChildren<QWidget*>()) {
+    if (auto* control = dynamic_cast<NativeVoiceHoldControl*>(child)) hold = control;
+  }
+  ASSERT_NE(hold, nullptr);
+  ASSERT_TRUE(hold->isVisible());
+  const auto mouse = [hold](QEvent::Type type, unsigned long at) {
+    QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(at);
+    QApplication::sendEvent(hold, &event);
+  };
+  ASSERT_TRUE(hold->isEnabled());
+  ASSERT_FALSE(hold->testAttribute(Qt::WA_TransparentForMouseEvents));
+  mouse(QEvent::MouseButtonPress, 1000);
+  queue.runPending();
+  EXPECT_EQ(voice->owner(), Activation::holdButton);
+  EXPECT_EQ(voice->panelRequest(), voice->request());
+  EXPECT_EQ(voice->model().phase(), Phase::recording);
+  deliver(Event::Kind::partial, "你好");
+  EXPECT_EQ(field->rendering(), "Hello [你好|]");
+
+  mouse(QEvent::MouseButtonRelease, 1500);
+  queue.runPending();
+  EXPECT_EQ(voice->panelRequest(), nullptr);
+  EXPECT_EQ(voice->model().phase(), Phase::finishing);
+  EXPECT_EQ(stream->finishes, 1);
+  EXPECT_EQ(voice->window()->width(), static_cast<int>(VoicePanelView::panelWidth(voice->model())))
+      << "the next change after the release resizes";
+}
+
+TEST_F(VoiceInputControllerTest, ADelayedHideOfOneSessionLeavesTheNextAlone) {
+  hold();
+  deliver(Event::Kind::partial, "你");
+  field->select({0, 0});  // the user clicked elsewhere: the commit is refused
+  voice->pushEnded();
+  deliver(Event::Kind::closed);
+  EXPECT_EQ(voice->model().status(), "Not inserted");
+  hold();  // a new session within the delay
+  queue.advance(std::chrono::seconds(3));
+  EXPECT_TRUE(voice->window()->isVisible());
+  EXPECT_EQ(voice->model().phase(), Phase::recording);
 }
 
 TEST_F(VoiceInputControllerTest, RecordedAudioReachesTheStreamAndTheNewestLevelComesLast) {
