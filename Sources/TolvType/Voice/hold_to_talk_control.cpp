@@ -70,6 +70,7 @@ class NativeVoiceHoldControl::ReleaseMonitor final : public QObject {
 };
 
 NativeVoiceHoldControl::NativeVoiceHoldControl(QWidget* parent) : QWidget(parent) {
+  installKitAccessibility();
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "TolvType/Settings/WeControls/kit_accessibility.h"
+
 namespace tolv::core {
 class ImeSettings;
 }  // namespace tolv::core
@@ -21,7 +23,7 @@ namespace tolv::app {
 // older cancellation generation of the host, or one the host cancels by
 // disabling the control, ends silently. Never takes the keyboard focus.
 // Main thread only.
-class NativeVoiceHoldControl final : public QWidget {
+class NativeVoiceHoldControl final : public QWidget, public KitAccessible {
  public:
   struct Press {
     std::uint64_t id = 0;
@@ -49,6 +51,11 @@ class NativeVoiceHoldControl final : public QWidget {
   // "Push to Talk" in the interface language, followed by the voice
   // shortcut's keys unless that shortcut is disabled.
   static std::string hintText(const core::ImeSettings& settings);
+
+  // Assistive technologies see a button named by the label; a press needs
+  // the mouse held, so it offers no action of its own.
+  QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+  QString accessibleTitle() const override { return QString::fromStdString(label_); }
 
  protected:
   bool event(QEvent* event) override;

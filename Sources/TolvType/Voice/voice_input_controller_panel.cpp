@@ -38,6 +38,7 @@ void VoiceInputController::showPanel() {
         .onErrorAction = call(&VoiceInputController::handleErrorAction),
     };
     window_ = std::make_unique<VoiceOverlayPanel>();
+    window_->onClose = call(&VoiceInputController::windowWillClose);
     auto* view =
         new VoicePanelView(model_, std::move(callbacks), std::nullopt, env_.reduceMotion, window_.get());
     window_->layout()->addWidget(view);

@@ -368,4 +368,9 @@ VoiceOverlayPanel::VoiceOverlayPanel()
   layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
+void VoiceOverlayPanel::closeEvent(QCloseEvent* event) {
+  if (onClose) onClose();
+  QWidget::closeEvent(event);
+}
+
 }  // namespace tolv::app

@@ -92,6 +92,12 @@ class VoicePanelView final : public QWidget {
 class VoiceOverlayPanel final : public QWidget {
  public:
   VoiceOverlayPanel();
+
+  // Called when the panel is closed.
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace tolv::app

@@ -369,6 +369,28 @@ TEST_F(VoiceInputControllerTest, ADelayedHideOfOneSessionLeavesTheNextAlone) {
   EXPECT_EQ(voice->model().phase(), Phase::recording);
 }
 
+TEST_F(VoiceInputControllerTest, ClosingThePanelCancelsLikeEscape) {
+  hold();
+  deliver(Event::Kind::partial, "你好");
+  voice->window()->close();
+  EXPECT_EQ(field->text(), "Hello world");
+  EXPECT_EQ(voice->model().phase(), Phase::completed);
+  EXPECT_EQ(stream->cancels, 1);
+}
+
+TEST_F(VoiceInputControllerTest, AShowDuringTheFadeOutKeepsThePanel) {
+  hold();
+  voice->stop(false);  // nothing written: the panel fades out at once
+  queue.advance(std::chrono::milliseconds(50));
+  voice->show();
+  queue.advance(std::chrono::seconds(3));
+  EXPECT_TRUE(voice->window()->isVisible());
+  EXPECT_EQ(voice->model().phase(), Phase::ready);
+
+  voice->windowWillClose();
+  EXPECT_TRUE(voice->window()->isVisible()) << "nothing to cancel while ready";
+}
+
 TEST_F(VoiceInputControllerTest, RecordedAudioReachesTheStreamAndTheNewestLevelComesLast) {
   hold();
   audio.engine->play(44100, 4410);
