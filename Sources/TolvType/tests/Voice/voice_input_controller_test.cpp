@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,8 @@ struct FailureCase {
   bool opensPrivacySettings;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class VoiceFailureTest : public VoiceInputControllerTest, public ::testing::WithParamInterface<FailureCase> {
  public:
   static void noClient(VoiceInputControllerTest& test) {
@@ -262,6 +265,8 @@ struct PolishCase {
   std::string committed;
   std::string status;
 };
+
+void PrintTo(const PolishCase& c, std::ostream* out) { *out << c.name; }
 
 class VoicePolishTest : public VoiceInputControllerTest, public ::testing::WithParamInterface<PolishCase> {};
 
