@@ -95,6 +95,7 @@ VoiceInputController::Environment withProcessDefaults(VoiceInputController::Envi
 }  // namespace
 
 VoiceInputController& VoiceInputController::shared() {
+  // Never released: its panel must not outlive the application object at exit.
   static auto* controller = new VoiceInputController(Environment{});
   return *controller;
 }
