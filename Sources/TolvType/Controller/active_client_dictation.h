@@ -34,7 +34,12 @@ class ActiveClient::Dictation {
 
   // What was selected when dictation began: finishing with it puts it back.
   const std::string& original() const { return original_; }
+  // What the dictation last wrote into the client; none before its first
+  // write.
+  const std::optional<std::string>& text() const { return text_; }
   bool ended() const { return ended_; }
+  // Ends it without writing anything.
+  void end() { ended_ = true; }
 
   Dictation(InputTarget target, core::HostTextRange selection, core::HostTextRange marked,
             std::vector<std::uint16_t> units, std::string original);

@@ -16,6 +16,11 @@ class HeldVoiceRequest final : public InputDeliveryRequest {
 
   bool isHeld() const { return held_; }
   void release() { held_ = false; }
+  // A cancelled request is no longer held either.
+  void cancel() override {
+    held_ = false;
+    InputDeliveryRequest::cancel();
+  }
 
  private:
   bool held_ = true;
