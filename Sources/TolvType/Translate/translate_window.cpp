@@ -13,6 +13,7 @@
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/Translate/translate_view.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
@@ -42,8 +43,7 @@ TranslateWindow& TranslateWindow::shared() {
     environment.captureClient = [] { return std::optional<CapturedClient>(); };
     // Linux desktops have no per-process activation policy.
     environment.setActivationPolicy = [](ActivationPolicy) {};
-    // A plain surface in the card colour stands for the translation view.
-    environment.makeContent = [](TranslateModel&) { return new QWidget; };
+    environment.makeContent = [](TranslateModel& model) { return new TranslateView(model, true); };
     return new TranslateWindow(std::make_unique<TranslateModel>(), std::move(environment));
   }();
   return *window;

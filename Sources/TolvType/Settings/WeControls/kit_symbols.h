@@ -16,7 +16,8 @@ namespace tolv::app {
 // views name them: "keyboard", "line.3.horizontal", "wifi.slash", "flame",
 // "doc.on.doc", "character.book.closed", "text.badge.star",
 // "chevron.up.chevron.down", "chevron.down", "checkmark",
-// "character.cursor.ibeam", "xmark" and "info.circle".
+// "character.cursor.ibeam", "xmark", "info.circle", "arrow.left.arrow.right",
+// "mic.fill", "stop.fill" and "photo.on.rectangle.angled".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 
