@@ -20,6 +20,7 @@ class TranslationSettingsPage final : public QWidget {
   explicit TranslationSettingsPage(TranslateModel& model, QWidget* parent = nullptr);
   ~TranslationSettingsPage() override;
 
+  TranslateModel& model() const { return model_; }
   WePage* page() const { return page_; }
   TranslateView* view() const { return view_; }
 

@@ -20,6 +20,7 @@
 #include "TolvType/Settings/WeControls/we_page.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
+#include "TolvType/Translate/translate_settings_page.h"
 
 namespace tolv::app {
 
@@ -112,6 +113,8 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
       return new HotkeysPage(model_, environment_);
     case SettingsTab::about:
       return new AboutPage(model_, environment_);
+    case SettingsTab::translate:
+      return new TranslationSettingsPage(model_.translationModel());
     default:
       // The pages of the other tabs are not part of this window yet: their
       // title stands in for them.
