@@ -62,7 +62,8 @@ HistoryRow::HistoryRow(TranslateHistoryItem item, std::function<void()> action, 
     column->addWidget(inputText_);
   }
   if (isVertical(item_.to, item_.output)) {
-    verticalOutput_ = new MongolVerticalParagraph(QString::fromStdString(item_.output), 14, kVerticalMaxHeight);
+    verticalOutput_ =
+        new MongolVerticalParagraph(QString::fromStdString(item_.output), 14, kVerticalMaxHeight);
     column->addWidget(verticalOutput_, 0, Qt::AlignLeading);
   } else {
     outputText_ = twoLines(item_.output, 11.5, &ZaRI::ShellPalette::textSecondary);

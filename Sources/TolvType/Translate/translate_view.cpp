@@ -92,12 +92,12 @@ TranslateView::TranslateView(TranslateModel& model, bool allowsInsertion, QWidge
   setLayoutDirection(core::L10n::current().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
   setAcceptDrops(true);
 
-  editor_ = new WeTextEditor(
-      text("translate.placeholder"),
-      bound<QString>(
-          model_, [this] { return QString::fromStdString(model_.input()); },
-          [this](const QString& input) { model_.setInput(input.toStdString()); }),
-      {.label = {}, .fontSize = 14, .minHeight = 90, .maxHeight = 160, .autoFocus = false});
+  editor_ =
+      new WeTextEditor(text("translate.placeholder"),
+                       bound<QString>(
+                           model_, [this] { return QString::fromStdString(model_.input()); },
+                           [this](const QString& input) { model_.setInput(input.toStdString()); }),
+                       {.label = {}, .fontSize = 14, .minHeight = 90, .maxHeight = 160, .autoFocus = false});
   editorDropBorder_ = new DropBorder(editor_);
   // The editor takes dragged text itself; files and pictures are the view's.
   editor_->textView()->viewport()->installEventFilter(this);
@@ -184,8 +184,8 @@ QWidget* TranslateView::makeHeader() {
                                                     model_.setTargetLang(code);
                                                     languagePicked();
                                                   }));
-  auto* swap = new SymbolButton(QStringLiteral("arrow.left.arrow.right"), 11, &ZaRI::ShellPalette::textSecondary,
-                                text("translate.swap"));
+  auto* swap = new SymbolButton(QStringLiteral("arrow.left.arrow.right"), 11,
+                                &ZaRI::ShellPalette::textSecondary, text("translate.swap"));
   swap->setFixedSize(22, 22);
   WeTooltipModifier::apply(swap, text("translate.swap"));
   connect(swap, &QAbstractButton::clicked, this, [this] { model_.swapLanguages(); });
@@ -314,7 +314,8 @@ void TranslateView::refresh() {
   showResult();
   copyButton_->setEnabled(!model_.output().empty());
   if (insertButton_ != nullptr) {
-    insertButton_->setText(text(model_.replacingSelection() ? "translate.confirmReplace" : "translate.confirmInsert"));
+    insertButton_->setText(
+        text(model_.replacingSelection() ? "translate.confirmReplace" : "translate.confirmInsert"));
     const auto& destination = model_.destination();
     insertButton_->setEnabled(!busy && model_.hasFreshOutput() && destination && destination->isCurrent() &&
                               !model_.deliveryInFlight());

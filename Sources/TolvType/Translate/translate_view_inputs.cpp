@@ -54,8 +54,8 @@ class MicIndicator final : public QWidget {
 
 }  // namespace
 
-TranslateHoldButton::TranslateHoldButton(const QString& title, std::function<std::uint64_t()> cancelGeneration,
-                                         QWidget* parent)
+TranslateHoldButton::TranslateHoldButton(const QString& title,
+                                         std::function<std::uint64_t()> cancelGeneration, QWidget* parent)
     : QAbstractButton(parent), cancelGeneration_(std::move(cancelGeneration)) {
   installKitAccessibility();
   setText(title);
@@ -99,8 +99,9 @@ TranslateDropZone::TranslateDropZone(const TranslateModel& model, QWidget* paren
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
   column->addStretch();
-  column->addWidget(new WeSymbol(QStringLiteral("photo.on.rectangle.angled"), 22, &ZaRI::ShellPalette::textSecondary),
-                    0, Qt::AlignHCenter);
+  column->addWidget(
+      new WeSymbol(QStringLiteral("photo.on.rectangle.angled"), 22, &ZaRI::ShellPalette::textSecondary), 0,
+      Qt::AlignHCenter);
   hint_ = new WeText(text("translate.image.dropHint"), captionFont(), &ZaRI::ShellPalette::textSecondary);
   hint_->setWraps(true);
   hint_->setAlignment(Qt::AlignCenter);
@@ -171,8 +172,8 @@ void TranslateView::showTranscript() {
   if (!shown) return;
   const bool vertical = ZaRI::containsMongolianScript(model_.transcript());
   const std::string source = effectiveSourceLang(model_);
-  const bool rebuild =
-      vertical ? verticalTranscript_ == nullptr || transcript != shownTranscript_ : transcriptText_ == nullptr;
+  const bool rebuild = vertical ? verticalTranscript_ == nullptr || transcript != shownTranscript_
+                                : transcriptText_ == nullptr;
   const QString line = transcript.isEmpty() ? QStringLiteral("…") : transcript;
   if (rebuild) {
     while (QLayoutItem* item = transcriptBox_->layout()->takeAt(0)) {
@@ -197,8 +198,14 @@ void TranslateView::showTranscript() {
   shownTranscript_ = transcript;
   if (transcriptText_ == nullptr) return;
   const auto language = core::languageFrom(source);
-  transcriptText_->setFont(language ? FontProvider::shared().ctFont(*language, 14) : FontProvider::systemFont(14));
-  transcriptText_->setAlignment((readsRightToLeft(source) ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
+  transcriptText_->setFont(language ? FontProvider::shared().ctFont(*language, 14)
+                                    : FontProvider::systemFont(14));
+  // Right-to-left speech keeps to the right edge, also in a right-to-left
+  // interface, as the result does.
+  const bool rtl = readsRightToLeft(source);
+  transcriptText_->setLayoutDirection(rtl ? Qt::RightToLeft : layoutDirection());
+  transcriptText_->setAlignment((rtl ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeading) |
+                                Qt::AlignVCenter);
 }
 
 QWidget* TranslateView::makeImageInput() {

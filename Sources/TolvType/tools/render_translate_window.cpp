@@ -48,7 +48,8 @@ using tolv::core::AiSource;
 using Mode = TranslateModel::Mode;
 
 // The translation service's answer for a text and a target.
-using Reply = std::function<tolv::core::Result<std::string, AiError>(const std::string& text, const std::string& to)>;
+using Reply =
+    std::function<tolv::core::Result<std::string, AiError>(const std::string& text, const std::string& to)>;
 
 tolv::core::Result<std::string, AiError> fluent(const std::string& text, const std::string& to) {
   if (to == "mvf") return std::string("ᠡᠨᠡᠳᠦᠷ ᠤᠳᠠᠭ᠎ᠠ ᠰᠠᠶᠢᠬᠠᠨ ᠪᠠᠶᠢᠨ᠎ᠠ");
@@ -76,8 +77,7 @@ using Arrange = std::function<void(TranslateModel& model, const std::function<vo
 // The window after `arrange` has played with its model, drawn on a
 // transparent background as the window shows it.
 bool render(const std::filesystem::path& file, const std::filesystem::path& scratch,
-            tolv::core::AppearanceMode appearance, const Reply& reply,
-            const Arrange& arrange) {
+            tolv::core::AppearanceMode appearance, const Reply& reply, const Arrange& arrange) {
   tolv::platform::ManualScheduler queue;
   tolv::platform::NotificationCenter center;
   std::filesystem::remove_all(scratch);
@@ -91,22 +91,25 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
       .settings = settings,
       .historyFile = scratch / "translate_history.json",
       .captureCommand = {"/bin/false"},
-      .translate = [&reply](std::string text, std::string, std::string to,
-                            TranslateModel::SourcedCompletion done) { done(reply(text, to), AiSource::cloud); },
-      .ocr = [](std::string, std::string, TranslateModel::SourcedCompletion done) {
-        done(std::string("Open every day 9:00 – 18:00"), AiSource::local);
-      },
+      .translate = [&reply](
+                       std::string text, std::string, std::string to,
+                       TranslateModel::SourcedCompletion done) { done(reply(text, to), AiSource::cloud); },
+      .ocr =
+          [](std::string, std::string, TranslateModel::SourcedCompletion done) {
+            done(std::string("Open every day 9:00 – 18:00"), AiSource::local);
+          },
       // No dictation is rendered.
       .startAsr = {},
   };
   auto model = std::make_unique<TranslateModel>([] { return AccountSessionState::signedOut(); },
                                                 std::move(environment));
-  TranslateWindow window(std::move(model),
-                         {.settings = settings,
-                          .rememberFrontmostApp = [] {},
-                          .captureClient = [] { return std::optional<TranslateWindow::CapturedClient>(); },
-                          .setActivationPolicy = [](ActivationPolicy) {},
-                          .makeContent = [](TranslateModel& shown) { return new TranslateView(shown, true); }});
+  TranslateWindow window(
+      std::move(model),
+      {.settings = settings,
+       .rememberFrontmostApp = [] {},
+       .captureClient = [] { return std::optional<TranslateWindow::CapturedClient>(); },
+       .setActivationPolicy = [](ActivationPolicy) {},
+       .makeContent = [](TranslateModel& shown) { return new TranslateView(shown, true); }});
   window.show();
   arrange(window.model(), [&queue] { queue.runPending(); });
   queue.runPending();
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
     model.setInput("See you tomorrow at the station");
     model.translate();
   };
-  const Reply failing = [](const std::string&, const std::string&) -> tolv::core::Result<std::string, AiError> {
+  const Reply failing = [](const std::string&,
+                           const std::string&) -> tolv::core::Result<std::string, AiError> {
     return AiError{"The service is busy; please try again later", 503, std::nullopt};
   };
   using tolv::core::AppearanceMode;
@@ -169,8 +173,8 @@ int main(int argc, char** argv) {
       render(folder / "translate-window-image.png", scratch, AppearanceMode::light, fluent, recognised) &&
       render(folder / "translate-window-voice.png", scratch, AppearanceMode::light, failing, failedSpeech);
   tolv::core::L10n::apply(tolv::core::UiLanguage::ug);
-  written = written && render(folder / "translate-window-rtl.png", scratch, AppearanceMode::light, fluent,
-                              typed("mvf"));
+  written = written &&
+            render(folder / "translate-window-rtl.png", scratch, AppearanceMode::light, fluent, typed("mvf"));
   if (!written) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;

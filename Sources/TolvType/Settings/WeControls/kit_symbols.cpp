@@ -203,7 +203,8 @@ void stopFill(QPainter& painter) {
 
 void photoOnRectangle(QPainter& painter) {
   // The frame behind, tilted, shows only above and to the right of the photo.
-  painter.drawPolyline(QPolygonF({QPointF(6.5, 5.5), QPointF(19, 3), QPointF(21.5, 15), QPointF(19.5, 15.4)}));
+  painter.drawPolyline(
+      QPolygonF({QPointF(6.5, 5.5), QPointF(19, 3), QPointF(21.5, 15), QPointF(19.5, 15.4)}));
   const QRectF photo(2.5, 8, 15, 12.5);
   painter.drawRoundedRect(photo, 2, 2);
   painter.drawPolyline(QPolygonF({QPointF(3, 18.5), QPointF(8, 13.5), QPointF(11.5, 17), QPointF(13.5, 15),

@@ -29,8 +29,13 @@ using core::L10n;
 using Mode = TranslateModel::Mode;
 
 TranslateHistoryItem entry(std::string from, std::string to, std::string input, std::string output) {
-  return {TranslateHistoryItem::newID(), TranslateHistoryItem::now(), std::move(from), std::move(to),
-          std::move(input), std::move(output), "cloud"};
+  return {TranslateHistoryItem::newID(),
+          TranslateHistoryItem::now(),
+          std::move(from),
+          std::move(to),
+          std::move(input),
+          std::move(output),
+          "cloud"};
 }
 
 class TranslateHistoryColumnTest : public testing::TranslateModelTest {

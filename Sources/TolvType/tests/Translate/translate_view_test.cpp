@@ -131,10 +131,10 @@ TEST_F(TranslateViewTest, TheInsertButtonNeedsAFreshResultACurrentClientAndNoDel
        false},
       {"the input changed since",
        [](TranslateModel& model, FakeDestination&) { model.setInput("hello again"); }, false},
-      {"a delivery is underway",
-       [](TranslateModel& model, FakeDestination&) { model.translateAndInsert(); }, false},
-      {"no client was captured",
-       [](TranslateModel& model, FakeDestination&) { model.prepare(nullptr, ""); }, false},
+      {"a delivery is underway", [](TranslateModel& model, FakeDestination&) { model.translateAndInsert(); },
+       false},
+      {"no client was captured", [](TranslateModel& model, FakeDestination&) { model.prepare(nullptr, ""); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +263,8 @@ TEST_F(TranslateViewTest, EachModeShowsItsInputWithTheSharedEditorAndFooter) {
   const struct {
     Mode mode;
     QWidget* area;
-  } cases[] = {{Mode::voice, shown.voiceInput()}, {Mode::image, shown.imageInput()}, {Mode::text, shown.textInput()}};
+  } cases[] = {
+      {Mode::voice, shown.voiceInput()}, {Mode::image, shown.imageInput()}, {Mode::text, shown.textInput()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.mode));
     shown.modeSwitch()->segment(int(c.mode))->click();
@@ -329,7 +330,7 @@ TEST_F(TranslateViewTest, TheTranscriptBoxShowsWhatIsHeardInTheSourcesFontAndDir
   EXPECT_TRUE(shows(shown.transcriptBox()));
   ASSERT_NE(shown.transcriptText(), nullptr);
   EXPECT_EQ(shown.transcriptText()->text(), QStringLiteral("…")) << "nothing heard yet";
-  EXPECT_TRUE(shown.transcriptText()->alignment() & Qt::AlignTrailing)
+  EXPECT_TRUE(shown.transcriptText()->alignment() & Qt::AlignRight)
       << "auto with nothing detected follows the Uyghur input language";
 
   asrHandlers.back()({core::AsrStreamEvent::Kind::partial, "ᠰᠠᠶᠢᠨ", {}});
