@@ -299,7 +299,7 @@ void TranslateView::refresh() {
   holdButton_->setEnabled(!busy && !recognizing);
   showTranscript();
   recognizingSpinner_->setVisible(recognizing);
-  dropZone_->update();
+  dropZone_->refresh();
 
   const QString status = QString::fromStdString(model_.status());
   statusRow_->setVisible(!status.isEmpty());

@@ -64,6 +64,8 @@ class TranslateDropZone final : public QWidget {
   explicit TranslateDropZone(const TranslateModel& model, QWidget* parent = nullptr);
 
   WeText* hint() const { return hint_; }
+  // Shows the model's picture and drag state.
+  void refresh();
   // The outline as drawn now: its width, and whether it is dashed.
   qreal borderWidth() const;
   bool dashed() const;

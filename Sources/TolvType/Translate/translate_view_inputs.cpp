@@ -114,10 +114,14 @@ qreal TranslateDropZone::borderWidth() const { return model_.dropTargeted() ? 2 
 
 bool TranslateDropZone::dashed() const { return model_.image().isNull(); }
 
+void TranslateDropZone::refresh() {
+  hintColumn_->setVisible(model_.image().isNull());
+  update();
+}
+
 void TranslateDropZone::paintEvent(QPaintEvent*) {
   const auto palette = kitPalette();
   const QImage& image = model_.image();
-  hintColumn_->setVisible(image.isNull());
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -382,6 +382,8 @@ TEST_F(TranslateViewTest, DraggingAFileOverTheViewHighlightsTheEditorAndTheDropZ
   EXPECT_FALSE(shows(shown.editorDropBorder()));
   EXPECT_EQ(shown.dropZone()->borderWidth(), 1);
   EXPECT_TRUE(shown.dropZone()->dashed());
+  EXPECT_TRUE(shows(shown.dropZone()->hint()));
+  EXPECT_EQ(shown.dropZone()->hint()->text(), text("translate.image.dropHint"));
 
   QMimeData file;
   file.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "missing.png").string()))});
@@ -412,6 +414,7 @@ TEST_F(TranslateViewTest, DraggingAFileOverTheViewHighlightsTheEditorAndTheDropZ
   queue.runPending();
   EXPECT_FALSE(model->image().isNull());
   EXPECT_FALSE(shown.dropZone()->dashed()) << "solid once a picture is set";
+  EXPECT_FALSE(shows(shown.dropZone()->hint())) << "the picture in place of the hint";
   EXPECT_EQ(recognitions.size(), 1u);
 
   // Plain text is no drop of the view's.
