@@ -11,6 +11,7 @@
 #include "TolvType/Settings/Devices/cross_device_model.h"
 #include "TolvType/Settings/WordPacks/word_pack_page_model.h"
 #include "TolvType/Sync/sync_center.h"
+#include "TolvType/Translate/translate_model.h"
 
 namespace tolv::app {
 namespace {
@@ -75,6 +76,16 @@ void SettingsModel::makePageModels() {
 
 SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings)
     : SettingsModel(std::move(settings), Operations()) {}
+
+TranslateModel& SettingsModel::translationModel() {
+  if (!translationModel_) {
+    TranslateModel::Environment environment;
+    environment.mainQueue = &mainQueue_;
+    environment.settings = s_;
+    translationModel_ = std::make_unique<TranslateModel>(operations_.sessionState, std::move(environment));
+  }
+  return *translationModel_;
+}
 
 SettingsModel::~SettingsModel() {
   for (const auto& [center, id] : observations_) center->removeObserver(id);

@@ -43,6 +43,7 @@ namespace tolv::app {
 
 class BackupTabModel;
 class CrossDeviceModel;
+class TranslateModel;
 class WordPackPageModel;
 
 // The one view model of the settings window. It mirrors the settings of the
@@ -167,6 +168,9 @@ class SettingsModel final : public QObject {
   BackupTabModel& backupModel() const { return *backupModel_; }
   CrossDeviceModel& crossDeviceModel() const { return *crossDeviceModel_; }
   WordPackPageModel& wordPackModel() const { return *wordPackModel_; }
+  // The translate tab's model, made on first use and kept; not the one of
+  // the translation window, with which it shares only the history.
+  TranslateModel& translationModel();
   bool loading() const { return loading_; }
 
   // Copies the store into every mirrored setting without writing it back,
@@ -409,6 +413,7 @@ class SettingsModel final : public QObject {
   std::unique_ptr<BackupTabModel> backupModel_;
   std::unique_ptr<CrossDeviceModel> crossDeviceModel_;
   std::unique_ptr<WordPackPageModel> wordPackModel_;
+  std::unique_ptr<TranslateModel> translationModel_;
   bool loading_ = false;
   // Plain mirrored settings by key; a key not yet copied reads its value at
   // creation.

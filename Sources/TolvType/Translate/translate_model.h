@@ -155,10 +155,17 @@ class TranslateModel final : public QObject {
   bool dropTargeted() const { return dropTargeted_; }
   void setDropTargeted(bool targeted);
   const std::vector<TranslateHistoryItem>& history() const { return history_; }
+  // Shows `items` as the history; stores nothing (see `persistHistory`).
+  void setHistory(std::vector<TranslateHistoryItem> items) {
+    history_ = std::move(items);
+    Q_EMIT changed();
+  }
   bool loggedIn() const { return loggedIn_; }
   const core::AccountSessionState& accountState() const { return accountState_; }
   bool replacingSelection() const { return replacingSelection_; }
   bool deliveryInFlight() const { return deliveryRequest_ != nullptr; }
+  // Where an insertion goes; none when insertion cannot work.
+  const std::shared_ptr<ResultDestination>& destination() const { return destination_; }
   const std::optional<OutputKey>& outputKey() const { return outputKey_; }
 
   // Derived state.

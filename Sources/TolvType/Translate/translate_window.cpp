@@ -14,6 +14,7 @@
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/Translate/translate_view.h"
 #include "TolvType/Translate/translation_result_destination.h"
 #include "TolvType/Updater/updater_controller.h"
 
@@ -47,8 +48,7 @@ TranslateWindow& TranslateWindow::shared() {
     };
     // Linux desktops have no per-process activation policy.
     environment.setActivationPolicy = [](ActivationPolicy) {};
-    // A plain surface in the card colour stands for the translation view.
-    environment.makeContent = [](TranslateModel&) { return new QWidget; };
+    environment.makeContent = [](TranslateModel& model) { return new TranslateView(model, true); };
     return new TranslateWindow(std::make_unique<TranslateModel>(), std::move(environment));
   }();
   return *window;

@@ -27,6 +27,7 @@
 #include "TolvType/Settings/WeControls/we_page.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
+#include "TolvType/Translate/translate_settings_page.h"
 
 namespace tolv::app {
 
@@ -133,6 +134,8 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
       return new AccountPage(model_);
     case SettingsTab::offlineAi:
       return new OfflineAiPage(model_);
+    case SettingsTab::translate:
+      return new TranslationSettingsPage(model_.translationModel());
     default:
       // The pages of the other tabs are not part of this window yet: their
       // title stands in for them.

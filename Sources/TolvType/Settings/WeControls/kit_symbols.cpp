@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 
 namespace tolv::app {
@@ -227,12 +228,51 @@ void chevronRight2(QPainter& painter) {
   }
 }
 
+void arrowsLeftRight(QPainter& painter) {
+  painter.drawLine(QPointF(4, 8.5), QPointF(20, 8.5));
+  painter.drawPolyline(QPolygonF({QPointF(16, 4.5), QPointF(20, 8.5), QPointF(16, 12.5)}));
+  painter.drawLine(QPointF(20, 15.5), QPointF(4, 15.5));
+  painter.drawPolyline(QPolygonF({QPointF(8, 11.5), QPointF(4, 15.5), QPointF(8, 19.5)}));
+}
+
+void micFill(QPainter& painter) {
+  painter.save();
+  fillOnly(painter);
+  painter.drawRoundedRect(QRectF(8.5, 2.5, 7, 12), 3.5, 3.5);
+  painter.restore();
+  QPainterPath cradle(QPointF(5.5, 11));
+  cradle.cubicTo(5.5, 15, 8.5, 17.5, 12, 17.5);
+  cradle.cubicTo(15.5, 17.5, 18.5, 15, 18.5, 11);
+  painter.drawPath(cradle);
+  painter.drawLine(QPointF(12, 17.5), QPointF(12, 21));
+  painter.drawLine(QPointF(8.5, 21), QPointF(15.5, 21));
+}
+
+void stopFill(QPainter& painter) {
+  fillOnly(painter);
+  painter.drawRoundedRect(QRectF(5, 5, 14, 14), 2.5, 2.5);
+}
+
+void photoOnRectangle(QPainter& painter) {
+  // The frame behind, tilted, shows only above and to the right of the photo.
+  painter.drawPolyline(
+      QPolygonF({QPointF(6.5, 5.5), QPointF(19, 3), QPointF(21.5, 15), QPointF(19.5, 15.4)}));
+  const QRectF photo(2.5, 8, 15, 12.5);
+  painter.drawRoundedRect(photo, 2, 2);
+  painter.drawPolyline(QPolygonF({QPointF(3, 18.5), QPointF(8, 13.5), QPointF(11.5, 17), QPointF(13.5, 15),
+                                  QPointF(17, 18.5)}));
+  painter.save();
+  fillOnly(painter);
+  painter.drawEllipse(QPointF(13.2, 11.4), 1.3, 1.3);
+  painter.restore();
+}
+
 struct Symbol {
   QString name;
   void (*draw)(QPainter&);
 };
 
-constexpr std::size_t kSymbolCount = 20;
+constexpr std::size_t kSymbolCount = 24;
 
 const std::array<Symbol, kSymbolCount>& symbols() {
   static const std::array<Symbol, kSymbolCount> table{{
@@ -256,6 +296,10 @@ const std::array<Symbol, kSymbolCount>& symbols() {
       {QStringLiteral("candybarphone"), candybarPhone},
       {QStringLiteral("chevron.left.2"), chevronLeft2},
       {QStringLiteral("chevron.right.2"), chevronRight2},
+      {QStringLiteral("arrow.left.arrow.right"), arrowsLeftRight},
+      {QStringLiteral("mic.fill"), micFill},
+      {QStringLiteral("stop.fill"), stopFill},
+      {QStringLiteral("photo.on.rectangle.angled"), photoOnRectangle},
   }};
   return table;
 }

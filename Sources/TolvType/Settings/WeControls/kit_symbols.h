@@ -17,8 +17,9 @@ namespace tolv::app {
 // "doc.on.doc", "character.book.closed", "text.badge.star",
 // "chevron.up.chevron.down", "chevron.down", "checkmark",
 // "character.cursor.ibeam", "xmark", "info.circle", the devices "iphone",
-// "ipad", "desktopcomputer", "pc" and "candybarphone", "chevron.left.2" and
-// "chevron.right.2".
+// "ipad", "desktopcomputer", "pc" and "candybarphone", "chevron.left.2",
+// "chevron.right.2", "arrow.left.arrow.right", "mic.fill", "stop.fill" and
+// "photo.on.rectangle.angled".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 

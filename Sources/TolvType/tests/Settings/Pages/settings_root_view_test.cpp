@@ -13,6 +13,8 @@
 #include "TolvType/Settings/Pages/welcome_page.h"
 #include "TolvType/Settings/WeControls/sidebar_item_view.h"
 #include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Translate/translate_settings_page.h"
+#include "TolvType/Translate/translate_view.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -92,6 +94,24 @@ TEST_F(SettingsRootViewTest, TheSidebarHidesWelcomeOnceOnboardingIsDoneAndSelect
   EXPECT_EQ(root.pageTab(), SettingsTab::about);
   for (const SidebarItemView* item : root.sidebar()->items())
     EXPECT_EQ(item->isSelected(), item->objectName() == "about") << item->objectName().toStdString();
+}
+
+TEST_F(SettingsRootViewTest, TheTranslateTabShowsTheSettingsOwnTranslationWithoutInsertion) {
+  model->setSelectedTab(SettingsTab::translate);
+  SettingsRootView root(*model, harmless());
+  root.resize(1000, 720);
+  auto* page = dynamic_cast<TranslationSettingsPage*>(root.page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(&page->model(), &model->translationModel());
+  EXPECT_EQ(page->view()->insertButton(), nullptr);
+
+  model->setSelectedTab(SettingsTab::about);
+  QCoreApplication::processEvents();
+  model->setSelectedTab(SettingsTab::translate);
+  QCoreApplication::processEvents();
+  page = dynamic_cast<TranslationSettingsPage*>(root.page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(&page->model(), &model->translationModel()) << "the same model on every visit";
 }
 
 TEST_F(SettingsRootViewTest, WithoutABackdropTheTabsStartLowerAndNothingDrags) {
