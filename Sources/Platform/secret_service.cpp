@@ -72,7 +72,8 @@ class SecretServiceWorker {
   };
 
   static SecretService::Reply abandonedReply() {
-    return {.outcome = SecretService::Outcome::kUnavailable, .data = {}, .message = "the process is quitting"};
+    return {
+        .outcome = SecretService::Outcome::kUnavailable, .data = {}, .message = "the process is quitting"};
   }
 
   static SecretService::Reply replyOf(const QKeychain::Job& job) {
@@ -158,8 +159,6 @@ SecretService::Reply SecretService::remove(std::string_view service, std::string
   });
 }
 
-void SecretService::abandonPendingCalls() {
-  worker_->abandonPendingCalls();
-}
+void SecretService::abandonPendingCalls() { worker_->abandonPendingCalls(); }
 
 }  // namespace tolv::platform

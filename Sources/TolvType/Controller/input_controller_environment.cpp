@@ -23,6 +23,7 @@
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/Translate/translate_window.h"
 #include "TolvType/Updater/updater_controller.h"
+#include "TolvType/Voice/voice_input_controller.h"
 
 namespace tolv::app {
 
@@ -56,6 +57,11 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
   environment.tools.showAiPanel = [] { AiPanel::shared().show(); };
   environment.tools.showTranslateWindow = [] { TranslateWindow::shared().show(); };
+  environment.tools.voiceRunning = [] { return VoiceInputController::shared().hasSession(); };
+  environment.tools.stopVoice = [](bool commit) { VoiceInputController::shared().stop(commit); };
+  environment.tools.cancelVoice = [] { return VoiceInputController::shared().cancelExplicitly(); };
+  environment.tools.toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); };
+  environment.tools.voiceButtonTitle = [] { return VoiceInputController::shared().voiceButtonTitle(); };
   ToolPanelCoordinator::connect(environment.tools);
   return environment;
 }

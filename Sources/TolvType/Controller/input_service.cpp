@@ -42,6 +42,7 @@
 #include "TolvType/Settings/Backup/auto_backup_scheduler.h"
 #include "TolvType/Sync/sync_center.h"
 #include "TolvType/Updater/updater_controller.h"
+#include "TolvType/Voice/voice_input_controller.h"
 
 namespace tolv::app {
 namespace {
@@ -63,6 +64,10 @@ GlobalHotkeys* serviceHotkeys() {
     const auto tools = InputControllerEnvironment::standard().tools;
     GlobalHotkeys::Actions actions;
     actions.toggleClipboardPanel = tools.toggleClipboardPanel;
+    actions.beginVoiceInput = [] {
+      VoiceInputController::shared().begin(VoiceInputController::Activation::shortcut);
+    };
+    actions.endVoicePush = [] { VoiceInputController::shared().pushEnded(); };
     actions.recognizeScreenRegion = tools.recognizeScreenRegion;
     actions.togglePhrasePanel = tools.togglePhrasePanel;
     actions.toggleEmojiPanel = tools.toggleEmojiPanel;

@@ -325,12 +325,13 @@ QWidget* PhrasesClipPage::phraseRow(const core::UserPhrase& phrase) {
                                     }),
                           rowButton(localized("common.delete"), context,
                                     [this, phrase, reread] {
-                                      const bool confirmed = model_.confirm(
-                                          {.title = core::L10n::t("common.delete"),
-                                           .message = phrase.text,
-                                           .confirm = core::L10n::t("common.delete"),
-                                           .cancel = core::L10n::t("common.cancel"),
-                                           .intent = ConfirmationIntent::destructive});
+                                      const bool confirmed =
+                                          model_.confirm({.title = core::L10n::t("common.delete"),
+                                                          .message = phrase.text,
+                                                          .confirm = core::L10n::t("common.delete"),
+                                                          .cancel = core::L10n::t("common.cancel"),
+                                                          .intent = ConfirmationIntent::destructive,
+                                                          .field = std::nullopt});
                                       if (!confirmed) return;
                                       model_.phraseStore().remove(phrase.id);
                                       reread();
@@ -403,7 +404,8 @@ QWidget* PhrasesClipPage::clipboardSection() {
          .message = core::L10n::t("clip.clear.body", std::to_string(clipItems_->value().size())),
          .confirm = core::L10n::t("common.clear"),
          .cancel = core::L10n::t("common.cancel"),
-         .intent = ConfirmationIntent::destructive});
+         .intent = ConfirmationIntent::destructive,
+         .field = std::nullopt});
     if (!confirmed) return;
     clipboard_.clear();
     refreshClipItems();

@@ -184,7 +184,8 @@ QWidget* WordPackPage::packRow(const Row& row) {
                                              .message = core::L10n::t("wordpack.remove.text", local.name),
                                              .confirm = core::L10n::t("wordpack.remove"),
                                              .cancel = core::L10n::t("common.cancel"),
-                                             .intent = ConfirmationIntent::destructive});
+                                             .intent = ConfirmationIntent::destructive,
+                                             .field = std::nullopt});
       if (confirmed) packs_.remove(local);
     }));
     const bool enabled = row.local->enabled;
