@@ -80,7 +80,8 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
   page->add(cardOf({new ModelSlot(
       model,
       [&model] {
-        return accountStateTitle(model.accountState()) + '\x1e' + model.accountSummary() + (model.loggedIn() ? "I" : "i") +
+        return accountStateTitle(model.accountState()) + '\x1e' + model.accountSummary() +
+               (model.loggedIn() ? "I" : "i") +
                std::to_string(static_cast<int>(model.accountState().kind())) +
                (model.setting(Key::offlineMode) ? "O" : "o");
       },

@@ -202,9 +202,9 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
                                                capture_->observe(context, std::move(onChange));
                                              })));
   }
-  page->add(cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
-                    languageRow,
-                    core::TolvEdition::current().offers("bo") ? offlineDialectRow(model) : nullptr}));
+  page->add(
+      cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
+              languageRow, core::TolvEdition::current().offers("bo") ? offlineDialectRow(model) : nullptr}));
   page->add(new WeGroupLabel(localized("offlineAi.languages.group")));
   page->add(offlineLanguagesCard(model, *services_.manager));
   endPage(*page);

@@ -28,8 +28,8 @@
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/tests/Settings/kit_children.h"
 #include "TolvType/tests/Ocr/ocr_test_files.h"
+#include "TolvType/tests/Settings/kit_children.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -98,13 +98,13 @@ TEST_F(LocalRecognitionPageTest, CapturesInAnInstalledLanguageOrTheFirstDownload
 TEST_F(LocalRecognitionPageTest, OnlyFilesOfTheEightTypesGoToBatchRecognition) {
   std::vector<std::vector<fs::path>> opened;
   int signIns = 0;
-  OfflineAiPage page(*model, {.captureCommand = {"/bin/true"},
-                              .batchFiles = {.accountState = [] { return signedIn(7, 1); },
-                                             .now = [] { return 1'000'000.0; },
-                                             .signIn = [&](std::function<void()>) { ++signIns; },
-                                             .openInBatch = [&](std::vector<fs::path> files) {
-                                               opened.push_back(std::move(files));
-                                             }}});
+  OfflineAiPage page(
+      *model, {.captureCommand = {"/bin/true"},
+               .batchFiles = {
+                   .accountState = [] { return signedIn(7, 1); },
+                   .now = [] { return 1'000'000.0; },
+                   .signIn = [&](std::function<void()>) { ++signIns; },
+                   .openInBatch = [&](std::vector<fs::path> files) { opened.push_back(std::move(files)); }}});
   page.openBatchFiles({"/d/a.PNG", "/d/b.heic", "/d/c.pdf", "/d/folder", "/d/e.tiff", "/d/f.jpeg.txt"});
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], (std::vector<fs::path>{"/d/a.PNG", "/d/c.pdf", "/d/e.tiff"}));
@@ -124,15 +124,13 @@ TEST_F(LocalRecognitionPageTest, FilesDroppedWhileSignedOutWaitForTheSignIn) {
   auto state = AccountSessionState::signedOut();
   std::vector<std::function<void()>> signIns;
   std::vector<std::vector<fs::path>> opened;
-  OfflineAiPage page(*model, {.captureCommand = {"/bin/true"},
-                              .batchFiles = {.accountState = [&] { return state; },
-                                             .now = [] { return 1'000'000.0; },
-                                             .signIn = [&](std::function<void()> onDone) {
-                                               signIns.push_back(std::move(onDone));
-                                             },
-                                             .openInBatch = [&](std::vector<fs::path> files) {
-                                               opened.push_back(std::move(files));
-                                             }}});
+  OfflineAiPage page(
+      *model, {.captureCommand = {"/bin/true"},
+               .batchFiles = {
+                   .accountState = [&] { return state; },
+                   .now = [] { return 1'000'000.0; },
+                   .signIn = [&](std::function<void()> onDone) { signIns.push_back(std::move(onDone)); },
+                   .openInBatch = [&](std::vector<fs::path> files) { opened.push_back(std::move(files)); }}});
   QMimeData drop;
   drop.setUrls({QUrl::fromLocalFile("/d/scan.jpg"), QUrl::fromLocalFile("/d/notes.txt")});
   EXPECT_TRUE(page.handleDrop(drop));
@@ -155,16 +153,17 @@ TEST_F(LocalRecognitionPageTest, ShowsTheDialectAndTheOfflineLanguagesTheEdition
                         Case{"mongolian", false, {"Traditional Mongolian", "Cyrillic Mongolian"}}}) {
     SCOPED_TRACE(c.edition);
     core::testing::installEdition(c.edition);
-    OfflineAiPage page(*model, {.captureCommand = {"/bin/true"},
-                                .manager = &manager});
+    OfflineAiPage page(*model, {.captureCommand = {"/bin/true"}, .manager = &manager});
     EXPECT_EQ(testing::kitChildren<WeDropdown<core::TibetanDialect>>(page).size(), c.dialect ? 1u : 0u);
     // The group label and then, below the device settings, one row per
     // language with its chip.
     std::vector<QString> texts;
     for (auto* text : testing::kitChildren<WeText>(page)) texts.push_back(text->text());
-    const auto label = std::ranges::find(texts, QString::fromStdString(core::L10n::t("offlineAi.languages.group")));
+    const auto label =
+        std::ranges::find(texts, QString::fromStdString(core::L10n::t("offlineAi.languages.group")));
     ASSERT_NE(label, texts.end());
-    EXPECT_LT(std::ranges::find(texts, QString::fromStdString(core::L10n::t("offline.local.settings"))), label);
+    EXPECT_LT(std::ranges::find(texts, QString::fromStdString(core::L10n::t("offline.local.settings"))),
+              label);
     EXPECT_EQ(std::vector<QString>(label + 1, texts.end()), c.languages);
     EXPECT_EQ(testing::kitChildren<OfflineFeatureChip>(page).size(), c.languages.size());
   }
