@@ -21,7 +21,7 @@ printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines(
 tabs = ["welcome", "input", "languages", "voice", "phrasesClip", "wordPacks", "hotkeys", "account",
         "offlineAi", "about", "appearance"]
 looks = ["light", "dark", "rtl"]
-alone = ["sync", "syncDevices", "offlineAiRows", "accountTitle"]
+alone = ["sync", "syncDevices"]
 names = [f"settings-{tab}-{look}.png" for tab in tabs + alone for look in looks]
 skins = ["settings-appearance-skins-light.png", "settings-appearance-skins-dark.png"]
 names += skins

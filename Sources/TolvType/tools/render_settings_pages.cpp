@@ -10,12 +10,9 @@
 // its candidate preview and skins (settings-appearance-skins-<look>.png,
 // light and dark) and the Input page's two sheets
 // (settings-sheet-latinApps.png, settings-sheet-zhFuzzy.png); then, without
-// the shell, the sync page signed in (settings-sync-<look>.png), a card of
-// device rows (settings-syncDevices-<look>.png), the offline page's dialect
-// and language cards over a model store with one language ready and one
-// downloaded (settings-offlineAiRows-<look>.png) and the account card's title
-// with its summary line (settings-accountTitle-<look>.png), in the same three
-// looks; and prints the size of each image. The model works over the settings
+// the shell, the sync page signed in (settings-sync-<look>.png) and a card of
+// device rows (settings-syncDevices-<look>.png), in the same three looks; and
+// prints the size of each image. The model works over the settings
 // of the current user
 // with no account, no packs and no network. Runs on any Qt platform, the
 // offscreen one included; the bundle comes from TOLV_BUNDLE, from around the
@@ -31,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include "Platform/bundle.h"
 #include "Platform/manual_scheduler.h"
@@ -39,28 +35,20 @@
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
-#include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
 #include "TolvType/Settings/Devices/device_row_new.h"
-#include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/appearance_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
-#include "TolvType/Settings/Pages/offline_ai_rows.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Pages/sync_page.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_group_label.h"
 #include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
-#include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace {
@@ -155,56 +143,6 @@ bool renderDevices(const std::filesystem::path& file, core::AppearanceMode look)
   return renderAlone(file, page, look);
 }
 
-// The offline languages over a store of their own: traditional Mongolian
-// ready, Cyrillic Mongolian downloaded without its files, Tibetan absent.
-bool renderOffline(const std::filesystem::path& file, SettingsModel& model, core::AppearanceMode look,
-                   const std::filesystem::path& store) {
-  const core::OfflinePaths paths(store);
-  core::OfflineManifest manifest;
-  manifest.set(core::OfflineFeature::ocr, "mon_i", {"00", 1});
-  manifest.set(core::OfflineFeature::ocr, "mon_o", {"00", 1});
-  std::filesystem::create_directories(store);
-  if (manifest.save(paths.manifestFile())) return false;
-  const auto ready = *paths.plainModelDir(core::OfflineFeature::ocr, "mon_i");
-  std::filesystem::create_directories(ready);
-  std::FILE* weights = std::fopen((ready / "model.bin").c_str(), "w");
-  if (weights == nullptr) return false;
-  std::fclose(weights);
-  OfflineModelManager manager({.paths = paths, .settings = core::ImeSettings::shared(), .localOcrCompiled = true});
-  WePage page(localized("nav.offlineAi"));
-  page.add(new WeGroupLabel(localized("offline.local.settings")));
-  page.add(cardOf({offlineDialectRow(model)}));
-  page.add(new WeGroupLabel(localized("offlineAi.languages.group")));
-  page.add(offlineLanguagesCard(model, manager));
-  return renderAlone(file, page, look);
-}
-
-// The account card signed in while the profile loads: the title and the
-// summary line under it.
-bool renderAccount(const std::filesystem::path& file, core::AppearanceMode look) {
-  tolv::platform::ManualScheduler queue;
-  SettingsModel model(core::ImeSettings::shared(),
-                      {.refreshEnvironment = [](SettingsModel&) {},
-                       .sessionState = pictureAccount,
-                       .fetchProfile = [](SettingsModel::ProfileCompletion) {},
-                       .retrySessionRead = [] {},
-                       .refreshAccountState = [](SettingsModel& m) { m.refreshAccount(false); }},
-                      &queue);
-  model.refreshAccount(false);
-  auto* card = new WeCard;
-  auto* column = new QWidget;
-  auto* lines = new QVBoxLayout(column);
-  lines->setContentsMargins(16, 12, 16, 12);
-  lines->setSpacing(3);
-  lines->addWidget(new WeText(QString::fromStdString(accountStateTitle(model.accountState())),
-                              kitSystemFont(14, QFont::DemiBold), &ZaRI::ShellPalette::textPrimary));
-  if (QWidget* summary = AccountSummaryLine::make(model)) lines->addWidget(summary);
-  card->add(column);
-  WePage page(localized("tab.account"));
-  page.add(card);
-  return renderAlone(file, page, look);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,11 +185,8 @@ int main(int argc, char** argv) {
     const std::string suffix = "-" + std::string(look) + ".png";
     core::L10n::apply(std::string(look) == "rtl" ? core::UiLanguage::ug : core::UiLanguage::zh);
     written = written && renderSync(folder / ("settings-sync" + suffix), model, mode) &&
-              renderDevices(folder / ("settings-syncDevices" + suffix), mode) &&
-              renderOffline(folder / ("settings-offlineAiRows" + suffix), model, mode, folder / "offline-store") &&
-              renderAccount(folder / ("settings-accountTitle" + suffix), mode);
+              renderDevices(folder / ("settings-syncDevices" + suffix), mode);
   }
-  std::filesystem::remove_all(folder / "offline-store");
   core::L10n::apply(core::UiLanguage::zh);
   model.setSelectedTab(SettingsTab::appearance);
   const auto toSkins = [](SettingsRootView& root) {

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/login_window_controller.h"
+#include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
@@ -18,6 +18,7 @@
 #include "TolvType/Settings/WeControls/we_symbol.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -59,27 +60,6 @@ WeButton* openButton(std::string_view titleKey, QObject* context, std::function<
 
 }  // namespace
 
-std::string AccountPage::title(const SettingsModel& model) {
-  const auto& state = model.accountState();
-  switch (state.kind()) {
-    case Kind::kSignedIn:
-      return core::L10n::t("account.loggedIn");
-    case Kind::kSignedOut:
-      return core::L10n::t("account.loggedOut");
-    case Kind::kLoading:
-      return core::L10n::t("account.session.loading");
-    case Kind::kFailed:
-      return state.requestError() ? state.requestError()->message : std::string();
-  }
-  return {};
-}
-
-bool AccountPage::showsSummary(const SettingsModel& model) {
-  if (model.loggedIn()) return true;
-  if (model.accountState().kind() == Kind::kSignedOut) return false;
-  return model.accountSummary() != title(model);
-}
-
 std::string AccountPage::voiceButtonKey(const VoiceState& voice) {
   if (voice.phase == VoicePhase::finishing) return "voice.click.finishing";
   if (voice.phase == VoicePhase::recording || voice.clickActive) return "voice.click.stop";
@@ -100,7 +80,8 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
   page->add(cardOf({new ModelSlot(
       model,
       [&model] {
-        return title(model) + '\x1e' + model.accountSummary() + (model.loggedIn() ? "I" : "i") +
+        return accountStateTitle(model.accountState()) + '\x1e' + model.accountSummary() +
+               (model.loggedIn() ? "I" : "i") +
                std::to_string(static_cast<int>(model.accountState().kind())) +
                (model.setting(Key::offlineMode) ? "O" : "o");
       },
@@ -135,12 +116,9 @@ QWidget* AccountPage::header() {
   line->addWidget(new Avatar, 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  column->addWidget(new WeText(QString::fromStdString(title(model_)), kitSystemFont(14, QFont::DemiBold),
-                               &ZaRI::ShellPalette::textPrimary));
-  if (showsSummary(model_)) {
-    column->addWidget(new WeText(QString::fromStdString(model_.accountSummary()),
-                                 ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary));
-  }
+  column->addWidget(new WeText(QString::fromStdString(accountStateTitle(model_.accountState())),
+                               kitSystemFont(14, QFont::DemiBold), &ZaRI::ShellPalette::textPrimary));
+  if (QWidget* summary = AccountSummaryLine::make(model_)) column->addWidget(summary);
   line->addLayout(column);
   line->addStretch(1);
   WeButton* trailing = nullptr;

@@ -45,11 +45,6 @@ class AccountPage final : public QWidget {
   // With the program's own services.
   explicit AccountPage(SettingsModel& model, QWidget* parent = nullptr);
 
-  // The header's title line for the model's account state.
-  static std::string title(const SettingsModel& model);
-  // Whether the summary line shows below the title: always while signed in,
-  // never while signed out, else only when it does not repeat the title.
-  static bool showsSummary(const SettingsModel& model);
   // The localisation key of the voice row's button.
   static std::string voiceButtonKey(const VoiceState& voice);
 

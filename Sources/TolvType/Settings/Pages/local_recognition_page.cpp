@@ -25,10 +25,13 @@
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
+#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
 #include "TolvType/Offline/ai_router.h"
+#include "TolvType/Offline/offline_model_manager.h"
+#include "TolvType/Settings/Pages/offline_ai_rows.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
@@ -171,6 +174,8 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
     };
   }
   if (services_.captureCommand.empty()) services_.captureCommand = platform::ScreenCapture::systemCommand();
+  if (!services_.batchFiles.openInBatch) services_.batchFiles.openInBatch = [](std::vector<fs::path>) {};
+  if (!services_.manager) services_.manager = &OfflineModelManager::shared();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -197,8 +202,11 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
                                                capture_->observe(context, std::move(onChange));
                                              })));
   }
-  page->add(cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
-                    languageRow, tibetanDialectRow(model)}));
+  page->add(
+      cardOf({new WeRow(useLocal, {}, new WeSwitch(useLocal, model.binding(Key::offlineAiEnabled))),
+              languageRow, core::TolvEdition::current().offers("bo") ? offlineDialectRow(model) : nullptr}));
+  page->add(new WeGroupLabel(localized("offlineAi.languages.group")));
+  page->add(offlineLanguagesCard(model, *services_.manager));
   endPage(*page);
 }
 
@@ -234,8 +242,11 @@ void OfflineAiPage::update(const std::function<void(Capture&)>& change) {
 }
 
 void OfflineAiPage::pickBatchFiles() {
-  auto* dialog = new QFileDialog(
-      window(), {}, {}, QStringLiteral("Images and PDF (*.pdf *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"));
+  QStringList patterns;
+  for (const auto extension : BatchFilesOpener::kSupportedFileExtensions)
+    patterns << QStringLiteral("*.") + QString::fromUtf8(extension.data(), qsizetype(extension.size()));
+  auto* dialog = new QFileDialog(window(), {}, {},
+                                 QStringLiteral("Images and PDF (%1)").arg(patterns.join(QLatin1Char(' '))));
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setLabelText(QFileDialog::Accept, localized("common.add"));
   dialog->setWindowTitle(localized("batchOcr.chooseImages"));
@@ -258,14 +269,7 @@ bool OfflineAiPage::handleDrop(const QMimeData& drop) {
 }
 
 void OfflineAiPage::openBatchFiles(const std::vector<fs::path>& files) {
-  std::vector<fs::path> supported;
-  for (const auto& file : files) {
-    QString extension = QString::fromStdString(file.extension().string()).toLower();
-    if (extension.startsWith('.')) extension.remove(0, 1);
-    if (std::ranges::find(supportedFileExtensions, extension.toStdString()) != supportedFileExtensions.end())
-      supported.push_back(file);
-  }
-  if (!supported.empty() && services_.openBatch) services_.openBatch(supported);
+  BatchFilesOpener(services_.batchFiles).open(files);
 }
 
 void OfflineAiPage::startScreenshotCapture() {

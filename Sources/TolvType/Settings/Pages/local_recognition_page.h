@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <QWidget>
 
 #include "Platform/screen_capture.h"
+#include "TolvType/Settings/Pages/batch_files_opener.h"
 #include "TolvType/Settings/WeControls/we_binding.h"
 
 class QMimeData;
@@ -21,13 +21,14 @@ class OcrProvider;
 
 namespace tolv::app {
 
+class OfflineModelManager;
 class SettingsModel;
 
 // The page of on-device text recognition ("Offline OCR"): a drop zone and a
 // file chooser that hand images and PDFs to batch recognition, a screen
 // capture whose recognised text shows right on the page, the local switch,
-// the capture language and the Tibetan dialect. What it captures and reads
-// lives only as long as the page.
+// the capture language, the Tibetan dialect and the offline languages. What
+// it captures and reads lives only as long as the page.
 class OfflineAiPage final : public QWidget {
  public:
   // What the page reaches outside the model.
@@ -40,8 +41,11 @@ class OfflineAiPage final : public QWidget {
     // Whether the on-device OCR model of an input language is installed;
     // the offline model store's answer when empty.
     std::function<bool(std::string_view language)> modelInstalled = {};
-    // Opens files in batch recognition; nothing happens when empty.
-    std::function<void(const std::vector<std::filesystem::path>&)> openBatch = {};
+    // How dropped and chosen files reach batch recognition; an empty
+    // `openInBatch` does nothing, as there is no batch window to show yet.
+    BatchFilesOpener::Environment batchFiles = {};
+    // The offline languages' status; the process's manager when null.
+    OfflineModelManager* manager = nullptr;
     // Replaces what the clipboard holds with a plain text; the desktop's
     // clipboard when empty.
     std::function<void(const std::string&)> copy = {};
@@ -56,9 +60,6 @@ class OfflineAiPage final : public QWidget {
     std::string error;
     bool copied = false;
   };
-
-  static constexpr std::array<std::string_view, 8> supportedFileExtensions{"pdf", "png", "jpg", "jpeg",
-                                                                           "bmp", "gif", "tif", "tiff"};
 
   OfflineAiPage(SettingsModel& model, Services services, QWidget* parent = nullptr);
   // With the program's own services.
@@ -83,7 +84,7 @@ class OfflineAiPage final : public QWidget {
   // when it holds no file address.
   bool handleDrop(const QMimeData& drop);
   // Keeps the files of a supported type and opens them in batch
-  // recognition.
+  // recognition, after a sign-in when the session will not do.
   void openBatchFiles(const std::vector<std::filesystem::path>& files);
   // Lets the user capture a region and recognises it in the capture
   // language; does nothing while a capture runs.

@@ -16,8 +16,10 @@ struct LanguageInfo;
 // The pieces of the offline recognition page that show the offline
 // languages and the Tibetan dialect.
 
-// The dialect dropdown: every dialect in order; choosing one sets the
-// model's dialect and, unless the model is loading, the stored setting.
+// The dialect dropdown that speech and text recognition share: every
+// dialect in order; choosing one sets the model's dialect and, unless the
+// model is loading, the stored setting. Pages show it only in an edition
+// that offers Tibetan.
 QWidget* offlineDialectRow(SettingsModel& model);
 
 // A card with one row per language the edition lets the user download,

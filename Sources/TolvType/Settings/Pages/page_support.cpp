@@ -7,10 +7,6 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvCore/Base/raw_values.h"
-#include "TolvCore/Base/tolv_edition.h"
-#include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/we_card.h"
 #include "TolvType/Settings/WeControls/we_divider.h"
 #include "TolvType/Settings/WeControls/we_page.h"
@@ -71,17 +67,6 @@ QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKe
   WeRow::Options options;
   if (!tipKey.empty()) options.tip = localized(tipKey);
   return new WeRow(title, options, new WeSwitch(title, model.binding(key)));
-}
-
-QWidget* tibetanDialectRow(SettingsModel& model) {
-  if (!core::TolvEdition::current().offers("bo")) return nullptr;
-  std::vector<std::pair<core::TibetanDialect, QString>> options;
-  for (const auto dialect : core::allCases<core::TibetanDialect>())
-    options.emplace_back(dialect, localized(core::l10nKey(dialect)));
-  const QString title = localized("voice.tibetanDialect");
-  return new WeRow(title, {},
-                   new WeDropdown<core::TibetanDialect>(title, std::move(options),
-                                                        model.binding(core::SettingsKey::tibetanDialect)));
 }
 
 ModelSlot::ModelSlot(SettingsModel& model, std::function<std::string()> shape,

@@ -50,10 +50,6 @@ void endPage(WePage& page);
 QWidget* switchRow(SettingsModel& model, std::string_view titleKey, core::BoolKey key,
                    std::string_view tipKey = {});
 
-// The row of the Tibetan dialect that speech and text recognition use,
-// bound to the model's setting; none when the edition leaves Tibetan out.
-QWidget* tibetanDialectRow(SettingsModel& model);
-
 // A part of a page whose shape follows the model: it is built by `build` and
 // built again after a change of the model that changes `shape` (a text that
 // names everything the built part depends on beyond its own bound controls).

@@ -11,6 +11,7 @@
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
+#include "TolvType/Settings/Pages/offline_ai_rows.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/key_chip.h"
@@ -94,7 +95,8 @@ VoicePage::VoicePage(SettingsModel& model, QWidget* parent) : QWidget(parent) {
         return shape;
       },
       [&model] {
-        return cardOf({micRow(model), languageRow(model), tibetanDialectRow(model)});
+        return cardOf({micRow(model), languageRow(model),
+                       core::TolvEdition::current().offers("bo") ? offlineDialectRow(model) : nullptr});
       }));
   page->add(cardOf({punctStyleRow(model), switchRow(model, "voice.trimPunct", Key::voiceTrimTrailingPunct),
                     switchRow(model, "voice.arabicDigits", Key::voiceArabicDigits)}));

@@ -17,13 +17,19 @@
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Offline/offline_paths.h"
+#include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Offline/local_sdk_runtime.h"
+#include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Pages/local_recognition_page.h"
+#include "TolvType/Settings/Pages/offline_ai_rows.h"
+#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/tests/Ocr/ocr_test_files.h"
+#include "TolvType/tests/Settings/kit_children.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -32,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Key = core::SettingsKey;
+using core::AccountSessionState;
 
 const std::string kLine = "今天天气很好，我们一起去公园散步。";
 
@@ -90,9 +97,14 @@ TEST_F(LocalRecognitionPageTest, CapturesInAnInstalledLanguageOrTheFirstDownload
 
 TEST_F(LocalRecognitionPageTest, OnlyFilesOfTheEightTypesGoToBatchRecognition) {
   std::vector<std::vector<fs::path>> opened;
-  OfflineAiPage page(*model,
-                     {.captureCommand = {"/bin/true"},
-                      .openBatch = [&](const std::vector<fs::path>& files) { opened.push_back(files); }});
+  int signIns = 0;
+  OfflineAiPage page(
+      *model, {.captureCommand = {"/bin/true"},
+               .batchFiles = {
+                   .accountState = [] { return signedIn(7, 1); },
+                   .now = [] { return 1'000'000.0; },
+                   .signIn = [&](std::function<void()>) { ++signIns; },
+                   .openInBatch = [&](std::vector<fs::path> files) { opened.push_back(std::move(files)); }}});
   page.openBatchFiles({"/d/a.PNG", "/d/b.heic", "/d/c.pdf", "/d/folder", "/d/e.tiff", "/d/f.jpeg.txt"});
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], (std::vector<fs::path>{"/d/a.PNG", "/d/c.pdf", "/d/e.tiff"}));
@@ -105,6 +117,57 @@ TEST_F(LocalRecognitionPageTest, OnlyFilesOfTheEightTypesGoToBatchRecognition) {
   EXPECT_TRUE(page.handleDrop(files));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], std::vector<fs::path>{"/d/scan.jpg"});
+  EXPECT_EQ(signIns, 0);
+}
+
+TEST_F(LocalRecognitionPageTest, FilesDroppedWhileSignedOutWaitForTheSignIn) {
+  auto state = AccountSessionState::signedOut();
+  std::vector<std::function<void()>> signIns;
+  std::vector<std::vector<fs::path>> opened;
+  OfflineAiPage page(
+      *model, {.captureCommand = {"/bin/true"},
+               .batchFiles = {
+                   .accountState = [&] { return state; },
+                   .now = [] { return 1'000'000.0; },
+                   .signIn = [&](std::function<void()> onDone) { signIns.push_back(std::move(onDone)); },
+                   .openInBatch = [&](std::vector<fs::path> files) { opened.push_back(std::move(files)); }}});
+  QMimeData drop;
+  drop.setUrls({QUrl::fromLocalFile("/d/scan.jpg"), QUrl::fromLocalFile("/d/notes.txt")});
+  EXPECT_TRUE(page.handleDrop(drop));
+  ASSERT_EQ(signIns.size(), 1u);
+  EXPECT_TRUE(opened.empty());
+  state = signedIn(7, 1);
+  signIns.front()();
+  EXPECT_EQ(opened, std::vector<std::vector<fs::path>>{{"/d/scan.jpg"}});
+}
+
+TEST_F(LocalRecognitionPageTest, ShowsTheDialectAndTheOfflineLanguagesTheEditionOffers) {
+  struct Case {
+    const char* edition;
+    bool dialect;
+    std::vector<QString> languages;
+  };
+  OfflineModelManager manager(
+      {.paths = core::OfflinePaths(folder / "store"), .settings = settings, .localOcrCompiled = false});
+  for (const Case& c : {Case{"full", true, {"Traditional Mongolian", "Cyrillic Mongolian", "Tibetan"}},
+                        Case{"mongolian", false, {"Traditional Mongolian", "Cyrillic Mongolian"}}}) {
+    SCOPED_TRACE(c.edition);
+    core::testing::installEdition(c.edition);
+    OfflineAiPage page(*model, {.captureCommand = {"/bin/true"}, .manager = &manager});
+    EXPECT_EQ(testing::kitChildren<WeDropdown<core::TibetanDialect>>(page).size(), c.dialect ? 1u : 0u);
+    // The group label and then, below the device settings, one row per
+    // language with its chip.
+    std::vector<QString> texts;
+    for (auto* text : testing::kitChildren<WeText>(page)) texts.push_back(text->text());
+    const auto label =
+        std::ranges::find(texts, QString::fromStdString(core::L10n::t("offlineAi.languages.group")));
+    ASSERT_NE(label, texts.end());
+    EXPECT_LT(std::ranges::find(texts, QString::fromStdString(core::L10n::t("offline.local.settings"))),
+              label);
+    EXPECT_EQ(std::vector<QString>(label + 1, texts.end()), c.languages);
+    EXPECT_EQ(testing::kitChildren<OfflineFeatureChip>(page).size(), c.languages.size());
+  }
+  core::testing::installEdition("full");
 }
 
 TEST_F(LocalRecognitionPageTest, ACancelledCaptureShowsNothingAndASecondPressStartsNoOther) {

@@ -8,6 +8,7 @@
 #include "TolvCore/Packs/word_pack_manifest.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 #include "TolvType/Settings/Pages/account_page.h"
+#include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/voice_page.h"
 #include "TolvType/Settings/Pages/word_pack_page.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
@@ -140,12 +141,13 @@ TEST_F(AccountPageTest, TheHeaderFollowsTheSessionState) {
     model->refreshAccount(false);
     int signIns = 0;
     AccountPage page(*model, {.signIn = [&] { ++signIns; }});
-    EXPECT_EQ(QString::fromStdString(AccountPage::title(*model)), c.title);
     EXPECT_TRUE(showsText(page, c.title));
-    EXPECT_EQ(AccountPage::showsSummary(*model), c.summary);
-    if (c.summary) {
-      EXPECT_TRUE(showsText(page, QString::fromStdString(model->accountSummary())));
-    }
+    EXPECT_EQ(AccountSummaryLine::shows(*model), c.summary);
+    // Where the summary repeats the title, the title is there only once.
+    int summaries = 0;
+    for (WeText* text : findAll<WeText>(page))
+      if (text->text() == QString::fromStdString(model->accountSummary())) ++summaries;
+    EXPECT_EQ(summaries, c.summary || model->accountSummary() == c.title.toStdString() ? 1 : 0);
     for (const char* key : {"account.loginPhone", "common.retry", "account.logout"}) {
       auto* button = findTitled<WeButton>(page, text(key));
       EXPECT_EQ(button != nullptr, text(key) == c.button) << key;
