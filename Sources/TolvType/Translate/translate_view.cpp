@@ -200,8 +200,9 @@ QWidget* TranslateView::makeHeader() {
 }
 
 void TranslateView::languagePicked() {
-  // Picking is a deliberate act: no debounce.
-  model_.translate();
+  // Picking is a deliberate act: no debounce. An open PDF retranslates its
+  // page through the language setter instead.
+  if (!model_.pdf()) model_.translate();
 }
 
 QWidget* TranslateView::makeFooter() {
@@ -300,6 +301,7 @@ void TranslateView::refresh() {
   showTranscript();
   recognizingSpinner_->setVisible(recognizing);
   dropZone_->refresh();
+  refreshPdfRow();
 
   const QString status = QString::fromStdString(model_.status());
   statusRow_->setVisible(!status.isEmpty());

@@ -126,8 +126,18 @@ class TranslateView final : public QWidget {
   WeButton* screenshotButton() const { return screenshotButton_; }
   WeButton* openImageButton() const { return openImageButton_; }
   WeButton* pasteImageButton() const { return pasteImageButton_; }
+  WeButton* openPdfButton() const { return openPdfButton_; }
   WeSpinner* recognizingSpinner() const { return recognizingSpinner_; }
   TranslateDropZone* dropZone() const { return dropZone_; }
+  // Shown while a PDF is open: page navigation, translating every page and
+  // the export of the results.
+  QWidget* pdfRow() const { return pdfRow_; }
+  WeButton* previousPageButton() const { return previousPageButton_; }
+  WeText* pageLabel() const { return pageLabel_; }
+  WeButton* nextPageButton() const { return nextPageButton_; }
+  // "Translate all", or "Stop" while every page is being translated.
+  WeButton* translateAllButton() const { return translateAllButton_; }
+  WeButton* exportButton() const { return exportButton_; }
 
   QWidget* statusRow() const { return statusRow_; }
   WeSpinner* statusSpinner() const { return statusSpinner_; }
@@ -158,6 +168,7 @@ class TranslateView final : public QWidget {
   QWidget* makeTextInput();
   QWidget* makeVoiceInput();
   QWidget* makeImageInput();
+  QWidget* makePdfRow();
   QWidget* makeFooter();
   QWidget* makeResultCard();
   QWidget* makeStatusRow();
@@ -165,6 +176,10 @@ class TranslateView final : public QWidget {
   // Moves the editor and the footer into the area of the current mode.
   void placeSharedInput();
   void showTranscript();
+  void refreshPdfRow();
+  // Moves the shown PDF page by `delta` unless work is running, and shows
+  // the page it moved to.
+  void stepPdfPage(long long delta);
   void showResult();
   // Grey while work runs, else the warning orange.
   void applyStatusInk();
@@ -208,8 +223,15 @@ class TranslateView final : public QWidget {
   WeButton* screenshotButton_ = nullptr;
   WeButton* openImageButton_ = nullptr;
   WeButton* pasteImageButton_ = nullptr;
+  WeButton* openPdfButton_ = nullptr;
   WeSpinner* recognizingSpinner_ = nullptr;
   TranslateDropZone* dropZone_ = nullptr;
+  QWidget* pdfRow_ = nullptr;
+  WeButton* previousPageButton_ = nullptr;
+  WeText* pageLabel_ = nullptr;
+  WeButton* nextPageButton_ = nullptr;
+  WeButton* translateAllButton_ = nullptr;
+  WeButton* exportButton_ = nullptr;
 
   QWidget* statusRow_ = nullptr;
   WeSpinner* statusSpinner_ = nullptr;

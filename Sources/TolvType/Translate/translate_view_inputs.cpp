@@ -223,14 +223,18 @@ QWidget* TranslateView::makeImageInput() {
   screenshotButton_ = new WeButton(text("translate.image.screenshot"), WeButtonStyle{});
   openImageButton_ = new WeButton(text("translate.image.open"), WeButtonStyle{});
   pasteImageButton_ = new WeButton(text("translate.image.paste"), WeButtonStyle{});
+  openPdfButton_ = new WeButton(text("translate.image.pdf"), WeButtonStyle{});
+  openPdfButton_->setObjectName(QStringLiteral("translate-open-pdf"));
   recognizingSpinner_ = new WeSpinner(14, resolved(kitPalette().accent, *this), text("common.loading"));
-  for (auto* button : {screenshotButton_, openImageButton_, pasteImageButton_}) buttons->addWidget(button);
+  for (auto* button : {screenshotButton_, openImageButton_, pasteImageButton_, openPdfButton_}) buttons->addWidget(button);
   buttons->addStretch();
   buttons->addWidget(recognizingSpinner_);
   connect(screenshotButton_, &QAbstractButton::clicked, this, [this] { model_.captureScreenshot(); });
   connect(openImageButton_, &QAbstractButton::clicked, this, [this] { model_.openImageFile(); });
   connect(pasteImageButton_, &QAbstractButton::clicked, this, [this] { model_.pasteImage(); });
+  connect(openPdfButton_, &QAbstractButton::clicked, this, [this] { model_.openPdfFile(); });
   imageFooterSlot_->addLayout(buttons);
+  imageFooterSlot_->addWidget(makePdfRow());
 
   auto* dropRow = new QHBoxLayout;
   dropRow->setSpacing(10);

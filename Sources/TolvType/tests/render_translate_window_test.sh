@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the translation window's render tool into a fresh folder and checks
-# that it wrote five well-formed PNG images of the printed size, all
+# that it wrote six well-formed PNG images of the printed size, all
 # different: the card opaque inside its rounded corners and clear outside
 # them, the dark appearance darker than the light one, and the recent
 # translations' column (on the trailing side) in a colour of its own.
@@ -17,7 +17,7 @@ from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
 names = ["translate-window-light.png", "translate-window-dark.png", "translate-window-image.png",
-         "translate-window-voice.png", "translate-window-rtl.png"]
+         "translate-window-pdf.png", "translate-window-voice.png", "translate-window-rtl.png"]
 assert sorted(printed) == sorted(names), printed
 pixels, brightness = {}, {}
 for name in names:

@@ -5,7 +5,9 @@
 // writes a text translation with its result and recent translations in the
 // light and the dark appearance (translate-window-light.png,
 // translate-window-dark.png), a recognised picture in image mode
-// (translate-window-image.png), voice mode after a failed translation
+// (translate-window-image.png), the first of three pages of a PDF
+// recognised and translated (translate-window-pdf.png), voice mode after a
+// failed translation
 // offering a retry (translate-window-voice.png), and the window in the
 // Uyghur interface, laid out right to left, with a translation into
 // traditional Mongolian shown in columns (translate-window-rtl.png), and
@@ -18,11 +20,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "Platform/manual_scheduler.h"
 #include "Platform/notification_center.h"
@@ -99,6 +103,10 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
             done(std::string("Open every day 9:00 – 18:00"), AiSource::local);
           },
       // No dictation is rendered.
+      .documentOcr =
+          [](std::string, std::string, std::string, TranslateModel::SourcedCompletion done) {
+            done(std::string("Open every day 9:00 – 18:00"), AiSource::local);
+          },
       .startAsr = {},
   };
   auto model = std::make_unique<TranslateModel>([] { return AccountSessionState::signedOut(); },
@@ -156,6 +164,32 @@ int main(int argc, char** argv) {
     model.setTargetLang("zh");
     model.recognize(picture());
   };
+  const auto document = [](TranslateModel& model, const std::function<void()>& settle) {
+    model.setSourceLang("en");
+    model.setTargetLang("zh");
+    model.loadPdf = [](const std::filesystem::path& file, const std::filesystem::path&)
+        -> tolv::core::Result<std::vector<BatchOcrPage>, BatchOcrDocuments::Failure> {
+      std::vector<BatchOcrPage> pages(3);
+      for (int index = 0; index < 3; ++index) {
+        auto& page = pages[static_cast<std::size_t>(index)];
+        page.filename = file.filename().string();
+        page.fileSha256 = std::string(64, '0');
+        page.index = index;
+        page.isPDF = true;
+      }
+      return pages;
+    };
+    model.renderPdfPage = [](const BatchOcrPage&)
+        -> tolv::core::Result<TranslateModel::RenderedPdfPage, BatchOcrDocuments::Failure> {
+      return TranslateModel::RenderedPdfPage{"", picture()};
+    };
+    model.openPdf("opening-hours.pdf");
+    // The document is split and its page drawn off the main thread.
+    for (int wait = 0; wait < 2000 && (!model.pdf() || model.recognizing() || model.busy()); ++wait) {
+      settle();
+      QThread::msleep(5);
+    }
+  };
   const auto failedSpeech = [](TranslateModel& model, const std::function<void()>&) {
     model.setMode(Mode::voice);
     model.setInput("See you tomorrow at the station");
@@ -171,6 +205,7 @@ int main(int argc, char** argv) {
       render(folder / "translate-window-light.png", scratch, AppearanceMode::light, fluent, typed("zh")) &&
       render(folder / "translate-window-dark.png", scratch, AppearanceMode::dark, fluent, typed("zh")) &&
       render(folder / "translate-window-image.png", scratch, AppearanceMode::light, fluent, recognised) &&
+      render(folder / "translate-window-pdf.png", scratch, AppearanceMode::light, fluent, document) &&
       render(folder / "translate-window-voice.png", scratch, AppearanceMode::light, failing, failedSpeech);
   tolv::core::L10n::apply(tolv::core::UiLanguage::ug);
   written = written &&

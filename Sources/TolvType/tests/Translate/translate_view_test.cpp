@@ -1,11 +1,15 @@
 // The translation view over a model with fake services: which controls are
 // shown and enabled for each state of the model, what each control asks of
-// the model, how the result and the transcript are set, and drops.
+// the model, how the result and the transcript are set, drops, and the row
+// of an open PDF.
 #include "TolvType/Translate/translate_view.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -28,6 +32,7 @@
 #include "TolvType/Settings/WeControls/we_text_editor.h"
 #include "TolvType/Translate/translate_history_column.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/tests/Ocr/ocr_test_files.h"
 #include "TolvType/tests/Translate/translate_model_fixture.h"
 
 namespace tolv::app {
@@ -423,6 +428,202 @@ TEST_F(TranslateViewTest, DraggingAFileOverTheViewHighlightsTheEditorAndTheDropZ
   QDragEnterEvent textOver(QPoint(5, 5), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&shown, &textOver);
   EXPECT_FALSE(model->dropTargeted());
+}
+
+// The view over a model with a PDF of its own open.
+class TranslateViewPdfTest : public TranslateViewTest {
+ protected:
+  void SetUp() override {
+    TranslateViewTest::SetUp();
+    model->setSourceLang("zh");
+    model->setTargetLang("en");
+    queue.runPending();
+    translations.clear();
+    documentRecognitions.clear();
+  }
+
+  // Opens a document of `pages` pages and waits until its first page is to
+  // be recognised.
+  void openDocument(int pages) {
+    const auto file = folder / "paper.pdf";
+    testing::writePdf(file, std::vector<testing::PdfPageSpec>(static_cast<std::size_t>(pages)));
+    const auto before = documentRecognitions.size();
+    model->openPdf(file);
+    ASSERT_TRUE(settle([&] { return documentRecognitions.size() > before; }));
+  }
+  bool settle(const std::function<bool()>& condition) {
+    return testing::waitFor([&] {
+      queue.runPending();
+      return condition();
+    });
+  }
+  // Answers the recognition request `request`, once it is asked.
+  void recognise(const std::string& text, std::size_t request) {
+    ASSERT_TRUE(settle([&] { return documentRecognitions.size() > request; }));
+    documentRecognitions[request].completion(text, core::AiSource::local);
+    queue.runPending();
+  }
+  void answerTranslation(std::size_t request, const std::string& translation) {
+    ASSERT_LT(request, translations.size());
+    translations[request].completion(translation, core::AiSource::cloud);
+    queue.runPending();
+  }
+  // The first of `pages` pages recognised and translated.
+  void firstPageDone(int pages) {
+    openDocument(pages);
+    recognise("你好", 0);
+    answerTranslation(0, "Hello");
+  }
+};
+
+TEST_F(TranslateViewPdfTest, TheRowFollowsTheOpenDocument) {
+  auto& shown = makeView();
+  model->setMode(Mode::image);
+  EXPECT_FALSE(shows(shown.pdfRow()));
+  EXPECT_TRUE(shows(shown.openPdfButton()));
+  EXPECT_EQ(shown.openPdfButton()->text(), text("translate.image.pdf"));
+  EXPECT_EQ(shown.openPdfButton()->objectName(), "translate-open-pdf");
+
+  openDocument(3);
+  EXPECT_TRUE(shows(shown.pdfRow()));
+  EXPECT_EQ(shown.pageLabel()->text(), QString::fromStdString(L10n::t("translate.pdf.page", "1", "3")));
+  EXPECT_EQ(shown.pageLabel()->objectName(), "translate-pdf-page");
+
+  model->closePdf();
+  EXPECT_FALSE(shows(shown.pdfRow()));
+}
+
+TEST_F(TranslateViewPdfTest, ThePdfButtonsAreEnabledOnlyWhereTheyCanAct) {
+  struct Case {
+    const char* name;
+    std::function<void(TranslateView&)> arrange;
+    bool previous;
+    bool next;
+    const char* allLabel;
+    bool all;
+    bool exportText;
+  };
+  const std::vector<Case> cases = {
+      {"the first page being recognised", [this](TranslateView&) { openDocument(3); }, false, false,
+       "translate.pdf.all", false, false},
+      {"the first page being translated",
+       [this](TranslateView&) {
+         openDocument(3);
+         recognise("你好", 0);
+       },
+       false, false, "translate.pdf.all", false, false},
+      {"the first of three pages done", [this](TranslateView&) { firstPageDone(3); }, false, true,
+       "translate.pdf.all", true, true},
+      {"offline with pages left",
+       [this](TranslateView&) {
+         firstPageDone(3);
+         model->offlineBlocked = [] { return true; };
+         Q_EMIT model->changed();
+       },
+       false, true, "translate.pdf.all", false, true},
+      {"the last page, every page done",
+       [this](TranslateView& view) {
+         firstPageDone(2);
+         view.nextPageButton()->click();
+         recognise("世界", 1);
+         answerTranslation(1, "World");
+       },
+       true, false, "translate.pdf.all", false, true},
+      {"a middle page, the others pending",
+       [this](TranslateView& view) {
+         firstPageDone(3);
+         view.nextPageButton()->click();
+         recognise("世界", 1);
+         answerTranslation(1, "World");
+       },
+       true, true, "translate.pdf.all", true, true},
+      {"translating every page, busy on the second",
+       [this](TranslateView& view) {
+         firstPageDone(3);
+         view.translateAllButton()->click();
+         recognise("世界", 1);
+       },
+       false, false, "translate.pdf.stop", true, false},
+      {"only blank pages", [this](TranslateView&) {
+         openDocument(1);
+         recognise("", 0);
+       },
+       false, false, "translate.pdf.all", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto& shown = makeView();
+    c.arrange(shown);
+    ASSERT_TRUE(shows(shown.pdfRow()));
+    EXPECT_EQ(shown.previousPageButton()->isEnabled(), c.previous);
+    EXPECT_EQ(shown.nextPageButton()->isEnabled(), c.next);
+    EXPECT_EQ(shown.translateAllButton()->text(), text(c.allLabel));
+    EXPECT_EQ(shown.translateAllButton()->isEnabled(), c.all);
+    EXPECT_EQ(shown.exportButton()->isEnabled(), c.exportText);
+  }
+}
+
+TEST_F(TranslateViewPdfTest, PageButtonsShowTheStoredPageOrAskForANewOne) {
+  auto& shown = makeView();
+  firstPageDone(3);
+  shown.nextPageButton()->click();
+  EXPECT_EQ(model->pdf()->current(), 1);
+  EXPECT_EQ(shown.pageLabel()->text(), QString::fromStdString(L10n::t("translate.pdf.page", "2", "3")));
+  recognise("世界", 1);
+  answerTranslation(1, "World");
+
+  shown.previousPageButton()->click();
+  EXPECT_EQ(model->pdf()->current(), 0);
+  EXPECT_EQ(model->input(), "你好");
+  EXPECT_EQ(model->output(), "Hello");
+  EXPECT_EQ(documentRecognitions.size(), 2u) << "a stored page is not recognised again";
+  EXPECT_EQ(translations.size(), 2u);
+}
+
+TEST_F(TranslateViewPdfTest, TranslateAllStopsAndTheExportProposesATextFile) {
+  auto& shown = makeView();
+  firstPageDone(3);
+  shown.translateAllButton()->click();
+  EXPECT_TRUE(model->pdf()->runningAll());
+  EXPECT_EQ(model->pdf()->current(), 1);
+  shown.translateAllButton()->click();
+  EXPECT_FALSE(model->pdf()->runningAll());
+  recognise("世界", 1);
+  answerTranslation(1, "World");
+
+  std::optional<std::string> proposed;
+  model->chooseExportFile = [&](const std::string& name) -> std::optional<std::filesystem::path> {
+    proposed = name;
+    return std::nullopt;
+  };
+  shown.exportButton()->click();
+  EXPECT_EQ(proposed, "paper.txt");
+}
+
+TEST_F(TranslateViewPdfTest, PickingALanguageLeavesTheOpenPageToTheModel) {
+  core::testing::installBuildBundle();
+  auto& shown = makeView();
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  firstPageDone(1);
+  ASSERT_EQ(translations.size(), 1u);
+  auto* picker = shown.targetPicker();
+  picker->click();
+  QTest::keyClick(picker, Qt::Key_Down);
+  QTest::keyClick(picker, Qt::Key_Space);
+  ASSERT_NE(model->targetLang(), "en");
+  // The page is translated again from its stored text (after drawing it
+  // anew), once.
+  ASSERT_TRUE(settle([&] { return translations.size() >= 2; }));
+  queue.runPending();
+  ASSERT_EQ(translations.size(), 2u);
+  EXPECT_EQ(translations[1].text, "你好");
+  EXPECT_EQ(translations[1].to, model->targetLang());
+  answerTranslation(1, "Bonjour");
+  ASSERT_TRUE(model->pdf()->page(0).has_value());
+  EXPECT_EQ(model->pdf()->page(0)->translated, "Bonjour") << "the answer belongs to the page";
 }
 
 }  // namespace
