@@ -1,6 +1,7 @@
 #include "TolvType/Ocr/batch_ocr_view.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include <QClipboard>
@@ -39,7 +40,6 @@
 #include "TolvType/Settings/WeControls/we_scroll_chrome.h"
 #include "TolvType/Settings/WeControls/we_segmented.h"
 #include "TolvType/Settings/WeControls/we_spinner.h"
-#include "TolvType/Settings/WeControls/we_symbol.h"
 #include "TolvType/Settings/WeControls/we_text.h"
 #include "TolvType/Settings/ZaRI/script_fonts.h"
 
@@ -120,6 +120,65 @@ class RowButton final : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {}
 };
 
+// The kit has no pictures for a page's state or the empty job; these draw
+// them in its colours.
+class StateMark final : public QWidget {
+ public:
+  enum class Kind { done, failed };
+  explicit StateMark(Kind kind) : kind_(kind) { setFixedSize(16, 16); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    if (kind_ == Kind::done) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(resolved(kitPalette().accent, *this));
+      painter.drawEllipse(circle);
+      painter.setPen(QPen(resolved(kitPalette().accentFg, *this), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.drawPolyline(QPolygonF({{4.8, 8.2}, {7.0, 10.4}, {11.2, 5.8}}));
+    } else {
+      const QColor red(255, 59, 48);
+      painter.setPen(QPen(red, 1.4));
+      painter.drawEllipse(circle);
+      painter.setPen(QPen(red, 1.6, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(8, 4.8), QPointF(8, 8.8));
+      painter.drawPoint(QPointF(8, 11.2));
+    }
+  }
+
+ private:
+  Kind kind_;
+};
+
+// A page outline inside the corners of a viewfinder.
+class ViewfinderMark final : public QWidget {
+ public:
+  explicit ViewfinderMark(qreal size) { setFixedSize(QSize(int(size), int(size))); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = width();
+    painter.setPen(QPen(resolved(kitPalette().textSecondary, *this), side / 18, Qt::SolidLine, Qt::RoundCap));
+    const qreal corner = side * 0.22;
+    const QRectF frame(side * 0.08, side * 0.08, side * 0.84, side * 0.84);
+    for (const auto& [at, dx, dy] : {std::tuple{frame.topLeft(), 1, 1}, {frame.topRight(), -1, 1},
+                                     {frame.bottomLeft(), 1, -1}, {frame.bottomRight(), -1, -1}}) {
+      painter.drawLine(at, at + QPointF(dx * corner, 0));
+      painter.drawLine(at, at + QPointF(0, dy * corner));
+    }
+    const QRectF page(side * 0.3, side * 0.24, side * 0.4, side * 0.52);
+    painter.drawRoundedRect(page, side / 24, side / 24);
+    for (int line = 0; line < 3; ++line) {
+      const qreal y = page.top() + page.height() * (0.3 + 0.2 * line);
+      painter.drawLine(QPointF(page.left() + side * 0.07, y), QPointF(page.right() - side * 0.07, y));
+    }
+  }
+};
+
 // The start button with nothing left to do is drawn faded.
 void fade(QWidget* widget, double opacity) {
   if (opacity >= 1.0) return;
@@ -194,6 +253,7 @@ BatchOcrView::BatchOcrView(BatchOcrModel& model, std::function<void()> chooseFil
   pageList_->setWidgetResizable(true);
   pageList_->setFrameShape(QFrame::NoFrame);
   pageList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pageList_->setAutoFillBackground(false);
   pageList_->viewport()->setAutoFillBackground(false);
   preview_ = new QWidget;
   splitRow->addWidget(pageList_);
@@ -365,8 +425,7 @@ void BatchOcrView::refreshEmptyState() {
   auto* column = new QVBoxLayout(emptyState_);
   column->setSpacing(18);
   column->addStretch(1);
-  column->addWidget(new WeSymbol(QStringLiteral("doc.text.viewfinder"), 42, &ZaRI::ShellPalette::textSecondary), 0,
-                    Qt::AlignHCenter);
+  column->addWidget(new ViewfinderMark(42), 0, Qt::AlignHCenter);
   emptyImportButton_ = new WeButton(text("batchOcr.chooseImages"), WePrimaryButtonStyle{});
   emptyImportButton_->setObjectName(QStringLiteral("batch-ocr-empty-import"));
   emptyImportButton_->setEnabled(!model_.importing());
@@ -424,13 +483,13 @@ QWidget* BatchOcrView::pageRow(const BatchOcrPage& page, int number) {
       break;
     }
     case StateKind::succeeded: {
-      auto* mark = new WeSymbol(QStringLiteral("checkmark.circle.fill"), 14, &ZaRI::ShellPalette::accent);
+      auto* mark = new StateMark(StateMark::Kind::done);
       mark->setAccessibleName(text("batchOcr.done"));
       label->addWidget(mark);
       break;
     }
     case StateKind::failed: {
-      auto* mark = new WeSymbol(QStringLiteral("exclamationmark.circle"), 14, &ZaRI::ShellPalette::textSecondary);
+      auto* mark = new StateMark(StateMark::Kind::failed);
       mark->setAccessibleName(text("batchOcr.failed"));
       label->addWidget(mark);
       break;
@@ -454,6 +513,8 @@ void BatchOcrView::refreshPageList() {
   weScrollChrome(rows);
   if (QWidget* old = pageList_->takeWidget()) discard(old);
   pageList_->setWidget(rows);
+  // The list lies on the window's own fill.
+  rows->setAutoFillBackground(false);
   pageList_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -513,6 +574,8 @@ void BatchOcrView::refreshPreview() {
       scroll->setWidgetResizable(true);
       scroll->viewport()->setAutoFillBackground(false);
       scroll->setWidget(body);
+      scroll->setAutoFillBackground(false);
+      body->setAutoFillBackground(false);
       weScrollChrome(body);
       inside->addWidget(scroll, 1);
     }
