@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QScrollArea>
 
 #include "Platform/file_reading.h"
 #include "Platform/notification_center.h"
@@ -10,6 +11,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
+#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/Window/titled_window.h"
@@ -263,6 +265,37 @@ TEST_F(BatchOcrWindowTest, ExactlyOnePrepareButtonShowsWhileTheLanguageHasNoMode
     (runPrepares ? view.runButton() : view.bottomPrepareButton())->click();
     EXPECT_EQ(settingsOpened, 1);
     settingsOpened = 0;
+    batch->window()->close();
+  }
+}
+
+TEST_F(BatchOcrWindowTest, TraditionalMongolianResultsStandUpright) {
+  struct Case {
+    const char* name;
+    std::string language;
+    std::string text;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"traditional text", "mvf", "ᠮᠣᠩᠭᠣᠯ", true},
+      {"traditional, nothing yet", "mvf", "", false},
+      {"Cyrillic text", "mn_cyrl", "монгол", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JobPage page{true, c.text.empty() ? State::pending() : State::succeeded(), c.text};
+    const auto batch = controller({page}, c.language);
+    batch->show();
+    batch->view()->setShowingResult(true);
+    // The paragraph is a scroll area without a meta-object of its own.
+    int paragraphs = 0;
+    for (QScrollArea* area : batch->view()->findChildren<QScrollArea*>())
+      paragraphs += dynamic_cast<MongolVerticalParagraph*>(area) != nullptr ? 1 : 0;
+    EXPECT_EQ(paragraphs, c.vertical ? 1 : 0);
+    bool placeholder = false;
+    for (const WeText* label : batch->view()->findChildren<WeText*>())
+      placeholder = placeholder || label->text().toStdString() == core::L10n::t("batchOcr.noResult");
+    EXPECT_EQ(placeholder, c.text.empty());
     batch->window()->close();
   }
 }
