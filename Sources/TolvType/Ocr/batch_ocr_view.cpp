@@ -292,7 +292,7 @@ BatchOcrView::BatchOcrView(BatchOcrModel& model, std::function<void()> chooseFil
         if (self) self->model_.cancel();
       },
       nullptr);
-  lastSelected_ = model_.selectedID();
+  // A reopened job arrives with its first page selected: draw its preview.
   refresh();
 }
 
