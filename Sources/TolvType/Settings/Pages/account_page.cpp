@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/page_support.h"
@@ -20,6 +22,7 @@
 #include "TolvType/Settings/ZaRI/script_fonts.h"
 #include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
+#include "TolvType/Voice/voice_input_controller.h"
 
 namespace tolv::app {
 namespace {
@@ -72,6 +75,18 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
     : QWidget(parent), model_(model), services_(std::move(services)) {
   if (!services_.voice) services_.voice = std::make_shared<WeState<VoiceState>>();
   if (!services_.signIn) services_.signIn = [] { LoginWindowController::shared().show([] {}); };
+  if (!services_.toggleAiPanel) {
+    services_.toggleAiPanel = [] {
+      auto& panel = AiPanel::shared();
+      if (panel.window() != nullptr && panel.window()->isVisible()) {
+        panel.window()->performClose();
+      } else {
+        panel.show();
+      }
+    };
+  }
+  if (!services_.toggleVoice)
+    services_.toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* page = new WePage(localized("tab.account"));

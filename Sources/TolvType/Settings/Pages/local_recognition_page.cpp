@@ -29,6 +29,7 @@
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
+#include "TolvType/Ocr/batch_ocr_window.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Pages/offline_ai_rows.h"
@@ -174,7 +175,13 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
     };
   }
   if (services_.captureCommand.empty()) services_.captureCommand = platform::ScreenCapture::systemCommand();
-  if (!services_.batchFiles.openInBatch) services_.batchFiles.openInBatch = [](std::vector<fs::path>) {};
+  if (!services_.batchFiles.openInBatch) {
+    services_.batchFiles.openInBatch = [](std::vector<fs::path> files) {
+      auto& window = BatchOcrWindow::shared();
+      window.show();
+      window.model().add(files);
+    };
+  }
   if (!services_.manager) services_.manager = &OfflineModelManager::shared();
 
   auto* layout = new QVBoxLayout(this);

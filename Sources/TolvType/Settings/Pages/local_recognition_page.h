@@ -42,7 +42,7 @@ class OfflineAiPage final : public QWidget {
     // the offline model store's answer when empty.
     std::function<bool(std::string_view language)> modelInstalled = {};
     // How dropped and chosen files reach batch recognition; an empty
-    // `openInBatch` does nothing, as there is no batch window to show yet.
+    // `openInBatch` adds them to the batch window's job and shows it.
     BatchFilesOpener::Environment batchFiles = {};
     // The offline languages' status; the process's manager when null.
     OfflineModelManager* manager = nullptr;
