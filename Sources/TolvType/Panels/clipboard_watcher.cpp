@@ -10,6 +10,7 @@
 #include "TolvCore/Catalogs/clipboard_copy_marking.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/clipboard_panel.h"
 #include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Sync/sync_center.h"
 
@@ -24,6 +25,7 @@ ClipboardWatcher::Environment ClipboardWatcher::Environment::standard() {
   environment.now = [] {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   };
+  environment.refreshPanel = [] { ClipboardPanel::shared().refreshIfVisible(); };
   environment.copied = [](const std::string& text) { SyncCenter::shared()->clipboardCopied(text); };
   return environment;
 }

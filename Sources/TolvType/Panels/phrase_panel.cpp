@@ -45,24 +45,6 @@ std::vector<std::string> textsOf(const std::vector<core::UserPhrase>& phrases) {
   return texts;
 }
 
-QLabel* secondaryText(const std::string& text) {
-  auto* label = new QLabel(QString::fromStdString(text));
-  label->setFont(ZaRI::uiFont(11, QFont::Normal));
-  label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, resolved(kitPalette().textSecondary, *label));
-  label->setPalette(palette);
-  label->setContentsMargins(16, 6, 16, 6);
-  return label;
-}
-
-// One action of a row: its symbol, with the label as tooltip and name.
-PanelIconButton* rowAction(const char* symbol, const std::string& labelKey, std::function<void()> action) {
-  auto* button = new PanelIconButton(QString::fromLatin1(symbol), QString::fromStdString(core::L10n::t(labelKey)));
-  QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
-  return button;
-}
-
 }  // namespace
 
 PhrasePanel::Services PhrasePanel::Services::standard() {
@@ -155,7 +137,7 @@ QWidget* PhrasePanel::makeContent() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   if (phrases.empty()) {
-    layout->addWidget(secondaryText(core::L10n::t("phrase.panel.empty")));
+    layout->addWidget(ToolListRow::makeMessage(core::L10n::t("phrase.panel.empty")));
     layout->addStretch();
     return content;
   }
@@ -194,13 +176,13 @@ QWidget* PhrasePanel::makeContent() {
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(6);
     const bool pinned = phrase.pinned;
-    actionsLayout->addWidget(rowAction(pinned ? "pin.slash" : "pin", pinned ? "phrase.unpin" : "phrase.pin",
+    actionsLayout->addWidget(ToolListRow::makeAction(pinned ? "pin.slash" : "pin", pinned ? "phrase.unpin" : "phrase.pin",
                                        [this, id = phrase.id, pinned] { services_.store->setPinned(id, !pinned); }));
-    actionsLayout->addWidget(rowAction("pencil", "phrase.edit", [this, phrase, alive] {
+    actionsLayout->addWidget(ToolListRow::makeAction("pencil", "phrase.edit", [this, phrase, alive] {
       if (alive.lock()) edit(phrase);
     }));
     actionsLayout->addWidget(
-        rowAction("xmark.circle.fill", "common.delete", [this, id = phrase.id] { services_.store->remove(id); }));
+        ToolListRow::makeAction("xmark.circle.fill", "common.delete", [this, id = phrase.id] { services_.store->remove(id); }));
     rowLayout->addWidget(actions);
     row->setActions(actions);
     return row;
@@ -215,10 +197,10 @@ QWidget* PhrasePanel::makeTitleAccessory() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   const std::weak_ptr<bool> alive = alive_;
-  layout->addWidget(rowAction("plus", "phrase.panel.add", [this, alive] {
+  layout->addWidget(ToolListRow::makeAction("plus", "phrase.panel.add", [this, alive] {
     if (alive.lock()) addFromSelectionOrClipboard();
   }));
-  layout->addWidget(rowAction("gearshape", "phrase.panel.manage", [this, alive] {
+  layout->addWidget(ToolListRow::makeAction("gearshape", "phrase.panel.manage", [this, alive] {
     if (!alive.lock()) return;
     hide();
     services_.openPhrasesPage(std::nullopt);

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "TolvCore/Base/l10n.h"
+#include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
 #include "TolvType/Settings/WeControls/kit_painting.h"
@@ -132,6 +134,23 @@ QLabel* ToolListRow::makeNote(const QString& text, qreal size, QColor ink, bool 
   palette.setColor(QPalette::WindowText, ink);
   label->setPalette(palette);
   return label;
+}
+
+QLabel* ToolListRow::makeMessage(const std::string& text) {
+  auto* label = new QLabel(QString::fromStdString(text));
+  label->setFont(ZaRI::uiFont(11, QFont::Normal));
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, resolved(kitPalette().textSecondary, *label));
+  label->setPalette(palette);
+  label->setContentsMargins(16, 6, 16, 6);
+  return label;
+}
+
+QAbstractButton* ToolListRow::makeAction(const char* symbol, const std::string& labelKey, std::function<void()> action) {
+  auto* button = new PanelIconButton(QString::fromLatin1(symbol), QString::fromStdString(core::L10n::t(labelKey)));
+  QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
+  return button;
 }
 
 }  // namespace tolv::app

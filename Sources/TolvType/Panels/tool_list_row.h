@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 
 namespace tolv::app {
@@ -32,6 +33,12 @@ class ToolListRow final : public QWidget {
   // A borderless button over `label`'s whole area: the row's pick.
   static QWidget* makePickButton(QWidget* label, std::function<void()> action);
   // A small label in `ink` of `size` points, for the row's notes.
+  // The one message of a panel without rows, wrapped onto as many lines as
+  // it needs.
+  static QLabel* makeMessage(const std::string& text);
+  // One action of a row or title bar: its symbol, with the localised label
+  // as tooltip and name.
+  static QAbstractButton* makeAction(const char* symbol, const std::string& labelKey, std::function<void()> action);
   static QLabel* makeNote(const QString& text, qreal size, QColor ink, bool monospaced = false);
 
  protected:
