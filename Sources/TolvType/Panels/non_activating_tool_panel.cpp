@@ -108,8 +108,7 @@ void NonActivatingToolPanel::show() {
   applyAppearance(environment_.settings->get(core::SettingsKey::appearance));
   refreshContent();
   place();
-  window_->show();
-  window_->raise();
+  window_->orderFrontRegardless();
   installDismissMonitors();
 }
 
@@ -159,11 +158,9 @@ PanelPickDelivery::PickAction NonActivatingToolPanel::makePickAction(
 }
 
 void NonActivatingToolPanel::buildWindow() {
-  window_ = std::make_unique<QWidget>(
-      nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  window_ = std::make_unique<PanelChromePanel>();
   // The client keeps the focus and its insertion point.
-  window_->setAttribute(Qt::WA_ShowWithoutActivating);
-  window_->setAttribute(Qt::WA_TranslucentBackground);
+  window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   window_->setFocusPolicy(Qt::NoFocus);
   window_->resize(size_.width(), size_.height() + kTitleBarHeight);
   auto* layout = new QVBoxLayout(window_.get());

@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Panels/panel_chrome_panel.h"
 #include "TolvType/Panels/panel_pick_delivery.h"
 #include "TolvType/Panels/tool_panel_coordinator.h"
 
@@ -70,7 +71,7 @@ class NonActivatingToolPanel : public QObject, public AnyNonActivatingToolPanel 
   void refreshContent();
 
   // None before the first show; then kept and only hidden.
-  QWidget* window() const { return window_.get(); }
+  PanelChromePanel* window() const { return window_.get(); }
   PanelChrome* chrome() const { return chrome_; }
   const std::shared_ptr<PanelPickDelivery>& pickDelivery() const { return pickDelivery_; }
 
@@ -115,7 +116,7 @@ class NonActivatingToolPanel : public QObject, public AnyNonActivatingToolPanel 
   QSize size_;
   Environment environment_;
   std::shared_ptr<PanelPickDelivery> pickDelivery_ = PanelPickDelivery::make();
-  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<PanelChromePanel> window_;
   PanelChrome* chrome_ = nullptr;  // owned by the window
   bool monitoring_ = false;
   // A field of the panel shows an input method's composition: its keys

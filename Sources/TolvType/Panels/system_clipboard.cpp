@@ -1,0 +1,21 @@
+#include "TolvType/Panels/system_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace tolv::app {
+
+SystemClipboard& SystemClipboard::shared() {
+  static auto* const clipboard = new SystemClipboard;
+  return *clipboard;
+}
+
+SystemClipboard::SystemClipboard() {
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changeCount_; });
+}
+
+const QMimeData* SystemClipboard::contents() const {
+  return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}
+
+}  // namespace tolv::app
