@@ -18,6 +18,10 @@
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Panels/ai_panel.h"
+#include "TolvType/Panels/clipboard_panel.h"
+#include "TolvType/Panels/clipboard_watcher.h"
+#include "TolvType/Panels/emoji_panel.h"
+#include "TolvType/Panels/phrase_panel.h"
 #include "TolvType/Panels/tool_panel_coordinator.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
@@ -55,6 +59,10 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
   environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
+  environment.tools.togglePhrasePanel = [] { PhrasePanel::shared().toggle(); };
+  environment.tools.toggleClipboardPanel = [] { ClipboardPanel::shared().toggle(); };
+  environment.tools.toggleEmojiPanel = [] { EmojiPanel::shared().toggle(); };
+  environment.tools.applyClipboardSettings = [] { ClipboardWatcher::shared().applySettings(); };
   environment.tools.showAiPanel = [] { AiPanel::shared().show(); };
   environment.tools.showTranslateWindow = [] { TranslateWindow::shared().show(); };
   environment.tools.voiceRunning = [] { return VoiceInputController::shared().hasSession(); };

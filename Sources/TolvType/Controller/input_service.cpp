@@ -39,6 +39,7 @@
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Panels/emoji_panel.h"
 #include "TolvType/Settings/Backup/auto_backup_scheduler.h"
 #include "TolvType/Sync/sync_center.h"
 #include "TolvType/Updater/updater_controller.h"
@@ -124,6 +125,9 @@ InputServiceFeatures& serviceFeatures() {
     environment.pruneClipboard = [](double now) { core::ClipboardHistory::shared().pruneExpired(now); };
     environment.prepareOtherLanguages = [] { languagePreparation().prepareOtherLanguagesIfReady(); };
     environment.reinstallHotkeys = onHotkeys(&GlobalHotkeys::reinstall);
+    environment.hideVisibleEmojiPanel = [] {
+      if (EmojiPanel::shared().isVisible()) EmojiPanel::shared().hide();
+    };
     environment.emojiPanelEnabled = [] {
       return core::ImeSettings::shared()->get(core::SettingsKey::emojiPanel);
     };

@@ -8,6 +8,7 @@
 
 #include "TolvType/Ocr/batch_ocr_window.h"
 #include "TolvType/Panels/ai_panel.h"
+#include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/page_support.h"
