@@ -17,6 +17,7 @@
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/tool_panel_coordinator.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
@@ -56,6 +57,7 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
   environment.tools.showAiPanel = [] { AiPanel::shared().show(); };
   environment.tools.showTranslateWindow = [] { TranslateWindow::shared().show(); };
+  environment.tools.recognizeScreenRegion = [] { ScreenshotOcr::shared().captureAndRecognize(); };
   ToolPanelCoordinator::connect(environment.tools);
   return environment;
 }
