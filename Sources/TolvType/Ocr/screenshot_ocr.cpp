@@ -69,7 +69,9 @@ ScreenshotOcr& ScreenshotOcr::shared() {
     environment.makeDestination = [] {
       return std::shared_ptr<ResultDestination>(ImeResultDestination::make(ActiveClient::shared(), false));
     };
-    environment.flashHint = [](const std::string& text) { HintBar::shared().flash(text, std::nullopt, std::nullopt); };
+    environment.flashHint = [](const std::string& text) {
+      HintBar::shared().flash(text, std::nullopt, std::nullopt);
+    };
     environment.postUserNotification = &platform::UserNotifications::deliver;
     return new ScreenshotOcr(std::move(environment));
   }();
@@ -79,8 +81,7 @@ ScreenshotOcr& ScreenshotOcr::shared() {
 ScreenshotOcr::ScreenshotOcr(Environment environment) : environment_(std::move(environment)) {}
 
 bool ScreenshotOcr::canServeLocally(const std::string& language) const {
-  return environment_.availability &&
-         core::AiRouting::canServeLocally(language, environment_.availability());
+  return environment_.availability && core::AiRouting::canServeLocally(language, environment_.availability());
 }
 
 void ScreenshotOcr::captureAndRecognize() {
@@ -90,7 +91,8 @@ void ScreenshotOcr::captureAndRecognize() {
   }
   if (running_) return;
   environment_.activeClient->rememberFrontmostApp();
-  auto request = OcrInputRequest::make(environment_.makeDestination ? environment_.makeDestination() : nullptr);
+  auto request =
+      OcrInputRequest::make(environment_.makeDestination ? environment_.makeDestination() : nullptr);
   if (!request) return notify(L10n::t("menu.ocr"), L10n::t("ocr.targetUnavailable"));
   running_ = true;
   request_ = request;
@@ -98,14 +100,15 @@ void ScreenshotOcr::captureAndRecognize() {
   std::string error;
   const auto folder = environment_.temporaryFolder ? environment_.temporaryFolder(&error) : std::nullopt;
   const fs::path file =
-      folder ? *folder / ("tolvtype-ocr-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() +
-                          ".png")
+      folder ? *folder / ("tolvtype-ocr-" +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".png")
              : fs::path();
   const bool started =
       folder && platform::ScreenCapture::run(
                     environment_.captureCommand, file,
                     [self = std::weak_ptr<ScreenshotOcr*>(self_), file, language, request](int status) {
-                      if (const auto owner = self.lock()) return (*owner)->handleCapture(status, file, language, request);
+                      if (const auto owner = self.lock())
+                        return (*owner)->handleCapture(status, file, language, request);
                       std::error_code ignored;
                       fs::remove(file, ignored);
                     },
@@ -137,14 +140,14 @@ void ScreenshotOcr::handleCapture(int status, const fs::path& file, const std::s
     return notify(L10n::t("menu.ocr"), L10n::t("ocr.unreadable"));
   }
   notify(L10n::t("menu.ocr"), L10n::t("status.recognizing"));
-  environment_.ocr->ocr(
-      *jpeg, language,
-      [self = std::weak_ptr<ScreenshotOcr*>(self_), queue = environment_.mainQueue, language,
-       request](core::Result<std::string, core::AiError> result) {
-        queue->post([self, language, request, result = std::move(result)]() mutable {
-          if (const auto owner = self.lock()) (*owner)->recognized(std::move(result), language, request);
-        });
-      });
+  environment_.ocr->ocr(*jpeg, language,
+                        [self = std::weak_ptr<ScreenshotOcr*>(self_), queue = environment_.mainQueue,
+                         language, request](core::Result<std::string, core::AiError> result) {
+                          queue->post([self, language, request, result = std::move(result)]() mutable {
+                            if (const auto owner = self.lock())
+                              (*owner)->recognized(std::move(result), language, request);
+                          });
+                        });
 }
 
 void ScreenshotOcr::recognized(core::Result<std::string, core::AiError> result, const std::string& language,

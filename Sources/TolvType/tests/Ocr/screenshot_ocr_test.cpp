@@ -161,7 +161,8 @@ TEST_F(ScreenshotOcrTest, ACancelledOrFailedCaptureWritesNothing) {
   };
   const Case cases[] = {
       {"cancelled: no file", {"/bin/true"}, {}},
-      {"an error status", {"/bin/sh", "-c", "cp \"$0\" \"$1\"; exit 1", picture.string()},
+      {"an error status",
+       {"/bin/sh", "-c", "cp \"$0\" \"$1\"; exit 1", picture.string()},
        {notice("ocr.unreadable")}},
       {"not a picture", {"/bin/sh", "-c", "echo broken > \"$0\""}, {notice("ocr.unreadable")}},
   };
