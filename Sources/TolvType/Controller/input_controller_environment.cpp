@@ -17,6 +17,7 @@
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/clipboard_panel.h"
 #include "TolvType/Panels/clipboard_watcher.h"
@@ -65,11 +66,12 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.tools.applyClipboardSettings = [] { ClipboardWatcher::shared().applySettings(); };
   environment.tools.showAiPanel = [] { AiPanel::shared().show(); };
   environment.tools.showTranslateWindow = [] { TranslateWindow::shared().show(); };
-  environment.tools.voiceRunning = [] { return VoiceInputController::shared().hasSession(); };
-  environment.tools.stopVoice = [](bool commit) { VoiceInputController::shared().stop(commit); };
   environment.tools.cancelVoice = [] { return VoiceInputController::shared().cancelExplicitly(); };
+  environment.tools.recognizeScreenRegion = [] { ScreenshotOcr::shared().captureAndRecognize(); };
+  environment.tools.stopVoice = [](bool commit) { VoiceInputController::shared().stop(commit); };
   environment.tools.toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); };
   environment.tools.voiceButtonTitle = [] { return VoiceInputController::shared().voiceButtonTitle(); };
+  environment.tools.voiceRunning = [] { return VoiceInputController::shared().hasSession(); };
   ToolPanelCoordinator::connect(environment.tools);
   return environment;
 }

@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/ai_panel.h"
-#include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/login_window_controller.h"
+#include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/kit_colors.h"
