@@ -5,12 +5,9 @@
 #include <utility>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFileDialog>
-#include <QImage>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +26,9 @@
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
+#include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Pages/offline_ai_rows.h"
@@ -55,21 +54,7 @@ namespace {
 namespace fs = std::filesystem;
 using Key = core::SettingsKey;
 
-constexpr int kJpegQuality = 80;
 const QColor kFailure(255, 59, 48);
-
-// The captured picture as JPEG; none when it cannot be read or encoded.
-std::optional<std::string> jpegAt(const fs::path& file) {
-  const QImage image(QString::fromStdString(file.string()));
-  if (image.isNull()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(kJpegQuality);
-  if (!writer.write(image) || bytes.isEmpty()) return std::nullopt;
-  return bytes.toStdString();
-}
 
 // The display name of an input-language code, or the code itself.
 QString languageName(std::string_view code) {
@@ -315,7 +300,7 @@ void OfflineAiPage::captured(const fs::path& image, int exitStatus, const std::s
     update([](Capture& capture) { capture.capturing = false; });
     return;
   }
-  const auto jpeg = exitStatus == 0 ? jpegAt(image) : std::nullopt;
+  const auto jpeg = exitStatus == 0 ? ScreenshotOcr::jpegData(image) : std::nullopt;
   fs::remove(image, ignored);
   if (!jpeg) {
     update([](Capture& capture) {
