@@ -15,6 +15,7 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -77,6 +78,7 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-update") return status(UpdateRenderer::run(remaining));
   return std::nullopt;
 }
 
