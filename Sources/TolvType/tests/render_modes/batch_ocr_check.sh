@@ -1,0 +1,48 @@
+# The batch recognition mode: status 1 and nothing written without a folder,
+# and a stop it says why; with a folder, silently the nine files of the four
+# jobs, every picture whole and 900×650, light and dark drawn so, each state
+# drawn differently, the preview at most 1000 pixels on its longer side, and
+# nothing left in the temporary folder.
+. "$(dirname "$0")/common.sh"
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR" "$work/here"
+
+(cd "$work/here" && run_mode 1 batch-none --render-batch-ocr)
+[ -z "$(ls -A "$work/here")" ] || fail "--render-batch-ocr without a folder wrote: $(ls -A "$work/here")"
+[ ! -s "$work/batch-none.out" ] || fail "--render-batch-ocr without a folder printed: $(cat "$work/batch-none.out")"
+
+touch "$work/plain-file"
+run_mode 1 batch-blocked --render-batch-ocr "$work/plain-file/out"
+[ "$(wc -l <"$work/batch-blocked.out")" = 1 ] || fail "a folder that cannot be made is not told in one line: $(cat "$work/batch-blocked.out")"
+
+run_mode 0 batch --render-batch-ocr "$work/batch" ignored
+[ ! -s "$work/batch.out" ] || fail "--render-batch-ocr printed: $(cat "$work/batch.out")"
+pictures=""
+for state in empty pages progress importing; do
+  pictures="$pictures batch-$state-light.png batch-$state-dark.png"
+done
+# shellcheck disable=SC2086
+expect_files "$work/batch" $pictures preview-source.png
+leftover=$(cd "$TMPDIR" && ls -d batch-ocr-preview-* 2>/dev/null || true)
+[ -z "$leftover" ] || fail "the fixture folder stayed behind: $leftover"
+[ "$(cd "$work/batch" && cksum $pictures | awk '{ print $1 }' | sort -u | wc -l)" = 8 ] ||
+  fail "two batch pictures are the same"
+
+# Each picture decoded once: whole, of more than one colour, its size, and
+# the brightness of the title bar.
+(cd "$work/batch" && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/.." python3 - $pictures preview-source.png) <<'PY' >&2 ||
+import pathlib, sys
+from png_check import read_rows
+for name in sys.argv[1:]:
+    rows, channels = read_rows(pathlib.Path(name))
+    width, height = len(rows[0]) // channels, len(rows)
+    pixels = {row[i:i + channels] for row in rows for i in range(0, len(row), channels)}
+    assert len(pixels) > 1, f"{name}: of one colour"
+    if name == "preview-source.png":
+        assert max(width, height) == 1000, (name, width, height)
+        continue
+    assert (width, height) == (900, 650), (name, width, height)
+    bar = sum(rows[8][width // 2 * channels:width // 2 * channels + 3]) / 3
+    assert (bar > 200) if name.endswith("-light.png") else (bar < 80), (name, "title bar brightness", bar)
+PY
+  fail "a batch picture is wrong"
