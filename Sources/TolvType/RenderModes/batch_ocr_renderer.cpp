@@ -125,8 +125,10 @@ fs::path pictureFile(const fs::path& folder, std::string_view state, const Theme
 
 // The window's content over the model, once its preview has loaded.
 bool capture(BatchOcrModel& model, bool dark, const fs::path& file) {
-  PanelChrome chrome("membership.batchOcr", PanelSurface::card, [] {}, nullptr, new BatchOcrView(model, [] {}));
-  return captureInOffscreenWindow(chrome, kWindowSize, dark, file, [&model] { return !model.previewLoading(); });
+  PanelChrome chrome(
+      "membership.batchOcr", PanelSurface::card, [] {}, nullptr, new BatchOcrView(model, [] {}));
+  return captureInOffscreenWindow(chrome, kWindowSize, dark, file,
+                                  [&model] { return !model.previewLoading(); });
 }
 
 // Imports `document` into the job folder and saves the job there, as the
@@ -150,7 +152,8 @@ Outcome<bool> renderSaved(const fs::path& directory, std::string_view state, con
       if (!model.previewError().empty()) return Stop{model.previewError()};
     }
     if (!model.preview().isNull()) {
-      if (auto preview = writePng(model.preview(), folder / "preview-source.png"); !preview) return preview.takeError();
+      if (auto preview = writePng(model.preview(), folder / "preview-source.png"); !preview)
+        return preview.takeError();
     }
     written &= capture(model, theme.dark, pictureFile(folder, state, theme));
   }
@@ -173,15 +176,18 @@ std::string stateList(const std::vector<BatchOcrPage>& pages) {
 
 // A job of the document's three pages under way: the first recognised, the
 // second held in recognition.
-bool renderProgress(const fs::path& document, const fs::path& fixture, const fs::path& folder, std::ostream& out) {
+bool renderProgress(const fs::path& document, const fs::path& fixture, const fs::path& folder,
+                    std::ostream& out) {
   FixtureRecognizer recognizer;
-  BatchOcrModel model(fixture / "progress", anyLanguage, {},
-                      [&recognizer](std::string jpeg, std::string language, core::AiTextCompletion completion) {
-                        recognizer.recognize(std::move(jpeg), std::move(language), std::move(completion));
-                      });
+  BatchOcrModel model(
+      fixture / "progress", anyLanguage, {},
+      [&recognizer](std::string jpeg, std::string language, core::AiTextCompletion completion) {
+        recognizer.recognize(std::move(jpeg), std::move(language), std::move(completion));
+      });
   model.add({document});
   const bool imported = waitOnMainLoop(
-      [&model] { return !model.importing() && model.pages().size() == 3 && !model.previewLoading(); }, kWaitLimit);
+      [&model] { return !model.importing() && model.pages().size() == 3 && !model.previewLoading(); },
+      kWaitLimit);
   if (!imported) {
     out << "进度样张导入未完成：" << model.pages().size() << " 页 " << model.error() << '\n';
     return false;
@@ -200,7 +206,8 @@ bool renderProgress(const fs::path& document, const fs::path& fixture, const fs:
     return false;
   }
   bool written = true;
-  for (const auto& theme : kThemes) written &= capture(model, theme.dark, pictureFile(folder, "progress", theme));
+  for (const auto& theme : kThemes)
+    written &= capture(model, theme.dark, pictureFile(folder, "progress", theme));
   return written;
 }
 
@@ -215,7 +222,8 @@ bool renderImporting(const fs::path& fixture, const fs::path& folder) {
   model.add({source});
   if (!waitOnMainLoop([&model] { return model.importing(); }, kWaitLimit)) return false;
   bool written = true;
-  for (const auto& theme : kThemes) written &= capture(model, theme.dark, pictureFile(folder, "importing", theme));
+  for (const auto& theme : kThemes)
+    written &= capture(model, theme.dark, pictureFile(folder, "importing", theme));
   // Let the import end, so that the model goes with nothing in flight.
   (void)waitOnMainLoop(
       [&] {

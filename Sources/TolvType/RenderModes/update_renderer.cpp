@@ -22,7 +22,8 @@ constexpr const char* kNotes = "<ul><li>修复批量识字导入后无法续传<
 constexpr QSize kSize{420, 260};
 
 bool capture(Model& model, bool dark, const fs::path& file) {
-  PanelChrome chrome("about.appName", PanelSurface::card, [] {}, nullptr, new UpdatePromptView(model));
+  PanelChrome chrome(
+      "about.appName", PanelSurface::card, [] {}, nullptr, new UpdatePromptView(model));
   return captureInOffscreenWindow(chrome, kSize, dark, file);
 }
 

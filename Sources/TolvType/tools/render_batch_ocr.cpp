@@ -42,7 +42,8 @@ bool writePicture(const fs::path& file) {
   QImage image(600, 800, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  for (int line = 0; line < 12; ++line) painter.fillRect(60, 80 + line * 52, 360 + (line * 37) % 120, 18, QColor(90, 90, 90));
+  for (int line = 0; line < 12; ++line)
+    painter.fillRect(60, 80 + line * 52, 360 + (line * 37) % 120, 18, QColor(90, 90, 90));
   painter.end();
   return image.save(QString::fromStdString(file.string()), "PNG");
 }
@@ -58,7 +59,8 @@ bool writeJob(const fs::path& directory, const fs::path& picture) {
   };
   const Spec specs[] = {
       {"invoice-2024.png", true, State::succeeded(), "Invoice 2024\nTotal: 1,280"},
-      {"letter.png", true, State::succeeded(), "Dear reader,\nthe meeting moves to Friday at ten.\n\nRegards"},
+      {"letter.png", true, State::succeeded(),
+       "Dear reader,\nthe meeting moves to Friday at ten.\n\nRegards"},
       {"scan-blurred.png", true, State::failed("The page could not be read."), ""},
       {"cover.png", false, State::pending(), ""},
   };
@@ -89,7 +91,8 @@ bool render(const fs::path& file, const fs::path& directory, bool dark) {
   BatchOcrView view(model, [] {});
   view.setShowingResult(true);
   const QSize size(BatchOcrWindow::kWidth, BatchOcrWindow::kHeight);
-  if (!captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); })) return false;
+  if (!captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); }))
+    return false;
   std::printf("%s\t%dx%d\n", file.filename().c_str(), size.width(), size.height());
   return true;
 }
