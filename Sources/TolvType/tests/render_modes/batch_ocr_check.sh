@@ -29,12 +29,15 @@ leftover=$(cd "$TMPDIR" && ls -d batch-ocr-preview-* 2>/dev/null || true)
   fail "two batch pictures are the same"
 
 # Each picture decoded once: whole, of more than one colour, its size, and
-# the brightness of the title bar.
+# the brightness of the title bar. The job whose import runs has no page yet:
+# where the imported job lists its pages, it looks as the empty job does.
 (cd "$work/batch" && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/.." python3 - $pictures preview-source.png) <<'PY' >&2 ||
 import pathlib, sys
 from png_check import read_rows
+page_lists = {}
 for name in sys.argv[1:]:
     rows, channels = read_rows(pathlib.Path(name))
+    page_lists[name] = [row[:260 * channels] for row in rows[110:580]]
     width, height = len(rows[0]) // channels, len(rows)
     pixels = {row[i:i + channels] for row in rows for i in range(0, len(row), channels)}
     assert len(pixels) > 1, f"{name}: of one colour"
@@ -44,5 +47,8 @@ for name in sys.argv[1:]:
     assert (width, height) == (900, 650), (name, width, height)
     bar = sum(rows[8][width // 2 * channels:width // 2 * channels + 3]) / 3
     assert (bar > 200) if name.endswith("-light.png") else (bar < 80), (name, "title bar brightness", bar)
+for theme in ("light", "dark"):
+    empty, importing, pages = (page_lists[f"batch-{state}-{theme}.png"] for state in ("empty", "importing", "pages"))
+    assert importing == empty != pages, f"the {theme} picture of the import under way shows pages"
 PY
   fail "a batch picture is wrong"
