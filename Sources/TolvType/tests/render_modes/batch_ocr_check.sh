@@ -17,21 +17,20 @@ run_mode 1 batch-blocked --render-batch-ocr "$work/plain-file/out"
 
 run_mode 0 batch --render-batch-ocr "$work/batch" ignored
 [ ! -s "$work/batch.out" ] || fail "--render-batch-ocr printed: $(cat "$work/batch.out")"
-pictures=""
+set --
 for state in empty pages progress importing; do
-  pictures="$pictures batch-$state-light.png batch-$state-dark.png"
+  set -- "$@" "batch-$state-light.png" "batch-$state-dark.png"
 done
-# shellcheck disable=SC2086
-expect_files "$work/batch" $pictures preview-source.png
-leftover=$(cd "$TMPDIR" && ls -d batch-ocr-preview-* 2>/dev/null || true)
+expect_files "$work/batch" "$@" preview-source.png
+leftover=$(find "$TMPDIR" -maxdepth 1 -name 'batch-ocr-preview-*')
 [ -z "$leftover" ] || fail "the fixture folder stayed behind: $leftover"
-[ "$(cd "$work/batch" && cksum $pictures | awk '{ print $1 }' | sort -u | wc -l)" = 8 ] ||
+[ "$(cd "$work/batch" && cksum "$@" | awk '{ print $1 }' | sort -u | wc -l)" = 8 ] ||
   fail "two batch pictures are the same"
 
 # Each picture decoded once: whole, of more than one colour, its size, and
 # the brightness of the title bar. The job whose import runs has no page yet:
 # where the imported job lists its pages, it looks as the empty job does.
-(cd "$work/batch" && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/.." python3 - $pictures preview-source.png) <<'PY' >&2 ||
+(cd "$work/batch" && PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/.." python3 - "$@" preview-source.png) <<'PY' >&2 ||
 import pathlib, sys
 from png_check import read_rows
 page_lists = {}

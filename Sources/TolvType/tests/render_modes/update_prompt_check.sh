@@ -16,16 +16,15 @@ run_mode 1 update-blocked --render-update "$work/plain-file/out"
 
 run_mode 0 update --render-update "$work/update/new" ignored
 [ ! -s "$work/update.out" ] || fail "--render-update printed: $(cat "$work/update.out")"
-files=""
+set --
 for phase in checking found downloading installing uptodate failed; do
-  files="$files update-$phase.png update-$phase-dark.png"
+  set -- "$@" "update-$phase.png" "update-$phase-dark.png"
 done
-# shellcheck disable=SC2086
-expect_files "$work/update/new" $files
-(cd "$work/update/new" && picture_sizes $files) >"$work/update.sizes"
+expect_files "$work/update/new" "$@"
+(cd "$work/update/new" && picture_sizes "$@") >"$work/update.sizes"
 awk '$2 != "420x260" { print; bad = 1 } END { exit bad }' "$work/update.sizes" >&2 ||
   fail "an update picture is not 420×260"
 # Every picture differs from every other: the phases draw themselves, and the
 # dark appearance reaches the prompt.
-[ "$(cd "$work/update/new" && cksum $files | awk '{ print $1 }' | sort -u | wc -l)" = 12 ] ||
+[ "$(cd "$work/update/new" && cksum "$@" | awk '{ print $1 }' | sort -u | wc -l)" = 12 ] ||
   fail "two update pictures are the same"
