@@ -15,6 +15,8 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/hud_renderer.h"
+#include "TolvType/RenderModes/panel_chrome_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -77,6 +79,13 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-panels") return status(PanelChromeRenderer::run(remaining, std::cout));
+  if (option == "--render-hud") return status(HudRenderer::run(remaining));
+  if (option == "--preview-hud") {
+    HudRenderer::previewNativeWindows();
+    return 0;
+  }
+  if (option == "--verify-voice-hud") return status(HudRenderer::verifyHeldLifecycle(std::cout));
   return std::nullopt;
 }
 
