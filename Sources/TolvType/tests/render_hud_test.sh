@@ -1,5 +1,5 @@
 #!/bin/sh
-# Renders the hint pill, the voice HUD and every update prompt phase in both
+# Renders the hint pill and every update prompt phase in both
 # appearances and checks the printed JSON against the files: every image a
 # well-formed PNG of the printed size, hints 72 to 360 points wide, the
 # right-to-left hint's symbol on the right and the others' on the left, and
@@ -20,7 +20,6 @@ cases = {(r["kind"], r["case"]) for r in renders}
 phases = {"checking", "found", "upToDate", "downloading", "extracting", "installing", "failed"}
 assert {c for k, c in cases if k == "update"} == phases, cases
 assert {c for k, c in cases if k == "hint"} == {"language", "latin", "rtl", "mongolian", "long"}, cases
-assert {c for k, c in cases if k == "voice"} == {"bars", "microphone"}, cases
 assert len(renders) == 2 * len(cases), len(renders)
 
 pixels = {}

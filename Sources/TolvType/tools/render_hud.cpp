@@ -5,9 +5,9 @@
 //
 // writes, in the light and the dark appearance, the hint pill with the
 // language, Latin-mode, right-to-left (a Uyghur hint in a right-to-left
-// interface), traditional Mongolian and over-long hints, the voice level bars
-// and the reduced-motion microphone on the HUD material, and the update
+// interface), traditional Mongolian and over-long hints, and the update
 // prompt in each of its phases, as OUTPUT_FOLDER/<kind>-<case>-<appearance>.png.
+// The voice panel is drawn by `TolvType --render-hud`.
 // Prints one JSON document: for each image its file, kind, case, appearance
 // and size, and for the hints where the symbol was drawn ([x, y, width,
 // height], y down). Exits with 1 when an image cannot be written. Runs on the
@@ -21,21 +21,17 @@
 #include <string>
 
 #include <QApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 
 #include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
-#include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
-#include "TolvType/Hud/hud_material.h"
 #include "TolvType/Hud/language_hint_pill.h"
-#include "TolvType/Hud/voice_waveform.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Updater/update_prompt_model.h"
 #include "TolvType/Updater/update_prompt_window.h"
@@ -52,29 +48,6 @@ struct Hint {
   Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
-// The voice HUD's body: the level bars (or the microphone) on the material.
-class VoiceHud final : public QWidget {
- public:
-  explicit VoiceHud(std::optional<bool> reducedMotion) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    const auto& recording = core::HudStyle::shared().recording;
-    resize(static_cast<int>(recording.waveformWidth + 2 * recording.inset),
-           static_cast<int>(recording.height));
-    auto* waveform = new app::VoiceWaveform(
-        {0.1, 0.4, 0.8, 1, 0.6, 0.3, 0.05}, reducedMotion, [] { return false; }, this);
-    waveform->setGeometry(static_cast<int>(recording.inset),
-                          static_cast<int>((recording.height - recording.waveformHeight) / 2),
-                          static_cast<int>(recording.waveformWidth),
-                          static_cast<int>(recording.waveformHeight));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    app::paintHudMaterial(painter, *this, QRectF(rect()), core::HudStyle::shared().recording.radius, false);
-  }
-};
-
 class Renderer {
  public:
   explicit Renderer(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -86,10 +59,10 @@ class Renderer {
         app::ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
     widget.show();
     QApplication::processEvents();
-    const QImage image = widget.grab().toImage();
-    widget.hide();
     const std::string file = kind + "-" + name + "-" + (dark ? "dark" : "light") + ".png";
-    if (!image.save(QString::fromStdString((folder_ / file).string()), "PNG")) {
+    const bool written = !app::writeViewImage(widget, folder_ / file).has_value();
+    widget.hide();
+    if (!written) {
       std::fprintf(stderr, "cannot write %s\n", (folder_ / file).c_str());
       return false;
     }
@@ -97,7 +70,7 @@ class Renderer {
     extra.insert("kind", QString::fromStdString(kind));
     extra.insert("case", QString::fromStdString(name));
     extra.insert("appearance", dark ? "dark" : "light");
-    extra.insert("size", QJsonArray{image.width(), image.height()});
+    extra.insert("size", QJsonArray{widget.width(), widget.height()});
     renders.append(extra);
     return true;
   }
@@ -142,10 +115,6 @@ int main(int argc, char** argv) {
       written &= renderer.write(pill, "hint", hint.name, dark,
                                 {{"symbol", QJsonArray{box.x(), box.y(), box.width(), box.height()}},
                                  {"direction", hint.direction == Qt::RightToLeft ? "rtl" : "ltr"}});
-    }
-    for (const auto& [name, reduced] : {std::pair{"bars", false}, std::pair{"microphone", true}}) {
-      VoiceHud hud(reduced);
-      written &= renderer.write(hud, "voice", name, dark);
     }
     const std::pair<const char*, Model::Phase> phases[] = {
         {"checking", Model::Checking{}},

@@ -1,8 +1,9 @@
 # The tool panel mode: without a folder it prints its usage and fails; with
 # one it writes the ten panels light and dark, each line giving the panel's
 # own size, each picture the panel with its shadow 36 points inside a canvas
-# of the appearance's colour at twice the point resolution, the dark panels
-# darker than the light ones, and nothing written into the user's stores.
+# of the appearance's colour at twice the point resolution, no two alike,
+# the dark panels darker than the light ones, and nothing written into the
+# user's stores.
 . "$(dirname "$0")/common.sh"
 
 run_mode 1 usage --render-panels
@@ -25,6 +26,7 @@ done
 expect_printed panels "产物目录:$out"
 # shellcheck disable=SC2086
 expect_files "$out" $files
+[ "$(cd "$out" && sha256sum -- * | cut -d' ' -f1 | sort -u | wc -l)" = 20 ] || fail "two pictures are the same"
 [ -z "$(find "$HOME" -name '*history*' -o -name '*phrases*')" ] ||
   fail "the render wrote into the user's stores: $(find "$HOME" -type f)"
 
