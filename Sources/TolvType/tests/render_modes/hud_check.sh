@@ -10,7 +10,7 @@
 timeout 150 "$program" --preview-hud >"$work/preview.out" 2>"$work/preview.err" &
 preview=$!
 # Never left running when a check fails.
-trap 'kill "$preview" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$preview" 2>/dev/null || :; rm -rf "$work"' EXIT
 
 run_mode 1 usage --render-hud
 [ ! -s "$work/usage.out" ] || fail "--render-hud without a folder printed: $(cat "$work/usage.out")"
