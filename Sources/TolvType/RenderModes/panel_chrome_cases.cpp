@@ -52,6 +52,7 @@ struct Scratch {
   std::shared_ptr<core::ImeSettings> settings;
 
   Scratch() {
+    if (!folder.isValid()) return;
     settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(path("settings.ini")),
                                                    false, &center);
     settings->set(core::SettingsKey::clipboardEnabled, true);
@@ -68,9 +69,9 @@ std::shared_ptr<void> keeping(std::shared_ptr<Scratch> scratch, std::shared_ptr<
                                                                                    std::move(object));
 }
 
-std::unique_ptr<QWidget> framed(const char* titleKey, QWidget* content, QWidget* accessory = nullptr) {
+std::unique_ptr<QWidget> framed(const char* titleKey, QWidget* content) {
   return std::make_unique<PanelChrome>(
-      titleKey, PanelSurface::card, [] {}, accessory, content);
+      titleKey, PanelSurface::card, [] {}, nullptr, content);
 }
 
 std::shared_ptr<AiPanelModel> aiPanelModel(AiPanelModel::Mode mode) {
