@@ -1,13 +1,21 @@
-# The tool panel mode: without a folder it prints its usage and fails; with
-# one it writes the ten panels light and dark, each line giving the panel's
-# own size, each picture the panel with its shadow 36 points inside a canvas
-# of the appearance's colour at twice the point resolution, no two alike,
-# the dark panels darker than the light ones, and nothing written into the
-# user's stores.
+# The tool panel mode: without a folder it prints its usage and fails; into
+# a folder that cannot be made every picture fails. Otherwise it writes the
+# ten panels light and dark, each line giving the panel's own size, each
+# picture the panel with its shadow 36 points inside a canvas of the
+# appearance's colour at twice the point resolution, no two alike, the dark
+# panels darker than the light ones, and nothing written into the user's
+# stores.
 . "$(dirname "$0")/common.sh"
 
 run_mode 1 usage --render-panels
 expect_printed usage "用法: TolvType --render-panels <输出目录>"
+
+# A folder that cannot be made: every picture fails and says so.
+: >"$work/file"
+run_mode 1 blocked --render-panels "$work/file/panels"
+expect_printed blocked "✗ panel_ai_translate.png 渲染失败"
+expect_printed blocked "✗ panel_clipboard_dark.png 渲染失败"
+[ "$(grep -c '渲染失败$' "$work/blocked.out")" = 20 ] || fail "not every picture failed: $(cat "$work/blocked.out")"
 
 out="$work/out/tool panels"
 run_mode 0 panels --render-panels "$out"
