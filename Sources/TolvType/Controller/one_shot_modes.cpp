@@ -18,6 +18,8 @@
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/RenderModes/batch_ocr_renderer.h"
+#include "TolvType/RenderModes/hud_renderer.h"
+#include "TolvType/RenderModes/panel_chrome_renderer.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
@@ -97,6 +99,13 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--render-update") return status(UpdateRenderer::run(remaining));
   if (option == "--render-batch-ocr")
     return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });
+  if (option == "--render-panels") return status(PanelChromeRenderer::run(remaining, std::cout));
+  if (option == "--render-hud") return status(HudRenderer::run(remaining));
+  if (option == "--preview-hud") {
+    HudRenderer::previewNativeWindows();
+    return 0;
+  }
+  if (option == "--verify-voice-hud") return status(HudRenderer::verifyHeldLifecycle(std::cout));
   return std::nullopt;
 }
 

@@ -71,6 +71,12 @@ void AiPanelModel::setInput(std::string text) {
   Q_EMIT changed();
 }
 
+void AiPanelModel::setOutput(std::string text) {
+  if (text == output_) return;
+  output_ = std::move(text);
+  Q_EMIT changed();
+}
+
 void AiPanelModel::setSelectedAction(core::AiAssistant::Action action) {
   if (action == selectedAction_) return;
   selectedAction_ = action;

@@ -75,6 +75,8 @@ class AiPanelModel final : public QObject {
   const std::string& input() const { return input_; }
   void setInput(std::string text);
   const std::string& output() const { return output_; }
+  // Shows `text` as the result, as a finished request would.
+  void setOutput(std::string text);
   // Localised; empty hides the line.
   const std::string& status() const { return status_; }
   // retryOnly also stands for no particular follow-up.

@@ -140,14 +140,16 @@ void NonActivatingToolPanel::applyAppearance(core::AppearanceMode mode) {
 void NonActivatingToolPanel::refreshContent() {
   if (window_ == nullptr) return;
   delete chrome_;
-  chrome_ = new PanelChrome(
-      titleKey_, PanelSurface::card,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) hide();
-      },
-      makeTitleAccessory(), makeContent(), window_.get());
+  chrome_ = makeChrome([this, alive = std::weak_ptr<bool>(alive_)] {
+              if (alive.lock()) hide();
+            }).release();
   window_->layout()->addWidget(chrome_);
   window_->setWindowTitle(QString::fromStdString(core::L10n::t(titleKey_)));
+}
+
+std::unique_ptr<PanelChrome> NonActivatingToolPanel::makeChrome(std::function<void()> onClose) {
+  return std::make_unique<PanelChrome>(titleKey_, PanelSurface::card, std::move(onClose), makeTitleAccessory(),
+                                       makeContent());
 }
 
 PanelPickDelivery::PickAction NonActivatingToolPanel::makePickAction(

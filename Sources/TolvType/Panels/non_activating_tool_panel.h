@@ -69,6 +69,9 @@ class NonActivatingToolPanel : public QObject, public AnyNonActivatingToolPanel 
   virtual void show();
   void applyAppearance(core::AppearanceMode mode);
   void refreshContent();
+  // The frame as a showing fills it: the title, the title accessory and
+  // fresh content; its close button calls `onClose`.
+  std::unique_ptr<PanelChrome> makeChrome(std::function<void()> onClose);
 
   // None before the first show; then kept and only hidden.
   PanelChromePanel* window() const { return window_.get(); }

@@ -25,7 +25,7 @@
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/RenderModes/main_loop_wait.h"
-#include "TolvType/RenderModes/offscreen_window.h"
+#include "TolvType/RenderModes/offscreen_host.h"
 
 namespace tolv::app::BatchOcrRenderer {
 namespace {

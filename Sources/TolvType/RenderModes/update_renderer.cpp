@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/RenderModes/offscreen_window.h"
+#include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/Updater/update_prompt_model.h"
 #include "TolvType/Updater/update_prompt_view.h"

@@ -9,17 +9,20 @@
 
 namespace tolv::app {
 
+bool writePngFile(const QImage& image, const std::filesystem::path& file) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return platform::writeFileAtomically(
+      file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
 std::optional<ViewCaptureFailure> writeViewImage(QWidget& view, const std::filesystem::path& file) {
   QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return ViewCaptureFailure::noBitmap;
   image.fill(Qt::transparent);
   view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-    return ViewCaptureFailure::notWritten;
-  if (!platform::writeFileAtomically(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
-    return ViewCaptureFailure::notWritten;
+  if (!writePngFile(image, file)) return ViewCaptureFailure::notWritten;
   return std::nullopt;
 }
 

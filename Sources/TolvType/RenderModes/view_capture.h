@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+class QImage;
 class QWidget;
 
 namespace tolv::app {
@@ -13,6 +14,10 @@ enum class ViewCaptureFailure {
   noBitmap,    // the view has no area to draw
   notWritten,  // encoding or writing the file failed
 };
+
+// Encodes `image` as PNG into `file`, replacing a file of that name; false
+// when encoding or writing failed.
+bool writePngFile(const QImage& image, const std::filesystem::path& file);
 
 // Draws `view` as it shows now, in the appearance of its palette, into the
 // PNG file `file`, one pixel per point, replacing a file of that name.

@@ -21,7 +21,7 @@ assert sorted(printed) == sorted(names), printed
 pixels, brightness = {}, {}
 for name in names:
     width, height, _, _, raw = read_png(folder / name)
-    assert printed[name] == f"{width}x{height}" == "1040x1000", (name, printed[name], width, height)
+    assert printed[name] == f"{width}x{height}" == "520x500", (name, printed[name], width, height)
     pixels[name] = raw
     rows, channels = read_rows(folder / name)
     assert channels == 4, name

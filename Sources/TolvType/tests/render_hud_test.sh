@@ -1,9 +1,8 @@
 #!/bin/sh
-# Renders the hint pill and the voice HUD in both appearances and checks the
-# printed JSON against the files: every image a well-formed PNG of the
-# printed size, hints 72 to 360 points wide, the right-to-left hint's symbol
-# on the right and the others' on the left, and the dark images different
-# from the light ones.
+# Renders the hint pill in both appearances and checks the printed JSON
+# against the files: every image a well-formed PNG of the printed size, hints
+# 72 to 360 points wide, the right-to-left hint's symbol on the right and the
+# others' on the left, and the dark images different from the light ones.
 #   render_hud_test.sh TOOL
 set -eu
 tool=$1
@@ -18,7 +17,6 @@ folder = pathlib.Path(sys.argv[1])
 renders = json.load(open(sys.argv[2]))["renders"]
 cases = {(r["kind"], r["case"]) for r in renders}
 assert {c for k, c in cases if k == "hint"} == {"language", "latin", "rtl", "mongolian", "long"}, cases
-assert {c for k, c in cases if k == "voice"} == {"bars", "microphone"}, cases
 assert len(renders) == 2 * len(cases), len(renders)
 
 pixels = {}

@@ -22,7 +22,7 @@ assert sorted(printed) == sorted(buttons + panels), printed
 pixels = {}
 for name in buttons:
     width, height, _, _, raw = read_png(folder / name)
-    assert printed[name] == f"{width}x{height}" == "240x56", (name, printed[name], width, height)
+    assert printed[name] == f"{width}x{height}" == "120x28", (name, printed[name], width, height)
     pixels[name] = raw
 assert len(set(pixels.values())) == 3, "two states look the same"
 
@@ -34,16 +34,16 @@ for name in panels:
     rows, channels = read_rows(folder / name)
     assert channels == 4, name
     height, width = len(rows), len(rows[0]) // 4
-    assert printed[name] == f"{width}x{height}" == "480x240", (name, printed[name], width, height)
+    assert printed[name] == f"{width}x{height}" == "240x120", (name, printed[name], width, height)
     at = lambda x, y: rows[y][x * 4:x * 4 + 4]
     for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
         assert at(x, y)[3] == 0, (name, "corner", x, y, at(x, y))
     # Below the cells, inside the card: its fill.
-    card = at(width // 2, height - 20)
+    card = at(width // 2, height - 10)
     assert card[3] == 255, (name, card)
     cards[name] = brightness(card)
     # The title bar's left part holds the drawn title.
-    title = {at(x, y)[:3] for y in range(10, 70) for x in range(32, 200)}
+    title = {at(x, y)[:3] for y in range(5, 35) for x in range(16, 100)}
     assert len(title) > 8, (name, "no title drawn")
 assert cards["panel-chrome-light.png"] > 200 > 80 > cards["panel-chrome-dark.png"], cards
 PY

@@ -18,7 +18,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include "Platform/manual_scheduler.h"
@@ -33,6 +32,7 @@
 #include "TolvType/Panels/ai_panel_model.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace {
@@ -79,13 +79,9 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& defa
   arrange(panel.model());
   queue.runPending();
   QApplication::processEvents();
-  auto* window = panel.window();
-  QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::transparent);
-  panel.chrome()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  auto& chrome = *panel.chrome();
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
+  return !writeViewImage(chrome, file).has_value();
 }
 
 }  // namespace

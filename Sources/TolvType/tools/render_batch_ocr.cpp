@@ -29,7 +29,7 @@
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/RenderModes/offscreen_window.h"
+#include "TolvType/RenderModes/offscreen_host.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 //
 // writes, in the light and the dark appearance, the hint pill with the
 // language, Latin-mode, right-to-left (a Uyghur hint in a right-to-left
-// interface), traditional Mongolian and over-long hints, and the voice level
-// bars and the reduced-motion microphone on the HUD material, as
-// OUTPUT_FOLDER/<kind>-<case>-<appearance>.png.
+// interface), traditional Mongolian and over-long hints, as
+// OUTPUT_FOLDER/<kind>-<case>-<appearance>.png. The voice panel is drawn by
+// `TolvType --render-hud`, the update prompt by `TolvType --render-update`.
 // Prints one JSON document: for each image its file, kind, case, appearance
 // and size, and for the hints where the symbol was drawn ([x, y, width,
 // height], y down). Exits with 1 when an image cannot be written. Runs on the
@@ -20,21 +20,17 @@
 #include <string>
 
 #include <QApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 
 #include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
-#include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
-#include "TolvType/Hud/hud_material.h"
 #include "TolvType/Hud/language_hint_pill.h"
-#include "TolvType/Hud/voice_waveform.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 
 namespace {
@@ -48,29 +44,6 @@ struct Hint {
   Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
-// The voice HUD's body: the level bars (or the microphone) on the material.
-class VoiceHud final : public QWidget {
- public:
-  explicit VoiceHud(std::optional<bool> reducedMotion) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    const auto& recording = core::HudStyle::shared().recording;
-    resize(static_cast<int>(recording.waveformWidth + 2 * recording.inset),
-           static_cast<int>(recording.height));
-    auto* waveform = new app::VoiceWaveform(
-        {0.1, 0.4, 0.8, 1, 0.6, 0.3, 0.05}, reducedMotion, [] { return false; }, this);
-    waveform->setGeometry(static_cast<int>(recording.inset),
-                          static_cast<int>((recording.height - recording.waveformHeight) / 2),
-                          static_cast<int>(recording.waveformWidth),
-                          static_cast<int>(recording.waveformHeight));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    app::paintHudMaterial(painter, *this, QRectF(rect()), core::HudStyle::shared().recording.radius, false);
-  }
-};
-
 class Renderer {
  public:
   explicit Renderer(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -82,10 +55,10 @@ class Renderer {
         app::ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
     widget.show();
     QApplication::processEvents();
-    const QImage image = widget.grab().toImage();
-    widget.hide();
     const std::string file = kind + "-" + name + "-" + (dark ? "dark" : "light") + ".png";
-    if (!image.save(QString::fromStdString((folder_ / file).string()), "PNG")) {
+    const bool written = !app::writeViewImage(widget, folder_ / file).has_value();
+    widget.hide();
+    if (!written) {
       std::fprintf(stderr, "cannot write %s\n", (folder_ / file).c_str());
       return false;
     }
@@ -93,7 +66,7 @@ class Renderer {
     extra.insert("kind", QString::fromStdString(kind));
     extra.insert("case", QString::fromStdString(name));
     extra.insert("appearance", dark ? "dark" : "light");
-    extra.insert("size", QJsonArray{image.width(), image.height()});
+    extra.insert("size", QJsonArray{widget.width(), widget.height()});
     renders.append(extra);
     return true;
   }
@@ -138,10 +111,6 @@ int main(int argc, char** argv) {
       written &= renderer.write(pill, "hint", hint.name, dark,
                                 {{"symbol", QJsonArray{box.x(), box.y(), box.width(), box.height()}},
                                  {"direction", hint.direction == Qt::RightToLeft ? "rtl" : "ltr"}});
-    }
-    for (const auto& [name, reduced] : {std::pair{"bars", false}, std::pair{"microphone", true}}) {
-      VoiceHud hud(reduced);
-      written &= renderer.write(hud, "voice", name, dark);
     }
   }
   std::printf("%s", QJsonDocument(QJsonObject{{"renders", renderer.renders}}).toJson().constData());

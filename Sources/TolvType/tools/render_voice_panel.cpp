@@ -16,7 +16,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +26,7 @@
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hud_text.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/Voice/voice_panel_model.h"
 #include "TolvType/Voice/voice_panel_view.h"
@@ -88,10 +88,9 @@ int main(int argc, char** argv) {
           app::ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
       view.show();
       QApplication::processEvents();
-      const QImage image = view.grab().toImage();
       const std::string file =
           std::string("voice-panel-") + c.name + "-" + (dark ? "dark" : "light") + ".png";
-      if (!image.save(QString::fromStdString((folder / file).string()), "PNG")) {
+      if (app::writeViewImage(view, folder / file)) {
         std::fprintf(stderr, "cannot write %s\n", (folder / file).c_str());
         written = false;
         continue;
@@ -101,7 +100,7 @@ int main(int argc, char** argv) {
           {"case", c.name},
           {"phase", c.phaseName},
           {"appearance", dark ? "dark" : "light"},
-          {"size", QJsonArray{image.width(), image.height()}},
+          {"size", QJsonArray{view.width(), view.height()}},
           {"panelWidth", app::VoicePanelView::panelWidth(model)},
           {"statusWidth", std::ceil(app::HudText(app::VoicePanelView::status(model),
                                                  core::HudStyle::shared().typography.size)

@@ -18,7 +18,6 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QHoverEvent>
-#include <QImage>
 #include <QVBoxLayout>
 
 #include "Platform/tool_bundle.h"
@@ -27,6 +26,7 @@
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/tool_cell.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -43,7 +43,7 @@ void giveKeyboardTo(QWidget& window) {
   for (int turn = 0; turn < 100 && !window.isActiveWindow(); ++turn) QApplication::processEvents();
 }
 
-// The window after `arrange`, drawn at twice its size.
+// The window after `arrange`.
 bool render(const std::filesystem::path& file, const std::function<void(TitledWindow&, QWidget&)>& arrange) {
   TitledWindow window;
   window.setPalette(ZaRI::appearancePalette(tolv::core::AppearanceMode::light));
@@ -58,17 +58,14 @@ bool render(const std::filesystem::path& file, const std::function<void(TitledWi
   other.show();
   arrange(window, other);
   QApplication::processEvents();
-  QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  window.render(&image);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), window.width(), window.height());
+  return !writeViewImage(window, file).has_value();
 }
 
 constexpr int kPanelWidth = 240;
 constexpr int kPanelHeight = 120;
 
-// A tool panel's frame around a hairline and three cells, at twice its size.
+// A tool panel's frame around a hairline and three cells.
 bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode appearance) {
   PanelChromeWindow window;
   window.setPalette(ZaRI::appearancePalette(appearance));
@@ -98,12 +95,8 @@ bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode a
   QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
   QApplication::sendEvent(first, &enter);
   QApplication::processEvents();
-  QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::transparent);
-  chrome->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome->width(), chrome->height());
+  return !writeViewImage(*chrome, file).has_value();
 }
 
 }  // namespace
