@@ -18,6 +18,7 @@
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/RenderModes/batch_ocr_renderer.h"
+#include "TolvType/RenderModes/settings_smoke.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
@@ -97,6 +98,7 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--render-update") return status(UpdateRenderer::run(remaining));
   if (option == "--render-batch-ocr")
     return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });
+  if (option == "--settings-smoke") return status(SettingsSmoke::run(std::cout));
   return std::nullopt;
 }
 
