@@ -18,6 +18,7 @@
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/RenderModes/batch_ocr_renderer.h"
+#include "TolvType/RenderModes/panel_renderer.h"
 #include "TolvType/RenderModes/settings_smoke.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
@@ -98,6 +99,8 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--render-update") return status(UpdateRenderer::run(remaining));
   if (option == "--render-batch-ocr")
     return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });
+  if (option == "--render-panel") return status(PanelRenderer::run(remaining, std::cout));
+  if (option == "--render-candidate-fixture") return status(PanelRenderer::runFixture(remaining, std::cout));
   if (option == "--settings-smoke") return status(SettingsSmoke::run(std::cout));
   return std::nullopt;
 }
