@@ -71,6 +71,14 @@ for code in mvf zh ug; do
     fail "the dark $code picture is the light one"
 done
 
+# A folder that cannot be made fails every picture aloud, the parity one
+# silently, and still names the folder.
+: >"$work/plain-file"
+run_mode 1 blocked --render-panel "$work/plain-file/out" zh
+[ "$(grep -c ' 渲染失败$' "$work/blocked.out")" = 45 ] || fail "not every picture failed: $(cat "$work/blocked.out")"
+grep -q '^✓ ' "$work/blocked.out" && fail "a picture was written into no folder"
+expect_printed blocked "产物目录:$work/plain-file/out"
+
 # The same language twice draws its pictures twice; latin shows "sample".
 run_mode 0 twice --render-panel "$work/twice" zh latin zh xx
 [ "$(grep -c '^✓ candidates_zh_light.png ' "$work/twice.out")" = 2 ] || fail "zh given twice was not drawn twice"
@@ -101,4 +109,6 @@ echo '[{"input": "a", "candidates": [{"word": "啊"}]}]' >"$work/broken.json"
 run_mode 1 broken --render-candidate-fixture "$work/broken.json" "$work/broken"
 [ "$(wc -l <"$work/broken.out")" = 1 ] || fail "not one error line: $(cat "$work/broken.out")"
 [ -e "$work/broken" ] && fail "a broken fixture created its folder"
+run_mode 1 unreadable --render-candidate-fixture "$work/none.json" "$work/unreadable"
+expect_printed unreadable "无法读取夹具文件 $work/none.json"
 exit 0
