@@ -2,7 +2,6 @@
 // them after mixing in English words and emoji, drawn as the bar and the
 // expanded grid.
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 
