@@ -358,7 +358,10 @@ bool run(std::span<const std::string> args, std::ostream& out) {
     out << "用法: TolvType --render-panel <输出目录> [lang…]\n";
     return false;
   }
-  const std::filesystem::path folder(args.front());
+  // Named in the closing line as a full path, wherever the mode was started.
+  std::error_code error;
+  auto folder = std::filesystem::absolute(args.front(), error);
+  if (error) folder = args.front();
   prepareRenderFolder(folder);
   core::KeyLayoutStore::shared().layoutsDirectory = bundledLayouts();
   FontProvider::shared().registerBundledFonts();
