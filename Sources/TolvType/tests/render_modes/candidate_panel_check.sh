@@ -40,21 +40,20 @@ expect_printed unknown "✗ 没有可识别的语种码"
 [ -z "$(ls -A "$work/unknown")" ] || fail "--render-panel drew before refusing the codes"
 
 run_mode 0 panel --render-panel "$work/panel"
-pictures=""
+set --
 for code in mvf mn_cyrl bo ug kk_arab zh; do
-  pictures="$pictures candidates_${code}_light.png candidates_${code}_dark.png candidates_${code}_expanded.png"
+  set -- "$@" "candidates_${code}_light.png" "candidates_${code}_dark.png" "candidates_${code}_expanded.png"
 done
 for skin in paper indigo pine sand minimal grassland snowland tianshan desert starry cloud_bubble mint_bubble \
   berry_bubble; do
-  pictures="$pictures skin_$skin.png skin_${skin}_dark.png"
+  set -- "$@" "skin_$skin.png" "skin_${skin}_dark.png"
 done
-pictures="$pictures skin_snowland_mvf.png skin_starry_dark_mvf.png skin_grassland_column.png
-  skin_tianshan_expanded.png skin_starry_dark_expanded.png skin_cloud_bubble_mvf.png skin_mint_bubble_column.png
-  skin_berry_bubble_dark_expanded.png candidates-parity.png candidates_zh_paged.png candidates_zh_paged_dark.png
-  candidates_zh_hover.png candidates_calc.png candidates_mvf_paged.png candidates_zh_vertical.png
-  candidates_zh_vertical_dark.png candidates_ug_vertical.png"
-# shellcheck disable=SC2086
-expect_files "$work/panel" $pictures
+set -- "$@" skin_snowland_mvf.png skin_starry_dark_mvf.png skin_grassland_column.png skin_tianshan_expanded.png \
+  skin_starry_dark_expanded.png skin_cloud_bubble_mvf.png skin_mint_bubble_column.png \
+  skin_berry_bubble_dark_expanded.png candidates-parity.png candidates_zh_paged.png candidates_zh_paged_dark.png \
+  candidates_zh_hover.png candidates_calc.png candidates_mvf_paged.png candidates_zh_vertical.png \
+  candidates_zh_vertical_dark.png candidates_ug_vertical.png
+expect_files "$work/panel" "$@"
 [ "$(grep -c '^✓ ' "$work/panel.out")" = 60 ] || fail "--render-panel printed no line for each picture but the parity one"
 grep -q "candidates-parity" "$work/panel.out" && fail "--render-panel printed a line for the parity picture"
 expect_printed panel "产物目录:$work/panel"
@@ -64,8 +63,7 @@ for line in "candidates_mvf_light.png .* 竖排" "candidates_ug_dark.png .* 横�
   "candidates_ug_vertical.png .* ug 竖列"; do
   grep -q "^✓ $line\$" "$work/panel.out" || fail "no line like \"✓ $line\" in: $(cat "$work/panel.out")"
 done
-# shellcheck disable=SC2086
-sizes_match panel $(for picture in $pictures; do echo "$work/panel/$picture"; done)
+(cd "$work/panel" && sizes_match panel "$@")
 for code in mvf zh ug; do
   cmp -s "$work/panel/candidates_${code}_light.png" "$work/panel/candidates_${code}_dark.png" &&
     fail "the dark $code picture is the light one"
