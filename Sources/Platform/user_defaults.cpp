@@ -362,6 +362,17 @@ bool UserDefaults::remove(const std::vector<std::string>& keys) {
   return update(changes);
 }
 
+bool UserDefaults::removePersistentDomain() {
+  bool removed = false;
+  const bool locked = withFileLock([&] {
+    removeLeftoverTemporaries(file_);
+    std::error_code error;
+    std::filesystem::remove(file_, error);
+    removed = !error;
+  });
+  return locked && removed;
+}
+
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   auto all = readStored();
   std::lock_guard lock(mutex_);

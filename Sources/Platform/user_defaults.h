@@ -79,6 +79,11 @@ class UserDefaults {
   [[nodiscard]] bool remove(std::string_view key);
   // Removes every key of `keys` with one write.
   [[nodiscard]] bool remove(const std::vector<std::string>& keys);
+  // Removes every stored value at once by removing the store's file (its
+  // lock file stays, so that a waiting writer keeps the same lock).
+  // Registered and argument values are not stored and stay. False when the
+  // file is still there.
+  [[nodiscard]] bool removePersistentDomain();
 
   // Every key with its value: argument values over stored ones over
   // registered ones.

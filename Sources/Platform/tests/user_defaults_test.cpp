@@ -219,6 +219,26 @@ TEST(UserDefaults, FileLockedUpdatesFromManyWritersLoseNothing) {
   EXPECT_EQ(UserDefaults(file).integer("count"), kWriters * kIncrements);
 }
 
+TEST(UserDefaults, RemovingThePersistentDomainEmptiesOnlyThatStore) {
+  const auto file = freshFile("remove_domain");
+  const auto other = UserDefaults::atFile(freshFile("remove_domain_other"));
+  ASSERT_TRUE(other->set("kept", 1));
+  UserDefaults defaults(file);
+  defaults.registerDefaults({{"size", 3}});
+  defaults.setArgumentValue("mode", "argument");
+  ASSERT_TRUE(defaults.set("size", 9));
+  ASSERT_TRUE(defaults.set("gone", "x"));
+
+  ASSERT_TRUE(defaults.removePersistentDomain());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(defaults.integer("size"), 3);
+  EXPECT_EQ(defaults.object("gone"), std::nullopt);
+  EXPECT_EQ(defaults.string("mode"), "argument");
+  EXPECT_EQ(other->integer("kept"), 1);
+  // Nothing stored is nothing to remove.
+  EXPECT_TRUE(defaults.removePersistentDomain());
+}
+
 TEST(UserDefaults, SuiteNamesAreOneSafePathSegment) {
   std::string error;
   for (const char* bad : {"", "../escape", "a/b", ".hidden"}) {

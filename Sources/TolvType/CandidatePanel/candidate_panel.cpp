@@ -252,12 +252,7 @@ void CandidatePanel::show(const Presentation& list, const PagePlan* plan,
     const QRectF wanted = CandidateCanvas::flipped(
         frames[static_cast<std::size_t>(*list.selectedIndex)].adjusted(0, -pad, 0, pad), document);
     auto* bar = scrollView_->verticalScrollBar();
-    const int value = bar->value();
-    if (wanted.top() < value) {
-      bar->setValue(static_cast<int>(std::floor(wanted.top())));
-    } else if (wanted.bottom() > value + viewport) {
-      bar->setValue(static_cast<int>(std::ceil(wanted.bottom() - viewport)));
-    }
+    bar->setValue(CandidatePanelViewport::revealingValue(wanted, bar->value(), viewport));
   } else {
     scrollClipTo(std::max(document - viewport, 0.0));
   }

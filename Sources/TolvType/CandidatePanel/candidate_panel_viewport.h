@@ -24,6 +24,11 @@ struct Anchor {
 // `frames` (both y-up); none when no frame shows.
 std::optional<Anchor> anchor(std::span<const QRectF> frames, const QRectF& clip);
 
+// The scroller value that shows `wanted` (y-down, in document coordinates)
+// in a viewport `viewport` high now scrolled to `value`: `value` itself when
+// `wanted` shows already, else the nearest value that shows its near edge.
+int revealingValue(const QRectF& wanted, int value, double viewport);
+
 }  // namespace CandidatePanelViewport
 
 }  // namespace tolv::app

@@ -20,6 +20,8 @@
 #include "TolvType/RenderModes/batch_ocr_renderer.h"
 #include "TolvType/RenderModes/hud_renderer.h"
 #include "TolvType/RenderModes/panel_chrome_renderer.h"
+#include "TolvType/RenderModes/panel_renderer.h"
+#include "TolvType/RenderModes/settings_smoke.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
@@ -106,6 +108,9 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     return 0;
   }
   if (option == "--verify-voice-hud") return status(HudRenderer::verifyHeldLifecycle(std::cout));
+  if (option == "--render-panel") return status(PanelRenderer::run(remaining, std::cout));
+  if (option == "--render-candidate-fixture") return status(PanelRenderer::runFixture(remaining, std::cout));
+  if (option == "--settings-smoke") return status(SettingsSmoke::run(std::cout));
   return std::nullopt;
 }
 

@@ -37,5 +37,4 @@ expect() {
 expect 2 "TolvType: 未知参数 --bogus" --bogus
 expect 2 "  --settings" --bogus
 expect 2 "用法: TolvType" zh
-expect 1 "TolvType: --settings-smoke 尚未实现" --settings-smoke --settings
 expect 1 "[TolvType] IMKServer 创建失败(连接名 cn.sarvelun.inputmethod.TolvType_Connection)"

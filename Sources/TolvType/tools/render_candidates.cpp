@@ -20,11 +20,9 @@
 #include <vector>
 
 #include <QApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPalette>
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
@@ -32,6 +30,8 @@
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/Fonts/font_provider.h"
+#include "TolvType/RenderModes/panel_renderer.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/tools/candidate_fixture.h"
 
 namespace {
@@ -73,49 +73,40 @@ std::optional<QJsonObject> render(const std::filesystem::path& folder, core::Can
   plan.skin = skin;
   plan.layout = arrangement.layout;
   plan.hasMore = arrangement.expanded;
+  app::CandidateContentView measuring;
+  const auto pages = plan.measure(list, core::CandidateSource::complete, measuring);
 
-  auto* content = new app::CandidateContentView;
-  app::CandidateChromeView chrome(content);
-  chrome.setPalette(QPalette(dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC)));
-  const auto pages = plan.measure(list, core::CandidateSource::complete, *content);
-
-  auto& state = content->state();
   const auto shown =
       arrangement.expanded ? core::IndexRange{0, static_cast<int>(list.size())} : pages.front();
-  state.candidates.assign(list.begin() + shown.lower, list.begin() + shown.upper);
-  state.selectedIndex = 0;
-  state.expanded = arrangement.expanded;
-  state.showsIndexNumbers = true;
-  state.pageCount = static_cast<int>(pages.size());
-  state.measuredVerticalColumnHeight = plan.columnHeight;
-  const double width = arrangement.expanded ? kGridWidth : std::ceil(*plan.width);
-  const QSizeF size = content->fittingSize(width);
-  const double inset = core::surface().inset;
-  chrome.setColors(core::colors(skin, dark));
-  chrome.resize(static_cast<int>(std::ceil(width + 2 * inset)),
-                static_cast<int>(std::ceil(size.height() + 2 * inset)));
-  chrome.show();
-  QApplication::processEvents();
-  const QImage image = chrome.grab().toImage();
+  const auto panel = app::PanelRenderer::compose({
+      .language = arrangement.language,
+      .dark = dark,
+      .expanded = arrangement.expanded,
+      .skin = skin,
+      .candidates = std::vector<core::Candidate>(list.begin() + shown.lower, list.begin() + shown.upper),
+      .page = {0, static_cast<int>(pages.size())},
+      .layout = arrangement.layout,
+      .fixedWidth = arrangement.expanded ? kGridWidth : std::ceil(*plan.width),
+  });
 
   const std::string name =
       std::string(core::rawValue(skin)) + "-" + (dark ? "dark" : "light") + "-" + arrangement.name + ".png";
-  if (!image.save(QString::fromStdString((folder / name).string()), "PNG")) {
+  if (app::writeViewImage(*panel.chrome, folder / name)) {
     std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
     return std::nullopt;
   }
   QJsonArray pageList;
   for (const auto& page : pages) pageList.append(QJsonArray{page.lower, page.upper});
   QJsonArray frames;
-  for (const auto& frame : content->candidateFrames()) frames.append(json(frame));
+  for (const auto& frame : panel.content->candidateFrames()) frames.append(json(frame));
   return QJsonObject{
       {"file", QString::fromStdString(name)},
       {"skin", QString::fromStdString(std::string(core::rawValue(skin)))},
       {"appearance", dark ? "dark" : "light"},
       {"arrangement", arrangement.name},
       {"language", QString::fromStdString(std::string(core::languageCode(arrangement.language)))},
-      {"size", QJsonArray{image.width(), image.height()}},
-      {"view", QJsonArray{content->width(), content->height()}},
+      {"size", QJsonArray{panel.chrome->width(), panel.chrome->height()}},
+      {"view", QJsonArray{panel.content->width(), panel.content->height()}},
       {"pages", pageList},
       {"shown", QJsonArray{shown.lower, shown.upper}},
       {"frames", frames},

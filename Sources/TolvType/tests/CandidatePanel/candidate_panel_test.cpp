@@ -237,6 +237,25 @@ TEST(CandidatePanelViewport, AnchorsAtTheFirstVisibleCandidate) {
   EXPECT_FALSE(CandidatePanelViewport::anchor(frames, QRectF(0, 0, 100, 50)));
 }
 
+TEST(CandidatePanelViewport, ScrollsOnlyAsFarAsTheWantedBoxNeeds) {
+  struct Case {
+    const char* name;
+    QRectF wanted;
+    int value;
+    int expected;
+  };
+  // A viewport 100 high over a longer document.
+  const Case cases[] = {
+      {"already shown", {0, 120, 50, 40}, 100, 100},
+      {"above: its top edge at the top", {0, 30.5, 50, 40}, 100, 30},
+      {"below: its bottom edge at the bottom", {0, 180, 50, 40.5}, 100, 121},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CandidatePanelViewport::revealingValue(c.wanted, c.value, 100), c.expected);
+  }
+}
+
 TEST_F(CandidatePanelTest, NeverTakesTheFocusFromTheHost) {
   QWidget host;
   auto* field = new QLineEdit(&host);
