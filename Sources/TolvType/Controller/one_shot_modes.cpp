@@ -15,6 +15,8 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/settings_renderer.h"
+#include "TolvType/RenderModes/translate_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -77,6 +79,8 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-settings") return status(SettingsRenderer::run(remaining, std::cout));
+  if (option == "--render-translate") return status(TranslateRenderer::run(remaining, std::cout));
   return std::nullopt;
 }
 
