@@ -43,7 +43,7 @@ run_mode 0 option --render-settings "$work/option" -v
 [ "$(tabs_drawn option)" = "$tabs" ] || fail "drew $(tabs_drawn option)"
 
 # Only "1" is dark; a height that is no number is the usual 720.
-TOLV_RENDER_DARK=1 run_mode 0 dark --render-settings "$work/dark" about
+TOLV_RENDER_DARK=1 run_mode 0 dark --render-settings "$work/dark"
 TOLV_RENDER_DARK=true TOLV_RENDER_HEIGHT=abc run_mode 0 light --render-settings "$work/light" about
 cmp -s "$work/all/settings_about.png" "$work/light/settings_about.png" || fail "TOLV_RENDER_DARK=true or TOLV_RENDER_HEIGHT=abc changed the picture"
 TOLV_RENDER_HEIGHT=900 run_mode 0 tall --render-settings "$work/tall" about
@@ -67,11 +67,17 @@ TOLV_RENDER_BACKDROP=Starry run_mode 1 starry --render-settings "$work/starry" a
 expect_printed starry "✗ TOLV_RENDER_BACKDROP=Starry 无法识别(可用:none grassland snowland tianshan desert starry aurora mist linen tide dusk garden)"
 [ -z "$(ls -A "$work/starry")" ] || fail "an unknown backdrop wrote files"
 stored=$(sha256sum <"$settings_file")
-TOLV_RENDER_BACKDROP=mist run_mode 0 mist --render-settings "$work/mist" about
+TOLV_RENDER_BACKDROP=mist run_mode 0 mist --render-settings "$work/mist"
 expect_printed mist "界面背景:mist"
 [ "$(sha256sum <"$settings_file")" = "$stored" ] || fail "the stored settings changed: $(cat "$settings_file")"
 
-# The light, dark and Uyghur (right to left) pictures of one page.
+# Every page differs in the dark, and in the Uyghur interface (right to
+# left) over the mist backdrop; one page is looked at closely.
+for tab in $tabs; do
+  for other in dark mist; do
+    ! cmp -s "$work/all/settings_$tab.png" "$work/$other/settings_$tab.png" || fail "$other settings_$tab.png is the light one"
+  done
+done
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here/.." python3 - "$work/all/settings_about.png" \
   "$work/dark/settings_about.png" "$work/mist/settings_about.png" <<'PY'
 import pathlib, sys
