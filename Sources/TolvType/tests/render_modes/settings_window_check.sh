@@ -42,6 +42,13 @@ run_mode 0 some_unknown --render-settings "$work/some_unknown" nosuch voice
 run_mode 0 option --render-settings "$work/option" -v
 [ "$(tabs_drawn option)" = "$tabs" ] || fail "drew $(tabs_drawn option)"
 
+# A folder that cannot be made fails every tab, each saying so.
+: >"$work/plain_file"
+run_mode 1 unwritable --render-settings "$work/plain_file/out" about voice
+expect_printed unwritable "✗ settings_about.png 写入失败"
+expect_printed unwritable "✗ settings_voice.png 写入失败"
+expect_printed unwritable "产物目录:$work/plain_file/out"
+
 # Only "1" is dark; a height that is no number is the usual 720.
 TOLV_RENDER_DARK=1 run_mode 0 dark --render-settings "$work/dark"
 TOLV_RENDER_DARK=true TOLV_RENDER_HEIGHT=abc run_mode 0 light --render-settings "$work/light" about

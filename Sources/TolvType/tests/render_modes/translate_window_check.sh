@@ -35,3 +35,11 @@ assert len(set(samples)) > 1
 # A light window: mostly white and light grey.
 assert sum(samples) / len(samples) > 200, sum(samples) / len(samples)
 PY
+
+# A folder that cannot be made fails every picture, each saying so.
+: >"$work/plain_file"
+run_mode 1 unwritable --render-translate "$work/plain_file/out"
+for shot in text voice image; do
+  expect_printed unwritable "✗ translate_$shot.png 写入失败"
+done
+expect_printed unwritable "产物目录:$work/plain_file/out"
