@@ -1,5 +1,7 @@
 #include "TolvType/RenderModes/main_loop_wait.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,5 +12,7 @@ void runMainLoop(std::chrono::milliseconds duration) {
   QTimer::singleShot(duration, &loop, &QEventLoop::quit);
   loop.exec();
 }
+
+void layOutPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
 }  // namespace tolv::app

@@ -8,4 +8,8 @@ namespace tolv::app {
 // out and drawn and the work it queued (timers, animations) has run.
 void runMainLoop(std::chrono::milliseconds duration);
 
+// Carries out the layouts still pending, so that a capture shows the widgets
+// where they belong.
+void layOutPending();
+
 }  // namespace tolv::app

@@ -1,14 +1,12 @@
 #include "TolvType/RenderModes/settings_renderer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 
 #include "Platform/bundle.h"
@@ -47,8 +45,6 @@ void printUnknownTabs(std::ostream& out) {
   }
   out << ")\n";
 }
-
-void settleLayouts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
 }  // namespace
 
@@ -102,14 +98,17 @@ bool run(std::span<const std::string> args, std::ostream& out) {
 
   // Signed out whatever the user's account is: the pictures show no one's
   // account.
-  SettingsModel model(settings, {.sessionState = [] { return core::AccountSessionState::signedOut(); }});
+  SettingsModel::Operations operations;
+  operations.sessionState = [] { return core::AccountSessionState::signedOut(); };
+  SettingsModel model(settings, std::move(operations));
   model.reload();
   if (std::ranges::find(tabs, SettingsTab::translate) != tabs.end()) model.translationModel().setHistory({});
 
   const char* dark = std::getenv("TOLV_RENDER_DARK");
   const bool isDark = dark != nullptr && std::string_view(dark) == "1";
   TitledWindow window;
-  window.setPalette(ZaRI::appearancePalette(isDark ? core::AppearanceMode::dark : core::AppearanceMode::light));
+  window.setPalette(
+      ZaRI::appearancePalette(isDark ? core::AppearanceMode::dark : core::AppearanceMode::light));
   window.setContent(new SettingsRootView(model, PagesEnvironment::process()));
   SettingsWindowChrome::install(window);
   window.resize(kWindowWidth, windowHeight(std::getenv("TOLV_RENDER_HEIGHT")));
@@ -121,7 +120,7 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   for (const auto tab : tabs) {
     model.setSelectedTab(tab);
     runMainLoop(kPageSettling);
-    settleLayouts();
+    layOutPending();
     const std::string file = "settings_" + std::string(core::rawValue(tab)) + ".png";
     if (!captureView(window, folder / file, out)) {
       ok = false;

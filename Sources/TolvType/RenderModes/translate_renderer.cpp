@@ -2,10 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
-
-#include <QCoreApplication>
-#include <QEvent>
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -35,8 +31,13 @@ constexpr std::string_view kMongolianGreeting = "ᠰᠠᠢᠨ ᠪᠠᠶᠢᠨ\u1
 
 TranslateHistoryItem historyItem(std::string from, std::string to, std::string_view input,
                                  std::string_view output) {
-  return {TranslateHistoryItem::newID(), TranslateHistoryItem::now(), std::move(from), std::move(to),
-          std::string(input), std::string(output), "local"};
+  return {TranslateHistoryItem::newID(),
+          TranslateHistoryItem::now(),
+          std::move(from),
+          std::move(to),
+          std::string(input),
+          std::string(output),
+          "local"};
 }
 
 void showText(TranslateModel& model) {
@@ -97,7 +98,7 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   for (const auto& shot : kShots) {
     shot.apply(model);
     runMainLoop(kShotSettling);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layOutPending();
     const std::string file(shot.file);
     if (!captureView(view, folder / file, out)) {
       ok = false;
