@@ -1,10 +1,12 @@
 #include "TolvType/Controller/one_shot_modes.h"
 
 #include <array>
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "Platform/bundle.h"
 #include "TolvCore/Catalogs/update_checker.h"
@@ -15,8 +17,10 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/batch_ocr_renderer.h"
 #include "TolvType/RenderModes/settings_renderer.h"
 #include "TolvType/RenderModes/translate_renderer.h"
+#include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -29,6 +33,19 @@ constexpr std::array<std::string_view, 4> kHelperOptions = {"--settings", "--act
 int status(bool succeeded) { return succeeded ? 0 : 1; }
 
 std::filesystem::path mainBundleURL() { return platform::Bundle::main()->contents().parent_path(); }
+
+// Runs `mode` as a task of the application's main loop, for a mode that
+// waits on work the loop delivers; its status, or 1 when the loop ends
+// without it.
+int runOnMainLoop(const std::function<bool()>& mode) {
+  std::optional<int> result;
+  QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+    result = status(mode());
+    QCoreApplication::exit(*result);
+  });
+  QCoreApplication::exec();
+  return result.value_or(1);
+}
 
 }  // namespace
 
@@ -79,6 +96,9 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-update") return status(UpdateRenderer::run(remaining));
+  if (option == "--render-batch-ocr")
+    return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });
   if (option == "--render-settings") return status(SettingsRenderer::run(remaining, std::cout));
   if (option == "--render-translate") return status(TranslateRenderer::run(remaining, std::cout));
   return std::nullopt;

@@ -113,13 +113,14 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   SettingsWindowChrome::install(window);
   window.resize(kWindowWidth, windowHeight(std::getenv("TOLV_RENDER_HEIGHT")));
   window.move(-10000, -10000);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
   window.setAttribute(Qt::WA_ShowWithoutActivating);
   window.show();
 
   bool ok = true;
   for (const auto tab : tabs) {
     model.setSelectedTab(tab);
-    runMainLoop(kPageSettling);
+    runMainLoopFor(kPageSettling);
     layOutPending();
     const std::string file = "settings_" + std::string(core::rawValue(tab)) + ".png";
     if (!captureView(window, folder / file, out)) {

@@ -91,13 +91,14 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   view.setPalette(ZaRI::appearancePalette(core::AppearanceMode::light));
   view.resize(kWidth, kHeight);
   view.move(-10000, -10000);
+  view.setAttribute(Qt::WA_DontShowOnScreen);
   view.setAttribute(Qt::WA_ShowWithoutActivating);
   view.show();
 
   bool ok = true;
   for (const auto& shot : kShots) {
     shot.apply(model);
-    runMainLoop(kShotSettling);
+    runMainLoopFor(kShotSettling);
     layOutPending();
     const std::string file(shot.file);
     if (!captureView(view, folder / file, out)) {

@@ -55,7 +55,7 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 
 // Lets animations (sheets come in over 0.14 s) and queued work finish.
-void settle() { runMainLoop(std::chrono::milliseconds(300)); }
+void settle() { runMainLoopFor(std::chrono::milliseconds(300)); }
 
 bool write(const std::filesystem::path& file, QWidget& view) {
   std::printf("%s\t%dx%d\n", file.filename().c_str(), view.width(), view.height());
