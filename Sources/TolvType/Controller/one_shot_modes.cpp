@@ -22,6 +22,8 @@
 #include "TolvType/RenderModes/panel_chrome_renderer.h"
 #include "TolvType/RenderModes/panel_renderer.h"
 #include "TolvType/RenderModes/settings_smoke.h"
+#include "TolvType/RenderModes/settings_renderer.h"
+#include "TolvType/RenderModes/translate_renderer.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
@@ -111,6 +113,8 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--render-panel") return status(PanelRenderer::run(remaining, std::cout));
   if (option == "--render-candidate-fixture") return status(PanelRenderer::runFixture(remaining, std::cout));
   if (option == "--settings-smoke") return status(SettingsSmoke::run(std::cout));
+  if (option == "--render-settings") return status(SettingsRenderer::run(remaining, std::cout));
+  if (option == "--render-translate") return status(TranslateRenderer::run(remaining, std::cout));
   return std::nullopt;
 }
 

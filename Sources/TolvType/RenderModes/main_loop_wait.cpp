@@ -1,6 +1,8 @@
 #include "TolvType/RenderModes/main_loop_wait.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -21,5 +23,7 @@ bool waitOnMainLoop(const std::function<bool()>& done, std::chrono::milliseconds
   }
   return true;
 }
+
+void layOutPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
 }  // namespace tolv::app

@@ -13,4 +13,8 @@ void runMainLoopFor(std::chrono::milliseconds duration);
 // `limit`; whether it holds.
 bool waitOnMainLoop(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// Carries out the layouts still pending, so that a capture shows the widgets
+// where they belong.
+void layOutPending();
+
 }  // namespace tolv::app

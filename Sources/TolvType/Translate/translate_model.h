@@ -139,11 +139,20 @@ class TranslateModel final : public QObject {
   const std::string& input() const { return input_; }
   void setInput(std::string text);
   const std::string& output() const { return output_; }
+  // Shows `text` as the result, as it stands; translates nothing.
+  void setOutput(std::string text) {
+    output_ = std::move(text);
+    Q_EMIT changed();
+  }
   // Localised; empty shows nothing.
   const std::string& status() const { return status_; }
   void setStatus(std::string status);
   bool busy() const { return busy_; }
   std::optional<core::AiSource> source() const { return source_; }
+  void setSource(std::optional<core::AiSource> source) {
+    source_ = source;
+    Q_EMIT changed();
+  }
   const std::optional<std::string>& detected() const { return detected_; }
   core::AiErrorAction errorAction() const { return errorAction_; }
   bool recording() const { return recording_; }

@@ -1,11 +1,9 @@
 #!/bin/sh
 # Runs the settings-pages render tool into a fresh folder and checks that it
-# wrote a well-formed PNG image of the printed window size for every page and
-# every page drawn alone in the light, dark and right-to-left looks, for the
-# Appearance page's skins and for both sheets; that the three looks of a page
-# differ; and that the
-# right-to-left shell has its sidebar on the right (the sidebar's pixels of
-# the left look reappear mirrored).
+# wrote a well-formed PNG image of the printed window size for the
+# Appearance page's skins, both sheets, and the sync page and device rows
+# drawn alone in the light, dark and right-to-left looks; that the looks of
+# a picture differ; and that a sheet dims the window behind it.
 #   render_settings_pages_test.sh TOOL
 set -eu
 tool=$1
@@ -18,14 +16,12 @@ import pathlib, sys
 from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-tabs = ["welcome", "input", "languages", "voice", "phrasesClip", "wordPacks", "hotkeys", "account",
-        "offlineAi", "about", "appearance"]
 looks = ["light", "dark", "rtl"]
 alone = ["sync", "syncDevices"]
-names = [f"settings-{tab}-{look}.png" for tab in tabs + alone for look in looks]
+names = [f"settings-{page}-{look}.png" for page in alone for look in looks]
 skins = ["settings-appearance-skins-light.png", "settings-appearance-skins-dark.png"]
-names += skins
-names += ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]
+sheets = ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]
+names += skins + sheets
 assert sorted(printed) == sorted(names), sorted(set(printed) ^ set(names))
 images = {}
 raw = {}
@@ -40,21 +36,13 @@ def pixel(name, x, y):
     rows, channels = images[name]
     return rows[y][x * channels:x * channels + 3]
 
-for tab in tabs + alone:
-    looks_of_tab = {raw[f"settings-{tab}-{look}.png"] for look in looks}
-    assert len(looks_of_tab) == 3, f"two looks of {tab} are the same"
-for tab in tabs:
-    light, rtl = f"settings-{tab}-light.png", f"settings-{tab}-rtl.png"
-    # Below the picture band the sidebar is one plain colour: on the left in
-    # the light look, on the right in the right-to-left one.
-    sidebar = pixel(light, 5, 700)
-    assert pixel(rtl, 994, 700) == sidebar, (tab, pixel(rtl, 994, 700), sidebar)
-    assert pixel(rtl, 5, 700) != sidebar, tab
-# A sheet dims the window behind it.
-for sheet in ["settings-sheet-latinApps.png", "settings-sheet-zhFuzzy.png"]:
-    assert raw[sheet] != raw["settings-input-light.png"], sheet
-    assert pixel(sheet, 5, 700) != pixel("settings-input-light.png", 5, 700), sheet
-# The skins part of the Appearance page is another part of it, in both looks.
+for page in alone:
+    looks_of_page = {raw[f"settings-{page}-{look}.png"] for look in looks}
+    assert len(looks_of_page) == 3, f"two looks of {page} are the same"
 assert raw[skins[0]] != raw[skins[1]]
-assert raw[skins[0]] != raw["settings-appearance-light.png"]
+# A sheet dims the window behind it: below the picture band the sidebar is
+# one plain colour, darker under a sheet.
+for sheet in sheets:
+    assert raw[sheet] != raw[skins[0]], sheet
+    assert pixel(sheet, 5, 700) != pixel(skins[0], 5, 700), sheet
 PY

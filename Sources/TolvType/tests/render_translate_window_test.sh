@@ -22,7 +22,7 @@ assert sorted(printed) == sorted(names), printed
 pixels, brightness = {}, {}
 for name in names:
     width, height, _, _, raw = read_png(folder / name)
-    assert printed[name] == f"{width}x{height}" == "1360x1120", (name, printed[name], width, height)
+    assert printed[name] == f"{width}x{height}" == "680x560", (name, printed[name], width, height)
     pixels[name] = raw
     rows, channels = read_rows(folder / name)
     assert channels == 4, name

@@ -1,23 +1,19 @@
-// Renders the settings window's shell with each of its own pages into PNG
-// files for review:
+// Renders what the program's settings render mode does not draw of the
+// settings window into PNG files for review:
 //
 //   tolv_render_settings_pages OUTPUT_FOLDER
 //
-// writes settings-<tab>-<look>.png for the tabs welcome, input, languages,
-// voice, phrasesClip, wordPacks, hotkeys, account, offlineAi, about and
-// appearance in the looks light, dark and rtl (light,
-// with the Uyghur interface, right to left), the Appearance page scrolled to
-// its candidate preview and skins (settings-appearance-skins-<look>.png,
-// light and dark) and the Input page's two sheets
-// (settings-sheet-latinApps.png, settings-sheet-zhFuzzy.png); then, without
-// the shell, the sync page signed in (settings-sync-<look>.png) and a card of
-// device rows (settings-syncDevices-<look>.png), in the same three looks; and
-// prints the size of each image. The model works over the settings
-// of the current user
-// with no account, no packs and no network. Runs on any Qt platform, the
-// offscreen one included; the bundle comes from TOLV_BUNDLE, from around the
-// program or, run from the build tree, from that build (status 1 without
-// one).
+// writes the Appearance page scrolled to its candidate preview and skins
+// (settings-appearance-skins-<look>.png, light and dark) and the Input
+// page's two sheets (settings-sheet-latinApps.png,
+// settings-sheet-zhFuzzy.png); then, without the shell, the sync page signed
+// in (settings-sync-<look>.png) and a card of device rows
+// (settings-syncDevices-<look>.png) in the looks light, dark and rtl (light,
+// with the Uyghur interface, right to left); and prints the size of each
+// image. The model works over the settings of the current user with no
+// account, no packs and no network. Runs on any Qt platform, the offscreen
+// one included; the bundle comes from TOLV_BUNDLE, from around the program
+// or, run from the build tree, from that build (status 1 without one).
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,8 +21,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QScrollBar>
 
 #include "Platform/bundle.h"
@@ -34,10 +28,11 @@
 #include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
+#include "TolvType/RenderModes/main_loop_wait.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
 #include "TolvType/Settings/Devices/device_row_new.h"
@@ -60,10 +55,11 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 
 // Lets animations (sheets come in over 0.14 s) and queued work finish.
-void settle() {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+void settle() { runMainLoopFor(std::chrono::milliseconds(300)); }
+
+bool write(const std::filesystem::path& file, QWidget& view) {
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), view.width(), view.height());
+  return !writeViewImage(view, file);
 }
 
 PagesEnvironment offline() {
@@ -80,11 +76,7 @@ bool render(const std::filesystem::path& file, SettingsModel& model, core::Appea
   root.show();
   if (arrange) arrange(root);
   settle();
-  QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  root.render(&image);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  return write(file, root);
 }
 
 // A page drawn on its own, never shown: showing the sync page would reload
@@ -94,11 +86,7 @@ bool renderAlone(const std::filesystem::path& file, QWidget& page, core::Appeara
   page.setLayoutDirection(core::L10n::current().isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
   page.resize(kWidth, kHeight);
   settle();
-  QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  page.render(&image);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  return write(file, page);
 }
 
 // A signed-in account of the pictures (user 7); no service ever sees it.
@@ -166,21 +154,9 @@ int main(int argc, char** argv) {
   model.reload();
   core::L10n::apply(core::UiLanguage::zh);
   bool written = true;
-  const SettingsTab tabs[] = {SettingsTab::welcome,   SettingsTab::input,       SettingsTab::languages,
-                              SettingsTab::voice,     SettingsTab::phrasesClip, SettingsTab::wordPacks,
-                              SettingsTab::hotkeys,   SettingsTab::account,     SettingsTab::offlineAi,
-                              SettingsTab::about,     SettingsTab::appearance};
   const std::pair<const char*, core::AppearanceMode> looks[] = {{"light", core::AppearanceMode::light},
                                                                 {"dark", core::AppearanceMode::dark},
                                                                 {"rtl", core::AppearanceMode::light}};
-  for (const auto& [look, mode] : looks) {
-    core::L10n::apply(std::string(look) == "rtl" ? core::UiLanguage::ug : core::UiLanguage::zh);
-    for (const SettingsTab tab : tabs) {
-      model.setSelectedTab(tab);
-      const std::string name = "settings-" + std::string(core::rawValue(tab)) + "-" + look + ".png";
-      written = written && render(folder / name, model, mode);
-    }
-  }
   for (const auto& [look, mode] : looks) {
     const std::string suffix = "-" + std::string(look) + ".png";
     core::L10n::apply(std::string(look) == "rtl" ? core::UiLanguage::ug : core::UiLanguage::zh);

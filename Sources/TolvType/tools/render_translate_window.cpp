@@ -37,7 +37,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 #include "TolvType/Translate/translate_window.h"
@@ -79,7 +79,7 @@ QImage picture() {
 using Arrange = std::function<void(TranslateModel& model, const std::function<void()>& settle)>;
 
 // The window after `arrange` has played with its model, drawn on a
-// transparent background as the window shows it.
+// transparent background as the window shows it, one pixel per point.
 bool render(const std::filesystem::path& file, const std::filesystem::path& scratch,
             tolv::core::AppearanceMode appearance, const Reply& reply, const Arrange& arrange) {
   tolv::platform::ManualScheduler queue;
@@ -122,13 +122,9 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
   arrange(window.model(), [&queue] { queue.runPending(); });
   queue.runPending();
   QApplication::processEvents();
-  auto* panel = window.window();
-  QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::transparent);
-  window.chrome()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  auto& chrome = *window.chrome();
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
+  return !writeViewImage(chrome, file);
 }
 
 }  // namespace

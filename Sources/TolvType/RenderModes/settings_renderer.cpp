@@ -1,0 +1,137 @@
+#include "TolvType/RenderModes/settings_renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <QWidget>
+
+#include "Platform/bundle.h"
+#include "TolvCore/Account/account_session_state.h"
+#include "TolvCore/Base/l10n.h"
+#include "TolvCore/Base/raw_values.h"
+#include "TolvCore/Session/key_layout_store.h"
+#include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/RenderModes/main_loop_wait.h"
+#include "TolvType/RenderModes/render_backdrop.h"
+#include "TolvType/RenderModes/render_output.h"
+#include "TolvType/RenderModes/view_capture.h"
+#include "TolvType/Settings/Pages/settings_root_view.h"
+#include "TolvType/Settings/Window/settings_window_chrome.h"
+#include "TolvType/Settings/Window/titled_window.h"
+#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Settings/settings_model.h"
+#include "TolvType/Settings/settings_tab_presentation.h"
+#include "TolvType/Translate/translate_model.h"
+
+namespace tolv::app::SettingsRenderer {
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kDefaultHeight = 720;
+constexpr std::chrono::milliseconds kPageSettling{350};
+constexpr int kFileColumn = 28;
+
+void printUnknownTabs(std::ostream& out) {
+  out << "✗ 没有可识别的分页名(可用:";
+  const char* separator = "";
+  for (const auto tab : core::allCases<SettingsTab>()) {
+    out << separator << core::rawValue(tab);
+    separator = " ";
+  }
+  out << ")\n";
+}
+
+}  // namespace
+
+std::vector<SettingsTab> requestedTabs(std::span<const std::string> names) {
+  std::vector<SettingsTab> tabs;
+  bool named = false;
+  for (const auto& name : names) {
+    if (name.starts_with("-")) continue;
+    named = true;
+    if (const auto tab = core::fromRawValue<SettingsTab>(name)) tabs.push_back(*tab);
+  }
+  if (named) return tabs;
+  const auto all = core::allCases<SettingsTab>();
+  return {all.begin(), all.end()};
+}
+
+int windowHeight(const char* value) {
+  if (value == nullptr) return kDefaultHeight;
+  const char* end = value + std::strlen(value);
+  double points = 0;
+  const auto [stop, error] = std::from_chars(value, end, points);
+  // A height that is no size at all, or none a window can take, is as good
+  // as none.
+  if (error != std::errc() || stop != end || !std::isfinite(points) || points < 1 || points > QWIDGETSIZE_MAX)
+    return kDefaultHeight;
+  return static_cast<int>(std::lround(points));
+}
+
+bool run(std::span<const std::string> args, std::ostream& out) {
+  if (args.empty()) {
+    out << "用法: TolvType --render-settings <输出目录> [tab…]\n";
+    return false;
+  }
+  const std::filesystem::path folder(args.front());
+  prepareRenderFolder(folder);
+  const auto bundle = platform::Bundle::main();
+  if (const auto layouts = bundle->resource("layouts"); std::filesystem::is_directory(layouts))
+    core::KeyLayoutStore::shared().layoutsDirectory = layouts;
+  FontProvider::shared().registerBundledFonts();
+  const auto settings = core::ImeSettings::shared();
+  core::L10n::apply(settings->uiLanguage());
+
+  const auto tabs = requestedTabs(args.subspan(1));
+  if (tabs.empty()) {
+    printUnknownTabs(out);
+    return false;
+  }
+  const auto backdrop = RenderBackdrop::apply(out);
+  if (!backdrop) return false;
+  out << "界面背景:" << core::rawValue(*backdrop) << '\n';
+
+  // Signed out whatever the user's account is: the pictures show no one's
+  // account.
+  SettingsModel::Operations operations;
+  operations.sessionState = [] { return core::AccountSessionState::signedOut(); };
+  SettingsModel model(settings, std::move(operations));
+  model.reload();
+  if (std::ranges::find(tabs, SettingsTab::translate) != tabs.end()) model.translationModel().setHistory({});
+
+  const char* dark = std::getenv("TOLV_RENDER_DARK");
+  const bool isDark = dark != nullptr && std::string_view(dark) == "1";
+  TitledWindow window;
+  window.setPalette(
+      ZaRI::appearancePalette(isDark ? core::AppearanceMode::dark : core::AppearanceMode::light));
+  window.setContent(new SettingsRootView(model, PagesEnvironment::process()));
+  SettingsWindowChrome::install(window);
+  window.resize(kWindowWidth, windowHeight(std::getenv("TOLV_RENDER_HEIGHT")));
+  window.move(-10000, -10000);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.setAttribute(Qt::WA_ShowWithoutActivating);
+  window.show();
+
+  bool ok = true;
+  for (const auto tab : tabs) {
+    model.setSelectedTab(tab);
+    runMainLoopFor(kPageSettling);
+    layOutPending();
+    const std::string file = "settings_" + std::string(core::rawValue(tab)) + ".png";
+    if (!captureView(window, folder / file, out)) {
+      ok = false;
+      continue;
+    }
+    out << renderedLine(file, kFileColumn, window.size(), core::L10n::t(settingsTabTitleKey(tab))) << '\n';
+  }
+  printRenderFolder(out, folder);
+  window.hide();
+  return ok;
+}
+
+}  // namespace tolv::app::SettingsRenderer
