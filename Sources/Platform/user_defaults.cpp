@@ -231,6 +231,11 @@ void UserDefaults::registerDefaults(const Dictionary& values) {
   for (const auto& [key, value] : values) registered_.insert_or_assign(key, value);
 }
 
+void UserDefaults::setArgumentValue(std::string_view key, const Value& value) {
+  std::lock_guard lock(mutex_);
+  arguments_.insert_or_assign(std::string(key), value);
+}
+
 UserDefaults::Dictionary UserDefaults::readStored() const {
   Dictionary stored;
   const std::string text = readFile(file_).value_or(std::string());
@@ -269,6 +274,10 @@ std::optional<UserDefaults::Value> UserDefaults::storedObject(std::string_view k
 }
 
 std::optional<UserDefaults::Value> UserDefaults::object(std::string_view key) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = arguments_.find(key); it != arguments_.end()) return it->second;
+  }
   if (auto stored = storedObject(key)) return stored;
   std::lock_guard lock(mutex_);
   if (auto it = registered_.find(key); it != registered_.end()) return it->second;
@@ -356,6 +365,7 @@ bool UserDefaults::remove(const std::vector<std::string>& keys) {
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   auto all = readStored();
   std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : arguments_) all.insert_or_assign(key, value);
   for (const auto& [key, value] : registered_) all.try_emplace(key, value);
   return all;
 }

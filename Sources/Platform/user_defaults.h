@@ -51,8 +51,13 @@ class UserDefaults {
 
   // Adds `values` to the registration layer; later registrations of a key win.
   void registerDefaults(const Dictionary& values);
+  // Gives `key` a value that every read in this process sees before the
+  // stored one, as a command-line argument would; it is never written, so the
+  // stored preference stays as it was.
+  void setArgumentValue(std::string_view key, const Value& value);
 
-  // The stored value, else the registered one, else nothing.
+  // The argument value, else the stored one, else the registered one, else
+  // nothing.
   std::optional<Value> object(std::string_view key) const;
   // The stored value only.
   std::optional<Value> storedObject(std::string_view key) const;
@@ -75,7 +80,8 @@ class UserDefaults {
   // Removes every key of `keys` with one write.
   [[nodiscard]] bool remove(const std::vector<std::string>& keys);
 
-  // Every key with its value: stored values over registered ones.
+  // Every key with its value: argument values over stored ones over
+  // registered ones.
   Dictionary dictionaryRepresentation() const;
 
   // Runs `body` holding the store's file lock, so that a read-modify-write in
@@ -92,7 +98,8 @@ class UserDefaults {
   [[nodiscard]] bool update(const Changes& changes);
 
   std::filesystem::path file_;
-  mutable std::mutex mutex_;  // guards registered_
+  mutable std::mutex mutex_;  // guards arguments_ and registered_
+  Dictionary arguments_;
   Dictionary registered_;
 };
 

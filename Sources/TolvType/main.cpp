@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     application = mode->option == "--settings" ? std::make_unique<QApplication>(argc, argv)
                                                : std::make_unique<QCoreApplication>(argc, argv);
     tolv::app::markHelperProcess();
+  } else if (tolv::app::drawsWindows(mode->option)) {
+    application = std::make_unique<QApplication>(argc, argv);
   }
   if (mode->option == "--settings") return tolv::app::runSettingsApplication();
   const auto option = std::ranges::find(arguments, mode->option);

@@ -70,6 +70,21 @@ TEST(UserDefaults, StoredValuesWinOverRegisteredOnesUntilRemoved) {
   EXPECT_EQ(all.at("stored.only"), 3);
 }
 
+TEST(UserDefaults, ArgumentValuesWinOverStoredOnesAndAreNeverWritten) {
+  const auto file = freshFile("arguments");
+  UserDefaults defaults(file);
+  defaults.registerDefaults({{"backdrop", "grassland"}});
+  ASSERT_TRUE(defaults.set("backdrop", "desert"));
+  defaults.setArgumentValue("backdrop", "mist");
+  EXPECT_EQ(defaults.string("backdrop"), "mist");
+  EXPECT_EQ(defaults.dictionaryRepresentation().at("backdrop"), "mist");
+  // A write of another key keeps the stored preference, and another object
+  // over the same file never sees this process's argument.
+  ASSERT_TRUE(defaults.set("other", 1));
+  EXPECT_EQ(defaults.storedObject("backdrop"), "desert");
+  EXPECT_EQ(UserDefaults(file).string("backdrop"), "desert");
+}
+
 TEST(UserDefaults, TypedReadsConvertBetweenNumbersBooleansAndTexts) {
   UserDefaults defaults(freshFile("typed"));
   struct Case {

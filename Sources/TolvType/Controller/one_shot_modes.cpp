@@ -37,6 +37,10 @@ std::string versionLine() {
          core::EngineHandle::engineVersion() + " / Sparkle 已编译";
 }
 
+bool drawsWindows(std::string_view option) {
+  return option.starts_with("--render-") || option == "--preview-hud" || option == "--verify-voice-hud";
+}
+
 bool isHelperProcess(std::span<const std::string> arguments) {
   return std::ranges::any_of(kHelperOptions, [&](std::string_view option) {
     return std::ranges::find(arguments, option) != arguments.end();

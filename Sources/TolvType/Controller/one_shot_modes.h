@@ -11,6 +11,10 @@ namespace tolv::app {
 // the program's exit status; none for a mode this build cannot run yet.
 std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining);
 
+// Whether the one-shot mode `option` draws windows, so that it needs the
+// widget application before it runs.
+bool drawsWindows(std::string_view option);
+
 // Whether the arguments start a process that helps the installer or is the
 // settings application; such a process runs a main loop and is marked, so
 // that a service start never waits for it to become ready.

@@ -4,10 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include <QClipboard>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +22,7 @@
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view_rules.h"
+#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
@@ -340,9 +339,7 @@ void BatchOcrView::clearPending() {
 }
 
 void BatchOcrView::copyAll() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(QString::fromStdString(model_.resultText()));
+  copyTextToClipboard(model_.resultText());
   copied_ = true;
   refreshBottomBar();
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
@@ -13,6 +11,7 @@
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/result_destination.h"
+#include "TolvType/Panels/system_clipboard.h"
 
 namespace tolv::app {
 namespace {
@@ -246,9 +245,7 @@ void AiPanelModel::cancel() {
 
 void AiPanelModel::copyOutput() {
   if (output_.empty()) return;
-  auto* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(QString::fromStdString(output_));
+  copyTextToClipboard(output_);
   status_ = core::L10n::t("ai.status.copied");
   Q_EMIT changed();
 }

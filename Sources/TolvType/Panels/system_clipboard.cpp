@@ -18,4 +18,10 @@ const QMimeData* SystemClipboard::contents() const {
   return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
 
+void copyTextToClipboard(std::string_view text) {
+  auto* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 }  // namespace tolv::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include <QObject>
 
@@ -21,5 +22,8 @@ class SystemClipboard final : public QObject, public platform::Clipboard {
  private:
   std::int64_t changeCount_ = 0;
 };
+
+// Puts `text` on the desktop's clipboard in place of what it held.
+void copyTextToClipboard(std::string_view text);
 
 }  // namespace tolv::app

@@ -1,14 +1,13 @@
 // The settings model's maintenance actions: the update check, the feedback
 // mail, the diagnostics file, clearing the crash log and the reset of every
 // setting.
+#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Settings/settings_model.h"
 
 #include <ctime>
 #include <iostream>
 #include <utility>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QSysInfo>
 
@@ -94,11 +93,7 @@ void SettingsModel::completeMaintenanceOperations() {
     };
   }
   if (!operations_.copyToClipboard) {
-    operations_.copyToClipboard = [](std::string_view text) {
-      auto* clipboard = QGuiApplication::clipboard();
-      clipboard->clear();
-      clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    operations_.copyToClipboard = copyTextToClipboard;
   }
   if (!operations_.runSelfCheck) {
     operations_.runSelfCheck = [] { InputSourceInstaller::runDoctor(desktopInputSources(), {}, std::cout); };

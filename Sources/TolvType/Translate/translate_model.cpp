@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
 
 #include "Platform/audio_engine.h"
 #include "Platform/qt_scheduler.h"
@@ -20,6 +18,7 @@
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/result_destination.h"
+#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Translate/translate_history_store.h"
 #include "TolvType/Voice/audio_capture.h"
 #include "TolvType/Voice/held_voice_request.h"
@@ -403,9 +402,7 @@ void TranslateModel::deliver(std::string text, const std::shared_ptr<InputDelive
 
 void TranslateModel::copyOutput() {
   if (output_.empty()) return;
-  auto* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(QString::fromStdString(output_));
+  copyTextToClipboard(output_);
   status_ = core::L10n::t("ai.status.copied");
   Q_EMIT changed();
 }

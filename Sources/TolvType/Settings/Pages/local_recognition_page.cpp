@@ -4,8 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -31,6 +29,7 @@
 #include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Offline/offline_model_manager.h"
+#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Settings/Pages/offline_ai_rows.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
@@ -155,9 +154,7 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
     };
   }
   if (!services_.copy) {
-    services_.copy = [](const std::string& text) {
-      QApplication::clipboard()->setText(QString::fromStdString(text));
-    };
+    services_.copy = [](const std::string& text) { copyTextToClipboard(text); };
   }
   if (services_.captureCommand.empty()) services_.captureCommand = platform::ScreenCapture::systemCommand();
   if (!services_.batchFiles.openInBatch) {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -16,6 +15,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"
+#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
@@ -201,9 +201,7 @@ PhrasesClipPage::PhrasesClipPage(SettingsModel& model, Services services, QWidge
       services_(std::move(services)),
       clipboard_(services_.clipboard ? *services_.clipboard : core::ClipboardHistory::shared()) {
   if (!services_.copy) {
-    services_.copy = [](const std::string& text) {
-      QApplication::clipboard()->setText(QString::fromStdString(text));
-    };
+    services_.copy = [](const std::string& text) { copyTextToClipboard(text); };
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
