@@ -15,6 +15,7 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/status_bar_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -65,6 +66,7 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     std::cout << core::EngineHandle::engineBuildIdentity() << '\n';
     return 0;
   }
+  if (option == "--render-statusbar") return status(StatusBarRenderer::run(remaining, std::cout));
   if (option == "--doctor") return status(runDoctor(desktopInputSources(), {}, std::cout));
   if (option == "--uninstall") return status(runUninstall(desktopInputSources(), std::cout));
   if (option == "--stop-for-update") {

@@ -12,6 +12,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 #include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/WeControls/kit_fonts.h"
 #include "TolvType/Settings/WeControls/kit_symbols.h"
@@ -390,8 +391,7 @@ std::optional<QSizeF> StatusBar::renderPreview(const State& state, bool dark, co
   backdrop_ = backdrop;
   relabel(state);
   layoutButtons(expandedForm, false, state);
-  const QImage image = container_->grab().toImage();
-  if (image.isNull() || !image.save(QString::fromStdString(file.string()), "PNG")) return std::nullopt;
+  if (writeViewImage(*container_, file)) return std::nullopt;
   return QSizeF(container_->size());
 }
 
