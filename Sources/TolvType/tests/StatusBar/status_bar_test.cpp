@@ -265,11 +265,16 @@ TEST_F(StatusBarTest, ActivationKeepsTheBarAcrossFieldsAndHidesItForAnotherInput
   EXPECT_TRUE(bar->isVisible()) << "still this input source";
   clock.advance(1ms);
   EXPECT_TRUE(bar->isVisible());
+  bar->modeButton()->click();
+  ASSERT_NE(dropdown.session(), nullptr);
   selectedSource = "xkb:us::eng";
   bar->setActive(false);
   clock.advance(250ms);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_FALSE(bar->isActive());
+  EXPECT_EQ(dropdown.session(), nullptr) << "the language menu closes with the bar";
+  EXPECT_FALSE(bar->expanded());
+  EXPECT_FALSE(bar->interaction().any());
 
   selectedSource = std::string(StatusBar::kInputSourceID);
   bar->refreshInputSource();
