@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QScreen>
 
+#include "Platform/InputMethod/ibus_global_engine_observer.h"
 #include "Platform/input_sources.h"
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -61,6 +62,15 @@ std::optional<std::string> selectedInputSource() {
   return std::nullopt;
 }
 
+// Calls `changed` on a later turn of the main queue whenever the desktop
+// selects another input source: the handler asks the daemon again, which is
+// no work for the daemon's own signal handler.
+std::function<void()> watchInputSource(std::function<void()> changed) {
+  auto observer = std::make_shared<platform::IBusGlobalEngineObserver>(
+      [changed] { platform::QtScheduler::main().post(changed); });
+  return [observer]() mutable { observer.reset(); };
+}
+
 // Calls `changed` whenever a screen comes, goes or changes its free area.
 std::function<void()> watchScreens(std::function<void()> changed) {
   auto context = std::make_shared<QObject>();
@@ -99,6 +109,7 @@ StatusBar::Environment StatusBar::Environment::standard() {
   };
   environment.dropdown = &WeDropdownPresenter::shared();
   environment.selectedInputSourceID = &selectedInputSource;
+  environment.observeInputSource = &watchInputSource;
   environment.observeScreens = &watchScreens;
 
   Actions& actions = environment.actions;
