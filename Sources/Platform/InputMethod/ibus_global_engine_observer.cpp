@@ -22,8 +22,8 @@ IBusGlobalEngineObserver::IBusGlobalEngineObserver(std::function<void()> changed
   if (watch_->bus == nullptr) return;
   // The bus asks the daemon for the signal again whenever it reconnects.
   ibus_bus_set_watch_ibus_signal(watch_->bus, TRUE);
-  watch_->handler = g_signal_connect(watch_->bus, "global-engine-changed", G_CALLBACK(&Watch::onChanged),
-                                     watch_.get());
+  watch_->handler =
+      g_signal_connect(watch_->bus, "global-engine-changed", G_CALLBACK(&Watch::onChanged), watch_.get());
 }
 
 IBusGlobalEngineObserver::~IBusGlobalEngineObserver() {

@@ -99,7 +99,8 @@ bool run(std::span<const std::string> arguments, std::ostream& out) {
     out << renderedLine(shot.file, 34, *size, label) << '\n';
   }
   const State zh{Language::zh, false, true};
-  for (const auto& [file, dark] : {std::pair{"statusbar_compact_light.png", false}, {"statusbar_compact_dark.png", true}}) {
+  for (const auto& [file, dark] :
+       {std::pair{"statusbar_compact_light.png", false}, {"statusbar_compact_dark.png", true}}) {
     const auto size = bar.renderPreview(zh, dark, *chosen, false, folder / file);
     if (!size) {
       failed = true;

@@ -132,8 +132,7 @@ void StatusBar::show() {
   anchorsRight_ = compactRect.center().x() > area.center().x();
   const QSizeF size = panel_->size();
   const qreal x = anchorsRight_ ? compactRect.right() - size.width() : compactRect.left();
-  const QPointF placed =
-      StatusBarGeometry::clamped({x, compactRect.bottom() - size.height()}, size, area);
+  const QPointF placed = StatusBarGeometry::clamped({x, compactRect.bottom() - size.height()}, size, area);
   panel_->setGeometry(QRectF(placed, size).toRect());
   plainRelayout();
   panel_->show();

@@ -164,12 +164,13 @@ void StatusBar::build() {
   ocrButton_ = makeButton(core::L10n::t("menu.ocr"), QStringLiteral("viewfinder"), &StatusBar::openOcr);
   batchOcrButton_ = makeButton("PDF", QStringLiteral("doc.on.doc"), &StatusBar::openBatchOcr);
   batchOcrButton_->setObjectName(QStringLiteral("tolv-floating-toolbar-batch-ocr"));
-  const QString translateSymbol =
-      hasKitSymbol(QStringLiteral("translate")) ? QStringLiteral("translate") : QStringLiteral("character.book.closed");
+  const QString translateSymbol = hasKitSymbol(QStringLiteral("translate"))
+                                      ? QStringLiteral("translate")
+                                      : QStringLiteral("character.book.closed");
   translateButton_ = makeButton(core::L10n::t("translate.title"), translateSymbol, &StatusBar::openTranslate);
   voiceButton_ = makeButton(core::L10n::t("menu.voice"), QStringLiteral("mic"), &StatusBar::openVoice);
-  settingsButton_ =
-      makeButton(core::L10n::t("statusbar.tip.settings"), QStringLiteral("gearshape"), &StatusBar::openSettings);
+  settingsButton_ = makeButton(core::L10n::t("statusbar.tip.settings"), QStringLiteral("gearshape"),
+                               &StatusBar::openSettings);
 
   panel_ = std::move(panel);
   settingsObserver_ = env_.settings->notificationCenter().addObserver(
@@ -218,8 +219,8 @@ void StatusBar::relabel(const State& state) {
   translateButton_->setText(qt(core::L10n::t("translate.title")));
   translateButton_->tipText = qt(tips.translate);
 
-  const VoiceState voice = env_.voice ? env_.voice() : VoiceState{false, VoiceModel::Phase::ready,
-                                                                 core::L10n::t("menu.voice")};
+  const VoiceState voice =
+      env_.voice ? env_.voice() : VoiceState{false, VoiceModel::Phase::ready, core::L10n::t("menu.voice")};
   const bool voiceBusy = voice.ownsSession || voice.phase == VoiceModel::Phase::recording ||
                          voice.phase == VoiceModel::Phase::finishing;
   voiceButton_->setText(qt(voice.buttonTitle));
@@ -253,8 +254,8 @@ void StatusBar::layoutButtons(std::optional<bool> expandedForm, bool animated, c
   const bool emojiOn = env_.settings->get(SettingsKey::emojiPanel);
   punctButton_->setVisible(form && state.language == Language::zh);
   emojiButton_->setVisible(form && emojiOn);
-  for (auto* button : {phrasesButton_, ocrButton_, batchOcrButton_, translateButton_, voiceButton_,
-                       settingsButton_}) {
+  for (auto* button :
+       {phrasesButton_, ocrButton_, batchOcrButton_, translateButton_, voiceButton_, settingsButton_}) {
     button->setVisible(form);
   }
   dragHandle_->setVisible(true);
@@ -263,8 +264,8 @@ void StatusBar::layoutButtons(std::optional<bool> expandedForm, bool animated, c
   std::vector<std::pair<QWidget*, qreal>> items{{dragHandle_, Layout::dragHandleWidth()},
                                                 {modeButton_, modeButtonWidth()}};
   if (!punctButton_->isHidden()) {
-    items.emplace_back(punctButton_,
-                       std::max(Layout::punctMinWidth(), roundedUp(punctButton_->titleWidth() + kTitlePadding)));
+    items.emplace_back(punctButton_, std::max(Layout::punctMinWidth(),
+                                              roundedUp(punctButton_->titleWidth() + kTitlePadding)));
   }
   if (!emojiButton_->isHidden()) items.emplace_back(emojiButton_, Layout::iconButtonWidth());
   if (form) {
@@ -282,7 +283,8 @@ void StatusBar::layoutButtons(std::optional<bool> expandedForm, bool animated, c
   QRectF target(frame.topLeft(), size);
   if (panel_->isVisible()) {
     const qreal x = anchorsRight_ ? frame.right() - size.width() : frame.left();
-    target.moveTopLeft(StatusBarGeometry::clamped({x, frame.bottom() - size.height()}, size, workArea(frame)));
+    target.moveTopLeft(
+        StatusBarGeometry::clamped({x, frame.bottom() - size.height()}, size, workArea(frame)));
   }
 
   itemFrames_.clear();
@@ -315,7 +317,8 @@ void StatusBar::placeFrames(const QRectF& frame, const QRectF& target) {
   container_->setGeometry(QRectF(QPointF(0, 0), frame.size()).toRect());
   // Anchored right, the items keep their place from the right edge.
   const qreal shift = anchorsRight_ ? frame.width() - target.width() : 0;
-  for (const auto& [view, itemFrame] : itemFrames_) view->setGeometry(itemFrame.translated(shift, 0).toRect());
+  for (const auto& [view, itemFrame] : itemFrames_)
+    view->setGeometry(itemFrame.translated(shift, 0).toRect());
   tintView_->setGeometry(container_->rect());
 }
 
@@ -375,7 +378,8 @@ void StatusBar::showLanguageMenu() {
           const bool latinOn = self.env_.latinModeOn && self.env_.latinModeOn();
           if (!latinOn && actions.controllerTogglesLatinMode) actions.controllerTogglesLatinMode();
         } else if (index >= 0 && index < static_cast<int>(offered.size())) {
-          if (actions.selectInputLanguage) actions.selectInputLanguage(offered[static_cast<std::size_t>(index)]);
+          if (actions.selectInputLanguage)
+            actions.selectInputLanguage(offered[static_cast<std::size_t>(index)]);
         }
         self.refresh();
       });
@@ -387,7 +391,8 @@ std::optional<QSizeF> StatusBar::renderPreview(const State& state, bool dark, co
                                                bool expandedForm, const std::filesystem::path& file) {
   if (panel_ == nullptr) build();
   if (panel_ == nullptr || container_ == nullptr) return std::nullopt;
-  panel_->setPalette(ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
+  panel_->setPalette(
+      ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
   backdrop_ = backdrop;
   relabel(state);
   layoutButtons(expandedForm, false, state);

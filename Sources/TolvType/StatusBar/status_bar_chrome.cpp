@@ -32,8 +32,8 @@ StatusBar::Chrome StatusBar::chrome(bool dark, core::AppTheme theme, core::Backd
   return result;
 }
 
-void StatusBar::paintChrome(StatusBarContainer& view, StatusBarTintView* tint, bool dark, core::AppTheme theme,
-                            core::Backdrop backdrop) {
+void StatusBar::paintChrome(StatusBarContainer& view, StatusBarTintView* tint, bool dark,
+                            core::AppTheme theme, core::Backdrop backdrop) {
   qreal scale = 2;
   if (const QWindow* handle = view.window()->windowHandle()) {
     scale = handle->devicePixelRatio();

@@ -81,10 +81,11 @@ std::function<void()> watchScreens(std::function<void()> changed) {
     QObject::connect(screen, &QScreen::geometryChanged, context.get(), [changed] { changed(); });
   };
   for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-  QObject::connect(application, &QGuiApplication::screenAdded, context.get(), [watch, changed](QScreen* screen) {
-    watch(screen);
-    changed();
-  });
+  QObject::connect(application, &QGuiApplication::screenAdded, context.get(),
+                   [watch, changed](QScreen* screen) {
+                     watch(screen);
+                     changed();
+                   });
   QObject::connect(application, &QGuiApplication::screenRemoved, context.get(), [changed] { changed(); });
   // Dropping the context ends every connection.
   return [context]() mutable { context.reset(); };
@@ -126,7 +127,9 @@ StatusBar::Environment StatusBar::Environment::standard() {
   actions.selectInputLanguage = [](core::Language language) {
     ActiveClient::shared().selectInputLanguage(language, *core::ImeSettings::shared());
   };
-  actions.flashHint = [](const std::string& text) { HintBar::shared().flash(text, std::nullopt, std::nullopt); };
+  actions.flashHint = [](const std::string& text) {
+    HintBar::shared().flash(text, std::nullopt, std::nullopt);
+  };
   actions.toggleEmojiPanel = [] { EmojiPanel::shared().toggle(); };
   actions.togglePhrasePanel = [] { PhrasePanel::shared().toggle(); };
   actions.recognizeScreenRegion = [] { ScreenshotOcr::shared().captureAndRecognize(); };

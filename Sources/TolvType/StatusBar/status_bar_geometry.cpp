@@ -6,7 +6,8 @@
 namespace tolv::app {
 
 QPointF StatusBarGeometry::clamped(QPointF origin, QSizeF size, const QRectF& area) {
-  const qreal x = std::min(std::max(origin.x(), area.left()), std::max(area.left(), area.right() - size.width()));
+  const qreal x =
+      std::min(std::max(origin.x(), area.left()), std::max(area.left(), area.right() - size.width()));
   // Mirrored: the bottom edge stays above the area's bottom and, while the bar
   // fits, below its top.
   const qreal bottom = std::max(std::min(origin.y() + size.height(), area.bottom()),
@@ -16,7 +17,8 @@ QPointF StatusBarGeometry::clamped(QPointF origin, QSizeF size, const QRectF& ar
 
 QRectF StatusBarGeometry::areaUnderPointer(std::span<const Screen> screens, QPointF mouse) {
   if (screens.empty()) return kFallbackArea;
-  const auto under = std::ranges::find_if(screens, [&](const Screen& screen) { return screen.frame.contains(mouse); });
+  const auto under =
+      std::ranges::find_if(screens, [&](const Screen& screen) { return screen.frame.contains(mouse); });
   return under != screens.end() ? under->visibleFrame : screens.front().visibleFrame;
 }
 

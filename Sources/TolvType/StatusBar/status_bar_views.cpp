@@ -187,8 +187,9 @@ void FirstMouseButton::paintEvent(QPaintEvent*) {
                         pillRadius, pillRadius);
     painter.fillPath(pill, pillColor->resolved(appearance));
   }
-  const QColor ink = isEnabled() ? resolvedTint() : QColor(resolvedTint().red(), resolvedTint().green(),
-                                                           resolvedTint().blue(), resolvedTint().alpha() / 2);
+  const QColor ink = isEnabled() ? resolvedTint()
+                                 : QColor(resolvedTint().red(), resolvedTint().green(), resolvedTint().blue(),
+                                          resolvedTint().alpha() / 2);
   qreal x = bounds.center().x() - intrinsicContentWidth() / 2;
   if (image_) {
     image_(painter, QRectF(x, bounds.center().y() - imageSide_ / 2, imageSide_, imageSide_), ink);

@@ -292,10 +292,11 @@ void textBubble(QPainter& painter) {
 
 void viewfinder(QPainter& painter) {
   // Four corners of a frame, open along the sides.
-  for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1.0, 1.0}, {QPointF(21, 3), -1.0, 1.0},
-                                       {QPointF(3, 21), 1.0, -1.0}, {QPointF(21, 21), -1.0, -1.0}}) {
-    painter.drawPolyline(QPolygonF(
-        {corner + QPointF(0, 6 * dy), corner, corner + QPointF(6 * dx, 0)}));
+  for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1.0, 1.0},
+                                       {QPointF(21, 3), -1.0, 1.0},
+                                       {QPointF(3, 21), 1.0, -1.0},
+                                       {QPointF(21, 21), -1.0, -1.0}}) {
+    painter.drawPolyline(QPolygonF({corner + QPointF(0, 6 * dy), corner, corner + QPointF(6 * dx, 0)}));
   }
 }
 

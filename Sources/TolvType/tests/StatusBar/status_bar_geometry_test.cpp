@@ -35,7 +35,8 @@ TEST(StatusBarGeometry, FirstShowingSits16PointsInFromTheBottomRightOfTheScreenU
 
 TEST(StatusBarGeometry, ASavedOriginIsKeptInsideTheFirstScreenItTouches) {
   const QPointF mouse(100, 100);
-  EXPECT_EQ(StatusBarGeometry::resolvedOrigin(kBar, QPointF(2000, 200), kTwoScreens, mouse), QPointF(2000, 200));
+  EXPECT_EQ(StatusBarGeometry::resolvedOrigin(kBar, QPointF(2000, 200), kTwoScreens, mouse),
+            QPointF(2000, 200));
   // Partly off the second screen's right edge: pulled back inside.
   EXPECT_EQ(StatusBarGeometry::resolvedOrigin(kBar, QPointF(3180, 780), kTwoScreens, mouse),
             QPointF(3200 - 60, 800 - 34));
@@ -46,10 +47,13 @@ TEST(StatusBarGeometry, ASavedOriginIsKeptInsideTheFirstScreenItTouches) {
 
 TEST(StatusBarGeometry, TheWorkAreaIsTheScreenOverlappedMost) {
   const QPointF mouse(2500, 300);
-  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(1900, 100, 60, 34), kTwoScreens, mouse), kTwoScreens[1].visibleFrame);
-  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(1890, 100, 60, 34), kTwoScreens, mouse), kTwoScreens[0].visibleFrame)
+  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(1900, 100, 60, 34), kTwoScreens, mouse),
+            kTwoScreens[1].visibleFrame);
+  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(1890, 100, 60, 34), kTwoScreens, mouse),
+            kTwoScreens[0].visibleFrame)
       << "equal overlaps: the earlier screen";
-  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(9000, 100, 60, 34), kTwoScreens, mouse), kTwoScreens[1].visibleFrame)
+  EXPECT_EQ(StatusBarGeometry::workArea(QRectF(9000, 100, 60, 34), kTwoScreens, mouse),
+            kTwoScreens[1].visibleFrame)
       << "on no screen: the one under the pointer";
   EXPECT_EQ(StatusBarGeometry::workArea(QRectF(0, 0, 60, 34), {}, mouse), StatusBarGeometry::kFallbackArea);
 }

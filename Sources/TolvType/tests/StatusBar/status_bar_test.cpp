@@ -227,8 +227,9 @@ TEST_F(StatusBarTest, ADropNearAnEdgeSnapsToItAndSavesTheCompactOrigin) {
     EXPECT_EQ(frame(), QRectF(QPointF(c.expectedLeft, 400), expanded));
     EXPECT_FALSE(bar->anchorsRight());
     EXPECT_TRUE(bar->interaction().hovering) << "the pointer is over the dropped bar";
-    EXPECT_EQ(settings->statusBarOrigin(),
-              (core::ImeSettings::Point{c.expectedLeft, 400 + expanded.height() - bar->compactSize().height()}));
+    EXPECT_EQ(
+        settings->statusBarOrigin(),
+        (core::ImeSettings::Point{c.expectedLeft, 400 + expanded.height() - bar->compactSize().height()}));
   }
 }
 
@@ -336,9 +337,12 @@ TEST_F(StatusBarTest, EveryButtonReachesItsAction) {
     std::string action;
   };
   const Case cases[] = {
-      {bar->emojiButton(), "emoji"},       {bar->phrasesButton(), "phrases"},
-      {bar->ocrButton(), "ocr"},           {bar->batchOcrButton(), "batchOcr"},
-      {bar->translateButton(), "translate"}, {bar->voiceButton(), "voice"},
+      {bar->emojiButton(), "emoji"},
+      {bar->phrasesButton(), "phrases"},
+      {bar->ocrButton(), "ocr"},
+      {bar->batchOcrButton(), "batchOcr"},
+      {bar->translateButton(), "translate"},
+      {bar->voiceButton(), "voice"},
       {bar->settingsButton(), "settings:input"},
   };
   for (const auto& c : cases) {
@@ -412,7 +416,8 @@ TEST_F(StatusBarTest, LabelsFollowTheLanguageLatinModeAndPunctuation) {
   latinOn = true;
   bar->refresh();
   EXPECT_EQ(bar->modeButton()->text(), "En");
-  EXPECT_TRUE(bar->modeButton()->tipText->endsWith(QString::fromStdString(" · " + core::L10n::t("latin.name"))));
+  EXPECT_TRUE(
+      bar->modeButton()->tipText->endsWith(QString::fromStdString(" · " + core::L10n::t("latin.name"))));
   EXPECT_FALSE(bar->punctButton()->isHidden()) << "the input language is still Chinese";
 
   latinOn = false;
