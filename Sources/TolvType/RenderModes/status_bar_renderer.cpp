@@ -25,27 +25,6 @@ struct Shot {
   Backdrop backdrop = Backdrop::none;
 };
 
-std::string modeLabel(const State& state) {
-  if (state.latin) return "En";
-  switch (state.language) {
-    case Language::bo:
-      return "BO";
-    case Language::mvf:
-      return "MO";
-    case Language::mnCyrl:
-      return "MN";
-    case Language::ug:
-      return "UG";
-    case Language::kkArab:
-      return "KK";
-    case Language::zh:
-      return "中";
-    case Language::latin:
-      return "En";
-  }
-  return "";
-}
-
 std::string punctuationLabel(const State& state) {
   if (state.language != Language::zh) return "";
   return state.zhPunctChinese ? " ，。" : " ,.";
@@ -94,7 +73,7 @@ bool run(std::span<const std::string> arguments, std::ostream& out) {
       failed = true;
       continue;
     }
-    const std::string label = modeLabel(shot.state) + punctuationLabel(shot.state) + " " +
+    const std::string label = StatusBar::modeTitle(shot.state) + punctuationLabel(shot.state) + " " +
                               std::string(core::rawValue(shot.backdrop)) + (shot.dark ? "(深色)" : "");
     out << renderedLine(shot.file, 34, *size, label) << '\n';
   }

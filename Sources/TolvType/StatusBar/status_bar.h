@@ -186,6 +186,9 @@ class StatusBar {
                                       const std::filesystem::path& file);
 
   State currentState() const;
+  // The mode button's title: the input language's short name, "En" in
+  // Latin mode.
+  static std::string modeTitle(const State& state);
   static ToolTips toolTips(const State& state, const core::ImeSettings& settings);
   static std::string formatToolTip(const std::string& text, const std::optional<std::string>& shortcut);
   static Chrome chrome(bool dark, core::AppTheme theme, core::Backdrop backdrop, QSizeF size, qreal scale);

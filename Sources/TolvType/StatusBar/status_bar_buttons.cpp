@@ -39,8 +39,25 @@ const BackdropManifest::StatusBar& metrics() { return BackdropManifest::shared()
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-std::string modeTitle(Language language) {
-  switch (language) {
+// The label of an action's shortcut.
+std::string shortcutLabel(DesktopShortcut shortcut, const core::ImeSettings& settings) {
+  return combo(shortcut, settings).label();
+}
+
+// The shortcut label unless the action's shortcut is turned off.
+std::optional<std::string> labelUnlessDisabled(DesktopShortcut shortcut, const core::ImeSettings& settings) {
+  const auto combos = settings.get(SettingsKey::shortcutCombos);
+  const std::string marker = "disabled:" + std::to_string(rawValue(shortcut));
+  if (std::ranges::find(combos, marker) != combos.end()) return std::nullopt;
+  return shortcutLabel(shortcut, settings);
+}
+
+qreal roundedUp(qreal width) { return std::ceil(width); }
+
+}  // namespace
+
+std::string StatusBar::modeTitle(const State& state) {
+  switch (state.latin ? Language::latin : state.language) {
     case Language::bo:
       return "BO";
     case Language::mvf:
@@ -58,23 +75,6 @@ std::string modeTitle(Language language) {
   }
   return "";
 }
-
-// The label of an action's shortcut.
-std::string shortcutLabel(DesktopShortcut shortcut, const core::ImeSettings& settings) {
-  return combo(shortcut, settings).label();
-}
-
-// The shortcut label unless the action's shortcut is turned off.
-std::optional<std::string> labelUnlessDisabled(DesktopShortcut shortcut, const core::ImeSettings& settings) {
-  const auto combos = settings.get(SettingsKey::shortcutCombos);
-  const std::string marker = "disabled:" + std::to_string(rawValue(shortcut));
-  if (std::ranges::find(combos, marker) != combos.end()) return std::nullopt;
-  return shortcutLabel(shortcut, settings);
-}
-
-qreal roundedUp(qreal width) { return std::ceil(width); }
-
-}  // namespace
 
 qreal StatusBar::Layout::height() { return metrics().height; }
 qreal StatusBar::Layout::hPadding() { return metrics().horizontalPadding; }
@@ -206,7 +206,7 @@ void StatusBar::relabel(const State& state) {
   const core::ImeSettings& settings = *env_.settings;
   const ToolTips tips = toolTips(state, settings);
   const Language shown = state.latin ? Language::latin : state.language;
-  modeButton_->setText(qt(modeTitle(shown)));
+  modeButton_->setText(qt(modeTitle(state)));
   modeButton_->tipText = qt(tips.language + " · " + core::displayName(shown));
 
   punctButton_->setText(state.zhPunctChinese ? QStringLiteral("，。") : QStringLiteral(",."));

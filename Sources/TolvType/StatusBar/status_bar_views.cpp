@@ -24,8 +24,8 @@ ZaRI::Appearance appearanceOf(const QWidget& widget) { return ZaRI::appearanceOf
 }  // namespace
 
 StatusBarPanel::StatusBarPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -37,7 +37,7 @@ void StatusBarPanel::moveEvent(QMoveEvent* event) {
   if (onMove) onMove();
 }
 
-StatusBarContainer::StatusBarContainer(QWidget* parent) : QWidget(parent) { setMouseTracking(false); }
+StatusBarContainer::StatusBarContainer(QWidget* parent) : QWidget(parent) {}
 
 void StatusBarContainer::setChrome(Chrome chrome) {
   chrome_ = std::move(chrome);
