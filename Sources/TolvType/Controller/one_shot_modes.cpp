@@ -1,10 +1,12 @@
 #include "TolvType/Controller/one_shot_modes.h"
 
 #include <array>
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "Platform/bundle.h"
 #include "TolvCore/Catalogs/update_checker.h"
@@ -15,7 +17,9 @@
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/RenderModes/batch_ocr_renderer.h"
 #include "TolvType/RenderModes/status_bar_renderer.h"
+#include "TolvType/RenderModes/update_renderer.h"
 
 namespace tolv::app {
 namespace {
@@ -28,6 +32,19 @@ constexpr std::array<std::string_view, 4> kHelperOptions = {"--settings", "--act
 int status(bool succeeded) { return succeeded ? 0 : 1; }
 
 std::filesystem::path mainBundleURL() { return platform::Bundle::main()->contents().parent_path(); }
+
+// Runs `mode` as a task of the application's main loop, for a mode that
+// waits on work the loop delivers; its status, or 1 when the loop ends
+// without it.
+int runOnMainLoop(const std::function<bool()>& mode) {
+  std::optional<int> result;
+  QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+    result = status(mode());
+    QCoreApplication::exit(*result);
+  });
+  QCoreApplication::exec();
+  return result.value_or(1);
+}
 
 }  // namespace
 
@@ -66,7 +83,6 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     std::cout << core::EngineHandle::engineBuildIdentity() << '\n';
     return 0;
   }
-  if (option == "--render-statusbar") return status(StatusBarRenderer::run(remaining, std::cout));
   if (option == "--doctor") return status(runDoctor(desktopInputSources(), {}, std::cout));
   if (option == "--uninstall") return status(runUninstall(desktopInputSources(), std::cout));
   if (option == "--stop-for-update") {
@@ -79,6 +95,10 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-statusbar") return status(StatusBarRenderer::run(remaining, std::cout));
+  if (option == "--render-update") return status(UpdateRenderer::run(remaining));
+  if (option == "--render-batch-ocr")
+    return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });
   return std::nullopt;
 }
 

@@ -37,6 +37,5 @@ expect() {
 expect 2 "TolvType: 未知参数 --bogus" --bogus
 expect 2 "  --settings" --bogus
 expect 2 "用法: TolvType" zh
-expect 1 "TolvType: --render-update 尚未实现" --render-update
 expect 1 "TolvType: --settings-smoke 尚未实现" --settings-smoke --settings
 expect 1 "[TolvType] IMKServer 创建失败(连接名 cn.sarvelun.inputmethod.TolvType_Connection)"

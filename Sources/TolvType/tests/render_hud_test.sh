@@ -1,9 +1,9 @@
 #!/bin/sh
-# Renders the hint pill, the voice HUD and every update prompt phase in both
-# appearances and checks the printed JSON against the files: every image a
-# well-formed PNG of the printed size, hints 72 to 360 points wide, the
-# right-to-left hint's symbol on the right and the others' on the left, and
-# the dark images different from the light ones.
+# Renders the hint pill and the voice HUD in both appearances and checks the
+# printed JSON against the files: every image a well-formed PNG of the
+# printed size, hints 72 to 360 points wide, the right-to-left hint's symbol
+# on the right and the others' on the left, and the dark images different
+# from the light ones.
 #   render_hud_test.sh TOOL
 set -eu
 tool=$1
@@ -17,8 +17,6 @@ from png_check import read_png
 folder = pathlib.Path(sys.argv[1])
 renders = json.load(open(sys.argv[2]))["renders"]
 cases = {(r["kind"], r["case"]) for r in renders}
-phases = {"checking", "found", "upToDate", "downloading", "extracting", "installing", "failed"}
-assert {c for k, c in cases if k == "update"} == phases, cases
 assert {c for k, c in cases if k == "hint"} == {"language", "latin", "rtl", "mongolian", "long"}, cases
 assert {c for k, c in cases if k == "voice"} == {"bars", "microphone"}, cases
 assert len(renders) == 2 * len(cases), len(renders)
@@ -45,8 +43,6 @@ for r in renders:
                 assert centre > width / 2, (r["file"], r["symbol"])
             else:
                 assert centre < width / 2, (r["file"], r["symbol"])
-    if r["kind"] == "update":
-        assert size == [420, 260], (r["file"], size)
 for r in renders:
     if r["appearance"] == "light":
         dark = r["file"].replace("-light.png", "-dark.png")

@@ -1,15 +1,16 @@
-// Renders the batch recognition window into PNG files for review:
+// Renders the batch recognition window's content with recognised text into
+// PNG files for review:
 //
 //   tolv_render_batch_ocr OUTPUT_FOLDER
 //
 // writes a job of four pages, the second selected with its recognised text
 // shown, in the light and the dark appearance (batch-ocr-light.png,
-// batch-ocr-dark.png), and the empty window (batch-ocr-empty.png), and
-// prints the size of each image. The job is made by the tool in a folder of
-// its own under OUTPUT_FOLDER; nothing is recognised. Runs on any Qt
-// platform, the offscreen one included; the bundle comes from TOLV_BUNDLE,
-// from around the program or, run from the build tree, from that build
-// (status 1 without one).
+// batch-ocr-dark.png), and prints the size of each image; the program's
+// --render-batch-ocr draws the window's other states. The job is made by the
+// tool in a folder of its own under OUTPUT_FOLDER; nothing is recognised.
+// Runs on any Qt platform, the offscreen one included; the bundle comes from
+// TOLV_BUNDLE, from around the program or, run from the build tree, from that
+// build (status 1 without one).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <nlohmann/json.hpp>
@@ -29,7 +29,7 @@
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/RenderModes/offscreen_window.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ bool writePicture(const fs::path& file) {
   QImage image(600, 800, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  for (int line = 0; line < 12; ++line) painter.fillRect(60, 80 + line * 52, 360 + (line * 37) % 120, 18, QColor(90, 90, 90));
+  for (int line = 0; line < 12; ++line)
+    painter.fillRect(60, 80 + line * 52, 360 + (line * 37) % 120, 18, QColor(90, 90, 90));
   painter.end();
   return image.save(QString::fromStdString(file.string()), "PNG");
 }
@@ -58,7 +59,8 @@ bool writeJob(const fs::path& directory, const fs::path& picture) {
   };
   const Spec specs[] = {
       {"invoice-2024.png", true, State::succeeded(), "Invoice 2024\nTotal: 1,280"},
-      {"letter.png", true, State::succeeded(), "Dear reader,\nthe meeting moves to Friday at ten.\n\nRegards"},
+      {"letter.png", true, State::succeeded(),
+       "Dear reader,\nthe meeting moves to Friday at ten.\n\nRegards"},
       {"scan-blurred.png", true, State::failed("The page could not be read."), ""},
       {"cover.png", false, State::pending(), ""},
   };
@@ -81,26 +83,18 @@ bool writeJob(const fs::path& directory, const fs::path& picture) {
   return static_cast<bool>(file);
 }
 
-// The window's content over the job in `directory`, drawn as the window
-// shows it.
-bool render(const fs::path& file, const fs::path& directory, const QPalette& appearance, bool selectSecond) {
+// The window's content over the job in `directory`, with the second page's
+// text shown, drawn as the window shows it.
+bool render(const fs::path& file, const fs::path& directory, bool dark) {
   BatchOcrModel model(directory, [](std::string_view) { return true; });
-  if (selectSecond && model.pages().size() > 1) model.setSelectedID(model.pages()[1].id);
+  if (model.pages().size() > 1) model.setSelectedID(model.pages()[1].id);
   BatchOcrView view(model, [] {});
-  view.setPalette(appearance);
-  view.resize(BatchOcrWindow::kWidth, BatchOcrWindow::kHeight);
-  view.setShowingResult(selectSecond);
-  view.show();
-  QElapsedTimer waited;
-  waited.start();
-  while (model.previewLoading() && waited.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  QApplication::processEvents();
-  QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::transparent);
-  view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  std::printf("%s\t%dx%d\n", file.filename().c_str(), image.width(), image.height());
-  return image.save(QString::fromStdString(file.string()), "PNG");
+  view.setShowingResult(true);
+  const QSize size(BatchOcrWindow::kWidth, BatchOcrWindow::kHeight);
+  if (!captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); }))
+    return false;
+  std::printf("%s\t%dx%d\n", file.filename().c_str(), size.width(), size.height());
+  return true;
 }
 
 }  // namespace
@@ -123,11 +117,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the job into %s\n", fixture.c_str());
     return 1;
   }
-  const QPalette light = ZaRI::appearancePalette(tolv::core::AppearanceMode::light);
-  const QPalette dark = ZaRI::appearancePalette(tolv::core::AppearanceMode::dark);
-  const bool written = render(folder / "batch-ocr-light.png", fixture / "job", light, true) &&
-                       render(folder / "batch-ocr-dark.png", fixture / "job", dark, true) &&
-                       render(folder / "batch-ocr-empty.png", fixture / "empty", light, false);
+  const bool written = render(folder / "batch-ocr-light.png", fixture / "job", false) &&
+                       render(folder / "batch-ocr-dark.png", fixture / "job", true);
   if (!written) {
     std::fprintf(stderr, "cannot write the images into %s\n", folder.c_str());
     return 1;

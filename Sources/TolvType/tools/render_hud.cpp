@@ -1,13 +1,12 @@
-// Renders the small floating displays and the update prompt into PNG files
-// for review:
+// Renders the small floating displays into PNG files for review:
 //
 //   tolv_render_hud OUTPUT_FOLDER
 //
 // writes, in the light and the dark appearance, the hint pill with the
 // language, Latin-mode, right-to-left (a Uyghur hint in a right-to-left
-// interface), traditional Mongolian and over-long hints, the voice level bars
-// and the reduced-motion microphone on the HUD material, and the update
-// prompt in each of its phases, as OUTPUT_FOLDER/<kind>-<case>-<appearance>.png.
+// interface), traditional Mongolian and over-long hints, and the voice level
+// bars and the reduced-motion microphone on the HUD material, as
+// OUTPUT_FOLDER/<kind>-<case>-<appearance>.png.
 // Prints one JSON document: for each image its file, kind, case, appearance
 // and size, and for the hints where the symbol was drawn ([x, y, width,
 // height], y down). Exits with 1 when an image cannot be written. Runs on the
@@ -37,13 +36,10 @@
 #include "TolvType/Hud/language_hint_pill.h"
 #include "TolvType/Hud/voice_waveform.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
-#include "TolvType/Updater/update_prompt_model.h"
-#include "TolvType/Updater/update_prompt_window.h"
 
 namespace {
 
 using namespace tolv;
-using Model = app::UpdatePromptModel;
 
 struct Hint {
   const char* name;
@@ -146,23 +142,6 @@ int main(int argc, char** argv) {
     for (const auto& [name, reduced] : {std::pair{"bars", false}, std::pair{"microphone", true}}) {
       VoiceHud hud(reduced);
       written &= renderer.write(hud, "voice", name, dark);
-    }
-    const std::pair<const char*, Model::Phase> phases[] = {
-        {"checking", Model::Checking{}},
-        {"found",
-         Model::Found{"2.4.0", "Faster start\nTraditional Mongolian columns keep their width\nFixes"}},
-        {"upToDate", Model::UpToDate{"2.3.1"}},
-        {"downloading", Model::Downloading{600 * 1024, 1024 * 1024}},
-        {"extracting", Model::Extracting{0.4567}},
-        {"installing", Model::Installing{}},
-        {"failed", Model::Failed{}},
-    };
-    for (const auto& [name, phase] : phases) {
-      Model model;
-      model.version = "2.4.0";
-      model.setPhase(phase);
-      app::UpdatePromptWindow window(model, [] {});
-      written &= renderer.write(window, "update", name, dark);
     }
   }
   std::printf("%s", QJsonDocument(QJsonObject{{"renders", renderer.renders}}).toJson().constData());
