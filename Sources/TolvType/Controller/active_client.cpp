@@ -10,13 +10,24 @@
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/x11_application_focus.h"
+#include "TolvType/StatusBar/status_bar.h"
 
 namespace tolv::app {
+namespace {
+
+// The process's tracker re-labels the process's status bar.
+ActiveClient& withStatusBar(ActiveClient& tracker) {
+  tracker.refreshStatusBar = [] { StatusBar::shared().refresh(); };
+  return tracker;
+}
+
+}  // namespace
 
 ActiveClient& ActiveClient::shared() {
   static ActiveClient tracker(LatinMode::shared(), X11ApplicationFocus::shared(),
                               platform::QtScheduler::main());
-  return tracker;
+  static ActiveClient& wired = withStatusBar(tracker);
+  return wired;
 }
 
 ActiveClient::ActiveClient(LatinMode& latin, platform::ApplicationFocus& focus,

@@ -26,6 +26,7 @@
 #include "TolvType/Panels/tool_panel_coordinator.h"
 #include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
+#include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Translate/translate_window.h"
 #include "TolvType/Updater/updater_controller.h"
 #include "TolvType/Voice/voice_input_controller.h"
@@ -72,6 +73,8 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.tools.toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); };
   environment.tools.voiceButtonTitle = [] { return VoiceInputController::shared().voiceButtonTitle(); };
   environment.tools.voiceRunning = [] { return VoiceInputController::shared().hasSession(); };
+  environment.tools.setStatusBarActive = [](bool active) { StatusBar::shared().setActive(active); };
+  environment.tools.refreshStatusBar = [] { StatusBar::shared().refresh(); };
   ToolPanelCoordinator::connect(environment.tools);
   return environment;
 }

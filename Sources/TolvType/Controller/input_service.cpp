@@ -41,6 +41,7 @@
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Panels/emoji_panel.h"
 #include "TolvType/Settings/Backup/auto_backup_scheduler.h"
+#include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Sync/sync_center.h"
 #include "TolvType/Updater/updater_controller.h"
 #include "TolvType/Voice/voice_input_controller.h"
@@ -115,7 +116,7 @@ InputServiceFeatures& serviceFeatures() {
     };
     const auto tools = InputControllerEnvironment::standard().tools;
     environment.installHotkeys = onHotkeys(&GlobalHotkeys::install);
-    environment.refreshStatusBar = tools.refreshStatusBar;
+    environment.refreshStatusBar = [] { StatusBar::shared().refreshInputSource(); };
     environment.loadAccountToken = [] { core::AccountTokenStore::startLoading(); };
     environment.applyClipboardSettings = tools.applyClipboardSettings;
     environment.startUpdater = [] { UpdaterController::shared().start(true); };

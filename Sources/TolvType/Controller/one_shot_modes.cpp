@@ -21,8 +21,9 @@
 #include "TolvType/RenderModes/hud_renderer.h"
 #include "TolvType/RenderModes/panel_chrome_renderer.h"
 #include "TolvType/RenderModes/panel_renderer.h"
-#include "TolvType/RenderModes/settings_smoke.h"
 #include "TolvType/RenderModes/settings_renderer.h"
+#include "TolvType/RenderModes/settings_smoke.h"
+#include "TolvType/RenderModes/status_bar_renderer.h"
 #include "TolvType/RenderModes/translate_renderer.h"
 #include "TolvType/RenderModes/update_renderer.h"
 
@@ -100,6 +101,7 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
     if (!validateInstalledBundle(environment, std::cout)) return 1;
     return static_cast<int>(registerInstalledSource(environment, std::cout));
   }
+  if (option == "--render-statusbar") return status(StatusBarRenderer::run(remaining, std::cout));
   if (option == "--render-update") return status(UpdateRenderer::run(remaining));
   if (option == "--render-batch-ocr")
     return runOnMainLoop([&] { return BatchOcrRenderer::run(remaining, std::cout); });

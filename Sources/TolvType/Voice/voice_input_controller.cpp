@@ -22,6 +22,7 @@
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Panels/login_window_controller.h"
+#include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Voice/audio_capture.h"
 #include "TolvType/Voice/held_voice_request.h"
 #include "TolvType/Voice/voice_panel_view.h"
@@ -89,6 +90,7 @@ VoiceInputController::Environment withProcessDefaults(VoiceInputController::Envi
     };
   }
   if (!environment.reduceMotion) environment.reduceMotion = [] { return false; };
+  if (!environment.refreshStatusBar) environment.refreshStatusBar = [] { StatusBar::shared().refresh(); };
   return environment;
 }
 

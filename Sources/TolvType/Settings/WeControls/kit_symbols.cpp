@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include <QColor>
 #include <QPainter>
@@ -267,12 +268,64 @@ void photoOnRectangle(QPainter& painter) {
   painter.restore();
 }
 
+void mic(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(8.5, 2.5, 7, 12), 3.5, 3.5);
+  QPainterPath cradle(QPointF(5.5, 11));
+  cradle.cubicTo(5.5, 15, 8.5, 17.5, 12, 17.5);
+  cradle.cubicTo(15.5, 17.5, 18.5, 15, 18.5, 11);
+  painter.drawPath(cradle);
+  painter.drawLine(QPointF(12, 17.5), QPointF(12, 21));
+  painter.drawLine(QPointF(8.5, 21), QPointF(15.5, 21));
+}
+
+void textBubble(QPainter& painter) {
+  QPainterPath bubble;
+  bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 13.5), 3.5, 3.5);
+  QPainterPath tail(QPointF(6.5, 16));
+  tail.lineTo(6.5, 21);
+  tail.lineTo(11.5, 16.5);
+  tail.closeSubpath();
+  painter.drawPath(bubble.united(tail).simplified());
+  painter.drawLine(QPointF(7, 8.5), QPointF(17, 8.5));
+  painter.drawLine(QPointF(7, 12), QPointF(14, 12));
+}
+
+void viewfinder(QPainter& painter) {
+  // Four corners of a frame, open along the sides.
+  for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1.0, 1.0},
+                                       {QPointF(21, 3), -1.0, 1.0},
+                                       {QPointF(3, 21), 1.0, -1.0},
+                                       {QPointF(21, 21), -1.0, -1.0}}) {
+    painter.drawPolyline(QPolygonF({corner + QPointF(0, 6 * dy), corner, corner + QPointF(6 * dx, 0)}));
+  }
+}
+
+void gearshape(QPainter& painter) {
+  constexpr int kTeeth = 8;
+  const QPointF centre(12, 12);
+  QPainterPath rim;
+  for (int step = 0; step < 4 * kTeeth; ++step) {
+    // Each tooth: up, across the top, down, across the gap.
+    const qreal radius = (step % 4 == 1 || step % 4 == 2) ? 9.5 : 7.2;
+    const qreal angle = 2 * std::numbers::pi * (step + 0.5) / (4 * kTeeth);
+    const QPointF at = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    if (step == 0) {
+      rim.moveTo(at);
+    } else {
+      rim.lineTo(at);
+    }
+  }
+  rim.closeSubpath();
+  painter.drawPath(rim);
+  painter.drawEllipse(centre, 3, 3);
+}
+
 struct Symbol {
   QString name;
   void (*draw)(QPainter&);
 };
 
-constexpr std::size_t kSymbolCount = 24;
+constexpr std::size_t kSymbolCount = 28;
 
 const std::array<Symbol, kSymbolCount>& symbols() {
   static const std::array<Symbol, kSymbolCount> table{{
@@ -300,6 +353,10 @@ const std::array<Symbol, kSymbolCount>& symbols() {
       {QStringLiteral("mic.fill"), micFill},
       {QStringLiteral("stop.fill"), stopFill},
       {QStringLiteral("photo.on.rectangle.angled"), photoOnRectangle},
+      {QStringLiteral("mic"), mic},
+      {QStringLiteral("text.bubble"), textBubble},
+      {QStringLiteral("viewfinder"), viewfinder},
+      {QStringLiteral("gearshape"), gearshape},
   }};
   return table;
 }

@@ -18,8 +18,9 @@ namespace tolv::app {
 // "chevron.up.chevron.down", "chevron.down", "checkmark",
 // "character.cursor.ibeam", "xmark", "info.circle", the devices "iphone",
 // "ipad", "desktopcomputer", "pc" and "candybarphone", "chevron.left.2",
-// "chevron.right.2", "arrow.left.arrow.right", "mic.fill", "stop.fill" and
-// "photo.on.rectangle.angled".
+// "chevron.right.2", "arrow.left.arrow.right", "mic.fill", "stop.fill",
+// "photo.on.rectangle.angled", and the floating status bar's "mic",
+// "text.bubble", "viewfinder" and "gearshape".
 std::span<const QString> kitSymbolNames();
 bool hasKitSymbol(const QString& name);
 

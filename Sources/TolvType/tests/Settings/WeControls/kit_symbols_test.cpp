@@ -56,7 +56,7 @@ TEST(KitSymbols, DrawEachSymbolInTheColourAskedForInsideItsBox) {
     for (const QImage& other : images) EXPECT_NE(image, other);
     images.push_back(image);
   }
-  EXPECT_EQ(images.size(), 24u);
+  EXPECT_EQ(images.size(), 28u);
 }
 
 TEST(KitSymbols, AnUnknownNameDrawsNothing) {
