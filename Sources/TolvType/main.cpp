@@ -36,9 +36,5 @@ int main(int argc, char** argv) {
   if (mode->option == "--settings") return tolv::app::runSettingsApplication();
   const auto option = std::ranges::find(arguments, mode->option);
   const std::vector<std::string> remaining(option + 1, arguments.end());
-  if (const auto status = tolv::app::runOneShotMode(mode->option, remaining)) return *status;
-  // The remaining modes come one by one; until one is there, asking for it
-  // fails aloud, so that no script takes silence for success.
-  std::fprintf(stderr, "TolvType: %s 尚未实现\n", std::string(mode->option).c_str());
-  return 1;
+  return tolv::app::runOneShotMode(mode->option, remaining);
 }

@@ -76,7 +76,7 @@ void markHelperProcess() {
     InputServiceReadiness::publishHelper(*bundleID);
 }
 
-std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining) {
+int runOneShotMode(std::string_view option, std::span<const std::string> remaining) {
   using namespace InputSourceInstaller;
   if (option == "--query") return status(runQuery(remaining, std::cout));
   if (option == "--install-packs") return status(runInstallPacks(std::cout));
@@ -117,7 +117,9 @@ std::optional<int> runOneShotMode(std::string_view option, std::span<const std::
   if (option == "--settings-smoke") return status(SettingsSmoke::run(std::cout));
   if (option == "--render-settings") return status(SettingsRenderer::run(remaining, std::cout));
   if (option == "--render-translate") return status(TranslateRenderer::run(remaining, std::cout));
-  return std::nullopt;
+  // Only a mode added to the command line's list without a line here.
+  std::cerr << "TolvType: " << option << " 不是一次性模式\n";
+  return 2;
 }
 
 }  // namespace tolv::app

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tolv::app {
 
-// Runs the one-shot mode `option` with the arguments that follow it and gives
-// the program's exit status; none for a mode this build cannot run yet.
-std::optional<int> runOneShotMode(std::string_view option, std::span<const std::string> remaining);
+// Runs the one-shot mode `option` (any mode of the program but the settings
+// window) with the arguments that follow it and gives the program's exit
+// status.
+int runOneShotMode(std::string_view option, std::span<const std::string> remaining);
 
 // Whether the one-shot mode `option` draws windows, so that it needs the
 // widget application before it runs.

@@ -1,8 +1,7 @@
 #!/bin/sh
-# Runs the program with an unknown argument, with a mode that is not there
-# yet and, as the input-method service, with no IBus daemon to serve: each
-# fails with a non-zero status and says why on standard error, the unknown
-# argument with the usage.
+# Runs the program with an unknown argument and, as the input-method
+# service, with no IBus daemon to serve: each fails with a non-zero status
+# and says why on standard error, the unknown argument with the usage.
 #   program_refusal_test.sh PROGRAM
 set -eu
 program=$1

@@ -2,7 +2,7 @@
 # run as `sh CHECK PROGRAM`: a private home for the program, and helpers that
 # run a mode and check what it wrote.
 set -eu
-program=$1
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
