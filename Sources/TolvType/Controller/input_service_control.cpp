@@ -6,16 +6,12 @@
 #include <chrono>
 #include <optional>
 #include <set>
-#include <thread>
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "Platform/application_processes.h"
 #include "Platform/bundle.h"
 #include "Platform/file_lock.h"
 #include "Platform/folders.h"
+#include "Platform/main_loop_wait.h"
 #include "Platform/message_port.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
@@ -33,15 +29,7 @@ constexpr auto kPass = std::chrono::milliseconds(50);
 constexpr double kQueryTimeoutSeconds = 0.2;
 
 // Lets queued work of the main loop run while waiting, where there is one.
-void pause() {
-  if (QCoreApplication::instance() == nullptr) {
-    std::this_thread::sleep_for(kPass);
-    return;
-  }
-  QEventLoop loop;
-  QTimer::singleShot(kPass, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+void pause() { platform::runMainLoopFor(kPass); }
 
 std::string pidText(pid_t pid) { return " (pid=" + std::to_string(pid) + ")"; }
 

@@ -2,17 +2,13 @@
 
 #include <fcntl.h>
 
-#include <thread>
-
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonValue>
-#include <QTimer>
 
 #include "Platform/bundle.h"
 #include "Platform/file_lock.h"
 #include "Platform/folders.h"
 #include "Platform/input_sources.h"
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/pack_installer.h"
@@ -35,16 +31,6 @@ constexpr std::string_view kClosingLine =
 bool isString(const QJsonObject& info, const char* key, std::string_view value) {
   const auto entry = info.value(key);
   return entry.isString() && entry.toString().toStdString() == value;
-}
-
-void runMainLoop(std::chrono::milliseconds duration) {
-  if (QCoreApplication::instance() == nullptr) {
-    std::this_thread::sleep_for(duration);
-    return;
-  }
-  QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 const char* flag(bool value) { return value ? "true" : "false"; }
@@ -73,7 +59,7 @@ Environment Environment::system(platform::InputSources& sources) {
           bundleURL,
           bundle->info(),
           {platform::Folders::inputMethods(), fs::path(kSystemInputMethods)},
-          runMainLoop,
+          platform::runMainLoopFor,
           [bundleURL](std::ostream& out) { return stopForUpdate(bundleURL, out); },
           standardPreparation};
 }

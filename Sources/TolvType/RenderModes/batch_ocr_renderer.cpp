@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include "Platform/file_writing.h"
+#include "Platform/main_loop_wait.h"
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/Base/result.h"
 #include "TolvType/Ocr/batch_ocr_documents.h"
@@ -24,7 +25,6 @@
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 
 namespace tolv::app::BatchOcrRenderer {
@@ -148,7 +148,7 @@ Outcome<bool> renderSaved(const fs::path& directory, std::string_view state, con
     BatchOcrModel model(directory, anyLanguage);
     if (model.selectedPage()) {
       model.loadPreview();
-      (void)waitOnMainLoop([&model] { return !model.previewLoading(); }, kWaitLimit);
+      (void)platform::waitOnMainLoop([&model] { return !model.previewLoading(); }, kWaitLimit);
       if (!model.previewError().empty()) return Stop{model.previewError()};
     }
     if (!model.preview().isNull()) {
@@ -185,7 +185,7 @@ bool renderProgress(const fs::path& document, const fs::path& fixture, const fs:
         recognizer.recognize(std::move(jpeg), std::move(language), std::move(completion));
       });
   model.add({document});
-  const bool imported = waitOnMainLoop(
+  const bool imported = platform::waitOnMainLoop(
       [&model] { return !model.importing() && model.pages().size() == 3 && !model.previewLoading(); },
       kWaitLimit);
   if (!imported) {
@@ -193,7 +193,7 @@ bool renderProgress(const fs::path& document, const fs::path& fixture, const fs:
     return false;
   }
   model.start();
-  const bool underWay = waitOnMainLoop(
+  const bool underWay = platform::waitOnMainLoop(
       [&model] {
         const auto& pages = model.pages();
         return model.completed() == 1 && std::ranges::any_of(pages, [](const BatchOcrPage& page) {
@@ -220,12 +220,12 @@ bool renderImporting(const fs::path& fixture, const fs::path& folder) {
   platform::ManualScheduler heldReports;
   BatchOcrModel model(fixture / "importing", anyLanguage, {}, {}, &heldReports);
   model.add({source});
-  if (!waitOnMainLoop([&model] { return model.importing(); }, kWaitLimit)) return false;
+  if (!platform::waitOnMainLoop([&model] { return model.importing(); }, kWaitLimit)) return false;
   bool written = true;
   for (const auto& theme : kThemes)
     written &= capture(model, theme.dark, pictureFile(folder, "importing", theme));
   // Let the import end, so that the model goes with nothing in flight.
-  (void)waitOnMainLoop(
+  (void)platform::waitOnMainLoop(
       [&] {
         heldReports.runPending();
         return !model.importing();

@@ -17,12 +17,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -87,7 +87,7 @@ const char* themeWord(bool dark) { return dark ? "dark" : "light"; }
 // The picture of `view` at `size` in the appearance, one pixel per point.
 bool render(QWidget& view, QSize size, bool dark, const std::filesystem::path& file) {
   OffscreenHost host(view, size, dark);
-  runMainLoopFor(std::chrono::milliseconds(250));
+  platform::runMainLoopFor(std::chrono::milliseconds(250));
   host.layOut();
   return !writeViewImage(view, file).has_value();
 }
@@ -258,12 +258,12 @@ bool verifyHeldLifecycle(std::ostream& out) {
   };
   VoicePanelView view(model, std::move(callbacks), std::nullopt);
   OffscreenHost host(view, {280, 48}, false);
-  runMainLoopFor(std::chrono::milliseconds(150));
+  platform::runMainLoopFor(std::chrono::milliseconds(150));
 
   NativeVoiceHoldControl* const control = findHoldControl(view);
   if (control == nullptr) return false;
   sendMouse(QEvent::MouseButtonPress, *control, view, {220, 24}, Qt::LeftButton, 1.0);
-  runMainLoopFor(std::chrono::milliseconds(200));
+  platform::runMainLoopFor(std::chrono::milliseconds(200));
   if (findHoldControl(view) != control || start != 1 || model.phase() != Phase::recording) return false;
 
   // Outside the control, and twice: the second release must change nothing.

@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 
@@ -32,12 +34,14 @@ void OffscreenHost::layOut() {
   if (auto* layout = view_.layout()) layout->activate();
 }
 
+void layOutPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
 bool captureInOffscreenWindow(QWidget& view, QSize size, bool dark, const std::filesystem::path& file,
                               const std::function<bool()>& ready) {
   using namespace std::chrono_literals;
   OffscreenHost host(view, size, dark);
-  runMainLoopFor(300ms);
-  if (ready) (void)waitOnMainLoop(ready, 4s);
+  platform::runMainLoopFor(300ms);
+  if (ready) (void)platform::waitOnMainLoop(ready, 4s);
   host.layOut();
   return !writeViewImage(view, file);
 }

@@ -28,6 +28,10 @@ class OffscreenHost {
   QWidget window_;
 };
 
+// Carries out the layouts still pending, so that a capture shows the widgets
+// where they belong.
+void layOutPending();
+
 // Hosts `view` at `size` in the appearance, lets the main loop run for 0.3 s
 // and then, when `ready` is given, until it holds (4 s at most), and writes
 // the view as it draws then into the PNG file `file`. Whether it was written.

@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/panel_chrome_cases.h"
 #include "TolvType/RenderModes/render_output.h"
@@ -30,7 +30,7 @@ constexpr int kScale = 2;
 // The panel as its window shows it, at twice the point resolution.
 QImage drawPanel(QWidget& view, QSize size, bool dark) {
   OffscreenHost host(view, size, dark);
-  runMainLoopFor(std::chrono::milliseconds(350));
+  platform::runMainLoopFor(std::chrono::milliseconds(350));
   host.layOut();
   QImage panel(size * kScale, QImage::Format_ARGB32_Premultiplied);
   if (panel.isNull()) return panel;

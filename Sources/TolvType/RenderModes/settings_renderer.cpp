@@ -10,13 +10,14 @@
 #include <QWidget>
 
 #include "Platform/bundle.h"
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
+#include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_backdrop.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
@@ -120,7 +121,7 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   bool ok = true;
   for (const auto tab : tabs) {
     model.setSelectedTab(tab);
-    runMainLoopFor(kPageSettling);
+    platform::runMainLoopFor(kPageSettling);
     layOutPending();
     const std::string file = "settings_" + std::string(core::rawValue(tab)) + ".png";
     if (!captureView(window, folder / file, out)) {

@@ -3,10 +3,11 @@
 #include <array>
 #include <filesystem>
 
+#include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
+#include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
@@ -98,7 +99,7 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   bool ok = true;
   for (const auto& shot : kShots) {
     shot.apply(model);
-    runMainLoopFor(kShotSettling);
+    platform::runMainLoopFor(kShotSettling);
     layOutPending();
     const std::string file(shot.file);
     if (!captureView(view, folder / file, out)) {

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include "Platform/bundle.h"
+#include "Platform/main_loop_wait.h"
 #include "Platform/manual_scheduler.h"
 #include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
@@ -31,7 +32,6 @@
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/RenderModes/main_loop_wait.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
@@ -55,7 +55,7 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
 
 // Lets animations (sheets come in over 0.14 s) and queued work finish.
-void settle() { runMainLoopFor(std::chrono::milliseconds(300)); }
+void settle() { tolv::platform::runMainLoopFor(std::chrono::milliseconds(300)); }
 
 bool write(const std::filesystem::path& file, QWidget& view) {
   std::printf("%s\t%dx%d\n", file.filename().c_str(), view.width(), view.height());

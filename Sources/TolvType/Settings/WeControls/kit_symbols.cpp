@@ -236,17 +236,23 @@ void arrowsLeftRight(QPainter& painter) {
   painter.drawPolyline(QPolygonF({QPointF(8, 11.5), QPointF(4, 15.5), QPointF(8, 19.5)}));
 }
 
-void micFill(QPainter& painter) {
-  painter.save();
-  fillOnly(painter);
-  painter.drawRoundedRect(QRectF(8.5, 2.5, 7, 12), 3.5, 3.5);
-  painter.restore();
+// The microphone's capsule and the stand it sits in.
+constexpr QRectF kMicCapsule(8.5, 2.5, 7, 12);
+void micStand(QPainter& painter) {
   QPainterPath cradle(QPointF(5.5, 11));
   cradle.cubicTo(5.5, 15, 8.5, 17.5, 12, 17.5);
   cradle.cubicTo(15.5, 17.5, 18.5, 15, 18.5, 11);
   painter.drawPath(cradle);
   painter.drawLine(QPointF(12, 17.5), QPointF(12, 21));
   painter.drawLine(QPointF(8.5, 21), QPointF(15.5, 21));
+}
+
+void micFill(QPainter& painter) {
+  painter.save();
+  fillOnly(painter);
+  painter.drawRoundedRect(kMicCapsule, 3.5, 3.5);
+  painter.restore();
+  micStand(painter);
 }
 
 void stopFill(QPainter& painter) {
@@ -269,13 +275,8 @@ void photoOnRectangle(QPainter& painter) {
 }
 
 void mic(QPainter& painter) {
-  painter.drawRoundedRect(QRectF(8.5, 2.5, 7, 12), 3.5, 3.5);
-  QPainterPath cradle(QPointF(5.5, 11));
-  cradle.cubicTo(5.5, 15, 8.5, 17.5, 12, 17.5);
-  cradle.cubicTo(15.5, 17.5, 18.5, 15, 18.5, 11);
-  painter.drawPath(cradle);
-  painter.drawLine(QPointF(12, 17.5), QPointF(12, 21));
-  painter.drawLine(QPointF(8.5, 21), QPointF(15.5, 21));
+  painter.drawRoundedRect(kMicCapsule, 3.5, 3.5);
+  micStand(painter);
 }
 
 void textBubble(QPainter& painter) {

@@ -1,14 +1,19 @@
-#include "TolvType/RenderModes/main_loop_wait.h"
+#include "Platform/main_loop_wait.h"
+
+#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
-namespace tolv::app {
+namespace tolv::platform {
 
 void runMainLoopFor(std::chrono::milliseconds duration) {
+  if (QCoreApplication::instance() == nullptr) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
   QEventLoop loop;
   QTimer::singleShot(duration, &loop, &QEventLoop::quit);
   loop.exec();
@@ -24,6 +29,4 @@ bool waitOnMainLoop(const std::function<bool()>& done, std::chrono::milliseconds
   return true;
 }
 
-void layOutPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
-
-}  // namespace tolv::app
+}  // namespace tolv::platform
