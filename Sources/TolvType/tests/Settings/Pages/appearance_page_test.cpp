@@ -25,6 +25,7 @@
 #include "TolvType/Settings/WeControls/we_tryout_card.h"
 #include "TolvType/Settings/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
+#include "TolvType/tests/Settings/Pages/page_widget_search.h"
 
 namespace tolv::app {
 namespace {
@@ -33,20 +34,8 @@ using Key = core::SettingsKey;
 
 QString text(std::string_view key) { return QString::fromStdString(core::L10n::t(key)); }
 
-template <class W>
-std::vector<W*> findAll(const QWidget& root) {
-  std::vector<W*> found;
-  for (QWidget* widget : root.findChildren<QWidget*>())
-    if (auto* typed = dynamic_cast<W*>(widget)) found.push_back(typed);
-  return found;
-}
-
-template <class W>
-W* findTitled(const QWidget& root, const QString& title) {
-  for (W* widget : findAll<W>(root))
-    if (widget->accessibleTitle() == title) return widget;
-  return nullptr;
-}
+using testing::findAll;
+using testing::findTitled;
 
 // Lets the preview follow the model.
 void settle() { QApplication::processEvents(); }

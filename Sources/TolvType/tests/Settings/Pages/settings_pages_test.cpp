@@ -22,6 +22,7 @@
 #include "TolvType/Settings/WeControls/Sheets/we_sheet_layer.h"
 #include "TolvType/Settings/WeControls/we_button.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
+#include "TolvType/tests/Settings/Pages/page_widget_search.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -31,22 +32,8 @@ using Key = core::SettingsKey;
 
 QString text(std::string_view key) { return QString::fromStdString(core::L10n::t(key)); }
 
-// The kit's widgets declare no meta-object of their own, so they are told
-// apart by their C++ type.
-template <class W>
-std::vector<W*> findAll(const QWidget& root) {
-  std::vector<W*> found;
-  for (QWidget* widget : root.findChildren<QWidget*>())
-    if (auto* typed = dynamic_cast<W*>(widget)) found.push_back(typed);
-  return found;
-}
-
-template <class W>
-W* findTitled(const QWidget& root, const QString& title) {
-  for (W* widget : findAll<W>(root))
-    if (widget->accessibleTitle() == title) return widget;
-  return nullptr;
-}
+using testing::findAll;
+using testing::findTitled;
 
 PagesEnvironment recording(std::vector<std::string>& opened) {
   return {.installFonts = [](SettingsModel&) { return std::string("installed"); },

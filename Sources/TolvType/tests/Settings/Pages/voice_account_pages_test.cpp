@@ -17,6 +17,7 @@
 #include "TolvType/Settings/WeControls/we_row.h"
 #include "TolvType/Settings/WeControls/we_switch.h"
 #include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/tests/Settings/Pages/page_widget_search.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -25,22 +26,8 @@ namespace {
 using Key = core::SettingsKey;
 using core::AccountSessionState;
 
-// The kit's widgets declare no meta-object of their own, so they are told
-// apart by their C++ type.
-template <class W>
-std::vector<W*> findAll(const QWidget& root) {
-  std::vector<W*> found;
-  for (QWidget* widget : root.findChildren<QWidget*>())
-    if (auto* typed = dynamic_cast<W*>(widget)) found.push_back(typed);
-  return found;
-}
-
-template <class W>
-W* findTitled(const QWidget& root, const QString& title) {
-  for (W* widget : findAll<W>(root))
-    if (widget->accessibleTitle() == title) return widget;
-  return nullptr;
-}
+using testing::findAll;
+using testing::findTitled;
 
 bool showsText(const QWidget& root, const QString& wanted) {
   for (WeText* text : findAll<WeText>(root))
