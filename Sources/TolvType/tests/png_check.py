@@ -50,3 +50,19 @@ def read_rows(path):
         rows.append(bytes(line))
         previous = line
     return rows, channels
+
+
+def read_card(path, size):
+    """Checks a panel's picture: of `size` ("WIDTHxHEIGHT"), with alpha,
+    clear outside the card's rounded top-left corner and opaque in its
+    middle. Gives the inflated image data, the rows and the mean brightness
+    of a sample of the opaque pixels."""
+    width, height, _, _, raw = read_png(path)
+    assert f"{width}x{height}" == size, (path.name, width, height)
+    rows, channels = read_rows(path)
+    assert channels == 4, path.name
+    assert rows[0][3] == 0, f"{path.name}: the corner outside the card is not clear"
+    middle = rows[height // 2]
+    assert middle[width // 2 * 4 + 3] == 255, f"{path.name}: the card is not opaque"
+    opaque = [row[i:i + 3] for row in rows[::8] for i in range(0, len(row), 32) if row[i + 3] == 255]
+    return raw, rows, sum(sum(rgb) for rgb in opaque) / len(opaque)

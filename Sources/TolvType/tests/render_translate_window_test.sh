@@ -13,7 +13,7 @@ HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=
   "$tool" "$home/out" >"$home/printed.txt"
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") python3 - "$home/out" "$home/printed.txt" <<'PY'
 import pathlib, sys
-from png_check import read_png, read_rows
+from png_check import read_card
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
 names = ["translate-window-light.png", "translate-window-dark.png", "translate-window-image.png",
@@ -21,16 +21,9 @@ names = ["translate-window-light.png", "translate-window-dark.png", "translate-w
 assert sorted(printed) == sorted(names), printed
 pixels, brightness = {}, {}
 for name in names:
-    width, height, _, _, raw = read_png(folder / name)
-    assert printed[name] == f"{width}x{height}" == "680x560", (name, printed[name], width, height)
-    pixels[name] = raw
-    rows, channels = read_rows(folder / name)
-    assert channels == 4, name
-    assert rows[0][3] == 0, f"{name}: the corner outside the card is not clear"
-    middle = rows[height // 2]
-    assert middle[width // 2 * 4 + 3] == 255, f"{name}: the card is not opaque"
-    opaque = [row[i:i + 3] for row in rows[::8] for i in range(0, len(row), 32) if row[i + 3] == 255]
-    brightness[name] = sum(sum(rgb) for rgb in opaque) / len(opaque)
+    assert printed[name] == "680x560", (name, printed[name])
+    pixels[name], rows, brightness[name] = read_card(folder / name, "680x560")
+    width, height = 680, 560
     # Low in the window, away from any text: the main column on the card,
     # the history column on the sidebar colour.
     low = rows[height - 40]

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Fonts/font_provider.h"
@@ -348,13 +348,9 @@ bool renderParagraph(const std::filesystem::path& file, const QPalette& appearan
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   FontProvider::shared().registerBundledFonts();
   const auto theme = tolv::core::ImeSettings::shared()->get(tolv::core::ImeSettings::Key::appTheme);
   std::printf("theme\t%s\n", std::string(tolv::core::rawValue(theme)).c_str());

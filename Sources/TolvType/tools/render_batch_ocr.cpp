@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <nlohmann/json.hpp>
 
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Fonts/font_provider.h"
@@ -101,13 +101,9 @@ bool render(const fs::path& file, const fs::path& directory, bool dark) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const fs::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   FontProvider::shared().registerBundledFonts();
   tolv::core::L10n::apply(tolv::core::UiLanguage::en);
   const fs::path fixture = folder / "batch-ocr-fixture";

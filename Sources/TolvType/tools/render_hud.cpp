@@ -18,13 +18,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvType/Fonts/font_provider.h"
@@ -81,13 +81,9 @@ class Renderer {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   app::FontProvider::shared().registerBundledFonts();
   Renderer renderer(folder);
   bool written = true;

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <variant>
 
 #include <QApplication>
 
 #include "Platform/manual_scheduler.h"
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Fonts/font_provider.h"
@@ -30,13 +30,9 @@
 int main(int argc, char** argv) {
   using namespace tolv::app;
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   FontProvider::shared().registerBundledFonts();
   tolv::core::L10n::apply(tolv::core::UiLanguage::ug);
 

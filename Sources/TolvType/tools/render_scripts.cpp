@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <QFontInfo>
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Layout/mongolian_glyph_line.h"
@@ -125,13 +125,9 @@ bool writeColumns(const std::filesystem::path& file, tolv::app::FontProvider& pr
 
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   auto& provider = tolv::app::FontProvider::shared();
   provider.registerBundledFonts();
   if (!writeSheet(folder / "scripts.png", provider) ||

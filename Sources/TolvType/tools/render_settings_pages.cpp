@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -26,7 +27,6 @@
 #include "Platform/bundle.h"
 #include "Platform/main_loop_wait.h"
 #include "Platform/manual_scheduler.h"
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
@@ -135,13 +135,9 @@ bool renderDevices(const std::filesystem::path& file, core::AppearanceMode look)
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   FontProvider::shared().registerBundledFonts();
   core::KeyLayoutStore::shared().layoutsDirectory = tolv::platform::Bundle::main()->resource("layouts");
 

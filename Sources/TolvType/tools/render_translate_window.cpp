@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 
 #include "Platform/manual_scheduler.h"
 #include "Platform/notification_center.h"
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
@@ -131,13 +131,9 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   QTemporaryDir scratchDir;
   if (!scratchDir.isValid()) return 1;
   const std::filesystem::path scratch(scratchDir.path().toStdString());

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <variant>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -20,7 +21,6 @@
 #include <QHoverEvent>
 #include <QVBoxLayout>
 
-#include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/panel_chrome.h"
@@ -103,13 +103,9 @@ bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode a
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!tolv::platform::installToolBundle(argv[0])) return 1;
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   tolv::core::L10n::apply(tolv::core::UiLanguage::en);
   const auto key = [](TitledWindow& window, QWidget&) { giveKeyboardTo(window); };
   const auto inactive = [](TitledWindow&, QWidget& other) { giveKeyboardTo(other); };
