@@ -78,12 +78,9 @@ bool render(QWidget& view, QSize size, bool dark, const std::filesystem::path& f
 }  // namespace
 
 bool run(std::span<const std::string> args, std::ostream& out) {
-  if (args.empty()) {
-    out << "用法: TolvType --render-panels <输出目录>\n";
-    return false;
-  }
-  const std::filesystem::path folder(args.front());
-  prepareRenderFolder(folder);
+  const auto argument = renderFolderArgument(args, "用法: TolvType --render-panels <输出目录>", out);
+  if (!argument) return false;
+  const std::filesystem::path& folder = *argument;
   FontProvider::shared().registerBundledFonts();
   core::L10n::apply(core::ImeSettings::shared()->uiLanguage());
   std::size_t written = 0;

@@ -22,6 +22,17 @@ void prepareRenderFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, ignored);
 }
 
+std::optional<std::filesystem::path> renderFolderArgument(std::span<const std::string> arguments,
+                                                          std::string_view usage, std::ostream& out) {
+  if (arguments.empty()) {
+    out << usage << '\n';
+    return std::nullopt;
+  }
+  std::filesystem::path folder(arguments.front());
+  prepareRenderFolder(folder);
+  return folder;
+}
+
 std::string renderedLine(std::string_view file, int column, QSizeF size, std::optional<std::string_view> label) {
   // The column counts characters, not bytes.
   const auto characters = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())).size();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace tolv::app {
 // Creates `folder` with its missing parents. A failure is not reported here:
 // every picture written into it then fails and says so itself.
 void prepareRenderFolder(const std::filesystem::path& folder);
+
+// The output folder a mode is given as its first argument, made as above;
+// none, after printing `usage`, when the mode was given no argument.
+std::optional<std::filesystem::path> renderFolderArgument(std::span<const std::string> arguments,
+                                                          std::string_view usage, std::ostream& out);
 
 // "✓ <file padded to `column` characters>  <width>×<height>", then two
 // spaces and `label` when there is one; the sizes rounded to whole points.

@@ -75,12 +75,9 @@ int windowHeight(const char* value) {
 }
 
 bool run(std::span<const std::string> args, std::ostream& out) {
-  if (args.empty()) {
-    out << "用法: TolvType --render-settings <输出目录> [tab…]\n";
-    return false;
-  }
-  const std::filesystem::path folder(args.front());
-  prepareRenderFolder(folder);
+  const auto argument = renderFolderArgument(args, "用法: TolvType --render-settings <输出目录> [tab…]", out);
+  if (!argument) return false;
+  const std::filesystem::path& folder = *argument;
   const auto bundle = platform::Bundle::main();
   if (const auto layouts = bundle->resource("layouts"); std::filesystem::is_directory(layouts))
     core::KeyLayoutStore::shared().layoutsDirectory = layouts;

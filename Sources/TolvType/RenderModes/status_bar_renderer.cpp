@@ -54,12 +54,9 @@ std::string truncated(double value) { return std::to_string(static_cast<long lon
 }  // namespace
 
 bool run(std::span<const std::string> arguments, std::ostream& out) {
-  if (arguments.empty()) {
-    out << "用法: TolvType --render-statusbar <输出目录>\n";
-    return false;
-  }
-  const std::filesystem::path folder(arguments.front());
-  prepareRenderFolder(folder);
+  const auto argument = renderFolderArgument(arguments, "用法: TolvType --render-statusbar <输出目录>", out);
+  if (!argument) return false;
+  const std::filesystem::path& folder = *argument;
   core::L10n::apply(core::ImeSettings::shared()->uiLanguage());
   const auto chosen = RenderBackdrop::apply(out);
   if (!chosen) return false;

@@ -76,12 +76,9 @@ constexpr std::array<Shot, 3> kShots{{
 }  // namespace
 
 bool run(std::span<const std::string> args, std::ostream& out) {
-  if (args.empty()) {
-    out << "用法: TolvType --render-translate <输出目录>\n";
-    return false;
-  }
-  const std::filesystem::path folder(args.front());
-  prepareRenderFolder(folder);
+  const auto argument = renderFolderArgument(args, "用法: TolvType --render-translate <输出目录>", out);
+  if (!argument) return false;
+  const std::filesystem::path& folder = *argument;
   FontProvider::shared().registerBundledFonts();
   core::L10n::apply(core::ImeSettings::shared()->uiLanguage());
 
