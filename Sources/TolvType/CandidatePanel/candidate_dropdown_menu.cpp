@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 
 namespace tolv::app {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "TolvType/Settings/WeControls/we_view_readers.h"
+#include "TolvType/Kit/we_view_readers.h"
 
 class QWidget;
 

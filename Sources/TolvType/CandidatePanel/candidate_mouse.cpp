@@ -13,7 +13,7 @@
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_menu_presenter.h"
-#include "TolvType/Settings/WeControls/we_hover_tip.h"
+#include "TolvType/Kit/we_hover_tip.h"
 
 namespace tolv::app {
 

@@ -20,10 +20,10 @@
 #include "TolvType/CandidatePanel/candidate_menu_presenter.h"
 #include "TolvType/CandidatePanel/candidate_panel_client.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_queue.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_queue.h"
 
 namespace tolv::app {
 namespace {

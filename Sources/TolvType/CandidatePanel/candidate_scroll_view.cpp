@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "TolvType/Settings/WeControls/we_text_scroller.h"
+#include "TolvType/Kit/we_text_scroller.h"
 
 namespace tolv::app {
 namespace {

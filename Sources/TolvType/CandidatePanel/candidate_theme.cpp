@@ -8,7 +8,7 @@
 
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_material.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 
 namespace tolv::app {
 namespace {

@@ -22,7 +22,7 @@
 #include "TolvType/Controller/tolv_input_controller_p.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 #include "TolvType/Hud/hint_bar.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 
 namespace tolv::app {
 

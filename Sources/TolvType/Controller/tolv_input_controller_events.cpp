@@ -12,7 +12,7 @@
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 
 namespace tolv::app {
 

@@ -5,7 +5,7 @@
 #include <QPen>
 
 #include "TolvCore/Catalogs/hud_style.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 
-#include "TolvType/Settings/WeControls/kit_symbols.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 namespace {

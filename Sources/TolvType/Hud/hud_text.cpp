@@ -9,8 +9,8 @@
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
 
 namespace tolv::app {
 namespace {

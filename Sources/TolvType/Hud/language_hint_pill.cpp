@@ -10,7 +10,7 @@
 #include "TolvType/Hud/hud_material.h"
 #include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Hud/hud_text.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
 namespace {

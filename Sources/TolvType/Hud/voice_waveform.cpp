@@ -11,7 +11,7 @@
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Hud/hud_presentation.h"
 #include "TolvType/Hud/hud_symbols.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
 namespace {

@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/we_binding.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_binding.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_text.h"
 
 class QScrollArea;
 class QStackedWidget;

@@ -14,7 +14,7 @@
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/Updater/updater_controller.h"
 

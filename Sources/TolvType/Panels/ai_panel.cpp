@@ -17,7 +17,7 @@
 #include "TolvType/Panels/ime_result_destination.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {

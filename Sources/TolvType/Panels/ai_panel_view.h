@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "TolvCore/Service/ai_assistant.h"
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 
 class QLabel;
 class QScrollArea;

@@ -17,8 +17,8 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/confirm_dialog_content.h"
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 namespace {

@@ -9,14 +9,14 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/login_model.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/kit_line_edit.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/we_field_chrome.h"
-#include "TolvType/Settings/WeControls/we_spinner.h"
-#include "TolvType/Settings/WeControls/we_symbol.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/kit_line_edit.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/we_field_chrome.h"
+#include "TolvType/Kit/we_spinner.h"
+#include "TolvType/Kit/we_symbol.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {

@@ -8,8 +8,8 @@
 #include <QScrollArea>
 
 #include "TolvType/Panels/emoji_grid_keyboard.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {

@@ -16,8 +16,8 @@
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Settings/Pages/desktop_key_event.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/ui_language.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/kit_symbols.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/WeControls/we_tooltip_modifier.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/kit_symbols.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/we_tooltip_modifier.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {

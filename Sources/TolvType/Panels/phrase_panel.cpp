@@ -23,9 +23,9 @@
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/tool_list_row.h"
 #include "TolvType/Panels/tool_list_view.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/we_symbol.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/we_symbol.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_window_controller.h"
 

@@ -6,8 +6,8 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {

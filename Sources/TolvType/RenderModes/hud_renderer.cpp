@@ -25,7 +25,7 @@
 #include "TolvType/Hud/language_hint_pill.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_model.h"
 #include "TolvType/Voice/voice_panel_view.h"

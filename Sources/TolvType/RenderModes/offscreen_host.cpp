@@ -9,7 +9,7 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 

@@ -22,7 +22,7 @@
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app::PanelRenderer {
 namespace {

@@ -24,7 +24,7 @@
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Translate/translate_model.h"

@@ -10,7 +10,7 @@
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 

@@ -25,7 +25,7 @@
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/confirm_question.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"
 

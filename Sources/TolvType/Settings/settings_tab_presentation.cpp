@@ -1,6 +1,6 @@
 #include "TolvType/Settings/settings_tab_presentation.h"
 
-#include "TolvType/Settings/WeControls/kit_symbols.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 

@@ -11,7 +11,7 @@
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Updater/updater_controller.h"
 

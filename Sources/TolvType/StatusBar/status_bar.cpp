@@ -4,9 +4,9 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar_geometry.h"
 #include "TolvType/StatusBar/status_bar_views.h"
 

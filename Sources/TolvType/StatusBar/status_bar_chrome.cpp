@@ -7,7 +7,7 @@
 
 #include "TolvType/Panels/backdrop_images.h"
 #include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/StatusBar/status_bar_views.h"
 

@@ -21,7 +21,7 @@
 #include "TolvType/Panels/emoji_panel.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/phrase_panel.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Translate/translate_window.h"

@@ -10,8 +10,8 @@
 #include <QPainterPath>
 #include <QWindow>
 
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/we_hover_tip.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/we_hover_tip.h"
 
 namespace tolv::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 
 namespace tolv::app {
 

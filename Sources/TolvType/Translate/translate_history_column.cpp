@@ -8,15 +8,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_info_tip.h"
-#include "TolvType/Settings/WeControls/we_scroll_chrome.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_info_tip.h"
+#include "TolvType/Kit/we_scroll_chrome.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view_p.h"
 

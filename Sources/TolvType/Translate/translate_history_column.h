@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 #include "TolvType/Translate/translate_history_item.h"
 
 class QScrollArea;

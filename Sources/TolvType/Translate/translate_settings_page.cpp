@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_page.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_page.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 

@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 
 class QBoxLayout;
 class QLabel;

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/we_binding.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/Translate/translate_model.h"
 
 // Pieces shared by the translation view's files.

@@ -4,10 +4,10 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Service/lang_codes.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/kit_symbols.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/kit_symbols.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app::translate_view {
 

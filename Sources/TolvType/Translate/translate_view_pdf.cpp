@@ -1,8 +1,8 @@
 // The PDF row of the translation view's image mode.
 #include <QHBoxLayout>
 
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 #include "TolvType/Translate/translate_view_p.h"

@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_progress_bar.h"
-#include "TolvType/Settings/WeControls/we_scroll_chrome.h"
-#include "TolvType/Settings/WeControls/we_spinner.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_progress_bar.h"
+#include "TolvType/Kit/we_scroll_chrome.h"
+#include "TolvType/Kit/we_spinner.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Updater/update_prompt_model.h"
 
 namespace tolv::app {

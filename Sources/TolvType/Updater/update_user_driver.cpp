@@ -11,7 +11,7 @@
 #include "Platform/bundle.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Updater/update_prompt_window.h"
 #include "TolvType/Updater/updater_controller.h"
 

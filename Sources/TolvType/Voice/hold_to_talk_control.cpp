@@ -12,8 +12,8 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 #include "TolvType/Hud/hud_symbols.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/we_hover_tip.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/we_hover_tip.h"
 
 namespace tolv::app {
 namespace {

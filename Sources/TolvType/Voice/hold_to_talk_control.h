@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 
 namespace tolv::core {
 class ImeSettings;

@@ -8,7 +8,7 @@
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Hud/hud_presentation.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Voice/held_voice_request.h"
 #include "TolvType/Voice/voice_input_controller.h"
 #include "TolvType/Voice/voice_panel_view.h"

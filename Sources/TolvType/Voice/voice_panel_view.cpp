@@ -17,9 +17,9 @@
 #include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/Hud/voice_waveform.h"
-#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/we_spinner.h"
+#include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_model.h"
 

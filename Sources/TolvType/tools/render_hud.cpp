@@ -31,7 +31,7 @@
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 int main(int argc, char** argv) {
   using namespace tolv::app;

@@ -41,9 +41,9 @@
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Pages/sync_page.h"
-#include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Voice/voice_panel_model.h"
 #include "TolvType/Voice/voice_panel_view.h"
 

@@ -29,7 +29,7 @@
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace {
 

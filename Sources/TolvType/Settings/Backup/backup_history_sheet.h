@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TolvType/Settings/WeControls/Sheets/we_model_sheet.h"
+#include "TolvType/Kit/Sheets/we_model_sheet.h"
 
 namespace tolv::app {
 

@@ -4,8 +4,8 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_row.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_row.h"
 #include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {

@@ -9,14 +9,14 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_info_tip.h"
-#include "TolvType/Settings/WeControls/we_symbol.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_info_tip.h"
+#include "TolvType/Kit/we_symbol.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {

@@ -3,7 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 
-#include "TolvType/Settings/WeControls/we_symbol.h"
+#include "TolvType/Kit/we_symbol.h"
 
 namespace tolv::app {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "TolvType/Settings/WeControls/Sheets/we_model_sheet.h"
+#include "TolvType/Kit/Sheets/we_model_sheet.h"
 
 namespace tolv::app {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "TolvType/Settings/Pages/pages_environment.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 namespace tolv::app {
 

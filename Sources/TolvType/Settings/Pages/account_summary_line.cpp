@@ -1,7 +1,7 @@
 #include "TolvType/Settings/Pages/account_summary_line.h"
 
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
 

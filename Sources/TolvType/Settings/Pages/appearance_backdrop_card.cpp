@@ -11,9 +11,9 @@
 #include "TolvType/Panels/backdrop_images.h"
 #include "TolvType/Panels/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {

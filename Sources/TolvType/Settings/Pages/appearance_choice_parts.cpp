@@ -7,10 +7,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/we_text.h"
 
 namespace tolv::app {
 

@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 
 namespace tolv::app {
 

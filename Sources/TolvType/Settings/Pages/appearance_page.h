@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "TolvType/Settings/Pages/candidate_preview_live.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 namespace tolv::app {
 

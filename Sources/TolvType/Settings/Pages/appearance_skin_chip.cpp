@@ -10,8 +10,8 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Settings/Pages/candidate_preview_canvas.h"
 #include "TolvType/Settings/Pages/candidate_preview_sample.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {

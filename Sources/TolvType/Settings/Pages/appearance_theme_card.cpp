@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {

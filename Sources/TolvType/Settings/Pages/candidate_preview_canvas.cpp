@@ -6,7 +6,7 @@
 #include "TolvCore/Catalogs/skin_colors.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Settings/WeControls/kit_painting.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 

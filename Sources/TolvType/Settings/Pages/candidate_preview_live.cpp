@@ -14,7 +14,7 @@
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
 #include "TolvType/Settings/Pages/candidate_preview_candidates.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "TolvCore/Base/candidate_skin.h"
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 
 namespace tolv::app {
 

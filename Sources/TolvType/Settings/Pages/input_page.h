@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 namespace tolv::app {
 

@@ -9,8 +9,8 @@
 
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
 
 namespace tolv::app {
 namespace {

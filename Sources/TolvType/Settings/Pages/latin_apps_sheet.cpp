@@ -10,16 +10,16 @@
 #include <QVBoxLayout>
 
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_action_dropdown.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_divider.h"
-#include "TolvType/Settings/WeControls/we_scroll_chrome.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/Dropdown/we_action_dropdown.h"
+#include "TolvType/Kit/Sheets/we_sheet_environment.h"
+#include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_divider.h"
+#include "TolvType/Kit/we_scroll_chrome.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

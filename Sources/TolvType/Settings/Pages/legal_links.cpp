@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Kit/we_button.h"
 
 namespace tolv::app {
 

@@ -11,7 +11,7 @@
 
 #include "Platform/screen_capture.h"
 #include "TolvType/Settings/Pages/batch_files_opener.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 class QMimeData;
 

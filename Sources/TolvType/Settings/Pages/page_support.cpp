@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_divider.h"
-#include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/WeControls/we_row.h"
-#include "TolvType/Settings/WeControls/we_switch.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_divider.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Kit/we_switch.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

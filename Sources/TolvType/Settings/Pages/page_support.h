@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "TolvCore/Settings/settings_keys.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 class QBoxLayout;
 

@@ -12,7 +12,7 @@
 
 #include "TolvCore/Base/clipboard_entry.h"
 #include "TolvCore/Phrases/user_phrase.h"
-#include "TolvType/Settings/WeControls/we_binding.h"
+#include "TolvType/Kit/we_binding.h"
 
 namespace tolv::core {
 class ClipboardHistory;

@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_symbols.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 
 namespace tolv::app {
 

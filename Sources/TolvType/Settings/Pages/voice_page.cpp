@@ -13,11 +13,11 @@
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 #include "TolvType/Settings/Pages/offline_ai_rows.h"
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
-#include "TolvType/Settings/WeControls/key_chip.h"
-#include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/WeControls/we_row.h"
+#include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/key_chip.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/we_row.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

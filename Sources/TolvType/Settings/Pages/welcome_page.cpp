@@ -5,10 +5,10 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Settings/Pages/legal_links.h"
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_card.h"
-#include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/WeControls/we_row.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/we_row.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

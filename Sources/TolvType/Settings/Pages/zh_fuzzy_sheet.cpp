@@ -5,11 +5,11 @@
 
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/Pages/zh_fuzzy_pairs.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_title.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_check_box.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/Sheets/we_sheet_environment.h"
+#include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_check_box.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

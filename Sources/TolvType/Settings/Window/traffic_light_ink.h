@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "TolvType/Settings/WeControls/kit_accessibility.h"
+#include "TolvType/Kit/kit_accessibility.h"
 #include "TolvType/Settings/Window/window_button.h"
 
 namespace tolv::app {

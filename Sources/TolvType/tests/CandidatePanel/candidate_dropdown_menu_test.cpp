@@ -7,8 +7,8 @@
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_dropdown_menu.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
-#include "TolvType/Settings/WeControls/kit_queue.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/kit_queue.h"
 
 namespace tolv::app {
 namespace {

@@ -26,7 +26,7 @@
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
 #include "TolvType/CandidatePanel/collapsed_wheel_pager.h"
 #include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Settings/WeControls/kit_queue.h"
+#include "TolvType/Kit/kit_queue.h"
 #include "TolvType/tools/candidate_fixture.h"
 
 namespace tolv::app {

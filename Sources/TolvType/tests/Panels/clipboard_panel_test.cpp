@@ -11,7 +11,7 @@
 #include "TolvType/Panels/clipboard_panel.h"
 #include "TolvType/Panels/tool_list_row.h"
 #include "TolvType/Panels/tool_list_view.h"
-#include "TolvType/Settings/WeControls/we_button.h"
+#include "TolvType/Kit/we_button.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 
 namespace tolv::app::testing {

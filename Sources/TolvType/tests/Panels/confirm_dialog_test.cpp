@@ -16,7 +16,7 @@
 
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/confirm_dialog_content.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
+#include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
 namespace {

@@ -18,7 +18,7 @@
 #include "TolvType/Panels/login_view.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Settings/WeControls/we_spinner.h"
+#include "TolvType/Kit/we_spinner.h"
 
 namespace tolv::app {
 namespace {

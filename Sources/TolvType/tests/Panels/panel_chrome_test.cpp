@@ -13,7 +13,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/panel_chrome_panel.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_text.h"
 
 namespace tolv::app {
 namespace {

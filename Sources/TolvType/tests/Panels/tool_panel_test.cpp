@@ -11,8 +11,8 @@
 
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/non_activating_tool_panel.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 
 namespace tolv::app::testing {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 namespace {

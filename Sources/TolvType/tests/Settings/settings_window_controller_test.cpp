@@ -17,7 +17,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/Window/traffic_light_ink.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Updater/updater_controller.h"

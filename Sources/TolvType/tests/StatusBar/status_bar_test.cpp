@@ -14,9 +14,9 @@
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_presenter.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown_session.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_session.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar_geometry.h"
 #include "TolvType/StatusBar/status_bar_views.h"
 

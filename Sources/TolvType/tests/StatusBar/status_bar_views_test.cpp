@@ -8,7 +8,7 @@
 
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/Settings/ZaRI/shell_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar.h"
 
 namespace tolv::app {

@@ -12,11 +12,11 @@
 #include <QScrollArea>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/WeControls/we_text_editor.h"
-#include "TolvType/Settings/ZaRI/script_fonts.h"
+#include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/we_text_editor.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Translate/translate_history_store.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"

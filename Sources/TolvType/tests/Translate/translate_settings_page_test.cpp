@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_page.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 #include "TolvType/tests/Translate/translate_model_fixture.h"

@@ -10,7 +10,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Updater/updater_controller.h"
 #include "TolvType/tests/Translate/translate_model_fixture.h"

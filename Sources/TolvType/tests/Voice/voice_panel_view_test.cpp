@@ -15,7 +15,7 @@
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/Hud/voice_waveform.h"
-#include "TolvType/Settings/WeControls/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_model.h"
 

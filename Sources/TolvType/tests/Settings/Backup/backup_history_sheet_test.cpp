@@ -16,9 +16,9 @@
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
-#include "TolvType/Settings/WeControls/we_divider.h"
-#include "TolvType/Settings/WeControls/we_spinner.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_divider.h"
+#include "TolvType/Kit/we_spinner.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {

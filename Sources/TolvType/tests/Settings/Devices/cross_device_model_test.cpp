@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvType/Settings/Devices/pairing_code_sheet.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/tests/Settings/Devices/cross_device_fixture.h"
 
 namespace tolv::app {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_info_tip.h"
-#include "TolvType/Settings/WeControls/we_symbol.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_info_tip.h"
+#include "TolvType/Kit/we_symbol.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/tests/Settings/Devices/cross_device_fixture.h"
 #include "TolvType/tests/Settings/kit_children.h"
 

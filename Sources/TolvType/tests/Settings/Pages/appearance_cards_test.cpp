@@ -17,10 +17,10 @@
 #include "TolvType/Settings/Pages/appearance_theme_card.h"
 #include "TolvType/Settings/Pages/candidate_preview_canvas.h"
 #include "TolvType/Settings/Pages/candidate_preview_sample.h"
-#include "TolvType/Settings/WeControls/kit_colors.h"
-#include "TolvType/Settings/WeControls/kit_fonts.h"
-#include "TolvType/Settings/WeControls/we_text.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
 
 namespace tolv::app {

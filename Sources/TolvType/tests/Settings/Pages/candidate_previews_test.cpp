@@ -19,7 +19,7 @@
 #include "TolvType/Settings/Pages/candidate_preview_canvas.h"
 #include "TolvType/Settings/Pages/candidate_preview_live.h"
 #include "TolvType/Settings/Pages/candidate_preview_sample.h"
-#include "TolvType/Settings/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
 
 namespace tolv::app {

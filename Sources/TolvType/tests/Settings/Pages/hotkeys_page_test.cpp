@@ -8,8 +8,8 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Settings/Pages/shortcut_recorder.h"
-#include "TolvType/Settings/WeControls/key_chip.h"
-#include "TolvType/Settings/WeControls/we_check_box.h"
+#include "TolvType/Kit/key_chip.h"
+#include "TolvType/Kit/we_check_box.h"
 #include "TolvType/tests/Hotkeys/fake_hotkey_registry.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 

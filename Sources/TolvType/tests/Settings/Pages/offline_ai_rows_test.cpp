@@ -13,9 +13,9 @@
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Pages/batch_files_opener.h"
-#include "TolvType/Settings/WeControls/Dropdown/we_dropdown.h"
-#include "TolvType/Settings/WeControls/we_row.h"
-#include "TolvType/Settings/WeControls/we_text.h"
+#include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/tests/Settings/kit_children.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 

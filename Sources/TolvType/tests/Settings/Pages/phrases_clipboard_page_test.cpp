@@ -14,11 +14,11 @@
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvType/Settings/Pages/phrases_clipboard_page.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_center.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_environment.h"
-#include "TolvType/Settings/WeControls/Sheets/we_sheet_layer.h"
-#include "TolvType/Settings/WeControls/we_button.h"
-#include "TolvType/Settings/WeControls/we_row.h"
+#include "TolvType/Kit/Sheets/we_sheet_center.h"
+#include "TolvType/Kit/Sheets/we_sheet_environment.h"
+#include "TolvType/Kit/Sheets/we_sheet_layer.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_row.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvType/Settings/Pages/zh_fuzzy_pairs.h"
-#include "TolvType/Settings/WeControls/we_check_box.h"
+#include "TolvType/Kit/we_check_box.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
