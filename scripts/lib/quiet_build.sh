@@ -35,7 +35,8 @@ quiet_build() {
   fi
   # Ninja itself, not through cmake --build: it re-runs CMake when a CMake file
   # changed all the same, and a build with nothing to do returns sooner.
-  if ! ninja -C "$build" "$@" >> "$log" 2>&1; then
+  # TOLV_JOBS caps the compile jobs where several builds share one machine.
+  if ! ninja -C "$build" ${TOLV_JOBS:+-j "$TOLV_JOBS"} "$@" >> "$log" 2>&1; then
     quiet_build_failed "build" "$log"
   fi
 }
