@@ -1,10 +1,12 @@
 #include "Platform/file_writing.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +80,33 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   }
   reach(FileWriteStep::kRenamed);
   return true;
+}
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists; errno says why not.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view suffix) {
+  // Enough for any folder a person keeps; past it the file stays in place.
+  constexpr int kMostCopies = 1000;
+  for (int copy = 1; copy <= kMostCopies; ++copy) {
+    auto aside = file;
+    aside += "." + std::string(suffix);
+    if (copy > 1) aside += "." + std::to_string(copy);
+    if (renameWithoutReplacing(file, aside)) return aside;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& file) {

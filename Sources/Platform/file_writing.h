@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -26,6 +27,12 @@ void removeLeftoverTemporaries(const std::filesystem::path& file);
 // caller whose lock covers all the files it writes there.
 void removeLeftoverTemporaries(const std::filesystem::path& folder,
                                const std::function<bool(std::string_view fileName)>& isOurs);
+
+// Moves `file` aside to "<file>.<suffix>", or to "<file>.<suffix>.2", ".3"
+// and so on when that name is taken, never replacing a file, so that every
+// copy put aside stays. The name it now has; none, with `file` left where it
+// was, when it could not be moved.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view suffix);
 
 // The points `writeFileAtomically` passes, in order. `fileWriteStepHook`, when
 // set, is called at each; crash tests use it to stop a child process there.

@@ -16,6 +16,10 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (tolv::app::asksForHelp(arguments)) {
+    std::fputs(tolv::app::programUsage().c_str(), stdout);
+    return 0;
+  }
   const auto* mode = tolv::app::requestedMode(arguments);
   if (mode == nullptr && !arguments.empty()) {
     std::fprintf(stderr, "TolvType: 未知参数 %s\n\n%s", arguments.front().c_str(),
@@ -23,16 +27,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (mode == nullptr) return tolv::app::runInputService(argc, argv);
-  // The installer's modes wait on a main loop and keep a port open; the
-  // settings application shows widgets.
   std::unique_ptr<QCoreApplication> application;
-  if (tolv::app::isHelperProcess(arguments)) {
-    application = mode->option == "--settings" ? std::make_unique<QApplication>(argc, argv)
-                                               : std::make_unique<QCoreApplication>(argc, argv);
-    tolv::app::markHelperProcess();
-  } else if (tolv::app::drawsWindows(mode->option)) {
-    application = std::make_unique<QApplication>(argc, argv);
+  switch (tolv::app::applicationFor(mode->option)) {
+    case tolv::app::ModeApplication::widgets:
+      application = std::make_unique<QApplication>(argc, argv);
+      break;
+    case tolv::app::ModeApplication::core:
+      application = std::make_unique<QCoreApplication>(argc, argv);
+      break;
+    case tolv::app::ModeApplication::none:
+      break;
   }
+  if (tolv::app::isHelperMode(mode->option)) tolv::app::markHelperProcess();
   if (mode->option == "--settings") return tolv::app::runSettingsApplication();
   const auto option = std::ranges::find(arguments, mode->option);
   const std::vector<std::string> remaining(option + 1, arguments.end());

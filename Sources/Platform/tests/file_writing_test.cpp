@@ -57,5 +57,23 @@ TEST(FileWriting, ReportsARenameOntoAFolderAndRemovesItsTemporary) {
   EXPECT_EQ(names, std::vector<fs::path>{"state.json"});
 }
 
+TEST(FileWriting, MovingAsideKeepsEveryEarlierCopy) {
+  const auto folder = freshFolder("aside");
+  const auto file = folder / "phrases.json";
+  std::vector<fs::path> asides;
+  for (const char* bytes : {"first", "second", "third"}) {
+    std::ofstream(file) << bytes;
+    const auto aside = moveAside(file, "corrupt");
+    ASSERT_TRUE(aside.has_value());
+    asides.push_back(*aside);
+    EXPECT_FALSE(fs::exists(file));
+  }
+  EXPECT_EQ(asides, (std::vector<fs::path>{folder / "phrases.json.corrupt", folder / "phrases.json.corrupt.2",
+                                           folder / "phrases.json.corrupt.3"}));
+  EXPECT_EQ(contents(asides[0]), "first");
+  EXPECT_EQ(contents(asides[2]), "third");
+  EXPECT_FALSE(moveAside(folder / "missing.json", "corrupt").has_value());
+}
+
 }  // namespace
 }  // namespace tolv::platform

@@ -10,6 +10,8 @@
 #include "Platform/file_writing.h"
 #include "Platform/folders.h"
 #include "Platform/notification_center.h"
+#include "TolvCore/Foundation/log.h"
+#include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Base/canonical_form.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_trimming.h"
@@ -37,23 +39,36 @@ double secondsSince1970() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The readable entries of `file`. A file that is not a history at all is
+// moved aside, so that the next change does not write over what it held.
 std::vector<Entry> readHistory(const std::filesystem::path& file) {
   const auto bytes = platform::readFile(file);
   if (!bytes) return {};
-  return ClipboardHistory::decode(*bytes).value_or(std::vector<Entry>{});
+  auto entries = ClipboardHistory::decode(*bytes);
+  if (entries) return std::move(*entries);
+  if (platform::moveAside(file, "corrupt")) {
+    Log::warn(Log::Category::panel, "剪贴板历史文件无法读取,已移到一旁");
+  } else {
+    Log::warn(Log::Category::panel, "剪贴板历史文件无法读取,也无法移到一旁");
+  }
+  return {};
 }
 
 }  // namespace
 
 ClipboardHistory& ClipboardHistory::shared() {
   // The data folder holds the engine's packs folder.
-  static ClipboardHistory history(packsRoot().parent_path() / fileName);
+  static ClipboardHistory history(packsRoot().parent_path() / fileName, nullptr,
+                                  ImeSettings::shared()->clipboardLimit());
   return history;
 }
 
-ClipboardHistory::ClipboardHistory(std::filesystem::path file, platform::NotificationCenter* center)
-    : file_(std::move(file)), center_(center != nullptr ? center : &platform::NotificationCenter::local()) {
-  items_ = pruned(readHistory(file_), secondsSince1970(), cap);
+ClipboardHistory::ClipboardHistory(std::filesystem::path file, platform::NotificationCenter* center,
+                                   std::int64_t limit)
+    : file_(std::move(file)),
+      center_(center != nullptr ? center : &platform::NotificationCenter::local()),
+      limit_(limit) {
+  items_ = pruned(readHistory(file_), secondsSince1970(), limit);
 }
 
 std::vector<Entry> ClipboardHistory::list() const {
@@ -83,7 +98,8 @@ void ClipboardHistory::setLimit(std::int64_t limit) {
 
 bool ClipboardHistory::add(std::string_view text, double at, CopyMarking marking) {
   if (suspended_ || !recordingEnabled_ || marking == CopyMarking::concealed) return false;
-  if (trimmingWhitespaceAndNewlines(text).empty() || characterCount(text) > maxLength) return false;
+  // The length first: it looks at no more of a huge copy than its head.
+  if (hasMoreCharactersThan(text, maxLength) || trimmingWhitespaceAndNewlines(text).empty()) return false;
   const auto canonical = canonicalForm(text);
   std::vector<Entry> copy;
   {
@@ -117,7 +133,7 @@ std::size_t ClipboardHistory::mergeRemote(const std::vector<Entry>& entries, dou
     }
     for (const auto& entry : entries) {
       // A time that is no number would break the ordering below.
-      if (entry.text.empty() || !std::isfinite(entry.at) || characterCount(entry.text) > maxLength ||
+      if (entry.text.empty() || !std::isfinite(entry.at) || hasMoreCharactersThan(entry.text, maxLength) ||
           (entry.remoteID && knownIDs.contains(*entry.remoteID)) ||
           knownTexts.contains(canonicalForm(entry.text)) || isExpired(entry, now)) {
         continue;

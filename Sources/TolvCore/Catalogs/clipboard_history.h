@@ -47,10 +47,13 @@ class ClipboardHistory {
   // The process's history in the data folder, made on first use.
   static ClipboardHistory& shared();
 
-  // Reads `file` (a missing or malformed one gives an empty history) and
-  // drops expired entries and those past 20, writing nothing. `center`
-  // defaults to the process's local centre.
-  explicit ClipboardHistory(std::filesystem::path file, platform::NotificationCenter* center = nullptr);
+  // Reads `file` and drops expired entries and those past `limit` (the
+  // user's limit setting, so that a start keeps what the user chose to
+  // keep), writing nothing. A missing file gives an empty history; one that
+  // is no history at all is moved aside to "<file>.corrupt" and gives one
+  // too. `center` defaults to the process's local centre.
+  explicit ClipboardHistory(std::filesystem::path file, platform::NotificationCenter* center = nullptr,
+                            std::int64_t limit = cap);
   ClipboardHistory(const ClipboardHistory&) = delete;
   ClipboardHistory& operator=(const ClipboardHistory&) = delete;
 
@@ -83,7 +86,8 @@ class ClipboardHistory {
   void remove(std::string_view text);
   void clear();
 
-  // The file's JSON, and back; none for anything but the file's shape.
+  // The file's JSON, and back: the entries that have the entry's shape;
+  // none for anything but an array.
   static std::string encode(const std::vector<Entry>& entries);
   static std::optional<std::vector<Entry>> decode(std::string_view json);
 

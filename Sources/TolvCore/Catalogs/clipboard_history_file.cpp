@@ -24,14 +24,14 @@ std::optional<std::vector<ClipboardEntry>> ClipboardHistory::decode(std::string_
   const auto document = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
   if (!document.is_array()) return std::nullopt;
   std::vector<Entry> entries;
+  // One damaged entry costs that entry, not the history.
   for (const auto& object : document) {
-    if (!object.is_object()) return std::nullopt;
+    if (!object.is_object()) continue;
     const auto text = object.find("text");
     const auto at = object.find("at");
-    if (text == object.end() || !text->is_string() || at == object.end() || !at->is_number())
-      return std::nullopt;
+    if (text == object.end() || !text->is_string() || at == object.end() || !at->is_number()) continue;
     Entry entry{text->get<std::string>(), at->get<double>(), std::nullopt, std::nullopt};
-    if (!std::isfinite(entry.at)) return std::nullopt;
+    if (!std::isfinite(entry.at)) continue;
     if (const auto source = object.find("source"); source != object.end() && source->is_string()) {
       entry.source = source->get<std::string>();
     }

@@ -17,6 +17,7 @@ constexpr ChineseQueryFailure kInvalid = ChineseQueryFailure::invalidNativeResul
 // Prediction statuses of the engine.
 constexpr std::uint32_t kComputed = 0;
 constexpr std::uint32_t kCancelled = 1;
+constexpr std::uint32_t kFailed = 2;
 
 bool isFlag(std::uint32_t value) { return value == 0 || value == 1; }
 
@@ -80,6 +81,11 @@ Result<ChineseQueryPage, ChineseQueryError> predictionPage(ImeZhPrediction answe
   const EngineString metadataJson(answer.prediction_metadata_json);
   TOLV_TRY(token.checkCancellation());
   if (answer.status == kCancelled) return QueryCancellation{};
+  if (answer.status == kFailed) {
+    // The engine says why on this thread; the one who asked should read it.
+    const char* message = ime_last_error();
+    return ChineseQueryError(kInvalid, message != nullptr ? message : "");
+  }
   if (answer.status != kComputed) return kInvalid;
   if (!isFlag(answer.has_more) || !candidatesJson || !metadataJson || *candidatesJson == '\0') return kInvalid;
 

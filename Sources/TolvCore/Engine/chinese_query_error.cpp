@@ -18,7 +18,9 @@ std::string ChineseQueryError::description() const {
     std::string operator()(const EngineJson::ParseError& error) const { return error.description(); }
     std::string operator()(const ChineseQueryJson::DecodeError& error) const { return error.description(); }
   };
-  return std::visit(Describe{}, reason_);
+  auto text = std::visit(Describe{}, reason_);
+  if (!engineMessage_.empty()) text += ": " + engineMessage_;
+  return text;
 }
 
 }  // namespace tolv::core

@@ -22,6 +22,9 @@ class ChineseQueryError {
                               EngineJson::ParseError, ChineseQueryJson::DecodeError>;
 
   ChineseQueryError(ChineseQueryFailure failure) : reason_(failure) {}
+  // A typed failure with the engine's own words for it.
+  ChineseQueryError(ChineseQueryFailure failure, std::string engineMessage)
+      : reason_(failure), engineMessage_(std::move(engineMessage)) {}
   ChineseQueryError(QueryCancellation cancellation) : reason_(cancellation) {}
   ChineseQueryError(NativeEngineOwner::Failure failure) : reason_(std::move(failure)) {}
   ChineseQueryError(EngineJson::ParseError error) : reason_(std::move(error)) {}
@@ -33,14 +36,16 @@ class ChineseQueryError {
   // The typed failure, when that is what it is.
   std::optional<ChineseQueryFailure> failure() const;
   bool isCancellation() const { return std::holds_alternative<QueryCancellation>(reason_); }
-  // A failure reads as its case name, a cancellation as "查询已取消", an
-  // owner failure as its detail.
+  // A failure reads as its case name, followed by the engine's message when
+  // it gave one; a cancellation as "查询已取消", an owner failure as its
+  // detail.
   std::string description() const;
 
   friend bool operator==(const ChineseQueryError&, const ChineseQueryError&) = default;
 
  private:
   Reason reason_;
+  std::string engineMessage_;
 };
 
 }  // namespace tolv::core

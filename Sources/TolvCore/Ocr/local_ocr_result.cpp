@@ -7,10 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include <QChar>
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/Base/text_trimming.h"
+#include "TolvCore/Base/utf8.h"
 #include "TolvCore/Ocr/ocr_columns.h"
+#include "TolvCore/Text/script_detector.h"
 
 namespace tolv::core {
 namespace {
@@ -28,6 +31,31 @@ std::optional<double> number(const Json& line, const char* key) {
 double extent(double from, double to) {
   const double difference = to - from;
   return difference > 0 ? difference : 0;
+}
+
+// The scalar that starts at `byteOffset`; none for a broken sequence.
+std::optional<char32_t> scalarAt(std::string_view text, std::size_t byteOffset) {
+  return decodeUtf8(text, byteOffset).scalar;
+}
+
+std::optional<char32_t> lastScalar(std::string_view text) {
+  std::size_t start = text.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return scalarAt(text, start);
+}
+
+bool isSpace(std::optional<char32_t> scalar) { return scalar && QChar::isSpace(*scalar); }
+bool isHan(std::optional<char32_t> scalar) { return scalar && ScriptDetector::isHan(*scalar); }
+
+// Boxes of one row stand apart where the page has a gap, which is a space in
+// every script but Chinese; columns of traditional Mongolian side by side are
+// separate words too.
+bool needsSpaceBetween(std::string_view left, std::string_view right) {
+  if (left.empty() || right.empty()) return false;
+  const auto last = lastScalar(left);
+  const auto first = scalarAt(right, 0);
+  if (isSpace(last) || isSpace(first)) return false;
+  return !(isHan(last) && isHan(first));
 }
 
 bool onDifferentRows(const Block& a, const Block& b) {
@@ -97,6 +125,9 @@ std::variant<std::string, AiError> LocalOcrResult::json(std::span<const std::str
       if (!std::isfinite(*left) || !std::isfinite(*top) || !std::isfinite(width) || !std::isfinite(height)) {
         return AiError::parse();
       }
+      // Specks, texture and ruling come back as lines the recogniser is
+      // unsure of; the real lines of even a poor scan score far higher.
+      if (const auto score = number(line, "score"); score && *score < kMinLineScore) continue;
       content.push_back({{"x", *left}, {"y", *top}, {"w", width}, {"h", height}, {"txt", *text}});
     }
   }
@@ -147,7 +178,11 @@ std::string LocalOcrResult::text(std::string_view json) {
     std::vector<Block> scratch(part.size());
     mergeSort(part, scratch, 0, part.size());
     for (std::size_t i = 0; i < part.size(); ++i) {
-      if (!result.empty() && (i == 0 || onDifferentRows(part[i], part[i - 1]))) result += '\n';
+      if (!result.empty() && (i == 0 || onDifferentRows(part[i], part[i - 1]))) {
+        result += '\n';
+      } else if (i > 0 && needsSpaceBetween(part[i - 1].text, part[i].text)) {
+        result += ' ';
+      }
       result += part[i].text;
     }
   }

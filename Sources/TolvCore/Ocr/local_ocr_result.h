@@ -31,11 +31,17 @@ class LocalOcrResult {
     bool operator==(const Block&) const = default;
   };
 
+  // Lines the library scores below this are left out: on a noisy page the
+  // recogniser reads specks, texture and ruling as lines near 0, while real
+  // lines, even of a poor scan, score far higher.
+  static constexpr double kMinLineScore = 0.5;
+
   // The block list {"content":[{"h":…,"txt":…,"w":…,"x":…,"y":…},…]} of the
-  // fragments in callback order, keys sorted and without white space. Fails as
-  // a whole: a fragment that is no JSON gives the parser's message; one that is
-  // not an array of line objects each with "txt" and the four corners read
-  // here, or a coordinate too large to write back, gives AiError::parse().
+  // fragments in callback order, keys sorted and without white space, less
+  // the lines whose numeric "score" is below kMinLineScore. Fails as a whole:
+  // a fragment that is no JSON gives the parser's message; one that is not an
+  // array of line objects each with "txt" and the four corners read here, or
+  // a coordinate too large to write back, gives AiError::parse().
   static std::variant<std::string, AiError> json(std::span<const std::string> fragments);
 
   // The blocks of a block list in order; unreadable input gives none, and a
@@ -44,7 +50,8 @@ class LocalOcrResult {
 
   // The text in reading order: blank blocks dropped, columns one after the
   // other (ocrReadingParts), each top to bottom and left to right, one line
-  // per visual row, the blocks of a row joined with nothing between them.
+  // per visual row, the blocks of a row joined with a space, or with nothing
+  // between two Chinese characters or where a block already brings its space.
   // Lines written down the page (vertical script, a page turned a quarter)
   // that stand side by side keep the library's order. Never fails; no usable
   // block gives "".

@@ -44,9 +44,23 @@ std::filesystem::path withExtension(const std::filesystem::path& file, std::stri
 
 }  // namespace
 
+std::filesystem::path PhraseStore::sharedFile() {
+  return platform::Folders::applicationSupport() / std::string(fileName);
+}
+
 PhraseStore& PhraseStore::shared() {
-  static PhraseStore store(platform::Folders::applicationSupport() / std::string(fileName));
+  static PhraseStore store(sharedFile());
   return store;
+}
+
+std::optional<std::size_t> PhraseStore::countInFile(const std::filesystem::path& file) {
+  std::error_code missing;
+  if (!std::filesystem::exists(file, missing)) return 0;
+  const auto bytes = platform::readFile(file);
+  if (!bytes) return std::nullopt;
+  const auto contents = decodeFile(*bytes);
+  if (!contents) return std::nullopt;
+  return contents->items.size();
 }
 
 PhraseStore::PhraseStore(std::filesystem::path file, platform::NotificationCenter* center, Clock clock)
@@ -492,13 +506,11 @@ bool PhraseStore::loadLocked(bool keepOnFailure) {
   }
   auto contents = decodeFile(*bytes);
   if (!contents) {
-    Log::warn(Log::Category::ipc, "短语文件无法读取,已移到一旁");
-    const auto aside = withExtension(file_, "corrupt");
-    std::error_code exists;
-    // An earlier corrupt copy stays; this one then stays in place and the next write replaces it.
-    if (!std::filesystem::exists(aside, exists)) {
-      std::error_code ignored;
-      std::filesystem::rename(file_, aside, ignored);
+    // An earlier corrupt copy keeps its name; this one gets the next free one.
+    if (platform::moveAside(file_, "corrupt")) {
+      Log::warn(Log::Category::ipc, "短语文件无法读取,已移到一旁");
+    } else {
+      Log::warn(Log::Category::ipc, "短语文件无法读取,也无法移到一旁");
     }
     if (!keepOnFailure) items_.clear();
     seen_ = stampOfFile();

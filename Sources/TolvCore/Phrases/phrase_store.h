@@ -65,14 +65,19 @@ class PhraseStore {
     bool migratedFromV1 = false;
   };
 
-  // The store of "user_phrases.json" in the application-support folder, made
-  // on first use.
+  // "user_phrases.json" in the application-support folder.
+  static std::filesystem::path sharedFile();
+  // The store of `sharedFile`, made on first use.
   static PhraseStore& shared();
+  // How many phrases `file` holds (0 when there is none), read without
+  // changing anything; nothing when the file is there but cannot be read.
+  static std::optional<std::size_t> countInFile(const std::filesystem::path& file);
 
   // Reads `file`: a missing or unreadable one gives an empty store; a corrupt
-  // one is moved aside to "<file>.corrupt"; a legacy one is rewritten in the
-  // current layout at once, without a notification. `center` defaults to the
-  // process's local centre; `clock` (milliseconds since 1970) to `nowMillis`.
+  // one is moved aside to "<file>.corrupt" (".corrupt.2" and so on when
+  // earlier ones are there); a legacy one is rewritten in the current layout
+  // at once, without a notification. `center` defaults to the process's local
+  // centre; `clock` (milliseconds since 1970) to `nowMillis`.
   explicit PhraseStore(std::filesystem::path file, platform::NotificationCenter* center = nullptr,
                        Clock clock = {});
   PhraseStore(const PhraseStore&) = delete;

@@ -38,8 +38,8 @@ ClipboardEntry SyncContracts::ClipItem::historyEntry(std::string_view sourceName
 }
 
 std::optional<SyncContracts::Json> SyncContracts::clipUploadBody(std::string_view text) {
+  if (hasMoreCharactersThan(text, kMaxClipLength)) return std::nullopt;
   if (!isValidUtf8(text) || trimmingWhitespaceAndNewlines(text).empty()) return std::nullopt;
-  if (graphemes(text).size() > kMaxClipLength) return std::nullopt;
   // The text goes as copied, surrounding white space included, and is hashed so.
   Sha256Hasher hasher;
   hasher.update(text);

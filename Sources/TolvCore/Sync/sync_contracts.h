@@ -151,16 +151,20 @@ struct SyncContracts {
   // that differs from its snapshot, then a deletion for every snapshot
   // whose phrase is gone. An empty array: nothing to push.
   static Json phrasePutItems(const std::vector<UserPhrase>& current, const PhraseSyncState& state);
-  // Applies pulled items to `store` and returns the new state. When the store
-  // could not write them the state is returned unchanged, so the same
+  // Applies pulled items to `store` and returns the new state, whose cursor
+  // is the larger of the old one and `rev`. Items equal to their snapshot
+  // (this device's own pushes coming back) leave the store alone. When the
+  // store could not write them the state is returned unchanged, so the same
   // revisions are pulled again.
   static PhraseSyncState applyPhraseDelta(std::int64_t rev, const std::vector<PhraseItem>& items,
                                           PhraseStore& store, const PhraseSyncState& state);
   // The state after the service took a push: `sent` is the array of
   // `phrasePutItems` that was pushed. Only what was sent is recorded, so an
   // edit made while the push was in flight still differs from its snapshot
-  // and goes with the next push.
-  static PhraseSyncState statePutCommitted(std::int64_t rev, const Json& sent, const PhraseSyncState& state);
+  // and goes with the next push. The cursor stays: the service's revision
+  // after the push may count other devices' changes this device has not
+  // pulled yet.
+  static PhraseSyncState statePutCommitted(const Json& sent, const PhraseSyncState& state);
 
   // Constants of the learned-lexicon convergence.
   struct Lexicon {

@@ -67,9 +67,19 @@ SyncContracts::PhraseSyncState SyncContracts::applyPhraseDelta(std::int64_t rev,
                                                                const std::vector<PhraseItem>& items,
                                                                PhraseStore& store,
                                                                const PhraseSyncState& state) {
-  if (!store.applySynced(items)) return state;
-  PhraseSyncState next = state;
+  // The cursor is only moved by pulls, so a pull also brings back what this
+  // device pushed. Such an item equals its snapshot and carries nothing new;
+  // applying it could undo an edit made here since the push and not yet sent.
+  std::vector<PhraseItem> news;
   for (const auto& item : items) {
+    const auto synced = state.lastSynced.find(item.id);
+    const bool known = synced != state.lastSynced.end() && !item.deleted &&
+                       synced->second == PhraseSnapshot::of(item);
+    if (!known) news.push_back(item);
+  }
+  if (!store.applySynced(news)) return state;
+  PhraseSyncState next = state;
+  for (const auto& item : news) {
     if (item.deleted) {
       next.lastSynced.erase(item.id);
     } else if (store.get(item.id)) {
@@ -82,10 +92,8 @@ SyncContracts::PhraseSyncState SyncContracts::applyPhraseDelta(std::int64_t rev,
   return next;
 }
 
-SyncContracts::PhraseSyncState SyncContracts::statePutCommitted(std::int64_t rev, const Json& sent,
-                                                                const PhraseSyncState& state) {
+SyncContracts::PhraseSyncState SyncContracts::statePutCommitted(const Json& sent, const PhraseSyncState& state) {
   PhraseSyncState next = state;
-  next.rev = std::max(state.rev, rev);
   if (!sent.is_array()) return next;
   for (const Json& item : sent) {
     const std::string* id = sync_json::firstString(item, {"id"});

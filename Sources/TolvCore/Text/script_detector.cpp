@@ -29,10 +29,7 @@ std::optional<Script> scriptOf(char32_t s) {
   if (inAny(s, {{0x1800, 0x18AF}, {0x11660, 0x1167F}})) return Script::mongolian;
   if (inAny(s, {{0x0400, 0x052F}})) return Script::cyrillic;
   if (inAny(s, {{0x0F00, 0x0FFF}})) return Script::tibetan;
-  if (inAny(s,
-            {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0x20000, 0x2A6DF}, {0xFF01, 0xFF60}, {0x3000, 0x303F}})) {
-    return Script::han;
-  }
+  if (isHan(s)) return Script::han;
   if (inAny(s, {{0xFE70, 0xFEFF}, {0xFB50, 0xFDFF}, {0x0600, 0x06FF}, {0x0750, 0x077F}}))
     return Script::arabic;
   if (inAny(s, {{U'A', U'Z'}, {U'a', U'z'}, {0x00C0, 0x024F}})) return Script::latin;
@@ -47,6 +44,11 @@ constexpr std::array<char32_t, 7> kKazakhMarkers{0x0674, 0x0675, 0x0676, 0x0677,
 bool isIdeograph(char32_t s) { return inAny(s, {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0x20000, 0x2A6DF}}); }
 
 }  // namespace
+
+bool isHan(char32_t scalar) {
+  return inAny(scalar,
+               {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0x20000, 0x2A6DF}, {0xFF01, 0xFF60}, {0x3000, 0x303F}});
+}
 
 std::optional<std::string_view> detect(std::string_view text) {
   std::array<std::size_t, kCountedScripts> counts{};

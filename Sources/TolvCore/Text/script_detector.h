@@ -18,6 +18,10 @@ namespace ScriptDetector {
 // Ill-formed UTF-8 bytes are not counted. The view points at static storage.
 std::optional<std::string_view> detect(std::string_view text);
 
+// Whether a character counts as Chinese script: an ideograph, CJK punctuation
+// or a full-width form. Text of this script is written without spaces.
+bool isHan(char32_t scalar);
+
 }  // namespace ScriptDetector
 
 }  // namespace tolv::core

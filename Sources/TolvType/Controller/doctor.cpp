@@ -5,6 +5,7 @@
 
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
+#include "Platform/screen_capture.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/tolv_edition.h"
@@ -64,13 +65,30 @@ std::string microphoneLine() {
     case platform::MicrophoneAccess::notDetermined:
       return "· 未申请(首次用语音时弹窗)";
     case platform::MicrophoneAccess::restricted:
-      return "✗ 受限(MDM 策略?)";
+      return "✗ 受限(沙盒或管理策略?)";
     case platform::MicrophoneAccess::denied:
-      return "✗ 已拒绝(系统设置 → 隐私与安全性 → 麦克风)";
+      return "✗ 已拒绝(桌面的隐私设置 → 麦克风)";
     case platform::MicrophoneAccess::authorized:
       return "✓ 已授权";
   }
   return "?";
+}
+
+std::string screenshotLine() {
+  const auto command = platform::ScreenCapture::systemCommand();
+  if (command.empty()) {
+    return "△ 未找到截图工具(gnome-screenshot、spectacle、xfce4-screenshooter 或 ImageMagick 的 import)";
+  }
+  return "· 使用 " + command.front() + ",由它选取屏幕区域";
+}
+
+// Read, never repaired: the self-check changes nothing, and a damaged file
+// is moved aside only by the service that owns it.
+std::string phrasesLine() {
+  const auto file = core::PhraseStore::sharedFile();
+  const auto count = core::PhraseStore::countInFile(file);
+  if (!count) return "△ 文件无法读取:" + file.string();
+  return std::to_string(*count) + " 条";
 }
 
 std::string accountLine() {
@@ -100,7 +118,7 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
   if (bundlePath.find(kInputMethodsPath) != std::string::npos) {
     out << "  ✓ 位置正确\n";
   } else {
-    out << "  ✗ 不在 Input Methods 目录\n";
+    out << "  ✗ 不在 TolvType/InputMethods 目录\n";
     passed = false;
   }
   const auto identifier = bundle->identifier();
@@ -119,7 +137,7 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
     passed = false;
   }
   if (!reportInputSourceState(sources, out)) passed = false;
-  out << "输入菜单应只有一个 TolvType；以上 TIS 状态不代替真实菜单验证。\n";
+  out << "输入菜单应只有一个 TolvType；以上 IBus 状态不代替真实菜单验证。\n";
 
   auto& layouts = core::KeyLayoutStore::shared();
   const auto layoutsFolder = bundle->resource("layouts");
@@ -164,17 +182,17 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
 
   out << "权限:\n"
       << "  麦克风(语音输入): " << microphoneLine() << '\n'
-      << "  屏幕录制(截图 OCR): 由 screencapture 首次调用时申请,此处不预检\n"
-      << "  辅助功能: **不需要**(热键走 Carbon RegisterEventHotKey,不做全局事件监听)\n";
+      << "  截图 OCR: " << screenshotLine() << '\n'
+      << "  全局热键: X 服务器按键抓取(XGrabKey),不做全局事件监听;Wayland 会话中只在 X 程序有焦点时生效\n";
   out << "快捷键: " << (hotkeyLabels.empty() ? std::string("(未注册)") : joined(hotkeyLabels, " / ")) << '\n';
   const auto settings = core::ImeSettings::shared();
   out << "剪贴板历史: " << (settings->get(core::SettingsKey::clipboardEnabled) ? "已开启" : "关闭(出厂值)")
       << '\n';
-  out << "个性短语: " << core::PhraseStore::shared().count() << " 条\n";
+  out << "个性短语: " << phrasesLine() << '\n';
   const auto installedFonts = FontInstaller::installedNames(*bundle);
   out << "已装进用户字体库: " << (installedFonts.empty() ? std::string("(无)") : joined(installedFonts, ", "))
       << '\n';
-  out << "自更新: Sparkle 已编译"
+  out << "自更新: 只下载并校验签名,不自动安装"
       << "  feed=" << settings->updateFeedURL() << '\n';
   out << "后台 API: " << settings->apiBaseURL() << "  账号:" << accountLine() << '\n';
   out << "引擎版本: " << core::EngineHandle::engineVersion() << '\n';

@@ -26,7 +26,7 @@ constexpr auto kBetweenAttempts = std::chrono::milliseconds(400);
 // The system-wide folder beside the user's input-methods folder.
 constexpr std::string_view kSystemInputMethods = "/usr/local/share/TolvType/InputMethods";
 constexpr std::string_view kClosingLine =
-    "以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。";
+    "以上 IBus 状态不代替真实输入法菜单验证；可另开进程运行 --doctor 复查。";
 
 bool isString(const QJsonObject& info, const char* key, std::string_view value) {
   const auto entry = info.value(key);
@@ -69,7 +69,7 @@ bool checkLocation(const fs::path& bundleURL, const Environment& environment, st
   for (const auto& folder : environment.inputMethodFolders) {
     if (platform::Folders::standardised(folder) == parent) return true;
   }
-  out << "✗ 输入法须安装在用户或系统的 Library/Input Methods 目录\n";
+  out << "✗ 输入法须安装在用户或系统的 TolvType/InputMethods 目录\n";
   return false;
 }
 
@@ -113,7 +113,7 @@ bool selectIfInstalled(platform::InputSources& sources) {
 
 ActivationResult registerInstalledSource(const Environment& environment, std::ostream& out) {
   if (const int status = environment.sources.registerBundle(environment.bundleURL); status != 0) {
-    out << "✗ TISRegisterInputSource 失败：OSStatus " << status << '\n';
+    out << "✗ IBus 组件登记失败：错误码 " << status << '\n';
     return ActivationResult::retry;
   }
   if (!environment.prepareForEnable(out)) return ActivationResult::retry;
@@ -123,10 +123,10 @@ ActivationResult registerInstalledSource(const Environment& environment, std::os
       out << "✓ TolvType 输入源已启用，可从系统输入菜单选择\n";
       break;
     case ActivationResult::retry:
-      out << "✗ 系统尚未完成 TolvType 输入源注册或启用\n";
+      out << "✗ IBus 尚未完成 TolvType 输入源注册或启用\n";
       break;
     case ActivationResult::needsUserEnable:
-      out << "TolvType 已登记。请在系统设置的键盘输入源中添加 TolvType。\n";
+      out << "TolvType 已登记。请在 GNOME 设置 → 键盘 → 输入源中添加 TolvType，或在 ibus-setup 的「输入法」页添加。\n";
       break;
   }
   return result;
@@ -142,7 +142,7 @@ ActivationResult enableWithRetry(const Environment& environment, std::string_vie
       if (!source->enabled.value_or(false) && source->enableCapable.value_or(false)) {
         const int status = sources.enable(inputSourceID);
         enableRequested = status == 0;
-        if (status != 0) out << "TISEnableInputSource：OSStatus " << status << '\n';
+        if (status != 0) out << "IBus 启用输入法：错误码 " << status << '\n';
       }
     }
     const auto source = findInputSource(sources, inputSourceID);
@@ -169,7 +169,7 @@ ActivationResult activateInstalled(const Environment& environment, std::ostream&
 }
 
 bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) {
-  out << "TIS 输入源状态(当前进程):\n";
+  out << "IBus 输入源状态(当前进程):\n";
   bool passed = false;
   if (const auto source = findInputSource(sources, kInputSourceID)) {
     const bool enabled = source->enabled.value_or(false);
@@ -183,7 +183,7 @@ bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) 
   }
   for (const auto& other : sources.list(kInputSourceID, true, false)) {
     if (other.id == kInputSourceID) continue;
-    out << "  ✗ 仍启用旧输入源 " << other.id << "，请从系统设置移除后重新添加 TolvType\n";
+    out << "  ✗ 仍启用旧输入源 " << other.id << "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n";
     passed = false;
   }
   return passed;
@@ -191,14 +191,16 @@ bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) 
 
 void printPostInstallGuide(bool needsManualSetup, std::ostream& out) {
   out << "\n== 接下来 ==\n"
-         "1. 系统菜单只保留一个 TolvType；选中后，在 TolvType 菜单中切换语种。\n"
-         "2. 若从旧版六语种输入源升级，请先切换到其他输入法，再到系统设置\n"
-         "   → 键盘 → 文本输入 → 输入法「编辑…」，移除旧 TolvType 六个语种\n"
-         "   条目，再通过「+」搜索并添加 TolvType。\n"
-         "3. 若添加列表找不到新入口或仍显示旧名称，保存当前工作后注销并重新\n"
-         "   登录，再从系统设置添加。安装器不直接修改系统偏好或重启系统代理。\n"
+         "1. 输入法菜单只保留一个 TolvType；选中后，在 TolvType 菜单中切换语种。\n"
+         "2. GNOME：设置 → 键盘 → 输入源 →「+」，搜索并添加 TolvType；\n"
+         "   其他桌面：运行 ibus-setup，在「输入法」页添加 TolvType。\n"
+         "   若从旧版六语种输入源升级，先在同一处移除旧 TolvType 六个语种条目。\n"
+         "3. 若列表找不到 TolvType 或仍显示旧名称，运行 ibus restart，\n"
+         "   或保存当前工作后注销并重新登录，再添加。\n"
          "4. 当前版本的随包词库在首次使用时自动准备。\n";
-  if (needsManualSetup) out << "△ 当前进程未确认单一 TolvType 入口可选，请按上述系统设置步骤完成。\n";
+  if (needsManualSetup) {
+    out << "△ 当前进程未确认单一 TolvType 入口可选，请按上述步骤在 GNOME 设置或 ibus-setup 中完成。\n";
+  }
   out << kClosingLine << '\n';
 }
 
@@ -234,7 +236,7 @@ bool runUninstall(platform::InputSources& sources, std::ostream& out) {
     return false;
   } else if (source->enabled.value_or(false)) {
     if (const int status = sources.disable(kInputSourceID); status != 0) {
-      out << "✗ TolvType 停用失败: OSStatus " << status << '\n';
+      out << "✗ TolvType 停用失败: 错误码 " << status << '\n';
       return false;
     }
     out << "✓ TolvType 输入源已停用\n";
@@ -242,8 +244,8 @@ bool runUninstall(platform::InputSources& sources, std::ostream& out) {
     out << "· TolvType 已停用\n";
   }
   out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"
-         "若系统设置仍留有旧语种条目，请在「键盘 → 文本输入 → 输入法编辑…」\n"
-         "中正常移除；系统菜单尚未刷新时，可在保存工作后注销并重新登录。\n";
+         "若 GNOME 设置 → 键盘 → 输入源或 ibus-setup 中仍留有旧语种条目，请在那里移除；\n"
+         "输入法菜单尚未刷新时，可运行 ibus restart，或在保存工作后注销并重新登录。\n";
   return true;
 }
 

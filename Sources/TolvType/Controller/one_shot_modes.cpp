@@ -1,5 +1,6 @@
 #include "TolvType/Controller/one_shot_modes.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iostream>
@@ -58,17 +59,21 @@ std::string versionLine() {
   const auto bundle = platform::Bundle::main();
   return "TolvType " + core::UpdateChecker::localVersionName(*bundle) + "(构建 " +
          std::to_string(core::UpdateChecker::localVersionCode(*bundle)) + ") / 引擎 " +
-         core::EngineHandle::engineVersion() + " / Sparkle 已编译";
+         core::EngineHandle::engineVersion() + " / 更新只校验不安装";
 }
 
 bool drawsWindows(std::string_view option) {
   return option.starts_with("--render-") || option == "--preview-hud" || option == "--verify-voice-hud";
 }
 
-bool isHelperProcess(std::span<const std::string> arguments) {
-  return std::ranges::any_of(kHelperOptions, [&](std::string_view option) {
-    return std::ranges::find(arguments, option) != arguments.end();
-  });
+bool isHelperMode(std::string_view option) { return std::ranges::find(kHelperOptions, option) != kHelperOptions.end(); }
+
+ModeApplication applicationFor(std::string_view option) {
+  // The installer's modes wait on a main loop and keep a port open; the
+  // settings application and the render modes show widgets.
+  if (option == "--settings" || drawsWindows(option)) return ModeApplication::widgets;
+  if (isHelperMode(option)) return ModeApplication::core;
+  return ModeApplication::none;
 }
 
 void markHelperProcess() {

@@ -15,13 +15,19 @@ int runOneShotMode(std::string_view option, std::span<const std::string> remaini
 // widget application before it runs.
 bool drawsWindows(std::string_view option);
 
-// Whether the arguments start a process that helps the installer or is the
-// settings application; such a process runs a main loop and is marked, so
-// that a service start never waits for it to become ready.
-bool isHelperProcess(std::span<const std::string> arguments);
+// The application object a mode needs before it runs. Only the mode that
+// wins decides: other options beside it are not looked at.
+enum class ModeApplication { none, core, widgets };
+ModeApplication applicationFor(std::string_view option);
+
+// Whether the mode `option` helps the installer or is the settings
+// application; such a process runs a main loop and is marked, so that a
+// service start never waits for it to become ready.
+bool isHelperMode(std::string_view option);
 void markHelperProcess();
 
-// "TolvType <version>(构建 <code>) / 引擎 <engine version> / Sparkle 已编译"
+// "TolvType <version>(构建 <code>) / 引擎 <engine version> / 更新只校验不安装":
+// this build's updater downloads and verifies a new build but never installs it.
 std::string versionLine();
 
 }  // namespace tolv::app

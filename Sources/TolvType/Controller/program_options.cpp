@@ -43,8 +43,14 @@ const ProgramMode* requestedMode(std::span<const std::string> arguments) {
   return nullptr;
 }
 
+bool asksForHelp(std::span<const std::string> arguments) {
+  return std::ranges::any_of(arguments, [](const std::string& argument) {
+    return argument == "--help" || argument == "-h";
+  });
+}
+
 std::string programUsage() {
-  std::string usage = "用法: TolvType [选项]\n不带选项时作为输入法服务运行。选项:\n";
+  std::string usage = "用法: TolvType [选项]\n不带选项时作为输入法服务运行。选项:\n  --help, -h\n      打印本用法\n";
   for (const auto& mode : kModes) {
     std::string line = "  " + std::string(mode.option);
     if (!mode.arguments.empty()) line += " " + std::string(mode.arguments);

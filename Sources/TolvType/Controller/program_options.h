@@ -23,7 +23,12 @@ std::span<const ProgramMode> programModes();
 // argument anywhere in the list; null when none is.
 const ProgramMode* requestedMode(std::span<const std::string> arguments);
 
-// The usage: how the program is started, and every mode on a line of its own.
+// Whether the arguments ask for the usage ("--help" or "-h" anywhere), which
+// then comes before any mode.
+bool asksForHelp(std::span<const std::string> arguments);
+
+// The usage: how the program is started, how to ask for this text, and every
+// mode on a line of its own.
 std::string programUsage();
 
 }  // namespace tolv::app

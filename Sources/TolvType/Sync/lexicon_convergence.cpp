@@ -100,13 +100,16 @@ LexiconConvergence::CloudCopy LexiconConvergence::readCloudCopy(const core::Serv
   if (reply.statusCode == kNotFound) return {};
   CloudCopy copy{SyncContracts::intOf(Json(reply.header("X-Rev").value_or(""))), std::nullopt};
   if (watermark >= copy.rev) return copy;
+  copy.damaged = true;
   const auto digest = reply.header("X-Sha256");
   // Without the digest header a truncated or altered copy could not be told
   // apart; an empty one is the service's way of sending none.
   if (!digest) return copy;
   if (!digest->empty() && core::asciiLowercased(*digest) != BackupCodec::sha256Hex(reply.data)) return copy;
   auto text = BackupCodec::ungzip(reply.data);
-  if (text && core::isValidUtf8(*text)) copy.snapshot = std::move(*text);
+  if (!text || !core::isValidUtf8(*text)) return copy;
+  copy.snapshot = std::move(*text);
+  copy.damaged = false;
   return copy;
 }
 
@@ -192,8 +195,14 @@ void LexiconConvergence::convergeLexicon(std::string_view langCode, int attempt)
         auto copy = readCloudCopy(*reply, settings->defaults().integer(watermarkKey(code)));
         queue->post([weak, code, language, copy = std::move(copy), attempt, account] {
           const auto self = weak.lock();
-          if (self && self->stillRunning(code, account))
-            self->finishConverge(code, language, copy.rev, copy.snapshot, attempt, account);
+          if (!self || !self->stillRunning(code, account)) return;
+          if (copy.damaged) {
+            // The next trigger downloads it again.
+            Log::warn(Log::Category::net, "词库同步云端副本校验失败(" + code + "),本轮不上传");
+            self->convergeRunning_.erase(code);
+            return;
+          }
+          self->finishConverge(code, language, copy.rev, copy.snapshot, attempt, account);
         });
       });
 }

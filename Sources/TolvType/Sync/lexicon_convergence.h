@@ -31,8 +31,9 @@ namespace tolv::app {
 // last convergence is 15 minutes old.
 //
 // Nothing learned is lost on the way: the local model is only ever merged
-// into, never replaced, and an upload that fails or is refused leaves the
-// next convergence to upload again. The cloud revision last merged or
+// into, never replaced, an upload that fails or is refused leaves the next
+// convergence to upload again, and nothing is uploaded over a newer cloud
+// copy that could not be verified and merged. The cloud revision last merged or
 // uploaded (the watermark) lives in the user defaults under
 // "sync.lexicon.rev.<code>", so a restart does not merge the same copy again.
 // Main queue only; replies are examined on the client's queue and hop there.
@@ -85,10 +86,13 @@ class LexiconConvergence final : public LexiconSync, public std::enable_shared_f
 
   // What a download brought: the cloud revision (0 without a copy) and the
   // snapshot to merge, only when the copy is newer than `watermark`, its
-  // digest matches (or is sent empty), it decompresses and is UTF-8.
+  // digest matches (or is sent empty), it decompresses and is UTF-8. A newer
+  // copy that fails any of these is `damaged`: uploading the local model over
+  // it would drop the other devices' words, so that convergence ends there.
   struct CloudCopy {
     std::int64_t rev = 0;
     std::optional<std::string> snapshot;
+    bool damaged = false;
   };
   static CloudCopy readCloudCopy(const core::ServiceRawResponse& reply, std::int64_t watermark);
 

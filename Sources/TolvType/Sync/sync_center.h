@@ -53,7 +53,10 @@ class LexiconSync;
 // Nothing is lost on failures: a failed push leaves the phrase sync state as
 // it was, so the next push sends the same difference again; a failed pull
 // applies nothing, and one the phrase store could not write leaves the
-// cursor where it was. Neither the token nor phrase or clip text is logged.
+// cursor where it was. Only pulls move the phrase cursor, and the clip
+// cursor of each account, kept in the user defaults, passes every clip a pull
+// returns, this device's own included. Neither the token nor phrase or clip
+// text is logged.
 class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
  public:
   using Health = core::SyncContracts::Health;
@@ -80,6 +83,9 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   // The same copied text is uploaded at most once within this many seconds.
   static constexpr double kClipRepeatSeconds = 60;
   static constexpr int kClipPullLimit = 20;
+  // The user defaults key of an account's clip cursor, followed by its id:
+  // the largest clip id a pull of that account returned.
+  static constexpr std::string_view kClipCursorPrefix = "sync.clip.cursor.";
   // Close code of every connection the driver ends itself (going away).
   static constexpr int kGoingAway = 1001;
 
@@ -210,6 +216,9 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   void pushPhrases();
   void pullPhrases();
   void pullClips();
+  static std::string clipCursorKey(const Identity& account);
+  // Where the next clip pull of `account` starts.
+  std::int64_t clipCursor(const Identity& account) const;
   // False when the state file could not be written.
   bool savePhraseState() const;
 

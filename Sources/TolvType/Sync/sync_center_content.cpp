@@ -1,4 +1,5 @@
 // Phrase and clip sync of the sync driver.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,12 +21,6 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kPhrasesPath = "/api/v2/phrases";
 constexpr std::string_view kClipPath = "/api/v1/clip";
-
-// The object of a reply body; an empty one for anything else.
-Json objectOf(std::string_view body) {
-  Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-  return parsed.is_object() ? parsed : Json::object();
-}
 
 }  // namespace
 
@@ -67,16 +62,15 @@ void SyncCenter::pushPhrases() {
           return;
         }
         if (weak.expired()) return;
-        const std::int64_t rev = SyncContracts::intOf(objectOf(reply->data)["rev"]);
-        queue->post([weak, account, sent, rev] {
+        queue->post([weak, account, sent] {
           const auto self = weak.lock();
           if (!self || !self->accepts(account)) return;
           self->commitOnMain<bool>(account,
-                                   [sent, rev](SyncCenter& center) {
+                                   [sent](SyncCenter& center) {
                                      // Only what was sent counts as synced: an edit made while
                                      // the push was in flight still differs and goes next time.
                                      center.phraseState_ =
-                                         SyncContracts::statePutCommitted(rev, sent, center.phraseState_);
+                                         SyncContracts::statePutCommitted(sent, center.phraseState_);
                                      return center.savePhraseState();
                                    },
                                    {});
@@ -135,10 +129,21 @@ void SyncCenter::pullClipsIfEnabled() {
   if (eligible() && health_ && health_->clip && settings_->get(SettingsKey::syncClipboard)) pullClips();
 }
 
+std::string SyncCenter::clipCursorKey(const Identity& account) {
+  return std::string(kClipCursorPrefix) + std::to_string(account.accountID());
+}
+
+std::int64_t SyncCenter::clipCursor(const Identity& account) const {
+  // Before the first pull of an account the history's newest clip of the
+  // service is where an earlier version left off.
+  if (!settings_->defaults().storedObject(clipCursorKey(account))) return clipboard_.maxRemoteID();
+  return settings_->defaults().integer(clipCursorKey(account));
+}
+
 void SyncCenter::pullClips() {
   const auto account = signedIn();
   if (!account) return;
-  const std::string path = std::string(kClipPath) + "?after_id=" + std::to_string(clipboard_.maxRemoteID()) +
+  const std::string path = std::string(kClipPath) + "?after_id=" + std::to_string(clipCursor(*account)) +
                            "&limit=" + std::to_string(kClipPullLimit);
   const std::weak_ptr<SyncCenter> weak = weak_from_this();
   platform::Scheduler* queue = &mainQueue_;
@@ -153,18 +158,26 @@ void SyncCenter::pullClips() {
           const auto center = weak.lock();
           if (!center || !center->accepts(account)) return;
           std::vector<core::ClipboardEntry> entries;
+          std::int64_t newest = 0;
           for (const auto& clip : clips) {
+            // The cursor passes this device's own clips too, or a page full
+            // of them would be pulled again and again.
+            newest = std::max(newest, clip.id);
             // Clips of this device are never merged back.
             if (clip.deviceID == me) continue;
             const auto name = center->deviceNames_.find(clip.deviceID);
             entries.push_back(
                 clip.historyEntry(name != center->deviceNames_.end() ? name->second : std::string()));
           }
-          if (entries.empty()) return;
           center->commitOnMain<std::size_t>(
               account,
-              [entries = std::move(entries)](SyncCenter& self) {
-                return self.clipboard_.mergeRemote(entries, self.now_());
+              [entries = std::move(entries), newest, account](SyncCenter& self) {
+                const std::size_t added = self.clipboard_.mergeRemote(entries, self.now_());
+                if (newest > self.clipCursor(account) &&
+                    !self.settings_->defaults().set(clipCursorKey(account), newest)) {
+                  Log::warn(Log::Category::net, "剪贴板同步游标写入失败");
+                }
+                return added;
               },
               [weak, account](Result<std::size_t> added) {
                 const auto self = weak.lock();

@@ -28,7 +28,7 @@ expect() {
 }
 
 run --version
-grep -qE '^TolvType [0-9.]+\(构建 [0-9]+\) / 引擎 ime_core [0-9.]+ / Sparkle 已编译$' "$home/out.txt" ||
+grep -qE '^TolvType [0-9.]+\(构建 [0-9]+\) / 引擎 ime_core [0-9.]+ / 更新只校验不安装$' "$home/out.txt" ||
   fail "--version: unexpected line"
 
 usage="用法: TolvType --query <mvf|mn_cyrl|bo|ug|kk_arab|zh> [前缀]"

@@ -52,7 +52,7 @@ check_status install 0
 wait "$second" || { echo "FAIL: the second install failed with status $?"; sed 's/^/  /' "$session_root/second.out"; failures=$((failures + 1)); }
 check install "✓ TolvType 输入源已启用，可从系统输入菜单选择"
 check install "  TolvType: enabled=true, selectable=true, name=TolvType"
-check install "以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。"
+check install "以上 IBus 状态不代替真实输入法菜单验证；可另开进程运行 --doctor 复查。"
 grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/install.out" ||
   { echo "FAIL: install did not report the ready service"; failures=$((failures + 1)); }
 [ "$(services)" = 1 ] || { echo "FAIL: $(services) services run, expected one"; failures=$((failures + 1)); }

@@ -17,6 +17,7 @@
 #include "Platform/folders.h"
 #include "Platform/notification_center.h"
 #include "TolvCore/Sync/sync_contracts.h"
+#include "TolvCore/tests/guarded_text.h"
 
 namespace tolv::core {
 namespace {
@@ -113,15 +114,17 @@ TEST_F(ClipboardHistoryTest, RoundTripsItsFile) {
   EXPECT_EQ(open()->list(), fileEntries());
 }
 
-TEST_F(ClipboardHistoryTest, ReadsAWholeFileOrNothing) {
+TEST_F(ClipboardHistoryTest, ReadsEveryEntryItCan) {
   struct Case {
     const char* name;
     std::string text;
     std::optional<std::vector<Entry>> entries;
   };
   const Case cases[] = {
-      {"an entry without at", R"([{"text":"a","at":1},{"text":"b"}])", std::nullopt},
-      {"a text that is a number", R"([{"text":5,"at":1}])", std::nullopt},
+      {"an entry without at", R"([{"text":"a","at":1},{"text":"b"}])", std::vector<Entry>{local("a", 1)}},
+      {"a text that is a number", R"([{"text":5,"at":1},{"text":"b","at":2}])",
+       std::vector<Entry>{local("b", 2)}},
+      {"an element that is no object", R"([7,{"text":"a","at":1},null])", std::vector<Entry>{local("a", 1)}},
       {"an object", R"({"text":"a","at":1})", std::nullopt},
       {"broken JSON", R"([{"text":"a","at":1})", std::nullopt},
       {"mistyped optional members read as absent",
@@ -136,9 +139,44 @@ TEST_F(ClipboardHistoryTest, ReadsAWholeFileOrNothing) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ClipboardHistory::decode(c.text), c.entries);
   }
+}
+
+TEST_F(ClipboardHistoryTest, OneDamagedEntryCostsOnlyThatEntry) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file) << ClipboardHistory::encode({local("a", kNow)}).insert(1, R"({"text":"b"},)");
-  EXPECT_TRUE(open()->list().empty());
+  std::ofstream(file) << ClipboardHistory::encode({local("a", kNow), local("c", kNow - 2)})
+                             .insert(1, R"({"text":"b"},)");
+  auto history = open();
+  EXPECT_EQ(texts(history->list()), (Texts{"a", "c"}));
+  EXPECT_TRUE(history->add("d", kNow + 1, CopyMarking::plain));
+  EXPECT_EQ(texts(fileEntries()), (Texts{"d", "a", "c"}));
+}
+
+TEST_F(ClipboardHistoryTest, AFileThatIsNoHistoryIsMovedAsideNotOverwritten) {
+  fs::create_directories(file.parent_path());
+  for (const char* damage : {"{\"text\":", "not json at all"}) {
+    SCOPED_TRACE(damage);
+    std::ofstream(file) << damage;
+    auto history = open();
+    EXPECT_TRUE(history->list().empty());
+    EXPECT_TRUE(history->add("next copy", kNow, CopyMarking::plain));
+  }
+  std::ifstream first(fs::path(file.string() + ".corrupt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "{\"text\":");
+  std::ifstream second(fs::path(file.string() + ".corrupt.2"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "not json at all");
+}
+
+TEST_F(ClipboardHistoryTest, OpensWithTheLimitTheUserChose) {
+  const auto text = ClipboardHistory::encode(copies(30));
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+  ClipboardHistory history(file, &center, 100);
+  history.setRecordingEnabled(true);
+  EXPECT_EQ(history.list().size(), 30U);
+  // The limit the watcher sets later is the same: nothing is trimmed.
+  history.setLimit(100);
+  EXPECT_TRUE(history.add("new", kNow + 1, CopyMarking::plain));
+  EXPECT_EQ(fileEntries().size(), 31U);
 }
 
 TEST_F(ClipboardHistoryTest, ConstructionDropsExpiredAndExcessEntriesWithoutWriting) {
@@ -191,6 +229,9 @@ TEST_F(ClipboardHistoryTest, AddRefusesWhatMustNotBeRecorded) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(announced, 0);
   EXPECT_TRUE(history->add(repeated("👍🏽", 5000), kNow, CopyMarking::plain));
+  // A megabyte copied is refused on its head: the rest is never read.
+  const testing::GuardedText huge("x", 64 * 1024, 1024 * 1024);
+  EXPECT_FALSE(history->add(huge.text(), kNow + 1, CopyMarking::plain));
 
   history->setSuspended(true);
   EXPECT_FALSE(history->add("while secure input is on", kNow + 1, CopyMarking::plain));

@@ -244,6 +244,15 @@ TEST(ChinesePageAssembly, PredictionsBreakingTheContractFail) {
   EXPECT_TRUE(dropped.error().isCancellation());
 }
 
+TEST(ChinesePageAssembly, APredictionTheEngineRefusedCarriesTheEnginesReason) {
+  const ImeZhPrediction refused = ime_zh_predict_with_flags(nullptr, nullptr, 0, 0, 0, 1, nullptr);
+  ASSERT_EQ(refused.status, 2u);
+  const auto page = ChinesePageAssembly::predictionPage(refused, 1, false, kModel, EngineQueryToken());
+  ASSERT_FALSE(page.ok());
+  EXPECT_EQ(page.error().failure(), ChineseQueryFailure::invalidNativeResult);
+  EXPECT_EQ(page.error().description(), "invalidNativeResult: null Engine");
+}
+
 TEST(ChinesePageAssembly, TheExpectedModelMustBeTheOneRead) {
   EXPECT_TRUE(ChinesePageAssembly::checkModel(std::nullopt, kModel).ok());
   EXPECT_TRUE(ChinesePageAssembly::checkModel(kModel, kModel).ok());

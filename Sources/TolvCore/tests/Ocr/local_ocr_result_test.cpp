@@ -9,7 +9,7 @@ namespace {
 using Block = LocalOcrResult::Block;
 
 // One line as the OCR library reports it: an upright box from its corners.
-std::string line(double x, double y, double w, double h, const std::string& text) {
+std::string line(double x, double y, double w, double h, const std::string& text, double score = 0.98) {
   return nlohmann::json::array({{{"top_left_x", x},
                                  {"top_left_y", y},
                                  {"top_right_x", x + w},
@@ -19,7 +19,7 @@ std::string line(double x, double y, double w, double h, const std::string& text
                                  {"bottom_left_x", x},
                                  {"bottom_left_y", y + h},
                                  {"txt", text},
-                                 {"score", 0.98}}})
+                                 {"score", score}}})
       .dump();
 }
 
@@ -92,18 +92,18 @@ TEST(LocalOcrResult, ReadingOrder) {
   };
   const Case cases[] = {
       {"nothing", {}, ""},
-      {"one row, right block first", {line(300, 100, 50, 10, "B"), line(20, 104, 50, 10, "A")}, "AB"},
+      {"one row, right block first", {line(300, 100, 50, 10, "B"), line(20, 104, 50, 10, "A")}, "A B"},
       {"rows top to bottom",
        {line(0, 40, 10, 10, "third"), line(0, 0, 10, 10, "first"), line(0, 20, 10, 10, "second")},
        "first\nsecond\nthird"},
       {"a row drifting down step by step",
        {line(0, 0, 5, 10, "a"), line(10, 4, 5, 10, "b"), line(20, 8, 5, 10, "c")},
-       "abc"},
-      {"half the height is still the same row", {line(10, 0, 5, 10, "b"), line(0, 5, 5, 10, "a")}, "ab"},
+       "a b c"},
+      {"half the height is still the same row", {line(10, 0, 5, 10, "b"), line(0, 5, 5, 10, "a")}, "a b"},
       {"just over half is a new row", {line(10, 0, 5, 10, "b"), line(0, 5.01, 5, 10, "a")}, "b\na"},
       {"flat boxes share a row only at the same y",
        {line(5, 0, 5, 0, "b"), line(0, 0, 5, 0, "a"), line(0, 0.1, 5, 0, "c")},
-       "ab\nc"},
+       "a b\nc"},
       {"blank blocks dropped, others untrimmed",
        {line(0, 0, 5, 10, "   "), line(10, 0, 5, 10, " a ")},
        " a "},
@@ -112,7 +112,7 @@ TEST(LocalOcrResult, ReadingOrder) {
       // is left to right for Mongolian.
       {"vertical Mongolian columns",
        {line(10, 10, 20, 300, "ᠨᠢᠭᠡ"), line(35, 8, 20, 300, "ᠬᠣᠶᠠᠷ"), line(60, 12, 20, 300, "ᠭᠤᠷᠪᠠ")},
-       "ᠨᠢᠭᠡᠬᠣᠶᠠᠷᠭᠤᠷᠪᠠ"},
+       "ᠨᠢᠭᠡ ᠬᠣᠶᠠᠷ ᠭᠤᠷᠪᠠ"},
       // Vertical Chinese, or a page turned a quarter: the library gives the
       // columns from the right.
       {"columns read from the right",
@@ -131,10 +131,19 @@ TEST(LocalOcrResult, ReadingOrder) {
        "D\ng\nt"},
       {"a caption above two columns",
        {line(10, 200, 20, 300, "ᠨᠢᠭᠡ"), line(40, 204, 20, 300, "ᠬᠣᠶᠠᠷ"), line(0, 0, 200, 30, "Title")},
-       "Title\nᠨᠢᠭᠡᠬᠣᠶᠠᠷ"},
+       "Title\nᠨᠢᠭᠡ ᠬᠣᠶᠠᠷ"},
       {"mixed scripts on two rows",
        {line(120, 52, 60, 18, "ᠮᠣᠩᠭᠣᠯ"), line(0, 50, 100, 20, "Монгол"), line(0, 0, 100, 20, "蒙古 文")},
-       "蒙古 文\nМонголᠮᠣᠩᠭᠣᠯ"},
+       "蒙古 文\nМонгол ᠮᠣᠩᠭᠣᠯ"},
+      // Boxes of one row stand apart where the page has a gap: a space,
+      // except between Chinese characters, which are written without one.
+      {"a heading and a page number", {line(400, 0, 60, 20, "Page 12"), line(0, 2, 100, 20, "Chapter 3")},
+       "Chapter 3 Page 12"},
+      {"a label and its amount", {line(0, 0, 50, 20, "Total:"), line(80, 0, 90, 20, "42.50 USD")},
+       "Total: 42.50 USD"},
+      {"Chinese beside Chinese", {line(0, 0, 40, 20, "你好，"), line(60, 0, 40, 20, "世界")}, "你好，世界"},
+      {"Chinese beside a number", {line(0, 0, 40, 20, "价格"), line(60, 0, 40, 20, "42元")}, "价格 42元"},
+      {"a block that brings its own space", {line(0, 0, 40, 20, "a "), line(60, 0, 40, 20, "b")}, "a b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +151,19 @@ TEST(LocalOcrResult, ReadingOrder) {
   }
   EXPECT_EQ(LocalOcrResult::text("{"), "");
   EXPECT_EQ(LocalOcrResult::text(R"({"content": 3})"), "");
+}
+
+TEST(LocalOcrResult, LinesTheLibraryIsUnsureOfAreLeftOut) {
+  const std::string kept = joined({line(0, 0, 100, 20, "real line"), line(0, 40, 100, 20, "at the limit",
+                                                                          LocalOcrResult::kMinLineScore)});
+  const std::string unscored =
+      R"([{"top_left_x": 0, "top_left_y": 80, "top_right_x": 100, "bottom_left_y": 100, "txt": "unscored"}])";
+  const std::string noisy = joined({line(0, 0, 100, 20, "real line"), line(0, 20, 3, 3, "·", 0.02),
+                                    line(50, 60, 40, 20, "ll1", LocalOcrResult::kMinLineScore - 0.01),
+                                    line(0, 40, 100, 20, "at the limit", LocalOcrResult::kMinLineScore),
+                                    unscored});
+  EXPECT_EQ(LocalOcrResult::text(noisy), "real line\nat the limit\nunscored");
+  EXPECT_EQ(LocalOcrResult::blocks(kept).size(), 2u);
 }
 
 TEST(LocalOcrResult, StaggeredBlocksWithoutAConsistentOrderStillComeOutWhole) {
@@ -153,7 +175,7 @@ TEST(LocalOcrResult, StaggeredBlocksWithoutAConsistentOrderStillComeOutWhole) {
   const auto text = LocalOcrResult::text(joined(fragments));
   std::string letters;
   for (const char c : text) {
-    if (c != '\n') letters += c;
+    if (c != '\n' && c != ' ') letters += c;
   }
   std::string expected;
   for (int i = 0; i < 40; ++i) expected += static_cast<char>('a' + i % 26);

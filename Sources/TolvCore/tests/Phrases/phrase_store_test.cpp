@@ -255,6 +255,35 @@ TEST_F(PhraseStoreTest, MovesACorruptFileAsideAndStartsEmpty) {
   }
 }
 
+TEST_F(PhraseStoreTest, EveryCorruptFileIsKeptAsideUnderANameOfItsOwn) {
+  const std::filesystem::path first(file.string() + ".corrupt");
+  const std::filesystem::path second(file.string() + ".corrupt.2");
+  for (const char* bytes : {"first damage", "second damage"}) {
+    writeFile(bytes);
+    reopen();
+    EXPECT_EQ(store->count(), 0u);
+  }
+  std::ifstream firstAside(first);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(firstAside), {}), "first damage");
+  std::ifstream secondAside(second);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secondAside), {}), "second damage");
+}
+
+TEST_F(PhraseStoreTest, CountingTheFileChangesNothing) {
+  EXPECT_EQ(PhraseStore::countInFile(folder / "none.json"), 0u);
+  ASSERT_TRUE(store->add("one", ""));
+  ASSERT_TRUE(store->add("two", ""));
+  EXPECT_EQ(PhraseStore::countInFile(file), 2u);
+  for (const char* bytes : {"not json", R"([{"code":"a","text":"legacy"}])"}) {
+    SCOPED_TRACE(bytes);
+    writeFile(bytes);
+    EXPECT_EQ(PhraseStore::countInFile(file).has_value(), std::string_view(bytes) != "not json");
+    // Neither moved aside nor migrated.
+    EXPECT_EQ(readFile(), bytes);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
+  }
+}
+
 TEST_F(PhraseStoreTest, TheNextChangeRemovesWhatAKilledWriterLeft) {
   ASSERT_TRUE(store->add("kept", ""));
   ASSERT_TRUE(testing::killedMidWrite([&] { (void)store->add("lost", ""); }));

@@ -101,15 +101,16 @@ TEST_F(PhraseStoreTest, AnEditMadeWhileAPushIsInFlightStaysUnsynced) {
   // While the push is on the wire the user edits one phrase and deletes the other.
   ASSERT_TRUE(store->update("a", "A edited", ""));
   ASSERT_TRUE(store->remove("b"));
-  state = SyncContracts::statePutCommitted(/*rev=*/0, sent, state);
+  state = SyncContracts::statePutCommitted(sent, state);
   EXPECT_EQ(state.rev, 5);
   EXPECT_EQ(state.lastSynced.at("a"), (Snapshot{"A", "", 0, false}));
   EXPECT_EQ(SyncContracts::phrasePutItems(store->all(), state),
             Json::parse(R"([{"id":"a","text":"A edited","shortcut":"","sort_order":0,"pinned":false},
                             {"id":"b","text":"","shortcut":"","sort_order":1,"pinned":false,"deleted":true}])"));
-  // Once that push is committed too, nothing is left to send.
-  state = SyncContracts::statePutCommitted(7, SyncContracts::phrasePutItems(store->all(), state), state);
-  EXPECT_EQ(state.rev, 7);
+  // Once that push is committed too, nothing is left to send; the cursor
+  // waits for the next pull.
+  state = SyncContracts::statePutCommitted(SyncContracts::phrasePutItems(store->all(), state), state);
+  EXPECT_EQ(state.rev, 5);
   EXPECT_TRUE(SyncContracts::phrasePutItems(store->all(), state).empty());
   EXPECT_FALSE(state.lastSynced.contains("b"));
 }
@@ -131,6 +132,30 @@ TEST_F(PhraseStoreTest, ApplyingADeltaRecordsWhatTheStoreHolds) {
   EXPECT_EQ(state.lastSynced, (std::map<std::string, Snapshot>{{"a", Snapshot{"  spaced ", "AB", 2, true}}}));
   EXPECT_EQ(store->get("a")->text, "spaced");
   EXPECT_EQ(postedLocal(), (std::vector<std::string>{"false"}));
+}
+
+TEST_F(PhraseStoreTest, APushComingBackWithAPullLeavesEditsNotYetSent) {
+  ASSERT_TRUE(store->upsert("a", "A", "", 0, false));
+  ASSERT_TRUE(store->upsert("b", "B", "", 1, false));
+  State state;
+  state = SyncContracts::statePutCommitted(SyncContracts::phrasePutItems(store->all(), state), state);
+  // Edited and deleted here after the push; the pull brings the pushed values
+  // back with another device's phrase.
+  ASSERT_TRUE(store->update("a", "A edited", ""));
+  ASSERT_TRUE(store->remove("b"));
+  const std::vector<SyncedPhraseItem> items = {
+      {"a", "A", "", 0, false, 1, false},
+      {"b", "B", "", 1, false, 2, false},
+      {"other", "O", "", 2, false, 3, false},
+  };
+  state = SyncContracts::applyPhraseDelta(3, items, *store, state);
+  EXPECT_EQ(state.rev, 3);
+  EXPECT_EQ(store->get("a")->text, "A edited");
+  EXPECT_FALSE(store->get("b"));
+  EXPECT_EQ(store->get("other")->text, "O");
+  EXPECT_EQ(SyncContracts::phrasePutItems(store->all(), state),
+            Json::parse(R"([{"id":"a","text":"A edited","shortcut":"","sort_order":0,"pinned":false},
+                            {"id":"b","text":"","shortcut":"","sort_order":1,"pinned":false,"deleted":true}])"));
 }
 
 TEST_F(PhraseStoreTest, ADeltaTheStoreCannotWriteLeavesTheStateForAnotherPull) {

@@ -139,7 +139,7 @@ TEST_F(InputSourceInstallerTest, ABundleOutsideTheInputMethodFoldersFailsWithThe
   EXPECT_FALSE(validateInstalledBundle(outside, out));
   EXPECT_EQ(out.str(),
             "== TolvType 输入源注册 ==\nbundle: /opt/TolvType.app\n✗ 输入法须安装在用户或系统的 "
-            "Library/Input Methods 目录\n");
+            "TolvType/InputMethods 目录\n");
   std::ostringstream system;
   auto systemWide = environment();
   systemWide.bundleURL = "/usr/local/share/TolvType/InputMethods/./TolvType.app";
@@ -156,7 +156,23 @@ TEST_F(InputSourceInstallerTest, InstallStopsOldServicesRegistersPreparesAndEnab
   EXPECT_NE(text.find("  TolvType: enabled=true, selectable=true, name=TolvType\n"), std::string::npos);
   EXPECT_NE(text.find("\n== 接下来 ==\n1. "), std::string::npos);
   EXPECT_EQ(text.find("△"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("以上 TIS 状态不代替真实系统菜单验证；可另开进程运行 --doctor 复查。\n"));
+  EXPECT_TRUE(text.ends_with("以上 IBus 状态不代替真实输入法菜单验证；可另开进程运行 --doctor 复查。\n"));
+}
+
+TEST_F(InputSourceInstallerTest, InstallAndUninstallSpeakOfThisDesktop) {
+  std::ostringstream install;
+  sources.enableTakesEffect = false;
+  (void)runInstall(environment(), install);
+  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, false};
+  std::ostringstream uninstall;
+  EXPECT_TRUE(runUninstall(sources, uninstall));
+  for (const auto& text : {install.str(), uninstall.str()}) {
+    SCOPED_TRACE(text);
+    for (const char* foreign : {"TIS", "OSStatus", "系统设置", "文本输入", "Library/Input Methods"})
+      EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
+    EXPECT_NE(text.find("GNOME 设置 → 键盘 → 输入源"), std::string::npos);
+    EXPECT_NE(text.find("ibus-setup"), std::string::npos);
+  }
 }
 
 TEST_F(InputSourceInstallerTest, AFailedPreparationEndsInRetryWithoutEnabling) {
@@ -164,13 +180,13 @@ TEST_F(InputSourceInstallerTest, AFailedPreparationEndsInRetryWithoutEnabling) {
   std::ostringstream out;
   EXPECT_EQ(activateInstalled(environment(), out), ActivationResult::retry);
   EXPECT_EQ(sources.enableRequests, 0);
-  EXPECT_EQ(out.str().find("✗ 系统尚未完成"), std::string::npos)
+  EXPECT_EQ(out.str().find("✗ IBus 尚未完成"), std::string::npos)
       << "no enable line after a failed preparation";
 
   sources.registerStatus = -50;
   std::ostringstream refused;
   EXPECT_EQ(activateInstalled(environment(), refused), ActivationResult::retry);
-  EXPECT_NE(refused.str().find("✗ TISRegisterInputSource 失败：OSStatus -50\n"), std::string::npos);
+  EXPECT_NE(refused.str().find("✗ IBus 组件登记失败：错误码 -50\n"), std::string::npos);
 }
 
 TEST_F(InputSourceInstallerTest, AnEnableThatNeverTakesEffectNeedsTheUser) {
@@ -201,8 +217,9 @@ TEST_F(InputSourceInstallerTest, AnOldPerLanguageSourceOfTheBundleFailsTheStateR
   std::ostringstream out;
   EXPECT_FALSE(reportInputSourceState(sources, out));
   EXPECT_EQ(out.str(),
-            "TIS 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=true, name=TolvType\n"
-            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请从系统设置移除后重新添加 TolvType\n");
+            "IBus 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=true, name=TolvType\n"
+            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请在 GNOME 设置或 ibus-setup 中移除后重新添加 "
+            "TolvType\n");
 }
 
 TEST_F(InputSourceInstallerTest, UninstallRefusesWhileSelectedAndOtherwiseDisables) {

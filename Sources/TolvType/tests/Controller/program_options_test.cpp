@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TolvType/Controller/one_shot_modes.h"
+
 namespace tolv::app {
 namespace {
 
@@ -36,6 +38,40 @@ TEST(ProgramOptions, TheEarlierModeOfTheTableDecides) {
     SCOPED_TRACE(c.mode);
     EXPECT_EQ(modeOf(c.arguments), c.mode);
   }
+}
+
+TEST(ProgramOptions, HelpComesBeforeEveryMode) {
+  const std::vector<std::vector<std::string>> asking = {{"--help"}, {"-h"}, {"--doctor", "-h"}, {"zh", "--help"}};
+  for (const auto& arguments : asking) EXPECT_TRUE(asksForHelp(arguments)) << arguments.front();
+  const std::vector<std::vector<std::string>> notAsking = {{}, {"--helps"}, {"-H"}, {"--query", "zh", "h"}};
+  for (const auto& arguments : notAsking) EXPECT_FALSE(asksForHelp(arguments));
+  EXPECT_NE(programUsage().find("\n  --help, -h\n"), std::string::npos);
+}
+
+TEST(ProgramOptions, TheModeThatWinsChoosesTheApplication) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ModeApplication application;
+  };
+  const Case cases[] = {
+      {{"--install"}, ModeApplication::core},
+      {{"--stop-for-update", "/tmp/TolvType.app"}, ModeApplication::core},
+      {{"--settings"}, ModeApplication::widgets},
+      // An installer or settings option beside a render mode changes nothing.
+      {{"--render-panel", "/tmp/out", "--install"}, ModeApplication::widgets},
+      {{"--render-settings", "/tmp/out", "--settings"}, ModeApplication::widgets},
+      {{"--verify-voice-hud", "--activate-installed"}, ModeApplication::widgets},
+      {{"--query", "zh", "ni", "--install"}, ModeApplication::none},
+      {{"--doctor"}, ModeApplication::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const auto* mode = requestedMode(c.arguments);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(applicationFor(mode->option), c.application);
+  }
+  EXPECT_FALSE(isHelperMode("--render-panel"));
+  EXPECT_TRUE(isHelperMode("--install"));
 }
 
 TEST(ProgramOptions, UsageShowsEveryModeOnce) {

@@ -155,6 +155,7 @@ struct SyncDevice {
     } else {
       environment.lexicon = lexicon;
     }
+    environment_ = environment;
     sync = SyncCenter::make(std::move(environment));
     healthObserver = center.addObserver(std::string(SyncCenter::healthDidChangeNotification), nullptr,
                                         [this](const platform::Notification&) { ++healthPosts; });
@@ -179,6 +180,11 @@ struct SyncDevice {
   void signOut() {
     session.signOut();
     center.post(std::string(core::AccountTokenStore::didChangeNotification), nullptr);
+  }
+  // The program starts again: a new driver over the same folders and settings.
+  void restart() {
+    sync.reset();
+    sync = SyncCenter::make(environment_);
   }
   std::filesystem::path stateFile() const { return folder / SyncContracts::PhraseSyncState::fileName; }
   SyncContracts::PhraseSyncState state() const { return SyncContracts::PhraseSyncState::load(stateFile()); }
@@ -213,6 +219,7 @@ struct SyncDevice {
 
  private:
   FakeSyncService& service_;
+  SyncCenter::Environment environment_;
 };
 
 class SyncCenterTest : public core::testing::SettingsTest {
@@ -236,19 +243,24 @@ class SyncCenterTest : public core::testing::SettingsTest {
     SettingsTest::TearDown();
   }
 
-  SyncDevice& device(const std::string& name, std::shared_ptr<core::BackendHttpSession> http = nullptr) {
-    return *devices.emplace_back(
-        std::make_unique<SyncDevice>(name, service, defaults, queue, std::move(http)));
+  // A device over the test's user defaults, or, with `ownDefaults`, over
+  // defaults of its own as another installation has.
+  SyncDevice& device(const std::string& name, std::shared_ptr<core::BackendHttpSession> http = nullptr,
+                     bool ownDefaults = false) {
+    return *devices.emplace_back(std::make_unique<SyncDevice>(
+        name, service, ownDefaults ? defaultsOf(name) : defaults, queue, std::move(http)));
+  }
+  static std::shared_ptr<platform::UserDefaults> defaultsOf(const std::string& name) {
+    return platform::UserDefaults::atFile(
+        core::testing::testFolder(name + "-defaults-" +
+                                  QUuid::createUuid().toString(QUuid::Id128).toStdString()) /
+        "defaults.ini");
   }
   // A device whose learned words converge, signed in, started and connected.
   SyncDevice& lexiconDevice(const std::string& name,
                             std::shared_ptr<core::BackendHttpSession> http = nullptr) {
-    const auto own = platform::UserDefaults::atFile(
-        core::testing::testFolder(name + "-defaults-" +
-                                  QUuid::createUuid().toString(QUuid::Id128).toStdString()) /
-        "defaults.ini");
-    auto& added =
-        *devices.emplace_back(std::make_unique<SyncDevice>(name, service, own, queue, std::move(http), true));
+    auto& added = *devices.emplace_back(
+        std::make_unique<SyncDevice>(name, service, defaultsOf(name), queue, std::move(http), true));
     added.settings->set(SettingsKey::syncClipboard, true);
     const auto sockets = service.sockets.size();
     startSynced(added);
@@ -398,7 +410,9 @@ TEST_F(SyncCenterTest, FiveEditsWithinTwoSecondsGiveOneUploadThreeSecondsAfterTh
   idle();
   EXPECT_EQ(a.count("PUT /api/v2/phrases"), 0u);
   advance(milliseconds(1));
-  ASSERT_TRUE(settle([&] { return a.state().rev == 5; }));
+  ASSERT_TRUE(settle([&] { return a.state().lastSynced.size() == 5; }));
+  // Only a pull moves the cursor.
+  EXPECT_EQ(a.state().rev, 0);
 
   const auto puts = service.requests("PUT /api/v2/phrases HTTP/1.1");
   ASSERT_EQ(puts.size(), 1u);
@@ -431,7 +445,7 @@ TEST_F(SyncCenterTest, AnEditDuringAnUploadStaysUnsyncedUntilTheNext) {
   ASSERT_TRUE(settle([&] { return a.count("PUT /api/v2/phrases") == 1; }));
   ASSERT_TRUE(a.phrases.update(phrase->id, "hello there", "hi"));
   queue.runPending();
-  ASSERT_TRUE(settle([&] { return a.state().rev == 1; }));
+  ASSERT_TRUE(settle([&] { return a.state().lastSynced.contains(phrase->id); }));
   EXPECT_EQ(a.state().lastSynced.at(phrase->id).text, "hello");
 
   advance(seconds(3));
@@ -495,7 +509,8 @@ TEST_F(SyncCenterTest, NothingIsLostWhenTheServiceFailsTimesOutOrClosesMidBody) 
     const auto second = a.phrases.add("second", "");
     queue.runPending();
     advance(seconds(3));
-    ASSERT_TRUE(settle([&] { return a.state().rev == 3; }));
+    ASSERT_TRUE(settle([&] { return a.state().lastSynced.size() == 3; }));
+    EXPECT_EQ(a.state().rev, 1);
     const Json items = Json::parse(service.requests("PUT /api/v2/phrases").back().body).at("items");
     std::vector<std::string> sent;
     for (const auto& item : items) sent.push_back(item.at("id"));
@@ -841,6 +856,80 @@ TEST_F(SyncCenterTest, TwoDevicesConvergeThroughTheService) {
   EXPECT_TRUE(a.clipboard.list().empty());
 }
 
+TEST_F(SyncCenterTest, APhraseWrittenElsewhereBeforeThisDevicesPushIsStillPulled) {
+  auto& a = device("a");
+  auto& b = device("b");
+  startSynced(a);
+  waitOpen(a, 1);
+  startSynced(b);
+  waitOpen(b, 2);
+
+  // a misses b's phrase: the pull b's notice starts fails.
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (bearer(request) == a.token && request.requestLine.starts_with("GET /api/v2/phrases"))
+      return Reply{503, R"({"message":"busy"})"};
+    return std::nullopt;
+  };
+  const auto fromB = b.phrases.add("from b", "fb");
+  queue.runPending();
+  advance(seconds(3));
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v2/phrases") == 2; }));
+  idle();
+
+  // a pushes a phrase of its own, then its next push fails, leaving an edit
+  // unsent.
+  service.override = nullptr;
+  const auto fromA = a.phrases.add("from a", "fa");
+  queue.runPending();
+  advance(seconds(3));
+  ASSERT_TRUE(settle([&] { return a.state().lastSynced.contains(fromA->id); }));
+  EXPECT_EQ(a.state().rev, 0);
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (bearer(request) == a.token && request.requestLine.starts_with("PUT /api/v2/phrases"))
+      return Reply{503, R"({"message":"busy"})"};
+    return std::nullopt;
+  };
+  ASSERT_TRUE(a.phrases.update(fromA->id, "from a, edited", "fa"));
+  queue.runPending();
+  advance(seconds(3));
+  ASSERT_TRUE(settle([&] { return loggedPrefix("常用语推送失败:"); }));
+
+  // The minute's poll brings b's phrase, and a's own push coming back with
+  // it leaves the edit alone.
+  advance(seconds(60));
+  ASSERT_TRUE(settle([&] { return a.phrases.get(fromB->id).has_value() && a.state().rev == 2; }));
+  EXPECT_EQ(a.phrases.get(fromB->id)->text, "from b");
+  EXPECT_EQ(a.phrases.get(fromA->id)->text, "from a, edited");
+  EXPECT_EQ(a.state().lastSynced.at(fromA->id).text, "from a");
+}
+
+TEST_F(SyncCenterTest, ClipsOfOtherDevicesArriveAfterAFullPageOfThisDevicesOwn) {
+  auto& a = device("a", nullptr, /*ownDefaults=*/true);
+  auto& b = device("b", nullptr, /*ownDefaults=*/true);
+  for (auto* added : {&a, &b}) added->settings->set(SettingsKey::syncClipboard, true);
+  startSynced(a);
+  waitOpen(a, 1);
+  startSynced(b);
+  waitOpen(b, 2);
+
+  for (int copy = 0; copy < SyncCenter::kClipPullLimit; ++copy)
+    a.sync->clipboardCopied("copied on a " + std::to_string(copy));
+  ASSERT_TRUE(settle([&] { return service.clips.size() == SyncCenter::kClipPullLimit; }));
+  // b's notice makes a pull a page of its own clips; the poll then goes on
+  // past them.
+  b.sync->clipboardCopied("copied on b");
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/clip?after_id=0&limit=20") == 2; }));
+  advance(seconds(60));
+  ASSERT_TRUE(settle([&] { return a.clipboard.list().size() == 1; }));
+  EXPECT_EQ(a.clipboard.list().front().text, "copied on b");
+  EXPECT_EQ(a.count("GET /api/v1/clip?after_id=20&limit=20"), 1u);
+
+  // The cursor outlives the driver.
+  a.restart();
+  a.sync->start();
+  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/clip?after_id=21&limit=20") == 1; }));
+}
+
 TEST_F(SyncCenterTest, ACommitRunsOnlyForTheSignedInAccount) {
   auto& a = device("a");
   const auto account = a.signIn();
@@ -1025,18 +1114,23 @@ TEST_F(SyncCenterTest, AConflictingUploadIsRetriedAfterOneTwoAndFourSecondsThenG
   ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/sync/lexicon/mn_cyrl") == 5; }));
 }
 
-TEST_F(SyncCenterTest, OnlyANewerIntactCloudCopyIsMerged) {
+TEST_F(SyncCenterTest, OnlyANewerIntactCloudCopyIsMergedAndADamagedOneIsNotOverwritten) {
+  enum class Copy { asStored, upperCaseDigest, wrongDigest, noDigest, notGzip, notUtf8 };
   struct Case {
     const char* name;
     std::int64_t watermark;
-    std::optional<std::string> sha;  // none: the service's own
+    Copy copy;
     bool merged;
+    bool uploaded;
   };
   const Case cases[] = {
-      {"newer", 0, std::nullopt, true},
-      {"newer with upper-case digest", 0, "UPPER", true},
-      {"newer with a wrong digest", 0, std::string(64, '0'), false},
-      {"equal to the watermark", 4, std::nullopt, false},
+      {"newer", 0, Copy::asStored, true, true},
+      {"newer with upper-case digest", 0, Copy::upperCaseDigest, true, true},
+      {"newer with a wrong digest", 0, Copy::wrongDigest, false, false},
+      {"newer without a digest", 0, Copy::noDigest, false, false},
+      {"newer but no gzip", 0, Copy::notGzip, false, false},
+      {"newer but not UTF-8", 0, Copy::notUtf8, false, false},
+      {"equal to the watermark", 4, Copy::wrongDigest, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1046,22 +1140,71 @@ TEST_F(SyncCenterTest, OnlyANewerIntactCloudCopyIsMerged) {
     ASSERT_TRUE(a.settings->defaults().set("sync.lexicon.rev.mn_cyrl", c.watermark));
     a.model.words = {{"сайн", 1}};
     service.override = [&](const Request& request) -> std::optional<Reply> {
-      if (!c.sha || !request.requestLine.starts_with("GET /api/v1/sync/lexicon/")) return std::nullopt;
-      const auto& body = service.lexicons["mn_cyrl"].body;
-      std::string sha = *c.sha == "UPPER" ? core::BackupCodec::sha256Hex(body) : *c.sha;
-      if (*c.sha == "UPPER") std::transform(sha.begin(), sha.end(), sha.begin(), ::toupper);
+      if (c.copy == Copy::asStored || !request.requestLine.starts_with("GET /api/v1/sync/lexicon/"))
+        return std::nullopt;
+      std::string body = service.lexicons["mn_cyrl"].body;
+      if (c.copy == Copy::notGzip) body = "not gzip";
+      if (c.copy == Copy::notUtf8) body = core::BackupCodec::gzip("\xff\xfe").value();
+      std::string sha = core::BackupCodec::sha256Hex(body);
+      if (c.copy == Copy::upperCaseDigest) std::transform(sha.begin(), sha.end(), sha.begin(), ::toupper);
+      if (c.copy == Copy::wrongDigest) sha = std::string(64, '0');
+      if (c.copy == Copy::noDigest) return Reply{200, body, {{"x-rev", "4"}}};
       return Reply{200, body, {{"x-rev", "4"}, {"X-SHA256", sha}}};
     };
     const auto puts = service.count("PUT /api/v1/sync/lexicon/mn_cyrl");
     learn(a, 50);
-    // The local model goes up either way, under the revision the device saw.
-    ASSERT_TRUE(settle([&] { return service.count("PUT /api/v1/sync/lexicon/mn_cyrl") == puts + 1; }));
-    EXPECT_EQ(service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").back().headers.at("if-match-rev"), "4");
+    if (c.uploaded) {
+      // Under the revision the device saw.
+      ASSERT_TRUE(settle([&] { return service.count("PUT /api/v1/sync/lexicon/mn_cyrl") == puts + 1; }));
+      EXPECT_EQ(service.requests("PUT /api/v1/sync/lexicon/mn_cyrl").back().headers.at("if-match-rev"), "4");
+      ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 5; }));
+    } else {
+      // The other devices' words stay in the cloud; the next trigger tries again.
+      ASSERT_TRUE(settle([&] { return logged("词库同步云端副本校验失败(mn_cyrl),本轮不上传"); }));
+      idle();
+      EXPECT_EQ(service.count("PUT /api/v1/sync/lexicon/mn_cyrl"), puts);
+      EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 0);
+      EXPECT_EQ(cloudWords(), (Json{{"алим", 2}}));
+    }
     EXPECT_EQ(a.model.words.contains("алим"), c.merged);
-    ASSERT_TRUE(settle([&] { return a.convergence->lexiconWatermark("mn_cyrl") == 5; }));
     devices.clear();
     idle();
+    log->take();
   }
+}
+
+TEST_F(SyncCenterTest, ADamagedDownloadNeverReplacesTheOtherDevicesWords) {
+  auto& a = lexiconDevice("a");
+  auto& b = lexiconDevice("b");
+  a.model.words = {{"сайн", 1}};
+  b.model.words = {{"байна", 2}};
+  // Every copy a downloads arrives damaged on the way.
+  service.override = [&](const Request& request) -> std::optional<Reply> {
+    if (bearer(request) != a.token || !request.requestLine.starts_with("GET /api/v1/sync/lexicon/"))
+      return std::nullopt;
+    const auto copy = service.lexicons.find("mn_cyrl");
+    if (copy == service.lexicons.end()) return std::nullopt;
+    std::string body = copy->second.body;
+    body[body.size() / 2] ^= 0x5A;
+    return Reply{200,
+                 body,
+                 {{"X-Rev", std::to_string(copy->second.rev)},
+                  {"X-Sha256", core::BackupCodec::sha256Hex(copy->second.body)}}};
+  };
+  // b's upload tells a, whose convergence ends without an upload.
+  learn(b, 50);
+  ASSERT_TRUE(settle([&] { return logged("词库同步云端副本校验失败(mn_cyrl),本轮不上传"); }));
+  idle();
+  EXPECT_EQ(a.count("PUT /api/v1/sync/lexicon/"), 0u);
+  EXPECT_EQ(cloudWords(), (Json{{"байна", 2}}));
+  EXPECT_EQ(a.model.words, (std::map<std::string, std::int64_t>{{"сайн", 1}}));
+  EXPECT_EQ(a.convergence->lexiconWatermark("mn_cyrl"), 0);
+
+  // Intact again, the next trigger merges and uploads both devices' words.
+  service.override = nullptr;
+  learn(a, 50);
+  ASSERT_TRUE(settle([&] { return cloudWords() == Json{{"сайн", 1}, {"байна", 2}}; }));
+  ASSERT_TRUE(settle([&] { return b.model.words.contains("сайн"); }));
 }
 
 TEST_F(SyncCenterTest, AnEmptyCloudIsUploadedUnderRevisionZeroAndFreshUploadsAreSpaced) {
