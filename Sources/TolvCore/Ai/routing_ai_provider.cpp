@@ -7,10 +7,12 @@
 
 namespace tolv::core {
 RoutingAiProvider::RoutingAiProvider(std::shared_ptr<AiProvider> cloud, std::shared_ptr<OcrProvider> local,
-                                     Availability availability, platform::NotificationCenter* center)
+                                     Availability availability, platform::NotificationCenter* center,
+                                     UploadConsent consent)
     : cloud_(std::move(cloud)),
       local_(std::move(local)),
       availability_(std::move(availability)),
+      consent_(std::move(consent)),
       recorder_(std::make_shared<Recorder>(
           center != nullptr ? *center : platform::NotificationCenter::local(), this)) {}
 
@@ -64,16 +66,26 @@ void RoutingAiProvider::ocr(std::string_view imageJPEG, std::string_view imeLang
     return cloud_->ocr(imageJPEG, imeLang, answering(AiSource::cloud, std::move(completion)));
   }
   local_->ocr(imageJPEG, imeLang,
-              [recorder = recorder_, cloud = cloud_, retry = answering(AiSource::cloud, completion),
-               image = std::string(imageJPEG), lang = std::string(imeLang),
-               completion](Result<std::string, AiError> result) mutable {
-                if (result) {
+              [recorder = recorder_, cloud = cloud_, consent = consent_,
+               retry = answering(AiSource::cloud, completion), image = std::string(imageJPEG),
+               lang = std::string(imeLang), completion](Result<std::string, AiError> result) mutable {
+                const auto keepOnDevice = [recorder, completion](Result<std::string, AiError> answer) {
                   recorder->record(AiSource::local);
-                  return completion(std::move(result), AiSource::local);
+                  completion(std::move(answer), AiSource::local);
+                };
+                // A region without text has nothing the service could read.
+                if (result || result.error() == AiError::emptyResult() || result.error() == AiError::noContent() ||
+                    !consent) {
+                  return keepOnDevice(std::move(result));
                 }
-                // The device failed: one attempt in the cloud, whose answer
+                // The user chose the device: the image leaves it only when
+                // they agree. Then one attempt in the cloud, whose answer
                 // (success or failure) is the one the caller sees.
-                cloud->ocr(image, lang, std::move(retry));
+                consent([cloud, retry = std::move(retry), image = std::move(image), lang = std::move(lang),
+                         keepOnDevice, failure = result.error()](bool granted) mutable {
+                  if (!granted) return keepOnDevice(failure);
+                  cloud->ocr(image, lang, std::move(retry));
+                });
               });
 }
 

@@ -18,7 +18,9 @@ namespace tolv::core {
 
 // The one AI provider the interface calls. Translation and dictation run in
 // the cloud. OCR runs on the device when the language's on-device model is
-// ready, and once more in the cloud when the device fails; pages of a
+// ready; when the device fails, the image goes to the cloud once, but only
+// after the user, who chose recognition on the device, agreed to send it,
+// and never when the device found the region empty of text. Pages of a
 // document run on the device only. The first routed request, and every one
 // served from another source than the one before, posts
 // `sourceDidChangeNotification` with {"source": "local" or "cloud"}.
@@ -30,15 +32,21 @@ class RoutingAiProvider final : public AiProvider {
  public:
   using Availability = std::function<LocalAvailability()>;
   using SourcedCompletion = std::function<void(Result<std::string, AiError>, AiSource)>;
+  // Asks the user whether an image the device failed on may go to the
+  // service, and calls `answer` once with the reply, on any thread. Asked on
+  // the thread the device answered on.
+  using UploadConsent = std::function<void(std::function<void(bool granted)> answer)>;
 
   static constexpr std::string_view sourceDidChangeNotification =
       "cn.sarvelun.inputmethod.TolvType.aiSourceDidChange";
 
   // `local` may be null (no OCR library). `availability` is asked on every
   // OCR request, on the requesting thread. `center` defaults to the
-  // process's local centre.
+  // process's local centre. Without `consent` nothing the device failed on
+  // is sent.
   RoutingAiProvider(std::shared_ptr<AiProvider> cloud, std::shared_ptr<OcrProvider> local,
-                    Availability availability, platform::NotificationCenter* center = nullptr);
+                    Availability availability, platform::NotificationCenter* center = nullptr,
+                    UploadConsent consent = {});
 
   // The source of the last request routed; none before the first.
   std::optional<AiSource> lastSource() const;
@@ -75,6 +83,7 @@ class RoutingAiProvider final : public AiProvider {
   std::shared_ptr<AiProvider> cloud_;
   std::shared_ptr<OcrProvider> local_;
   Availability availability_;
+  UploadConsent consent_;
   std::shared_ptr<Recorder> recorder_;
 };
 

@@ -155,8 +155,9 @@ QImage onWhite(const QImage& image) {
 std::string BatchOcrDocuments::Failure::description() const {
   switch (kind) {
     case Kind::unreadable:
-    case Kind::encrypted:
       return core::L10n::t("batchOcr.fileError");
+    case Kind::encrypted:
+      return core::L10n::t("batchOcr.encrypted");
     case Kind::tooManyPages:
       return core::L10n::t("batchOcr.unitsRange");
     case Kind::cancelled:

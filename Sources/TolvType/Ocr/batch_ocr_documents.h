@@ -37,9 +37,10 @@ class BatchOcrDocuments {
     static Failure cancelled() { return {Kind::cancelled, {}, {}}; }
     static Failure fileSystem(std::error_code code) { return {Kind::fileSystem, {}, code.message()}; }
 
-    // What the user is shown: "batchOcr.fileError" for an unreadable or
-    // encrypted file, "batchOcr.unitsRange" for too many pages, the system's
-    // reason for a file-system failure.
+    // What the user is shown: "batchOcr.fileError" for an unreadable file,
+    // "batchOcr.encrypted" for a password-protected one,
+    // "batchOcr.unitsRange" for too many pages, the system's reason for a
+    // file-system failure.
     std::string description() const;
 
     Kind kind;

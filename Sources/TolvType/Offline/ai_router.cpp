@@ -7,7 +7,10 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Ai/local_ai_provider.h"
 #include "TolvCore/Backend/ai_service.h"
+#include "Platform/qt_scheduler.h"
+#include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Panels/confirm_dialog.h"
 #include "TolvType/Offline/local_sdk_runtime.h"
 #include "TolvType/Offline/tolv_local_bridge.h"
 
@@ -50,7 +53,22 @@ AiRouter::Environment AiRouter::Environment::process() {
           .settings = core::ImeSettings::shared(),
           .requestToken = [] { return core::AccountTokenStore::requestToken(); },
           .transportFactory = {},
-          .center = nullptr};
+          .center = nullptr,
+          .uploadConsent = askBeforeUpload()};
+}
+
+core::RoutingAiProvider::UploadConsent AiRouter::askBeforeUpload() {
+  return [](std::function<void(bool)> answer) {
+    platform::QtScheduler::main().post([answer = std::move(answer)] {
+      answer(ConfirmDialog::ask({.title = core::L10n::t("offlineAi.err.local"),
+                                 .message = core::L10n::t("ocr.askUpload.message"),
+                                 .confirm = core::L10n::t("ocr.askUpload.send"),
+                                 .cancel = core::L10n::t("common.cancel"),
+                                 .intent = ConfirmationIntent::consent,
+                                 .field = std::nullopt})
+                 .has_value());
+    });
+  };
 }
 
 core::RoutingAiProvider& AiRouter::provider() {
@@ -75,7 +93,7 @@ std::shared_ptr<core::RoutingAiProvider> AiRouter::make(Environment environment)
       [settings = std::move(environment.settings), paths = environment.paths] {
         return availability(*settings, paths);
       },
-      environment.center);
+      environment.center, std::move(environment.uploadConsent));
 }
 
 core::CloudAiProvider::AsrFactory AiRouter::asrFactory(TokenRequest requestToken,

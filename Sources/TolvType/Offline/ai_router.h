@@ -51,6 +51,9 @@ class AiRouter {
     AsrSession::TransportFactory transportFactory;
     // None: the process's local centre.
     platform::NotificationCenter* center = nullptr;
+    // Asks before an image the device failed on goes to the service; none:
+    // it never goes.
+    core::RoutingAiProvider::UploadConsent uploadConsent;
 
     static Environment process();
   };
@@ -66,6 +69,9 @@ class AiRouter {
   static core::CloudAiProvider::AsrFactory asrFactory(TokenRequest requestToken,
                                                       std::shared_ptr<core::ImeSettings> settings,
                                                       AsrSession::TransportFactory transportFactory);
+  // The user's consent through the program's question on the main thread:
+  // the device could not read the image; send it to the service?
+  static core::RoutingAiProvider::UploadConsent askBeforeUpload();
   // Local recognition as the settings and the model store stand now.
   static core::LocalAvailability availability(const core::ImeSettings& settings,
                                               const core::OfflinePaths& paths);

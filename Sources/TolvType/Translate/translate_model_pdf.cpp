@@ -109,7 +109,9 @@ void TranslateModel::pdfLoaded(core::Result<std::vector<BatchOcrPage>, BatchOcrD
   }
   if (!pages) {
     removeFolder(folder);
-    status_ = core::L10n::t("batchOcr.fileError");
+    // A password is something the user can do something about.
+    const bool locked = !loaded && loaded.error().kind == BatchOcrDocuments::Failure::Kind::encrypted;
+    status_ = locked ? loaded.error().description() : core::L10n::t("batchOcr.fileError");
     Q_EMIT changed();
     return;
   }

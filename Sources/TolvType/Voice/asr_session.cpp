@@ -25,6 +25,7 @@ constexpr std::chrono::seconds kUpgradeTimeout{60};
 AsrStreamEvent errorEvent(AiError error) { return {AsrStreamEvent::Kind::error, {}, std::move(error)}; }
 
 AsrStreamEvent disconnected() { return errorEvent(AiError::keyed("voice.err.disconnected")); }
+AsrStreamEvent unreachable() { return errorEvent(AiError::keyed("voice.err.connectFailed")); }
 
 // Tibetan is recognised per dialect, the one in the settings when the
 // dictation starts.
@@ -109,6 +110,11 @@ void AsrSession::connect(const std::shared_ptr<AsrWebSocketTransport>& transport
   receiveLoop(transport);
 }
 
+core::AsrStreamEvent AsrSession::connectionEnded() const {
+  // Only a connection that opened can have been lost.
+  return startSubmitted_ ? disconnected() : unreachable();
+}
+
 void AsrSession::opened(const AsrWebSocketTransport* transport) {
   if (transport == nullptr || !current(transport) || startSubmitted_) return;
   startSubmitted_ = true;
@@ -134,7 +140,7 @@ void AsrSession::sent(const AsrWebSocketTransport* transport, std::uint64_t fram
   if (transport == nullptr || !current(transport)) return;
   if (!inFlight_ || inFlight_->id != frame) return;
   if (!succeeded) {
-    terminate(AsrWebSocketTransport::kGoingAway, disconnected());
+    terminate(AsrWebSocketTransport::kGoingAway, connectionEnded());
     return;
   }
   const FrameKind kind = inFlight_->kind;
@@ -202,7 +208,7 @@ void AsrSession::received(const std::shared_ptr<AsrWebSocketTransport>& transpor
                           std::optional<std::string> text) {
   if (!current(transport.get())) return;
   if (!text) {
-    terminate(AsrWebSocketTransport::kGoingAway, disconnected());
+    terminate(AsrWebSocketTransport::kGoingAway, connectionEnded());
     return;
   }
   handle(*text);
@@ -234,7 +240,7 @@ void AsrSession::closedByServer(const AsrWebSocketTransport* transport, int code
   if (code == AsrWebSocketTransport::kNormalClosure) {
     terminate(AsrWebSocketTransport::kNormalClosure, AsrStreamEvent{AsrStreamEvent::Kind::closed, {}, {}});
   } else {
-    terminate(AsrWebSocketTransport::kGoingAway, disconnected());
+    terminate(AsrWebSocketTransport::kGoingAway, connectionEnded());
   }
 }
 

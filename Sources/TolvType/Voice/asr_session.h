@@ -87,6 +87,9 @@ class AsrSession final : public core::AsrStream, public std::enable_shared_from_
   void handle(std::string_view text);
   void closedByServer(const AsrWebSocketTransport* transport, int code);
   void terminate(int code, std::optional<core::AsrStreamEvent> event);
+  // The error of a connection that ended unasked: lost once it had opened,
+  // else never made.
+  core::AsrStreamEvent connectionEnded() const;
   bool current(const AsrWebSocketTransport* transport) const { return !done_ && task_.get() == transport; }
   // Runs `step` on the queue while the session lives.
   void hop(std::function<void(AsrSession&)> step);

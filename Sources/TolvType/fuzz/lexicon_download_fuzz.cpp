@@ -1,8 +1,9 @@
 // Fuzz target of the learned-lexicon download reader and the model-format
 // check of snapshots. A copy is merged only when its digest matches: the
-// same bytes under another digest, or under an older revision, bring no
-// snapshot, and what is merged is UTF-8 that survives the service's
-// container. A format, when found, is the snapshot's own "v" of its language.
+// same bytes under another digest bring no snapshot and count as damaged,
+// under an older revision they bring nothing, and what is merged is UTF-8
+// that survives the service's container. A format, when found, is the
+// snapshot's own "v" of its language.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,13 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       200, body, {{"x-rev", "7"}, {"X-SHA256", BackupCodec::sha256Hex(body)}}};
   const auto copy = LexiconConvergence::readCloudCopy(reply, 6);
   FUZZ_REQUIRE(copy.rev == 7);
+  // A newer copy is merged or marked damaged, never silently passed over.
+  FUZZ_REQUIRE(copy.damaged == !copy.snapshot);
   if (copy.snapshot) {
     FUZZ_REQUIRE(tolv::core::isValidUtf8(*copy.snapshot));
     FUZZ_REQUIRE(BackupCodec::ungzip(BackupCodec::gzip(*copy.snapshot).value()).value() == *copy.snapshot);
   }
-  FUZZ_REQUIRE(!LexiconConvergence::readCloudCopy(reply, 7).snapshot);
+  const auto seen = LexiconConvergence::readCloudCopy(reply, 7);
+  FUZZ_REQUIRE(!seen.snapshot && !seen.damaged);
   reply.headers[1].second = BackupCodec::sha256Hex(body + "x");
-  FUZZ_REQUIRE(!LexiconConvergence::readCloudCopy(reply, 6).snapshot);
+  const auto altered = LexiconConvergence::readCloudCopy(reply, 6);
+  FUZZ_REQUIRE(!altered.snapshot && altered.damaged);
 
   if (const auto format = LexiconConvergence::lexiconModelFormat(body, "mn_cyrl")) {
     const auto parsed = nlohmann::json::parse(body);

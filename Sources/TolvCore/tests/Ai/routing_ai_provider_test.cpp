@@ -50,7 +50,10 @@ class RoutingAiProviderTest : public ::testing::Test {
                                    },
                                    TibetanDialect::amdo};
         },
-        &center);
+        &center, [this](std::function<void(bool)> answer) {
+          ++consentAsked;
+          answer(consentGiven);
+        });
   }
   Answer ocr(std::string_view lang) {
     std::optional<Answer> answer;
@@ -78,6 +81,9 @@ class RoutingAiProviderTest : public ::testing::Test {
   bool ready = true;
   int availabilityAsked = 0;
   std::vector<std::string> readyAsked;
+  // The user's answer when asked to send an image the device failed on.
+  bool consentGiven = true;
+  int consentAsked = 0;
 };
 
 TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRetriesInTheCloudOnce) {
@@ -96,6 +102,8 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
     std::size_t localCalls;
     std::size_t cloudCalls;
     std::vector<std::string> readyAsked;
+    int consentAsked = 0;
+    bool consentGiven = true;
   };
   const Case cases[] = {
       {"on-device AI off",
@@ -158,7 +166,7 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
        1,
        0,
        {"mon_i"}},
-      {"device fails, cloud serves",
+      {"device fails, the user sends it, cloud serves",
        true,
        true,
        true,
@@ -169,7 +177,8 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
        std::string("c"),
        1,
        1,
-       {"tib"}},
+       {"tib"},
+       1},
       {"device and cloud fail",
        true,
        true,
@@ -181,7 +190,34 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
        cloudFailure,
        1,
        1,
-       {"mon_o"}},
+       {"mon_o"},
+       1},
+      {"device fails, the user keeps the image",
+       true,
+       true,
+       true,
+       "bo",
+       deviceFailure,
+       std::string("c"),
+       AiSource::local,
+       deviceFailure,
+       1,
+       0,
+       {"tib"},
+       1,
+       false},
+      {"an empty region is never sent",
+       true,
+       true,
+       true,
+       "mvf",
+       AiError::emptyResult(),
+       std::string("c"),
+       AiSource::local,
+       AiError::emptyResult(),
+       1,
+       0,
+       {"mon_i"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +227,8 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
     cloud->calls.clear();
     readyAsked.clear();
     availabilityAsked = 0;
+    consentAsked = 0;
+    consentGiven = c.consentGiven;
     enabled = c.enabled;
     ready = c.ready;
     route(c.withLocal ? local : nullptr);
@@ -210,6 +248,7 @@ TEST_F(RoutingAiProviderTest, RecognisesOnTheDeviceOnlyWhenItsModelIsReadyAndRet
     }
     EXPECT_EQ(readyAsked, c.readyAsked);
     EXPECT_EQ(availabilityAsked, 1);
+    EXPECT_EQ(consentAsked, c.consentAsked);
     EXPECT_EQ(router->lastSource(), c.source);
   }
 }
@@ -346,7 +385,7 @@ TEST(RoutingOverTheService, FallsBackToTheServicesOcr) {
       [] {
         return LocalAvailability{true, [](OfflineFeature, std::string_view) { return true; }};
       },
-      &center);
+      &center, [](std::function<void(bool)> answer) { answer(true); });
 
   testing::Handover<Answer> received;
   router.ocr("\xff\xd8", "mvf",

@@ -137,7 +137,7 @@ TEST_F(BatchOcrDocumentsTest, AFailingFileUndoesTheWholeCall) {
   EXPECT_FALSE(missing.error().description().empty());
   EXPECT_EQ(testing::fileNames(job), before);
 
-  EXPECT_EQ(Failure::encrypted("x").description(), core::L10n::t("batchOcr.fileError"));
+  EXPECT_EQ(Failure::encrypted("x").description(), core::L10n::t("batchOcr.encrypted"));
   EXPECT_EQ(Failure::unreadable("x").description(), core::L10n::t("batchOcr.fileError"));
   EXPECT_EQ(Failure::tooManyPages().description(), core::L10n::t("batchOcr.unitsRange"));
 }

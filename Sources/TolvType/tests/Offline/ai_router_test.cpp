@@ -98,7 +98,12 @@ class AiRouterTest : public ::testing::Test {
                                  requests.push_back(request);
                                  return transport;
                                },
-                           .center = &center});
+                           .center = &center,
+                           .uploadConsent =
+                               [this](std::function<void(bool)> answer) {
+                                 ++consentAsked;
+                                 answer(consentGiven);
+                               }});
   }
   void installModel(std::string_view model) {
     const auto dir = paths.cacheRoot() / "plain" / "ocr" / model;
@@ -131,6 +136,9 @@ class AiRouterTest : public ::testing::Test {
   platform::NotificationCenter center;
   platform::NotificationCenter::ObserverId observer = 0;
   std::vector<std::string> notices;
+  // The user's answer when asked to send an image the device failed on.
+  bool consentGiven = true;
+  int consentAsked = 0;
 };
 
 TEST_F(AiRouterTest, AnInstalledModelServesItsLanguageOnTheDeviceAndOtherLanguagesGoToTheService) {
@@ -175,11 +183,32 @@ TEST_F(AiRouterTest, AFailureOnTheDeviceIsRetriedOnceByTheServiceWithOneNotice) 
   EXPECT_EQ(answer.source, AiSource::cloud);
   EXPECT_EQ(backend->models, std::vector<std::string>{"mon_i"});
   EXPECT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(consentAsked, 1);
 
   // A second answer from the same source is not announced again.
   ASSERT_TRUE(ocr(*provider, "mvf").result);
   EXPECT_EQ(server.requests.size(), 2u);
   EXPECT_EQ(notices, std::vector<std::string>{"cloud"});
+}
+
+TEST_F(AiRouterTest, AnImageTheDeviceFailedOnLeavesItOnlyWithTheUsersConsent) {
+  installModel("mon_i");
+  backend->line.reset();
+  const auto provider = router();
+  consentGiven = false;
+  const auto kept = ocr(*provider, "mvf");
+  ASSERT_FALSE(kept.result);
+  EXPECT_EQ(kept.result.error(), core::AiError::keyed("offlineAi.err.local"));
+  EXPECT_EQ(kept.source, AiSource::local);
+  EXPECT_EQ(consentAsked, 1);
+  EXPECT_TRUE(server.requests.empty());
+
+  // The device read the region and found no text: nothing to ask or send.
+  backend->line = "";
+  const auto empty = ocr(*provider, "mvf");
+  EXPECT_EQ(empty.result.error(), core::AiError::emptyResult());
+  EXPECT_EQ(consentAsked, 1);
+  EXPECT_TRUE(server.requests.empty());
 }
 
 TEST_F(AiRouterTest, WithoutAUsableModelImagesGoToTheServiceAndPagesAreRefused) {

@@ -169,11 +169,12 @@ TEST_F(TranslatePdfTest, DocumentsThatCannotBeImportedLeaveNothingBehind) {
     const char* name;
     fs::path file;
     long long allowance;
+    const char* status;
   };
   const Case cases[] = {
-      {"a locked PDF", locked, TranslateModel::kMaxPdfPages},
-      {"an unreadable file", unreadable, TranslateModel::kMaxPdfPages},
-      {"more pages than allowed", tooMany, 1},
+      {"a locked PDF", locked, TranslateModel::kMaxPdfPages, "batchOcr.encrypted"},
+      {"an unreadable file", unreadable, TranslateModel::kMaxPdfPages, "batchOcr.fileError"},
+      {"more pages than allowed", tooMany, 1, "batchOcr.fileError"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +186,7 @@ TEST_F(TranslatePdfTest, DocumentsThatCannotBeImportedLeaveNothingBehind) {
     model->openPdf(c.file);
     EXPECT_EQ(model->status(), L10n::t("status.recognizing"));
     ASSERT_TRUE(settle([&] { return !model->recognizing(); }));
-    EXPECT_EQ(model->status(), L10n::t("batchOcr.fileError"));
+    EXPECT_EQ(model->status(), L10n::t(c.status));
     EXPECT_FALSE(model->pdf().has_value());
     EXPECT_FALSE(model->pdfDirectory().has_value());
     ASSERT_EQ(loadFolders.size(), 1u);

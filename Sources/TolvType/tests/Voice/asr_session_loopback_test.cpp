@@ -91,6 +91,8 @@ class AsrSessionLoopbackTest : public ::testing::Test {
 
   const AsrStreamEvent lost_{
       Kind::error, {}, AiError{"Connection to the voice service was lost", 0, std::nullopt}};
+  const AsrStreamEvent unreachable_{
+      Kind::error, {}, AiError{"Couldn't connect to the voice service", 0, std::nullopt}};
 
  private:
   std::mutex mutex_;
@@ -147,7 +149,8 @@ TEST_F(AsrSessionLoopbackTest, SilenceFromTheServerTimesOutAsALostConnection) {
   EXPECT_EQ(server.first().messages.size(), 2u);
   EXPECT_EQ(server.first().clientCloseCode, 1001);
 
-  // A server that takes the connection but never answers the handshake.
+  // A server that takes the connection but never answers the handshake:
+  // nothing was ever connected to lose.
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
   clear();
@@ -156,7 +159,7 @@ TEST_F(AsrSessionLoopbackTest, SilenceFromTheServerTimesOutAsALostConnection) {
                     return std::make_shared<SystemAsrWebSocket>(request, std::chrono::milliseconds(50));
                   });
   ASSERT_TRUE(ended());
-  EXPECT_EQ(events(), std::vector<AsrStreamEvent>{lost_});
+  EXPECT_EQ(events(), std::vector<AsrStreamEvent>{unreachable_});
 }
 
 TEST_F(AsrSessionLoopbackTest, EachLanguageStartsWithItsRecognitionCode) {
@@ -227,7 +230,7 @@ TEST_F(AsrSessionLoopbackTest, TheServersClosingDecidesHowTheStreamEnds) {
   refused.close();
   auto session = start("http://127.0.0.1:" + std::to_string(port));
   ASSERT_TRUE(ended());
-  EXPECT_EQ(events(), std::vector<AsrStreamEvent>{lost_});
+  EXPECT_EQ(events(), std::vector<AsrStreamEvent>{unreachable_});
 }
 
 }  // namespace

@@ -231,6 +231,26 @@ TEST_F(AsrSessionTest, ConnectionFailuresEndTheStreamAsDisconnected) {
   }
 }
 
+TEST_F(AsrSessionTest, AConnectionThatNeverOpenedCouldNotConnect) {
+  const auto unreachable = errorEvent("Couldn't connect to the voice service", 0);
+  const std::pair<const char*, std::function<void(ScriptedTransport&)>> failures[] = {
+      {"refused", [](ScriptedTransport& t) { t.close(1006); }},
+      {"the handshake fails", [](ScriptedTransport& t) { t.reply(std::nullopt); }},
+  };
+  for (const auto& [name, fail] : failures) {
+    SCOPED_TRACE(name);
+    transport = std::make_shared<ScriptedTransport>();
+    events.clear();
+    auto session = start("zh");
+    session->send(chunk(4, 1));
+    ASSERT_TRUE(waitFor([&] { return transport->resumed() && transport->receiving(); }));
+    fail(*transport);
+    ASSERT_TRUE(eventsReach(1));
+    EXPECT_EQ(recorded(), std::vector<AsrStreamEvent>{unreachable});
+    EXPECT_TRUE(transport->frames().empty());
+  }
+}
+
 TEST_F(AsrSessionTest, CancellingEndsWithoutAnEventAtAnyPoint) {
   {
     SCOPED_TRACE("while connecting");
