@@ -918,7 +918,10 @@ TEST_F(SyncCenterTest, ClipsOfOtherDevicesArriveAfterAFullPageOfThisDevicesOwn) 
   // b's notice makes a pull a page of its own clips; the poll then goes on
   // past them.
   b.sync->clipboardCopied("copied on b");
-  ASSERT_TRUE(settle([&] { return a.count("GET /api/v1/clip?after_id=0&limit=20") == 2; }));
+  const std::string cursorKey = std::string(SyncCenter::kClipCursorPrefix) + "7";
+  ASSERT_TRUE(settle([&] { return a.settings->defaults().integer(cursorKey) == SyncCenter::kClipPullLimit; }));
+  EXPECT_EQ(a.count("GET /api/v1/clip?after_id=0&limit=20"), 2u);
+  EXPECT_TRUE(a.clipboard.list().empty());
   advance(seconds(60));
   ASSERT_TRUE(settle([&] { return a.clipboard.list().size() == 1; }));
   EXPECT_EQ(a.clipboard.list().front().text, "copied on b");
