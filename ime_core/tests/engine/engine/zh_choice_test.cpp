@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "certified/proof_search/arc.h"
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
 
