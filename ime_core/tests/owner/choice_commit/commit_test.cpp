@@ -129,10 +129,10 @@ TEST_F(AcceptedChoiceCommit, ANewWordBuiltFromSegmentsIsLearnedAndOfferedAgain) 
   reopened.set_user(owner().begin(writer_ownership::WriterPurpose::kRead).snapshot());
   EXPECT_TRUE(offers(reopened)) << "after the model is read again";
 
-  // Taken again from the page as one word, it is learned as the registered
-  // word it now is.
+  // It now comes first, and taking it from the page is learned as any row.
+  ASSERT_EQ(first_row("shijian"), "是件");
   const CommitSummary again = commit(accept_row("shijian", "是件", 2));
-  EXPECT_EQ(again.reading, zh_choice::RegistrationOutcome::kExisting);
+  EXPECT_EQ(again.effect, ChoiceEffect::kPublishedDefault);
   EXPECT_EQ(live().zh_choice_model().model_revision, 2u);
 }
 
