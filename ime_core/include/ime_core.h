@@ -355,9 +355,11 @@ typedef struct ImeZhAnalysis {
 /* Analyses `keys` (NULL or not UTF-8: no keys) after the context (words
  * separated by U+001F, as for the candidate queries). flags bit 0 asks for
  * traditional characters, bit 1 for single characters only; other bits are
- * ignored, and layout and fuzzy mask pass unchecked. At most desired_count
- * rows and syllable_top_k syllables (0: no syllable row). `token` may be
- * NULL. */
+ * ignored, and the fuzzy mask passes unchecked. At most desired_count rows
+ * and syllable_top_k syllables (0: no syllable row). `token` may be NULL.
+ * Keys of more than 1024 bytes fail with "invalid request: Chinese keys
+ * exceed 1024 bytes", a layout above 2 with "invalid request: layout must be
+ * 0, 1 or 2". */
 ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t layout, uint32_t fuzzy_mask,
                              uint32_t flags, const char* context, uint32_t desired_count,
                              uint32_t syllable_top_k, const ImeQueryToken* token);
@@ -599,8 +601,9 @@ ImeZhPrediction ime_owner_query_zh_predict(const ImeOwnerQuery* query, const uin
  * flags bit 0 traditional, bit 1 characters only, bit 2 the realtime mode
  * (layout 1 only, without bit 1 and with syllable_top_k 0). `context` holds
  * words separated by U+001F. Consumes the query once its arguments passed
- * ("desired_count must be positive", "invalid Chinese layout or flags"),
- * also when the analysis then fails; 2 when the token was cancelled. */
+ * ("desired_count must be positive", "invalid Chinese layout or flags",
+ * "Chinese keys exceed 1024 bytes"), also when the analysis then fails; 2
+ * when the token was cancelled. */
 int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint32_t layout,
                                    uint32_t fuzzy_mask, uint32_t flags, const char* context,
                                    uint32_t desired_count, uint32_t syllable_top_k,

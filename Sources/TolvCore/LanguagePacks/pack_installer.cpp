@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include <QUuid>
 
@@ -42,6 +44,31 @@ bool installedIsCurrent(const Metadata& offered, std::string_view archiveSha256,
          matches(installed->metadata(), *installedArchive, language, packDirectory);
 }
 
+// The start of the name of every staging directory of the language; a
+// UUID follows.
+std::string stagingPrefix(Language language) {
+  return "." + std::string(languageCode(language)) + ".install-";
+}
+
+// Removes the staging directories that earlier installs of the language left
+// in `root` when they were killed. Only an installer holding the language's
+// exclusive lock stages, so while it is held every one found is a leftover.
+void removeStagingLeftovers(Language language, const fs::path& root) {
+  const std::string prefix = stagingPrefix(language);
+  std::vector<fs::path> leftovers;
+  std::error_code error;
+  for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.starts_with(prefix) &&
+        !QUuid::fromString(QString::fromStdString(name.substr(prefix.size()))).isNull())
+      leftovers.push_back(entry->path());
+  }
+  for (const fs::path& leftover : leftovers) {
+    std::error_code ignored;  // one that stays is removed by the next install
+    fs::remove_all(leftover, ignored);
+  }
+}
+
 // A directory that is removed with everything in it when this goes, whatever
 // the install's outcome; a failure to remove it is of no consequence to the
 // install.
@@ -49,7 +76,7 @@ class StagingDirectory {
  public:
   static Result<StagingDirectory, std::error_code> create(Language language, const fs::path& root) {
     const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    fs::path path = root / ("." + std::string(languageCode(language)) + ".install-" + uuid);
+    fs::path path = root / (stagingPrefix(language) + uuid);
     if (::mkdir(path.c_str(), 0755) != 0) return lastError();
     return StagingDirectory(std::move(path));
   }
@@ -92,6 +119,7 @@ Result<void, std::error_code> swapIn(const fs::path& staging, const fs::path& pa
 Result<std::optional<Manifest>, InstallFailure> installLocked(const fs::path& packFile, Language language,
                                                               const fs::path& root, bool force,
                                                               const ProgressCallback& progress) {
+  removeStagingLeftovers(language, root);
   const std::string_view code = languageCode(language);
   const auto offered = metadata(packFile);
   if (!offered || offered->lang != code) {

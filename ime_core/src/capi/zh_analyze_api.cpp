@@ -1,6 +1,7 @@
 // The Chinese analysis of the C interface: one keystroke's page as three
 // JSON texts, cancellable from another thread through a query token.
 
+#include <string>
 #include <string_view>
 
 #include "base/query_token.h"
@@ -10,6 +11,7 @@
 #include "capi/last_error.h"
 #include "capi/query_token_handle.h"
 #include "capi/result_json.h"
+#include "capi/zh_keys_limit.h"
 #include "chinese/zh_composition/composition_json.h"
 #include "engine/realtime_product/analysis_page.h"
 #include "ime_core.h"
@@ -64,8 +66,11 @@ ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t
     if (ime::cancelled(token)) return failed(kCancelled);
     if (desired_count == 0) return failed("invalid request: desired_count must be positive");
     if (engine == nullptr) return failed(ime::capi::kNullEngine);
+    if (layout > 2) return failed("invalid request: layout must be 0, 1 or 2");
     ime::realtime_product::ZhAnalysisRequest request;
     request.keys = ime::capi::text_or_empty(keys);
+    if (request.keys.size() > ime::capi::kMaxChineseKeyBytes)
+      return failed("invalid request: " + std::string(ime::capi::kChineseKeysTooLong));
     request.context = ime::ctx_split(ime::capi::text_or_empty(context));
     request.syllable_top_k = syllable_top_k;
     request.desired_count = desired_count;

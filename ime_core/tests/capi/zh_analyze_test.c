@@ -229,6 +229,21 @@ static void refusals(ImeEngine* engine) {
   ImeZhAnalysis no_engine = ime_zh_analyze(NULL, "nihao", 0, 0, 0, "", 9, 0, NULL);
   CHECK(no_engine.status == 2 && no_engine.candidates_json == NULL);
   CHECK(strcmp(ime_last_error(), "null Engine") == 0);
+
+  ImeZhAnalysis no_layout = ime_zh_analyze(engine, "nihao", 3, 0, 0, "", 9, 0, NULL);
+  CHECK(no_layout.status == 2 && no_layout.candidates_json == NULL);
+  CHECK(strcmp(ime_last_error(), "invalid request: layout must be 0, 1 or 2") == 0);
+
+  /* Keys above 1 KiB are refused before any work, on every layout. */
+  char keys[1026];
+  memset(keys, '2', sizeof keys - 1);
+  keys[sizeof keys - 1] = '\0';
+  for (uint32_t layout = 0; layout <= 2; ++layout) {
+    ImeZhAnalysis too_long = ime_zh_analyze(engine, keys, layout, 0, 0, "", 9, 0, NULL);
+    CHECK(too_long.status == 2 && too_long.candidates_json == NULL && too_long.syllables_json == NULL &&
+          too_long.composition_json == NULL);
+    CHECK(strcmp(ime_last_error(), "invalid request: Chinese keys exceed 1024 bytes") == 0);
+  }
 }
 
 /* A token fired from a second thread while the analysis runs: the call

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace tolv::core::testing {
 
 // The lexicon of a language folder the build made in build/langdata.
 std::filesystem::path builtLexicon(std::string_view code);
+
+struct EngineDeleter {
+  void operator()(ImeEngine* engine) const { ime_engine_free(engine); }
+};
+// An engine freed when it goes.
+using EnginePointer = std::unique_ptr<ImeEngine, EngineDeleter>;
 
 // An engine owner over a freshly opened engine of a built language folder,
 // with a user model in `userFolder`; closed and freed when it goes. Drives

@@ -18,14 +18,25 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ChineseComposition::Span::Kind;
 
-// An engine of a built folder for the whole test program.
-const ImeEngine* engine(const char* code) {
-  static std::map<std::string, ImeEngine*> engines;
-  ImeEngine*& opened = engines[code];
-  if (opened == nullptr) opened = ime_engine_new_ex(testing::builtLexicon(code).c_str(), 0);
-  EXPECT_NE(opened, nullptr) << code << ": " << ime_last_error();
-  return opened;
-}
+// The engines of the built folders, each opened by the first test that asks
+// for it and freed after the last test of the suite.
+class EngineReplies : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { engines().clear(); }
+
+  static const ImeEngine* engine(const char* code) {
+    testing::EnginePointer& opened = engines()[code];
+    if (opened == nullptr) opened.reset(ime_engine_new_ex(testing::builtLexicon(code).c_str(), 0));
+    EXPECT_NE(opened, nullptr) << code << ": " << ime_last_error();
+    return opened.get();
+  }
+
+ private:
+  static std::map<std::string, testing::EnginePointer>& engines() {
+    static std::map<std::string, testing::EnginePointer> opened;
+    return opened;
+  }
+};
 
 std::string reply(char* text) {
   const EngineString owned(text);
@@ -43,7 +54,7 @@ void expectSameAsReference(const std::string& json, const std::vector<Candidate>
   }
 }
 
-TEST(EngineReplies, CompletionsCorrectionsAndPredictionsReadBackAsWritten) {
+TEST_F(EngineReplies, CompletionsCorrectionsAndPredictionsReadBackAsWritten) {
   const std::string completions = reply(ime_complete(engine("latin"), "hel", "", 8));
   const auto completed = EngineJson::parseCandidates(completions);
   ASSERT_TRUE(completed.ok()) << completed.error().description();
@@ -66,7 +77,7 @@ TEST(EngineReplies, CompletionsCorrectionsAndPredictionsReadBackAsWritten) {
   EXPECT_TRUE(nothing->empty());
 }
 
-TEST(EngineReplies, ChinesePredictionsCarryTokensButNoSource) {
+TEST_F(EngineReplies, ChinesePredictionsCarryTokensButNoSource) {
   const fs::path folder = testing::scratchFolder("engine-replies");
   std::string predictions;
   {
@@ -92,7 +103,7 @@ TEST(EngineReplies, ChinesePredictionsCarryTokensButNoSource) {
   }
 }
 
-TEST(EngineReplies, AnalysisRowsAndCompositionsReadBackAsWritten) {
+TEST_F(EngineReplies, AnalysisRowsAndCompositionsReadBackAsWritten) {
   struct Case {
     const char* keys;
     std::uint32_t layout;

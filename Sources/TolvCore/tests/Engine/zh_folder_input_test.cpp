@@ -16,16 +16,14 @@
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_json.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
+#include "TolvCore/tests/Engine/built_engine.h"
 
 namespace tolv::core {
 namespace {
 
 const std::filesystem::path kZhFolder = std::filesystem::path(TOLV_TEST_LANGDATA) / "zh";
 
-struct EngineDeleter {
-  void operator()(ImeEngine* engine) const { ime_engine_free(engine); }
-};
-using EnginePointer = std::unique_ptr<ImeEngine, EngineDeleter>;
+using testing::EnginePointer;
 
 EnginePointer openZhEngine() { return EnginePointer(ime_engine_new((kZhFolder / "zh.imlx").c_str())); }
 
@@ -38,7 +36,8 @@ std::uint64_t fileNumber(const std::filesystem::path& folder) {
 ChineseComposition engineComposition(const ImeEngine* engine, const std::string& keys, std::uint32_t layout) {
   ImeZhAnalysis analysis = ime_zh_analyze(engine, keys.c_str(), layout, 0, 0, "", 5, 0, nullptr);
   EXPECT_EQ(analysis.status, 0u) << ime_last_error();
-  auto composition = EngineJson::parseComposition(analysis.composition_json ? analysis.composition_json : "", keys);
+  auto composition =
+      EngineJson::parseComposition(analysis.composition_json ? analysis.composition_json : "", keys);
   ime_free_string(analysis.candidates_json);
   ime_free_string(analysis.syllables_json);
   ime_free_string(analysis.composition_json);
@@ -49,7 +48,8 @@ ChineseComposition engineComposition(const ImeEngine* engine, const std::string&
 std::vector<std::string> pageWords(const ImeEngine* engine, const std::string& keys) {
   ImeZhAnalysis analysis = ime_zh_analyze(engine, keys.c_str(), 0, 0, 0, "", 5, 0, nullptr);
   EXPECT_EQ(analysis.status, 0u) << ime_last_error();
-  const auto rows = EngineJson::parseChineseCandidates(analysis.candidates_json ? analysis.candidates_json : "");
+  const auto rows =
+      EngineJson::parseChineseCandidates(analysis.candidates_json ? analysis.candidates_json : "");
   ime_free_string(analysis.candidates_json);
   ime_free_string(analysis.syllables_json);
   ime_free_string(analysis.composition_json);

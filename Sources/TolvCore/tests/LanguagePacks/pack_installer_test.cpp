@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -292,6 +293,38 @@ TEST_F(PackInstallerTest, InstallAllTakesTheEditionsLanguagesInOrderAndGoesOnAft
 
   // Already current still counts as installed.
   EXPECT_EQ(installAll(bundle).installed, std::vector<Language>{Language::mnCyrl});
+}
+
+TEST_F(PackInstallerTest, AnInstallFirstRemovesTheStagingThatKilledInstallsLeft) {
+  const fs::path pack = bundlePack("1717171717");
+  ASSERT_TRUE(install(pack, Language::mnCyrl, root, false));
+  // Killed installs leave their staging directory: one half extracted, one
+  // holding the pack it swapped out. A link of that name goes, not what it
+  // points at.
+  const fs::path outside = scratch / "outside";
+  fs::create_directories(outside);
+  writeFile(outside / "keep.txt", "kept");
+  for (const char* uuid : {"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}) {
+    const fs::path killed = root / (".mn_cyrl.install-" + std::string(uuid));
+    fs::create_directories(killed / "nested");
+    for (const fs::path& file : files) fs::copy_file(file, killed / file.filename());
+    writeFile(killed / "nested" / "part", "x");
+  }
+  fs::create_directory_symlink(outside, root / ".mn_cyrl.install-9b2f9c1e-3d1a-4c7e-8f3b-2a6d5e4c1b0a");
+  // Another language's staging belongs to that language's installer, and a
+  // name that is no staging name is not the installer's.
+  fs::create_directories(root / ".bo.install-16fd2706-8baf-433b-82eb-8c7fada847da");
+  fs::create_directories(root / ".mn_cyrl.install-notes");
+
+  const auto again = install(pack, Language::mnCyrl, root, false);
+  ASSERT_TRUE(again) << description(again.error());
+  EXPECT_FALSE(again->has_value()) << "the installed pack is current";
+  std::vector<std::string> left = stagingLeftIn(root);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".bo.install-16fd2706-8baf-433b-82eb-8c7fada847da",
+                                            ".mn_cyrl.install-notes"}));
+  EXPECT_EQ(readFile(outside / "keep.txt"), "kept");
+  EXPECT_TRUE(installedIs(pack));
 }
 
 TEST_F(PackInstallerTest, SharedLocksAdmitEachOtherAndShutOutAnInstall) {

@@ -53,6 +53,7 @@ Result<EngineAssets*> Engine::assets_mut() {
 
 EngineRuntime& Engine::runtime_mut() {
   if (runtime_.use_count() != 1) runtime_ = std::make_shared<EngineRuntime>(*runtime_);
+  runtime_->zh_word_list.invalidate();
   return *runtime_;
 }
 

@@ -8,6 +8,7 @@
 #include "user/choice_model/choice_model.h"
 #include "user/user_model/personal_pairs.h"
 #include "user/user_model/zh_user_words.h"
+#include "user/user_model/zh_word_list.h"
 
 namespace ime::engine {
 
@@ -57,6 +58,9 @@ struct EngineRuntime {
   // words of its registered readings.
   choice_model::ChoiceModel choice;
   user_model::ZhUserWords choice_words;
+  // `zh_words` and `choice_words` joined: the words the engine searches and
+  // resolves while no user model is attached.
+  user_model::ZhWordList zh_word_list;
   RecencyCache cache;
   FallbackCounts personal;
 };

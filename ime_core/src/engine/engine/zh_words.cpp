@@ -8,7 +8,8 @@
 namespace ime::engine {
 
 const user_model::ZhUserWords& Engine::zh_user_words() const {
-  return user_ ? user_->model().zh_words : runtime_->zh_words;
+  if (user_) return user_->model().zh_word_list_joined();
+  return runtime_->zh_word_list.get(runtime_->zh_words, runtime_->choice_words);
 }
 
 std::string_view Engine::zh_word(std::uint32_t id) const {

@@ -37,12 +37,20 @@ bool owned(const PreparedEnginePublication& publication) {
   return std::holds_alternative<writer_ownership::PreparedOwnedUserModel>(publication.model);
 }
 
+// The authority once the publication is in: the writer a persistent
+// publication announced (a reset, or an import that would fork this writer's
+// history, starts a new one), else the one given.
+std::string authority_after(const PreparedEnginePublication& publication, std::string authority) {
+  if (const auto* staged = std::get_if<writer_ownership::PreparedOwnedUserModel>(&publication.model))
+    return staged->after.writer;
+  return authority;
+}
+
 WorkOutcome published(const DetachedOwnerWork& work, PreparedEnginePublication publication,
                       std::string authority) {
-  return {{Prepared::ModelPublication{std::move(publication)}},
-          std::move(authority),
-          work.incognito,
-          std::nullopt};
+  std::string next = authority_after(publication, std::move(authority));
+  return {
+      {Prepared::ModelPublication{std::move(publication)}}, std::move(next), work.incognito, std::nullopt};
 }
 
 // The spacing of adjacent binary64 values at a count.
@@ -191,8 +199,9 @@ WorkOutcome import_single_words(const DetachedOwnerWork& work, EngineModelWriter
   ++choice.model_revision;
   auto prepared = std::move(writer).prepare(WriterPurpose::kAutomaticLearning);
   if (!prepared) return WorkOutcome::rejected(work, OwnerError::storage(prepared.take_error()));
+  std::string next = authority_after(*prepared, std::move(authority));
   return {{Prepared::WordImport{std::move(prepared).value(), *count}},
-          std::move(authority),
+          std::move(next),
           work.incognito,
           std::nullopt};
 }

@@ -12,6 +12,7 @@
 #include "user/user_model/block_list.h"
 #include "user/user_model/personal_pairs.h"
 #include "user/user_model/zh_user_words.h"
+#include "user/user_model/zh_word_list.h"
 
 namespace ime::user_model {
 
@@ -49,6 +50,7 @@ struct PublishedModel {
   std::unordered_map<std::string, std::string> display;
   ZhUserWords zh_words;
   ZhUserWords choice_words;
+  ZhWordList zh_word_list;  // `zh_words` and `choice_words` joined
   choice_model::ChoiceModel choice;
   std::optional<std::filesystem::path> attachment;
   BlockList block_list;
@@ -64,6 +66,8 @@ struct PublishedModel {
   bool pair_blocked(std::string_view previous, std::string_view next) const;
   // Sets `mass` to the total of `uni`, after a change that is not one step.
   void recount_mass();
+  // The Chinese words the engine searches and resolves.
+  const ZhUserWords& zh_word_list_joined() const { return zh_word_list.get(zh_words, choice_words); }
   // The form a word is shown in: its display form, else its key.
   const std::string& shown_form(const std::string& key) const;
 };

@@ -44,14 +44,15 @@ PublishedModel& UserModel::make_private() {
 PublishedModel& UserModel::model_mut() {
   PublishedModel& model = make_private();
   for (EvidenceCache& cache : model.evidence_caches) cache.clear();
+  model.zh_word_list.invalidate();
   return model;
 }
 
 choice_model::ChoiceModel& UserModel::choice_mut() { return make_private().choice; }
 
 void UserModel::refresh_choice_words() {
-  PublishedModel& model = make_private();
-  model.evidence_caches[0].clear();
+  // Both cached rows go: the dictionary row is built over the word list.
+  PublishedModel& model = model_mut();
   model.choice_words = ZhUserWords::from_reading_support(model.choice.registered_readings);
 }
 

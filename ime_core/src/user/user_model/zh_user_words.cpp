@@ -35,6 +35,29 @@ ZhUserWords ZhUserWords::from_reading_support(const std::map<std::string, std::s
   return words;
 }
 
+ZhUserWords ZhUserWords::with_registered(const ZhUserWords& learned, const ZhUserWords& registered,
+                                         const ZhUserWords& previous) {
+  ZhUserWords words = learned;
+  const auto add = [&](const ZhUserWord& word) {
+    std::uint32_t id;
+    if (const auto known = words.id_by_text(word.text)) {
+      id = *known;
+    } else {
+      id = static_cast<std::uint32_t>(words.entries_.size());
+      words.entries_.push_back(ZhUserWord{word.text, {}, 0.0});
+      words.text_index_[word.text] = id;
+    }
+    ZhUserWord& joined = words.entries_[id];
+    for (const auto& code : word.codes)
+      if (!joined.has_reading(code.first)) joined.codes.emplace_back(code.first, 0.0);
+  };
+  for (const ZhUserWord& word : previous.entries_)
+    if (const ZhUserWord* kept = registered.by_text(word.text)) add(*kept);
+  for (const ZhUserWord& word : registered.entries_) add(word);
+  words.rebuild_index();
+  return words;
+}
+
 Result<ZhUserWords> ZhUserWords::from_json(const json::Value& value) {
   if (!value.is_object()) return fail("zw must be an object");
   ZhUserWords words;

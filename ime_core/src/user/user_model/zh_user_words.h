@@ -36,6 +36,14 @@ class ZhUserWords {
 
   // One word per entry with every reading at count 0 and time 0.
   static ZhUserWords from_reading_support(const std::map<std::string, std::set<std::string>>& support);
+  // The learned words and the registered ones as one list: a registered
+  // reading of a learned word joins that word at count 0, and a word known
+  // only by its registered readings comes after every learned word. Such a
+  // word keeps its place in `previous`, and new ones follow in the order of
+  // `registered`, so that registering a word never renumbers one a page
+  // already showed.
+  static ZhUserWords with_registered(const ZhUserWords& learned, const ZhUserWords& registered,
+                                     const ZhUserWords& previous);
 
   // The "zw" object of a snapshot, words and readings in document order;
   // the first failed check is the message.

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "certified/proof_search/arc.h"
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
 
@@ -53,6 +54,32 @@ TEST_F(EngineChoiceRegistration, RegistersIntoTheAttachedUserModel) {
   engine.zh_choice_model_mut().rejected_candidates.insert("中人");
   EXPECT_TRUE(engine.zh_candidate_rejected("中人"));
   EXPECT_FALSE(engine.zh_candidate_rejected("中国"));
+}
+
+TEST_F(EngineChoiceRegistration, ARegisteredReadingJoinsTheWordsTheEngineSearches) {
+  const auto resolves = [](const Engine& engine, const std::string& text, const std::string& reading) {
+    proof_search::Arc arc;
+    arc.text = text;
+    arc.reading = reading;
+    arc.word = zh_lattice::kUserWordBit;
+    auto id = engine.choice_resolve_word(arc);
+    return id.ok() && engine.zh_word(*id) == text;
+  };
+  for (const bool attached : {false, true}) {
+    SCOPED_TRACE(attached ? "user model" : "runtime");
+    Engine learner = engine;
+    if (attached) learner.set_user(user_model());
+    ASSERT_EQ(learner.zh_learn_composition("人中", "ren'zhong"), ZhLearnOutcome::kNewReading);
+    EXPECT_FALSE(resolves(learner, "中国人", "zhong'guo'ren"));
+    EXPECT_EQ(*learner.zh_choice_register_reading("中国人", "zhong'guo'ren"), RegistrationOutcome::kAdded);
+    const user_model::ZhUserWords& words = learner.zh_user_words();
+    ASSERT_EQ(words.entries().size(), 2u);
+    EXPECT_EQ(words.id_by_text("人中"), 0u) << "a learned word keeps its place";
+    EXPECT_TRUE(words.entries()[1].has_reading("zhong'guo'ren"));
+    EXPECT_TRUE(resolves(learner, "中国人", "zhong'guo'ren"));
+    EXPECT_FALSE(resolves(learner, "中国人", "zhong'guo'ren'ren"));
+    EXPECT_EQ(engine.zh_user_words().entries().size(), 0u) << "the view it was copied from is unchanged";
+  }
 }
 
 TEST_F(EngineChoiceRegistration, LearningGateComesBeforeEveryOtherCheck) {

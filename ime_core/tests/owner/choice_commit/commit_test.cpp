@@ -101,6 +101,41 @@ TEST_F(AcceptedChoiceCommit, JoinsWordsSelectedSegmentBySegment) {
   EXPECT_EQ(live().zh_choice_model().model_revision, 1u);
 }
 
+TEST_F(AcceptedChoiceCommit, ANewWordBuiltFromSegmentsIsLearnedAndOfferedAgain) {
+  // 是 for "shi", then 件 for "jian": the lexicon has no word 是件.
+  Traced made = traced("shijian");
+  auto chosen = made.publication.action(row_of(made.publication, "是"));
+  ASSERT_TRUE(made.trace.select(*chosen, "shijian", "shi").ok());
+  auto tail = publish(testing::choice_query("jian", {"是"}));
+  ASSERT_TRUE(made.trace.publish(tail).ok());
+  const AcceptedChoice accepted =
+      accept(made.trace, {TerminalTarget::Action{*tail.action(row_of(tail, "件"))}}, "是件", 1);
+  ASSERT_TRUE(accepted.evidence->native);
+  ASSERT_EQ(accepted.evidence->native->arc_text, "是件");
+  const CommitSummary summary = commit(accepted);
+  EXPECT_EQ(summary.reading, zh_choice::RegistrationOutcome::kAdded);
+  EXPECT_NE(summary.effect, ChoiceEffect::kPublishedDefault);
+  EXPECT_EQ(live().zh_choice_model().model_revision, 1u);
+
+  const auto offers = [](const engine::Engine& engine) {
+    auto page = engine.zh_analyze_realtime_controlled(testing::choice_query("shijian"), nullptr);
+    if (!page.ok()) return false;
+    for (const auto& row : page->candidates)
+      if (row.w == "是件") return true;
+    return false;
+  };
+  EXPECT_TRUE(offers(live()));
+  engine::Engine reopened = folder().open();
+  reopened.set_user(owner().begin(writer_ownership::WriterPurpose::kRead).snapshot());
+  EXPECT_TRUE(offers(reopened)) << "after the model is read again";
+
+  // It now comes first, and taking it from the page is learned as any row.
+  ASSERT_EQ(first_row("shijian"), "是件");
+  const CommitSummary again = commit(accept_row("shijian", "是件", 2));
+  EXPECT_EQ(again.effect, ChoiceEffect::kPublishedDefault);
+  EXPECT_EQ(live().zh_choice_model().model_revision, 2u);
+}
+
 TEST_F(AcceptedChoiceCommit, RefusesEvidenceOfAnotherOwnerSequenceOrModel) {
   const AcceptedChoice accepted = accept_row("shijian", "事件", 3);
   struct Case {

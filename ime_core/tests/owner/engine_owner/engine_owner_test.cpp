@@ -246,6 +246,49 @@ TEST_F(EngineOwnerTest, AVolatileResetStartsANewAuthority) {
   EXPECT_EQ(error_text(owner.accept(*trace, prospective, true)), "StaleAuthority");
 }
 
+TEST_F(EngineOwnerTest, APersistentResetOrImportMakesItsNewWriterTheAuthority) {
+  EngineOwner owner = persistent();
+  ASSERT_TRUE(testing::accept_row(owner, "shijian", "事件").ok());
+  EXPECT_EQ(error_text(cycle(owner)), "ok");
+  const std::string exported = *files().model_bytes();
+  const auto writer_on_disk = [&] {
+    const auto record = files().record();
+    const auto* clean = record ? std::get_if<writer_ownership::Binding::Clean>(&record->phase) : nullptr;
+    return clean != nullptr ? clean->checkpoint.writer : std::string("no clean record");
+  };
+  ASSERT_EQ(owner.authority(), writer_on_disk());
+
+  // Each case starts a new writer on the file; what the owner learns next,
+  // traced or typed after the change, is learned.
+  struct Case {
+    const char* name;
+    OwnerResult<std::uint64_t> (*change)(EngineOwner& owner, const std::string& exported);
+  };
+  const Case cases[] = {
+      {"reset", [](EngineOwner& o, const std::string&) { return o.reset(); }},
+      // The exported state of this writer's signed row, brought back after
+      // the row moved on, would fork its history.
+      {"import", [](EngineOwner& o, const std::string& text) { return o.import(text, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testing::accept_row(owner, "shijian", "时间").ok());
+    EXPECT_EQ(error_text(cycle(owner)), "ok");
+    const std::string before = owner.authority();
+    ASSERT_TRUE(c.change(owner, exported).ok());
+    EXPECT_TRUE(effect_of(cycle(owner)).is<OwnerEffect::ModelPublished>());
+    EXPECT_NE(owner.authority(), before);
+    EXPECT_EQ(owner.authority(), writer_on_disk());
+
+    auto typed = owner.token_choice({"实践"}, {});
+    ASSERT_TRUE(owner.accept_tokens(*typed, true).ok());
+    EXPECT_TRUE(effect_of(cycle(owner)).is<OwnerEffect::ModelPublished>());
+    ASSERT_TRUE(testing::accept_row(owner, "shijian", "实践").ok());
+    EXPECT_TRUE(effect_of(cycle(owner)).is<OwnerEffect::Committed>());
+    EXPECT_EQ(owner.authority(), writer_on_disk());
+  }
+}
+
 TEST_F(EngineOwnerTest, IncognitoLearnsNothingAndWritesNothing) {
   EngineOwner owner = persistent();
   ASSERT_TRUE(owner.configure({OwnerSetting::Incognito{true}}).ok());

@@ -91,6 +91,14 @@ TEST(OwnerKilled, AWriterCycleKilledAnywhereLeavesAWholeModel) {
     const auto record = scenario.files().record();
     ASSERT_TRUE(record);
     EXPECT_TRUE(std::holds_alternative<writer_ownership::Binding::Clean>(record->phase));
+
+    // The restarted owner learns what it is given first, typed or chosen.
+    auto typed = next.token_choice({"实践"}, {});
+    ASSERT_TRUE(next.accept_tokens(*typed, true).ok());
+    EXPECT_EQ(testing::error_text(testing::cycle(next)), "ok");
+    ASSERT_TRUE(testing::accept_row(next, "shijian", "实践").ok());
+    EXPECT_EQ(testing::error_text(testing::cycle(next)), "ok");
+    EXPECT_EQ(next.engine().value()->zh_choice_model().model_revision, revision + 2);
     if (!killed) break;
     ASSERT_LT(at, 40) << "the writer never finished";
   }

@@ -108,10 +108,14 @@ TEST(UserModel, ChangesEmptyTheEvidenceCaches) {
   fill();
   model.choice_mut().model_revision = 3;
   EXPECT_TRUE(model.model().evidence_caches[0].get());
+  // Registered readings are part of the word list that the dictionary row
+  // is built over: both rows go.
   model.refresh_choice_words();
   EXPECT_FALSE(model.model().evidence_caches[0].get());
-  EXPECT_TRUE(model.model().evidence_caches[1].get());
+  EXPECT_FALSE(model.model().evidence_caches[1].get());
+  fill();
   model.model_mut();
+  EXPECT_FALSE(model.model().evidence_caches[0].get());
   EXPECT_FALSE(model.model().evidence_caches[1].get());
 }
 

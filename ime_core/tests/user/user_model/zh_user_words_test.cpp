@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "user/user_model/zh_word_list.h"
+
 namespace ime::user_model {
 namespace {
 
@@ -56,6 +58,52 @@ TEST(ZhUserWords, BuildsFromReadingSupport) {
   EXPECT_EQ(words.entries()[0].text, "a");
   EXPECT_EQ(words.entries()[1].codes, (Codes{{"x", 0.0}, {"y", 0.0}}));
   EXPECT_EQ(words.by_code_prefix(""), (std::vector<std::uint32_t>{1, 1, 0}));
+}
+
+TEST(ZhUserWords, JoinsRegisteredReadingsAfterTheLearnedWords) {
+  ZhUserWords learned;
+  learned.add("b", "y", 2, 5);
+  learned.add("a", "z", 1, 6);
+  const auto registered = ZhUserWords::from_reading_support({{"a", {"w", "z"}}, {"c", {"v"}}, {"d", {"u"}}});
+  const ZhUserWords joined = ZhUserWords::with_registered(learned, registered, {});
+  ASSERT_EQ(joined.entries().size(), 4u);
+  EXPECT_EQ(joined.entries()[0], learned.entries()[0]);
+  // A learned word keeps its counts and time and gains the registered
+  // reading it lacked at count 0.
+  EXPECT_EQ(joined.entries()[1].codes, (Codes{{"z", 1.0}, {"w", 0.0}}));
+  EXPECT_EQ(joined.entries()[1].time, 6);
+  EXPECT_EQ(joined.entries()[2].text, "c");
+  EXPECT_EQ(joined.entries()[3].codes, (Codes{{"u", 0.0}}));
+  EXPECT_EQ(joined.id_by_text("d"), 3u);
+  EXPECT_EQ(joined.by_code_prefix("w"), (std::vector<std::uint32_t>{1}));
+
+  // A word registered later comes after the registered words already
+  // listed, although it sorts before them, and a word no longer registered
+  // leaves.
+  const auto more = ZhUserWords::from_reading_support({{"bb", {"t"}}, {"c", {"v"}}, {"d", {"u"}}});
+  const ZhUserWords grown = ZhUserWords::with_registered(learned, more, joined);
+  ASSERT_EQ(grown.entries().size(), 5u);
+  EXPECT_EQ(grown.id_by_text("c"), 2u);
+  EXPECT_EQ(grown.id_by_text("d"), 3u);
+  EXPECT_EQ(grown.id_by_text("bb"), 4u);
+  EXPECT_EQ(grown.entries()[1].codes, (Codes{{"z", 1.0}}));
+}
+
+TEST(ZhWordList, JoinsAgainOnlyAfterAChange) {
+  ZhUserWords learned;
+  learned.add("a", "z", 1, 0);
+  ZhUserWords registered = ZhUserWords::from_reading_support({{"c", {"v"}}});
+  ZhWordList list;
+  const ZhUserWords* first = &list.get(learned, registered);
+  EXPECT_EQ(first->entries().size(), 2u);
+  registered = ZhUserWords::from_reading_support({{"b", {"v"}}, {"c", {"v"}}});
+  EXPECT_EQ(&list.get(learned, registered), first) << "unchanged until invalidated";
+  const ZhWordList copy = list;
+  list.invalidate();
+  const ZhUserWords& joined = list.get(learned, registered);
+  EXPECT_EQ(joined.id_by_text("c"), 1u);
+  EXPECT_EQ(joined.id_by_text("b"), 2u);
+  EXPECT_EQ(copy.get(learned, registered).entries().size(), 2u) << "a copy keeps its own list";
 }
 
 }  // namespace
