@@ -34,6 +34,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+from fuse_model import Graph
+
 # Weights keep to 7 bits: without VNNI instructions the runtime's 8-bit
 # kernels add pairs of products in 16 bits, which 8-bit weights can overflow.
 WEIGHT_LIMIT = 63
@@ -229,26 +231,12 @@ def hard_swish(x):
     return float32(x * np.clip(x * float32(1.0 / 6.0) + float32(0.5), 0.0, 1.0))
 
 
-class Rewriter:
+class Rewriter(Graph):
     """The graph's producers and consumers, for rewriting it node by node."""
 
     def __init__(self, model):
-        self.model = model
-        self.graph = model.graph
-        self.constants = constants(model)
+        super().__init__(model)
         self.refresh()
-
-    def refresh(self):
-        self.producer = {o: n for n in self.graph.node for o in n.output}
-        self.consumers = {}
-        for node in self.graph.node:
-            for name in node.input:
-                self.consumers.setdefault(name, []).append(node)
-        self.outputs = {o.name for o in self.graph.output}
-
-    def only_consumer(self, name):
-        users = self.consumers.get(name, [])
-        return users[0] if len(users) == 1 and name not in self.outputs else None
 
     def scalar(self, name):
         value = self.constants.get(name)
