@@ -1,22 +1,27 @@
 // Reads a set of rendered pages (Chinese and English: clean, upside down,
 // noisy, in two columns, turned a quarter) with the on-device OCR engine and
 // with Tesseract 5 on like terms (chi_sim for Chinese pages, eng for English,
-// one thread), and prints the time per image and the character accuracy of
-// each against the text in reading order. Tesseract runs twice: finding the
+// one thread), and prints per image the wall time a user waits, the CPU time
+// the process spent on all its threads, and the character accuracy of each
+// against the text in reading order. Tesseract runs twice: finding the
 // layout only (page segmentation mode 3) and finding the page's orientation
-// first (mode 1). Decoding the image is part of the time for all; opening the
-// engines and one warm-up read are not. The on-device engine is also timed
-// with a session of the exported interface begun and ended for each image, as
-// an application that opens one per image does. Last, the process's peak
-// resident memory, and that of the engines over what the pages take: run with
-// --engines=nuvesk or --engines=tesseract alone to tell the engines' memory
-// apart.
+// first (mode 1). The engines read each page in turn, page after page, in one
+// process, and the machine's load is printed before and after: pin the
+// process with taskset to compare on one core. Decoding the image is part of
+// the time for all; opening the engines and the warm-up reads are not. The
+// on-device engine is also timed with a session of the exported interface
+// begun and ended for each clean image, as an application that opens one per
+// image does. Last, the process's peak resident memory, and that of the
+// engines over what the pages take: run with --engines=nuvesk or
+// --engines=tesseract alone to tell the engines' memory apart.
 //
-//   ocr_vs_tesseract_bench [benchmark options] [--pack_dir=DIR] [--engines=LIST]
+//   ocr_vs_tesseract_bench [--pack_dir=DIR] [--engines=LIST] [--rounds=N]
 //
 // LIST is a comma-separated choice of nuvesk, session, tesseract and
-// tesseract_osd (all by default).
+// tesseract_osd (all by default); N times over the page set (1 by default).
 
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,9 +34,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/nuvesk_kem_ocr.h"
@@ -100,94 +106,186 @@ class SessionPerImageReader {
   std::string params_;
 };
 
+// Wall time as a user sees it and CPU time of the whole process (every
+// thread an engine runs on), both in seconds.
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Reads one page and returns its text and what the read cost.
+template <class Reader>
+std::string TimedRead(Reader& reader, const BenchPage& page, Cost& cost) {
+  const auto wall_start = std::chrono::steady_clock::now();
+  const double cpu_start = ProcessCpuSeconds();
+  std::string text = reader.Read(page.png);
+  cost.cpu = ProcessCpuSeconds() - cpu_start;
+  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  return text;
+}
+
 struct Tally {
-  double seconds = 0;
+  Cost cost;
   std::size_t pages = 0;
   double right_characters = 0;
   std::size_t characters = 0;
 
   void Add(const Tally& other) {
-    seconds += other.seconds;
+    cost.wall += other.cost.wall;
+    cost.cpu += other.cost.cpu;
     pages += other.pages;
     right_characters += other.right_characters;
     characters += other.characters;
   }
-  double MillisecondsPerImage() const {
-    return pages == 0 ? 0 : 1000.0 * seconds / static_cast<double>(pages);
+  void Add(const Cost& read, const std::string& reference, const std::string& text) {
+    cost.wall += read.wall;
+    cost.cpu += read.cpu;
+    const std::size_t count = testing::CharacterCount(reference);
+    right_characters += testing::CharacterAccuracy(reference, text) * static_cast<double>(count);
+    characters += count;
+    ++pages;
   }
+  double WallMilliseconds() const { return pages == 0 ? 0 : 1000.0 * cost.wall / static_cast<double>(pages); }
+  double CpuMilliseconds() const { return pages == 0 ? 0 : 1000.0 * cost.cpu / static_cast<double>(pages); }
   double Accuracy() const { return characters == 0 ? 0 : right_characters / static_cast<double>(characters); }
 };
-
-std::map<std::string, Tally>& Tallies() {
-  static std::map<std::string, Tally> tallies;
-  return tallies;
-}
-
-// Runs `read` over the pages, one page per iteration.
-template <class Reader>
-void ReadPages(benchmark::State& state, const std::string& name, const std::vector<const BenchPage*>& pages,
-               Reader& reader) {
-  reader.Read(pages.front()->png);
-  Tally tally;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const BenchPage& page = *pages[next++ % pages.size()];
-    const auto start = std::chrono::steady_clock::now();
-    const std::string text = reader.Read(page.png);
-    tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.PauseTiming();
-    const std::string reference = ReferenceText(page);
-    const std::size_t characters = testing::CharacterCount(reference);
-    tally.right_characters += testing::CharacterAccuracy(reference, text) * static_cast<double>(characters);
-    tally.characters += characters;
-    ++tally.pages;
-    state.ResumeTiming();
-  }
-  state.counters["char_accuracy"] = tally.Accuracy();
-  Tallies()[name] = tally;
-}
-
-std::vector<const BenchPage*> PagesOf(const std::vector<BenchPage>& pages, PageLayout layout,
-                                      PageScript script) {
-  std::vector<const BenchPage*> chosen;
-  for (const BenchPage& page : pages) {
-    if (page.layout == layout && page.script == script) chosen.push_back(&page);
-  }
-  return chosen;
-}
 
 const char* ScriptName(PageScript script) { return script == PageScript::kChinese ? "zh" : "en"; }
 
 constexpr const char* kEngines[] = {"nuvesk", "session", "tesseract", "tesseract_osd"};
 
-void PrintTable() {
-  std::printf(
-      "\n| pages | engine | pages read | time per image (ms) | character accuracy | zh | en |\n"
-      "|---|---|---|---|---|---|---|\n");
-  std::map<std::string, Tally> all;
-  for (const PageLayout layout : kLayouts) {
-    for (const char* engine : kEngines) {
-      Tally both;
-      std::map<std::string, double> by_script;
-      for (const PageScript script : {PageScript::kChinese, PageScript::kEnglish}) {
-        const auto found =
-            Tallies().find(std::string(engine) + "/" + LayoutName(layout) + "/" + ScriptName(script));
-        if (found == Tallies().end()) continue;
-        both.Add(found->second);
-        by_script[ScriptName(script)] = found->second.Accuracy();
-      }
-      if (both.pages == 0) continue;
-      all[engine].Add(both);
-      std::printf("| %s | %s | %zu | %.1f | %.4f | %.4f | %.4f |\n", LayoutName(layout), engine, both.pages,
-                  both.MillisecondsPerImage(), both.Accuracy(), by_script["zh"], by_script["en"]);
+// The engines the bench was asked for, each able to read a page of either
+// script.
+class Engines {
+ public:
+  Engines(const std::set<std::string>& names, const std::string& pack_dir) {
+    if (names.contains("nuvesk")) nuvesk_ = std::make_unique<NuveskReader>(pack_dir);
+    if (names.contains("session")) session_ = std::make_unique<SessionPerImageReader>(pack_dir);
+    for (const bool osd : {false, true}) {
+      if (!names.contains(osd ? "tesseract_osd" : "tesseract")) continue;
+      tesseract_[{PageScript::kChinese, osd}] = std::make_unique<TesseractReader>("chi_sim", osd);
+      tesseract_[{PageScript::kEnglish, osd}] = std::make_unique<TesseractReader>("eng", osd);
     }
   }
+
+  // Reads `page` with `engine`; false when that engine was not asked for
+  // or does not take such a page.
+  bool Read(const std::string& engine, const BenchPage& page, std::string& text, Cost& cost) {
+    if (engine == "nuvesk" && nuvesk_) {
+      text = TimedRead(*nuvesk_, page, cost);
+      return true;
+    }
+    // Its cost over one session is the same whatever the page.
+    if (engine == "session" && session_ && page.layout == PageLayout::kClean) {
+      text = TimedRead(*session_, page, cost);
+      return true;
+    }
+    const bool osd = engine == "tesseract_osd";
+    if (!osd && engine != "tesseract") return false;
+    const auto found = tesseract_.find({page.script, osd});
+    if (found == tesseract_.end()) return false;
+    text = TimedRead(*found->second, page, cost);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<NuveskReader> nuvesk_;
+  std::unique_ptr<SessionPerImageReader> session_;
+  std::map<std::pair<PageScript, bool>, std::unique_ptr<TesseractReader>> tesseract_;
+};
+
+std::string TallyKey(const std::string& engine, PageLayout layout, PageScript script) {
+  return engine + "/" + LayoutName(layout) + "/" + ScriptName(script);
+}
+
+// Reads every page with every engine in turn, page after page, so that a
+// change of load on the machine weighs on all engines alike. Each engine
+// first reads one page unmeasured.
+std::map<std::string, Tally> ReadInterleaved(Engines& engines, const std::vector<BenchPage>& pages,
+                                             int rounds) {
+  std::map<std::string, Tally> tallies;
+  std::string text;
+  Cost cost;
+  for (const BenchPage* warm_up : {&pages.front(), &pages.back()}) {
+    for (const char* engine : kEngines) engines.Read(engine, *warm_up, text, cost);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (const BenchPage& page : pages) {
+      const std::string reference = ReferenceText(page);
+      for (const char* engine : kEngines) {
+        if (!engines.Read(engine, page, text, cost)) continue;
+        tallies[TallyKey(engine, page.layout, page.script)].Add(cost, reference, text);
+      }
+    }
+  }
+  return tallies;
+}
+
+// Per layout and engine: wall and CPU milliseconds per image, accuracy, and
+// the CPU time over that of Tesseract in mode 3 on the same pages.
+void PrintTable(const std::map<std::string, Tally>& tallies) {
+  std::printf(
+      "\n| pages | engine | pages read | wall ms per image | CPU ms per image | CPU / tesseract "
+      "| character accuracy | zh | en |\n"
+      "|---|---|---|---|---|---|---|---|---|\n");
+  std::map<std::string, Tally> all;
+  const auto print = [](const char* layout, const char* engine, const Tally& tally, const Tally* tesseract,
+                        const std::string& by_script) {
+    const std::string ratio = tesseract != nullptr && tesseract->CpuMilliseconds() > 0
+                                  ? std::to_string(tally.CpuMilliseconds() / tesseract->CpuMilliseconds())
+                                  : std::string();
+    std::printf("| %s | %s | %zu | %.1f | %.1f | %.5s | %.4f |%s\n", layout, engine, tally.pages,
+                tally.WallMilliseconds(), tally.CpuMilliseconds(), ratio.c_str(), tally.Accuracy(),
+                by_script.c_str());
+  };
+  for (const PageLayout layout : kLayouts) {
+    std::map<std::string, Tally> rows;
+    std::map<std::string, std::string> by_script;
+    for (const char* engine : kEngines) {
+      for (const PageScript script : {PageScript::kChinese, PageScript::kEnglish}) {
+        const auto found = tallies.find(TallyKey(engine, layout, script));
+        char cell[32];
+        std::snprintf(cell, sizeof cell, " %.4f |", found == tallies.end() ? 0.0 : found->second.Accuracy());
+        by_script[engine] += cell;
+        if (found != tallies.end()) rows[engine].Add(found->second);
+      }
+    }
+    const auto tesseract = rows.find("tesseract");
+    for (const char* engine : kEngines) {
+      const auto row = rows.find(engine);
+      if (row == rows.end()) continue;
+      // A session per image reads clean pages only: its ratio is against
+      // Tesseract on those pages too.
+      print(LayoutName(layout), engine, row->second, tesseract == rows.end() ? nullptr : &tesseract->second,
+            by_script[engine]);
+      all[engine].Add(row->second);
+    }
+  }
+  const auto tesseract = all.find("tesseract");
   for (const char* engine : kEngines) {
     const auto found = all.find(engine);
-    if (found == all.end()) continue;
-    std::printf("| all | %s | %zu | %.1f | %.4f | | |\n", engine, found->second.pages,
-                found->second.MillisecondsPerImage(), found->second.Accuracy());
+    if (found == all.end() || std::string_view(engine) == "session") continue;
+    print("all", engine, found->second, tesseract == all.end() ? nullptr : &tesseract->second, " | |");
   }
+}
+
+// The machine's load as the kernel averages it, and the cores this process
+// may run on.
+void PrintLoad(const char* when) {
+  std::ifstream loadavg("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  loadavg >> one >> five >> fifteen;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  std::printf("%s: load average %.2f %.2f %.2f on %u cores, this process on %d of them\n", when, one, five,
+              fifteen, std::thread::hardware_concurrency(), cores);
 }
 
 // A count of the process's resident memory in MiB from the kernel ("VmHWM:"
@@ -226,10 +324,10 @@ int main(int argc, char** argv) {
     std::perror("ocr_vs_tesseract_bench: cannot restart with OMP_THREAD_LIMIT=1");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
   // --pack_dir=DIR compares another model pack with the same pages.
   std::string pack_dir = NUVESK_OCR_CHINESE_PACK_DIR;
   std::set<std::string> engines(std::begin(kEngines), std::end(kEngines));
+  int rounds = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.starts_with("--pack_dir=")) {
@@ -238,9 +336,10 @@ int main(int argc, char** argv) {
       engines.clear();
       std::istringstream list(arg.substr(std::string("--engines=").size()));
       for (std::string engine; std::getline(list, engine, ',');) engines.insert(engine);
+    } else if (arg.starts_with("--rounds=") && std::atoi(arg.c_str() + 9) > 0) {
+      rounds = std::atoi(arg.c_str() + 9);
     } else {
-      std::fprintf(stderr,
-                   "usage: ocr_vs_tesseract_bench [benchmark options] [--pack_dir=DIR] [--engines=LIST]\n");
+      std::fprintf(stderr, "usage: ocr_vs_tesseract_bench [--pack_dir=DIR] [--engines=LIST] [--rounds=N]\n");
       return 2;
     }
   }
@@ -248,41 +347,11 @@ int main(int argc, char** argv) {
   const bool peak_reset = ResetPeakResident();
   const double pages_resident = ResidentMiB("VmRSS:");
 
-  std::unique_ptr<NuveskReader> nuvesk;
-  std::unique_ptr<SessionPerImageReader> session;
-  std::map<std::pair<PageScript, bool>, std::unique_ptr<TesseractReader>> tesseract;
-  if (engines.contains("nuvesk")) nuvesk = std::make_unique<NuveskReader>(pack_dir);
-  if (engines.contains("session")) session = std::make_unique<SessionPerImageReader>(pack_dir);
-  for (const bool osd : {false, true}) {
-    if (!engines.contains(osd ? "tesseract_osd" : "tesseract")) continue;
-    tesseract[{PageScript::kChinese, osd}] = std::make_unique<TesseractReader>("chi_sim", osd);
-    tesseract[{PageScript::kEnglish, osd}] = std::make_unique<TesseractReader>("eng", osd);
-  }
-
-  for (const PageLayout layout : kLayouts) {
-    for (const PageScript script : {PageScript::kChinese, PageScript::kEnglish}) {
-      const std::vector<const BenchPage*> chosen = PagesOf(pages, layout, script);
-      if (chosen.empty()) continue;
-      const auto iterations = static_cast<benchmark::IterationCount>(chosen.size());
-      const std::string set = std::string("/") + LayoutName(layout) + "/" + ScriptName(script);
-      const auto add = [&](const std::string& name, auto* reader) {
-        benchmark::RegisterBenchmark(
-            name.c_str(), [=](benchmark::State& state) { ReadPages(state, name, chosen, *reader); })
-            ->Iterations(iterations)
-            ->Unit(benchmark::kMillisecond);
-      };
-      if (nuvesk) add("nuvesk" + set, nuvesk.get());
-      // Its cost over one session is the same whatever the page.
-      if (session && layout == PageLayout::kClean) add("session" + set, session.get());
-      for (const bool osd : {false, true}) {
-        const auto found = tesseract.find({script, osd});
-        if (found != tesseract.end()) add((osd ? "tesseract_osd" : "tesseract") + set, found->second.get());
-      }
-    }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintTable();
+  Engines readers(engines, pack_dir);
+  PrintLoad("before");
+  const std::map<std::string, Tally> tallies = ReadInterleaved(readers, pages, rounds);
+  PrintLoad("after");
+  PrintTable(tallies);
   const double peak = ResidentMiB("VmHWM:");
   std::printf("\npeak resident memory of this process: %.0f MiB\n", peak);
   if (peak_reset) {

@@ -1,10 +1,12 @@
 #include "engine/nuvesk_data_base.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,13 +44,27 @@ std::optional<std::string> DictionaryText(const nuvesk_arsenal::c_in_pack_file& 
   return text;
 }
 
-fd::RuntimeOption BaseOption(int thread_number) {
+// The models run on one thread: a line for the recogniser or the classifier
+// is too little work to share (a second thread cost about a tenth more CPU
+// time and saved no wall time). Only the detector, on a large image, may
+// take more (AddDetectorThreads).
+fd::RuntimeOption BaseOption() {
   fd::RuntimeOption option;
   option.UseCpu();
   option.UseOrtBackend();
-  option.SetCpuThreadNum(IntraOpThreadsNow(thread_number));
+  option.SetCpuThreadNum(1);
   option.model_from_memory_ = true;
   return option;
+}
+
+// The pack's "thread_number" for the detector's images of at least a
+// quarter megapixel (a page rather than a few lines of a screen), on as many
+// of them as the machine has cores free when each image comes.
+bool AddDetectorThreads(int thread_number, ocr_models::DBDetector& detector) {
+  constexpr std::int64_t kLeastPixels = 512 * 512;
+  const int most = IntraOpThreads(thread_number, static_cast<int>(std::thread::hardware_concurrency()), 0.0);
+  if (most <= 1) return true;
+  return detector.AddThreadsForLargeImages(most, kLeastPixels, [most] { return IntraOpThreadsNow(most); });
 }
 
 // The shapes matter to a TensorRT back end only; they are kept for it.
@@ -256,7 +272,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
 
   const int cb = params.cls_batch_size;
   const int rb = params.rec_batch_size;
-  const fd::RuntimeOption base = BaseOption(params.thread_number);
+  const fd::RuntimeOption base = BaseOption();
   const fd::RuntimeOption det_option = WithShapes(base, {1, 3, 64, 64}, {1, 3, 640, 640}, {1, 3, 960, 960});
   const fd::RuntimeOption cls_option = WithShapes(base, {1, 3, 48, 10}, {cb, 3, 48, 320}, {cb, 3, 48, 1024});
   const fd::RuntimeOption rec_option = WithShapes(base, {1, 3, 48, 10}, {rb, 3, 48, 320}, {rb, 3, 48, 2304});
@@ -269,7 +285,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
   instance->recognizer = std::make_unique<ocr_models::Recognizer>(*models.recognizer, "", *models.dictionary,
                                                                   rec_option, fd::ModelFormat::ONNX);
   if (!instance->detector->Initialized() || !instance->classifier->Initialized() ||
-      !instance->recognizer->Initialized()) {
+      !instance->recognizer->Initialized() || !AddDetectorThreads(params.thread_number, *instance->detector)) {
     PrintLine("model initialized failed");
     return nullptr;
   }
@@ -328,7 +344,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
   const int cb = params.cls_batch_size;
   const int rb = params.rec_batch_size;
   const int h = params.rec_image_h;
-  const fd::RuntimeOption base = BaseOption(params.thread_number);
+  const fd::RuntimeOption base = BaseOption();
   const fd::RuntimeOption det_option =
       WithShapes(base, {1, 1, 64, 64}, {1, 1, 640, 640}, {1, 1, side_limit, side_limit});
   const fd::RuntimeOption rec_option = WithShapes(base, {1, 1, h, 10}, {rb, 1, h, 320}, {rb, 1, h, 2304});
@@ -338,7 +354,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4_Multilanguage> NuveskDataBase::GetMultiLan
       std::make_unique<ocr_models::DBDetector>(*models.detector, "", det_option, fd::ModelFormat::ONNX);
   instance->recognizer = std::make_unique<ocr_models::Recognizer>(*models.recognizer, "", *models.dictionary,
                                                                   rec_option, fd::ModelFormat::ONNX);
-  if (!instance->detector->Initialized() || !instance->recognizer->Initialized()) {
+  if (!instance->detector->Initialized() || !instance->recognizer->Initialized() ||
+      !AddDetectorThreads(params.thread_number, *instance->detector)) {
     PrintLine("model initialized failed");
     return nullptr;
   }

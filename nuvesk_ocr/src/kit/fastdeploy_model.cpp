@@ -102,6 +102,10 @@ std::shared_ptr<Runtime> FastDeployModel::CloneRuntime() {
   return runtime_ == nullptr ? nullptr : runtime_->Clone();
 }
 
+std::shared_ptr<Runtime> FastDeployModel::CloneRuntimeOnThreads(int threads) const {
+  return runtime_ == nullptr ? nullptr : runtime_->CloneOnThreads(threads);
+}
+
 bool FastDeployModel::SetRuntime(std::shared_ptr<Runtime> clone_runtime) {
   if (clone_runtime == nullptr) {
     FDERROR << "No runtime given to " << ModelName() << ".";

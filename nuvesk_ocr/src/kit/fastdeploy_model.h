@@ -31,6 +31,9 @@ class FastDeployModel {
 
   // A new runtime over the same model for a copy of this model.
   virtual std::shared_ptr<Runtime> CloneRuntime();
+  // A new runtime over the same model on `threads` threads; null when this
+  // model has no runtime or the copy fails.
+  std::shared_ptr<Runtime> CloneRuntimeOnThreads(int threads) const;
   virtual bool SetRuntime(std::shared_ptr<Runtime> clone_runtime);
 
   RuntimeOption runtime_option;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kit/fd_logger.h"
+#include "kit/own_operators.h"
 
 namespace nuvesk::ocr::fastdeploy {
 namespace {
@@ -118,6 +119,11 @@ bool OrtBackend::Init(const RuntimeOption& option) {
   try {
     Ort::SessionOptions session_options;
     if (option.cpu_thread_num > 0) session_options.SetIntraOpNumThreads(option.cpu_thread_num);
+    // A thread that spins while it waits for work burns a core another
+    // process could use, and on a busy machine makes every read slower: on
+    // eight loaded cores, two spinning threads took 2.4 times the CPU and
+    // the wall time of one.
+    session_options.AddConfigEntry("session.intra_op.allow_spinning", "0");
     session_options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     // Denormal floats run through slow microcode paths; the OCR models lose
     // nothing when they are flushed to zero, and recognition gets about 15%
@@ -128,6 +134,7 @@ bool OrtBackend::Init(const RuntimeOption& option) {
     // benchmark's pages) and saves no time.
     session_options.DisableMemPattern();
     session_options.AddConfigEntry("session.use_env_allocators", "1");
+    AddOwnOperators(session_options);
     auto arena = std::make_unique<SharedArenaUse>();
     Ort::Session session(environment(), option.model_file.data(), option.model_file.size(), session_options);
     Ort::AllocatorWithDefaultOptions allocator;

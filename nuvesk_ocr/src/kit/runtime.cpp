@@ -54,10 +54,14 @@ std::vector<TensorInfo> Runtime::GetOutputInfos() const {
   return backend_ == nullptr ? std::vector<TensorInfo>{} : backend_->outputs();
 }
 
-std::shared_ptr<Runtime> Runtime::Clone() const {
+std::shared_ptr<Runtime> Runtime::Clone() const { return CloneOnThreads(option.cpu_thread_num); }
+
+std::shared_ptr<Runtime> Runtime::CloneOnThreads(int threads) const {
   if (backend_ == nullptr) return nullptr;
+  RuntimeOption copy_option = option;
+  copy_option.SetCpuThreadNum(threads);
   auto copy = std::make_shared<Runtime>();
-  if (!copy->Init(option)) return nullptr;
+  if (!copy->Init(copy_option)) return nullptr;
   return copy;
 }
 

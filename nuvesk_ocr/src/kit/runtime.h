@@ -51,6 +51,8 @@ class Runtime {
   // A second runtime over the same model with its own session; null when
   // this one is not initialised or the copy fails.
   std::shared_ptr<Runtime> Clone() const;
+  // The same on `threads` threads.
+  std::shared_ptr<Runtime> CloneOnThreads(int threads) const;
 
   RuntimeOption option;
 

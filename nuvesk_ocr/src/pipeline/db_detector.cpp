@@ -15,7 +15,28 @@ DBDetector::DBDetector(const std::string& model_file, const std::string& params_
 std::unique_ptr<DBDetector> DBDetector::Clone() const {
   auto clone = std::make_unique<DBDetector>(*this);
   clone->SetRuntime(clone->CloneRuntime());
+  if (more_threads_runtime_ != nullptr) clone->more_threads_runtime_ = more_threads_runtime_->Clone();
   return clone;
+}
+
+bool DBDetector::AddThreadsForLargeImages(int threads, std::int64_t least_pixels,
+                                          std::function<int()> threads_now) {
+  std::shared_ptr<Runtime> runtime = CloneRuntimeOnThreads(threads);
+  if (runtime == nullptr) {
+    FDERROR << "Failed to make the detector's runtime with " << threads << " threads.";
+    return false;
+  }
+  more_threads_runtime_ = std::move(runtime);
+  least_pixels_for_more_threads_ = least_pixels;
+  threads_now_ = std::move(threads_now);
+  return true;
+}
+
+bool DBDetector::UseMoreThreads() const {
+  if (more_threads_runtime_ == nullptr || reused_input_tensors_.empty()) return false;
+  const std::vector<int64_t>& shape = reused_input_tensors_[0].shape;
+  if (shape.size() != 4 || shape[2] * shape[3] < least_pixels_for_more_threads_) return false;
+  return threads_now_() > 1;
 }
 
 bool DBDetector::Predict(const cv::Mat& img, std::vector<DetBox>* boxes_result) {
@@ -35,7 +56,14 @@ bool DBDetector::RunModel(const std::vector<cv::Mat>& images) {
     FDERROR << "Failed to preprocess input image.";
     return false;
   }
-  return InferReusedTensors();
+  last_run_used_more_threads_ = UseMoreThreads();
+  if (!last_run_used_more_threads_) return InferReusedTensors();
+  reused_input_tensors_[0].name = more_threads_runtime_->GetInputInfo(0).name;
+  if (!more_threads_runtime_->Infer(reused_input_tensors_, &reused_output_tensors_)) {
+    FDERROR << "Failed to inference by runtime.";
+    return false;
+  }
+  return true;
 }
 
 bool DBDetector::BatchPredict(const std::vector<cv::Mat>& images,

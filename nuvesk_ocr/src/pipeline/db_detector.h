@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,16 @@ class DBDetector : public FastDeployModel {
   // Moves each image's boxes into its result; the other fields are kept.
   virtual bool BatchPredict(const std::vector<cv::Mat>& images, std::vector<OCRResult>* ocr_results);
 
+  // Gives the detector a second runtime of the same model on `threads`
+  // threads, which an image runs on when the model's input for it has at
+  // least `least_pixels` pixels and `threads_now` answers more than one
+  // (asked before each such image); other images keep one thread. A small
+  // image gains nothing from a second thread, and on a busy machine the
+  // thread waits for a core. False when the runtime cannot be made.
+  bool AddThreadsForLargeImages(int threads, std::int64_t least_pixels, std::function<int()> threads_now);
+  // Whether the last image ran on the runtime with more threads.
+  bool LastRunUsedMoreThreads() const { return last_run_used_more_threads_; }
+
   virtual DBDetectorPreprocessor& GetPreprocessor() { return preprocessor_; }
   virtual DBDetectorPostprocessor& GetPostprocessor() { return postprocessor_; }
 
@@ -50,8 +62,14 @@ class DBDetector : public FastDeployModel {
   // Pre-processing and inference into the reused output tensors.
   bool RunModel(const std::vector<cv::Mat>& images);
 
+  bool UseMoreThreads() const;
+
   DBDetectorPreprocessor preprocessor_;
   DBDetectorPostprocessor postprocessor_;
+  std::shared_ptr<Runtime> more_threads_runtime_;
+  std::int64_t least_pixels_for_more_threads_ = 0;
+  std::function<int()> threads_now_;
+  bool last_run_used_more_threads_ = false;
 };
 
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

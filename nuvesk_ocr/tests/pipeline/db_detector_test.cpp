@@ -158,6 +158,48 @@ TEST_F(DBDetectorWithModel, ACloneFindsTheSameBoxes) {
   EXPECT_EQ(cloned, original);
 }
 
+// Large images run on the second runtime while it may take its threads; the
+// boxes are the same whichever runs. The second runtime goes with a clone.
+TEST_F(DBDetectorWithModel, LargeImagesTakeMoreThreadsWhileCoresAreFree) {
+  std::vector<cv::Rect> ink;
+  const cv::Mat page = ThreeLines(&ink);  // 640 x 352 at the model's input
+  cv::Mat small;
+  cv::resize(page, small, {}, 0.5, 0.5, cv::INTER_AREA);
+  std::unique_ptr<DBDetector> detector = detector_->Clone();
+  std::vector<DetBox> one_thread;
+  ASSERT_TRUE(detector->Predict(page, &one_thread));
+  EXPECT_FALSE(detector->LastRunUsedMoreThreads());
+
+  int threads_now = 2;
+  ASSERT_TRUE(detector->AddThreadsForLargeImages(2, 640 * 320, [&] { return threads_now; }));
+  struct Case {
+    const char* name;
+    const cv::Mat* image;
+    int threads_now;
+    bool more_threads;
+  };
+  const Case cases[] = {
+      {"a large image with a core free", &page, 2, true},
+      {"a large image on a busy machine", &page, 1, false},
+      {"a small image", &small, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    threads_now = c.threads_now;
+    std::vector<DetBox> boxes;
+    ASSERT_TRUE(detector->Predict(*c.image, &boxes));
+    EXPECT_EQ(detector->LastRunUsedMoreThreads(), c.more_threads);
+    if (c.image == &page) EXPECT_EQ(boxes, one_thread);
+  }
+
+  threads_now = 2;
+  const std::unique_ptr<DBDetector> clone = detector->Clone();
+  std::vector<DetBox> cloned;
+  ASSERT_TRUE(clone->Predict(page, &cloned));
+  EXPECT_TRUE(clone->LastRunUsedMoreThreads());
+  EXPECT_EQ(cloned, one_thread);
+}
+
 // Draws one line on a white canvas, rotated about the canvas centre.
 cv::Mat RotatedLine(const testing::TextRenderer& renderer, double degrees) {
   cv::Mat canvas(480, 480, CV_8UC3, cv::Scalar::all(255));

@@ -133,5 +133,22 @@ TEST(OcrFusedModels, DetectorFindsWhatThePinnedDetectorFinds) {
   }
 }
 
+// The 8-bit detector finds the same lines as the float one, on a clean page
+// and on the same page with a scanner's blur and grain, within a few pixels
+// (its probability map is only nearly the float one's).
+TEST(OcrFusedModels, QuantizedDetectorFindsWhatTheFloatDetectorFinds) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_CJK_FONT, 24, "Noto Sans CJK SC");
+  const cv::Mat clean = testing::RenderPage(renderer, Texts(), 900).image;
+  for (const cv::Mat& page : {clean, testing::ScannedLook(clean, 5)}) {
+    const std::vector<DetBox> expected = Boxes(NUVESK_OCR_FUSED_DETECTOR, page);
+    const std::vector<DetBox> got = Boxes(NUVESK_OCR_QUANTIZED_DETECTOR, page);
+    ASSERT_EQ(expected.size(), Texts().size());
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      for (std::size_t k = 0; k < got[i].size(); ++k) EXPECT_LE(std::abs(got[i][k] - expected[i][k]), 4) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr
