@@ -3,6 +3,9 @@
 # machine-specific code generation.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wpedantic)
+# Every test program links the libraries statically with their debug
+# information; compressed, a build folder takes a third of the disk.
+add_link_options(LINKER:--compress-debug-sections=zlib)
 
 # Links the runtimes of `sanitizers` (a comma-separated list). GCC links them
 # as shared libraries; clang links them statically, and into executables only,
