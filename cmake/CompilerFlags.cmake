@@ -4,7 +4,9 @@
 add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wpedantic)
 # Every test program links the libraries statically with their debug
-# information; compressed, a build folder takes a third of the disk.
+# information; compressed in objects and programs alike, a build folder takes
+# far less disk.
+add_compile_options(-gz)
 add_link_options(LINKER:--compress-debug-sections=zlib)
 
 # Links the runtimes of `sanitizers` (a comma-separated list). GCC links them

@@ -156,14 +156,15 @@ TEST_F(ChineseQueryContract, ACancelledTokenStopsTheQuery) {
 }
 
 // The folder the build makes has no certified prediction model: the engine
-// refuses, and the refusal reaches the session as an unusable native result.
+// refuses, and the refusal reaches the session as an unusable native result
+// with the engine's reason.
 TEST_F(ChineseQueryContract, APredictionTheEngineRefusesIsAnInvalidNativeResult) {
   for (const bool traditional : {false, true}) {
     const auto page = predict(ChinesePredictionHost("我们", true), 5, traditional);
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().failure(), ChineseQueryFailure::invalidNativeResult);
     EXPECT_EQ(RawQueryResult::failed(page.error()).status,
-              RawQueryResult::Status::failed("invalidNativeResult"));
+              RawQueryResult::Status::failed("invalidNativeResult: Chinese source-v5 engine required"));
   }
 }
 

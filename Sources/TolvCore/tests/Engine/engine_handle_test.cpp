@@ -640,7 +640,8 @@ TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
   const auto refused =
       handle_->zhPredict(ChinesePredictionHost("我们", false), 5, false, std::nullopt, nullptr);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), ChineseQueryError(ChineseQueryFailure::invalidNativeResult));
+  EXPECT_EQ(refused.error(), ChineseQueryError(ChineseQueryFailure::invalidNativeResult,
+                                               "Chinese source-v5 engine required"));
 
   struct Case {
     std::string name;

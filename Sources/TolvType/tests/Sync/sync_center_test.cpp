@@ -163,6 +163,7 @@ struct SyncDevice {
   ~SyncDevice() {
     sync.reset();
     convergence.reset();
+    environment_ = {};
     // Calls in flight report to the client's recorder: let them end first.
     EXPECT_TRUE(waitFor([this] { return client.client.use_count() == 1; }));
     center.removeObserver(healthObserver);
