@@ -41,6 +41,10 @@ TEST(Keymap, AddsStackedLettersAndVowelSlips) {
   ASSERT_TRUE(latin.ok());
   EXPECT_EQ(rows_of(*latin).size(), 20u);
   EXPECT_TRUE(rows_of(*latin).contains("e\ta\t0.7"));
+  const auto arabic = keymap_from_layout_text(
+      R"({"keys": {"j": {"base": "ق", "shift": "ج"}, "k": {"base": "ك"}, ";": {"base": "؛"}}})", false);
+  ASSERT_TRUE(arabic.ok());
+  EXPECT_EQ(rows_of(*arabic), (std::set<std::string>{"ق\tك\t0.5", "ك\tق\t0.5"}));
   EXPECT_FALSE(keymap_from_layout_text("[1, 2]", false).ok());
   EXPECT_FALSE(keymap_from_layout_text("{\"keys\": ", false).ok());
 }
