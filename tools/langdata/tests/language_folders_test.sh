@@ -53,7 +53,12 @@ lookup bo བོད ཡིན ཡོད དང ཀྱི བཀྲ ཤིས ལ
 
 opens mvf 40
 lookup mvf ᠠ ᠡ ᠢ ᠣ ᠤ ᠮ ᠨ ᠭ
-grep -qx "ᠠ	a" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no Latin key for the letter a"
+# The letters under the engine's own romanisation: o for ᠣ (and ᠥ), not the table's key w.
+for row in "ᠠ	a" "ᠣ	o" "ᠥ	o" "ᠤ	u" "ᠩ	ng"; do
+  grep -qx "$row" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no row \"$row\""
+done
+grep -qx "ᠣ	w" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" && fail "mvf: ᠣ is under the table's key w"
+
 
 opens zh 300000 zh_reading.tsv zh_s2t.tsv
 grep -q "^cache zh_translit.aux: installed" "$out" || fail "zh: no transliteration cache from the build"

@@ -82,6 +82,6 @@ rows mn_cyrl correct mn_cyrl монгл
 rows mn_cyrl predict mn_cyrl --context "сайн"
 leads bo བོ
 rows bo correct bo ཀམས
-rows mvf complete mvf w
+rows mvf complete mvf o
 rows mvf predict mvf --context "ᠠ"
 echo ok
