@@ -149,7 +149,8 @@ ime::Status add_corpus_sources(const Corpus& corpus, SourceRecord& record) {
 
 std::string corpus_note(const Corpus& corpus, const WordCounts& counts) {
   return "Corpus: " + std::to_string(corpus.files.size()) + " files, " + std::to_string(corpus.texts.size()) +
-         " texts (messages, XML element texts, fortunes); every tenth text held out for measuring, so the " +
+         " texts (a catalogue's messages, an XML file's element texts, a fortune file's sayings); every "
+         "tenth text held out for measuring, so the " +
          std::to_string(counts.texts_counted) + " others gave " + std::to_string(counts.tokens) + " words, " +
          std::to_string(counts.counts.size()) + " distinct.";
 }
