@@ -68,6 +68,39 @@ TEST(SessionReplayOnBuiltFolders, TypingAWordLetterByLetterShowsTheEnginesPageAf
   }
 }
 
+// Uyghur and Kazakh typed on their shipped layouts: the built folders
+// complete a word's first letters, and a click commits the word. The
+// Kazakh hamza key types ء, which the engine reads as the front-vowel mark
+// its words begin with.
+TEST(SessionReplayOnBuiltFolders, ArabicScriptWordsCompleteThroughTheShippedLayouts) {
+  struct Case {
+    std::string language;
+    std::string typed;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"ug", "كىت", "كىتاب"},
+      {"ug", "مەك", "مەكتەپ"},
+      {"kk_arab", "كىت", "كىتاپ"},
+      {"kk_arab", "ءبىل", "ٴبىلىم"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.typed);
+    SessionReplay replay;
+    const auto opened = replay.step("open " + c.language + " " + folderOf(c.language));
+    ASSERT_EQ(opened.find("cannot open"), std::string::npos) << opened;
+    replay.step("panel 9");
+    replay.step("start " + c.language + " intercept");
+    const auto typed = replay.step("type " + c.typed);
+    EXPECT_EQ(lineOf(typed, "marked: "), c.typed) << typed;
+    const auto page = pageOf(typed);
+    const auto at = std::find(page.begin(), page.end(), c.word);
+    ASSERT_NE(at, page.end()) << typed;
+    const auto clicked = replay.step("click " + std::to_string(at - page.begin() + 1));
+    EXPECT_EQ(lineOf("\n" + clicked, "host: "), c.word + " |") << clicked;
+  }
+}
+
 // The word after `label` in the list line ("... highlight WORD ...").
 std::string listField(const std::string& description, const std::string& label) {
   const std::string line = lineOf(description, "list: ");
