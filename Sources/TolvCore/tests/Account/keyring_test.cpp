@@ -189,7 +189,8 @@ TEST_F(KeyringTest, TwoProcessesShareOneSession) {
   EXPECT_EQ(AccountTokenStore::sessionIdentity()->accountID(), 7);
   EXPECT_EQ(AccountTokenStore::load(), tokenA);
   EXPECT_EQ(*AccountTokenStore::requestToken(), tokenA);
-  EXPECT_GE(changes, 2) << "loading, then signed in";
+  // The new state can be read before its second notice has arrived.
+  EXPECT_TRUE(spinUntil([&] { return changes >= 2; })) << "loading, then signed in";
 
   ASSERT_EQ(runPeer({"invalidate"}).exitCode, 0);
   ASSERT_TRUE(spinUntil([] {
