@@ -6,8 +6,10 @@
 // as expected; then, in the running service, from choosing another language
 // to its first expected word.
 //
-//   service_cold_start_bench PROGRAM COMPONENT_TOOL [RUNS]
+//   service_cold_start_bench PROGRAM COMPONENT_TOOL [RUNS [START_LANGUAGE]]
 //
+// START_LANGUAGE is "mn_cyrl" (the default; Chinese is chosen afterwards) or
+// "zh" (Cyrillic Mongolian afterwards).
 // PROGRAM is the bundle's TolvType (it installs the packs), COMPONENT_TOOL
 // tolv_ibus_component. Runs under a session bus of its own (it starts
 // dbus-run-session itself). Prints one row per run and the median.
@@ -39,9 +41,9 @@ struct Word {
   const char* keys;  // typed, then Space
   const char* expected;
 };
-// The language the service starts in, and the one chosen afterwards.
-constexpr Word kStartWord{"mn_cyrl", "vgay", "сайн "};
-constexpr Word kSwitchWord{"zh", "nihao", "你好"};
+// A word of each language measured; the service starts in one and the
+// other is chosen afterwards.
+constexpr Word kWords[] = {{"mn_cyrl", "vgay", "сайн "}, {"zh", "nihao", "你好"}};
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -55,9 +57,22 @@ void useLanguage(const fs::path& home, const char* language) {
   std::ofstream(folder / (std::string(kEngine) + ".ini")) << "[General]\ninput.language=\"" << language << "\"\n";
 }
 
+// The evdev code of a key of a US keyboard: the service reads layouts by key
+// position.
+guint evdevCode(guint keyval) {
+  if (keyval == IBUS_KEY_space) return 57;
+  static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
+  static const guint firstCodes[] = {2, 16, 30, 44};
+  for (std::size_t row = 0; row < 4; ++row) {
+    if (const auto at = rows[row].find(static_cast<char>(keyval)); at != std::string::npos)
+      return firstCodes[row] + static_cast<guint>(at);
+  }
+  return 0;
+}
+
 // Runs the main context until it has been quiet for a few milliseconds.
 void settle() {
-  for (int quiet = 0; quiet < 4;) {
+  for (int quiet = 0; quiet < 10;) {
     if (g_main_context_iteration(nullptr, FALSE)) {
       quiet = 0;
     } else {
@@ -86,8 +101,9 @@ class Application {
 
   // Whether the service took the key (press and release).
   bool press(guint keyval) {
-    const bool handled = ibus_input_context_process_key_event(context_, keyval, 0, 0);
-    ibus_input_context_process_key_event(context_, keyval, 0, IBUS_RELEASE_MASK);
+    const guint code = evdevCode(keyval);
+    const bool handled = ibus_input_context_process_key_event(context_, keyval, code, 0);
+    ibus_input_context_process_key_event(context_, keyval, code, IBUS_RELEASE_MASK);
     return handled;
   }
   // Types the word and Space; what came back.
@@ -137,8 +153,9 @@ std::vector<pid_t> services(const fs::path& program) {
   return found;
 }
 
-std::optional<Figures> measureOnce(const fs::path& home, const fs::path& program) {
-  useLanguage(home, kStartWord.language);
+std::optional<Figures> measureOnce(const fs::path& home, const fs::path& program, const Word& startWord,
+                                   const Word& switchWord) {
+  useLanguage(home, startWord.language);
   const pid_t daemon = fork();
   if (daemon == 0) {
     execlp("ibus-daemon", "ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable",
@@ -161,17 +178,17 @@ std::optional<Figures> measureOnce(const fs::path& home, const fs::path& program
     const auto start = Clock::now();
     Application application(bus);
     // The engine is selected; the daemon starts the service.
-    while (Clock::now() - start < kGiveUp && !application.press(static_cast<guint>(kStartWord.keys[0]))) {
+    while (Clock::now() - start < kGiveUp && !application.press(static_cast<guint>(startWord.keys[0]))) {
       g_usleep(1000);
     }
     figures.firstKey = millisecondsSince(start);
     application.reset();
-    if (awaitWord(application, kStartWord, start)) {
+    if (awaitWord(application, startWord, start)) {
       figures.firstWord = millisecondsSince(start);
-      useLanguage(home, kSwitchWord.language);
+      useLanguage(home, switchWord.language);
       const auto switched = Clock::now();
-      Application chinese(bus);
-      if (awaitWord(chinese, kSwitchWord, switched)) {
+      Application other(bus);
+      if (awaitWord(other, switchWord, switched)) {
         figures.switchedWord = millisecondsSince(switched);
         measured = true;
       }
@@ -194,10 +211,13 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM COMPONENT_TOOL [RUNS]\n", argv[0]);
+  const bool startInChinese = argc == 5 && std::string(argv[4]) == "zh";
+  if (argc < 3 || argc > 5 || (argc == 5 && !startInChinese && std::string(argv[4]) != "mn_cyrl")) {
+    std::fprintf(stderr, "usage: %s PROGRAM COMPONENT_TOOL [RUNS [mn_cyrl|zh]]\n", argv[0]);
     return 2;
   }
+  const Word& startWord = kWords[startInChinese ? 1 : 0];
+  const Word& switchWord = kWords[startInChinese ? 0 : 1];
   if (std::getenv("TOLV_BENCH_SESSION") == nullptr) {
     setenv("TOLV_BENCH_SESSION", "1", 1);
     std::vector<char*> command{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
@@ -209,7 +229,7 @@ int main(int argc, char** argv) {
   }
   const fs::path program = fs::canonical(argv[1]);
   const std::string componentTool = argv[2];
-  const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5;
 
   char pattern[] = "/tmp/tolv-cold-start-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -236,10 +256,10 @@ int main(int argc, char** argv) {
   } else {
     ibus_init();
     std::printf("run  first key (ms)  first %s word (ms)  first %s word after choosing it (ms)\n",
-                kStartWord.language, kSwitchWord.language);
+                startWord.language, switchWord.language);
     std::vector<double> keys, words, switches;
     for (int i = 1; i <= runs; ++i) {
-      const auto figures = measureOnce(home, program);
+      const auto figures = measureOnce(home, program, startWord, switchWord);
       if (!figures) {
         std::fprintf(stderr, "run %d: the service never typed the words\n", i);
         status = 1;
