@@ -39,6 +39,8 @@ class ScreenCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(folder);
+    fs::remove(output);
+    fs::remove(log);
     std::ofstream(picture, std::ios::binary) << "portal-picture";
   }
   void TearDown() override { stopPortal(); }
