@@ -293,7 +293,8 @@ std::vector<Candidate> InputSession::mixInline(std::string_view keys, std::int64
   for (std::size_t words = 0; wordRowsEnd != mixed.end() && words < kEmojiFreeRows; ++wordRowsEnd) {
     if (!isEmoji(*wordRowsEnd)) ++words;
   }
-  std::stable_partition(mixed.begin(), wordRowsEnd, [&](const Candidate& candidate) { return !isEmoji(candidate); });
+  std::stable_partition(mixed.begin(), wordRowsEnd,
+                        [&](const Candidate& candidate) { return !isEmoji(candidate); });
   return mixed;
 }
 

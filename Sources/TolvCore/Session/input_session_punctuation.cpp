@@ -62,7 +62,8 @@ std::optional<std::string> InputSession::zhFullwidthAlnum(std::string_view text)
 
 void InputSession::onPunct(const std::string& typed) {
   if (!hasComposing() && symbolAutoconvertApplied(typed)) return;
-  const bool composed = commitsHighlightBefore(typed) ? commitChineseHighlight() : commitComposingRaw(false, true);
+  const bool composed =
+      commitsHighlightBefore(typed) ? commitChineseHighlight() : commitComposingRaw(false, true);
   if (!composed) return;
   if (typeOverApplied(typed)) return;
   const std::string out = zhPunctOutput(typed);
@@ -118,7 +119,8 @@ void InputSession::onPunct(const std::string& typed) {
 }
 
 bool InputSession::commitsHighlightBefore(std::string_view typed) const {
-  if (language_ != Language::zh || settings_.commitMode != CommitMode::intercept || !hasComposing()) return false;
+  if (language_ != Language::zh || settings_.commitMode != CommitMode::intercept || !hasComposing())
+    return false;
   const auto first = firstScalar(typed);
   // Letters and digits are no marks: they go after the keys as typed.
   return first && !QChar::isLetterOrNumber(*first) && !rules_->isWordChar(typed);

@@ -69,7 +69,8 @@ bool InputSession::doubleSpacePeriodApplied() {
   }
   const double now = nowProvider_();
   const auto client = liveClient();
-  if (doubleSpaceArmedAt_ && nanoseconds(now) - nanoseconds(*doubleSpaceArmedAt_) <= kDoubleSpaceWindowNanoseconds) {
+  if (doubleSpaceArmedAt_ &&
+      nanoseconds(now) - nanoseconds(*doubleSpaceArmedAt_) <= kDoubleSpaceWindowNanoseconds) {
     doubleSpaceArmedAt_.reset();
     const auto before = charactersBeforeCaret(client, 3);
     int deleteCount = 0;

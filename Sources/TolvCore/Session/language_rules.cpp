@@ -262,7 +262,7 @@ const std::map<std::string, std::string>& zhPunctToASCII() {
 
 const std::map<std::string, std::string, std::less<>>& zhFullwidthPunct() {
   static const std::map<std::string, std::string, std::less<>> table{
-      {",", "，"}, {".", "。"}, {"?", "？"}, {"!", "！"}, {":", "："},  {";", "；"},  {"<", "《"}, {">", "》"},
+      {",", "，"}, {".", "。"}, {"?", "？"}, {"!", "！"}, {":", "："},  {";", "；"}, {"<", "《"}, {">", "》"},
       {"[", "【"}, {"]", "】"}, {"(", "（"}, {")", "）"}, {"\\", "、"}, {"^", "……"}, {"_", "——"}, {"$", "￥"},
   };
   return table;

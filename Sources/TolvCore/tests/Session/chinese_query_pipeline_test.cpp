@@ -209,8 +209,8 @@ TEST_F(ChineseQueryPipeline, AKeyTypedWhileAnAnalysisRunsCancelsItWithoutWaiting
   std::atomic<const EngineQueryToken*> firstToken = nullptr;
   fake->duringQuery = [&] {
     if (entered.exchange(true)) return;
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(1ms)) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
       const EngineQueryToken* token = firstToken.load();
       if (token && token->isCancelled()) {
         cancelledWhileRunning = true;
@@ -218,7 +218,8 @@ TEST_F(ChineseQueryPipeline, AKeyTypedWhileAnAnalysisRunsCancelsItWithoutWaiting
       }
     }
   };
-  h.session->setAsyncExecutor(std::make_shared<SerialQueryExecutor>("cn.sarvelun.tolvtype.query", h.mainQueue));
+  h.session->setAsyncExecutor(
+      std::make_shared<SerialQueryExecutor>("cn.sarvelun.tolvtype.query", h.mainQueue));
   start();
   type("n");
   ASSERT_TRUE(h.session->pendingQuery());

@@ -50,24 +50,15 @@ TEST_F(ChineseTypingOnBuiltFolder, PunctuationKeysTypeFullWidthMarksWithChineseP
     std::string off;  // the same with Chinese punctuation off
   };
   const Case cases[] = {
-      {",", "你好，|", "你好,|"},
-      {".", "你好。|", "你好.|"},
-      {"Shift+/", "你好？|", "你好?|"},
-      {"Shift+1", "你好！|", "你好!|"},
-      {"Shift+;", "你好：|", "你好:|"},
-      {";", "你好；|", "你好;|"},
-      {"Shift+,", "你好《|》", "你好<|"},
-      {"Shift+.", "你好》|", "你好>|"},
-      {"[", "你好【|】", "你好[|]"},
-      {"]", "你好】|", "你好]|"},
-      {"Shift+9", "你好（|）", "你好(|)"},
-      {"Shift+0", "你好）|", "你好)|"},
-      {"\\", "你好、|", "你好\\|"},
-      {"Shift+6", "你好……|", "你好^|"},
-      {"Shift+-", "你好——|", "你好_|"},
-      {"Shift+4", "你好￥|", "你好$|"},
-      {"Shift+'", "你好“|”", "你好\"|\""},
-      {"/", "你好、|", "你好/|"},
+      {",", "你好，|", "你好,|"},          {".", "你好。|", "你好.|"},
+      {"Shift+/", "你好？|", "你好?|"},    {"Shift+1", "你好！|", "你好!|"},
+      {"Shift+;", "你好：|", "你好:|"},    {";", "你好；|", "你好;|"},
+      {"Shift+,", "你好《|》", "你好<|"},  {"Shift+.", "你好》|", "你好>|"},
+      {"[", "你好【|】", "你好[|]"},       {"]", "你好】|", "你好]|"},
+      {"Shift+9", "你好（|）", "你好(|)"}, {"Shift+0", "你好）|", "你好)|"},
+      {"\\", "你好、|", "你好\\|"},        {"Shift+6", "你好……|", "你好^|"},
+      {"Shift+-", "你好——|", "你好_|"},    {"Shift+4", "你好￥|", "你好$|"},
+      {"Shift+'", "你好“|”", "你好\"|\""}, {"/", "你好、|", "你好/|"},
   };
   for (const bool chinese : {true, false}) {
     const auto replay = opened("zh");
@@ -117,10 +108,15 @@ TEST_F(ChineseTypingOnBuiltFolder, AMarkTypedWhileComposingCommitsTheHighlighted
     bool secondHighlight;  // the highlight was moved one to the right first
   };
   const Case cases[] = {
-      {"Shift+/", "？", false}, {"Shift+1", "！", false}, {";", "；", false},
-      {"Shift+;", "：", false}, {"\\", "、", false},      {"Shift+9", "（", false},
+      {"Shift+/", "？", false},
+      {"Shift+1", "！", false},
+      {";", "；", false},
+      {"Shift+;", "：", false},
+      {"\\", "、", false},
+      {"Shift+9", "（", false},
       // Page keys on the first page, where they have no page to turn to.
-      {",", "，", false},       {"-", "-", false},
+      {",", "，", false},
+      {"-", "-", false},
       {"Right Shift+/", "？", true},
   };
   for (const std::string pinyin : {"nihao", "zhongguo"}) {
@@ -176,9 +172,10 @@ TEST_F(ChineseTypingOnBuiltFolder, EmojiNeverTakeTheFirstThreeRowsOfAChinesePage
           << "row " << row + 1 << " is " << candidates[row].word << "\n"
           << out;
     }
-    emojiShown += static_cast<int>(std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-      return c.origin.kind() == CandidateOrigin::Kind::emoji;
-    }));
+    emojiShown +=
+        static_cast<int>(std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
+          return c.origin.kind() == CandidateOrigin::Kind::emoji;
+        }));
     // The digit of a word row writes that word (all the keys' or the leading ones').
     const std::string second = candidates[1].word;
     std::string shown = descriptionLine(replay->step("press 2"), "host: ");

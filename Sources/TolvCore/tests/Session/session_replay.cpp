@@ -165,8 +165,8 @@ std::string SessionReplay::step(std::string_view line) {
 std::optional<std::string> SessionReplay::outsideHostText(std::int64_t offset) const {
   const std::int64_t length = harness_.client->lengthUTF16().value_or(0);
   if (offset <= length) return std::nullopt;
-  return "offset " + std::to_string(offset) + " lies outside the host's text of " + std::to_string(length) +
-         " UTF-16 units\n";
+  return "offset " + std::to_string(offset) + " lies outside the host's text, which ends at offset " +
+         std::to_string(length) + "\n";
 }
 
 std::string SessionReplay::open(const std::vector<std::string>& words) {

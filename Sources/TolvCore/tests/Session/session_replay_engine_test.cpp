@@ -12,7 +12,6 @@
 namespace tolv::core::testing {
 namespace {
 
-
 std::string folderOf(const std::string& code) {
   return (std::filesystem::path(TOLV_TEST_LANGDATA) / code).string();
 }

@@ -139,8 +139,10 @@ TEST(SessionReplay, RefusesACaretOrAnEditOutsideTheHostsText) {
   const std::string script =
       "host ab\n"
       "start mn_cyrl\n";
-  EXPECT_EQ(replayed(script + "caret 9\n"), "offset 9 lies outside the host's text of 2 UTF-16 units\n");
-  EXPECT_EQ(replayed(script + "edit 3 x\n"), "offset 3 lies outside the host's text of 2 UTF-16 units\n");
+  EXPECT_EQ(replayed(script + "caret 9\n"),
+            "offset 9 lies outside the host's text, which ends at offset 2\n");
+  EXPECT_EQ(replayed(script + "edit 3 x\n"),
+            "offset 3 lies outside the host's text, which ends at offset 2\n");
   // Refused, the caret stays where it was, and the keys after it act there.
   EXPECT_NE(replayed(script + "caret 9\npress Left\n").find("host: a|b\n"), std::string::npos);
   EXPECT_NE(replayed(script + "caret 2\npress Left\n").find("host: a|b\n"), std::string::npos);

@@ -63,11 +63,12 @@ TEST_F(TypingAutomation, TwoSpacesTheWindowApartEndTheSentenceWhateverTheClockRe
   // At these uptimes the seconds between the spaces, subtracted, come out
   // above 0.35.
   const Case cases[] = {
-      {50ms, 350ms, "word. |"},     {1000ms, 350ms, "word. |"},  {2500ms, 350ms, "word. |"},
+      {50ms, 350ms, "word. |"},     {1000ms, 350ms, "word. |"},   {2500ms, 350ms, "word. |"},
       {100050ms, 350ms, "word. |"}, {101000ms, 351ms, "word  |"}, {102000ms, 360ms, "word  |"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.firstSpace.count()) + " ms, then " + std::to_string(c.apart.count()) + " ms");
+    SCOPED_TRACE(std::to_string(c.firstSpace.count()) + " ms, then " + std::to_string(c.apart.count()) +
+                 " ms");
     start(Language::latin, intercepting(Language::latin), "word");
     ASSERT_LE(h.mainQueue.now(), c.firstSpace);
     h.mainQueue.advance(c.firstSpace - h.mainQueue.now());
