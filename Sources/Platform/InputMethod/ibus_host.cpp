@@ -333,9 +333,20 @@ IBusEngine* createEngine(IBusFactory* factory, const gchar* name, gpointer host)
   }
   static guint made = 0;
   const auto path = "/cn/sarvelun/TolvType/Engine/" + std::to_string(++made);
+  auto* connection = ibus_service_get_connection(IBUS_SERVICE(factory));
+  // An IBus before 1.5.27 names no clients: its engines are made as before.
+  static const bool namesClients = [] {
+    auto* type = g_type_class_ref(tolv_engine_get_type());
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
+    g_type_class_unref(type);
+    return found;
+  }();
+  if (!namesClients) {
+    return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
+                                    "connection", connection, nullptr));
+  }
   return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
-                                  "connection", ibus_service_get_connection(IBUS_SERVICE(factory)),
-                                  "has-focus-id", TRUE, nullptr));
+                                  "connection", connection, "has-focus-id", TRUE, nullptr));
 }
 
 }  // namespace
