@@ -90,15 +90,6 @@ TEST(IBusKeyTranslator, KeysWithoutACodeAreNeverRepeats) {
   EXPECT_FALSE(keys.translate('a', 30, 0, 0)->isRepeat);
 }
 
-TEST(IBusKeyTranslator, AModifierWithoutACodeChangesFlags) {
-  IBusKeyTranslator keys;
-  const auto down = keys.translate(kShiftL, 0, 0, 0);
-  ASSERT_TRUE(down);
-  EXPECT_EQ(down->type, Event::Type::flagsChanged);
-  EXPECT_EQ(down->keyCode, 56);
-  EXPECT_EQ(down->modifierFlags, Event::kShift);
-}
-
 TEST(IBusKeyTranslator, APressOfAKeyStillDownIsARepeat) {
   IBusKeyTranslator keys;
   EXPECT_FALSE(keys.translate('a', 30, 0, 0)->isRepeat);
@@ -124,6 +115,11 @@ TEST(IBusKeyTranslator, ModifierKeysChangeFlagsOnPressAndRelease) {
   const auto rightWithControl = keys.translate(0xffe2, 54, kControlState, 0);
   EXPECT_EQ(rightWithControl->keyCode, 60);
   EXPECT_EQ(rightWithControl->modifierFlags, Event::kShift | Event::kControl);
+  const auto withoutCode = keys.translate(kShiftL, 0, 0, 0);
+  ASSERT_TRUE(withoutCode);
+  EXPECT_EQ(withoutCode->type, Event::Type::flagsChanged);
+  EXPECT_EQ(withoutCode->keyCode, 56) << "the key its symbol names";
+  EXPECT_EQ(withoutCode->modifierFlags, Event::kShift);
 }
 
 TEST(IBusKeyTranslator, CapsLockReportsItsNewStateOnceWhenPressed) {

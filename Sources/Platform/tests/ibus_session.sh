@@ -85,33 +85,35 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
     >"$session_root/xvfb.log" 2>&1 &
   session_pids="$session_pids $!"
+  await_start "the virtual X display" xvfb.log test -s "$session_root/display"
+  export DISPLAY=":$(cat "$session_root/display")" GTK_IM_MODULE=ibus
+}
+
+# await_start WHAT LOG COMMAND...: waits up to ten seconds for COMMAND to
+# succeed; else the test fails with the log LOG of what did not start.
+await_start() {
+  what="$1"
+  log="$2"
+  shift 2
   attempt=0
-  until [ -s "$session_root/display" ]; do
+  until "$@"; do
     attempt=$((attempt + 1))
     if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: the virtual X display did not start"
-      cat "$session_root/xvfb.log"
+      echo "FAIL: $what did not start"
+      cat "$session_root/$log"
       exit 1
     fi
     sleep 0.05
   done
-  export DISPLAY=":$(cat "$session_root/display")" GTK_IM_MODULE=ibus
 }
+
+daemon_answers() { ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; }
 
 start_daemon() {
   ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
     >"$session_root/daemon.log" 2>&1 &
   session_pids="$session_pids $!"
-  attempt=0
-  until ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: the IBus daemon did not start"
-      cat "$session_root/daemon.log"
-      exit 1
-    fi
-    sleep 0.05
-  done
+  await_start "the IBus daemon" daemon.log daemon_answers
 }
 
 start_engine() {
