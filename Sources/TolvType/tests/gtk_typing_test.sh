@@ -1,12 +1,9 @@
 #!/bin/sh
 # The program typing into GTK windows on a virtual X display, through an
 # IBus daemon of its own and GTK's IBus module, as on a Linux desktop.
-#   gtk_typing_test.sh PROGRAM COMPONENT_TOOL SESSION_HELPER WINDOWS_SCRIPT
+#   gtk_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER WINDOWS_SCRIPT
 set -u
-program="$1"
-component_tool="$2"
-windows="$4"
-. "$3"
+windows="$5"
 . "$(dirname "$0")/tolvtype_on_ibus.sh"
 export TOLV_IBUS_ENGINE="$engine"
 printf '[Desktop Entry]\nType=Application\nName=Term\nExec=tolv-term\n' \

@@ -6,10 +6,6 @@
 # without key codes; English mode follows each application.
 #   ibus_desktop_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
 set -u
-program="$1"
-component_tool="$2"
-export TOLV_IBUS_APPLICATION="$3"
-. "$4"
 . "$(dirname "$0")/tolvtype_on_ibus.sh"
 
 # A terminal whose desktop file the user put in the applications that start
