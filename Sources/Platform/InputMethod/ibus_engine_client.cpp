@@ -24,8 +24,8 @@ IBusText* ibusText(std::u16string_view text) {
       valid += text[i];
     }
   }
-  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(valid.data()), static_cast<glong>(valid.size()),
-                                nullptr, nullptr, nullptr);
+  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(valid.data()),
+                                static_cast<glong>(valid.size()), nullptr, nullptr, nullptr);
   auto* converted = ibus_text_new_from_string(utf8 != nullptr ? utf8 : "");
   g_free(utf8);
   return converted;
@@ -103,16 +103,19 @@ bool IBusEngineClient::showsCandidateLists() const {
 
 void IBusEngineClient::showCandidateList(const HostCandidateList& list) {
   if (engine_ == nullptr) return;
-  auto* table = ibus_lookup_table_new(static_cast<guint>(std::max(list.pageSize, 1)),
-                                      static_cast<guint>(std::max(list.cursor, 0)), list.cursorVisible, FALSE);
+  auto* table =
+      ibus_lookup_table_new(static_cast<guint>(std::max(list.pageSize, 1)),
+                            static_cast<guint>(std::max(list.cursor, 0)), list.cursorVisible, FALSE);
   g_object_ref_sink(table);
   for (const auto& candidate : list.candidates) {
     ibus_lookup_table_append_candidate(table, ibus_text_new_from_string(candidate.c_str()));
   }
   for (std::size_t row = 0; row < list.labels.size(); ++row) {
-    ibus_lookup_table_set_label(table, static_cast<guint>(row), ibus_text_new_from_string(list.labels[row].c_str()));
+    ibus_lookup_table_set_label(table, static_cast<guint>(row),
+                                ibus_text_new_from_string(list.labels[row].c_str()));
   }
-  ibus_lookup_table_set_orientation(table, list.vertical ? IBUS_ORIENTATION_VERTICAL : IBUS_ORIENTATION_HORIZONTAL);
+  ibus_lookup_table_set_orientation(table,
+                                    list.vertical ? IBUS_ORIENTATION_VERTICAL : IBUS_ORIENTATION_HORIZONTAL);
   ibus_engine_update_lookup_table(engine_, table, TRUE);
   g_object_unref(table);
 }

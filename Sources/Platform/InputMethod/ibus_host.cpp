@@ -184,12 +184,15 @@ void reset(IBusEngine* engine) {
 // The desktop's candidate panel, acting on the list it shows.
 void candidateListAction(IBusEngine* engine, HostCandidateAction action) {
   auto* state = stateOf(engine);
-  if (state != nullptr && activeServer != nullptr) activeServer->candidateListAction(state->connection, action);
+  if (state != nullptr && activeServer != nullptr)
+    activeServer->candidateListAction(state->connection, action);
 }
 
 void pageUp(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::pagePrevious}); }
 void pageDown(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::pageNext}); }
-void cursorUp(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::cursorPrevious}); }
+void cursorUp(IBusEngine* engine) {
+  candidateListAction(engine, {HostCandidateAction::Kind::cursorPrevious});
+}
 void cursorDown(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::cursorNext}); }
 
 void candidateClicked(IBusEngine* engine, guint row, guint button, guint) {

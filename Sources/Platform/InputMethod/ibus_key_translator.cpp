@@ -75,15 +75,19 @@ struct SymbolRow {
 };
 
 constexpr std::array kSymbolKeys{
-    SymbolRow{IBUS_KEY_Escape, 1},       SymbolRow{IBUS_KEY_BackSpace, 14},  SymbolRow{IBUS_KEY_Tab, 15},
-    SymbolRow{IBUS_KEY_ISO_Left_Tab, 15}, SymbolRow{IBUS_KEY_Return, 28},    SymbolRow{IBUS_KEY_KP_Enter, 96},
-    SymbolRow{IBUS_KEY_space, 57},       SymbolRow{IBUS_KEY_Home, 102},      SymbolRow{IBUS_KEY_Up, 103},
-    SymbolRow{IBUS_KEY_Page_Up, 104},    SymbolRow{IBUS_KEY_Left, 105},      SymbolRow{IBUS_KEY_Right, 106},
-    SymbolRow{IBUS_KEY_End, 107},        SymbolRow{IBUS_KEY_Down, 108},      SymbolRow{IBUS_KEY_Page_Down, 109},
-    SymbolRow{IBUS_KEY_Insert, 110},     SymbolRow{IBUS_KEY_Delete, 111},    SymbolRow{IBUS_KEY_Shift_L, 42},
-    SymbolRow{IBUS_KEY_Shift_R, 54},     SymbolRow{IBUS_KEY_Control_L, 29},  SymbolRow{IBUS_KEY_Control_R, 97},
-    SymbolRow{IBUS_KEY_Alt_L, 56},       SymbolRow{IBUS_KEY_Alt_R, 100},     SymbolRow{IBUS_KEY_Super_L, 125},
-    SymbolRow{IBUS_KEY_Super_R, 126},    SymbolRow{IBUS_KEY_Caps_Lock, 58},
+    SymbolRow{IBUS_KEY_Escape, 1},      SymbolRow{IBUS_KEY_BackSpace, 14},
+    SymbolRow{IBUS_KEY_Tab, 15},        SymbolRow{IBUS_KEY_ISO_Left_Tab, 15},
+    SymbolRow{IBUS_KEY_Return, 28},     SymbolRow{IBUS_KEY_KP_Enter, 96},
+    SymbolRow{IBUS_KEY_space, 57},      SymbolRow{IBUS_KEY_Home, 102},
+    SymbolRow{IBUS_KEY_Up, 103},        SymbolRow{IBUS_KEY_Page_Up, 104},
+    SymbolRow{IBUS_KEY_Left, 105},      SymbolRow{IBUS_KEY_Right, 106},
+    SymbolRow{IBUS_KEY_End, 107},       SymbolRow{IBUS_KEY_Down, 108},
+    SymbolRow{IBUS_KEY_Page_Down, 109}, SymbolRow{IBUS_KEY_Insert, 110},
+    SymbolRow{IBUS_KEY_Delete, 111},    SymbolRow{IBUS_KEY_Shift_L, 42},
+    SymbolRow{IBUS_KEY_Shift_R, 54},    SymbolRow{IBUS_KEY_Control_L, 29},
+    SymbolRow{IBUS_KEY_Control_R, 97},  SymbolRow{IBUS_KEY_Alt_L, 56},
+    SymbolRow{IBUS_KEY_Alt_R, 100},     SymbolRow{IBUS_KEY_Super_L, 125},
+    SymbolRow{IBUS_KEY_Super_R, 126},   SymbolRow{IBUS_KEY_Caps_Lock, 58},
 };
 
 std::uint32_t flagsOf(std::uint32_t state) {
@@ -138,7 +142,8 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
       keycode = key->evdev;
       // A capital sent alone means the shifted key, unless Caps Lock made it.
       if (key->shifted && (state & IBUS_LOCK_MASK) == 0) state |= IBUS_SHIFT_MASK;
-    } else if (const gunichar typed = ibus_keyval_to_unicode(keyval); typed >= 0x20 && typed != 0x7f && !release) {
+    } else if (const gunichar typed = ibus_keyval_to_unicode(keyval);
+               typed >= 0x20 && typed != 0x7f && !release) {
       // A character no US key types: it has no place for a layout to read.
       Event event;
       event.timestamp = timestamp;

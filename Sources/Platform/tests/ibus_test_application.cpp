@@ -129,8 +129,8 @@ void handleKey(Application& app, guint keyval, guint state) {
 void press(Application& app, guint keyval, guint evdev, guint state) {
   if (app.reportsSurrounding) {
     const auto caret = static_cast<guint>(app.text.size());
-    ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()), caret,
-                                            caret);
+    ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()),
+                                            caret, caret);
   }
   if (!ibus_input_context_process_key_event(app.context, keyval, evdev, state)) handleKey(app, keyval, state);
   settle();
@@ -165,11 +165,12 @@ std::string pageOf(IBusLookupTable* table) {
 // Becomes the desktop's candidate panel, which shows the engine's lookup tables.
 void showPanel(IBusBus* bus, Application& app) {
   app.panel = ibus_panel_service_new(ibus_bus_get_connection(bus));
-  g_signal_connect(app.panel, "update-lookup-table",
-                   G_CALLBACK(+[](IBusPanelService*, IBusLookupTable* table, gboolean visible, gpointer data) {
-                     static_cast<Application*>(data)->lookup = visible ? pageOf(table) : "";
-                   }),
-                   &app);
+  g_signal_connect(
+      app.panel, "update-lookup-table",
+      G_CALLBACK(+[](IBusPanelService*, IBusLookupTable* table, gboolean visible, gpointer data) {
+        static_cast<Application*>(data)->lookup = visible ? pageOf(table) : "";
+      }),
+      &app);
   g_signal_connect(app.panel, "hide-lookup-table", G_CALLBACK(+[](IBusPanelService*, gpointer data) {
                      static_cast<Application*>(data)->lookup.clear();
                    }),
@@ -254,8 +255,9 @@ int main(int argc, char** argv) {
                    }),
                    &app);
   app.reportsSurrounding = std::getenv("TOLV_IBUS_NO_SURROUNDING") == nullptr;
-  ibus_input_context_set_capabilities(app.context, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS |
-                                                       (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
+  ibus_input_context_set_capabilities(
+      app.context,
+      IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
   ibus_input_context_focus_in(app.context);
   if (!selectEngine(app.context, argv[1])) {
     std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);

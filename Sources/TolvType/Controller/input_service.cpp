@@ -279,8 +279,10 @@ int runInputService(int argc, char** argv) {
   // Without the daemon there is nobody left to serve.
   host.onDisconnected = [] { QCoreApplication::quit(); };
   host.applicationOf = [names = std::make_shared<ClientApplicationNames>(
-                            platform::Workspace(platform::Workspace::systemRoots()), X11ApplicationFocus::shared())](
-                           std::string_view program) { return names->identify(program); };
+                            platform::Workspace(platform::Workspace::systemRoots()),
+                            X11ApplicationFocus::shared())](std::string_view program) {
+    return names->identify(program);
+  };
   InputSourceInstaller::publishServiceEndpoint(loadLanguageOfNewClient, readyToServe);
 
   auto& features = serviceFeatures();

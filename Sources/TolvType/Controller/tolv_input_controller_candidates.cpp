@@ -80,9 +80,8 @@ bool TolvInputController::showsOwnCandidateWindow() const {
 
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {
   if (!delegateMayAct() || isSecure()) return std::nullopt;
-  if (!showsOwnCandidateWindow()) return [](const std::vector<Candidate>& candidates, CandidateSource) {
-      return hostPages(candidates);
-    };
+  if (!showsOwnCandidateWindow())
+    return [](const std::vector<Candidate>& candidates, CandidateSource) { return hostPages(candidates); };
   const std::uint64_t revision = session_->keyRevision();
   const auto adapter = adapter_;
   auto plan = env_.candidatePanel->capturePagePlan(language_, mode,
@@ -214,7 +213,8 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
     for (auto i = static_cast<std::size_t>(start + count); i < all.size(); ++i) rows.push_back(&all[i]);
   }
 
-  const bool vertical = env_.settings->get(core::SettingsKey::candidateLayout) == core::CandidateLayout::vertical;
+  const bool vertical =
+      env_.settings->get(core::SettingsKey::candidateLayout) == core::CandidateLayout::vertical;
   platform::HostCandidateList list;
   list.pageSize = kPage;
   list.cursor = firstShown + selectedIndex.value_or(0);
@@ -224,13 +224,14 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
   const int pageRow = list.cursor / kPage * kPage;
   for (int row = 0; row < kPage && pageRow + row < static_cast<int>(rows.size()); ++row) {
     const int shown = pageRow + row - firstShown;
-    const auto number = rows[static_cast<std::size_t>(pageRow + row)]->shortcutNumber(row, shown == selectedIndex);
+    const auto number =
+        rows[static_cast<std::size_t>(pageRow + row)]->shortcutNumber(row, shown == selectedIndex);
     list.labels.push_back(number ? std::to_string(*number) : std::string());
   }
   adapter_->showCandidateList(list);
   hostList_ = HostList{presentation, pageRow, firstShown, count, vertical};
-  session_->updateCandidateLayout(hostRowFrames(count, vertical && !expanded, expanded), vertical && !expanded,
-                                  presentation);
+  session_->updateCandidateLayout(hostRowFrames(count, vertical && !expanded, expanded),
+                                  vertical && !expanded, presentation);
 }
 
 void TolvInputController::hideHostCandidates() {
@@ -239,7 +240,8 @@ void TolvInputController::hideHostCandidates() {
   if (adapter_ != nullptr) adapter_->hideCandidateList();
 }
 
-void TolvInputController::candidateListAction(const Client& client, const platform::HostCandidateAction& action) {
+void TolvInputController::candidateListAction(const Client& client,
+                                              const platform::HostCandidateAction& action) {
   if (!hostList_ || !hasUsableClient() || !adapter_->wraps(client.get()) || !delegateMayAct() || isSecure())
     return;
   using Kind = platform::HostCandidateAction::Kind;

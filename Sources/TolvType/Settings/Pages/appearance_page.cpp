@@ -219,8 +219,9 @@ QWidget* AppearancePage::candidateCards() {
   const QString place = localized("candidate.place");
   return cardOf({
       new WeRow(place, {.tip = localized("candidate.place.caption")},
-                new WeDropdown<core::CandidateWindow>(place, rawValueOptions<core::CandidateWindow>("candidate.place."),
-                                                      model_.binding(Key::candidateWindow))),
+                new WeDropdown<core::CandidateWindow>(
+                    place, rawValueOptions<core::CandidateWindow>("candidate.place."),
+                    model_.binding(Key::candidateWindow))),
       new WeRow(layout, {.tip = localized("candidate.layout.caption")},
                 new WeInlineSegmented<core::CandidateLayout>(std::move(layouts),
                                                              model_.binding(Key::candidateLayout))),
