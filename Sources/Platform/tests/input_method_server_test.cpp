@@ -54,15 +54,17 @@ class RecordingController final : public InputMethodController {
 
 class InputMethodServerTest : public ::testing::Test {
  protected:
+  // Before the server, which outlives them otherwise: its controllers write
+  // to the log as they are destroyed, and its clients hold the queue.
+  ManualScheduler queue;
+  std::vector<std::string> log;
+  bool refuse = false;
   InputMethodServer server{"TolvType_Connection", [this](InputMethodServer& owner, const InputMethodController::Client& client)
                                                       -> std::unique_ptr<InputMethodController> {
                              EXPECT_EQ(&owner, &server);
                              if (refuse) return nullptr;
                              return std::make_unique<RecordingController>(log, client);
                            }};
-  ManualScheduler queue;
-  std::vector<std::string> log;
-  bool refuse = false;
 };
 
 TEST_F(InputMethodServerTest, DeliversEachConnectionsEventsToItsOwnController) {

@@ -17,7 +17,9 @@ await_windows "$windows" 1 "你好" nihao +space
 
 # Each window keeps what was typed in it while the focus moves between
 # them: the composition left in a window is committed there, as shown.
-expect_windows "$windows" 2 "ab |c'd " ab @2 cd @1 +space @2 +space
+# Single syllables show the same before and after the engine splits them,
+# so what is committed does not depend on how fast the engine answered.
+expect_windows "$windows" 2 "ni |hao " ni @2 hao @1 +space @2 +space
 # A click in the field commits the composition once, where it was.
 expect_windows "$windows" 1 "ab 你好" ab ! nihao +space
 # A program the user listed starts in English.
