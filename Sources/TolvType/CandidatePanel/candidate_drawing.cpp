@@ -17,8 +17,8 @@
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_material.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 
 namespace tolv::app {
 namespace {

@@ -35,7 +35,7 @@
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/language_preparation.h"
 #include "TolvType/Controller/tolv_input_controller.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"

@@ -15,7 +15,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Settings/Pages/desktop_key_event.h"
+#include "TolvType/Hotkeys/desktop_key_event.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 

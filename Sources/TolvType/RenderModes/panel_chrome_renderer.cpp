@@ -13,7 +13,7 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/panel_chrome_cases.h"
 #include "TolvType/RenderModes/render_output.h"

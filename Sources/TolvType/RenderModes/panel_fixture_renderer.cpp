@@ -9,7 +9,7 @@
 #include "TolvCore/Engine/zh_inline_mix.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/glyph_filter.h"
 #include "TolvType/RenderModes/panel_fixture.h"
 #include "TolvType/RenderModes/panel_renderer.h"

@@ -19,7 +19,7 @@
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/CandidatePanel/candidate_panel_viewport.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,12 +177,11 @@ class StatusBar {
   // Re-labels and re-lays out a visible bar for the current state.
   void refresh();
 
-  // Builds the panel when needed, lays it out for `state` in the compact or
-  // the expanded form in the given appearance and backdrop without showing
-  // it, and writes its surface to a PNG file: the size drawn, none when the
-  // image could not be made or written. What the render mode draws.
-  std::optional<QSizeF> renderPreview(const State& state, bool dark, core::Backdrop backdrop, bool expanded,
-                                      const std::filesystem::path& file);
+  // Builds the panel when needed and lays it out for `state` in the compact
+  // or the expanded form in the given appearance and backdrop without showing
+  // it: the surface to draw, the bar's own; null when the panel could not be
+  // built. What the render mode draws.
+  QWidget* preview(const State& state, bool dark, core::Backdrop backdrop, bool expanded);
 
   State currentState() const;
   // The mode button's title: the input language's short name, "En" in

@@ -11,8 +11,7 @@
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
-#include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/RenderModes/view_capture.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_symbols.h"
@@ -387,17 +386,15 @@ void StatusBar::showLanguageMenu() {
 
 // --- Previews.
 
-std::optional<QSizeF> StatusBar::renderPreview(const State& state, bool dark, core::Backdrop backdrop,
-                                               bool expandedForm, const std::filesystem::path& file) {
+QWidget* StatusBar::preview(const State& state, bool dark, core::Backdrop backdrop, bool expandedForm) {
   if (panel_ == nullptr) build();
-  if (panel_ == nullptr || container_ == nullptr) return std::nullopt;
+  if (panel_ == nullptr || container_ == nullptr) return nullptr;
   panel_->setPalette(
       ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
   backdrop_ = backdrop;
   relabel(state);
   layoutButtons(expandedForm, false, state);
-  if (writeViewImage(*container_, file)) return std::nullopt;
-  return QSizeF(container_->size());
+  return container_;
 }
 
 }  // namespace tolv::app

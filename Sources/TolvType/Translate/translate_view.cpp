@@ -17,7 +17,7 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Service/lang_codes.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/result_destination.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"

@@ -12,7 +12,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Catalogs/hud_style.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Hud/hud_material.h"
 #include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Hud/hud_text.h"

@@ -28,7 +28,7 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_list.h"

@@ -27,7 +27,7 @@
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/ai_panel_model.h"
 #include "TolvType/Panels/panel_chrome.h"

@@ -25,7 +25,7 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Ocr/batch_ocr_window.h"

@@ -29,7 +29,7 @@
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/panel_renderer.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/tools/candidate_fixture.h"

@@ -27,7 +27,7 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"
 #include "TolvType/RenderModes/view_capture.h"

@@ -19,7 +19,7 @@
 #include "Platform/manual_scheduler.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/login_model.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/panel_chrome.h"

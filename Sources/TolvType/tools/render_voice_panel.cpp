@@ -24,7 +24,7 @@
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/hud_style.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"

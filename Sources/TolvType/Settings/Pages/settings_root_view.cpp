@@ -7,7 +7,7 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/about_page.h"
 #include "TolvType/Settings/Pages/account_page.h"
 #include "TolvType/Settings/Pages/appearance_page.h"

@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_images.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"

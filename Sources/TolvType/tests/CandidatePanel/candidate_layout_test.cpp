@@ -10,7 +10,7 @@
 #include "TolvCore/Layout/mongolian_word_layout.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/tools/candidate_fixture.h"
 
 namespace tolv::app {

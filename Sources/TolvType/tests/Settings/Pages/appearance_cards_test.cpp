@@ -11,7 +11,7 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/appearance_backdrop_card.h"
 #include "TolvType/Settings/Pages/appearance_skin_chip.h"
 #include "TolvType/Settings/Pages/appearance_theme_card.h"

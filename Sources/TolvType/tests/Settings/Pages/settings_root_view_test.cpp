@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/settings_sidebar.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
