@@ -291,6 +291,7 @@ TEST_F(CrossDeviceModelTest, ThePairingSheetShowsTheCodeAndItsValidityInWholeMin
   }
   sheet.adjustSize();
   EXPECT_EQ(sheet.width(), PairingCodeSheet::kWidth);
+  std::filesystem::create_directories(folder);
   const auto file = folder / "pairing.png";
   ASSERT_TRUE(sheet.grab().save(QString::fromStdString(file.string())));
   EXPECT_EQ(QImage(QString::fromStdString(file.string())).width(), sheet.grab().width());
