@@ -85,7 +85,7 @@ bool drawFixture(const Fixture& fixture, const std::filesystem::path& folder, st
       }
     }
     const std::string file = fixture.input + "-" + each.name + ".png";
-    const auto size = render(picture, folder / file);
+    const auto size = render(picture, folder / file, out);
     if (!size) return false;
     out << file << ": " << static_cast<long long>(size->width()) << " × "
         << static_cast<long long>(size->height()) << '\n';

@@ -22,6 +22,7 @@ class QWidget;
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Settings/settings_tab.h"
 #include "TolvType/Voice/voice_panel_model.h"
 
@@ -261,7 +262,7 @@ class StatusBar {
 
   // Buttons and layout.
   void build();
-  FirstMouseButton* makeButton(const std::optional<std::string>& title, const std::optional<QString>& symbol,
+  FirstMouseButton* makeButton(const std::optional<std::string>& title, std::optional<KitSymbol> symbol,
                                void (StatusBar::*action)());
   void relabel(const State& state);
   void layoutButtons(std::optional<bool> expanded, bool animated, const State& state);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <variant>
 
@@ -81,7 +82,7 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& defa
   QApplication::processEvents();
   auto& chrome = *panel.chrome();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
-  return !writeViewImage(chrome, file).has_value();
+  return captureView(chrome, file, std::cerr);
 }
 
 }  // namespace

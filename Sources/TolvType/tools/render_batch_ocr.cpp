@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -91,8 +92,9 @@ bool render(const fs::path& file, const fs::path& directory, bool dark) {
   BatchOcrView view(model, [] {});
   view.setShowingResult(true);
   const QSize size(BatchOcrWindow::kWidth, BatchOcrWindow::kHeight);
-  if (!captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); }))
-    return false;
+  const auto failure =
+      captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); });
+  if (!reportCutTexts(std::cerr, file.filename().string(), failure)) return false;
   std::printf("%s\t%dx%d\n", file.filename().c_str(), size.width(), size.height());
   return true;
 }

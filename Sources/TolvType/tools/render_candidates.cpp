@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,7 @@ std::optional<QJsonObject> render(const std::filesystem::path& folder, core::Can
 
   const std::string name =
       std::string(core::rawValue(skin)) + "-" + (dark ? "dark" : "light") + "-" + arrangement.name + ".png";
-  if (app::writeViewImage(*panel.chrome, folder / name)) {
-    std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
-    return std::nullopt;
-  }
+  if (!app::captureView(*panel.chrome, folder / name, std::cerr)) return std::nullopt;
   QJsonArray pageList;
   for (const auto& page : pages) pageList.append(QJsonArray{page.lower, page.upper});
   QJsonArray frames;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -124,7 +125,7 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
   QApplication::processEvents();
   auto& chrome = *window.chrome();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
-  return !writeViewImage(chrome, file);
+  return captureView(chrome, file, std::cerr);
 }
 
 }  // namespace

@@ -433,8 +433,8 @@ TEST_F(StatusBarTest, LabelsFollowTheLanguageLatinModeAndPunctuation) {
 TEST_F(StatusBarTest, ToolTipsCarryTheShortcutsThatAreOn) {
   StatusBar::State state{Language::zh, false, true};
   auto tips = StatusBar::toolTips(state, *settings);
-  EXPECT_EQ(tips.punct, "Chinese / English punctuation (⌃.)");
-  EXPECT_EQ(tips.emoji, "Emoji (⌘⇧E)");
+  EXPECT_EQ(tips.punct, "Chinese / English punctuation (Ctrl+.)");
+  EXPECT_EQ(tips.emoji, "Emoji (Super+Shift+E)");
   EXPECT_EQ(tips.batchOcr, core::L10n::t("membership.batchOcr") + " (PDF)");
   EXPECT_EQ(tips.settings, "Settings");
 
@@ -447,7 +447,7 @@ TEST_F(StatusBarTest, ToolTipsCarryTheShortcutsThatAreOn) {
   EXPECT_EQ(tips.emoji, "Emoji");
   EXPECT_EQ(tips.voice, "Voice Input");
   EXPECT_EQ(tips.translate, "Translate");
-  EXPECT_EQ(tips.ocr, "Screenshot text recognition (⌘⇧O)");
+  EXPECT_EQ(tips.ocr, "Screenshot text recognition (Super+Shift+O)");
 }
 
 TEST_F(StatusBarTest, LosingItsScreenMovesTheBarOntoAnotherAndSavesIt) {
