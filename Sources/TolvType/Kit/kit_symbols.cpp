@@ -92,15 +92,21 @@ void docOnDoc(QPainter& painter) {
   painter.restore();
 }
 
+// A capital A standing on `base`, `half` wide on each side of its apex,
+// `height` tall, its bar `bar` above the base and `barHalf` to each side.
+void letterA(QPainter& painter, QPointF base, qreal half, qreal height, qreal bar, qreal barHalf) {
+  QPainterPath letter(base - QPointF(half, 0));
+  letter.lineTo(base - QPointF(0, height));
+  letter.lineTo(base + QPointF(half, 0));
+  letter.moveTo(base + QPointF(-barHalf, -bar));
+  letter.lineTo(base + QPointF(barHalf, -bar));
+  painter.drawPath(letter);
+}
+
 void bookWithLetter(QPainter& painter) {
   painter.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2, 2);
   painter.drawLine(QPointF(8, 2.5), QPointF(8, 21.5));
-  QPainterPath letter(QPointF(10.8, 16));
-  letter.lineTo(13.6, 8);
-  letter.lineTo(16.4, 16);
-  letter.moveTo(11.8, 13.2);
-  letter.lineTo(15.4, 13.2);
-  painter.drawPath(letter);
+  letterA(painter, QPointF(13.6, 16), 2.8, 8, 2.8, 1.8);
 }
 
 void textWithStar(QPainter& painter) {
@@ -439,12 +445,7 @@ void textBubble(QPainter& painter) {
 // A bubble holding a letter: what the AI assistant answers in.
 void characterBubble(QPainter& painter) {
   painter.drawPath(speechBubble(QRectF(2.5, 3, 19, 14.5)));
-  QPainterPath letter(QPointF(8.6, 14.5));
-  letter.lineTo(12, 6);
-  letter.lineTo(15.4, 14.5);
-  letter.moveTo(9.8, 11.5);
-  letter.lineTo(14.2, 11.5);
-  painter.drawPath(letter);
+  letterA(painter, QPointF(12, 14.5), 3.4, 8.5, 3, 2.2);
 }
 
 void viewfinderCorners(QPainter& painter) {
