@@ -78,18 +78,24 @@ void flame(QPainter& painter) {
   painter.drawPath(inner);
 }
 
-void docOnDoc(QPainter& painter) {
-  const QRectF front(4, 7, 12, 14.5);
-  painter.drawRoundedRect(front, 2, 2);
-  // The page behind shows only where the front page does not cover it.
+// Draws the rounded rectangle `shape` only where the rounded rectangle
+// `cover` leaves it free: a shape seen behind another.
+void roundedRectBehind(QPainter& painter, const QRectF& shape, qreal radius, const QRectF& cover,
+                       qreal coverRadius) {
   QPainterPath uncovered;
   uncovered.addRect(QRectF(0, 0, kGrid, kGrid));
   QPainterPath covered;
-  covered.addRoundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+  covered.addRoundedRect(cover, coverRadius, coverRadius);
   painter.save();
   painter.setClipPath(uncovered.subtracted(covered), Qt::IntersectClip);
-  painter.drawRoundedRect(QRectF(8.5, 2.5, 12, 14.5), 2, 2);
+  painter.drawRoundedRect(shape, radius, radius);
   painter.restore();
+}
+
+void docOnDoc(QPainter& painter) {
+  const QRectF front(4, 7, 12, 14.5);
+  painter.drawRoundedRect(front, 2, 2);
+  roundedRectBehind(painter, QRectF(8.5, 2.5, 12, 14.5), 2, front.adjusted(-1.5, -1.5, 1.5, 1.5), 3);
 }
 
 // A capital A standing on `base`, `half` wide on each side of its apex,
@@ -342,14 +348,7 @@ void globe(QPainter& painter) {
 void clipboard(QPainter& painter) {
   const QRectF clip(8.5, 2.5, 7, 4);
   // The board's top edge runs behind the clip.
-  QPainterPath uncovered;
-  uncovered.addRect(QRectF(0, 0, kGrid, kGrid));
-  QPainterPath covered;
-  covered.addRoundedRect(clip.adjusted(-1, -1, 1, 1), 2, 2);
-  painter.save();
-  painter.setClipPath(uncovered.subtracted(covered), Qt::IntersectClip);
-  painter.drawRoundedRect(QRectF(4.5, 4.5, 15, 17), 2.5, 2.5);
-  painter.restore();
+  roundedRectBehind(painter, QRectF(4.5, 4.5, 15, 17), 2.5, clip.adjusted(-1, -1, 1, 1), 2);
   painter.drawRoundedRect(clip, 1.5, 1.5);
 }
 
