@@ -117,6 +117,12 @@ void ImeSettings::markTouched(std::string_view key) {
 }
 
 void ImeSettings::migrateRenamedKeys() {
+  // A store without a former key is left as it is: opening the settings
+  // writes nothing, not even the lock file.
+  const bool anyFormer = std::ranges::any_of(kRenamedKeys, [&](const RenamedKey& renamed) {
+    return defaults_->storedObject(renamed.former).has_value();
+  });
+  if (!anyFormer) return;
   underFileLock([&] {
     auto touched = touchedKeySet();
     for (const auto& [former, current] : kRenamedKeys) {

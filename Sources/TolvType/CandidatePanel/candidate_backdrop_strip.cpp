@@ -6,10 +6,10 @@
 #include <QPainter>
 
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"
+#include "TolvType/Backdrops/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Panels/backdrop_manifest.h"
 
 namespace tolv::app {
 namespace {

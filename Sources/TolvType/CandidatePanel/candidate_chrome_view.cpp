@@ -9,7 +9,7 @@
 
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
-#include "TolvType/CandidatePanel/soft_shadow.h"
+#include "TolvType/Kit/soft_shadow.h"
 
 namespace tolv::app {
 

@@ -10,10 +10,21 @@
 #include "TolvCore/Session/language_rules.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 namespace {
+
+// Tibetan text in the bundled font: larger than the candidates' size, whose
+// em the font fills with small letters and room for deep stacks, and lower
+// in the system font's line than a Latin or Chinese text (in ems of that
+// size), as its letters hang from a headline near the top of the line.
+constexpr double kTibetanScale = 1.2;
+constexpr double kTibetanDrop = 0.15;
+
+double textSize(core::Language language, double size) {
+  return language == core::Language::bo ? size * kTibetanScale : size;
+}
 
 using core::CandidateOrigin;
 using core::Language;
@@ -38,7 +49,7 @@ const core::Candidate* CandidateContentView::candidate(int index) const {
 }
 
 QFont CandidateContentView::languageFont() const {
-  return FontProvider::shared().ctFont(state_.language, state_.metrics.fontSize);
+  return FontProvider::shared().ctFont(state_.language, textSize(state_.language, state_.metrics.fontSize));
 }
 
 std::vector<CandidateContentView::Cell> CandidateContentView::buildCells(bool numberEveryCell) const {
@@ -57,7 +68,7 @@ std::vector<CandidateContentView::Cell> CandidateContentView::buildCells(bool nu
     const Language sample = sampleLanguage(text);
     const QFont font = candidate.origin.kind() == CandidateOrigin::Kind::emoji
                            ? fonts.emojiCTFont(state_.metrics.fontSize)
-                           : fonts.ctFont(sample, state_.metrics.fontSize);
+                           : fonts.ctFont(sample, textSize(sample, state_.metrics.fontSize));
     const CandidateText wordText{text, font, textColor, core::isRTL(sample)};
     const CandidateTextLine wordLine(wordText);
 
@@ -137,10 +148,25 @@ double CandidateContentView::verticalPad() const {
   return std::max(state_.metrics.vPadding, bubble ? bubble->minVerticalPadding : 0.0);
 }
 
-double CandidateContentView::lineHeight() const {
-  const QFontMetricsF metrics(languageFont());
-  return metrics.ascent() + metrics.descent() + metrics.leading();
+double CandidateContentView::lineAscent() const {
+  if (state_.language == Language::bo) {
+    const double size = state_.metrics.fontSize;
+    return QFontMetricsF(FontProvider::systemFont(size)).ascent() + kTibetanDrop * size;
+  }
+  return QFontMetricsF(languageFont()).ascent();
 }
+
+double CandidateContentView::lineDescent() const {
+  if (state_.language == Language::bo) {
+    const double size = state_.metrics.fontSize;
+    const QFontMetricsF metrics(FontProvider::systemFont(size));
+    return metrics.descent() + metrics.leading() - kTibetanDrop * size;
+  }
+  const QFontMetricsF metrics(languageFont());
+  return metrics.descent() + metrics.leading();
+}
+
+double CandidateContentView::lineHeight() const { return lineAscent() + lineDescent(); }
 
 double CandidateContentView::labelPart(const Cell& cell) const {
   return cell.indexWidth + (cell.indexWidth > 0 ? cell.indexGap : 0);

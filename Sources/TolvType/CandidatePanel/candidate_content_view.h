@@ -156,6 +156,12 @@ class CandidateContentView final : public QWidget {
   double itemGap() const;
   double verticalPad() const;
   double lineHeight() const;
+  // The part of a line above and below the baseline of the language's text.
+  // Tibetan lines take the system font's: the Tibetan font keeps most of a
+  // line's height for rare deep stacks, which would make its lines taller
+  // than the others' and leave its letters high in them.
+  double lineAscent() const;
+  double lineDescent() const;
   double labelPart(const Cell& cell) const;
   double pageControlReserve() const;
 

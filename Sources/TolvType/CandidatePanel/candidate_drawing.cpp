@@ -12,13 +12,13 @@
 
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"
 #include "TolvCore/Session/candidate_navigation.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/CandidatePanel/candidate_backdrop_strip.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_material.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 namespace {
@@ -184,9 +184,8 @@ void CandidateContentView::drawHorizontalGrid(QPainter& painter) {
 
 void CandidateContentView::drawCell(QPainter& painter, const core::SkinColors& colors, const Cell& cell,
                                     const QRectF& box, const std::optional<QString>& number) {
-  const QFontMetricsF metrics(languageFont());
-  const double ascent = metrics.ascent();
-  const double lineStep = metrics.ascent() + metrics.descent() + metrics.leading();
+  const double ascent = lineAscent();
+  const double lineStep = lineHeight();
   const double pad = itemGap();
   const bool rtl = core::isRTL(state_.language);
   const auto lines = wordLines(cell, std::max(box.width() - pad - labelPart(cell), 1.0));

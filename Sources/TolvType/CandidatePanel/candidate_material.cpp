@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "TolvType/CandidatePanel/candidate_canvas.h"
-#include "TolvType/CandidatePanel/soft_shadow.h"
+#include "TolvType/Kit/soft_shadow.h"
 
 namespace tolv::app {
 namespace {

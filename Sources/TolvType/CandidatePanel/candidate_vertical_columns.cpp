@@ -12,7 +12,7 @@
 #include "TolvCore/Layout/mongolian_word_layout.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 namespace {

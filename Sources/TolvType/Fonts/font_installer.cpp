@@ -19,7 +19,7 @@
 #include "Platform/user_font_registrar.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app::FontInstaller {
 namespace {

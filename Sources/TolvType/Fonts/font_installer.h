@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "TolvType/Panels/confirm_question.h"
+#include "TolvType/Kit/confirm_question.h"
 
 namespace tolv::platform {
 class Bundle;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -35,12 +36,12 @@ const std::map<std::uint32_t, std::string>& DesktopKeyCombo::labels() {
       }
     }
     const std::pair<std::uint32_t, std::string_view> further[] = {
-        {49, "Space"}, {48, "Tab"}, {36, "↩"},   {51, "⌫"},    {123, "←"},   {124, "→"},
-        {126, "↑"},    {125, "↓"},  {29, "0"},   {18, "1"},    {19, "2"},    {20, "3"},
-        {21, "4"},     {23, "5"},   {22, "6"},   {26, "7"},    {28, "8"},    {25, "9"},
-        {27, "-"},     {24, "="},   {33, "["},   {30, "]"},    {42, "\\"},   {50, "`"},
-        {122, "F1"},   {120, "F2"}, {99, "F3"},  {118, "F4"},  {96, "F5"},   {97, "F6"},
-        {98, "F7"},    {100, "F8"}, {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"},
+        {49, "Space"}, {48, "Tab"}, {36, "Enter"}, {51, "Backspace"}, {123, "←"},   {124, "→"},
+        {126, "↑"},    {125, "↓"},  {29, "0"},     {18, "1"},         {19, "2"},    {20, "3"},
+        {21, "4"},     {23, "5"},   {22, "6"},     {26, "7"},         {28, "8"},    {25, "9"},
+        {27, "-"},     {24, "="},   {33, "["},     {30, "]"},         {42, "\\"},   {50, "`"},
+        {122, "F1"},   {120, "F2"}, {99, "F3"},    {118, "F4"},       {96, "F5"},   {97, "F6"},
+        {98, "F7"},    {100, "F8"}, {101, "F9"},   {109, "F10"},      {103, "F11"}, {111, "F12"},
     };
     for (const auto& [code, label] : further) built.emplace(code, label);
     return built;
@@ -62,13 +63,18 @@ std::optional<DesktopKeyCombo> DesktopKeyCombo::fromEvent(const Event& event) {
 }
 
 std::string DesktopKeyCombo::label() const {
-  std::string text;
-  const std::pair<std::uint32_t, std::string_view> symbols[] = {
-      {kControl, "⌃"}, {kOption, "⌥"}, {kCommand, "⌘"}, {kShift, "⇧"}};
-  for (const auto& [bit, symbol] : symbols) {
-    if ((modifiers & bit) != 0) text += symbol;
+  std::vector<std::string_view> names;
+  const std::pair<std::uint32_t, std::string_view> modifierNames[] = {
+      {kControl, "Ctrl"}, {kOption, "Alt"}, {kCommand, "Super"}, {kShift, "Shift"}};
+  for (const auto& [bit, name] : modifierNames) {
+    if ((modifiers & bit) != 0) names.push_back(name);
   }
-  if (const auto key = labels().find(code); key != labels().end()) text += key->second;
+  if (const auto key = labels().find(code); key != labels().end()) names.push_back(key->second);
+  std::string text;
+  for (const std::string_view name : names) {
+    if (!text.empty()) text += '+';
+    text += name;
+  }
   return text;
 }
 

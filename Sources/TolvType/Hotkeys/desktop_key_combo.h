@@ -34,7 +34,7 @@ struct DesktopKeyCombo {
   std::uint32_t modifiers = 0;
 
   // The label of every key a combination may use, by key code: A–Z, the five
-  // hot-key punctuation keys, Space, Tab, ↩, ⌫, the arrows, the digits,
+  // hot-key punctuation keys, Space, Tab, Enter, Backspace, the arrows, the digits,
   // - = [ ] \ ` and F1–F12. Built once.
   static const std::map<std::uint32_t, std::string>& labels();
   static bool hasLabel(std::uint32_t code) { return labels().contains(code); }
@@ -44,8 +44,9 @@ struct DesktopKeyCombo {
   // function flag that is neither a function key nor an arrow.
   static std::optional<DesktopKeyCombo> fromEvent(const Event& event);
 
-  // The modifier symbols in the order ⌃ ⌥ ⌘ ⇧, then the key's label (nothing
-  // for a key without one): "⌘⇧V", "⌥⇧.", "⌃Space".
+  // The modifiers by the names of this desktop's keys, in the order Ctrl,
+  // Alt, Super, Shift, then the key's label (nothing for a key without one),
+  // joined by "+": "Super+Shift+V", "Alt+Shift+.", "Ctrl+Space".
   std::string label() const;
 
   bool operator==(const DesktopKeyCombo&) const = default;

@@ -17,7 +17,6 @@ using Combo = DesktopKeyCombo;
 constexpr std::uint32_t kCommandShift = Combo::kCommand | Combo::kShift;
 constexpr std::uint32_t kOptionShift = Combo::kOption | Combo::kShift;
 constexpr std::uint32_t kControlOption = Combo::kControl | Combo::kOption;
-constexpr Combo kControlPeriod{47, Combo::kControl};
 
 // "<id>:"; the colon keeps 11 from matching the prefix of 1.
 std::string prefix(DesktopShortcut shortcut) { return std::to_string(rawValue(shortcut)) + ":"; }

@@ -42,6 +42,9 @@ inline constexpr std::array<DesktopShortcut, 11> kAllDesktopShortcuts{
     DesktopShortcut::phrases,   DesktopShortcut::inputMode,
 };
 
+// Control+period, which toggles Chinese punctuation while its setting is on.
+inline constexpr DesktopKeyCombo kControlPeriod{47, DesktopKeyCombo::kControl};
+
 constexpr std::uint32_t rawValue(DesktopShortcut shortcut) { return static_cast<std::uint32_t>(shortcut); }
 // The action of an id: 1 to 5 and 7 to 12.
 std::optional<DesktopShortcut> desktopShortcut(std::uint32_t id);
@@ -50,7 +53,7 @@ std::optional<DesktopShortcut> desktopShortcut(std::uint32_t id);
 std::string_view titleKey(DesktopShortcut shortcut);
 
 // The action's combination: its first stored entry when that is valid (three
-// pieces, modifiers within the mask holding ⌘, ⌥ or ⌃, a labelled key), else
+// pieces, modifiers within the mask holding Super, Alt or Ctrl, a labelled key), else
 // its default. Never absent; the enabled state does not change it.
 DesktopKeyCombo combo(DesktopShortcut shortcut, const core::ImeSettings& settings);
 // Stores the combination first in the list, dropping the action's older

@@ -56,13 +56,13 @@ QWidget* HintBar::panel() const { return panel_.get(); }
 void HintBar::flashLanguage(core::Language language, std::optional<QRectF> anchor) {
   if (!settings_.get(Key::switchHud)) return;
   if (language == core::Language::latin) {
-    flash(core::L10n::t("hud.latin"), QStringLiteral("keyboard"), anchor);
+    flash(core::L10n::t("hud.latin"), KitSymbol("keyboard"), anchor);
   } else {
-    flash(core::displayName(language), QStringLiteral("globe"), anchor);
+    flash(core::displayName(language), KitSymbol("globe"), anchor);
   }
 }
 
-void HintBar::flash(const std::string& text, std::optional<QString> symbol, std::optional<QRectF> anchor) {
+void HintBar::flash(const std::string& text, std::optional<KitSymbol> symbol, std::optional<QRectF> anchor) {
   const std::uint64_t generation = ++presentation_;
   if (!panel_) {
     panel_ = makePanel();
@@ -70,7 +70,7 @@ void HintBar::flash(const std::string& text, std::optional<QString> symbol, std:
     pill_->reduceTransparency = environment_.reduceTransparency;
     panel_->layout()->addWidget(pill_);
   }
-  pill_->setHint(text, std::move(symbol));
+  pill_->setHint(text, symbol);
   const QSizeF measured = size(*pill_);
   panel_->setPalette(ZaRI::appearancePalette(settings_.get(Key::appearance)));
   // The interface's direction (a right-to-left interface language mirrors

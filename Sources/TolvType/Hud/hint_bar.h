@@ -12,6 +12,7 @@
 #include "TolvCore/Base/language.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/Hud/hud_presentation.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 class QWidget;
 
@@ -58,7 +59,7 @@ class HintBar {
   // Shows `text` with an optional symbol at the caret rectangle `anchor`, or
   // without one (or with the empty rectangle at the origin) near the bottom
   // of the screen under the pointer.
-  void flash(const std::string& text, std::optional<QString> symbol, std::optional<QRectF> anchor);
+  void flash(const std::string& text, std::optional<KitSymbol> symbol, std::optional<QRectF> anchor);
 
   // The pill's size: its fitting width rounded up and kept within 72…360
   // points, and its fitting height.

@@ -8,7 +8,7 @@
 
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 

@@ -8,9 +8,9 @@
 
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Hud/hud_material.h"
-#include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 namespace {
@@ -29,9 +29,9 @@ LanguageHintPill::LanguageHintPill(QWidget* parent) : QWidget(parent) {
   setHint({}, std::nullopt);
 }
 
-void LanguageHintPill::setHint(std::string text, std::optional<QString> symbol) {
+void LanguageHintPill::setHint(std::string text, std::optional<KitSymbol> symbol) {
   text_ = std::move(text);
-  symbol_ = std::move(symbol);
+  symbol_ = symbol;
   delete textView_;
   textView_ = new HudText(text_, hudStyle().typography.size, this);
   textView_->show();
@@ -81,7 +81,7 @@ void LanguageHintPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintHudMaterial(painter, *this, QRectF(rect()), hudStyle().language.radius,
                    reduceTransparency && reduceTransparency());
-  if (symbol_) paintHudSymbol(painter, *symbol_, symbolBox(), resolved(kitPalette().accent, *this));
+  if (symbol_) paintKitSymbol(painter, *symbol_, symbolBox(), resolved(kitPalette().accent, *this));
 }
 
 }  // namespace tolv::app

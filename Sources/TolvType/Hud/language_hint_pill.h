@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "TolvType/Kit/kit_symbols.h"
+
 namespace tolv::app {
 
 class HudText;
@@ -21,9 +23,9 @@ class LanguageHintPill final : public QWidget {
   explicit LanguageHintPill(QWidget* parent = nullptr);
 
   // Lays out a new hint.
-  void setHint(std::string text, std::optional<QString> symbol);
+  void setHint(std::string text, std::optional<KitSymbol> symbol);
   const std::string& text() const { return text_; }
-  const std::optional<QString>& symbol() const { return symbol_; }
+  std::optional<KitSymbol> symbol() const { return symbol_; }
   HudText& textView() const { return *textView_; }
 
   // The width the content needs, in points, before any clamping.
@@ -48,7 +50,7 @@ class LanguageHintPill final : public QWidget {
   QRectF mirrored(const QRectF& box) const;
 
   std::string text_;
-  std::optional<QString> symbol_;
+  std::optional<KitSymbol> symbol_;
   HudText* textView_ = nullptr;
 };
 

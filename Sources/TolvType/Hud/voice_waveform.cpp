@@ -10,8 +10,8 @@
 
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Hud/hud_presentation.h"
-#include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 namespace {
@@ -105,8 +105,8 @@ void VoiceWaveform::paintEvent(QPaintEvent*) {
   const QColor accent = resolved(kitPalette().accent, *this);
   if (!showsBars()) {
     const qreal side = core::HudStyle::shared().typography.size;
-    paintHudSymbol(painter, QStringLiteral("mic.fill"),
-                   QRectF((width() - side) / 2, (height() - side) / 2, side, side), accent);
+    paintKitSymbol(painter, "mic.fill", QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                   accent);
     return;
   }
   painter.setPen(Qt::NoPen);

@@ -4,7 +4,7 @@
 
 #include <QFontMetricsF>
 
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 
 namespace tolv::app {
@@ -45,6 +46,16 @@ void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& co
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(color, width * 2));
   painter.drawPath(shape);
+  painter.restore();
+}
+
+void paintImageToFit(QPainter& painter, const QImage& image, const QRectF& room) {
+  if (image.isNull() || room.isEmpty()) return;
+  QRectF target(QPointF(), QSizeF(image.size()).scaled(room.size(), Qt::KeepAspectRatio));
+  target.moveCenter(room.center());
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, image);
   painter.restore();
 }
 

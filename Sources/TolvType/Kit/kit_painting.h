@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QColor;
+class QImage;
 class QPainter;
 
 namespace tolv::app {
@@ -19,5 +20,8 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
 // Strokes `shape` inside its own edge with a line `width` wide.
 void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal width);
+
+// Draws `image` as large as fits in `room`, its sides in proportion, centred.
+void paintImageToFit(QPainter& painter, const QImage& image, const QRectF& room);
 
 }  // namespace tolv::app

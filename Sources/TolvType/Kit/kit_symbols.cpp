@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <tuple>
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QRectF>
 
@@ -76,29 +78,41 @@ void flame(QPainter& painter) {
   painter.drawPath(inner);
 }
 
-void docOnDoc(QPainter& painter) {
-  const QRectF front(4, 7, 12, 14.5);
-  painter.drawRoundedRect(front, 2, 2);
-  // The page behind shows only where the front page does not cover it.
+// Draws the rounded rectangle `shape` only where the rounded rectangle
+// `cover` leaves it free: a shape seen behind another.
+void roundedRectBehind(QPainter& painter, const QRectF& shape, qreal radius, const QRectF& cover,
+                       qreal coverRadius) {
   QPainterPath uncovered;
   uncovered.addRect(QRectF(0, 0, kGrid, kGrid));
   QPainterPath covered;
-  covered.addRoundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+  covered.addRoundedRect(cover, coverRadius, coverRadius);
   painter.save();
   painter.setClipPath(uncovered.subtracted(covered), Qt::IntersectClip);
-  painter.drawRoundedRect(QRectF(8.5, 2.5, 12, 14.5), 2, 2);
+  painter.drawRoundedRect(shape, radius, radius);
   painter.restore();
+}
+
+void docOnDoc(QPainter& painter) {
+  const QRectF front(4, 7, 12, 14.5);
+  painter.drawRoundedRect(front, 2, 2);
+  roundedRectBehind(painter, QRectF(8.5, 2.5, 12, 14.5), 2, front.adjusted(-1.5, -1.5, 1.5, 1.5), 3);
+}
+
+// A capital A standing on `base`, `half` wide on each side of its apex,
+// `height` tall, its bar `bar` above the base and `barHalf` to each side.
+void letterA(QPainter& painter, QPointF base, qreal half, qreal height, qreal bar, qreal barHalf) {
+  QPainterPath letter(base - QPointF(half, 0));
+  letter.lineTo(base - QPointF(0, height));
+  letter.lineTo(base + QPointF(half, 0));
+  letter.moveTo(base + QPointF(-barHalf, -bar));
+  letter.lineTo(base + QPointF(barHalf, -bar));
+  painter.drawPath(letter);
 }
 
 void bookWithLetter(QPainter& painter) {
   painter.drawRoundedRect(QRectF(4.5, 2.5, 15, 19), 2, 2);
   painter.drawLine(QPointF(8, 2.5), QPointF(8, 21.5));
-  QPainterPath letter(QPointF(10.8, 16));
-  letter.lineTo(13.6, 8);
-  letter.lineTo(16.4, 16);
-  letter.moveTo(11.8, 13.2);
-  letter.lineTo(15.4, 13.2);
-  painter.drawPath(letter);
+  letterA(painter, QPointF(13.6, 16), 2.8, 8, 2.8, 1.8);
 }
 
 void textWithStar(QPainter& painter) {
@@ -167,15 +181,18 @@ void xmark(QPainter& painter) {
   painter.drawLine(QPointF(18, 6), QPointF(6, 18));
 }
 
-// The mark before a status line.
-void infoCircle(QPainter& painter) {
+// A circle with a stroke and a dot down its middle: the "i" of the mark
+// before a status line, the "!" of a failure.
+void markInCircle(QPainter& painter, qreal strokeTop, qreal strokeBottom, qreal dot) {
   painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-  painter.drawLine(QPointF(12, 10.5), QPointF(12, 17));
+  painter.drawLine(QPointF(12, strokeTop), QPointF(12, strokeBottom));
   painter.save();
   fillOnly(painter);
-  painter.drawEllipse(QPointF(12, 7.3), 1.2, 1.2);
+  painter.drawEllipse(QPointF(12, dot), 1.2, 1.2);
   painter.restore();
 }
+
+void infoCircle(QPainter& painter) { markInCircle(painter, 10.5, 17, 7.3); }
 
 // The devices of an account, as the sync page shows them.
 void iphone(QPainter& painter) {
@@ -266,8 +283,8 @@ void photoOnRectangle(QPainter& painter) {
       QPolygonF({QPointF(6.5, 5.5), QPointF(19, 3), QPointF(21.5, 15), QPointF(19.5, 15.4)}));
   const QRectF photo(2.5, 8, 15, 12.5);
   painter.drawRoundedRect(photo, 2, 2);
-  painter.drawPolyline(QPolygonF({QPointF(3, 18.5), QPointF(8, 13.5), QPointF(11.5, 17), QPointF(13.5, 15),
-                                  QPointF(17, 18.5)}));
+  painter.drawPolyline(QPolygonF(
+      {QPointF(3, 18.5), QPointF(8, 13.5), QPointF(11.5, 17), QPointF(13.5, 15), QPointF(17, 18.5)}));
   painter.save();
   fillOnly(painter);
   painter.drawEllipse(QPointF(13.2, 11.4), 1.3, 1.3);
@@ -277,28 +294,6 @@ void photoOnRectangle(QPainter& painter) {
 void mic(QPainter& painter) {
   painter.drawRoundedRect(kMicCapsule, 3.5, 3.5);
   micStand(painter);
-}
-
-void textBubble(QPainter& painter) {
-  QPainterPath bubble;
-  bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 13.5), 3.5, 3.5);
-  QPainterPath tail(QPointF(6.5, 16));
-  tail.lineTo(6.5, 21);
-  tail.lineTo(11.5, 16.5);
-  tail.closeSubpath();
-  painter.drawPath(bubble.united(tail).simplified());
-  painter.drawLine(QPointF(7, 8.5), QPointF(17, 8.5));
-  painter.drawLine(QPointF(7, 12), QPointF(14, 12));
-}
-
-void viewfinder(QPainter& painter) {
-  // Four corners of a frame, open along the sides.
-  for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1.0, 1.0},
-                                       {QPointF(21, 3), -1.0, 1.0},
-                                       {QPointF(3, 21), 1.0, -1.0},
-                                       {QPointF(21, 21), -1.0, -1.0}}) {
-    painter.drawPolyline(QPolygonF({corner + QPointF(0, 6 * dy), corner, corner + QPointF(6 * dx, 0)}));
-  }
 }
 
 void gearshape(QPainter& painter) {
@@ -321,77 +316,318 @@ void gearshape(QPainter& painter) {
   painter.drawEllipse(centre, 3, 3);
 }
 
-struct Symbol {
-  QString name;
+// A four-pointed star of `radius` with its sides drawn in towards the centre.
+QPainterPath sparkle(const QPointF& centre, qreal radius) {
+  QPainterPath star(centre + QPointF(0, -radius));
+  star.quadTo(centre, centre + QPointF(radius, 0));
+  star.quadTo(centre, centre + QPointF(0, radius));
+  star.quadTo(centre, centre + QPointF(-radius, 0));
+  star.quadTo(centre, centre + QPointF(0, -radius));
+  return star;
+}
+
+void sparkles(QPainter& painter) {
+  painter.drawPath(sparkle(QPointF(10, 13.5), 8));
+  painter.drawPath(sparkle(QPointF(18.5, 5.5), 3.5));
+  painter.drawPath(sparkle(QPointF(19, 18), 2.5));
+}
+
+// A circle with its equator, two parallels and a meridian's ellipse.
+void globe(QPainter& painter) {
+  const QPointF centre(12, 12);
+  constexpr qreal kRadius = 9.5;
+  painter.drawEllipse(centre, kRadius, kRadius);
+  painter.drawEllipse(centre, 4.2, kRadius);
+  painter.drawLine(QPointF(centre.x() - kRadius, 12), QPointF(centre.x() + kRadius, 12));
+  for (const qreal dy : {-5.0, 5.0}) {
+    const qreal half = std::sqrt(kRadius * kRadius - dy * dy);
+    painter.drawLine(QPointF(12 - half, 12 + dy), QPointF(12 + half, 12 + dy));
+  }
+}
+
+void clipboard(QPainter& painter) {
+  const QRectF clip(8.5, 2.5, 7, 4);
+  // The board's top edge runs behind the clip.
+  roundedRectBehind(painter, QRectF(4.5, 4.5, 15, 17), 2.5, clip.adjusted(-1, -1, 1, 1), 2);
+  painter.drawRoundedRect(clip, 1.5, 1.5);
+}
+
+// A cloud of two rounded humps on a flat base, inside `frame`.
+QPainterPath cloud(const QRectF& frame) {
+  const qreal w = frame.width();
+  const qreal h = frame.height();
+  QPainterPath base;
+  base.addRoundedRect(QRectF(frame.left(), frame.top() + h * 0.45, w, h * 0.55), h * 0.27, h * 0.27);
+  QPainterPath small;
+  small.addEllipse(QPointF(frame.left() + w * 0.32, frame.top() + h * 0.52), w * 0.2, w * 0.2);
+  QPainterPath large;
+  large.addEllipse(QPointF(frame.left() + w * 0.6, frame.top() + h * 0.4), w * 0.27, w * 0.27);
+  return base.united(small).united(large).simplified();
+}
+
+void icloud(QPainter& painter) { painter.drawPath(cloud(QRectF(2.5, 5.5, 19, 13))); }
+
+void icloudArrowDown(QPainter& painter) {
+  // The arrow comes out through a gap in the cloud's base.
+  QPainterPath outside;
+  outside.addRect(QRectF(0, 0, kGrid, kGrid));
+  QPainterPath gap;
+  gap.addRect(QRectF(10, 12, 4, 6));
+  painter.save();
+  painter.setClipPath(outside.subtracted(gap), Qt::IntersectClip);
+  painter.drawPath(cloud(QRectF(2.5, 3, 19, 12.5)));
+  painter.restore();
+  painter.drawLine(QPointF(12, 9.5), QPointF(12, 21));
+  painter.drawPolyline(QPolygonF({QPointF(8.8, 17.8), QPointF(12, 21), QPointF(15.2, 17.8)}));
+}
+
+void sunMax(QPainter& painter) {
+  const QPointF centre(12, 12);
+  painter.drawEllipse(centre, 4.2, 4.2);
+  for (int ray = 0; ray < 8; ++ray) {
+    const qreal angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    painter.drawLine(centre + direction * 7, centre + direction * 10);
+  }
+}
+
+void bolt(QPainter& painter) {
+  painter.drawPolygon(QPolygonF({QPointF(13.5, 2.5), QPointF(5, 13.8), QPointF(11.2, 13.8),
+                                 QPointF(10.5, 21.5), QPointF(19, 10.2), QPointF(12.8, 10.2)}));
+}
+
+// A head over the shoulders.
+void personShape(QPainter& painter) {
+  painter.drawEllipse(QPointF(12, 7.5), 4.2, 4.2);
+  QPainterPath shoulders(QPointF(4, 21));
+  shoulders.cubicTo(4, 16, 7.5, 14, 12, 14);
+  shoulders.cubicTo(16.5, 14, 20, 16, 20, 21);
+  shoulders.closeSubpath();
+  painter.drawPath(shoulders);
+}
+
+void person(QPainter& painter) { personShape(painter); }
+
+void personFill(QPainter& painter) {
+  fillOnly(painter);
+  personShape(painter);
+}
+
+void cpu(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
+  painter.drawRect(QRectF(9.5, 9.5, 5, 5));
+  for (const qreal at : {9.0, 12.0, 15.0}) {
+    painter.drawLine(QPointF(at, 2.5), QPointF(at, 5.5));
+    painter.drawLine(QPointF(at, 18.5), QPointF(at, 21.5));
+    painter.drawLine(QPointF(2.5, at), QPointF(5.5, at));
+    painter.drawLine(QPointF(18.5, at), QPointF(21.5, at));
+  }
+}
+
+// A rounded speech bubble with its tail at the lower left, inside `frame`.
+QPainterPath speechBubble(const QRectF& frame) {
+  QPainterPath bubble;
+  bubble.addRoundedRect(frame, 3.5, 3.5);
+  QPainterPath tail(QPointF(frame.left() + 4, frame.bottom() - 1));
+  tail.lineTo(frame.left() + 4, frame.bottom() + 4);
+  tail.lineTo(frame.left() + 9, frame.bottom() - 0.5);
+  tail.closeSubpath();
+  return bubble.united(tail).simplified();
+}
+
+void textBubble(QPainter& painter) {
+  painter.drawPath(speechBubble(QRectF(2.5, 3.5, 19, 13.5)));
+  painter.drawLine(QPointF(7, 8.5), QPointF(17, 8.5));
+  painter.drawLine(QPointF(7, 12), QPointF(14, 12));
+}
+
+// A bubble holding a letter: what the AI assistant answers in.
+void characterBubble(QPainter& painter) {
+  painter.drawPath(speechBubble(QRectF(2.5, 3, 19, 14.5)));
+  letterA(painter, QPointF(12, 14.5), 3.4, 8.5, 3, 2.2);
+}
+
+void viewfinderCorners(QPainter& painter) {
+  // Four corners of a frame, open along the sides.
+  for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1.0, 1.0},
+                                       {QPointF(21, 3), -1.0, 1.0},
+                                       {QPointF(3, 21), 1.0, -1.0},
+                                       {QPointF(21, 21), -1.0, -1.0}}) {
+    painter.drawPolyline(QPolygonF({corner + QPointF(0, 6 * dy), corner, corner + QPointF(6 * dx, 0)}));
+  }
+}
+
+void viewfinder(QPainter& painter) { viewfinderCorners(painter); }
+
+// Lines of text inside the frame: what screenshot recognition reads.
+void textViewfinder(QPainter& painter) {
+  viewfinderCorners(painter);
+  painter.drawLine(QPointF(7.5, 8.5), QPointF(16.5, 8.5));
+  painter.drawLine(QPointF(7.5, 12), QPointF(16.5, 12));
+  painter.drawLine(QPointF(7.5, 15.5), QPointF(13, 15.5));
+}
+
+// A page with a folded corner and a plus below its right edge.
+void docBadgePlus(QPainter& painter) {
+  painter.drawPolyline(
+      QPolygonF({QPointF(12, 21.5), QPointF(6.5, 21.5), QPointF(5, 20), QPointF(5, 4), QPointF(6.5, 2.5),
+                 QPointF(12.5, 2.5), QPointF(17.5, 7.5), QPointF(17.5, 12)}));
+  painter.drawPolyline(QPolygonF({QPointF(12.5, 2.5), QPointF(12.5, 7.5), QPointF(17.5, 7.5)}));
+  painter.drawLine(QPointF(18, 14.5), QPointF(18, 21.5));
+  painter.drawLine(QPointF(14.5, 18), QPointF(21.5, 18));
+}
+
+void exclamationCircle(QPainter& painter) { markInCircle(painter, 6.8, 13.2, 16.8); }
+
+// A push pin: its round head, the collar below and the needle.
+QPainterPath pinHead() {
+  QPainterPath head(QPointF(8, 3));
+  head.lineTo(16, 3);
+  head.lineTo(14.8, 9.5);
+  head.lineTo(18, 13.5);
+  head.lineTo(6, 13.5);
+  head.lineTo(9.2, 9.5);
+  head.closeSubpath();
+  return head;
+}
+
+void pin(QPainter& painter) {
+  painter.drawPath(pinHead());
+  painter.drawLine(QPointF(12, 13.5), QPointF(12, 21.5));
+}
+
+void pinFill(QPainter& painter) {
+  painter.save();
+  painter.setBrush(painter.pen().color());
+  painter.drawPath(pinHead());
+  painter.restore();
+  painter.drawLine(QPointF(12, 13.5), QPointF(12, 21.5));
+}
+
+void pinSlash(QPainter& painter) {
+  pin(painter);
+  painter.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+}
+
+void pencil(QPainter& painter) {
+  painter.drawPolygon(QPolygonF(
+      {QPointF(3.5, 20.5), QPointF(4.6, 15.8), QPointF(15.6, 4.8), QPointF(19.2, 8.4), QPointF(8.2, 19.4)}));
+  painter.drawLine(QPointF(13.4, 7), QPointF(17, 10.6));
+}
+
+void minus(QPainter& painter) { painter.drawLine(QPointF(4.5, 12), QPointF(19.5, 12)); }
+
+void square(QPainter& painter) { painter.drawRoundedRect(QRectF(4.5, 4.5, 15, 15), 1, 1); }
+
+void plus(QPainter& painter) {
+  painter.drawLine(QPointF(12, 4.5), QPointF(12, 19.5));
+  painter.drawLine(QPointF(4.5, 12), QPointF(19.5, 12));
+}
+
+// A filled disc with the cross cut out of it.
+void xmarkCircleFill(QPainter& painter) {
+  QPainterPath cross(QPointF(8.5, 8.5));
+  cross.lineTo(15.5, 15.5);
+  cross.moveTo(15.5, 8.5);
+  cross.lineTo(8.5, 15.5);
+  QPainterPathStroker stroker;
+  stroker.setWidth(kStroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(12, 12), 10, 10);
+  fillOnly(painter);
+  painter.drawPath(disc.subtracted(stroker.createStroke(cross)));
+}
+
+// A laptop with a phone standing beside it: the other devices of the account.
+void laptopAndPhone(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(2.5, 5, 12.5, 9), 1.2, 1.2);
+  painter.drawLine(QPointF(1, 17), QPointF(14.5, 17));
+  painter.drawRoundedRect(QRectF(16.5, 8, 6, 12), 1.5, 1.5);
+}
+
+struct Drawing {
+  std::string_view name;
   void (*draw)(QPainter&);
 };
 
-constexpr std::size_t kSymbolCount = 28;
+// In the order of `KitSymbol::kNames`, which the check below keeps.
+constexpr std::array<Drawing, KitSymbol::kNames.size()> kDrawings{{
+    {"arrow.left.arrow.right", arrowsLeftRight},
+    {"bolt", bolt},
+    {"candybarphone", candybarPhone},
+    {"character.book.closed", bookWithLetter},
+    {"character.bubble", characterBubble},
+    {"character.cursor.ibeam", characterCursor},
+    {"checkmark", checkmark},
+    {"chevron.down", chevronDown},
+    {"chevron.left.2", chevronLeft2},
+    {"chevron.right.2", chevronRight2},
+    {"chevron.up.chevron.down", chevronUpDown},
+    {"clipboard", clipboard},
+    {"cpu", cpu},
+    {"desktopcomputer", desktopComputer},
+    {"doc.badge.plus", docBadgePlus},
+    {"doc.on.doc", docOnDoc},
+    {"exclamationmark.circle", exclamationCircle},
+    {"flame", flame},
+    {"gearshape", gearshape},
+    {"globe", globe},
+    {"icloud", icloud},
+    {"icloud.and.arrow.down", icloudArrowDown},
+    {"info.circle", infoCircle},
+    {"ipad", ipad},
+    {"iphone", iphone},
+    {"keyboard", keyboard},
+    {"laptopcomputer.and.iphone", laptopAndPhone},
+    {"line.3.horizontal", lines3},
+    {"mic", mic},
+    {"mic.fill", micFill},
+    {"minus", minus},
+    {"pc", pc},
+    {"pencil", pencil},
+    {"person", person},
+    {"person.fill", personFill},
+    {"photo.on.rectangle.angled", photoOnRectangle},
+    {"pin", pin},
+    {"pin.fill", pinFill},
+    {"pin.slash", pinSlash},
+    {"plus", plus},
+    {"sparkles", sparkles},
+    {"square", square},
+    {"stop.fill", stopFill},
+    {"sun.max", sunMax},
+    {"text.badge.star", textWithStar},
+    {"text.bubble", textBubble},
+    {"text.viewfinder", textViewfinder},
+    {"viewfinder", viewfinder},
+    {"wifi.slash", wifiSlash},
+    {"xmark", xmark},
+    {"xmark.circle.fill", xmarkCircleFill},
+}};
 
-const std::array<Symbol, kSymbolCount>& symbols() {
-  static const std::array<Symbol, kSymbolCount> table{{
-      {QStringLiteral("keyboard"), keyboard},
-      {QStringLiteral("line.3.horizontal"), lines3},
-      {QStringLiteral("wifi.slash"), wifiSlash},
-      {QStringLiteral("flame"), flame},
-      {QStringLiteral("doc.on.doc"), docOnDoc},
-      {QStringLiteral("character.book.closed"), bookWithLetter},
-      {QStringLiteral("text.badge.star"), textWithStar},
-      {QStringLiteral("chevron.up.chevron.down"), chevronUpDown},
-      {QStringLiteral("chevron.down"), chevronDown},
-      {QStringLiteral("checkmark"), checkmark},
-      {QStringLiteral("character.cursor.ibeam"), characterCursor},
-      {QStringLiteral("xmark"), xmark},
-      {QStringLiteral("info.circle"), infoCircle},
-      {QStringLiteral("iphone"), iphone},
-      {QStringLiteral("ipad"), ipad},
-      {QStringLiteral("desktopcomputer"), desktopComputer},
-      {QStringLiteral("pc"), pc},
-      {QStringLiteral("candybarphone"), candybarPhone},
-      {QStringLiteral("chevron.left.2"), chevronLeft2},
-      {QStringLiteral("chevron.right.2"), chevronRight2},
-      {QStringLiteral("arrow.left.arrow.right"), arrowsLeftRight},
-      {QStringLiteral("mic.fill"), micFill},
-      {QStringLiteral("stop.fill"), stopFill},
-      {QStringLiteral("photo.on.rectangle.angled"), photoOnRectangle},
-      {QStringLiteral("mic"), mic},
-      {QStringLiteral("text.bubble"), textBubble},
-      {QStringLiteral("viewfinder"), viewfinder},
-      {QStringLiteral("gearshape"), gearshape},
-  }};
-  return table;
+constexpr bool drawingsFollowTheNames() {
+  for (std::size_t index = 0; index < kDrawings.size(); ++index) {
+    if (kDrawings[index].name != KitSymbol::kNames[index]) return false;
+  }
+  return true;
 }
-
-const Symbol* find(const QString& name) {
-  const auto& table = symbols();
-  const auto found = std::ranges::find(table, name, &Symbol::name);
-  return found == table.end() ? nullptr : &*found;
-}
+static_assert(drawingsFollowTheNames(), "every name of KitSymbol::kNames has its drawing, in the same place");
 
 }  // namespace
 
-std::span<const QString> kitSymbolNames() {
-  static const auto names = [] {
-    std::array<QString, kSymbolCount> result;
-    std::ranges::transform(symbols(), result.begin(), &Symbol::name);
-    return result;
-  }();
-  return names;
-}
-
-bool hasKitSymbol(const QString& name) { return find(name) != nullptr; }
-
-void paintKitSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& color) {
-  const Symbol* symbol = find(name);
-  if (symbol == nullptr || box.isEmpty()) return;
+void paintKitSymbol(QPainter& painter, KitSymbol symbol, const QRectF& box, const QColor& color) {
+  if (box.isEmpty()) return;
   const qreal side = std::min(box.width(), box.height());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(box.center() - QPointF(side / 2, side / 2));
   painter.scale(side / kGrid, side / kGrid);
-  painter.setPen(QPen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  // Never thinner than a pixel: a small symbol (a dropdown's chevrons) stays
+  // as clear as a large one.
+  painter.setPen(QPen(color, std::max(kStroke, kGrid / side), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  symbol->draw(painter);
+  kDrawings[symbol.index()].draw(painter);
   painter.restore();
 }
 

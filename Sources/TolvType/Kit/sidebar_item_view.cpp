@@ -3,15 +3,15 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 
-SidebarItemView::SidebarItemView(QString icon, QString label, bool selected, std::function<void()> action,
+SidebarItemView::SidebarItemView(KitSymbol icon, QString label, bool selected, std::function<void()> action,
                                  QWidget* parent)
     : QAbstractButton(parent), selected_(selected) {
   installKitAccessibility();
@@ -23,7 +23,7 @@ SidebarItemView::SidebarItemView(QString icon, QString label, bool selected, std
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(8);
-  symbol_ = new WeSymbol(std::move(icon), 15, &ZaRI::ShellPalette::textPrimary);
+  symbol_ = new WeSymbol(icon, 15, &ZaRI::ShellPalette::textPrimary);
   symbol_->setFixedSize(18, 18);
   label_ = new WeText(label, ZaRI::uiFont(13.5, QFont::Normal), &ZaRI::ShellPalette::textPrimary);
   label_->setElides(true);

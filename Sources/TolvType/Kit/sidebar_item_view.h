@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
@@ -21,7 +22,7 @@ class WeText;
 // selected.
 class SidebarItemView final : public QAbstractButton, public KitAccessible {
  public:
-  SidebarItemView(QString icon, QString label, bool selected, std::function<void()> action,
+  SidebarItemView(KitSymbol icon, QString label, bool selected, std::function<void()> action,
                   QWidget* parent = nullptr);
 
   // The caller's selection, given anew whenever it changes.

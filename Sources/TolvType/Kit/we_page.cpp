@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/we_scroll_chrome.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {
@@ -58,7 +58,11 @@ class CentredColumnLayout final : public QLayout {
     if (item_ == nullptr) return;
     const int column = columnWidth(rect.width());
     const int x = rect.x() + kSide + (rect.width() - 2 * kSide - column) / 2;
-    item_->setGeometry(QRect(x, rect.y() + kTop, column, std::max(0, rect.height() - kTop - kBottom)));
+    // The column keeps its own height: a page shorter than the window leaves
+    // the room below its content empty instead of stretching its cards.
+    const int height =
+        item_->hasHeightForWidth() ? item_->heightForWidth(column) : item_->sizeHint().height();
+    item_->setGeometry(QRect(x, rect.y() + kTop, column, std::max(0, height)));
   }
 
  private:

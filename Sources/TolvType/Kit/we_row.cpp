@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/we_info_tip.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 
@@ -17,8 +17,8 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
   row->setContentsMargins(16, vertical, 16, vertical);
   row->setSpacing(10);
 
-  if (!options_.icon.isEmpty()) {
-    icon_ = new WeSymbol(options_.icon, 15, &ZaRI::ShellPalette::textPrimary);
+  if (options_.icon) {
+    icon_ = new WeSymbol(*options_.icon, 15, &ZaRI::ShellPalette::textPrimary);
     icon_->setFixedWidth(22);
     row->addWidget(icon_);
   }
@@ -31,6 +31,7 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
   titleLine->setSpacing(5);
   titleText_ = new WeText(title_, ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary);
   titleText_->setWraps(true);
+  titleText_->setPrefersOneLine(true);
   titleLine->addWidget(titleText_);
   if (!options_.tip.isEmpty()) {
     infoTip_ = new WeInfoTip(options_.tip, 12);
@@ -42,6 +43,7 @@ WeRow::WeRow(QString title, Options options, QWidget* trailing, QWidget* parent)
     captionText_ =
         new WeText(options_.caption, ZaRI::uiFont(11, QFont::Normal), &ZaRI::ShellPalette::textSecondary);
     captionText_->setWraps(true);
+    captionText_->setPrefersOneLine(true);
     column->addWidget(captionText_);
   }
   column->addStretch();

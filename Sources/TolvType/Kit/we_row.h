@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QWidget>
+
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
@@ -11,7 +15,7 @@ class WeText;
 
 // What a row shows beside its title; each is left out when empty.
 struct WeRowOptions {
-  QString icon = {};     // the name of a kit symbol (kit_symbols.h)
+  std::optional<KitSymbol> icon = {};
   QString caption = {};  // a line below the title
   QString tip = {};      // the text of an info tip after the title
 };

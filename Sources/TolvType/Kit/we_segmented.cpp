@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/soft_shadow.h"
 
 namespace tolv::app {
 namespace {

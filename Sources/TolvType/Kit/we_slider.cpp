@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/soft_shadow.h"
 #include "TolvType/Kit/we_row.h"
 
 namespace tolv::app {

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/soft_shadow.h"
 #include "TolvType/Kit/we_row.h"
 
 namespace tolv::app {

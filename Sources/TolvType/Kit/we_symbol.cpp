@@ -5,12 +5,11 @@
 #include <QPainter>
 
 #include "TolvType/Kit/kit_colors.h"
-#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
-WeSymbol::WeSymbol(QString name, qreal size, Ink ink, QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), size_(size), ink_(ink) {
+WeSymbol::WeSymbol(KitSymbol symbol, qreal size, Ink ink, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), size_(size), ink_(ink) {
   installKitAccessibility();
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
@@ -30,7 +29,7 @@ QSize WeSymbol::sizeHint() const {
 void WeSymbol::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPointF centre = QRectF(rect()).center();
-  paintKitSymbol(painter, name_, QRectF(centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_),
+  paintKitSymbol(painter, symbol_, QRectF(centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_),
                  inkColor());
 }
 

@@ -2,21 +2,22 @@
 
 #include <QWidget>
 
-#include "TolvType/Kit/kit_accessibility.h"
 #include "TolvType/Kit/ZaRI/shell_palette.h"
+#include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
-// A kit symbol (kit_symbols.h) of `size` points in one palette colour,
+// A kit symbol of `size` points in one palette colour,
 // centred in the widget and taken from the current theme each time it is
 // painted. A decoration: assistive technologies see the text beside it.
 class WeSymbol final : public QWidget, public KitAccessible {
  public:
   using Ink = ZaRI::DynamicColor ZaRI::ShellPalette::*;
 
-  WeSymbol(QString name, qreal size, Ink ink, QWidget* parent = nullptr);
+  WeSymbol(KitSymbol symbol, qreal size, Ink ink, QWidget* parent = nullptr);
 
-  const QString& name() const { return name_; }
+  KitSymbol symbol() const { return symbol_; }
   void setInk(Ink ink);
   // The colour the symbol is painted in now.
   QColor inkColor() const;
@@ -30,7 +31,7 @@ class WeSymbol final : public QWidget, public KitAccessible {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString name_;
+  KitSymbol symbol_;
   qreal size_;
   Ink ink_;
 };

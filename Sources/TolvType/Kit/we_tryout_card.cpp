@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_text_field.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {
@@ -25,8 +25,7 @@ WeTryoutCard::WeTryoutCard(QWidget* parent) : WeCard(parent) {
 
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(8);
-  titleLine->addWidget(
-      new WeSymbol(QStringLiteral("character.cursor.ibeam"), 13, &ZaRI::ShellPalette::accent));
+  titleLine->addWidget(new WeSymbol("character.cursor.ibeam", 13, &ZaRI::ShellPalette::accent));
   const QString title = localized("tryout.title");
   titleLine->addWidget(new WeText(title, ZaRI::uiFont(13, QFont::Normal), &ZaRI::ShellPalette::textPrimary));
   titleLine->addStretch(1);

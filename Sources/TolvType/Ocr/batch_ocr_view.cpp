@@ -20,9 +20,6 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
-#include "TolvType/Ocr/batch_ocr_model.h"
-#include "TolvType/Ocr/batch_ocr_view_rules.h"
-#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
@@ -30,6 +27,7 @@
 #include "TolvType/Kit/Sheets/we_sheet_layer.h"
 #include "TolvType/Kit/Sheets/we_sheet_modifier.h"
 #include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
@@ -40,14 +38,18 @@
 #include "TolvType/Kit/we_segmented.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Ocr/batch_ocr_model.h"
+#include "TolvType/Ocr/batch_ocr_view_rules.h"
+#include "TolvType/Panels/system_clipboard.h"
 
 namespace tolv::app {
 namespace {
 
 QString text(const char* key) { return QString::fromStdString(core::L10n::t(key)); }
 QString text(const std::string& key) { return text(key.c_str()); }
-QString withValue(const char* key, const QString& value) { return text(key).replace(QStringLiteral("%@"), value); }
+QString withValue(const char* key, const QString& value) {
+  return text(key).replace(QStringLiteral("%@"), value);
+}
 
 // Takes a widget out of the window for good. It goes on a later turn: the
 // button being clicked may be the one replaced.
@@ -88,7 +90,9 @@ class Rule final : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), resolved(kitPalette().hairline, *this)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), resolved(kitPalette().hairline, *this));
+  }
 };
 
 // A rounded fill behind its content: the selected page row and the result.
@@ -107,6 +111,25 @@ class Plate final : public QWidget {
  private:
   qreal radius_;
   bool filled_;
+};
+
+// The page as large as the pane lets it be, in proportion and centred, drawn
+// anew at every size.
+class FittedImage final : public QWidget {
+ public:
+  explicit FittedImage(QImage image) : image_(std::move(image)) {
+    setMinimumSize(1, 1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintImageToFit(painter, image_, QRectF(rect()));
+  }
+
+ private:
+  QImage image_;
 };
 
 // A chromeless button around a row's number, title and state.
@@ -135,7 +158,8 @@ class StateMark final : public QWidget {
       painter.setPen(Qt::NoPen);
       painter.setBrush(resolved(kitPalette().accent, *this));
       painter.drawEllipse(circle);
-      painter.setPen(QPen(resolved(kitPalette().accentFg, *this), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setPen(
+          QPen(resolved(kitPalette().accentFg, *this), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.drawPolyline(QPolygonF({{4.8, 8.2}, {7.0, 10.4}, {11.2, 5.8}}));
     } else {
       const QColor red(255, 59, 48);
@@ -164,8 +188,10 @@ class ViewfinderMark final : public QWidget {
     painter.setPen(QPen(resolved(kitPalette().textSecondary, *this), side / 18, Qt::SolidLine, Qt::RoundCap));
     const qreal corner = side * 0.22;
     const QRectF frame(side * 0.08, side * 0.08, side * 0.84, side * 0.84);
-    for (const auto& [at, dx, dy] : {std::tuple{frame.topLeft(), 1, 1}, {frame.topRight(), -1, 1},
-                                     {frame.bottomLeft(), 1, -1}, {frame.bottomRight(), -1, -1}}) {
+    for (const auto& [at, dx, dy] : {std::tuple{frame.topLeft(), 1, 1},
+                                     {frame.topRight(), -1, 1},
+                                     {frame.bottomLeft(), 1, -1},
+                                     {frame.bottomRight(), -1, -1}}) {
       painter.drawLine(at, at + QPointF(dx * corner, 0));
       painter.drawLine(at, at + QPointF(0, dy * corner));
     }
@@ -209,7 +235,8 @@ BatchOcrView::BatchOcrView(BatchOcrModel& model, std::function<void()> chooseFil
       sheetShown_(std::make_shared<WeState<bool>>(false)),
       content_(new QWidget(this)) {
   askSavePath_ = [this](const QString& fileName) -> std::optional<std::filesystem::path> {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("Text (*.txt)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("Text (*.txt)"));
     if (chosen.isEmpty()) return std::nullopt;
     return std::filesystem::path(chosen.toStdString());
   };
@@ -228,7 +255,8 @@ BatchOcrView::BatchOcrView(BatchOcrModel& model, std::function<void()> chooseFil
   }
   languageDropdown_ = new WeDropdown<std::string>(
       text("batchOcr.language"), std::move(languages),
-      WeBinding<std::string>([this] { return model_.language(); }, [this](const std::string& code) { pickLanguage(code); },
+      WeBinding<std::string>([this] { return model_.language(); },
+                             [this](const std::string& code) { pickLanguage(code); },
                              [this](QObject* context, std::function<void()> onChange) {
                                connect(&model_, &BatchOcrModel::changed, context, std::move(onChange));
                              }),
@@ -312,7 +340,8 @@ void BatchOcrView::pickLanguage(const std::string& code) {
 
 void BatchOcrView::removePage(const std::string& id) {
   const auto& pages = model_.pages();
-  const auto found = std::find_if(pages.begin(), pages.end(), [&](const BatchOcrPage& page) { return page.id == id; });
+  const auto found =
+      std::find_if(pages.begin(), pages.end(), [&](const BatchOcrPage& page) { return page.id == id; });
   if (found == pages.end()) return;
   if (found->text.empty()) {
     model_.remove(id);
@@ -360,7 +389,9 @@ void BatchOcrView::prepareOffline() {
   if (prepareOffline_) prepareOffline_();
 }
 
-void BatchOcrView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), resolved(kitPalette().cardBG, *this)); }
+void BatchOcrView::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), resolved(kitPalette().cardBG, *this));
+}
 
 void BatchOcrView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -446,11 +477,10 @@ QWidget* BatchOcrView::pageRow(const BatchOcrPage& page, int number) {
   layout->setContentsMargins(8, 10, 8, 10);
   layout->setSpacing(8);
   const std::string id = page.id;
-  auto* include = new WeCheckBox(
-      text("batchOcr.include"),
-      WeBinding<bool>([included = page.included] { return included; },
-                      [this, id](const bool& on) { model_.include(id, on); }),
-      false);
+  auto* include = new WeCheckBox(text("batchOcr.include"),
+                                 WeBinding<bool>([included = page.included] { return included; },
+                                                 [this, id](const bool& on) { model_.include(id, on); }),
+                                 false);
   include->setEnabled(!model_.busy());
   include->setAccessibleName(withValue("batchOcr.includePage", QString::fromStdString(page.title())));
   layout->addWidget(include);
@@ -465,7 +495,8 @@ QWidget* BatchOcrView::pageRow(const BatchOcrPage& page, int number) {
   numberText->setFixedWidth(26);
   numberText->setAlignment(Qt::AlignCenter);
   label->addWidget(numberText);
-  auto* title = new WeText(QString::fromStdString(page.title()), kitSystemFont(12), &ZaRI::ShellPalette::textPrimary);
+  auto* title =
+      new WeText(QString::fromStdString(page.title()), kitSystemFont(12), &ZaRI::ShellPalette::textPrimary);
   title->setWraps(true);
   title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
   label->addWidget(title, 1);
@@ -498,7 +529,8 @@ QWidget* BatchOcrView::pageRow(const BatchOcrPage& page, int number) {
 }
 
 void BatchOcrView::refreshPageList() {
-  const int scrolled = pageList_->verticalScrollBar() != nullptr ? pageList_->verticalScrollBar()->value() : 0;
+  const int scrolled =
+      pageList_->verticalScrollBar() != nullptr ? pageList_->verticalScrollBar()->value() : 0;
   auto* rows = new QWidget;
   rows->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(rows);
@@ -530,7 +562,8 @@ void BatchOcrView::refreshPreview() {
 
   auto* header = new QHBoxLayout;
   QFont titleFont = kitSystemFont(13, QFont::DemiBold);
-  auto* title = new WeText(QString::fromStdString(page->title()), titleFont, &ZaRI::ShellPalette::textPrimary);
+  auto* title =
+      new WeText(QString::fromStdString(page->title()), titleFont, &ZaRI::ShellPalette::textPrimary);
   title->setElides(true);
   header->addWidget(title, 1);
   const auto headerButton = [&](const QString& glyph, const char* key, bool enabled, auto action) {
@@ -542,14 +575,17 @@ void BatchOcrView::refreshPreview() {
     header->addWidget(button);
     return button;
   };
-  moveUpButton_ = headerButton(QStringLiteral("↑"), "batchOcr.up", controls.moveUp, [this, id] { model_.move(id, -1); });
-  moveDownButton_ =
-      headerButton(QStringLiteral("↓"), "batchOcr.down", controls.moveDown, [this, id] { model_.move(id, 1); });
-  removeButton_ = headerButton(QStringLiteral("−"), "batchOcr.remove", controls.remove, [this, id] { removePage(id); });
+  moveUpButton_ =
+      headerButton(QStringLiteral("↑"), "batchOcr.up", controls.moveUp, [this, id] { model_.move(id, -1); });
+  moveDownButton_ = headerButton(QStringLiteral("↓"), "batchOcr.down", controls.moveDown,
+                                 [this, id] { model_.move(id, 1); });
+  removeButton_ =
+      headerButton(QStringLiteral("−"), "batchOcr.remove", controls.remove, [this, id] { removePage(id); });
   column->addLayout(header);
 
-  auto* tabs = new WeInlineSegmented<bool>({{false, text("batchOcr.preview")}, {true, text("batchOcr.result")}},
-                                           WeBinding<bool>::to(showingResult_));
+  auto* tabs =
+      new WeInlineSegmented<bool>({{false, text("batchOcr.preview")}, {true, text("batchOcr.result")}},
+                                  WeBinding<bool>::to(showingResult_));
   tabs->setAccessibleName(text("batchOcr.result"));
   column->addWidget(tabs, 0, Qt::AlignHCenter);
 
@@ -561,7 +597,8 @@ void BatchOcrView::refreshPreview() {
       inside->addWidget(new MongolVerticalParagraph(QString::fromStdString(page->text), 17, 360), 1,
                         Qt::AlignTop | Qt::AlignLeft);
     } else {
-      const QString shown = page->text.empty() ? text("batchOcr.noResult") : QString::fromStdString(page->text);
+      const QString shown =
+          page->text.empty() ? text("batchOcr.noResult") : QString::fromStdString(page->text);
       auto* body = new WeText(shown, ZaRI::preferredFont(page->text, 15), &ZaRI::ShellPalette::textPrimary);
       body->setWraps(true);
       body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -578,13 +615,7 @@ void BatchOcrView::refreshPreview() {
     }
     column->addWidget(plate, 1);
   } else if (!model_.preview().isNull()) {
-    auto* image = new QLabel;
-    const QImage picture = model_.preview();
-    image->setAlignment(Qt::AlignCenter);
-    image->setMinimumSize(1, 1);
-    image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    image->setPixmap(QPixmap::fromImage(picture.scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    column->addWidget(image, 1);
+    column->addWidget(new FittedImage(model_.preview()), 1);
   } else if (model_.previewLoading()) {
     column->addStretch(1);
     column->addWidget(new WeSpinner(24, resolved(kitPalette().accent, *this), text("common.loading")), 0,
@@ -630,7 +661,8 @@ void BatchOcrView::refreshBottomBar() {
   if (controls.progressShown) {
     auto* progress = new QHBoxLayout;
     progress->setSpacing(12);
-    progress->addWidget(new WeProgressBar(controls.completed, controls.included, text("batchOcr.progress")), 1);
+    progress->addWidget(new WeProgressBar(controls.completed, controls.included, text("batchOcr.progress")),
+                        1);
     QFont digits = kitSystemFont(12);
     digits.setStyleHint(QFont::Monospace);
     progressText_ = new WeText(QString::fromStdString(batchOcrProgressText(model_)), digits,
@@ -654,8 +686,8 @@ QWidget* BatchOcrView::sheet() {
   column->addWidget(body);
   auto* buttons = new QHBoxLayout;
   auto* cancel = new WeButton(text("common.cancel"), WeButtonStyle{});
-  auto* confirm =
-      new WeButton(text(removal ? "batchOcr.removeConfirm" : "batchOcr.changeConfirm"), WePrimaryButtonStyle{});
+  auto* confirm = new WeButton(text(removal ? "batchOcr.removeConfirm" : "batchOcr.changeConfirm"),
+                               WePrimaryButtonStyle{});
   connect(cancel, &QAbstractButton::clicked, this, [this] { cancelSheet(); });
   connect(confirm, &QAbstractButton::clicked, this, [this] { confirmSheet(); });
   buttons->addWidget(cancel);

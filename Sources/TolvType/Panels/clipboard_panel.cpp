@@ -12,12 +12,12 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/tool_list_row.h"
-#include "TolvType/Panels/tool_list_view.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_symbol.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Panels/tool_list_row.h"
+#include "TolvType/Panels/tool_list_view.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/Sync/sync_center.h"
 
@@ -97,7 +97,9 @@ void ClipboardPanel::refreshIfVisible() {
 std::string ClipboardPanel::relativeTime(double at, double now) {
   const double age = now - at;
   if (age < 60) return core::L10n::t("time.justNow");
-  const auto count = [age](double unit) { return std::to_string(static_cast<std::int64_t>(std::trunc(age / unit))); };
+  const auto count = [age](double unit) {
+    return std::to_string(static_cast<std::int64_t>(std::trunc(age / unit)));
+  };
   if (age < 3600) return core::L10n::t("time.minutesAgo", count(60));
   if (age < 86400) return core::L10n::t("time.hoursAgo", count(3600));
   return core::L10n::t("time.daysAgo", count(86400));
@@ -116,7 +118,8 @@ QWidget* ClipboardPanel::makeContent() {
     auto* offLayout = new QVBoxLayout(off);
     offLayout->setContentsMargins(16, 6, 16, 6);
     offLayout->setSpacing(8);
-    auto* title = ToolListRow::makeNote(localized("clip.disabled"), 13, resolved(kitPalette().textPrimary, *off));
+    auto* title =
+        ToolListRow::makeNote(localized("clip.disabled"), 13, resolved(kitPalette().textPrimary, *off));
     title->setFont(ZaRI::uiFont(13, QFont::DemiBold));
     offLayout->addWidget(title);
     // The factory limit, whatever is configured.
@@ -142,17 +145,19 @@ QWidget* ClipboardPanel::makeContent() {
     return content;
   }
   const auto action = makePickAction([](const std::string&) {});
-  layout->addWidget(new ToolListView(navigation_, static_cast<int>(entries.size()),
-                                     [this, entries, action](int index, std::function<void(bool)> onHoverChange) {
-                                       return makeRow(entries[static_cast<std::size_t>(index)], action,
-                                                      std::move(onHoverChange));
-                                     }),
-                    1);
+  layout->addWidget(
+      new ToolListView(navigation_, static_cast<int>(entries.size()),
+                       [this, entries, action](int index, std::function<void(bool)> onHoverChange) {
+                         return makeRow(entries[static_cast<std::size_t>(index)], action,
+                                        std::move(onHoverChange));
+                       }),
+      1);
   layout->addWidget(makeFooter());
   return content;
 }
 
-ToolListRow* ClipboardPanel::makeRow(const core::ClipboardEntry& entry, const PanelPickDelivery::PickAction& action,
+ToolListRow* ClipboardPanel::makeRow(const core::ClipboardEntry& entry,
+                                     const PanelPickDelivery::PickAction& action,
                                      std::function<void(bool)> onHoverChange) {
   auto* row = new ToolListRow(std::move(onHoverChange));
   auto* rowLayout = new QHBoxLayout(row);
@@ -173,7 +178,7 @@ ToolListRow* ClipboardPanel::makeRow(const core::ClipboardEntry& entry, const Pa
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(4, 1, 4, 1);
     chipLayout->setSpacing(2);
-    chipLayout->addWidget(new WeSymbol(QStringLiteral("laptopcomputer.and.iphone"), 8, &ZaRI::ShellPalette::textSecondary));
+    chipLayout->addWidget(new WeSymbol("laptopcomputer.and.iphone", 8, &ZaRI::ShellPalette::textSecondary));
     chipLayout->addWidget(ToolListRow::makeNote(QString::fromStdString(*entry.source), 9, secondary));
     chip->setAutoFillBackground(true);
     QPalette chipPalette = chip->palette();
@@ -181,17 +186,19 @@ ToolListRow* ClipboardPanel::makeRow(const core::ClipboardEntry& entry, const Pa
     chip->setPalette(chipPalette);
     meta->addWidget(chip);
   }
-  meta->addWidget(ToolListRow::makeNote(QString::fromStdString(relativeTime(entry.at, services_.now())), 10, secondary));
+  meta->addWidget(
+      ToolListRow::makeNote(QString::fromStdString(relativeTime(entry.at, services_.now())), 10, secondary));
   meta->addStretch();
   labelLayout->addLayout(meta);
   const std::weak_ptr<bool> alive = alive_;
   rowLayout->addWidget(ToolListRow::makePickButton(label, [action, text = entry.text] { action(text); }), 1);
 
-  auto* remove = ToolListRow::makeAction("xmark.circle.fill", "common.delete", [this, alive, text = entry.text] {
-    if (!alive.lock()) return;
-    services_.history->remove(text);
-    refreshContent();
-  });
+  auto* remove =
+      ToolListRow::makeAction("xmark.circle.fill", "common.delete", [this, alive, text = entry.text] {
+        if (!alive.lock()) return;
+        services_.history->remove(text);
+        refreshContent();
+      });
   rowLayout->addWidget(remove, 0, Qt::AlignTop);
   row->setActions(remove);
   return row;

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "TolvType/Panels/confirm_question.h"
+#include "TolvType/Kit/confirm_question.h"
 
 class QLineEdit;
 

@@ -14,6 +14,8 @@
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Catalogs/emoji_data.h"
 #include "TolvCore/Catalogs/emoji_recents.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Panels/glyph_filter.h"
 #include "TolvType/Panels/navigable_emoji_grid.h"
 #include "TolvType/Panels/tool_cell.h"
@@ -90,7 +92,8 @@ void EmojiPanel::setPage(Page page) {
 
 void EmojiPanel::setQuery(const std::string& query) {
   query_ = query;
-  if (search_ != nullptr && search_->text().toStdString() != query) search_->setText(QString::fromStdString(query));
+  if (search_ != nullptr && search_->text().toStdString() != query)
+    search_->setText(QString::fromStdString(query));
   if (body_ != nullptr) showBody();
 }
 
@@ -134,10 +137,12 @@ void EmojiPanel::showBody() {
   if (!searching) body_->addWidget(makeTabs());
   QWidget* page = nullptr;
   if (searching) {
-    auto results = core::EmojiData::search(query_, core::EmojiData::kPanelSearchLimit,
-                                           [](std::string_view emoji) { return GlyphFilter::renderable(emoji, true); });
-    page = results.empty() ? makeMessage(core::L10n::t("emoji.noMatch", query_))
-                           : makeGrid(std::move(results), kColumns, 22, true);
+    auto results =
+        core::EmojiData::search(query_, core::EmojiData::kPanelSearchLimit,
+                                [](std::string_view emoji) { return GlyphFilter::renderable(emoji, true); });
+    page = results.empty()
+               ? makeMessage(core::L10n::t("emoji.noMatch", query_))
+               : makeGrid(std::move(results), kColumns, FontProvider::shared().emojiCTFont(22), true);
   } else {
     switch (page_.kind) {
       case Page::Kind::recents: {
@@ -145,24 +150,26 @@ void EmojiPanel::showBody() {
                                       [](const std::string& item) { return graphemes(item) > 2; });
         page = recents_.empty()
                    ? makeMessage(core::L10n::t("emoji.recentEmpty", std::to_string(core::EmojiRecents::cap)))
-                   : makeGrid(recents_, wide ? kWideColumns : kColumns, 20, true);
+                   : makeGrid(recents_, wide ? kWideColumns : kColumns,
+                              FontProvider::shared().emojiCTFont(20), true);
         break;
       }
       case Page::Kind::emoji: {
         const auto& categories = core::EmojiData::categories();
-        const auto& category = categories[static_cast<std::size_t>(std::clamp(page_.category, 0,
-                                                                               static_cast<int>(categories.size()) - 1))];
+        const auto& category = categories[static_cast<std::size_t>(
+            std::clamp(page_.category, 0, static_cast<int>(categories.size()) - 1))];
         const std::string key = "emoji." + std::string(core::rawValue(category.id));
-        page = makeGrid(GlyphFilter::filter(key, category.emojis, true), kColumns, 22, true);
+        page = makeGrid(GlyphFilter::filter(key, category.emojis, true), kColumns,
+                        FontProvider::shared().emojiCTFont(22), true);
         break;
       }
       case Page::Kind::symbols:
-        page = makeGrid(GlyphFilter::filter("symbols", strings(core::EmojiData::symbols()), false), kColumns, 18,
-                        false);
+        page = makeGrid(GlyphFilter::filter("symbols", strings(core::EmojiData::symbols()), false), kColumns,
+                        kitSystemFont(18, QFont::Normal), false);
         break;
       case Page::Kind::kaomoji:
-        page = makeGrid(GlyphFilter::filter("kaomoji", strings(core::EmojiData::kaomoji()), false), kWideColumns,
-                        13, false);
+        page = makeGrid(GlyphFilter::filter("kaomoji", strings(core::EmojiData::kaomoji()), false),
+                        kWideColumns, kitSystemFont(13, QFont::Normal), false);
         break;
     }
   }
@@ -180,26 +187,29 @@ QWidget* EmojiPanel::makeTabs() {
   layout->setContentsMargins(10, 0, 10, 0);
   layout->setSpacing(2);
   const std::weak_ptr<bool> alive = alive_;
-  const auto tab = [&](const QString& title, Page page) {
-    auto* button = new ToolCell(title, [] {
-      QFont font;
-      font.setPointSizeF(15);
-      return font;
-    }(), [this, alive, page] {
+  // The emoji tabs in the emoji font, the symbols and kaomoji tabs in the
+  // system font, all of 15 points.
+  const auto tab = [&](const QString& title, const QFont& font, Page page) {
+    auto* button = new ToolCell(title, font, [this, alive, page] {
       if (alive.lock()) setPage(page);
     });
     button->setCheckable(true);
     button->setChecked(page_ == page);
     layout->addWidget(button);
   };
-  tab(QStringLiteral("\U0001F550"), {Page::Kind::recents, 0});
+  const QFont emoji = FontProvider::shared().emojiCTFont(15);
+  const QFont text = kitSystemFont(15, QFont::Normal);
+  tab(QStringLiteral("\U0001F550"), emoji, {Page::Kind::recents, 0});
   const auto& categories = core::EmojiData::categories();
   for (int index = 0; index < static_cast<int>(categories.size()); ++index) {
-    tab(QString::fromUtf8(categories[static_cast<std::size_t>(index)].icon()), {Page::Kind::emoji, index});
+    tab(QString::fromUtf8(categories[static_cast<std::size_t>(index)].icon()), emoji,
+        {Page::Kind::emoji, index});
   }
-  tab(QStringLiteral("\u7B26"), {Page::Kind::symbols, 0});
-  tab(QStringLiteral("(^_^)"), {Page::Kind::kaomoji, 0});
+  tab(QStringLiteral("\u7B26"), text, {Page::Kind::symbols, 0});
+  tab(QStringLiteral("(^_^)"), text, {Page::Kind::kaomoji, 0});
   layout->addStretch();
+  // Tabs keep their width: those beyond the panel's edge scroll into view.
+  bar->setMinimumWidth(bar->sizeHint().width());
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -211,9 +221,7 @@ QWidget* EmojiPanel::makeTabs() {
   return scroll;
 }
 
-QWidget* EmojiPanel::makeGrid(std::vector<std::string> items, int columns, qreal fontSize, bool remember) {
-  QFont font;
-  font.setPointSizeF(fontSize);
+QWidget* EmojiPanel::makeGrid(std::vector<std::string> items, int columns, const QFont& font, bool remember) {
   // The keys act on the new grid at once, before it is first painted.
   keyboard_.display(items, columns, remember);
   const std::weak_ptr<bool> alive = alive_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ class EmojiPanel final : public NonActivatingToolPanel {
   // The tab bar, the page or the search results under the search field.
   void showBody();
   QWidget* makeTabs();
-  QWidget* makeGrid(std::vector<std::string> items, int columns, qreal fontSize, bool remember);
+  QWidget* makeGrid(std::vector<std::string> items, int columns, const QFont& font, bool remember);
   QWidget* makeMessage(const std::string& text);
 
   Services services_;

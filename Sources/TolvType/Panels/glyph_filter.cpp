@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "TolvCore/Layout/shaped_line.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 namespace {
@@ -27,9 +28,7 @@ struct Fonts {
 // Made once, on first use, by whichever thread comes first.
 const Fonts& fonts() {
   static const Fonts made = [] {
-    QFont emoji(QString::fromUtf8(GlyphFilter::kEmojiFamily.data(),
-                                  static_cast<qsizetype>(GlyphFilter::kEmojiFamily.size())));
-    emoji.setPixelSize(kEmojiPixelSize);
+    const QFont emoji = FontProvider::shared().emojiCTFont(kEmojiPixelSize);
     QFont text = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     text.setPixelSize(kTextPixelSize);
     return Fonts{emoji, text};

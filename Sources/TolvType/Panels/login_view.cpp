@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Panels/login_model.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_line_edit.h"
@@ -16,7 +16,7 @@
 #include "TolvType/Kit/we_field_chrome.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Kit/we_symbol.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Panels/login_model.h"
 
 namespace tolv::app {
 namespace {
@@ -172,7 +172,7 @@ LoginView::LoginView(LoginModel& model, QWidget* parent)
   auto* statusRow = new QHBoxLayout(statusLine_);
   statusRow->setContentsMargins(0, 10, 0, 0);
   statusRow->setSpacing(7);
-  auto* mark = new WeSymbol(QStringLiteral("info.circle"), 12, &ZaRI::ShellPalette::textSecondary);
+  auto* mark = new WeSymbol("info.circle", 12, &ZaRI::ShellPalette::textSecondary);
   mark->setContentsMargins(0, 2, 0, 0);
   statusRow->addWidget(mark, 0, Qt::AlignTop);
   statusText_->setWordWrap(true);

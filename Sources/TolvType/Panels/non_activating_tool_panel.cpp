@@ -14,10 +14,10 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/active_client.h"
-#include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Settings/Pages/desktop_key_event.h"
+#include "TolvType/Hotkeys/desktop_key_event.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Panels/panel_chrome.h"
 
 namespace tolv::app {
 namespace {
@@ -148,8 +148,8 @@ void NonActivatingToolPanel::refreshContent() {
 }
 
 std::unique_ptr<PanelChrome> NonActivatingToolPanel::makeChrome(std::function<void()> onClose) {
-  return std::make_unique<PanelChrome>(titleKey_, PanelSurface::card, std::move(onClose), makeTitleAccessory(),
-                                       makeContent());
+  return std::make_unique<PanelChrome>(titleKey_, PanelSurface::card, std::move(onClose),
+                                       makeTitleAccessory(), makeContent());
 }
 
 PanelPickDelivery::PickAction NonActivatingToolPanel::makePickAction(

@@ -12,12 +12,12 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/ui_language.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_tooltip_modifier.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {
@@ -76,8 +76,8 @@ void PanelHairline::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), resolved(kitPalette().hairline, *this));
 }
 
-PanelIconButton::PanelIconButton(QString symbolName, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), symbolName_(std::move(symbolName)) {
+PanelIconButton::PanelIconButton(KitSymbol symbol, const QString& label, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol) {
   setFixedSize(24, 24);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
@@ -101,7 +101,7 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
   QPen pen(ink, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(pen);
   const QRectF box(QPointF(0, 0), QSizeF(11, 11));
-  paintKitSymbol(painter, symbolName_, box.translated(QRectF(rect()).center() - box.center()), ink);
+  paintKitSymbol(painter, symbol_, box.translated(QRectF(rect()).center() - box.center()), ink);
 }
 
 bool PanelIconButton::hitButton(const QPoint& position) const {
@@ -115,8 +115,7 @@ PanelChrome::PanelChrome(std::string titleKey, PanelSurface surface, std::functi
       titleKey_(std::move(titleKey)),
       surface_(surface),
       titleText_(new WeText(title(), titleFont(title()), &ZaRI::ShellPalette::textPrimary)),
-      closeButton_(new PanelIconButton(QStringLiteral("xmark"),
-                                       QString::fromStdString(core::L10n::t("common.close")))),
+      closeButton_(new PanelIconButton("xmark", QString::fromStdString(core::L10n::t("common.close")))),
       content_(content) {
   setLayoutDirection(interfaceDirection());
   auto* column = new QVBoxLayout(this);

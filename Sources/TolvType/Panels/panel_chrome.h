@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "TolvType/Kit/kit_symbols.h"
+
 class QKeyEvent;
 
 namespace tolv::app {
@@ -20,17 +22,17 @@ enum class PanelSurface { card, content };
 // the hover tip and what assistive technologies read.
 class PanelIconButton final : public QAbstractButton {
  public:
-  PanelIconButton(QString symbolName, const QString& label, QWidget* parent = nullptr);
+  PanelIconButton(KitSymbol symbol, const QString& label, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {24, 24}; }
-  const QString& symbolName() const { return symbolName_; }
+  KitSymbol symbol() const { return symbol_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& position) const override;
 
  private:
-  QString symbolName_;
+  KitSymbol symbol_;
 };
 
 // A one-point separator line in the hairline colour, as long as its place.

@@ -20,12 +20,12 @@
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/tool_list_row.h"
 #include "TolvType/Panels/tool_list_view.h"
-#include "TolvType/Kit/kit_colors.h"
-#include "TolvType/Kit/we_symbol.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_window_controller.h"
 
@@ -154,7 +154,7 @@ QWidget* PhrasePanel::makeContent() {
     labelLayout->setContentsMargins(0, 0, 0, 0);
     labelLayout->setSpacing(6);
     if (phrase.pinned) {
-      auto* pin = new WeSymbol(QStringLiteral("pin.fill"), 9, &ZaRI::ShellPalette::accent);
+      auto* pin = new WeSymbol("pin.fill", 9, &ZaRI::ShellPalette::accent);
       pin->setAccessibleName(QString::fromStdString(core::L10n::t("phrase.pinned")));
       labelLayout->addWidget(pin);
     }
@@ -163,12 +163,14 @@ QWidget* PhrasePanel::makeContent() {
       auto* badge = ToolListRow::makeNote(QString::fromStdString(phrase.shortcut), 10,
                                           resolved(kitPalette().textSecondary, *row), true);
       badge->setContentsMargins(5, 1, 5, 1);
-      badge->setAccessibleName(QString::fromStdString(core::L10n::t("phrase.shortcutBadge", phrase.shortcut)));
+      badge->setAccessibleName(
+          QString::fromStdString(core::L10n::t("phrase.shortcutBadge", phrase.shortcut)));
       labelLayout->addWidget(badge);
     }
-    rowLayout->addWidget(ToolListRow::makePickButton(label, [this, phrase, action, alive] {
-                           if (alive.lock()) pick(phrase, action);
-                         }),
+    rowLayout->addWidget(ToolListRow::makePickButton(label,
+                                                     [this, phrase, action, alive] {
+                                                       if (alive.lock()) pick(phrase, action);
+                                                     }),
                          1);
 
     auto* actions = new QWidget;
@@ -176,13 +178,14 @@ QWidget* PhrasePanel::makeContent() {
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(6);
     const bool pinned = phrase.pinned;
-    actionsLayout->addWidget(ToolListRow::makeAction(pinned ? "pin.slash" : "pin", pinned ? "phrase.unpin" : "phrase.pin",
-                                       [this, id = phrase.id, pinned] { services_.store->setPinned(id, !pinned); }));
+    actionsLayout->addWidget(ToolListRow::makeAction(
+        pinned ? KitSymbol("pin.slash") : KitSymbol("pin"), pinned ? "phrase.unpin" : "phrase.pin",
+        [this, id = phrase.id, pinned] { services_.store->setPinned(id, !pinned); }));
     actionsLayout->addWidget(ToolListRow::makeAction("pencil", "phrase.edit", [this, phrase, alive] {
       if (alive.lock()) edit(phrase);
     }));
-    actionsLayout->addWidget(
-        ToolListRow::makeAction("xmark.circle.fill", "common.delete", [this, id = phrase.id] { services_.store->remove(id); }));
+    actionsLayout->addWidget(ToolListRow::makeAction(
+        "xmark.circle.fill", "common.delete", [this, id = phrase.id] { services_.store->remove(id); }));
     rowLayout->addWidget(actions);
     row->setActions(actions);
     return row;
@@ -216,7 +219,8 @@ bool PhrasePanel::addFromSelectionOrClipboard() {
     return false;
   }
   if (!services_.store->add(text, "")) {
-    services_.flash(core::L10n::t("phrase.add.invalidText", std::to_string(core::PhraseStore::maxTextLength)));
+    services_.flash(
+        core::L10n::t("phrase.add.invalidText", std::to_string(core::PhraseStore::maxTextLength)));
     return false;
   }
   services_.flash(core::L10n::t("phrase.panel.added"));

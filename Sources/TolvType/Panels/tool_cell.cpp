@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 #include "TolvType/Kit/kit_colors.h"
@@ -21,6 +23,7 @@ ToolCell::ToolCell(const QString& text, const QFont& font, std::function<void()>
     : QAbstractButton(parent) {
   setText(text);
   setFont(font);
+  line_ = core::ShapedLine(text, font);
   setAccessibleName(text);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
@@ -30,8 +33,13 @@ ToolCell::ToolCell(const QString& text, const QFont& font, std::function<void()>
   });
 }
 
+QSizeF ToolCell::textSize() const {
+  const QFontMetricsF metrics(font());
+  return {line_.typographicWidth(), metrics.ascent() + metrics.descent()};
+}
+
 QSize ToolCell::sizeHint() const {
-  const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+  const QSize text = textSize().toSize().grownBy(QMargins(0, 0, 1, 1));
   return {std::max(kMinimumSide, text.width()), std::max(kMinimumSide, text.height())};
 }
 
@@ -50,8 +58,16 @@ void ToolCell::paintEvent(QPaintEvent*) {
   if (hovering_)
     painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), resolved(palette.chipBG, *this));
   painter.setPen(resolved(palette.textPrimary, *this));
-  painter.setFont(font());
-  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+  const QSizeF text = textSize();
+  const QPointF origin((width() - text.width()) / 2,
+                       (height() - text.height()) / 2 + QFontMetricsF(font()).ascent());
+  for (const auto& run : line_.runs()) {
+    QGlyphRun glyphs;
+    glyphs.setRawFont(run.font);
+    glyphs.setGlyphIndexes(QList<quint32>(run.glyphs.begin(), run.glyphs.end()));
+    glyphs.setPositions(QList<QPointF>(run.positions.begin(), run.positions.end()));
+    painter.drawGlyphRun(origin, glyphs);
+  }
 }
 
 }  // namespace tolv::app

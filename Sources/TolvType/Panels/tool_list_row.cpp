@@ -2,20 +2,20 @@
 
 #include <utility>
 
-#include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Panels/panel_chrome.h"
 
 namespace tolv::app {
 namespace {
@@ -147,8 +147,9 @@ QLabel* ToolListRow::makeMessage(const std::string& text) {
   return label;
 }
 
-QAbstractButton* ToolListRow::makeAction(const char* symbol, const std::string& labelKey, std::function<void()> action) {
-  auto* button = new PanelIconButton(QString::fromLatin1(symbol), QString::fromStdString(core::L10n::t(labelKey)));
+QAbstractButton* ToolListRow::makeAction(KitSymbol symbol, const std::string& labelKey,
+                                         std::function<void()> action) {
+  auto* button = new PanelIconButton(symbol, QString::fromStdString(core::L10n::t(labelKey)));
   QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
   return button;
 }

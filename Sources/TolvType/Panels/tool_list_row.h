@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "TolvType/Kit/kit_symbols.h"
+
 class QAbstractButton;
 class QLabel;
 
@@ -38,7 +40,8 @@ class ToolListRow final : public QWidget {
   static QLabel* makeMessage(const std::string& text);
   // One action of a row or title bar: its symbol, with the localised label
   // as tooltip and name.
-  static QAbstractButton* makeAction(const char* symbol, const std::string& labelKey, std::function<void()> action);
+  static QAbstractButton* makeAction(KitSymbol symbol, const std::string& labelKey,
+                                     std::function<void()> action);
   static QLabel* makeNote(const QString& text, qreal size, QColor ink, bool monospaced = false);
 
  protected:

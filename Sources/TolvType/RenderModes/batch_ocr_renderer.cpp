@@ -124,11 +124,12 @@ fs::path pictureFile(const fs::path& folder, std::string_view state, const Theme
 }
 
 // The window's content over the model, once its preview has loaded.
-bool capture(BatchOcrModel& model, bool dark, const fs::path& file) {
+bool capture(BatchOcrModel& model, bool dark, const fs::path& file, std::ostream& out) {
   PanelChrome chrome(
       "membership.batchOcr", PanelSurface::card, [] {}, nullptr, new BatchOcrView(model, [] {}));
-  return captureInOffscreenWindow(chrome, kWindowSize, dark, file,
-                                  [&model] { return !model.previewLoading(); });
+  return reportCutTexts(out, file.filename().string(),
+                        captureInOffscreenWindow(chrome, kWindowSize, dark, file,
+                                                 [&model] { return !model.previewLoading(); }));
 }
 
 // Imports `document` into the job folder and saves the job there, as the
@@ -142,7 +143,8 @@ Outcome<void> saveImportedJob(const fs::path& document, const fs::path& director
 // The job saved in `directory`, reopened for each appearance as the window
 // reopens it, with the selected page's preview loaded; the preview is also
 // written as preview-source.png.
-Outcome<bool> renderSaved(const fs::path& directory, std::string_view state, const fs::path& folder) {
+Outcome<bool> renderSaved(const fs::path& directory, std::string_view state, const fs::path& folder,
+                          std::ostream& out) {
   bool written = true;
   for (const auto& theme : kThemes) {
     BatchOcrModel model(directory, anyLanguage);
@@ -155,7 +157,7 @@ Outcome<bool> renderSaved(const fs::path& directory, std::string_view state, con
       if (auto preview = writePng(model.preview(), folder / "preview-source.png"); !preview)
         return preview.takeError();
     }
-    written &= capture(model, theme.dark, pictureFile(folder, state, theme));
+    written &= capture(model, theme.dark, pictureFile(folder, state, theme), out);
   }
   return written;
 }
@@ -207,14 +209,14 @@ bool renderProgress(const fs::path& document, const fs::path& fixture, const fs:
   }
   bool written = true;
   for (const auto& theme : kThemes)
-    written &= capture(model, theme.dark, pictureFile(folder, "progress", theme));
+    written &= capture(model, theme.dark, pictureFile(folder, "progress", theme), out);
   return written;
 }
 
 // A job whose import of one file still runs. The import's report is held
 // back from the model until both pictures are taken, so the model stays
 // importing however quickly the copy ends.
-bool renderImporting(const fs::path& fixture, const fs::path& folder) {
+bool renderImporting(const fs::path& fixture, const fs::path& folder, std::ostream& out) {
   const fs::path source = fixture / "Scan.png";
   if (!writePng(fixturePage(), source)) return false;
   platform::ManualScheduler heldReports;
@@ -223,7 +225,7 @@ bool renderImporting(const fs::path& fixture, const fs::path& folder) {
   if (!platform::waitOnMainLoop([&model] { return model.importing(); }, kWaitLimit)) return false;
   bool written = true;
   for (const auto& theme : kThemes)
-    written &= capture(model, theme.dark, pictureFile(folder, "importing", theme));
+    written &= capture(model, theme.dark, pictureFile(folder, "importing", theme), out);
   // Let the import end, so that the model goes with nothing in flight.
   (void)platform::waitOnMainLoop(
       [&] {
@@ -270,18 +272,18 @@ Outcome<bool> render(const fs::path& folder, std::ostream& out) {
 
   bool written = true;
   {
-    auto empty = renderSaved(fixture.path() / "empty", "empty", folder);
+    auto empty = renderSaved(fixture.path() / "empty", "empty", folder, out);
     if (!empty) return empty.takeError();
     written &= *empty;
   }
   const fs::path prepared = fixture.path() / "prepared";
   if (auto saved = saveImportedJob(imported, prepared); !saved) return saved.takeError();
-  auto reopened = renderSaved(prepared, "pages", folder);
+  auto reopened = renderSaved(prepared, "pages", folder, out);
   if (!reopened) return reopened.takeError();
   written &= *reopened;
 
   const bool progress = renderProgress(pages, fixture.path(), folder, out);
-  const bool importing = renderImporting(fixture.path(), folder);
+  const bool importing = renderImporting(fixture.path(), folder, out);
   return written && progress && importing;
 }
 

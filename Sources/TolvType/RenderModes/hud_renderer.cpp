@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,13 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_model.h"
 #include "TolvType/Voice/voice_panel_view.h"
@@ -52,7 +54,7 @@ struct Pill {
   // Localised when `localized` is set.
   const char* text;
   bool localized;
-  const char* symbol;
+  KitSymbol symbol;
 };
 
 constexpr Pill kPills[] = {
@@ -89,7 +91,7 @@ bool render(QWidget& view, QSize size, bool dark, const std::filesystem::path& f
   OffscreenHost host(view, size, dark);
   platform::runMainLoopFor(std::chrono::milliseconds(250));
   host.layOut();
-  return !writeViewImage(view, file).has_value();
+  return captureView(view, file, std::cout);
 }
 
 // Every voice picture's panel: the buttons do nothing.
@@ -106,9 +108,9 @@ QSize voicePanelSize(const VoiceModel& model, QWidget& view) {
   return {width, height};
 }
 
-std::unique_ptr<LanguageHintPill> hintPill(const std::string& text, const char* symbol) {
+std::unique_ptr<LanguageHintPill> hintPill(const std::string& text, KitSymbol symbol) {
   auto pill = std::make_unique<LanguageHintPill>();
-  pill->setHint(text, QString::fromLatin1(symbol));
+  pill->setHint(text, symbol);
   return pill;
 }
 

@@ -8,8 +8,8 @@
 
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/RenderModes/view_capture.h"
 
 namespace tolv::app {
 
@@ -36,14 +36,15 @@ void OffscreenHost::layOut() {
 
 void layOutPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
-bool captureInOffscreenWindow(QWidget& view, QSize size, bool dark, const std::filesystem::path& file,
-                              const std::function<bool()>& ready) {
+std::optional<ViewCaptureFailure> captureInOffscreenWindow(QWidget& view, QSize size, bool dark,
+                                                           const std::filesystem::path& file,
+                                                           const std::function<bool()>& ready) {
   using namespace std::chrono_literals;
   OffscreenHost host(view, size, dark);
   platform::runMainLoopFor(300ms);
   if (ready) (void)platform::waitOnMainLoop(ready, 4s);
   host.layOut();
-  return !writeViewImage(view, file);
+  return writeViewImage(view, file);
 }
 
 }  // namespace tolv::app

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <QSize>
 #include <QWidget>
+
+#include "TolvType/RenderModes/view_capture.h"
 
 namespace tolv::app {
 
@@ -34,8 +37,10 @@ void layOutPending();
 
 // Hosts `view` at `size` in the appearance, lets the main loop run for 0.3 s
 // and then, when `ready` is given, until it holds (4 s at most), and writes
-// the view as it draws then into the PNG file `file`. Whether it was written.
-bool captureInOffscreenWindow(QWidget& view, QSize size, bool dark, const std::filesystem::path& file,
-                              const std::function<bool()>& ready = {});
+// the view as it draws then into the PNG file `file`: why it was not
+// written or is wrong, none when all went well.
+std::optional<ViewCaptureFailure> captureInOffscreenWindow(QWidget& view, QSize size, bool dark,
+                                                           const std::filesystem::path& file,
+                                                           const std::function<bool()>& ready = {});
 
 }  // namespace tolv::app

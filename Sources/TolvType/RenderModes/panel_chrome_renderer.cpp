@@ -13,10 +13,11 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/panel_chrome_cases.h"
 #include "TolvType/RenderModes/render_output.h"
+#include "TolvType/RenderModes/text_fit.h"
 #include "TolvType/RenderModes/view_capture.h"
 
 namespace tolv::app::PanelChromeRenderer {
@@ -68,11 +69,15 @@ QImage drawCanvas(const QImage& panel, QSize size, bool dark) {
   return canvas;
 }
 
-bool render(QWidget& view, QSize size, bool dark, const std::filesystem::path& file) {
+bool render(QWidget& view, QSize size, bool dark, const std::filesystem::path& file, std::ostream& out) {
   const QImage panel = drawPanel(view, size, dark);
   if (panel.isNull()) return false;
   const QImage canvas = drawCanvas(panel, size, dark);
-  return !canvas.isNull() && writePngFile(canvas, file);
+  if (canvas.isNull() || !writePngFile(canvas, file)) return false;
+  auto cuts = cutTexts(view);
+  if (cuts.empty()) return true;
+  return reportCutTexts(out, file.filename().string(),
+                        ViewCaptureFailure{ViewCaptureFailure::Kind::textCut, std::move(cuts)});
 }
 
 }  // namespace
@@ -87,7 +92,7 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   for (const bool dark : {false, true}) {
     for (auto& panel : cases()) {
       const std::string file = panel.name + (dark ? "_dark" : "") + ".png";
-      if (render(*panel.view, panel.size, dark, folder / file)) {
+      if (render(*panel.view, panel.size, dark, folder / file, out)) {
         out << renderedLine(file, 28, QSizeF(panel.size)) << '\n';
         ++written;
       } else {

@@ -9,7 +9,7 @@
 #include "TolvCore/Engine/zh_inline_mix.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/glyph_filter.h"
 #include "TolvType/RenderModes/panel_fixture.h"
 #include "TolvType/RenderModes/panel_renderer.h"
@@ -85,7 +85,7 @@ bool drawFixture(const Fixture& fixture, const std::filesystem::path& folder, st
       }
     }
     const std::string file = fixture.input + "-" + each.name + ".png";
-    const auto size = render(picture, folder / file);
+    const auto size = render(picture, folder / file, out);
     if (!size) return false;
     out << file << ": " << static_cast<long long>(size->width()) << " × "
         << static_cast<long long>(size->height()) << '\n';

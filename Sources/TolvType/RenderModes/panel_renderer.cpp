@@ -19,10 +19,10 @@
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/CandidatePanel/candidate_panel_viewport.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app::PanelRenderer {
 namespace {
@@ -165,7 +165,7 @@ class Catalogue {
 
   // Draws `picture` into `file` and prints its line with `label`.
   void draw(const Picture& picture, const std::string& file, const std::string& label) {
-    if (const auto size = render(picture, folder_ / file)) {
+    if (const auto size = render(picture, folder_ / file, out_)) {
       out_ << renderedLine(file, kNameColumn, *size, label) << '\n';
     } else {
       out_ << "✗ " << file << " 渲染失败\n";
@@ -174,7 +174,7 @@ class Catalogue {
   }
   // Draws `picture` into `file` without a line.
   void drawQuietly(const Picture& picture, const std::string& file) {
-    if (!render(picture, folder_ / file)) succeeded_ = false;
+    if (!render(picture, folder_ / file, out_)) succeeded_ = false;
   }
 
  private:
@@ -347,9 +347,9 @@ ComposedPanel compose(const Picture& picture) {
   return {std::move(chrome), content, QSizeF(width, visible)};
 }
 
-std::optional<QSizeF> render(const Picture& picture, const std::filesystem::path& to) {
+std::optional<QSizeF> render(const Picture& picture, const std::filesystem::path& to, std::ostream& out) {
   const auto panel = compose(picture);
-  if (writeViewImage(*panel.chrome, to)) return std::nullopt;
+  if (!reportCutTexts(out, to.filename().string(), writeViewImage(*panel.chrome, to))) return std::nullopt;
   return panel.size;
 }
 

@@ -74,8 +74,9 @@ std::vector<core::Candidate> candidatesFromWords(std::span<const std::string> wo
 
 ComposedPanel compose(const Picture& picture);
 // Writes `picture` to the PNG file `to` and gives the content's width and
-// visible height; none when it could not be drawn or written.
-std::optional<QSizeF> render(const Picture& picture, const std::filesystem::path& to);
+// visible height; none when it could not be drawn or written, or when a text
+// is cut, which it says on `out`.
+std::optional<QSizeF> render(const Picture& picture, const std::filesystem::path& to, std::ostream& out);
 
 // `--render-panel <folder> [language…]`: the fixed catalogue of pictures.
 // True when every picture was written.

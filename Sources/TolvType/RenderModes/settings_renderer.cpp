@@ -16,15 +16,14 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_backdrop.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
-#include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Translate/translate_model.h"
@@ -108,7 +107,6 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   window.setPalette(
       ZaRI::appearancePalette(isDark ? core::AppearanceMode::dark : core::AppearanceMode::light));
   window.setContent(new SettingsRootView(model, PagesEnvironment::process()));
-  SettingsWindowChrome::install(window);
   window.resize(kWindowWidth, windowHeight(std::getenv("TOLV_RENDER_HEIGHT")));
   window.move(-10000, -10000);
   window.setAttribute(Qt::WA_DontShowOnScreen);

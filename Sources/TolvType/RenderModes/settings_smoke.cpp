@@ -1,6 +1,7 @@
 #include "TolvType/RenderModes/settings_smoke.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,9 @@ void checkReset(Checks& checks, ImeSettings& settings) {
 
 bool run(std::ostream& out) {
   const auto defaults = platform::UserDefaults::suite(kSuiteName);
+  const std::filesystem::path folder = defaults->file().parent_path();
+  std::error_code error;
+  const bool folderWasThere = std::filesystem::exists(folder, error);
   // Every run starts from the factory defaults, whatever an earlier run left.
   static_cast<void>(defaults->removePersistentDomain());
   ImeSettings settings(defaults, true);
@@ -182,7 +186,12 @@ bool run(std::ostream& out) {
   checkRecallFlags(checks, settings);
   checkChangeNotification(checks, settings);
   checkReset(checks, settings);
+  // Nothing of the check stays: its store, the store's lock file (no other
+  // process writes this suite) and the preferences folder when the run made
+  // it and it is empty.
   static_cast<void>(defaults->removePersistentDomain());
+  std::filesystem::remove(defaults->file().string() + ".lock", error);
+  if (!folderWasThere) std::filesystem::remove(folder, error);
   return checks.finish();
 }
 

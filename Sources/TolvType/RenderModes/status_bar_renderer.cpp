@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/RenderModes/render_backdrop.h"
 #include "TolvType/RenderModes/render_output.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/StatusBar/status_bar.h"
 
 namespace tolv::app::StatusBarRenderer {
@@ -48,9 +51,6 @@ std::vector<Shot> expandedShots(Backdrop chosen) {
   return shots;
 }
 
-// Whole points, cut off as an integer conversion does.
-std::string truncated(double value) { return std::to_string(static_cast<long long>(value)); }
-
 }  // namespace
 
 bool run(std::span<const std::string> arguments, std::ostream& out) {
@@ -64,25 +64,29 @@ bool run(std::span<const std::string> arguments, std::ostream& out) {
   StatusBar& bar = StatusBar::shared();
   bool failed = false;
   for (const Shot& shot : expandedShots(*chosen)) {
-    const auto size = bar.renderPreview(shot.state, shot.dark, shot.backdrop, true, folder / shot.file);
-    if (!size) {
+    QWidget* surface = bar.preview(shot.state, shot.dark, shot.backdrop, true);
+    if (surface == nullptr) {
       out << "✗ " << shot.file << " 渲染失败\n";
+      failed = true;
+      continue;
+    }
+    if (!captureView(*surface, folder / shot.file, out)) {
       failed = true;
       continue;
     }
     const std::string label = StatusBar::modeTitle(shot.state) + punctuationLabel(shot.state) + " " +
                               std::string(core::rawValue(shot.backdrop)) + (shot.dark ? "(深色)" : "");
-    out << renderedLine(shot.file, 34, *size, label) << '\n';
+    out << renderedLine(shot.file, 34, QSizeF(surface->size()), label) << '\n';
   }
   const State zh{Language::zh, false, true};
   for (const auto& [file, dark] :
        {std::pair{"statusbar_compact_light.png", false}, {"statusbar_compact_dark.png", true}}) {
-    const auto size = bar.renderPreview(zh, dark, *chosen, false, folder / file);
-    if (!size) {
+    QWidget* surface = bar.preview(zh, dark, *chosen, false);
+    if (surface == nullptr || !captureView(*surface, folder / file, out)) {
       failed = true;
       continue;
     }
-    out << "✓ " << file << "  " << truncated(size->width()) << "×" << truncated(size->height()) << '\n';
+    out << "✓ " << file << "  " << surface->width() << "×" << surface->height() << '\n';
   }
   printRenderFolder(out, folder);
   return !failed;

@@ -6,11 +6,11 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <utility>
 
 #include "TolvType/Panels/panel_chrome.h"
@@ -24,7 +25,8 @@ constexpr QSize kSize{420, 260};
 bool capture(Model& model, bool dark, const fs::path& file) {
   PanelChrome chrome(
       "about.appName", PanelSurface::card, [] {}, nullptr, new UpdatePromptView(model));
-  return captureInOffscreenWindow(chrome, kSize, dark, file);
+  return reportCutTexts(std::cout, file.filename().string(),
+                        captureInOffscreenWindow(chrome, kSize, dark, file));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Platform/file_writing.h"
+#include "TolvType/RenderModes/text_fit.h"
 
 namespace tolv::app {
 
@@ -18,19 +19,42 @@ bool writePngFile(const QImage& image, const std::filesystem::path& file) {
 }
 
 std::optional<ViewCaptureFailure> writeViewImage(QWidget& view, const std::filesystem::path& file) {
+  using Kind = ViewCaptureFailure::Kind;
   QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return ViewCaptureFailure::noBitmap;
+  if (image.isNull()) return ViewCaptureFailure{Kind::noBitmap};
   image.fill(Qt::transparent);
   view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  if (!writePngFile(image, file)) return ViewCaptureFailure::notWritten;
+  if (!writePngFile(image, file)) return ViewCaptureFailure{Kind::notWritten};
+  if (auto cuts = cutTexts(view); !cuts.empty()) return ViewCaptureFailure{Kind::textCut, std::move(cuts)};
   return std::nullopt;
 }
 
-bool captureView(QWidget& view, const std::filesystem::path& file, std::ostream& out) {
+void printFailure(std::ostream& out, const std::string& name, const ViewCaptureFailure& failure) {
+  switch (failure.kind) {
+    case ViewCaptureFailure::Kind::noBitmap:
+      out << "✗ " << name << " 位图创建失败\n";
+      return;
+    case ViewCaptureFailure::Kind::notWritten:
+      out << "✗ " << name << " 写入失败\n";
+      return;
+    case ViewCaptureFailure::Kind::textCut:
+      for (const auto& cut : failure.cutTexts) out << "✗ " << name << " 文字放不下:" << cut << '\n';
+      return;
+  }
+}
+
+bool reportCutTexts(std::ostream& out, const std::string& name,
+                    const std::optional<ViewCaptureFailure>& failure) {
+  if (!failure) return true;
+  if (failure->kind == ViewCaptureFailure::Kind::textCut) printFailure(out, name, *failure);
+  return false;
+}
+
+bool captureView(QWidget& view, const std::filesystem::path& file, std::ostream& out, CutTexts cutTexts) {
   const auto failure = writeViewImage(view, file);
   if (!failure) return true;
-  out << "✗ " << file.filename().string()
-      << (*failure == ViewCaptureFailure::noBitmap ? " 位图创建失败" : " 写入失败") << '\n';
+  if (cutTexts == CutTexts::allowed && failure->kind == ViewCaptureFailure::Kind::textCut) return true;
+  printFailure(out, file.filename().string(), *failure);
   return false;
 }
 

@@ -24,7 +24,7 @@
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_question.h"
+#include "TolvType/Kit/confirm_question.h"
 #include "TolvType/Kit/we_binding.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"

@@ -1,7 +1,5 @@
 #include "TolvType/Settings/settings_tab_presentation.h"
 
-#include "TolvType/Kit/kit_symbols.h"
-
 namespace tolv::app {
 
 std::string_view settingsTabTitleKey(SettingsTab tab) {
@@ -36,38 +34,36 @@ std::string_view settingsTabTitleKey(SettingsTab tab) {
   return {};
 }
 
-QString settingsTabIcon(SettingsTab tab) {
+KitSymbol settingsTabIcon(SettingsTab tab) {
   switch (tab) {
     case SettingsTab::welcome:
-      return QStringLiteral("sparkles");
+      return "sparkles";
     case SettingsTab::input:
-      return QStringLiteral("keyboard");
+      return "keyboard";
     case SettingsTab::languages:
-      return QStringLiteral("globe");
+      return "globe";
     case SettingsTab::voice:
-      return QStringLiteral("mic");
+      return "mic";
     case SettingsTab::translate:
-      return QStringLiteral("arrow.left.arrow.right");
+      return "arrow.left.arrow.right";
     case SettingsTab::phrasesClip:
-      // Not every symbol set has the plain clipboard.
-      return hasKitSymbol(QStringLiteral("clipboard")) ? QStringLiteral("clipboard")
-                                                       : QStringLiteral("doc.on.clipboard");
+      return "clipboard";
     case SettingsTab::wordPacks:
-      return QStringLiteral("icloud.and.arrow.down");
+      return "icloud.and.arrow.down";
     case SettingsTab::appearance:
-      return QStringLiteral("sun.max");
+      return "sun.max";
     case SettingsTab::hotkeys:
-      return QStringLiteral("bolt");
+      return "bolt";
     case SettingsTab::sync:
-      return QStringLiteral("icloud");
+      return "icloud";
     case SettingsTab::account:
-      return QStringLiteral("person");
+      return "person";
     case SettingsTab::offlineAi:
-      return QStringLiteral("cpu");
+      return "cpu";
     case SettingsTab::about:
-      return QStringLiteral("info.circle");
+      return "info.circle";
   }
-  return {};
+  return "info.circle";
 }
 
 }  // namespace tolv::app

@@ -8,10 +8,9 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Settings/Pages/settings_root_view.h"
-#include "TolvType/Settings/Window/settings_window_chrome.h"
-#include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Settings/Pages/settings_root_view.h"
+#include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Updater/updater_controller.h"
 
@@ -67,7 +66,6 @@ void SettingsWindowController::createWindow() {
   window_ = std::make_unique<TitledWindow>();
   window_->setObjectName(QStringLiteral("tolv-settings"));
   window_->setContent(environment_.makeRootView(*model_));
-  SettingsWindowChrome::install(*window_);
   window_->setMinimumSize(kMinimumWidth, kMinimumHeight);
   QRect frame(QPoint(), QSize(kWidth, kHeight));
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@ class QWidget;
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Settings/settings_tab.h"
 #include "TolvType/Voice/voice_panel_model.h"
 
@@ -178,12 +178,11 @@ class StatusBar {
   // Re-labels and re-lays out a visible bar for the current state.
   void refresh();
 
-  // Builds the panel when needed, lays it out for `state` in the compact or
-  // the expanded form in the given appearance and backdrop without showing
-  // it, and writes its surface to a PNG file: the size drawn, none when the
-  // image could not be made or written. What the render mode draws.
-  std::optional<QSizeF> renderPreview(const State& state, bool dark, core::Backdrop backdrop, bool expanded,
-                                      const std::filesystem::path& file);
+  // Builds the panel when needed and lays it out for `state` in the compact
+  // or the expanded form in the given appearance and backdrop without showing
+  // it: the surface to draw, the bar's own; null when the panel could not be
+  // built. What the render mode draws.
+  QWidget* preview(const State& state, bool dark, core::Backdrop backdrop, bool expanded);
 
   State currentState() const;
   // The mode button's title: the input language's short name, "En" in
@@ -263,7 +262,7 @@ class StatusBar {
 
   // Buttons and layout.
   void build();
-  FirstMouseButton* makeButton(const std::optional<std::string>& title, const std::optional<QString>& symbol,
+  FirstMouseButton* makeButton(const std::optional<std::string>& title, std::optional<KitSymbol> symbol,
                                void (StatusBar::*action)());
   void relabel(const State& state);
   void layoutButtons(std::optional<bool> expanded, bool animated, const State& state);

@@ -10,15 +10,14 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
-#include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Kit/we_hover_tip.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
-#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/StatusBar/status_bar_geometry.h"
 #include "TolvType/StatusBar/status_bar_views.h"
@@ -103,7 +102,7 @@ std::string StatusBar::formatToolTip(const std::string& text, const std::optiona
 StatusBar::ToolTips StatusBar::toolTips(const State&, const core::ImeSettings& settings) {
   std::optional<std::string> punct;
   if (settings.get(SettingsKey::zhPunctCtrlPeriod)) {
-    punct = "⌃.";
+    punct = kControlPeriod.label();
   } else if (settings.get(SettingsKey::hotkeyZhPunctEnabled)) {
     punct = shortcutLabel(DesktopShortcut::punctuation, settings);
   }
@@ -160,17 +159,16 @@ void StatusBar::build() {
   punctButton_->pillRadius = 6;
   emojiButton_ = makeButton(std::nullopt, std::nullopt, &StatusBar::openEmoji);
   emojiButton_->setImage(&paintEmojiIcon, 20);
-  phrasesButton_ = makeButton(std::nullopt, QStringLiteral("text.bubble"), &StatusBar::openPhrases);
-  ocrButton_ = makeButton(core::L10n::t("menu.ocr"), QStringLiteral("viewfinder"), &StatusBar::openOcr);
-  batchOcrButton_ = makeButton("PDF", QStringLiteral("doc.on.doc"), &StatusBar::openBatchOcr);
+  phrasesButton_ = makeButton(std::nullopt, KitSymbol("text.bubble"), &StatusBar::openPhrases);
+  ocrButton_ = makeButton(core::L10n::t("menu.ocr"), KitSymbol("viewfinder"), &StatusBar::openOcr);
+  batchOcrButton_ = makeButton("PDF", KitSymbol("doc.on.doc"), &StatusBar::openBatchOcr);
   batchOcrButton_->setObjectName(QStringLiteral("tolv-floating-toolbar-batch-ocr"));
-  const QString translateSymbol = hasKitSymbol(QStringLiteral("translate"))
-                                      ? QStringLiteral("translate")
-                                      : QStringLiteral("character.book.closed");
-  translateButton_ = makeButton(core::L10n::t("translate.title"), translateSymbol, &StatusBar::openTranslate);
-  voiceButton_ = makeButton(core::L10n::t("menu.voice"), QStringLiteral("mic"), &StatusBar::openVoice);
-  settingsButton_ = makeButton(core::L10n::t("statusbar.tip.settings"), QStringLiteral("gearshape"),
-                               &StatusBar::openSettings);
+  // The kit draws no "translate" symbol; the closed book stands in for it.
+  translateButton_ = makeButton(core::L10n::t("translate.title"), KitSymbol("character.book.closed"),
+                                &StatusBar::openTranslate);
+  voiceButton_ = makeButton(core::L10n::t("menu.voice"), KitSymbol("mic"), &StatusBar::openVoice);
+  settingsButton_ =
+      makeButton(core::L10n::t("statusbar.tip.settings"), KitSymbol("gearshape"), &StatusBar::openSettings);
 
   panel_ = std::move(panel);
   settingsObserver_ = env_.settings->notificationCenter().addObserver(
@@ -179,14 +177,13 @@ void StatusBar::build() {
 }
 
 FirstMouseButton* StatusBar::makeButton(const std::optional<std::string>& title,
-                                        const std::optional<QString>& symbol, void (StatusBar::*action)()) {
+                                        std::optional<KitSymbol> symbol, void (StatusBar::*action)()) {
   auto* button = new FirstMouseButton(container_);
   button->setText(title ? qt(*title) : QString());
   button->setFont(kitSystemFont(kButtonFontSize, QFont::Medium));
-  if (symbol && hasKitSymbol(*symbol)) {
-    const QString name = *symbol;
-    button->setImage([name](QPainter& painter, const QRectF& box,
-                            const QColor& color) { paintKitSymbol(painter, name, box, color); },
+  if (symbol) {
+    button->setImage([symbol = *symbol](QPainter& painter, const QRectF& box,
+                                        const QColor& color) { paintKitSymbol(painter, symbol, box, color); },
                      title ? 13.5 : 15);
   }
   const std::weak_ptr<StatusBar*> life = life_;
@@ -387,17 +384,15 @@ void StatusBar::showLanguageMenu() {
 
 // --- Previews.
 
-std::optional<QSizeF> StatusBar::renderPreview(const State& state, bool dark, core::Backdrop backdrop,
-                                               bool expandedForm, const std::filesystem::path& file) {
+QWidget* StatusBar::preview(const State& state, bool dark, core::Backdrop backdrop, bool expandedForm) {
   if (panel_ == nullptr) build();
-  if (panel_ == nullptr || container_ == nullptr) return std::nullopt;
+  if (panel_ == nullptr || container_ == nullptr) return nullptr;
   panel_->setPalette(
       ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
   backdrop_ = backdrop;
   relabel(state);
   layoutButtons(expandedForm, false, state);
-  if (writeViewImage(*container_, file)) return std::nullopt;
-  return QSizeF(container_->size());
+  return container_;
 }
 
 }  // namespace tolv::app

@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/StatusBar/status_bar_views.h"

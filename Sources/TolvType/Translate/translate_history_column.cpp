@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_info_tip.h"
 #include "TolvType/Kit/we_scroll_chrome.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
-#include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view_p.h"
 
@@ -37,9 +37,11 @@ WeText* twoLines(const std::string& shown, qreal size, WeText::Ink ink) {
   QFont font = ZaRI::uiFont(size, QFont::Normal);
   line->setFont(font);
   line->setWraps(true);
-  line->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
+  line->setMaximumLines(2);
   line->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  line->setSizePolicy(policy);
   return line;
 }
 
@@ -49,7 +51,10 @@ HistoryRow::HistoryRow(TranslateHistoryItem item, std::function<void()> action, 
     : QAbstractButton(parent), item_(std::move(item)) {
   installKitAccessibility();
   setFocusPolicy(Qt::TabFocus);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // As tall as its texts wrap at the row's width.
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 6, 8, 6);

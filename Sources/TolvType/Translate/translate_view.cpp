@@ -17,13 +17,12 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Service/lang_codes.h"
-#include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Panels/result_destination.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/Sheets/we_sheet_environment.h"
 #include "TolvType/Kit/Sheets/we_sheet_layer.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_button.h"
@@ -34,6 +33,7 @@
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_text_editor.h"
 #include "TolvType/Kit/we_tooltip_modifier.h"
+#include "TolvType/Panels/result_destination.h"
 #include "TolvType/Translate/translate_history_column.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view_p.h"
@@ -184,8 +184,8 @@ QWidget* TranslateView::makeHeader() {
                                                     model_.setTargetLang(code);
                                                     languagePicked();
                                                   }));
-  auto* swap = new SymbolButton(QStringLiteral("arrow.left.arrow.right"), 11,
-                                &ZaRI::ShellPalette::textSecondary, text("translate.swap"));
+  auto* swap = new SymbolButton("arrow.left.arrow.right", 11, &ZaRI::ShellPalette::textSecondary,
+                                text("translate.swap"));
   swap->setFixedSize(22, 22);
   WeTooltipModifier::apply(swap, text("translate.swap"));
   connect(swap, &QAbstractButton::clicked, this, [this] { model_.swapLanguages(); });

@@ -8,8 +8,9 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/language.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
@@ -18,7 +19,6 @@
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
 #include "TolvType/Translate/translate_view_p.h"
@@ -44,8 +44,7 @@ class MicIndicator final : public QWidget {
     painter.drawEllipse(QRectF(rect()));
     QRectF symbol(0, 0, 20, 20);
     symbol.moveCenter(QRectF(rect()).center());
-    paintKitSymbol(painter, recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"), symbol,
-                   Qt::white);
+    paintKitSymbol(painter, recording ? KitSymbol("stop.fill") : KitSymbol("mic.fill"), symbol, Qt::white);
   }
 
  private:
@@ -99,9 +98,8 @@ TranslateDropZone::TranslateDropZone(const TranslateModel& model, QWidget* paren
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
   column->addStretch();
-  column->addWidget(
-      new WeSymbol(QStringLiteral("photo.on.rectangle.angled"), 22, &ZaRI::ShellPalette::textSecondary), 0,
-      Qt::AlignHCenter);
+  column->addWidget(new WeSymbol("photo.on.rectangle.angled", 22, &ZaRI::ShellPalette::textSecondary), 0,
+                    Qt::AlignHCenter);
   hint_ = new WeText(text("translate.image.dropHint"), captionFont(), &ZaRI::ShellPalette::textSecondary);
   hint_->setWraps(true);
   hint_->setAlignment(Qt::AlignCenter);
@@ -129,13 +127,7 @@ void TranslateDropZone::paintEvent(QPaintEvent*) {
   const QPainterPath shape =
       continuousRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8);
   painter.fillPath(shape, resolved(palette.cardBG, *this));
-  if (!image.isNull()) {
-    const QRectF room = QRectF(rect()).adjusted(6, 6, -6, -6);
-    QSizeF fitted = QSizeF(image.size()).scaled(room.size(), Qt::KeepAspectRatio);
-    QRectF target(QPointF(), fitted);
-    target.moveCenter(room.center());
-    painter.drawImage(target, image);
-  }
+  paintImageToFit(painter, image, QRectF(rect()).adjusted(6, 6, -6, -6));
   QPen pen(resolved(model_.dropTargeted() ? palette.accent : palette.buttonBorder, *this), width);
   pen.setMiterLimit(10);
   // Dash lengths are in units of the pen's width.
@@ -226,7 +218,8 @@ QWidget* TranslateView::makeImageInput() {
   openPdfButton_ = new WeButton(text("translate.image.pdf"), WeButtonStyle{});
   openPdfButton_->setObjectName(QStringLiteral("translate-open-pdf"));
   recognizingSpinner_ = new WeSpinner(14, resolved(kitPalette().accent, *this), text("common.loading"));
-  for (auto* button : {screenshotButton_, openImageButton_, pasteImageButton_, openPdfButton_}) buttons->addWidget(button);
+  for (auto* button : {screenshotButton_, openImageButton_, pasteImageButton_, openPdfButton_})
+    buttons->addWidget(button);
   buttons->addStretch();
   buttons->addWidget(recognizingSpinner_);
   connect(screenshotButton_, &QAbstractButton::clicked, this, [this] { model_.captureScreenshot(); });

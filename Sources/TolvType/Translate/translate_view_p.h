@@ -9,9 +9,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "TolvType/Kit/kit_accessibility.h"
-#include "TolvType/Kit/we_binding.h"
 #include "TolvType/Kit/ZaRI/shell_palette.h"
+#include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/kit_symbols.h"
+#include "TolvType/Kit/we_binding.h"
 #include "TolvType/Translate/translate_model.h"
 
 // Pieces shared by the translation view's files.
@@ -60,7 +61,7 @@ class Hairline final : public QWidget {
 // A plain button showing a kit symbol, hit anywhere in its frame.
 class SymbolButton final : public QAbstractButton, public KitAccessible {
  public:
-  SymbolButton(QString symbol, qreal size, Ink ink, QString title, QWidget* parent = nullptr);
+  SymbolButton(KitSymbol symbol, qreal size, Ink ink, QString title, QWidget* parent = nullptr);
 
   QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
   QString accessibleTitle() const override { return title_; }
@@ -72,7 +73,7 @@ class SymbolButton final : public QAbstractButton, public KitAccessible {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
  private:
-  QString symbol_;
+  KitSymbol symbol_;
   qreal size_;
   Ink ink_;
   QString title_;

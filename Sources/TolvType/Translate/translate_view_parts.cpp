@@ -4,10 +4,10 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Service/lang_codes.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/kit_symbols.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app::translate_view {
 
@@ -46,8 +46,8 @@ void Hairline::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), resolved(kitPalette().hairline, *this));
 }
 
-SymbolButton::SymbolButton(QString symbol, qreal size, Ink ink, QString title, QWidget* parent)
-    : QAbstractButton(parent), symbol_(std::move(symbol)), size_(size), ink_(ink), title_(std::move(title)) {
+SymbolButton::SymbolButton(KitSymbol symbol, qreal size, Ink ink, QString title, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), size_(size), ink_(ink), title_(std::move(title)) {
   installKitAccessibility();
   setAccessibleName(title_);
   setFocusPolicy(Qt::TabFocus);

@@ -11,8 +11,9 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
-#include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Kit/we_hover_tip.h"
 
 namespace tolv::app {
@@ -39,12 +40,7 @@ QColor blend(const QColor& from, const QColor& to, qreal fraction) {
                           from.alphaF() + (to.alphaF() - from.alphaF()) * fraction);
 }
 
-QFont labelFont() {
-  QFont font = QApplication::font();
-  font.setPointSizeF(13);
-  font.setWeight(QFont::DemiBold);
-  return font;
-}
+QFont labelFont() { return kitSystemFont(13, QFont::DemiBold); }
 
 }  // namespace
 
@@ -184,10 +180,7 @@ void NativeVoiceHoldControl::paintEvent(QPaintEvent*) {
   const qreal x = std::max(kLeastLeft, (bounds.width() - content) / 2);
   const qreal centre = bounds.center().y();
   const QColor ink = withOpacity(resolved(palette.accentFg, *this), opacity);
-  if (hasHudSymbol(QStringLiteral("mic.fill"))) {
-    paintHudSymbol(painter, QStringLiteral("mic.fill"),
-                   QRectF(x, centre - kIconSide / 2, kIconSide, kIconSide), ink);
-  }
+  paintKitSymbol(painter, "mic.fill", QRectF(x, centre - kIconSide / 2, kIconSide, kIconSide), ink);
   const qreal lineHeight = metrics.ascent() + metrics.descent() + metrics.leading();
   painter.setFont(font);
   painter.setPen(ink);

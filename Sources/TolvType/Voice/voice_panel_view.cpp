@@ -12,13 +12,13 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Catalogs/hud_style.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hud_material.h"
-#include "TolvType/Hud/hud_symbols.h"
 #include "TolvType/Hud/hud_text.h"
 #include "TolvType/Hud/voice_waveform.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Voice/hold_to_talk_control.h"
 #include "TolvType/Voice/voice_panel_model.h"
@@ -39,7 +39,6 @@ constexpr qreal kMongolianErrorFontSize = 12;
 constexpr qreal kMongolianErrorMaxHeight = 160;
 
 struct WidthRule {
-  qreal extra;
   qreal least;
   qreal most;
 };
@@ -47,12 +46,30 @@ struct WidthRule {
 WidthRule widthRule(Phase phase) {
   switch (phase) {
     case Phase::recording:
-      return {152, 220, 320};
+      return {220, 320};
     case Phase::finishing:
-      return {108, 170, 320};
+      return {170, 320};
     default:
-      return {204, 280, 360};
+      return {280, 360};
   }
+}
+
+// The hold-to-talk button while the panel is offered, the stop button while
+// recording, nothing otherwise.
+int buttonAreaWidth(Phase phase) {
+  const int side = static_cast<int>(std::ceil(core::HudStyle::shared().recording.stopSize + kButtonPadding));
+  if (phase == Phase::ready) return kReadyButtonWidth;
+  return phase == Phase::recording ? side : 0;
+}
+
+// What the main row holds besides the status line: the insets, the
+// indicator, the button area, the close button and the spacing between the
+// four. The panel is this much wider than its status, so the status shows
+// whole.
+qreal chromeWidth(Phase phase) {
+  const auto& recording = core::HudStyle::shared().recording;
+  return 2 * recording.inset + std::ceil(recording.waveformWidth) + buttonAreaWidth(phase) + kCloseWidth +
+         3 * kRowSpacing;
 }
 
 // The error row's font: the Tibetan family for a Tibetan interface when one
@@ -98,8 +115,8 @@ class PlainButton final : public QAbstractButton {
 class PhaseSymbol final : public QWidget {
  public:
   using QWidget::QWidget;
-  void setName(QString name) {
-    name_ = std::move(name);
+  void setSymbol(KitSymbol symbol) {
+    symbol_ = symbol;
     update();
   }
 
@@ -109,20 +126,11 @@ class PhaseSymbol final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = core::HudStyle::shared().typography.size;
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-    const QColor accent = resolved(kitPalette().accent, *this);
-    if (hasHudSymbol(name_)) return paintHudSymbol(painter, name_, box, accent);
-    // The failure's circled exclamation mark, which the symbol sets lack.
-    QPen pen(accent, side / 10);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawEllipse(box.adjusted(side / 12, side / 12, -side / 12, -side / 12));
-    const QPointF centre = box.center();
-    painter.drawLine(centre + QPointF(0, -side / 4), centre + QPointF(0, side / 20));
-    painter.drawPoint(centre + QPointF(0, side / 4));
+    paintKitSymbol(painter, symbol_, box, resolved(kitPalette().accent, *this));
   }
 
  private:
-  QString name_;
+  KitSymbol symbol_ = "mic.fill";
 };
 
 }  // namespace
@@ -238,7 +246,7 @@ qreal VoicePanelView::panelWidth(const VoiceModel& model) {
   const HudText text(status(model), core::HudStyle::shared().typography.size);
   const qreal measured = std::ceil(text.measuredSize().width());
   const auto rule = widthRule(model.phase());
-  return std::clamp(measured + rule.extra, rule.least, rule.most);
+  return std::clamp(measured + chromeWidth(model.phase()), rule.least, rule.most);
 }
 
 void VoicePanelView::refresh() {
@@ -248,17 +256,15 @@ void VoicePanelView::refresh() {
   waveform_->setLevels(model_.levels());
   spinner_->setVisible(phase == Phase::finishing);
   symbol_->setVisible(phase != Phase::recording && phase != Phase::finishing);
-  static_cast<PhaseSymbol*>(symbol_)->setName(
-      phase == Phase::failed ? QStringLiteral("exclamationmark.circle") : QStringLiteral("mic.fill"));
+  static_cast<PhaseSymbol*>(symbol_)->setSymbol(phase == Phase::failed ? KitSymbol("exclamationmark.circle")
+                                                                       : KitSymbol("mic.fill"));
   refreshStatusLine(status(model_));
   const qreal statusHeight = statusLine_->measuredSize().height();
   mainRow_->setFixedHeight(
       static_cast<int>(std::ceil(std::max(style.recording.height, statusHeight + kStatusPadding))));
 
   const int buttonSide = buttonArea_->height();
-  buttonArea_->setFixedWidth(phase == Phase::ready       ? kReadyButtonWidth
-                             : phase == Phase::recording ? buttonSide
-                                                         : 0);
+  buttonArea_->setFixedWidth(buttonAreaWidth(phase));
   const bool holdPresent = phase != Phase::completed && phase != Phase::failed && !model_.clickActive();
   if (!holdPresent && holdControl_->isVisible()) holdControl_->cancelPress();
   holdControl_->setVisible(holdPresent);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "TolvType/Panels/desktop_selection_menu_geometry.h"
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/desktop_selection_menu_geometry.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 
 namespace {
 

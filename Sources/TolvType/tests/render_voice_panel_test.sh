@@ -2,8 +2,10 @@
 # Renders the voice panel in each phase in both appearances and checks the
 # printed JSON against the files: every image a well-formed PNG of the
 # printed size, as wide as the panel asks: the status line's width plus the
-# phase's room (152 recording, 108 finishing, 204 otherwise), at least 220,
-# 170 and 280 and at most 320, 320 and 360; an empty status at the least
+# room of everything else in its row (the insets, the indicator, the button
+# area, the close button and the spacing between them: 180 recording, 240
+# ready, 144 otherwise), at least 220, 170 and 280 (recording, finishing,
+# otherwise) and at most 320, 320 and 360; an empty status at the least
 # and an over-long one at the most; failures taller than the one-row
 # phases; and the dark images different from the light ones.
 #   render_voice_panel_test.sh TOOL
@@ -22,13 +24,13 @@ cases = {r["case"] for r in renders}
 assert cases == {"ready", "recording", "recording-click", "finishing", "failed-signin", "failed-retry",
                  "failed-mongolian", "completed", "hidden", "long"}, cases
 assert len(renders) == 2 * len(cases), len(renders)
-rules = {"recording": (152, 220, 320), "finishing": (108, 170, 320)}
+rules = {"recording": (180, 220, 320), "finishing": (144, 170, 320), "ready": (240, 280, 360)}
 pixels, heights = {}, {}
 for r in renders:
     width, height, _, _, raw = read_png(folder / r["file"])
     assert [width, height] == r["size"], (r["file"], width, height, r["size"])
     assert width == int(r["panelWidth"]), (r["file"], width, r["panelWidth"])
-    extra, least, most = rules.get(r["phase"], (204, 280, 360))
+    extra, least, most = rules.get(r["phase"], (144, 280, 360))
     assert width == min(max(r["statusWidth"] + extra, least), most), (r["file"], width, r["statusWidth"])
     if r["case"] == "long":
         assert width == 360, (r["file"], width)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the window-frame render tool into a fresh folder and checks that it
 # wrote well-formed PNG images of the printed size: the settings window's
-# buttons in three states, all different, and a tool panel's frame in the
+# buttons at rest, hovered and in a window that cannot be resized, all
+# different and all in the top right corner, and a tool panel's frame in the
 # light and the dark appearance, see-through outside its rounded card, with
 # a light and a dark card and a drawn title.
 #   render_window_chrome_test.sh TOOL
@@ -16,14 +17,19 @@ import pathlib, sys
 from png_check import read_png, read_rows
 folder = pathlib.Path(sys.argv[1])
 printed = dict(line.split("\t") for line in open(sys.argv[2]).read().splitlines())
-buttons = ["window-chrome-key.png", "window-chrome-inactive.png", "window-chrome-hover.png"]
+buttons = ["window-chrome-rest.png", "window-chrome-hover.png", "window-chrome-fixed.png"]
 panels = ["panel-chrome-light.png", "panel-chrome-dark.png"]
 assert sorted(printed) == sorted(buttons + panels), printed
 pixels = {}
 for name in buttons:
     width, height, _, _, raw = read_png(folder / name)
-    assert printed[name] == f"{width}x{height}" == "120x28", (name, printed[name], width, height)
+    assert printed[name] == f"{width}x{height}" == "120x40", (name, printed[name], width, height)
     pixels[name] = raw
+    # The buttons draw only in the right half, along the top.
+    rows, channels = read_rows(folder / name)
+    fill = rows[height - 1][0:channels]
+    drawn = {(x, y) for y, row in enumerate(rows) for x in range(width) if row[x * channels:(x + 1) * channels] != fill}
+    assert drawn and min(x for x, _ in drawn) >= width // 4 and max(y for _, y in drawn) < 34, (name, sorted(drawn)[:5])
 assert len(set(pixels.values())) == 3, "two states look the same"
 
 def brightness(pixel):

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -28,7 +29,6 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_list.h"
@@ -38,6 +38,7 @@
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/Sheets/we_sheet_layer.h"
 #include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/key_chip.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
@@ -108,12 +109,16 @@ QWidget* side(std::initializer_list<QWidget*> widgets) {
 
 // Every symbol of the kit, as a row shows its icon.
 QWidget* symbols() {
+  constexpr int kColumns = 17;
   auto* strip = new QWidget;
-  auto* layout = new QHBoxLayout(strip);
+  auto* layout = new QGridLayout(strip);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  for (const QString& name : kitSymbolNames())
-    layout->addWidget(new WeSymbol(name, 15, &ZaRI::ShellPalette::textPrimary));
+  for (std::size_t index = 0; index < KitSymbol::kNames.size(); ++index) {
+    const auto symbol = KitSymbol::named(KitSymbol::kNames[index]);
+    layout->addWidget(new WeSymbol(*symbol, 15, &ZaRI::ShellPalette::textPrimary),
+                      static_cast<int>(index) / kColumns, static_cast<int>(index) % kColumns);
+  }
   return strip;
 }
 
@@ -207,15 +212,16 @@ std::unique_ptr<WePage> gallery() {
       new WeRow("Switch", {.caption = "On and off"},
                 side({new WeSwitch("", state(true)), new WeSwitch("", state(false))})),
       new WeRow(
-          "Check boxes", {.icon = "keyboard"},
+          "Check boxes", {.icon = KitSymbol("keyboard")},
           side({new WeCheckBox("Shift", state(true), true), new WeCheckBox("Caps Lock", state(false), true),
                 new WeCheckBox("", state(true), false)})),
       new WeRow("Buttons", {.tip = "Standard, compact and primary"},
                 side({new WeButton("Export", WeButtonStyle{}),
                       new WeButton("Clear", WeButtonStyle{.compact = true}),
                       new WeButton("Save", WePrimaryButtonStyle{})})),
-      new WeRow("Key chips", {}, side({new KeyChip("⌃ Space"), new KeyChip("⇧"), new KeyChip("⌘ ⌥ K")})),
-      new WeRow("Row icons", {.icon = "flame"}, symbols()),
+      new WeRow("Key chips", {},
+                side({new KeyChip("Ctrl+Space"), new KeyChip("Shift"), new KeyChip("Super+Alt+K")})),
+      new WeRow("Row icons", {.icon = KitSymbol("flame")}, symbols()),
   }));
 
   page->add(new WeGroupLabel("Segmented controls"));

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <variant>
 
@@ -27,7 +28,7 @@
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/ai_panel_model.h"
 #include "TolvType/Panels/panel_chrome.h"
@@ -81,7 +82,7 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& defa
   QApplication::processEvents();
   auto& chrome = *panel.chrome();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
-  return !writeViewImage(chrome, file).has_value();
+  return captureView(chrome, file, std::cerr);
 }
 
 }  // namespace

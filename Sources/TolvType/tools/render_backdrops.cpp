@@ -23,8 +23,8 @@
 #include "Platform/tool_bundle.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 
 namespace {
 

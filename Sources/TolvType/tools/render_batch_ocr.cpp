@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,7 +26,7 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Ocr/batch_ocr_window.h"
@@ -91,8 +92,9 @@ bool render(const fs::path& file, const fs::path& directory, bool dark) {
   BatchOcrView view(model, [] {});
   view.setShowingResult(true);
   const QSize size(BatchOcrWindow::kWidth, BatchOcrWindow::kHeight);
-  if (!captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); }))
-    return false;
+  const auto failure =
+      captureInOffscreenWindow(view, size, dark, file, [&model] { return !model.previewLoading(); });
+  if (!reportCutTexts(std::cerr, file.filename().string(), failure)) return false;
   std::printf("%s\t%dx%d\n", file.filename().c_str(), size.width(), size.height());
   return true;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/RenderModes/panel_renderer.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/tools/candidate_fixture.h"
@@ -91,10 +92,7 @@ std::optional<QJsonObject> render(const std::filesystem::path& folder, core::Can
 
   const std::string name =
       std::string(core::rawValue(skin)) + "-" + (dark ? "dark" : "light") + "-" + arrangement.name + ".png";
-  if (app::writeViewImage(*panel.chrome, folder / name)) {
-    std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
-    return std::nullopt;
-  }
+  if (!app::captureView(*panel.chrome, folder / name, std::cerr)) return std::nullopt;
   QJsonArray pageList;
   for (const auto& page : pages) pageList.append(QJsonArray{page.lower, page.upper});
   QJsonArray frames;

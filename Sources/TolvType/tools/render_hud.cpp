@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,11 +28,11 @@
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"
-#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/RenderModes/view_capture.h"
 
 namespace {
 
@@ -40,8 +41,10 @@ using namespace tolv;
 struct Hint {
   const char* name;
   std::string text;
-  std::optional<QString> symbol;
+  std::optional<app::KitSymbol> symbol;
   Qt::LayoutDirection direction = Qt::LeftToRight;
+  // Longer than the widest pill, to show where it is cut.
+  bool overflows = false;
 };
 
 class Renderer {
@@ -50,13 +53,13 @@ class Renderer {
 
   // Shows `widget` in the appearance and writes its picture.
   bool write(QWidget& widget, const std::string& kind, const std::string& name, bool dark,
-             QJsonObject extra = {}) {
+             QJsonObject extra = {}, app::CutTexts cutTexts = app::CutTexts::refused) {
     widget.setPalette(
         app::ZaRI::appearancePalette(dark ? core::AppearanceMode::dark : core::AppearanceMode::light));
     widget.show();
     QApplication::processEvents();
     const std::string file = kind + "-" + name + "-" + (dark ? "dark" : "light") + ".png";
-    const bool written = !app::writeViewImage(widget, folder_ / file).has_value();
+    const bool written = app::captureView(widget, folder_ / file, std::cerr, cutTexts);
     widget.hide();
     if (!written) {
       std::fprintf(stderr, "cannot write %s\n", (folder_ / file).c_str());
@@ -89,11 +92,12 @@ int main(int argc, char** argv) {
   bool written = true;
 
   const Hint hints[] = {
-      {"language", core::displayName(core::Language::bo), QStringLiteral("globe")},
-      {"latin", "English ABC", QStringLiteral("keyboard")},
-      {"rtl", "ئۇيغۇرچە", QStringLiteral("globe"), Qt::RightToLeft},
-      {"mongolian", "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", QStringLiteral("globe")},
-      {"long", "Full-width letters & digits, and a hint far longer than any pill may grow", std::nullopt},
+      {"language", core::displayName(core::Language::bo), app::KitSymbol("globe")},
+      {"latin", "English ABC", app::KitSymbol("keyboard")},
+      {"rtl", "ئۇيغۇرچە", app::KitSymbol("globe"), Qt::RightToLeft},
+      {"mongolian", "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", app::KitSymbol("globe")},
+      {"long", "Full-width letters & digits, and a hint far longer than any pill may grow", std::nullopt,
+       Qt::LeftToRight, true},
   };
   for (const bool dark : {false, true}) {
     for (const auto& hint : hints) {
@@ -106,7 +110,8 @@ int main(int argc, char** argv) {
       const QRectF box = pill.symbolBox();
       written &= renderer.write(pill, "hint", hint.name, dark,
                                 {{"symbol", QJsonArray{box.x(), box.y(), box.width(), box.height()}},
-                                 {"direction", hint.direction == Qt::RightToLeft ? "rtl" : "ltr"}});
+                                 {"direction", hint.direction == Qt::RightToLeft ? "rtl" : "ltr"}},
+                                hint.overflows ? app::CutTexts::allowed : app::CutTexts::refused);
     }
   }
   std::printf("%s", QJsonDocument(QJsonObject{{"renders", renderer.renders}}).toJson().constData());

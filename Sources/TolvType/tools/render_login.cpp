@@ -11,6 +11,7 @@
 // build tree, from that build (status 1 without one).
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <variant>
 
@@ -19,13 +20,13 @@
 #include "Platform/manual_scheduler.h"
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/login_model.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 int main(int argc, char** argv) {
   using namespace tolv::app;
@@ -57,9 +58,6 @@ int main(int argc, char** argv) {
 
   const auto file = folder / "login-rtl.png";
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome->width(), chrome->height());
-  if (writeViewImage(*chrome, file)) {
-    std::fprintf(stderr, "cannot write %s\n", file.c_str());
-    return 1;
-  }
+  if (!captureView(*chrome, file, std::cerr)) return 1;
   return 0;
 }

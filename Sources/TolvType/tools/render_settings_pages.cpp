@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <variant>
@@ -31,7 +32,10 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_page.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
@@ -41,9 +45,6 @@
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Pages/sync_page.h"
-#include "TolvType/Kit/we_card.h"
-#include "TolvType/Kit/we_page.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace {
@@ -59,7 +60,7 @@ void settle() { tolv::platform::runMainLoopFor(std::chrono::milliseconds(300)); 
 
 bool write(const std::filesystem::path& file, QWidget& view) {
   std::printf("%s\t%dx%d\n", file.filename().c_str(), view.width(), view.height());
-  return !writeViewImage(view, file);
+  return captureView(view, file, std::cerr);
 }
 
 PagesEnvironment offline() {
@@ -108,7 +109,8 @@ bool renderSync(const std::filesystem::path& file, SettingsModel& model, core::A
   BackupTabModel::Environment backups;
   backups.accountState = pictureAccount;
   backups.backup.list = [](const auto&, auto completion) {
-    completion(std::vector<core::BackupSyncer::CloudBackup>{{"mvf", 2'400'000, "", "", "2024-05-01T09:30:12Z"}});
+    completion(
+        std::vector<core::BackupSyncer::CloudBackup>{{"mvf", 2'400'000, "", "", "2024-05-01T09:30:12Z"}});
   };
   backups.mainQueue = &queue;
   BackupTabModel backup(std::move(backups));
@@ -125,9 +127,10 @@ bool renderDevices(const std::filesystem::path& file, core::AppearanceMode look)
   devices.mainQueue = &queue;
   CrossDeviceModel cross(std::move(devices));
   WePage page(localized("sync.myDevices"));
-  page.add(cardOf({new DeviceRowNew(cross, {"d-1", "macos", "Studio", "Mac14,13", "2024-05-01T09:30:12Z", true, false}),
-                   new DeviceRowNew(cross, {"d-2", "windows", "", "ThinkPad X1", "", false, false}),
-                   new DeviceRowNew(cross, {"d-3", "android", "Phone", "Pixel 8", "2024-04-30T21:05", false, false})}));
+  page.add(cardOf(
+      {new DeviceRowNew(cross, {"d-1", "macos", "Studio", "Mac14,13", "2024-05-01T09:30:12Z", true, false}),
+       new DeviceRowNew(cross, {"d-2", "windows", "", "ThinkPad X1", "", false, false}),
+       new DeviceRowNew(cross, {"d-3", "android", "Phone", "Pixel 8", "2024-04-30T21:05", false, false})}));
   return renderAlone(file, page, look);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,7 +36,7 @@
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Translate/translate_model.h"
@@ -124,7 +125,7 @@ bool render(const std::filesystem::path& file, const std::filesystem::path& scra
   QApplication::processEvents();
   auto& chrome = *window.chrome();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome.width(), chrome.height());
-  return !writeViewImage(chrome, file);
+  return captureView(chrome, file, std::cerr);
 }
 
 }  // namespace

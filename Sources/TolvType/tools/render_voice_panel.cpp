@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <variant>
 
@@ -24,10 +25,10 @@
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/hud_style.h"
-#include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hud/hud_text.h"
-#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Voice/voice_panel_model.h"
 #include "TolvType/Voice/voice_panel_view.h"
 
@@ -43,6 +44,8 @@ struct Case {
   std::string status;
   core::AiErrorAction action = core::AiErrorAction::retryOnly;
   bool clickActive = false;
+  // A status longer than the widest panel, to show where it is cut.
+  bool overflows = false;
 };
 
 }  // namespace
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
       {"completed", "completed", Phase::completed, "Inserted"},
       {"hidden", "completed", Phase::completed, ""},
       {"long", "completed", Phase::completed,
-       "Insertion not confirmed · the application did not report what it shows after the dictation"},
+       "Insertion not confirmed · the application did not report what it shows after the dictation",
+       core::AiErrorAction::retryOnly, false, true},
   };
   QJsonArray renders;
   bool written = true;
@@ -86,8 +90,8 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       const std::string file =
           std::string("voice-panel-") + c.name + "-" + (dark ? "dark" : "light") + ".png";
-      if (app::writeViewImage(view, folder / file)) {
-        std::fprintf(stderr, "cannot write %s\n", (folder / file).c_str());
+      if (!app::captureView(view, folder / file, std::cerr,
+                            c.overflows ? app::CutTexts::allowed : app::CutTexts::refused)) {
         written = false;
         continue;
       }

@@ -2,10 +2,10 @@
 //
 //   tolv_render_window_chrome OUTPUT_FOLDER
 //
-// writes the top of a window carrying the settings window's buttons while it
-// has the keyboard (window-chrome-key.png), while another window has it
-// (window-chrome-inactive.png) and, inactive, with the pointer over the zoom
-// button (window-chrome-hover.png); then a tool panel's frame with a title
+// writes the top of a window carrying the settings window's buttons at rest
+// (window-chrome-rest.png), with the pointer over the zoom button
+// (window-chrome-hover.png) and in a window that cannot be resized, its zoom
+// button disabled (window-chrome-fixed.png); then a tool panel's frame with a title
 // accessory, a hairline and a row of cells, the first hovered, in the light
 // and the dark appearance (panel-chrome-light.png, panel-chrome-dark.png) on
 // a transparent background. Prints the size of each image. Runs on any Qt
@@ -13,53 +13,44 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <variant>
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QVBoxLayout>
 
 #include "Platform/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/tool_cell.h"
 #include "TolvType/RenderModes/view_capture.h"
-#include "TolvType/Settings/Window/settings_window_chrome.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace {
 
 using namespace tolv::app;
 
 constexpr int kWidth = 120;
-constexpr int kHeight = 28;
+constexpr int kHeight = 40;
 
-void giveKeyboardTo(QWidget& window) {
-  window.activateWindow();
-  for (int turn = 0; turn < 100 && !window.isActiveWindow(); ++turn) QApplication::processEvents();
-}
-
-// The window after `arrange`.
-bool render(const std::filesystem::path& file, const std::function<void(TitledWindow&, QWidget&)>& arrange) {
-  TitledWindow window;
+// The window of `style` after `arrange`.
+bool render(const std::filesystem::path& file, WindowStyle style,
+            const std::function<void(TitledWindow&)>& arrange) {
+  TitledWindow window(style);
   window.setPalette(ZaRI::appearancePalette(tolv::core::AppearanceMode::light));
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
   window.setContent(content);
   window.setGeometry(200, 200, kWidth, kHeight);
-  SettingsWindowChrome::install(window);
-  QWidget other;
-  other.setGeometry(400, 400, 40, 40);
   window.show();
-  other.show();
-  arrange(window, other);
+  arrange(window);
   QApplication::processEvents();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), window.width(), window.height());
-  return !writeViewImage(window, file).has_value();
+  return captureView(window, file, std::cerr);
 }
 
 constexpr int kPanelWidth = 240;
@@ -89,14 +80,14 @@ bool renderPanel(const std::filesystem::path& file, tolv::core::AppearanceMode a
   column->addStretch(1);
   auto* chrome = new PanelChrome(
       "panel.emoji.title", PanelSurface::card, [] {},
-      new PanelIconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy")), content, &window);
+      new PanelIconButton("doc.on.doc", QStringLiteral("Copy")), content, &window);
   chrome->setGeometry(0, 0, kPanelWidth, kPanelHeight);
   window.show();
   QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
   QApplication::sendEvent(first, &enter);
   QApplication::processEvents();
   std::printf("%s\t%dx%d\n", file.filename().c_str(), chrome->width(), chrome->height());
-  return !writeViewImage(*chrome, file).has_value();
+  return captureView(*chrome, file, std::cerr);
 }
 
 }  // namespace
@@ -107,17 +98,15 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&start)) return *status;
   const auto& folder = std::get<std::filesystem::path>(start);
   tolv::core::L10n::apply(tolv::core::UiLanguage::en);
-  const auto key = [](TitledWindow& window, QWidget&) { giveKeyboardTo(window); };
-  const auto inactive = [](TitledWindow&, QWidget& other) { giveKeyboardTo(other); };
-  const auto hovered = [](TitledWindow& window, QWidget& other) {
-    giveKeyboardTo(other);
+  const auto resting = [](TitledWindow&) {};
+  const auto hovered = [](TitledWindow& window) {
     QWidget* zoom = window.standardWindowButton(WindowButtonType::zoom);
-    QEnterEvent enter(QPointF(7, 8), QPointF(7, 8), zoom->mapToGlobal(QPointF(7, 8)));
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(7, 8), QPointF(7, 8), QPointF(-1, -1));
     QApplication::sendEvent(zoom, &enter);
   };
-  const bool written = render(folder / "window-chrome-key.png", key) &&
-                       render(folder / "window-chrome-inactive.png", inactive) &&
-                       render(folder / "window-chrome-hover.png", hovered) &&
+  const bool written = render(folder / "window-chrome-rest.png", {}, resting) &&
+                       render(folder / "window-chrome-hover.png", {}, hovered) &&
+                       render(folder / "window-chrome-fixed.png", {.resizable = false}, resting) &&
                        renderPanel(folder / "panel-chrome-light.png", tolv::core::AppearanceMode::light) &&
                        renderPanel(folder / "panel-chrome-dark.png", tolv::core::AppearanceMode::dark);
   if (!written) {

@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""Checks the engine's include rules.
+"""Checks the include rules of a source folder whose README.md tables its areas.
 
 Usage: include_rules_test.py ENGINE_SRC [CORE_DIR ...]
+       include_rules_test.py --application APP_DIR
 
 ENGINE_SRC is the engine's src/ folder; its README.md holds the table of areas
 and the areas each may include. Every include of an engine file must name an
 area it may include, no two module folders may include each other (directly or
 round a longer cycle), and nothing but README.md and area folders may sit in
 ENGINE_SRC. Each CORE_DIR may include nothing of the engine but ime_core.h.
+
+APP_DIR is the application's folder, whose README.md tables its folders the
+same way; a row may also name a source file at its top (the program's main
+file), and "the folders above" in a row stands for every row before it. Its
+includes name it from its parent folder ("TolvType/Kit/we_row.h"); only those
+are checked, and modules of the application may include each other as long as
+their folders may.
+
 Prints one line per violation and exits 1 when there is any.
 """
 
@@ -17,23 +26,36 @@ from pathlib import Path
 
 SOURCE_SUFFIXES = {".h", ".c", ".cpp", ".inc"}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
-ROW = re.compile(r"^\|\s*`([a-z_]+)/`\s*\|[^|]*\|([^|]*)\|\s*$", re.M)
+ROW = re.compile(r"^\|\s*`([A-Za-z_]+/|[A-Za-z_]+\.[a-z]+)`\s*\|[^|]*\|([^|]*)\|\s*$", re.M)
+NAMED_AREA = re.compile(r"`([A-Za-z_]+)/`")
+ABOVE = "the folders above"
 PUBLIC_HEADER = "ime_core.h"
+# Files of the tree that are no sources of any area.
+TREE_FILES = {"README.md", "CMakeLists.txt"}
 
 
 def read_rules(src):
+    """The areas in the table's order, each with the areas it may include."""
     readme = src / "README.md"
     if not readme.is_file():
         sys.exit(f"{readme}: missing; it holds the table of areas")
     rules = {}
-    for area, allowed in ROW.findall(readme.read_text(encoding="utf-8")):
-        rules[area] = set(re.findall(r"`([a-z_]+)/`", allowed))
+    for name, allowed in ROW.findall(readme.read_text(encoding="utf-8")):
+        named = set(NAMED_AREA.findall(allowed))
+        if ABOVE in allowed:
+            named |= rules.keys()
+        rules[name.removesuffix("/")] = named
     if not rules:
         sys.exit(f"{readme}: no area table found")
     for area, allowed in rules.items():
         for other in allowed - rules.keys():
             sys.exit(f"{readme}: area {area}/ may include {other}/, which the table does not list")
     return rules
+
+
+def shown(area):
+    """An area as the table writes it: a folder with its slash, a file as it is."""
+    return area if "." in area else area + "/"
 
 
 def sources(folder):
@@ -78,22 +100,29 @@ def find_cycles(graph):
     return cycles
 
 
-def check_engine(src, rules, problems):
+def check_layout(src, rules, problems):
     for entry in sorted(src.iterdir()):
-        if entry.name == "README.md":
+        if entry.name in TREE_FILES or entry.name in rules:
             continue
-        if not entry.is_dir():
-            problems.append(f"{entry}: loose in src/; every file belongs to an area")
-        elif entry.name not in rules:
-            problems.append(f"{entry}: folder is no area of src/README.md")
+        if entry.is_dir():
+            problems.append(f"{entry}: folder is no area of {src.name}/README.md")
+        else:
+            problems.append(f"{entry}: loose in {src.name}/; every file belongs to an area")
 
-    graph = {}
+
+def area_sources(src, rules):
+    """Each source file of an area, with its area."""
     for path in sources(src):
-        relative = path.relative_to(src)
-        area = relative.parts[0]
-        if area not in rules:
-            continue
-        module = str(relative.parent)
+        area = path.relative_to(src).parts[0]
+        if area in rules:
+            yield path, area
+
+
+def check_engine(src, rules, problems):
+    check_layout(src, rules, problems)
+    graph = {}
+    for path, area in area_sources(src, rules):
+        module = str(path.relative_to(src).parent)
         for line, bracket, name in includes(path):
             if name == PUBLIC_HEADER:
                 continue
@@ -111,6 +140,24 @@ def check_engine(src, rules, problems):
 
     for cycle in find_cycles(graph):
         problems.append(f"{src}: module folders include each other: {', '.join(cycle)}")
+
+
+def check_application(app, rules, problems):
+    check_layout(app, rules, problems)
+    qualifier = app.name + "/"
+    for path, area in area_sources(app, rules):
+        for line, bracket, name in includes(path):
+            where = f"{path}:{line}: {name}"
+            if not name.startswith(qualifier):
+                beside = path.parent / name
+                if bracket == '"' and beside.is_file() and beside.resolve().is_relative_to(app.resolve()):
+                    problems.append(f"{where}: include the application's files from {app.parent.name}/")
+                continue
+            first = name[len(qualifier):].split("/", 1)[0]
+            if first not in rules:
+                problems.append(f"{where}: names no folder of {app.name}/README.md")
+            elif first != area and first not in rules[area]:
+                problems.append(f"{where}: {shown(area)} may not include {first}/")
 
 
 def check_core(folder, src, rules, problems):
@@ -131,14 +178,18 @@ def check_core(folder, src, rules, problems):
 
 
 def main(argv):
-    if len(argv) < 2:
-        sys.exit(__doc__)
-    src = Path(argv[1])
-    rules = read_rules(src)
     problems = []
-    check_engine(src, rules, problems)
-    for folder in argv[2:]:
-        check_core(Path(folder), src, rules, problems)
+    if len(argv) == 3 and argv[1] == "--application":
+        app = Path(argv[2])
+        check_application(app, read_rules(app), problems)
+    elif len(argv) >= 2 and not argv[1].startswith("-"):
+        src = Path(argv[1])
+        rules = read_rules(src)
+        check_engine(src, rules, problems)
+        for folder in argv[2:]:
+            check_core(Path(folder), src, rules, problems)
+    else:
+        sys.exit(__doc__)
     for problem in problems:
         print(problem)
     print(f"{len(problems)} include rule violations")

@@ -1,6 +1,9 @@
 #include "TolvCore/Settings/ime_settings.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "TolvCore/tests/settings_fixture.h"
 
@@ -55,6 +58,17 @@ TEST_F(SettingsTest, FormerKeyMovesToAnUntouchedCurrentKey) {
   EXPECT_EQ(defaults->storedObject("zh_slash_caesura"), std::nullopt);
   EXPECT_EQ(settings->touchedKeys(), std::vector<std::string>{"zh_slash_comma"});
   EXPECT_FALSE(settings->get(Key::zhSlashCaesura));
+}
+
+// Opening the settings reads them: a store with nothing to migrate stays
+// untouched, with no file, no lock file and no folder made for it.
+TEST(Settings, OpeningAStoreWithoutFormerKeysWritesNothing) {
+  QTemporaryDir scratch;
+  const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "prefs";
+  const auto defaults = platform::UserDefaults::atFile(folder / "opened.ini");
+  const ImeSettings settings(defaults, false);
+  EXPECT_TRUE(settings.get(ImeSettings::Key::learningEnabled));
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(SettingsTest, FormerKeyNeverOverridesATouchedCurrentKey) {

@@ -16,7 +16,7 @@ constexpr qreal kChevronSize = 8.5;
 
 }  // namespace
 
-DropdownButton::DropdownButton(const QString& chevron, QMarginsF padding, QWidget* parent)
+DropdownButton::DropdownButton(KitSymbol chevron, QMarginsF padding, QWidget* parent)
     : QAbstractButton(parent),
       padding_(padding),
       chevron_(new WeSymbol(chevron, kChevronSize, &ZaRI::ShellPalette::textSecondary, this)) {

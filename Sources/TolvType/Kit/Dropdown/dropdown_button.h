@@ -9,6 +9,7 @@
 
 #include "TolvType/Kit/Dropdown/we_dropdown_item.h"
 #include "TolvType/Kit/kit_accessibility.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
@@ -36,7 +37,7 @@ class DropdownButton : public QAbstractButton, public KitAccessible {
   void performAccessibleAction() override { click(); }
 
  protected:
-  DropdownButton(const QString& chevron, QMarginsF padding, QWidget* parent);
+  DropdownButton(KitSymbol chevron, QMarginsF padding, QWidget* parent);
 
   // Shows `label` before the chevron in place of the label before.
   void setLabel(QWidget* label);

@@ -11,7 +11,7 @@ namespace tolv::app {
 
 WeActionDropdown::WeActionDropdown(QString title, std::function<std::vector<Action>()> itemsProvider,
                                    std::function<void(const QString&)> onPick, QWidget* parent)
-    : DropdownButton(QStringLiteral("chevron.down"), QMarginsF(12, 5, 12, 5), parent),
+    : DropdownButton("chevron.down", QMarginsF(12, 5, 12, 5), parent),
       title_(std::move(title)),
       itemsProvider_(std::move(itemsProvider)),
       onPick_(std::move(onPick)) {

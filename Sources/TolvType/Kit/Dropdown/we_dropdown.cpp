@@ -3,15 +3,15 @@
 #include <QPainter>
 
 #include "TolvType/Kit/Mongol/mongol_vertical_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 
 WeDropdownBase::WeDropdownBase(QString name, QStringList labels, std::optional<qreal> width, QWidget* parent)
-    : DropdownButton(QStringLiteral("chevron.up.chevron.down"), QMarginsF(8, 3.5, 8, 3.5), parent),
+    : DropdownButton("chevron.up.chevron.down", QMarginsF(8, 3.5, 8, 3.5), parent),
       name_(std::move(name)),
       labels_(std::move(labels)) {
   setMaximumContentWidth(width);

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_row.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_session.h"
 #include "TolvType/Kit/kit_colors.h"

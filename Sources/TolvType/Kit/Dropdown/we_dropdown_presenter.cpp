@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "TolvType/Panels/desktop_selection_menu_geometry.h"
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/desktop_selection_menu_geometry.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_list.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_session.h"
 #include "TolvType/Kit/kit_fonts.h"

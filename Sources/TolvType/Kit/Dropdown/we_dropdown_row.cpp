@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_text.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/kit_symbols.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {
@@ -70,8 +70,7 @@ void WeDropdownRow::paintEvent(QPaintEvent*) {
   // The mark sits at the leading edge of its column.
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const qreal leading = rtl ? width() - metrics.horizontalInset - kCheckSize : metrics.horizontalInset;
-  paintKitSymbol(painter, QStringLiteral("checkmark"),
-                 QRectF(leading, (height() - kCheckSize) / 2, kCheckSize, kCheckSize),
+  paintKitSymbol(painter, "checkmark", QRectF(leading, (height() - kCheckSize) / 2, kCheckSize, kCheckSize),
                  resolved(shell.accent, *this));
 }
 

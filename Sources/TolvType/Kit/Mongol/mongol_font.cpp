@@ -1,7 +1,7 @@
 #include "TolvType/Kit/Mongol/mongol_font.h"
 
 #include "TolvCore/Layout/mongolian_glyph_line.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 

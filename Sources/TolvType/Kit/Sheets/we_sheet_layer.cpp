@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "TolvType/CandidatePanel/soft_shadow.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/soft_shadow.h"
 #include "TolvType/Kit/we_outline_overlay.h"
 
 namespace tolv::app {

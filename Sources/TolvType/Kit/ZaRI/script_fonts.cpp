@@ -6,7 +6,7 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/utf8.h"
 #include "TolvCore/Text/script_detector.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app::ZaRI {
 namespace {

@@ -14,7 +14,7 @@
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backup/backup_syncer.h"
 #include "TolvCore/Base/language.h"
-#include "TolvType/Panels/confirm_question.h"
+#include "TolvType/Kit/confirm_question.h"
 #include "TolvType/Settings/Backup/backup_calls.h"
 
 namespace tolv::core {

@@ -13,7 +13,7 @@
 #include "Platform/scheduler.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Sync/sync_contracts.h"
-#include "TolvType/Panels/confirm_question.h"
+#include "TolvType/Kit/confirm_question.h"
 
 namespace tolv::core {
 class BackendClient;

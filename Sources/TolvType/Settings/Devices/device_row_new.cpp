@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/Devices/cross_device_model.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
@@ -16,7 +16,7 @@
 #include "TolvType/Kit/we_info_tip.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Settings/Devices/cross_device_model.h"
 #include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {
@@ -34,7 +34,7 @@ constexpr int kTipSize = 12;
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-// The "This Mac" mark beside the name: accent text on a faint accent fill.
+// The "this device" mark beside the name: accent text on a faint accent fill.
 class ThisDeviceBadge final : public QWidget {
  public:
   ThisDeviceBadge() : text_(qtext(L10n::t("sync.device.this"))), font_(kitSystemFont(9, QFont::Medium)) {}
@@ -88,7 +88,12 @@ DeviceRowNew::DeviceRowNew(CrossDeviceModel& model, Device device, QWidget* pare
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
   column->addLayout(titleLine);
-  column->addWidget(new WeText(subtitle(device_), ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary));
+  // One line, cut with an ellipsis when the row is short of room (a longer
+  // interface language, right to left).
+  auto* subtitleText =
+      new WeText(subtitle(device_), ZaRI::uiFont(11, QFont::Normal), &Palette::textSecondary);
+  subtitleText->setElides(true);
+  column->addWidget(subtitleText);
   row->addLayout(column, 1);
 
   if (device_.current) {
@@ -106,11 +111,11 @@ DeviceRowNew::DeviceRowNew(CrossDeviceModel& model, Device device, QWidget* pare
   row->addWidget(revoke, 0, Qt::AlignVCenter);
 }
 
-QString DeviceRowNew::symbolName(std::string_view platform) {
-  if (platform == "macos") return QStringLiteral("desktopcomputer");
-  if (platform == "windows") return QStringLiteral("pc");
-  if (platform == "ios") return QStringLiteral("iphone");
-  return QStringLiteral("candybarphone");
+KitSymbol DeviceRowNew::symbolName(std::string_view platform) {
+  if (platform == "macos") return "desktopcomputer";
+  if (platform == "windows") return "pc";
+  if (platform == "ios") return "iphone";
+  return "candybarphone";
 }
 
 QString DeviceRowNew::title(const Device& device) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "TolvCore/Sync/sync_contracts.h"
+#include "TolvType/Kit/kit_symbols.h"
 
 namespace tolv::app {
 
@@ -24,7 +25,7 @@ class DeviceRowNew final : public QWidget {
 
   // "desktopcomputer" for "macos", "pc" for "windows", "iphone" for "ios",
   // "candybarphone" for anything else.
-  static QString symbolName(std::string_view platform);
+  static KitSymbol symbolName(std::string_view platform);
   // The name, or the model when the device has no name.
   static QString title(const Device& device);
   // Platform, model and the localised last activity, " · " between them.

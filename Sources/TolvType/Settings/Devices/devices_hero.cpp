@@ -20,9 +20,8 @@ DevicesHero::DevicesHero(QWidget* parent) : QWidget(parent) {
   row->setSpacing(kSpacing);
   row->addStretch(1);
   for (const auto& symbol : kSymbols) {
-    row->addWidget(
-        new WeSymbol(QString::fromLatin1(symbol.name), symbol.size, &ZaRI::ShellPalette::textPrimary), 0,
-        Qt::AlignVCenter);
+    row->addWidget(new WeSymbol(symbol.symbol, symbol.size, &ZaRI::ShellPalette::textPrimary), 0,
+                   Qt::AlignVCenter);
   }
   row->addStretch(1);
   auto* opacity = new QGraphicsOpacityEffect(this);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "TolvType/Kit/kit_symbols.h"
+
 namespace tolv::app {
 
 // The picture at the top of the sync page: a phone, a computer and a tablet
@@ -11,7 +13,7 @@ class DevicesHero final : public QWidget {
  public:
   // The symbols from the leading side, each with its size in points.
   static constexpr struct {
-    const char* name;
+    KitSymbol symbol;
     int size;
   } kSymbols[] = {
       {"iphone", 40}, {"chevron.left.2", 15}, {"desktopcomputer", 54}, {"chevron.right.2", 15}, {"ipad", 42}};

@@ -6,13 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/Ocr/screenshot_ocr.h"
-#include "TolvType/Panels/ai_panel.h"
-#include "TolvType/Panels/login_window_controller.h"
-#include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Settings/Pages/account_summary_line.h"
-#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/we_button.h"
@@ -21,7 +15,13 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
+#include "TolvType/Panels/ai_panel.h"
+#include "TolvType/Panels/login_window_controller.h"
+#include "TolvType/Panels/panel_chrome_window.h"
+#include "TolvType/Settings/Pages/account_summary_line.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Voice/voice_input_controller.h"
@@ -39,8 +39,7 @@ class Avatar final : public QWidget {
     setFixedSize(48, 48);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WeSymbol(QStringLiteral("person.fill"), 22, &ZaRI::ShellPalette::accent), 0,
-                      Qt::AlignCenter);
+    layout->addWidget(new WeSymbol("person.fill", 22, &ZaRI::ShellPalette::accent), 0, Qt::AlignCenter);
   }
 
  protected:
@@ -112,14 +111,14 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
       },
       [this] { return voiceButton(); }, *services_.voice);
   page->add(cardOf({
-      new WeRow(localized("account.aiPanel"), {.icon = QStringLiteral("character.bubble")},
+      new WeRow(localized("account.aiPanel"), {.icon = KitSymbol("character.bubble")},
                 openButton("common.open", this, services_.toggleAiPanel)),
-      new WeRow(localized("menu.voice"), {.icon = QStringLiteral("mic")}, voiceSlot),
-      new WeRow(localized("menu.ocr"), {.icon = QStringLiteral("text.viewfinder")},
+      new WeRow(localized("menu.voice"), {.icon = KitSymbol("mic")}, voiceSlot),
+      new WeRow(localized("menu.ocr"), {.icon = KitSymbol("text.viewfinder")},
                 openButton("account.ocr.capture", this, services_.captureScreenText)),
-      new WeRow(localized("membership.batchOcr"), {.icon = QStringLiteral("doc.on.doc")},
+      new WeRow(localized("membership.batchOcr"), {.icon = KitSymbol("doc.on.doc")},
                 openButton("common.open", this, services_.openBatchRecognition)),
-      new WeRow(localized("nav.offlineAi"), {.icon = QStringLiteral("cpu")},
+      new WeRow(localized("nav.offlineAi"), {.icon = KitSymbol("cpu")},
                 openButton("common.open", this, [&model] { model.setSelectedTab(SettingsTab::offlineAi); })),
   }));
   endPage(*page);

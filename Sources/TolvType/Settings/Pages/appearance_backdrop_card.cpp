@@ -8,12 +8,12 @@
 #include <QPainter>
 
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Backdrops/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Settings/Pages/page_support.h"
 
 namespace tolv::app {
 namespace {

@@ -11,9 +11,8 @@
 #include "TolvCore/Base/latin_switch_key.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
-#include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Settings/Pages/shortcut_recorder.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/key_chip.h"
 #include "TolvType/Kit/we_card.h"
 #include "TolvType/Kit/we_check_box.h"
@@ -22,7 +21,8 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Settings/Pages/shortcut_recorder.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -138,7 +138,8 @@ HotkeysPage::HotkeysPage(SettingsModel& model, const PagesEnvironment& environme
       shortcutRow(DesktopShortcut::traditional),
       shortcutRow(DesktopShortcut::fullwidth),
       shortcutRow(DesktopShortcut::punctuation),
-      settingCheckRow(model, "hotkey.zhPunct.ctrlPeriod", Key::zhPunctCtrlPeriod, {QStringLiteral("⌃ .")}),
+      settingCheckRow(model, "hotkey.zhPunct.ctrlPeriod", Key::zhPunctCtrlPeriod,
+                      {QString::fromStdString(kControlPeriod.label())}),
   }));
   page_->add(cardOf({
       shortcutRow(DesktopShortcut::ai),

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 
 #include "TolvCore/Session/key_layout_store.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 

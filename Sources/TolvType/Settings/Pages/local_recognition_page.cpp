@@ -24,16 +24,9 @@
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
-#include "TolvType/Ocr/batch_ocr_model.h"
-#include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/Ocr/screenshot_ocr.h"
-#include "TolvType/Offline/ai_router.h"
-#include "TolvType/Offline/offline_model_manager.h"
-#include "TolvType/Panels/system_clipboard.h"
-#include "TolvType/Settings/Pages/offline_ai_rows.h"
-#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_card.h"
@@ -44,7 +37,14 @@
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Ocr/batch_ocr_model.h"
+#include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
+#include "TolvType/Offline/ai_router.h"
+#include "TolvType/Offline/offline_model_manager.h"
+#include "TolvType/Panels/system_clipboard.h"
+#include "TolvType/Settings/Pages/offline_ai_rows.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -72,7 +72,7 @@ class DropZone final : public QWidget {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    symbol_ = new WeSymbol(QStringLiteral("doc.badge.plus"), 24, &ZaRI::ShellPalette::textSecondary);
+    symbol_ = new WeSymbol("doc.badge.plus", 24, &ZaRI::ShellPalette::textSecondary);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
     column->addWidget(
         new WeText(localized("offline.files.drop"), uiText(13), &ZaRI::ShellPalette::textPrimary), 0,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "Platform/bundle.h"
@@ -28,9 +29,18 @@ PagesEnvironment PagesEnvironment::process() {
             return FontInstaller::installBundledFonts(true, *platform::Bundle::main(), services).message();
           },
       .openURL = [](const std::string& url) { platform::Workspace::open(url); },
-      // Input sources are the engines of the input-method framework, added in
-      // its own setup tool.
-      .openInputSourceSettings = [] { QProcess::startDetached(QStringLiteral("ibus-setup"), QStringList()); },
+      // Input sources are the engines of the input-method framework: GNOME
+      // adds them on its keyboard settings, other desktops in the framework's
+      // own setup tool.
+      .openInputSourceSettings =
+          [] {
+            const QString desktop =
+                QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+            if (desktop.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive) &&
+                QProcess::startDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("keyboard")}))
+              return;
+            QProcess::startDetached(QStringLiteral("ibus-setup"), QStringList());
+          },
       .hotkeyRegistry = registry.get(),
       .installedHotkeys = nullptr,
   };

@@ -17,7 +17,8 @@ struct PagesEnvironment {
   std::function<std::string(SettingsModel&)> installFonts;
   // Hands an address to the user's browser; a failure is not reported.
   std::function<void(const std::string& url)> openURL;
-  // Opens the desktop's settings where input sources are added.
+  // Opens the desktop's settings where input sources are added: GNOME's
+  // keyboard settings, else the input-method framework's setup tool.
   std::function<void()> openInputSourceSettings;
   // The desktop's register of global hot keys, for the shortcut checks; none
   // without a display.
@@ -26,8 +27,8 @@ struct PagesEnvironment {
   // application run alone.
   GlobalHotkeys* installedHotkeys = nullptr;
 
-  // The process's own: the desktop's register, the browser, the input-method
-  // framework's setup tool.
+  // The process's own: the desktop's register, the browser, the desktop's
+  // input-source settings.
   static PagesEnvironment process();
 };
 

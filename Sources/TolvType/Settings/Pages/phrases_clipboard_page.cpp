@@ -15,12 +15,11 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"
-#include "TolvType/Panels/system_clipboard.h"
-#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Kit/Sheets/we_sheet_environment.h"
 #include "TolvType/Kit/Sheets/we_sheet_modifier.h"
 #include "TolvType/Kit/Sheets/we_sheet_title.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_card.h"
@@ -33,7 +32,8 @@
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_text_editor.h"
 #include "TolvType/Kit/we_text_field.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Panels/system_clipboard.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -338,14 +338,13 @@ QWidget* PhrasesClipPage::phraseRow(const core::UserPhrase& phrase) {
   const QString text = QString::fromStdString(phrase.text);
   QWidget* content = nullptr;
   if (ZaRI::containsMongolianScript(phrase.text)) {
-    auto* handle = reorderable ? new WeSymbol(QStringLiteral("line.3.horizontal"), 13,
-                                              &ZaRI::ShellPalette::textSecondary)
-                               : nullptr;
+    auto* handle =
+        reorderable ? new WeSymbol("line.3.horizontal", 13, &ZaRI::ShellPalette::textSecondary) : nullptr;
     if (handle) handle->setFixedWidth(18);
     content = mongolRow(handle, text, caption, buttons);
   } else {
     WeRow::Options options{.caption = caption};
-    if (reorderable) options.icon = QStringLiteral("line.3.horizontal");
+    if (reorderable) options.icon = KitSymbol("line.3.horizontal");
     content = new WeRow(QString(text).replace('\n', ' '), options, buttons);
   }
   return new PhraseRow(*this, phrase, reorderable, content);

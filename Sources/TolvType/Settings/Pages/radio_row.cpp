@@ -31,8 +31,7 @@ class RadioMark final : public QWidget {
       painter.setPen(Qt::NoPen);
       painter.setBrush(resolved(palette.accent, *this));
       painter.drawEllipse(circle);
-      paintKitSymbol(painter, QStringLiteral("checkmark"), circle.adjusted(3, 3, -3, -3),
-                     resolved(palette.accentFg, *this));
+      paintKitSymbol(painter, "checkmark", circle.adjusted(3, 3, -3, -3), resolved(palette.accentFg, *this));
     } else {
       painter.setPen(QPen(resolved(palette.buttonBorder, *this), 1.3));
       painter.setBrush(Qt::NoBrush);

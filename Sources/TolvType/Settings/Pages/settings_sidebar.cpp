@@ -10,11 +10,11 @@
 #include <QWindow>
 
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Backdrops/backdrop_images.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/sidebar_item_view.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 

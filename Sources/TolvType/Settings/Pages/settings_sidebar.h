@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Settings/settings_tab.h"
 
 namespace tolv::app {

@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "TolvCore/Session/physical_key.h"
+#include "TolvType/Hotkeys/desktop_key_event.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/hotkey_registry.h"
-#include "TolvType/Settings/Pages/desktop_key_event.h"
 
 namespace tolv::app {
 

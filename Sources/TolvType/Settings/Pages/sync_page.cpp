@@ -10,6 +10,13 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
+#include "TolvType/Kit/Sheets/we_sheet_modifier.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_card.h"
+#include "TolvType/Kit/we_group_label.h"
+#include "TolvType/Kit/we_page.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Kit/we_switch.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Settings/Backup/backup_history_sheet.h"
 #include "TolvType/Settings/Backup/backup_lang_row_new.h"
@@ -19,13 +26,6 @@
 #include "TolvType/Settings/Devices/devices_hero.h"
 #include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/Settings/Pages/page_support.h"
-#include "TolvType/Kit/Sheets/we_sheet_modifier.h"
-#include "TolvType/Kit/we_button.h"
-#include "TolvType/Kit/we_card.h"
-#include "TolvType/Kit/we_group_label.h"
-#include "TolvType/Kit/we_page.h"
-#include "TolvType/Kit/we_row.h"
-#include "TolvType/Kit/we_switch.h"
 #include "TolvType/Settings/account_state_title.h"
 #include "TolvType/Settings/settings_model.h"
 
@@ -49,9 +49,9 @@ WeBinding<T> modelBinding(Model& model, std::function<T()> get, std::function<vo
                       });
 }
 
-QWidget* syncSwitchRow(std::string_view titleKey, const char* icon, WeBinding<bool> isOn) {
+QWidget* syncSwitchRow(std::string_view titleKey, KitSymbol icon, WeBinding<bool> isOn) {
   const QString title = qtext(L10n::t(titleKey));
-  return new WeRow(title, {.icon = QString::fromLatin1(icon)}, new WeSwitch(title, std::move(isOn)));
+  return new WeRow(title, {.icon = icon}, new WeSwitch(title, std::move(isOn)));
 }
 
 QWidget* optionRow(std::string_view titleKey, std::string_view tipKey, std::optional<std::string> caption,
@@ -197,7 +197,7 @@ std::vector<QWidget*> SyncPage::content() {
   if (model_.setting(Key::offlineMode)) {
     return {cardHolding(
         new WeRow(qtext(L10n::t("sync.offline.on")),
-                  {.icon = QStringLiteral("wifi.slash"), .tip = qtext(L10n::t("sync.offline.on.caption"))}))};
+                  {.icon = KitSymbol("wifi.slash"), .tip = qtext(L10n::t("sync.offline.on.caption"))}))};
   }
   std::vector<QWidget*> pieces{new DevicesHero, syncSection()};
   if (cross_.loggedIn()) {

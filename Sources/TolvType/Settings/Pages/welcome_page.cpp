@@ -3,12 +3,12 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Settings/Pages/legal_links.h"
-#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_card.h"
 #include "TolvType/Kit/we_page.h"
 #include "TolvType/Kit/we_row.h"
+#include "TolvType/Settings/Pages/legal_links.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -25,7 +25,7 @@ WelcomePage::WelcomePage(SettingsModel& model, const PagesEnvironment& environme
     if (openSettings) openSettings();
   });
   page_->add(cardOf({
-      new WeRow(localized("welcome.input"), {.icon = QStringLiteral("keyboard")}, open),
+      new WeRow(localized("welcome.input"), {.icon = KitSymbol("keyboard")}, open),
       new WeRow(localized("about.licenses"), {}, new LegalLinks(environment.openURL)),
   }));
 

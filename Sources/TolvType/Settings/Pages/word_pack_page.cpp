@@ -8,7 +8,6 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
-#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
@@ -18,6 +17,7 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Kit/we_switch.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -99,8 +99,8 @@ void WordPackPage::rebuild() {
   const bool offline = model_.setting(Key::offlineMode);
   if (offline) {
     page->add(
-        cardOf({new WeRow(localized("sync.offline.on"), {.icon = QStringLiteral("wifi.slash"),
-                                                         .caption = localized("wordpack.offlineHint")})}));
+        cardOf({new WeRow(localized("sync.offline.on"),
+                          {.icon = KitSymbol("wifi.slash"), .caption = localized("wordpack.offlineHint")})}));
   }
   const auto languages = WordPackPageModel::languages();
   if (languages.size() >= 2) {
@@ -118,7 +118,7 @@ void WordPackPage::rebuild() {
                                                                  })))}));
   }
   const QString hotTitle = localized("wordpack.hot.title");
-  WeRow::Options hotOptions{.icon = QStringLiteral("flame")};
+  WeRow::Options hotOptions{.icon = KitSymbol("flame")};
   if (packs_.hotwordsEnabled() && packs_.hot())
     hotOptions.caption = QString::fromStdString(entryCount(packs_.hot()->entryCount));
   page->add(cardOf({new WeRow(

@@ -11,9 +11,26 @@ TitledWindow::TitledWindow(WindowStyle style, QWidget* parent)
   const std::array<bool, 3> enabled = {style.closable, style.miniaturizable, style.resizable};
   for (int index = 0; index < 3; ++index) {
     auto* button = new WindowButton(static_cast<WindowButtonType>(index), this);
-    button->move(kButtonLeft + index * kButtonSpacing, kButtonTop);
     button->setEnabled(enabled[index]);
     buttons_[index] = button;
+  }
+  placeButtons();
+}
+
+void TitledWindow::placeButtons() {
+  // Outward from close: close, zoom, minimise.
+  constexpr WindowButtonType kOutward[] = {WindowButtonType::close, WindowButtonType::zoom,
+                                           WindowButtonType::miniaturize};
+  // The content's reading direction: a right-to-left interface puts its
+  // sidebar on the right and the buttons on the left.
+  const Qt::LayoutDirection direction = content_ != nullptr ? content_->layoutDirection() : layoutDirection();
+  int offset = kButtonMargin;
+  for (const WindowButtonType type : kOutward) {
+    WindowButton* button = buttons_[static_cast<int>(type)];
+    if (button == nullptr) continue;
+    const int x = direction == Qt::RightToLeft ? offset : width() - offset - button->width();
+    button->move(x, kButtonMargin);
+    offset += button->width() + kButtonSpacing;
   }
 }
 
@@ -22,7 +39,9 @@ void TitledWindow::setContent(QWidget* content) {
   content_ = content;
   content_->setParent(this);
   content_->setGeometry(rect());
+  content_->installEventFilter(this);
   content_->show();
+  placeButtons();
   // The buttons float above the content.
   for (const auto& button : buttons_) {
     if (button) button->raise();
@@ -36,6 +55,17 @@ WindowButton* TitledWindow::standardWindowButton(WindowButtonType type) const {
 void TitledWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (content_ != nullptr) content_->setGeometry(rect());
+  placeButtons();
+}
+
+void TitledWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) placeButtons();
+}
+
+bool TitledWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutDirectionChange) placeButtons();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TitledWindow::closeEvent(QCloseEvent* event) {

@@ -19,8 +19,10 @@ struct WindowStyle {
 };
 
 // A top-level window whose content reaches the top edge: there is no title
-// bar of the window manager and the title is not drawn; only the close,
-// minimise and zoom buttons float over the content's top left corner.
+// bar of the window manager and the title is not drawn; only the minimise,
+// zoom and close buttons float over the content's top corner on the trailing
+// side (the right, the left when the content reads right to left), close
+// outermost.
 // As the window manager's frame is gone, a press that the content leaves
 // alone moves the window from its top strip and resizes it from its edges.
 // Closing only hides it; it is never deleted by a close.
@@ -38,10 +40,10 @@ class TitledWindow final : public QWidget {
   // None when the button of that type was removed.
   WindowButton* standardWindowButton(WindowButtonType type) const;
 
-  // Where the buttons sit, from the top left corner, 20 points apart.
-  static constexpr int kButtonLeft = 7;
-  static constexpr int kButtonTop = 6;
-  static constexpr int kButtonSpacing = 20;
+  // Where the buttons sit: this far from the top and the trailing edge, this
+  // far apart.
+  static constexpr int kButtonMargin = 8;
+  static constexpr int kButtonSpacing = 6;
   // The strip along the top that moves the window, and the width of the
   // edges that resize it.
   static constexpr int kTitleBarHeight = 28;
@@ -53,10 +55,14 @@ class TitledWindow final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  void placeButtons();
+
   bool resizable_;
   std::array<QPointer<WindowButton>, 3> buttons_;
   QWidget* content_ = nullptr;

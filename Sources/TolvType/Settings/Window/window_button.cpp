@@ -1,27 +1,15 @@
 #include "TolvType/Settings/Window/window_button.h"
 
+#include <QEvent>
 #include <QPainter>
-#include <QStyle>
+
+#include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
-namespace {
-
-QStyle::StandardPixmap pixmapOf(WindowButtonType type) {
-  switch (type) {
-    case WindowButtonType::close:
-      return QStyle::SP_TitleBarCloseButton;
-    case WindowButtonType::miniaturize:
-      return QStyle::SP_TitleBarMinButton;
-    case WindowButtonType::zoom:
-      return QStyle::SP_TitleBarMaxButton;
-  }
-  return QStyle::SP_TitleBarCloseButton;
-}
-
-}  // namespace
 
 WindowButton::WindowButton(WindowButtonType type, QWidget* parent) : QAbstractButton(parent), type_(type) {
   setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
   resize(sizeHint());
   connect(this, &QAbstractButton::clicked, this, [this] {
     QWidget* target = window();
@@ -43,16 +31,40 @@ WindowButton::WindowButton(WindowButtonType type, QWidget* parent) : QAbstractBu
   });
 }
 
-void WindowButton::setTransparent(bool transparent) {
-  transparent_ = transparent;
-  update();
+KitSymbol WindowButton::symbol() const {
+  switch (type_) {
+    case WindowButtonType::close:
+      return "xmark";
+    case WindowButtonType::miniaturize:
+      return "minus";
+    case WindowButtonType::zoom:
+      return "square";
+  }
+  return "xmark";
+}
+
+bool WindowButton::event(QEvent* event) {
+  if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+    hovered_ = event->type() == QEvent::HoverEnter;
+    update();
+  }
+  return QAbstractButton::event(event);
 }
 
 void WindowButton::paintEvent(QPaintEvent*) {
-  if (transparent_) return;
+  const auto palette = kitPalette();
+  const bool lit = hovered_ && isEnabled();
   QPainter painter(this);
-  const QIcon icon = style()->standardIcon(pixmapOf(type_), nullptr, this);
-  icon.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) painter.setOpacity(0.4);
+  if (lit) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(resolved(palette.chipBG, *this));
+    painter.drawEllipse(QRectF(rect()));
+  }
+  QRectF box(0, 0, kSymbolSide, kSymbolSide);
+  box.moveCenter(QRectF(rect()).center());
+  paintKitSymbol(painter, symbol(), box, resolved(lit ? palette.textPrimary : palette.textSecondary, *this));
 }
 
 }  // namespace tolv::app

@@ -12,7 +12,7 @@
 #include "TolvType/CandidatePanel/candidate_canvas.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/tools/candidate_fixture.h"
 
 namespace tolv::app {

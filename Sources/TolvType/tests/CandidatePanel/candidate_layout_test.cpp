@@ -10,7 +10,7 @@
 #include "TolvCore/Layout/mongolian_word_layout.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/tools/candidate_fixture.h"
 
 namespace tolv::app {
@@ -216,7 +216,8 @@ TEST_F(CandidateLayoutTest, TheMultilingualPreviewSetsEachScriptInItsFont) {
   EXPECT_EQ(plain[1].wordText.font, FontProvider::shared().ctFont(Language::zh, 18));
   state().usesMultilingualSampleFonts = true;
   const auto cells = view.buildCells(false);
-  EXPECT_EQ(cells[1].wordText.font, FontProvider::shared().ctFont(Language::bo, 18));
+  // The Tibetan font, larger than the others: its em holds small letters.
+  EXPECT_EQ(cells[1].wordText.font, FontProvider::shared().ctFont(Language::bo, 18 * 1.2));
   EXPECT_EQ(view.sampleLanguage("ئۇيغۇر"), Language::ug);
   EXPECT_EQ(view.sampleLanguage("abc"), Language::zh);
 }

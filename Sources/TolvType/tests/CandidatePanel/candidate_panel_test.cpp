@@ -25,7 +25,7 @@
 #include "TolvType/CandidatePanel/candidate_panel_client.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
 #include "TolvType/CandidatePanel/collapsed_wheel_pager.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/kit_queue.h"
 #include "TolvType/tools/candidate_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 namespace tolv::app {
 namespace {

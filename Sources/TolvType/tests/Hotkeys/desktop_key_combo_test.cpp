@@ -27,9 +27,9 @@ TEST(DesktopKeyCombo, LabelsSixtySevenKeys) {
   const auto& labels = Combo::labels();
   EXPECT_EQ(labels.size(), 67U);
   const std::pair<std::uint32_t, const char*> cases[] = {
-      {0, "A"},  {6, "Z"},   {47, "."},  {39, "'"},   {49, "Space"}, {48, "Tab"},
-      {36, "↩"}, {51, "⌫"},  {123, "←"}, {126, "↑"},  {29, "0"},     {25, "9"},
-      {27, "-"}, {42, "\\"}, {50, "`"},  {122, "F1"}, {96, "F5"},    {111, "F12"},
+      {0, "A"},      {6, "Z"},          {47, "."},  {39, "'"},   {49, "Space"}, {48, "Tab"},
+      {36, "Enter"}, {51, "Backspace"}, {123, "←"}, {126, "↑"},  {29, "0"},     {25, "9"},
+      {27, "-"},     {42, "\\"},        {50, "`"},  {122, "F1"}, {96, "F5"},    {111, "F12"},
   };
   for (const auto& [code, label] : cases) EXPECT_EQ(labels.at(code), label) << code;
   for (const std::uint32_t unlabelled : {53u, 76u, 82u, 105u, 117u})
@@ -40,13 +40,13 @@ TEST(DesktopKeyCombo, LabelsSixtySevenKeys) {
 }
 
 TEST(DesktopKeyCombo, LabelsModifiersInFixedOrder) {
-  EXPECT_EQ((Combo{9, 0x300}).label(), "⌘⇧V");
-  EXPECT_EQ((Combo{3, 0xA00}).label(), "⌥⇧F");
-  EXPECT_EQ((Combo{17, 0x1800}).label(), "⌃⌥T");
-  EXPECT_EQ((Combo{49, 0x1000}).label(), "⌃Space");
-  EXPECT_EQ((Combo{47, 0xA00}).label(), "⌥⇧.");
-  EXPECT_EQ((Combo{0, 0x1B00}).label(), "⌃⌥⌘⇧A");
-  EXPECT_EQ((Combo{53, 0x300}).label(), "⌘⇧");  // no label for Escape
+  EXPECT_EQ((Combo{9, 0x300}).label(), "Super+Shift+V");
+  EXPECT_EQ((Combo{3, 0xA00}).label(), "Alt+Shift+F");
+  EXPECT_EQ((Combo{17, 0x1800}).label(), "Ctrl+Alt+T");
+  EXPECT_EQ((Combo{49, 0x1000}).label(), "Ctrl+Space");
+  EXPECT_EQ((Combo{47, 0xA00}).label(), "Alt+Shift+.");
+  EXPECT_EQ((Combo{0, 0x1B00}).label(), "Ctrl+Alt+Super+Shift+A");
+  EXPECT_EQ((Combo{53, 0x300}).label(), "Super+Shift");  // no label for Escape
 }
 
 TEST(DesktopKeyCombo, CapturesOnlyKeyDownsThatCanBeShortcuts) {

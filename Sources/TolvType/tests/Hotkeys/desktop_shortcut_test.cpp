@@ -46,13 +46,13 @@ TEST_F(DesktopShortcutTest, ActionsIdsAndTitles) {
 }
 
 TEST_F(DesktopShortcutTest, DefaultsFollowTheKeySettings) {
-  EXPECT_EQ(combo(DesktopShortcut::ai, *settings).label(), "⌘⇧A");
+  EXPECT_EQ(combo(DesktopShortcut::ai, *settings).label(), "Super+Shift+A");
   settings->setHotkeyAiKey("k");
   settings->setHotkeyZhPunctKey(";");
   settings->setHotkeyTranslateKey("Y");
   EXPECT_EQ(combo(DesktopShortcut::ai, *settings), (Combo{40, 0x300}));
-  EXPECT_EQ(combo(DesktopShortcut::punctuation, *settings).label(), "⌥⇧;");
-  EXPECT_EQ(combo(DesktopShortcut::translate, *settings).label(), "⌃⌥Y");
+  EXPECT_EQ(combo(DesktopShortcut::punctuation, *settings).label(), "Alt+Shift+;");
+  EXPECT_EQ(combo(DesktopShortcut::translate, *settings).label(), "Ctrl+Alt+Y");
 }
 
 TEST_F(DesktopShortcutTest, OnlyTheFirstStoredEntryOfAnActionCountsAndOnlyWhenValid) {
@@ -82,7 +82,7 @@ TEST_F(DesktopShortcutTest, OnlyTheFirstStoredEntryOfAnActionCountsAndOnlyWhenVa
     EXPECT_EQ(combo(DesktopShortcut::clipboard, *settings), c.clipboard);
   }
   storeEntries({"12:4096:49", "6:2048:7"});
-  EXPECT_EQ(combo(DesktopShortcut::inputMode, *settings).label(), "⌃Space");
+  EXPECT_EQ(combo(DesktopShortcut::inputMode, *settings).label(), "Ctrl+Space");
   for (const auto shortcut : kAllDesktopShortcuts) EXPECT_NE(combo(shortcut, *settings), (Combo{7, 0x800}));
 }
 
@@ -90,12 +90,12 @@ TEST_F(DesktopShortcutTest, SavingPutsTheNewEntryFirstAndKeepsMarkers) {
   storeEntries({"disabled:1", "3:768:14"});
   save(DesktopShortcut::emoji, Combo{8, 0x300}, *settings);
   EXPECT_EQ(entries(), (Entries{"3:768:8", "disabled:1"}));
-  EXPECT_EQ(combo(DesktopShortcut::emoji, *settings).label(), "⌘⇧C");
+  EXPECT_EQ(combo(DesktopShortcut::emoji, *settings).label(), "Super+Shift+C");
   posted.clear();
   save(DesktopShortcut::clipboard, Combo{11, 0x1800}, *settings);
   EXPECT_EQ(entries(), (Entries{"1:6144:11", "3:768:8", "disabled:1"}));
   EXPECT_FALSE(isEnabled(DesktopShortcut::clipboard, *settings));
-  EXPECT_EQ(combo(DesktopShortcut::clipboard, *settings).label(), "⌃⌥B");
+  EXPECT_EQ(combo(DesktopShortcut::clipboard, *settings).label(), "Ctrl+Alt+B");
   EXPECT_EQ(postedKeys(), Entries{"hotkey_combinations"});
 }
 
@@ -104,7 +104,7 @@ TEST_F(DesktopShortcutTest, EnablingWritesOrRemovesTheMarker) {
   setEnabled(DesktopShortcut::voice, false, *settings);
   EXPECT_EQ(entries(), Entries{"disabled:2"});
   EXPECT_FALSE(isEnabled(DesktopShortcut::voice, *settings));
-  EXPECT_EQ(combo(DesktopShortcut::voice, *settings).label(), "⌘⇧R");
+  EXPECT_EQ(combo(DesktopShortcut::voice, *settings).label(), "Super+Shift+R");
   storeEntries({"disabled:2", "2:768:11", "disabled:2"});
   setEnabled(DesktopShortcut::voice, true, *settings);
   EXPECT_EQ(entries(), Entries{"2:768:11"});

@@ -66,11 +66,12 @@ class GlobalHotkeysTest : public core::testing::SettingsTest {
 TEST_F(GlobalHotkeysTest, FactorySettingsRegisterTenHotKeysInOrderWithTheirLabels) {
   hotkeys->install();
   EXPECT_EQ(registry.order, (std::vector<std::uint32_t>{1, 2, 4, 11, 3, 5, 10, 7, 8, 9}));
-  const Strings labels{"⌘⇧V 剪贴板历史",    "⌘⇧R 语音输入",    "⌘⇧O 截图识字", "⌘⇧P 常用语面板",
-                       "⌘⇧E 表情 / 颜文字", "⌘⇧A AI 工具箱",   "⌃⌥T 翻译",     "⌥⇧F 简繁切换",
-                       "⌥⇧H 全半角切换",    "⌥⇧. 中英标点切换"};
+  const Strings labels{"Super+Shift+V 剪贴板历史", "Super+Shift+R 语音输入",      "Super+Shift+O 截图识字",
+                       "Super+Shift+P 常用语面板", "Super+Shift+E 表情 / 颜文字", "Super+Shift+A AI 工具箱",
+                       "Ctrl+Alt+T 翻译",          "Alt+Shift+F 简繁切换",        "Alt+Shift+H 全半角切换",
+                       "Alt+Shift+. 中英标点切换"};
   EXPECT_EQ(hotkeys->currentLabels(), labels);
-  // The input-mode toggle (⌃Space) is the input controller's.
+  // The input-mode toggle (Ctrl+Space) is the input controller's.
   EXPECT_FALSE(registry.registered.contains(12));
   std::string joined;
   for (const auto& label : labels) joined += (joined.empty() ? "" : " / ") + label;
@@ -126,25 +127,26 @@ TEST_F(GlobalHotkeysTest, WhichEntriesArePresentFollowsTheirSwitchOrMarker) {
 }
 
 TEST_F(GlobalHotkeysTest, ARefusedCombinationIsLoggedAndLeftOutWhileTheOthersRegister) {
-  registry.heldByOthers.insert({15, 0x300});  // ⌘⇧R, the voice hot key
+  registry.heldByOthers.insert({15, 0x300});  // Super+Shift+R, the voice hot key
   hotkeys->install();
   EXPECT_FALSE(registry.registered.contains(2));
   EXPECT_EQ(hotkeys->currentLabels().size(), 9u);
   const auto messages = log->take();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "快捷键注册失败(可能被其他 app 占用):⌘⇧R 语音输入 OSStatus=-9878");
-  EXPECT_EQ(messages[1].rfind("快捷键已注册:⌘⇧V 剪贴板历史 / ⌘⇧O 截图识字", 0), 0u) << messages[1];
+  EXPECT_EQ(messages[0], "快捷键注册失败(可能被其他 app 占用):Super+Shift+R 语音输入 OSStatus=-9878");
+  EXPECT_EQ(messages[1].rfind("快捷键已注册:Super+Shift+V 剪贴板历史 / Super+Shift+O 截图识字", 0), 0u)
+      << messages[1];
   press(2);
   EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(GlobalHotkeysTest, TwoActionsOnOneCombinationRegisterOnlyTheFirst) {
   // Stored behind the settings page's back, as another program might.
-  store("hotkey_combinations", nlohmann::json::array({"4:768:9"}));  // ocr on ⌘⇧V, the clipboard's
+  store("hotkey_combinations", nlohmann::json::array({"4:768:9"}));  // ocr on Super+Shift+V, the clipboard's
   hotkeys->install();
   EXPECT_TRUE(registry.registered.contains(1));
   EXPECT_FALSE(registry.registered.contains(4));
-  EXPECT_EQ(log->take().front(), "快捷键注册失败(可能被其他 app 占用):⌘⇧V 截图识字 OSStatus=-9878");
+  EXPECT_EQ(log->take().front(), "快捷键注册失败(可能被其他 app 占用):Super+Shift+V 截图识字 OSStatus=-9878");
 }
 
 TEST_F(GlobalHotkeysTest, NoHotKeyRegisteredLogsAnEmptyList) {
@@ -200,13 +202,13 @@ TEST_F(GlobalHotkeysTest, OutputTogglesWriteTheSettingAndFlashTheirHint) {
 TEST_F(GlobalHotkeysTest, SettingsChangesReRegisterOnTheMainQueue) {
   hotkeys->install();
   hotkeys->reinstallOnSettingsChanges();
-  save(DesktopShortcut::clipboard, {8, 0x1800}, *settings);  // ⌃⌥C
+  save(DesktopShortcut::clipboard, {8, 0x1800}, *settings);  // Ctrl+Alt+C
   setEnabled(DesktopShortcut::phrases, false, *settings);
-  EXPECT_EQ(registry.registered.at(1).label(), "⌘⇧V") << "not before the main queue runs";
+  EXPECT_EQ(registry.registered.at(1).label(), "Super+Shift+V") << "not before the main queue runs";
   queue.runPending();
-  EXPECT_EQ(registry.registered.at(1).label(), "⌃⌥C");
+  EXPECT_EQ(registry.registered.at(1).label(), "Ctrl+Alt+C");
   EXPECT_FALSE(registry.registered.contains(11));
-  EXPECT_EQ(hotkeys->currentLabels().front(), "⌃⌥C 剪贴板历史");
+  EXPECT_EQ(hotkeys->currentLabels().front(), "Ctrl+Alt+C 剪贴板历史");
   EXPECT_EQ(registry.handlerInstalls, 1) << "the handler stays";
   // A toggle's own write re-registers too, and the running action survives it.
   press(9);

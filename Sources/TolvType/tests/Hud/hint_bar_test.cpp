@@ -51,10 +51,10 @@ class HintBarTest : public core::testing::SettingsTest {
 TEST_F(HintBarTest, LanguageHintsFollowTheSwitchWhileOtherHintsAlwaysShow) {
   bar->flashLanguage(core::Language::latin, std::nullopt);
   EXPECT_EQ(bar->pill()->text(), "英文 ABC");
-  EXPECT_EQ(bar->pill()->symbol(), QStringLiteral("keyboard"));
+  EXPECT_EQ(bar->pill()->symbol(), KitSymbol("keyboard"));
   bar->flashLanguage(core::Language::ug, std::nullopt);
   EXPECT_EQ(bar->pill()->text(), core::displayName(core::Language::ug));
-  EXPECT_EQ(bar->pill()->symbol(), QStringLiteral("globe"));
+  EXPECT_EQ(bar->pill()->symbol(), KitSymbol("globe"));
   EXPECT_EQ(bar->presentation(), 2u);
 
   settings->set(SettingsKey::switchHud, false);
@@ -74,7 +74,7 @@ TEST_F(HintBarTest, ThePillIsBetween72And360PointsWide) {
   clock.advance(1s);
   EXPECT_EQ(bar->panel()->size(), QSize(72, static_cast<int>(style().language.height)));
 
-  bar->flash(std::string(120, 'W'), QStringLiteral("globe"), std::nullopt);
+  bar->flash(std::string(120, 'W'), KitSymbol("globe"), std::nullopt);
   EXPECT_GT(bar->pill()->fittingWidth(), 360);
   EXPECT_EQ(HintBar::size(*bar->pill()).width(), 360);
   clock.advance(1s);
@@ -83,14 +83,14 @@ TEST_F(HintBarTest, ThePillIsBetween72And360PointsWide) {
   const auto& text = bar->pill()->textView();
   EXPECT_LE(text.geometry().right() + 1, 360 - style().language.inset + 0.5);
 
-  bar->flash("Tibetan", QStringLiteral("globe"), std::nullopt);
+  bar->flash("Tibetan", KitSymbol("globe"), std::nullopt);
   const double fitting = bar->pill()->fittingWidth();
   ASSERT_GT(fitting, 72);
   EXPECT_EQ(HintBar::size(*bar->pill()).width(), std::ceil(fitting));
 }
 
 TEST_F(HintBarTest, AMongolianHintIsAsTallAsItsColumnsPlus20) {
-  bar->flash("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", QStringLiteral("globe"), std::nullopt);
+  bar->flash("ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ", KitSymbol("globe"), std::nullopt);
   const auto& text = bar->pill()->textView();
   EXPECT_FALSE(text.columns().empty());
   EXPECT_EQ(HintBar::size(*bar->pill()).height(), text.measuredSize().height() + 20);

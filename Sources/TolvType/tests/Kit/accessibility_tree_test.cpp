@@ -103,7 +103,7 @@ TEST(AccessibilityTree, EveryControlHasItsRoleAndName) {
   add(new WeCheckBox("Caps Lock", WeBinding<bool>::to(std::make_shared<WeState<bool>>(false)), false));
   add(new WeButton("Export", WeButtonStyle{}));
   add(new WeButton("Save", WePrimaryButtonStyle{}));
-  add(new KeyChip("⌃ Space"));
+  add(new KeyChip("Ctrl+Space"));
   add(new WeSegmented<int>({{1, "Phrases"}, {2, "Clipboard"}},
                            WeBinding<int>::to(std::make_shared<WeState<int>>(2))));
   add(new WeRow("Opacity", {},
@@ -132,7 +132,7 @@ TEST(AccessibilityTree, EveryControlHasItsRoleAndName) {
             "button \"Caps Lock\"\n"
             "button \"Export\"\n"
             "button \"Save\"\n"
-            "text \"⌃ Space\"\n"
+            "text \"Ctrl+Space\"\n"
             "button \"Phrases\"\n"
             "button \"Clipboard\" [selected]\n"
             "text \"Opacity\"\n"

@@ -17,7 +17,7 @@
 
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_list.h"

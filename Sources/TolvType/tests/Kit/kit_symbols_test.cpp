@@ -1,6 +1,8 @@
 #include "TolvType/Kit/kit_symbols.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,11 +24,11 @@ bool near(const QColor& a, const QColor& b) {
          std::abs(a.blue() - b.blue()) <= 3;
 }
 
-QImage drawn(const QString& name, const QRectF& box, const QColor& color) {
+QImage drawn(KitSymbol symbol, const QRectF& box, const QColor& color) {
   QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  paintKitSymbol(painter, name, box, color);
+  paintKitSymbol(painter, symbol, box, color);
   painter.end();
   return image;
 }
@@ -37,10 +39,12 @@ TEST(KitSymbols, DrawEachSymbolInTheColourAskedForInsideItsBox) {
   const QColor ink(0x2E, 0x6B, 0xE6);
   const QRectF box(8, 8, 48, 48);
   std::vector<QImage> images;
-  for (const QString& name : kitSymbolNames()) {
-    SCOPED_TRACE(name.toStdString());
-    EXPECT_TRUE(hasKitSymbol(name));
-    const QImage image = drawn(name, box, ink);
+  for (const std::string_view name : KitSymbol::kNames) {
+    SCOPED_TRACE(std::string(name));
+    const auto symbol = KitSymbol::named(name);
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->name(), name);
+    const QImage image = drawn(*symbol, box, ink);
     int solid = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
@@ -56,14 +60,24 @@ TEST(KitSymbols, DrawEachSymbolInTheColourAskedForInsideItsBox) {
     for (const QImage& other : images) EXPECT_NE(image, other);
     images.push_back(image);
   }
-  EXPECT_EQ(images.size(), 28u);
+  EXPECT_EQ(images.size(), 51u);
 }
 
-TEST(KitSymbols, AnUnknownNameDrawsNothing) {
-  EXPECT_FALSE(hasKitSymbol("emblem-default"));
+// Names read at run time find their symbol or none; a name written in the
+// code is checked by the compiler (the test TolvType.KitSymbols.RefuseUnknownNames).
+TEST(KitSymbols, NamesReadAtRunTimeFindTheirSymbolOrNone) {
+  EXPECT_EQ(KitSymbol::named("globe"), KitSymbol("globe"));
+  EXPECT_NE(KitSymbol::named("globe"), KitSymbol("sun.max"));
+  for (const std::string_view name : {"emblem-default", "", "Globe", "globe ", "doc.on.clipboard"}) {
+    EXPECT_EQ(KitSymbol::named(name), std::nullopt) << name;
+  }
+}
+
+// A symbol too small to draw draws nothing at all.
+TEST(KitSymbols, AnEmptyBoxDrawsNothing) {
   QImage blank(64, 64, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::transparent);
-  EXPECT_EQ(drawn("emblem-default", QRectF(8, 8, 48, 48), Qt::black), blank);
+  EXPECT_EQ(drawn("globe", QRectF(8, 8, 0, 48), Qt::black), blank);
 }
 
 // A row's icon is a kit symbol in the theme's primary text colour, drawn on
@@ -71,12 +85,12 @@ TEST(KitSymbols, AnUnknownNameDrawsNothing) {
 // assistive technologies beside the row's title.
 TEST(KitSymbols, RowIconsAreKitSymbolsInThePrimaryTextColour) {
   core::testing::installBuildBundle();
-  WeRow row("Sync phrases", {.icon = "text.badge.star"});
+  WeRow row("Sync phrases", {.icon = KitSymbol("text.badge.star")});
   row.resize(300, 50);
   row.show();
   QApplication::processEvents();
   ASSERT_NE(row.icon(), nullptr);
-  EXPECT_EQ(row.icon()->name(), "text.badge.star");
+  EXPECT_EQ(row.icon()->symbol(), KitSymbol("text.badge.star"));
   EXPECT_TRUE(row.icon()->isAccessibleHidden());
   const QColor ink = resolved(kitPalette().textPrimary, row);
   EXPECT_EQ(row.icon()->inkColor(), ink);

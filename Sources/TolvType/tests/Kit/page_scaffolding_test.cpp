@@ -46,7 +46,7 @@ TEST(PageScaffolding, RowPaddingFollowsTheCaptionAndTipsNeedText) {
 }
 
 TEST(PageScaffolding, TextStartsAfterTheIconColumn) {
-  WeRow withIcon("Sound", {.icon = "keyboard"});
+  WeRow withIcon("Sound", {.icon = KitSymbol("keyboard")});
   WeRow without("Sound");
   for (WeRow* row : {&withIcon, &without}) {
     row->resize(400, 60);

@@ -138,9 +138,9 @@ TEST(Buttons, PaddingAndPressedLooks) {
 }
 
 TEST(Buttons, KeyChipShowsItsTextOnAChip) {
-  KeyChip chip("⌃ Space");
+  KeyChip chip("Ctrl+Space");
   chip.resize(chip.sizeHint());
-  EXPECT_EQ(chip.sizeHint(), paddedTextSize(kitSystemFont(12), "⌃ Space", QMarginsF(10, 4, 10, 4)));
+  EXPECT_EQ(chip.sizeHint(), paddedTextSize(kitSystemFont(12), "Ctrl+Space", QMarginsF(10, 4, 10, 4)));
   EXPECT_EQ(rendered(chip).pixelColor(QPoint(4, chip.height() / 2)), QColor(0xF1, 0xF2, 0xF5));
 }
 

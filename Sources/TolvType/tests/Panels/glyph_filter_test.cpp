@@ -14,11 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "TolvType/Kit/ZaRI/font_provider.h"
+
 namespace tolv::app {
 namespace {
 
 bool emojiFontInstalled() {
-  return QFontDatabase::families().contains(QString::fromUtf8(GlyphFilter::kEmojiFamily.data()));
+  return QFontDatabase::families().contains(QString::fromUtf8(FontProvider::kEmojiFamily.data()));
 }
 
 // Every fully-qualified sequence of emoji-test.txt, in file order.

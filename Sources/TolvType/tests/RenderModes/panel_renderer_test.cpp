@@ -1,6 +1,7 @@
 #include "TolvType/RenderModes/panel_renderer.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -58,14 +59,17 @@ TEST_F(PanelRendererTest, ThePictureIsTheContentSizeWithTheSurfaceInsetAround) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto size = render(c.picture, folder / "picture.png");
-    ASSERT_TRUE(size);
+    std::ostringstream out;
+    const auto size = render(c.picture, folder / "picture.png", out);
+    ASSERT_TRUE(size) << out.str();
+    EXPECT_EQ(out.str(), "");
     EXPECT_GE(size->width(), 48);
     EXPECT_GE(size->height(), 24);
     const QImage image(QString::fromStdString((folder / "picture.png").string()));
     EXPECT_EQ(image.size(), QSize(qRound(size->width() + 2 * inset), qRound(size->height() + 2 * inset)));
   }
-  EXPECT_FALSE(render({}, folder / "missing" / "picture.png"));
+  std::ostringstream out;
+  EXPECT_FALSE(render({}, folder / "missing" / "picture.png", out));
 }
 
 TEST_F(PanelRendererTest, DrawsInTheAppearanceOfItsTheme) {

@@ -1,10 +1,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
@@ -59,6 +60,21 @@ TEST(ViewCapture, WritesTheViewAsItShowsOrSaysWhyNot) {
   EXPECT_FALSE(captureView(view, folder / "missing" / "view.png", out));
   EXPECT_EQ(out.str(), "✗ empty.png 位图创建失败\n✗ view.png 写入失败\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
+}
+
+// A picture with a text its frame cuts is written all the same, to be looked
+// at, and the cut text is named.
+TEST(ViewCapture, WritesAPictureWithACutTextButSaysWhichTextIsCut) {
+  QTemporaryDir scratch;
+  const std::filesystem::path folder(scratch.path().toStdString());
+  QWidget view;
+  view.resize(120, 30);
+  auto* label = new QLabel(QStringLiteral("识别中…"), &view);
+  label->setGeometry(0, 0, 20, 30);
+  std::ostringstream out;
+  EXPECT_FALSE(captureView(view, folder / "cut.png", out));
+  EXPECT_TRUE(out.str().starts_with("✗ cut.png 文字放不下:「识别中…」 ")) << out.str();
+  EXPECT_TRUE(std::filesystem::exists(folder / "cut.png"));
 }
 
 }  // namespace

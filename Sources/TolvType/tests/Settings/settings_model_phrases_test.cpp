@@ -316,7 +316,7 @@ TEST_F(PhraseActionsTest, ClipboardHistoryAsksOnceAndStaysOffWhenDeclined) {
   model->setSetting(Key::clipboardEnabled, true);  // declined
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].title, "Turn On Clipboard History");
-  EXPECT_EQ(questions[0].message, "Keeps your last 20 copied texts on this Mac; clear them any time.");
+  EXPECT_EQ(questions[0].message, "Keeps your last 20 copied texts on this computer; clear them any time.");
   EXPECT_EQ(questions[0].confirm, "Turn On");
   EXPECT_EQ(questions[0].cancel, "Cancel");
   EXPECT_EQ(questions[0].intent, ConfirmationIntent::consent);

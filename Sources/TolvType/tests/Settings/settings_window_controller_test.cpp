@@ -15,9 +15,8 @@
 #include "Platform/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/Window/traffic_light_ink.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Updater/updater_controller.h"
@@ -100,7 +99,7 @@ TEST_F(SettingsWindowControllerTest, TypingOpensOnTheWelcomePageUntilOnboardingI
   }
 }
 
-TEST_F(SettingsWindowControllerTest, TheFirstShowingMakesTheTitledWindowWithItsChromeAroundTheRootView) {
+TEST_F(SettingsWindowControllerTest, TheFirstShowingMakesTheTitledWindowAroundTheRootView) {
   shown(SettingsTab::about);
   TitledWindow* window = controller->window();
   EXPECT_EQ(window->windowTitle().toStdString(), "Tolv Type Settings");
@@ -111,7 +110,6 @@ TEST_F(SettingsWindowControllerTest, TheFirstShowingMakesTheTitledWindowWithItsC
   EXPECT_EQ(rootModels, std::vector{&controller->model()});
   EXPECT_EQ(window->content()->geometry(), window->rect());
   for (const auto type : {WindowButtonType::close, WindowButtonType::miniaturize, WindowButtonType::zoom}) {
-    EXPECT_NE(TrafficLightInk::of(*window->standardWindowButton(type)), nullptr);
     EXPECT_TRUE(window->standardWindowButton(type)->isEnabled());
   }
   EXPECT_EQ(policies, std::vector{ActivationPolicy::accessory});
@@ -179,8 +177,15 @@ TEST(SettingsTab, TabsComeFromTheirExactRawValuesAndAreTitledInSidebarOrder) {
                                               "Translate", "Phrases & Clipboard", "Cloud lexicons",
                                               "Appearance", "Shortcuts", "Backup & Cross-Device", "Account",
                                               "Offline OCR", "Updates & Feedback"}));
-  EXPECT_EQ(settingsTabIcon(SettingsTab::phrasesClip).toStdString(), "doc.on.clipboard");
-  EXPECT_EQ(settingsTabIcon(SettingsTab::about).toStdString(), "info.circle");
+  // Every tab's sidebar symbol, in order; each is one the kit draws, or this
+  // would not have compiled.
+  std::vector<std::string_view> icons;
+  for (const auto& [tab, raw] : core::RawValues<SettingsTab>::rows)
+    icons.push_back(settingsTabIcon(tab).name());
+  EXPECT_EQ(icons,
+            (std::vector<std::string_view>{"sparkles", "keyboard", "globe", "mic", "arrow.left.arrow.right",
+                                           "clipboard", "icloud.and.arrow.down", "sun.max", "bolt", "icloud",
+                                           "person", "cpu", "info.circle"}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 #include "TolvType/Kit/ZaRI/shell_palette.h"
 #include "TolvType/StatusBar/status_bar.h"
 

@@ -13,10 +13,10 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_text_editor.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Translate/translate_history_store.h"
 #include "TolvType/Translate/translate_model.h"
 #include "TolvType/Translate/translate_view.h"
@@ -127,8 +127,7 @@ TEST_F(TranslateHistoryColumnTest, RowsShowTwoLinesOrVerticalMongolian) {
     if (c.verticalInput) {
       EXPECT_LE(row->verticalInput()->height(), 120 + 12);
     } else {
-      const QFontMetrics metrics(row->inputText()->font());
-      EXPECT_EQ(row->inputText()->maximumHeight(), 2 * metrics.lineSpacing()) << "at most two lines";
+      EXPECT_EQ(row->inputText()->maximumLines(), 2) << "at most two lines";
     }
     if (!c.verticalOutput) {
       EXPECT_EQ(row->outputText()->font(), ZaRI::uiFont(11.5, QFont::Normal));

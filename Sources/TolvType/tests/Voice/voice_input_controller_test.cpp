@@ -248,15 +248,14 @@ TEST_P(VoiceFailureTest, AFailureBeforeRecordingShowsItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceFailureTest,
-    ::testing::Values(
-        FailureCase{"ClickWithoutAClient", &VoiceFailureTest::noClient, Activation::click,
-                    "Click back into the window you want to type in", false},
-        FailureCase{"Offline", &VoiceFailureTest::offline, Activation::shortcut,
-                    "Not available in offline mode", false},
-        FailureCase{"MicrophoneRefused", &VoiceFailureTest::refused, Activation::shortcut,
-                    "No microphone permission. Allow Tolv Type under System Settings → Privacy & Security → "
-                    "Microphone.",
-                    true}),
+    ::testing::Values(FailureCase{"ClickWithoutAClient", &VoiceFailureTest::noClient, Activation::click,
+                                  "Click back into the window you want to type in", false},
+                      FailureCase{"Offline", &VoiceFailureTest::offline, Activation::shortcut,
+                                  "Not available in offline mode", false},
+                      FailureCase{
+                          "MicrophoneRefused", &VoiceFailureTest::refused, Activation::shortcut,
+                          "No microphone permission. Allow Tolv Type under Settings → Privacy → Microphone.",
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PolishCase {

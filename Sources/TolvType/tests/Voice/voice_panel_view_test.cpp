@@ -46,7 +46,10 @@ TEST_F(VoicePanelViewTest, TheStatusLineFollowsThePhase) {
   }
 }
 
-TEST_F(VoicePanelViewTest, TheWidthKeepsWithinThePhasesBounds) {
+// Within each phase's bounds the panel is as wide as its status line needs
+// beside the indicator and the buttons: the status shows whole, in every
+// interface language, as long as the bound allows.
+TEST_F(VoicePanelViewTest, TheWidthKeepsWithinThePhasesBoundsAndShowsTheStatusWhole) {
   struct Case {
     Phase phase;
     std::string status;  // shown only in the ready and completed phases
@@ -58,21 +61,28 @@ TEST_F(VoicePanelViewTest, TheWidthKeepsWithinThePhasesBounds) {
       {Phase::recording, "", 220, 320}, {Phase::finishing, "", 170, 320},      {Phase::ready, "", 280, 360},
       {Phase::completed, "", 280, 360}, {Phase::failed, longStatus, 280, 360},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.phase));
-    VoiceModel model;
-    model.setStatus(c.status);
-    model.setPhase(c.phase);
-    const qreal measured =
-        std::ceil(HudText(VoicePanelView::status(model), core::HudStyle::shared().typography.size)
-                      .measuredSize()
-                      .width());
-    const qreal width = VoicePanelView::panelWidth(model);
-    EXPECT_GE(width, c.least);
-    EXPECT_LE(width, c.most);
-    // Short texts give the least width.
-    if (measured < 60) EXPECT_EQ(width, c.least);
+  for (const auto language : {core::UiLanguage::zh, core::UiLanguage::en, core::UiLanguage::mnCyrl}) {
+    core::L10n::apply(language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.phase)) + " in " +
+                   std::to_string(static_cast<int>(language)));
+      VoiceModel model;
+      model.setStatus(c.status);
+      model.setPhase(c.phase);
+      const qreal measured =
+          std::ceil(HudText(VoicePanelView::status(model), core::HudStyle::shared().typography.size)
+                        .measuredSize()
+                        .width());
+      const qreal width = VoicePanelView::panelWidth(model);
+      EXPECT_GE(width, c.least);
+      EXPECT_LE(width, c.most);
+      VoicePanelView view(model, {}, false);
+      view.show();
+      QApplication::processEvents();
+      if (width < c.most) EXPECT_GE(view.statusLine()->width(), measured);
+    }
   }
+  core::L10n::apply(core::UiLanguage::en);
   VoiceModel model;
   model.setStatus(longStatus);
   EXPECT_EQ(VoicePanelView::panelWidth(model), 360) << "a long status gives the most";

@@ -15,16 +15,28 @@ fail() {
   exit 1
 }
 
+# config_listing FILE: every file and folder of the program's configuration
+# folder in the private home, one a line, into FILE.
+config_listing() {
+  (cd "$XDG_CONFIG_HOME" 2>/dev/null && find . -path ./TolvType -o -path './TolvType/*' | sort) >"$1" || :
+}
+
 # run_mode STATUS NAME ARGUMENT...: runs the program with the arguments; its
 # standard output is kept in $work/NAME.out. Fails unless it exits with
-# STATUS.
+# STATUS, and when the run left anything in the program's configuration
+# folder (a settings file, a lock file, the folder): a mode keeps its
+# settings to itself.
 run_mode() {
   want=$1
   name=$2
   shift 2
+  config_listing "$work/$name.config.before"
   got=0
   "$program" "$@" >"$work/$name.out" 2>"$work/$name.err" || got=$?
   [ "$got" = "$want" ] || fail "TolvType $*: exit status $got, expected $want; it said: $(cat "$work/$name.out" "$work/$name.err")"
+  config_listing "$work/$name.config.after"
+  left=$(comm -13 "$work/$name.config.before" "$work/$name.config.after")
+  [ -z "$left" ] || fail "TolvType $* left in $XDG_CONFIG_HOME: $left"
 }
 
 # expect_files FOLDER NAME...: the folder holds exactly these files.

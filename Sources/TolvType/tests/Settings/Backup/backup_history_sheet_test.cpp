@@ -15,10 +15,10 @@
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Kit/we_divider.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/service_time_text.h"
 
 namespace tolv::app {
@@ -96,6 +96,7 @@ TEST_F(BackupHistorySheetTest, ItShowsLoadingThenTheVersionsWithTheirTimeAndSize
   sheet.adjustSize();
   EXPECT_EQ(sheet.width(), BackupHistorySheet::kWidth);
   const auto file = folder / "history.png";
+  std::filesystem::create_directories(folder);
   ASSERT_TRUE(sheet.grab().save(QString::fromStdString(file.string())));
   QImageReader reader(QString::fromStdString(file.string()));
   EXPECT_EQ(reader.format(), "png");

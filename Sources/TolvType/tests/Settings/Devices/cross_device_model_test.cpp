@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/tests/Settings/Devices/cross_device_fixture.h"
 
 namespace tolv::app {
@@ -197,7 +197,7 @@ TEST_F(CrossDeviceModelTest, RemovingAnotherDeviceRefreshesTheListAndRemovingThi
 
   answers = "";
   model->revoke(model->devices().at(0));
-  EXPECT_EQ(asked.back().title, "Sign Out This Mac");
+  EXPECT_EQ(asked.back().title, "Sign Out This Computer");
   EXPECT_EQ(asked.back().confirm, "Sign Out");
   ASSERT_TRUE(settle([&] { return !model->loggedIn(); }));
   EXPECT_EQ(session.store->state(), core::AccountSessionState::signedOut());
@@ -291,6 +291,7 @@ TEST_F(CrossDeviceModelTest, ThePairingSheetShowsTheCodeAndItsValidityInWholeMin
   }
   sheet.adjustSize();
   EXPECT_EQ(sheet.width(), PairingCodeSheet::kWidth);
+  std::filesystem::create_directories(folder);
   const auto file = folder / "pairing.png";
   ASSERT_TRUE(sheet.grab().save(QString::fromStdString(file.string())));
   EXPECT_EQ(QImage(QString::fromStdString(file.string())).width(), sheet.grab().width());

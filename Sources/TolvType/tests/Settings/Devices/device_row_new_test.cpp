@@ -23,7 +23,7 @@ TEST(DeviceRowNew, ChoosesTheSymbolByPlatform) {
   for (const auto& c :
        {Case{"macos", "desktopcomputer"}, Case{"windows", "pc"}, Case{"ios", "iphone"},
         Case{"android", "candybarphone"}, Case{"", "candybarphone"}, Case{"MACOS", "candybarphone"}}) {
-    EXPECT_EQ(DeviceRowNew::symbolName(c.platform), c.symbol) << c.platform;
+    EXPECT_EQ(DeviceRowNew::symbolName(c.platform).name(), c.symbol) << c.platform;
   }
 }
 
@@ -80,8 +80,8 @@ TEST_F(DeviceRowNewTest, OnlyThisComputersRowOffersPairingAndSignsOut) {
   EXPECT_TRUE(testing::kitChildren<WeButton>(own).front()->isPrimary());
   EXPECT_EQ(testing::kitChildren<WeInfoTip>(own).size(), 1u);
   EXPECT_TRUE(testing::kitChildren<WeInfoTip>(theirs).empty());
-  EXPECT_EQ(testing::kitChildren<WeSymbol>(own).front()->name(), "desktopcomputer");
-  EXPECT_EQ(testing::kitChildren<WeSymbol>(theirs).front()->name(), "iphone");
+  EXPECT_EQ(testing::kitChildren<WeSymbol>(own).front()->symbol().name(), "desktopcomputer");
+  EXPECT_EQ(testing::kitChildren<WeSymbol>(theirs).front()->symbol().name(), "iphone");
 
   // Removing another device asks with its name; declining sends nothing.
   testing::kitChildren<WeButton>(theirs).back()->click();
@@ -90,7 +90,7 @@ TEST_F(DeviceRowNewTest, OnlyThisComputersRowOffersPairingAndSignsOut) {
   EXPECT_NE(asked[0].message.find("Phone"), std::string::npos);
   testing::kitChildren<WeButton>(own).back()->click();
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1].title, "Sign Out This Mac");
+  EXPECT_EQ(asked[1].title, "Sign Out This Computer");
   settleFor();
   EXPECT_TRUE(revoked.empty());
 

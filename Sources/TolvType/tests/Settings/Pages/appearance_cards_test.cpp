@@ -11,16 +11,16 @@
 
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/we_text.h"
 #include "TolvType/Settings/Pages/appearance_backdrop_card.h"
 #include "TolvType/Settings/Pages/appearance_skin_chip.h"
 #include "TolvType/Settings/Pages/appearance_theme_card.h"
 #include "TolvType/Settings/Pages/candidate_preview_canvas.h"
 #include "TolvType/Settings/Pages/candidate_preview_sample.h"
-#include "TolvType/Kit/kit_colors.h"
-#include "TolvType/Kit/kit_fonts.h"
-#include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
 
 namespace tolv::app {

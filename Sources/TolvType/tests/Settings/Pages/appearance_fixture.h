@@ -3,9 +3,9 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Fonts/font_provider.h"
-#include "TolvType/Panels/backdrop_images.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app::testing {

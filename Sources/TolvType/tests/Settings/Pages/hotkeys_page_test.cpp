@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Settings/Pages/shortcut_recorder.h"
 #include "TolvType/Kit/key_chip.h"
 #include "TolvType/Kit/we_check_box.h"
+#include "TolvType/Settings/Pages/shortcut_recorder.h"
 #include "TolvType/tests/Hotkeys/fake_hotkey_registry.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
@@ -69,7 +69,7 @@ TEST_F(HotkeysPageTest, TurningAnActionWithoutASettingOffWritesItsMarkerAndEndsI
   EXPECT_FALSE(page->recorder().target());
   EXPECT_EQ(settings->get(Key::shortcutCombos), Strings{"disabled:1"});
   EXPECT_FALSE(box(*page, "hotkey.clipboard")->isOn());
-  EXPECT_TRUE(showsChip(*page, QStringLiteral("⌘⇧V")));
+  EXPECT_TRUE(showsChip(*page, QStringLiteral("Super+Shift+V")));
 
   box(*page, "hotkey.clipboard")->click();
   EXPECT_TRUE(settings->get(Key::shortcutCombos).empty());
@@ -90,7 +90,7 @@ TEST_F(HotkeysPageTest, ARecordedCombinationShowsOnItsChip) {
   window.show();
   page->recorder().start(DesktopShortcut::ocr, *settings, &window);
   page->recorder().handleKeyDown({.keyCode = 0, .option = true, .control = true}, false);
-  EXPECT_TRUE(showsChip(*page, QStringLiteral("⌃⌥A")));
+  EXPECT_TRUE(showsChip(*page, QStringLiteral("Ctrl+Alt+A")));
   page->hide();
   EXPECT_FALSE(page->recorder().target());
 }

@@ -13,12 +13,12 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"
-#include "TolvType/Settings/Pages/phrases_clipboard_page.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/Sheets/we_sheet_environment.h"
 #include "TolvType/Kit/Sheets/we_sheet_layer.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_row.h"
+#include "TolvType/Settings/Pages/phrases_clipboard_page.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
 namespace tolv::app {
@@ -260,7 +260,7 @@ TEST_F(PhrasesClipPageTest, TheClipboardListShowsTheNewest60AndClearsAfterAsking
   consents = false;
   buttonsTitled(*page, text("clip.clear")).front()->click();
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].message, "This permanently deletes 74 clipboard entries from this Mac.");
+  EXPECT_EQ(questions[0].message, "This permanently deletes 74 clipboard entries from this computer.");
   EXPECT_EQ(history->list().size(), 74u);
   consents = true;
   buttonsTitled(*page, text("clip.clear")).front()->click();

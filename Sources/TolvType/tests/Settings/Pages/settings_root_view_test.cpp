@@ -7,12 +7,12 @@
 #include <QCoreApplication>
 
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/Kit/sidebar_item_view.h"
+#include "TolvType/Kit/we_button.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/settings_sidebar.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
-#include "TolvType/Kit/sidebar_item_view.h"
-#include "TolvType/Kit/we_button.h"
 #include "TolvType/Translate/translate_settings_page.h"
 #include "TolvType/Translate/translate_view.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"

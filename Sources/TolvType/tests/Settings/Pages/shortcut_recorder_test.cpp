@@ -62,7 +62,9 @@ TEST_F(ShortcutRecorderTest, RefusesAndKeepsRecordingWithTheReason) {
   const Refusal cases[] = {
       {"Shift+A has no chord modifier", {.keyCode = kA, .shift = true}, "hotkey.invalid"},
       {"a key without a label", {.keyCode = 76, .control = true}, "hotkey.invalid"},
-      {"the voice action's ⌘⇧R", {.keyCode = kR, .command = true, .shift = true}, "hotkey.conflict"},
+      {"the voice action's Super+Shift+R",
+       {.keyCode = kR, .command = true, .shift = true},
+       "hotkey.conflict"},
       {"Control+period while it toggles punctuation",
        {.keyCode = kPeriod, .control = true},
        "hotkey.conflict"},
@@ -86,7 +88,7 @@ TEST_F(ShortcutRecorderTest, StoresAValidCombinationAtTheFrontAndStops) {
   EXPECT_TRUE(recorder.handleKeyDown({.keyCode = kA, .shift = true}, false));
   EXPECT_TRUE(recorder.handleKeyDown({.keyCode = kA, .option = true, .control = true}, false));
   EXPECT_EQ(combos(), (Strings{"1:6144:0", "2:4608:15", "disabled:1"}));
-  EXPECT_EQ(combo(DesktopShortcut::clipboard, *settings).label(), "⌃⌥A");
+  EXPECT_EQ(combo(DesktopShortcut::clipboard, *settings).label(), "Ctrl+Alt+A");
   EXPECT_FALSE(recorder.target());
   EXPECT_FALSE(recorder.issue());
   // The probe registration is gone again.
@@ -127,7 +129,7 @@ TEST_F(ShortcutRecorderTest, InstalledHotKeysAreTakenOffWhileRecordingAndComeBac
   const auto installed = registry.registered;
   ASSERT_FALSE(installed.empty());
   ShortcutRecorder withHotkeys(&registry, &hotkeys);
-  // ⌘⇧V is the clipboard's own: with it registered the probe would fail.
+  // Super+Shift+V is the clipboard's own: with it registered the probe would fail.
   withHotkeys.start(DesktopShortcut::clipboard, *settings, &window);
   EXPECT_TRUE(registry.registered.empty());
   EXPECT_FALSE(hotkeys.hasHandler());

@@ -6,12 +6,6 @@
 #include <QApplication>
 
 #include "TolvCore/Base/tolv_edition.h"
-#include "TolvType/Settings/Backup/backup_history_sheet.h"
-#include "TolvType/Settings/Backup/backup_lang_row_new.h"
-#include "TolvType/Settings/Backup/backup_tab_model.h"
-#include "TolvType/Settings/Devices/device_row_new.h"
-#include "TolvType/Settings/Devices/devices_hero.h"
-#include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/Sheets/we_sheet_environment.h"
 #include "TolvType/Kit/we_button.h"
@@ -20,6 +14,12 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Backup/backup_history_sheet.h"
+#include "TolvType/Settings/Backup/backup_lang_row_new.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
+#include "TolvType/Settings/Devices/device_row_new.h"
+#include "TolvType/Settings/Devices/devices_hero.h"
+#include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/tests/Settings/Devices/cross_device_fixture.h"
 #include "TolvType/tests/Settings/kit_children.h"
@@ -56,7 +56,9 @@ class SyncPageTest : public testing::CrossDeviceFixture {
     backup.settings = settings;
     backup.accountState = [this] { return session.store->state(); };
     backup.backup.list = [this](const auto&, auto completion) { completion(cloud); };
-    backup.backup.history = [](core::Language, const auto&, auto completion) { completion(std::vector<Item>{}); };
+    backup.backup.history = [](core::Language, const auto&, auto completion) {
+      completion(std::vector<Item>{});
+    };
     backup.mainQueue = &queue;
     backupModel = std::make_unique<BackupTabModel>(std::move(backup));
     page = std::make_unique<SyncPage>(*settingsModel, *backupModel, *model);
@@ -130,7 +132,7 @@ std::vector<QString> joined(std::vector<std::vector<QString>> parts) {
   return all;
 }
 
-const std::vector<QString> kBackupOptions{"Merge with This Mac When Restoring", "Restore Settings",
+const std::vector<QString> kBackupOptions{"Merge with This Computer When Restoring", "Restore Settings",
                                           "Restore phrases", "Weekly Auto Backup"};
 
 TEST_F(SyncPageTest, ShowsThePiecesThatSignInOfflineModeAndHealthAllow) {
@@ -148,14 +150,25 @@ TEST_F(SyncPageTest, ShowsThePiecesThatSignInOfflineModeAndHealthAllow) {
   const std::vector<QString> switches{"Cross-device Clipboard", "Sync Personal Lexicon", "Sync User Phrases"};
   const Case cases[] = {
       {"offline while signed in", true, true, all, {"Offline Mode Is On"}, {}},
-      {"signed in, health unknown", true, false, std::nullopt,
+      {"signed in, health unknown",
+       true,
+       false,
+       std::nullopt,
        joined({{"Cross-Device Connectivity"}, languageTitles(), kBackupOptions}),
        {"Cloud backup —— No cloud backup yet"}},
       {"signed out, health known", false, false, all, joined({switches, {"Not Signed In"}}), {}},
-      {"signed in, no devices offered", true, false, noDevices,
-       joined({switches, languageTitles(), kBackupOptions}), {"Cloud backup —— No cloud backup yet"}},
-      {"signed in, no clipboard sync", true, false, noClip,
-       joined({{"Sync Personal Lexicon", "Sync User Phrases", "Desk", "Laptop"}, languageTitles(),
+      {"signed in, no devices offered",
+       true,
+       false,
+       noDevices,
+       joined({switches, languageTitles(), kBackupOptions}),
+       {"Cloud backup —— No cloud backup yet"}},
+      {"signed in, no clipboard sync",
+       true,
+       false,
+       noClip,
+       joined({{"Sync Personal Lexicon", "Sync User Phrases", "Desk", "Laptop"},
+               languageTitles(),
                kBackupOptions}),
        {"My Devices", "Cloud backup —— No cloud backup yet"}},
   };

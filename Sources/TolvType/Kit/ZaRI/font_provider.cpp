@@ -1,4 +1,4 @@
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 #include <algorithm>
 #include <array>
@@ -198,7 +198,7 @@ QFont FontProvider::emojiCTFont(qreal size) {
   const std::string key = "__emoji#" + sizeKey(size);
   if (auto font = cached(key)) return *font;
   QFont font = sized(QFont(), size);
-  font.setFamilies({QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")});
+  font.setFamily(QString::fromUtf8(kEmojiFamily.data(), static_cast<qsizetype>(kEmojiFamily.size())));
   return store(key, font);
 }
 

@@ -1,4 +1,4 @@
-#include "TolvType/Settings/Pages/desktop_key_event.h"
+#include "TolvType/Hotkeys/desktop_key_event.h"
 
 #include <cstdint>
 #include <unordered_map>

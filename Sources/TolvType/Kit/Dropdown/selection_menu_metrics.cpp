@@ -1,4 +1,4 @@
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 
 #include "TolvCore/Catalogs/json_record_reader.h"
 

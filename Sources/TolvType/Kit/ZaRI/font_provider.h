@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QFont>
 
@@ -52,8 +53,11 @@ class FontProvider {
   std::optional<std::string> familyName(core::Language language);
   // The system font at `size`, regular weight; its digits share one advance.
   QFont monoCTFont(qreal size);
-  // The colour emoji font at `size`.
+  // The colour emoji font at `size`: the one family that draws every emoji
+  // in colour, each sequence as one glyph. What emoji are drawn in, and what
+  // the emoji panel's glyph filter checks them against.
   QFont emojiCTFont(qreal size);
+  static constexpr std::string_view kEmojiFamily = "Noto Color Emoji";
 
   // The system's interface font at `size`, the last resort of every lookup.
   static QFont systemFont(qreal size);

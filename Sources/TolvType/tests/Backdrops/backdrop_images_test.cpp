@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_images.h"
 
 #include <cmath>
 #include <filesystem>
@@ -16,7 +16,7 @@
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 
 namespace tolv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "TolvType/Fonts/font_provider.h"
+#include "TolvType/Kit/ZaRI/font_provider.h"
 
 #include <filesystem>
 #include <fstream>

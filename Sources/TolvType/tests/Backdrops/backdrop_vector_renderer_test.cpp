@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_vector_renderer.h"
+#include "TolvType/Backdrops/backdrop_vector_renderer.h"
 
 #include <map>
 #include <string>
@@ -9,7 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-#include "TolvType/Panels/backdrop_cover.h"
+#include "TolvType/Backdrops/backdrop_cover.h"
 
 namespace tolv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_vector_renderer.h"
+#include "TolvType/Backdrops/backdrop_vector_renderer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "TolvType/Panels/backdrop_cover.h"
+#include "TolvType/Backdrops/backdrop_cover.h"
 
 namespace tolv::app {
 namespace {

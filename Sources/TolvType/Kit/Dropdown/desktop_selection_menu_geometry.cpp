@@ -1,8 +1,8 @@
-#include "TolvType/Panels/desktop_selection_menu_geometry.h"
+#include "TolvType/Kit/Dropdown/desktop_selection_menu_geometry.h"
 
 #include <algorithm>
 
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 
 namespace tolv::app {
 

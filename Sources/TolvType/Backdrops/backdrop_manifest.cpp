@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
 
 #include <cstdint>
 #include <limits>

@@ -7,7 +7,7 @@
 
 #include "TolvCore/Catalogs/bundled_resource.h"
 #include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/Panels/backdrop_vector_renderer.h"
+#include "TolvType/Backdrops/backdrop_vector_renderer.h"
 
 namespace tolv::app {
 

@@ -1,10 +1,10 @@
-#include "TolvType/Panels/desktop_selection_menu_geometry.h"
+#include "TolvType/Kit/Dropdown/desktop_selection_menu_geometry.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Panels/selection_menu_metrics.h"
+#include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 
 namespace tolv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_images.h"
+#include "TolvType/Backdrops/backdrop_images.h"
 
 #include <cmath>
 #include <functional>
@@ -11,9 +11,9 @@
 
 #include "Platform/bundle.h"
 #include "TolvCore/Foundation/log.h"
-#include "TolvType/Panels/backdrop_cover.h"
-#include "TolvType/Panels/backdrop_manifest.h"
-#include "TolvType/Panels/backdrop_vector_renderer.h"
+#include "TolvType/Backdrops/backdrop_cover.h"
+#include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/Backdrops/backdrop_vector_renderer.h"
 
 namespace tolv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "TolvType/CandidatePanel/soft_shadow.h"
+#include "TolvType/Kit/soft_shadow.h"
 
 #include <cmath>
 #include <vector>

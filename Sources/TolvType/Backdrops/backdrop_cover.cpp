@@ -1,4 +1,4 @@
-#include "TolvType/Panels/backdrop_cover.h"
+#include "TolvType/Backdrops/backdrop_cover.h"
 
 #include <algorithm>
 

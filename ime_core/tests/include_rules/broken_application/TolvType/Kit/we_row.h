@@ -1,0 +1,3 @@
+#pragma once
+
+#include "TolvType/Panels/panel.h"

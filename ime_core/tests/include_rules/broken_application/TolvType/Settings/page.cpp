@@ -1,0 +1,5 @@
+#include "Platform/bundle.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Nowhere/gone.h"
+#include "TolvType/Panels/panel.h"
+#include "page_neighbour.h"

@@ -1,0 +1,2 @@
+#include "TolvType/Panels/panel.h"
+#include "TolvType/Settings/page_neighbour.h"
