@@ -48,9 +48,9 @@ std::uint64_t core_fingerprint(const format::Lexicon& lexicon) {
   Fingerprint hash = lexicon_part(lexicon);
   // The file version, the counts, then the builders' limits: prefix length,
   // ids per prefix, prediction fallback size, phrases considered, values per
-  // abbreviation and keys per phrase.
-  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
-               lexicon.tri_ctx_count(), lexicon.uni_total(), 4, 40, 16, 400000, 20, 16});
+  // abbreviation, keys per phrase and ids per folded prefix.
+  hash.values({2, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
+               lexicon.tri_ctx_count(), lexicon.uni_total(), 4, 40, 16, 400000, 20, 16, 16});
   return hash.value();
 }
 
