@@ -110,15 +110,19 @@ TEST(CompletionBounds, ListedPrefixesHoldTheFirstWordsOfTheirBucketsOnTheBuiltFo
         const std::string key = ime::lower_case(word.substr(0, end));
         const std::string capital = ime::upper_first(key);
         const auto tops = index.find(key);
-        const std::size_t crowd = engine.prefix_bucket(key).size() + engine.prefix_bucket(capital).size();
-        ASSERT_EQ(tops.has_value(), crowd > FoldedPrefixIndex::kListed) << key;
+        const auto words = [&](std::string_view prefix) {
+          const ime::format::IdRange range = lexicon.prefix_range(prefix);
+          return std::size_t{range.end - range.start};
+        };
+        const std::size_t crowd = words(key) + words(capital);
+        ASSERT_EQ(tops.has_value(), crowd > FoldedPrefixIndex::kCrowd) << key;
         if (!tops) continue;
         ASSERT_EQ(ids_of(tops->lower), head(key)) << key;
         ASSERT_EQ(ids_of(tops->capital), head(capital)) << key;
         ++listed;
       }
     }
-    EXPECT_GT(listed, 3000u);
+    EXPECT_GT(listed, 1000u);
   }
 }
 

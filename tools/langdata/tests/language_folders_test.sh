@@ -44,7 +44,17 @@ opens latin 120000 latin_keymap.tsv
 lookup latin the hello world because people house English Monday "don't"
 "$imetool" lookup latin the > "$out" && grep -qx "the	id [0-9]*	weight 65549" "$out" || fail "latin: 'the' is not in the most common class"
 
-opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv mn_cyrl_suffix_table.tsv mn_cyrl_suffix_chain.tsv
+opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv
+# mapped LANG: the suffix table and its chains come from the core cache the
+# build wrote, with every line of their files, and are not parsed again.
+mapped() {
+  ! grep -Eq "^file $1_suffix_(table|chain).tsv: " "$out" || fail "$1: the suffix tables were parsed from text"
+  entries=$(grep -vc '^#' "$TOLV_LANGDATA/$1/$1_suffix_table.tsv")
+  grep -Eq "^suffix_entries: $entries \(total [1-9][0-9]*\)$" "$out" || fail "$1: not every suffix is mapped"
+  chains=$(grep -vc '^#' "$TOLV_LANGDATA/$1/$1_suffix_chain.tsv")
+  grep -Eq "^suffix_chains: [1-9][0-9]* suffixes, $chains entries$" "$out" || fail "$1: not every chain is mapped"
+}
+mapped mn_cyrl
 lookup mn_cyrl монгол сайн хүн ном ус улс гэр ажил сургууль
 
 opens bo 20000 bo_keymap.tsv

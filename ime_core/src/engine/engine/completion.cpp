@@ -189,15 +189,21 @@ Result<std::optional<CandidateList>, QueryCancelled> run_stages(
 
 }  // namespace
 
-QueryHeads::QueryHeads(const format::Lexicon& lexicon, std::string_view q) : lexicon_(lexicon), q_(q), ends_{0} {
-  for (std::size_t offset = 0; offset < q.size();) {
-    utf8::next(q, offset);
-    ends_.push_back(offset);
+QueryHeads::QueryHeads(const format::Lexicon& lexicon, std::string_view q) : lexicon_(lexicon), q_(q) {}
+
+const std::vector<std::size_t>& QueryHeads::ends() const {
+  if (ends_.empty()) {
+    ends_.push_back(0);
+    for (std::size_t offset = 0; offset < q_.size();) {
+      utf8::next(q_, offset);
+      ends_.push_back(offset);
+    }
   }
-  ranges_.resize(ends_.size());
+  return ends_;
 }
 
 format::IdRange QueryHeads::range(std::size_t chars) {
+  if (ranges_.empty()) ranges_.resize(size() + 1);
   std::optional<format::IdRange>& range = ranges_[chars];
   if (!range) {
     const auto shorter = chars > 0 ? window(head(chars), chars - 1) : std::nullopt;
@@ -213,7 +219,7 @@ std::optional<std::uint32_t> QueryHeads::word(std::size_t chars) {
 }
 
 std::optional<format::IdRange> QueryHeads::window(std::string_view text, std::size_t chars) {
-  if (chars == 0 || text.size() <= ends_[chars] || static_cast<unsigned char>(text[ends_[chars]]) >= 0xEF)
+  if (chars == 0 || text.size() <= end(chars) || static_cast<unsigned char>(text[end(chars)]) >= 0xEF)
     return std::nullopt;
   return range(chars);
 }

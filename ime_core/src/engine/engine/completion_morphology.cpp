@@ -245,8 +245,9 @@ std::vector<std::string> chain_starts_of_code(const SuffixTables& suffixes, std:
 
 StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   const SuffixTables& suffixes = c.assets.suffixes;
+  if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty()) return {};
   const std::size_t n = c.heads.size();
-  if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty() || n < 3) return {};
+  if (n < 3) return {};
   const std::string_view typed = c.q;
   const std::string_view lang = c.engine.lang();
   MorphMap built;

@@ -37,10 +37,10 @@ class QueryHeads {
   QueryHeads(const format::Lexicon& lexicon, std::string_view q);
 
   // The characters of the typed text.
-  std::size_t size() const { return ends_.size() - 1; }
+  std::size_t size() const { return ends().size() - 1; }
   // The byte length of the first `chars` characters.
-  std::size_t end(std::size_t chars) const { return ends_[chars]; }
-  std::string_view head(std::size_t chars) const { return q_.substr(0, ends_[chars]); }
+  std::size_t end(std::size_t chars) const { return ends()[chars]; }
+  std::string_view head(std::size_t chars) const { return q_.substr(0, end(chars)); }
   // The words that begin with the head (every word for the empty one).
   format::IdRange range(std::size_t chars);
   // The head's own word id, when it is a lexicon word.
@@ -51,9 +51,13 @@ class QueryHeads {
   std::optional<format::IdRange> window(std::string_view text, std::size_t chars);
 
  private:
+  // The byte offset after each character, found when first asked for (a
+  // long query's stages may never ask).
+  const std::vector<std::size_t>& ends() const;
+
   const format::Lexicon& lexicon_;
   std::string_view q_;
-  std::vector<std::size_t> ends_;
+  mutable std::vector<std::size_t> ends_;
   std::vector<std::optional<format::IdRange>> ranges_;
 };
 

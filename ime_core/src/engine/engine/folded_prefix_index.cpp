@@ -43,7 +43,7 @@ class Builder {
     const std::string capital = upper_first(key);
     const format::IdRange lower = lexicon_.prefix_range_in(key, lower_within);
     const format::IdRange upper = lexicon_.prefix_range_in(capital, capital_within);
-    if ((lower.end - lower.start) + (upper.end - upper.start) <= FoldedPrefixIndex::kListed) return;
+    if ((lower.end - lower.start) + (upper.end - upper.start) <= FoldedPrefixIndex::kCrowd) return;
     Listed listed{key, {}, {}};
     engine_.prefix_best(key, FoldedPrefixIndex::kListed, listed.lower);
     engine_.prefix_best(capital, FoldedPrefixIndex::kListed, listed.capital);

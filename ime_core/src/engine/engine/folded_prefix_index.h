@@ -22,12 +22,13 @@ class Engine;
 // keystroke finds them without walking the bucket. A key is a prefix in
 // lower case; it holds the first `kListed` ids of the bucket of the key
 // itself and of the key with a capital first letter, as `prefix_best`
-// gives them. Only keys whose two buckets hold more than `kListed` words
-// together are stored (a smaller bucket is read whole at little cost).
+// gives them. Only keys whose two buckets hold more than `kCrowd` words
+// together are stored: a smaller bucket is sorted whole at little cost.
 // Owned (built from the lexicon) or mapped from the core cache.
 class FoldedPrefixIndex {
  public:
   static constexpr std::uint32_t kListed = 16;
+  static constexpr std::uint32_t kCrowd = 64;
 
   // Ids read in place.
   class Ids {

@@ -81,7 +81,7 @@ constexpr std::size_t kContinuationContextChars = 8;
 // still offers its common words.
 constexpr std::size_t kLexiconPrefixChars = 5;
 constexpr std::uint32_t kLexiconBucketLimit = 400;
-constexpr std::uint32_t kShortRange = 64;
+constexpr std::uint32_t kShortRange = FoldedPrefixIndex::kCrowd;
 
 // Replaces `out` by the `k` most frequent ids of the range (then lower id),
 // in that order, as the flat index orders its lists.

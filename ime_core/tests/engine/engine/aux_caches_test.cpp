@@ -34,7 +34,7 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   const format::Lexicon lexicon = folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}});
   const Engine engine = Engine::shell(folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}}), true);
   Bytes core = {'m', 'v', 'f'};
-  for (const std::uint64_t v : {2, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16, 16}) append_u64(core, v);
+  for (const std::uint64_t v : {2, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16, 16, 64}) append_u64(core, v);
   EXPECT_EQ(engine.assets().core_aux_fingerprint(), fnv1a64(core));
   Bytes translit = {'m', 'v', 'f'};
   for (const std::uint64_t v : {3, 2, 1, 5, 4, 40, 20, 16, 400000}) append_u64(translit, v);
@@ -60,7 +60,7 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   for (const std::uint64_t v :
        {std::uint64_t{2}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
         zh_lexicon.uni_total(), std::uint64_t{4}, std::uint64_t{40}, std::uint64_t{16}, std::uint64_t{400000},
-        std::uint64_t{20}, std::uint64_t{16}, std::uint64_t{16}})
+        std::uint64_t{20}, std::uint64_t{16}, std::uint64_t{16}, std::uint64_t{64}})
     append_u64(zh_core, v);
   EXPECT_EQ(zh.assets().core_aux_fingerprint(), fnv1a64(zh_core));
   Bytes zh_translit = head;

@@ -17,14 +17,15 @@ namespace {
 using testing::LanguageFolder;
 using tolv::tools::WordValue;
 
-// Twenty words under "ab" and "абв" in lower case, six capitalised ones, a
+// Seventy words under "ab" and "абв" in lower case, six capitalised ones, a
 // few in capitals and a sparse prefix: the crowded prefixes are listed,
 // the sparse ones are not.
 std::vector<WordValue> crowded_words() {
   std::vector<WordValue> words;
-  for (int i = 0; i < 20; ++i) {
-    words.push_back({"ab" + std::string(1, static_cast<char>('a' + i)) + "x", static_cast<std::uint32_t>(i % 7 + 1)});
-    words.push_back({"абв" + std::to_string(i), static_cast<std::uint32_t>(20 - i)});
+  for (int i = 0; i < 70; ++i) {
+    words.push_back({"ab" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i),
+                     static_cast<std::uint32_t>(i % 7 + 1)});
+    words.push_back({"абв" + std::to_string(i), static_cast<std::uint32_t>(70 - i)});
   }
   for (int i = 0; i < 6; ++i) words.push_back({"Ab" + std::to_string(i), static_cast<std::uint32_t>(30 + i)});
   words.push_back({"ABC", 99});
@@ -59,8 +60,12 @@ void expect_lists_of_every_prefix(const Engine& engine) {
       SCOPED_TRACE(key);
       const std::string capital = upper_first(key);
       const auto tops = index.find(key);
-      const std::size_t crowd = engine.prefix_bucket(key).size() + engine.prefix_bucket(capital).size();
-      EXPECT_EQ(tops.has_value(), crowd > FoldedPrefixIndex::kListed);
+      const auto words = [&](std::string_view prefix) {
+        const format::IdRange range = lexicon.prefix_range(prefix);
+        return std::size_t{range.end - range.start};
+      };
+      const std::size_t crowd = words(key) + words(capital);
+      EXPECT_EQ(tops.has_value(), crowd > FoldedPrefixIndex::kCrowd);
       if (!tops) continue;
       EXPECT_EQ(ids_of(tops->lower), bucket_head(engine, key));
       EXPECT_EQ(ids_of(tops->capital), bucket_head(engine, capital));
