@@ -1,6 +1,7 @@
 // Completion keystroke by keystroke on the built language folders (latin,
-// mn_cyrl, bo): 200 everyday words of each language (bench/data/everyday)
-// typed letter by letter, the first 9 rows asked after every letter. Each
+// mn_cyrl, bo, ug, kk_arab): 200 everyday words of each language
+// (bench/data/everyday) typed letter by letter, the first 9 rows asked after
+// every letter. Each
 // keystroke is timed on its own; the counters give the median and the 99th
 // percentile in microseconds of the thread's own CPU time (other work on a
 // shared machine does not count), split by the number of letters typed (1
@@ -44,7 +45,7 @@ using ime::engine::Engine;
 
 constexpr std::uint32_t kRows = 9;
 constexpr std::size_t kLongest = 6;  // 6 letters and more share a bucket
-const char* const kLanguages[] = {"latin", "mn_cyrl", "bo"};
+const char* const kLanguages[] = {"latin", "mn_cyrl", "bo", "ug", "kk_arab"};
 
 fs::path lexicon_of(const std::string& lang) {
   auto path = langdata::lexicon_argument(lang);

@@ -32,6 +32,10 @@ class InputSources {
   virtual std::vector<InputSource> list(std::string_view value, bool byBundle, bool includeInstalled) = 0;
   // Makes the input sources of the bundle at `bundleURL` known to the system.
   virtual int registerBundle(const std::filesystem::path& bundleURL) = 0;
+  // After a registration: the file the system reads when its input-method
+  // service next starts (after a restart or a crash); none when it reads the
+  // registration only once the user logs in again.
+  virtual std::optional<std::filesystem::path> registrationReadAtRestart() const = 0;
   virtual int enable(std::string_view id) = 0;
   virtual int disable(std::string_view id) = 0;
   virtual int select(std::string_view id) = 0;

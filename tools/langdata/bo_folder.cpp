@@ -1,48 +1,139 @@
-// "bo" from the hunspell Tibetan dictionary, which describes syllables: its
-// stems with their suffix rules spell every syllable it accepts.
+// "bo" from the hunspell Tibetan dictionary, which describes syllables (its
+// stems with their suffix rules spell every syllable it accepts), and the
+// words of the tesseract Tibetan word list made of those syllables.
 
+#include <algorithm>
+#include <bit>
+#include <map>
 #include <set>
 
+#include "corpus.h"
 #include "hunspell_affixes.h"
 #include "hunspell_dictionary.h"
 #include "language_builders.h"
 #include "language_output.h"
+#include "script_letters.h"
+#include "tesseract_words.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
+namespace {
+
+constexpr std::string_view kTsheg = "\u0F0B";
+// The longest word, in syllables, that the corpus is searched for.
+constexpr std::size_t kLongestWord = 4;
+
+std::vector<std::string> syllables_of(std::string_view text) {
+  std::vector<std::string> syllables;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(kTsheg, at);
+    if (end == std::string_view::npos) end = text.size();
+    syllables.emplace_back(text.substr(at, end - at));
+    at = end + kTsheg.size();
+  }
+  return syllables;
+}
+
+std::string joined(const std::vector<std::string>& syllables, std::size_t from, std::size_t to) {
+  std::string text = syllables[from];
+  for (std::size_t i = from + 1; i < to; ++i) text.append(kTsheg).append(syllables[i]);
+  return text;
+}
+
+// Calls `found` with every run of up to kLongestWord syllables of `parts`
+// that is an entry of the lexicon.
+template <class Found>
+void for_each_entry(const std::vector<std::string>& parts, const std::set<std::string>& words, Found found) {
+  for (std::size_t from = 0; from < parts.size(); ++from)
+    for (std::size_t to = from + 1; to <= std::min(parts.size(), from + kLongestWord); ++to)
+      if (const std::string text = joined(parts, from, to); words.contains(text)) found(text);
+}
+
+// A word of the list whose syllables are all syllables of the dictionary.
+bool made_of(const std::string& word, const std::set<std::string>& syllables) {
+  const auto parts = syllables_of(word);
+  return parts.size() > 1 &&
+         std::all_of(parts.begin(), parts.end(), [&](const std::string& s) { return syllables.contains(s); });
+}
+
+}  // namespace
 
 ime::Status build_bo(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
   IME_TRY_ASSIGN(dictionary, read_hunspell_dictionary(sources[0], sources[1]));
   const AffixFile& affixes = dictionary.affixes;
   const std::vector<DictionaryEntry>& entries = dictionary.entries;
+  IME_TRY_ASSIGN(listed, read_tesseract_words(sources[2]));
+  IME_TRY_ASSIGN(corpus, read_corpus(sources[4], CatalogueSide::kTranslations));
+  const WordCounts counts = count_words(corpus, is_tibetan_letter_or_tsheg);
 
   std::set<std::string> syllables;
   for (const DictionaryEntry& entry : entries)
     for (std::string& form : expand_suffixes(entry, affixes)) syllables.insert(std::move(form));
-  std::vector<tools::WordValue> words;
-  words.reserve(syllables.size());
-  for (const std::string& syllable : syllables) words.push_back({syllable, length_weight(syllable)});
-  const std::size_t word_count = words.size();
-  IME_TRY(write_word_lexicon(folder, "bo", std::move(words)));
+  std::set<std::string> words = syllables;
+  std::vector<std::vector<std::string>> listed_words;  // each as its syllables
+  for (const std::string& word : listed) {
+    if (!made_of(word, syllables)) continue;
+    words.insert(word);
+    listed_words.push_back(syllables_of(word));
+  }
+  const std::size_t multi = words.size() - syllables.size();
+  // How many words of the list hold each syllable or word: the only sign of
+  // how common it is where Debian has almost no Tibetan text.
+  std::map<std::string, std::uint64_t> words_holding;
+  for (const auto& parts : listed_words)
+    for_each_entry(parts, words, [&](const std::string& entry) { ++words_holding[entry]; });
+
+  // Corpus counts: every syllable, and every run of up to kLongestWord
+  // syllables that is a word of the lexicon.
+  std::map<std::string, std::uint64_t> used;
+  for (const auto& [run, count] : counts.counts) {
+    std::vector<std::string> parts = syllables_of(run);
+    std::erase(parts, std::string());
+    for_each_entry(parts, words, [&](const std::string& entry) { used[entry] += count; });
+  }
+
+  // The fall-back class: the fewer words of the list hold an entry, the
+  // rarer it is (each halving one class down).
+  std::vector<WordUse> uses;
+  uses.reserve(words.size());
+  std::size_t counted = 0;
+  for (const std::string& word : words) {
+    const auto holding = words_holding.find(word);
+    const int fallback_class =
+        15 - static_cast<int>(std::min<std::uint64_t>(
+                 15, std::bit_width(holding == words_holding.end() ? std::uint64_t{0} : holding->second)));
+    const auto it = used.find(word);
+    const std::uint64_t count = it == used.end() ? 0 : it->second;
+    counted += count > 0;
+    uses.push_back({word, count, fallback_class});
+  }
+  IME_TRY(write_word_lexicon(folder, "bo", weights_from_use(uses).words));
 
   SourceRecord record{
       "bo",
-      {{"hunspell-bo", "CC0 1.0", {sources[0].string(), sources[1].string()}}},
-      {content_line("bo.imlx", std::to_string(word_count) + " syllables, no n-grams")},
-      {"Words: the lexicon holds syllables, not words: every syllable the dictionary accepts, spelled out "
-       "from "
-       "its " +
+      {{"hunspell-bo", "CC0 1.0", {sources[0].string(), sources[1].string()}},
+       {"tesseract-ocr-bod", "Apache-2.0", {sources[2].string()}}},
+      {content_line("bo.imlx", std::to_string(syllables.size()) + " syllables and " + std::to_string(multi) +
+                                   " words of several syllables, no n-grams")},
+      {"Syllables: every syllable the dictionary accepts, spelled out from its " +
            std::to_string(entries.size()) +
            " stems (prefix, head, root, subscript, vowel) with its suffix rules (final and post-final "
-           "consonants, the particles that join a syllable), without the tsheg. It has no multi-syllable "
-           "word, "
-           "so the engine's word separator never occurs inside an entry.",
-       "Weights: the dictionary has no frequencies and Debian packages no Tibetan word counts, so "
-       "weights follow a heuristic: a shorter syllable counts more than a longer one (a bare stem before "
-       "the same stem with a suffix or a joined particle): 20 for 12 characters and more, doubled for "
-       "each character less."}};
+           "consonants, the particles that join a syllable), without the tsheg.",
+       "Words: the words of several syllables of the tesseract model's word list (unpacked with "
+       "combine_tessdata -u, listed with dawg2wordlist, " +
+           std::to_string(listed.size()) +
+           " entries) whose every syllable is one of the dictionary's, with the tsheg between the syllables "
+           "and none after the last; the others are misread text, Dzongkha spellings or transliterations.",
+       corpus_note(corpus, counts) + " Tibetan text: the CLDR Tibetan data; Debian has no other.",
+       "Weights: how often the corpus uses the syllable or word (every run of up to " +
+           std::to_string(kLongestWord) + " syllables found), " + std::to_string(counted) +
+           " with a count. The corpus is small, so a class decides next: the more words of the tesseract "
+           "list hold the syllable or word, the more common it counts (a class for each doubling); then the "
+           "shorter first. Every entry reaches 20."}};
+  IME_TRY(add_corpus_sources(corpus, record));
   note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
-  IME_TRY(write_keymap(folder, "bo", sources[2], false, record));
+  IME_TRY(write_keymap(folder, "bo", sources[3], false, record));
   return write_source_record(folder, record);
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chinese/zh_lattice/text_table_load.h"
+#include "script_letters.h"
 #include "text/utf8.h"
 
 namespace tolv::langdata {
@@ -45,7 +46,7 @@ bool is_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 && c != 0x00F7) || (c >= 0x0400 && c <= 0x0481) ||
          (c >= 0x048A && c <= 0x04FF) || (c >= 0x0F40 && c <= 0x0F7D) || (c >= 0x0F80 && c <= 0x0F84) ||
-         (c >= 0x0F90 && c <= 0x0FBC);
+         (c >= 0x0F90 && c <= 0x0FBC) || is_arabic_letter(c);
 }
 
 // A Tibetan consonant's stacked (subjoined) form, typed with the stack key.

@@ -4,9 +4,11 @@ namespace tolv::langdata {
 
 std::span<const LanguageBuilder> language_builders() {
   static constexpr LanguageBuilder kBuilders[] = {
-      {"latin", "SCOWL_FOLDER KEYBOARD_LAYOUT", 2, build_latin},
-      {"mn_cyrl", "AFFIX_FILE DICTIONARY KEYBOARD_LAYOUT", 3, build_mn_cyrl},
-      {"bo", "AFFIX_FILE DICTIONARY KEYBOARD_LAYOUT", 3, build_bo},
+      {"latin", "SCOWL_FOLDER KEYBOARD_LAYOUT CORPUS_LIST", 3, build_latin},
+      {"mn_cyrl", "AFFIX_FILE DICTIONARY KEYBOARD_LAYOUT CORPUS_LIST", 4, build_mn_cyrl},
+      {"bo", "AFFIX_FILE DICTIONARY TESSERACT_MODEL KEYBOARD_LAYOUT CORPUS_LIST", 5, build_bo},
+      {"ug", "TESSERACT_MODEL KEYBOARD_LAYOUT CORPUS_LIST", 3, build_ug},
+      {"kk_arab", "AFFIX_FILE DICTIONARY TESSERACT_MODEL KEYBOARD_LAYOUT CORPUS_LIST", 5, build_kk_arab},
       {"mvf", "IBUS_TABLE_DATABASE", 1, build_mvf},
       {"zh", "RIME_TABLE OPENCC_FOLDER", 2, build_zh},
   };

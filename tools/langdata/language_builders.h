@@ -23,6 +23,8 @@ std::span<const LanguageBuilder> language_builders();
 ime::Status build_latin(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
 ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
 ime::Status build_bo(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
+ime::Status build_ug(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
+ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
 ime::Status build_mvf(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
 ime::Status build_zh(std::span<const std::filesystem::path> sources, const StagedFolder& folder);
 

@@ -9,8 +9,6 @@ namespace tolv::langdata {
 namespace {
 
 constexpr std::string_view kLanguages[] = {"bo", "mvf", "mn_cyrl", "ug", "kk_arab", "zh", "latin"};
-// No Debian package carries a word list for these; their tests make fixtures.
-constexpr std::string_view kFixtureOnly[] = {"ug", "kk_arab"};
 
 bool listed(std::span<const std::string_view> list, std::string_view code) {
   return std::find(list.begin(), list.end(), code) != list.end();
@@ -36,10 +34,6 @@ ime::Result<std::filesystem::path> lexicon_argument(std::string_view argument) {
     return folder_lexicon;
   }
   const std::string code(argument);
-  if (listed(kFixtureOnly, argument))
-    return ime::fail("\"" + code +
-                     "\" has no built language folder: no Debian package has its word list, so its "
-                     "tests generate fixtures");
   const std::filesystem::path lexicon = language_data_folder() / code / (code + ".imlx");
   std::error_code error;
   if (!std::filesystem::is_regular_file(lexicon, error))

@@ -1,17 +1,27 @@
 // "mn_cyrl" from the hunspell Mongolian dictionary: its entries, not the
 // forms its affix rules generate (hundreds of millions); inflection goes to
-// the suffix tables instead.
+// the suffix tables instead. Weights count the Mongolian text in Debian.
 
 #include <map>
+
+#include "corpus.h"
+#include "data/query_norm/normalize_query.h"
 
 #include "hunspell_affixes.h"
 #include "hunspell_dictionary.h"
 #include "language_builders.h"
 #include "language_output.h"
+#include "script_letters.h"
 #include "suffix_tables.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
+namespace {
+
+// The lower case the engine folds a typed word to.
+std::string folded(std::string_view word) { return ime::query_norm::normalize_query("mn_cyrl", word); }
+
+}  // namespace
 
 ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
   IME_TRY_ASSIGN(dictionary, read_hunspell_dictionary(sources[0], sources[1]));
@@ -28,19 +38,30 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
     }
     offerable[entry.word] |= !entry.has_flag(affixes.no_suggest);
   }
-  std::vector<tools::WordValue> words;
-  words.reserve(offerable.size());
+  IME_TRY_ASSIGN(corpus, read_corpus(sources[3], CatalogueSide::kTranslations));
+  const WordCounts counts = count_words(corpus, is_cyrillic_letter);
+  std::vector<std::string> texts;
+  texts.reserve(offerable.size());
   std::string block_tsv;
   std::size_t blocked = 0;
   for (const auto& [word, offer] : offerable) {
-    words.push_back({word, length_weight(word)});
+    texts.push_back(word);
     if (!offer) {
       block_tsv += word + "\tblock_word\n";
       ++blocked;
     }
   }
-  const std::size_t word_count = words.size();
-  IME_TRY(write_word_lexicon(folder, "mn_cyrl", std::move(words)));
+  const std::vector<std::uint64_t> used = counts_of_words(counts, texts, folded);
+  std::vector<WordUse> uses;
+  uses.reserve(texts.size());
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    uses.push_back({texts[i], used[i], 0});
+    counted += used[i] > 0;
+  }
+  UseWeights weights = weights_from_use(uses);
+  const std::size_t word_count = weights.words.size();
+  IME_TRY(write_word_lexicon(folder, "mn_cyrl", std::move(weights.words)));
   IME_TRY(folder.write_text("mn_cyrl_block.tsv", block_tsv));
   const SuffixTables suffixes = derive_suffix_tables("mn_cyrl", affixes, entries);
   if (auto written = folder.write_text("mn_cyrl_suffix_table.tsv", suffixes.table_tsv); !written)
@@ -61,11 +82,14 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
            " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
            "merged; " +
            std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
-       "Weights: the dictionary has no frequencies and Debian packages no Mongolian word counts, so "
-       "weights follow a heuristic: the lexicon holds stems and whole words only (inflected forms come "
-       "from the suffix tables, after their stems), and a shorter word counts more than a longer one: "
-       "20 for 12 characters and more, doubled for each character less (40960 for one character). "
-       "Every word reaches 20, the count a stem needs to take suffixes.",
+       corpus_note(corpus, counts) + " Mongolian text: the translations of the message catalogues and the "
+                                     "CLDR Mongolian data and annotations.",
+       "Weights: how often the corpus uses the entry (a word in capitals counts for its lower "
+       "case when the dictionary has that, as most begin a sentence); " +
+           std::to_string(counted) +
+           " entries have a count. The lexicon holds stems and whole words only (inflected forms come from "
+           "the suffix tables, after their stems). Equal counts go by length, the shorter word first; every "
+           "word reaches 20, the count a stem needs to take suffixes.",
        "Block list: words whose every entry carries the no-suggest flag are correct but never offered.",
        "Suffix table: each text a suffix rule appends to a whole stem, with its classes, its vowel-harmony "
        "class (the engine's own back and front vowel sets), its number of rules, as its count how many "
@@ -75,6 +99,7 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
        "as a whole stem followed by a suffix cannot spell it.",
        "Suffix chains: a rule's continuation classes name the suffixes that may follow the text it "
        "appends."}};
+  IME_TRY(add_corpus_sources(corpus, record));
   note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
   IME_TRY(write_keymap(folder, "mn_cyrl", sources[2], false, record));
   return write_source_record(folder, record);

@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kVariants[] = {"english-", "american-"};
-constexpr int kTopLevel = 70;
 
 // The size level of a list file name, when it is one of the variants read.
 std::optional<int> list_level(const std::string& name) {
@@ -32,11 +31,6 @@ std::optional<int> list_level(const std::string& name) {
 }
 
 }  // namespace
-
-std::uint32_t weight_of_level(int level) {
-  const int steps = std::clamp((kTopLevel - level) / 5, 0, 31);
-  return std::uint32_t{1} << steps;
-}
 
 ime::Result<ScowlWords> read_scowl_words(const fs::path& folder, int max_level) {
   std::error_code error;

@@ -27,8 +27,4 @@ struct ScowlWords {
 // possessive forms ("word's") are left out: they are the word and a suffix.
 ime::Result<ScowlWords> read_scowl_words(const std::filesystem::path& folder, int max_level);
 
-// A frequency-class weight from a size level: each step of five levels down
-// from 70 doubles it, so level 70 weighs 1 and level 10 weighs 4096.
-std::uint32_t weight_of_level(int level);
-
 }  // namespace tolv::langdata

@@ -2,15 +2,13 @@
 
 #include <utility>
 
+#include <string>
+
 #include <gio/gio.h>
 
+#include "Platform/InputMethod/ibus_enabled_engines.h"
+
 namespace tolv::platform {
-namespace {
-
-constexpr const char* kGeneralSchema = "org.freedesktop.ibus.general";
-constexpr const char* kPreloadEngines = "preload-engines";
-
-}  // namespace
 
 struct IBusEnabledSourcesObserver::Watch {
   std::function<void()> changed;
@@ -23,16 +21,13 @@ struct IBusEnabledSourcesObserver::Watch {
 IBusEnabledSourcesObserver::IBusEnabledSourcesObserver(std::function<void()> changed)
     : watch_(std::make_unique<Watch>()) {
   watch_->changed = std::move(changed);
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  GSettingsSchema* schema =
-      source != nullptr ? g_settings_schema_source_lookup(source, kGeneralSchema, TRUE) : nullptr;
-  if (schema == nullptr) return;
-  g_settings_schema_unref(schema);
-  watch_->settings = g_settings_new(kGeneralSchema);
-  watch_->handler = g_signal_connect(watch_->settings, "changed::preload-engines",
+  const auto engines = IBusEnabledEngines::ofDesktop();
+  if (!engines) return;
+  watch_->settings = g_settings_new(engines->schema());
+  watch_->handler = g_signal_connect(watch_->settings, ("changed::" + std::string(engines->key())).c_str(),
                                      G_CALLBACK(&Watch::onChanged), watch_.get());
   // Settings report changes only of a key read while someone listens.
-  GVariant* value = g_settings_get_value(watch_->settings, kPreloadEngines);
+  GVariant* value = g_settings_get_value(watch_->settings, engines->key());
   g_variant_unref(value);
 }
 

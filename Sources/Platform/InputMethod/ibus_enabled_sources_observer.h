@@ -6,10 +6,11 @@
 namespace tolv::platform {
 
 // Tells when the user enables or disables input sources on an IBus desktop:
-// whenever IBus's preloaded engines change, from this process or another.
-// Changes arrive on the main thread while its event loop runs (GLib's main
-// context, which Qt's loop drives). Without IBus's settings schema nothing
-// ever arrives.
+// whenever the desktop's list of enabled engines changes (GNOME's input
+// sources, or IBus's preloaded engines elsewhere), from this process or
+// another. Changes arrive on the main thread while its event loop runs
+// (GLib's main context, which Qt's loop drives). Without the list's settings
+// schema nothing ever arrives.
 class IBusEnabledSourcesObserver {
  public:
   explicit IBusEnabledSourcesObserver(std::function<void()> changed);

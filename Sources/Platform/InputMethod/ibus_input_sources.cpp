@@ -1,7 +1,11 @@
 #include "Platform/InputMethod/ibus_input_sources.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -10,6 +14,7 @@
 #include <gio/gio.h>
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus_enabled_engines.h"
 #include "Platform/file_writing.h"
 #include "Platform/folders.h"
 
@@ -18,10 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGeneralSchema = "org.freedesktop.ibus.general";
-constexpr const char* kPreloadEngines = "preload-engines";
 constexpr std::string_view kSystemComponentFolder = "/usr/share/ibus/component";
-// Status of a setting the desktop does not have.
+// The daemon's name on the session bus.
+constexpr const char* kIBusBusName = "org.freedesktop.IBus";
+constexpr int kBusCallTimeoutMs = 2000;
+// Status of a list the desktop does not have.
 constexpr int kNoSettings = ENOTSUP;
 
 struct GObjectDeleter {
@@ -32,35 +38,9 @@ struct GObjectDeleter {
 template <class T>
 using GObjectPointer = std::unique_ptr<T, GObjectDeleter>;
 
-// IBus's general settings; none when the desktop lacks IBus's schema.
-GObjectPointer<GSettings> generalSettings() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (source == nullptr) return nullptr;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kGeneralSchema, TRUE);
-  if (schema == nullptr) return nullptr;
-  g_settings_schema_unref(schema);
-  return GObjectPointer<GSettings>(g_settings_new(kGeneralSchema));
-}
-
-std::vector<std::string> preloadedEngines() {
-  std::vector<std::string> names;
-  const auto settings = generalSettings();
-  if (!settings) return names;
-  gchar** values = g_settings_get_strv(settings.get(), kPreloadEngines);
-  for (gchar** value = values; value != nullptr && *value != nullptr; ++value) names.emplace_back(*value);
-  g_strfreev(values);
-  return names;
-}
-
-int setPreloadedEngines(const std::vector<std::string>& names) {
-  const auto settings = generalSettings();
-  if (!settings) return kNoSettings;
-  std::vector<const gchar*> values;
-  for (const auto& name : names) values.push_back(name.c_str());
-  values.push_back(nullptr);
-  if (!g_settings_set_strv(settings.get(), kPreloadEngines, values.data())) return EPERM;
-  g_settings_sync();
-  return 0;
+std::vector<std::string> enabledEngines() {
+  const auto engines = IBusEnabledEngines::ofDesktop();
+  return engines ? engines->names() : std::vector<std::string>();
 }
 
 // The daemon of the session, when one answers.
@@ -104,6 +84,49 @@ std::vector<ComponentEngine> componentEngines(const fs::path& file) {
 
 int statusOf(const std::error_code& error) { return error ? (error.value() != 0 ? error.value() : EIO) : 0; }
 
+// The process that owns IBus's name on the session bus, when one does.
+std::optional<pid_t> daemonProcess() {
+  GObjectPointer<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) return std::nullopt;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", kIBusBusName), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, nullptr);
+  if (reply == nullptr) return std::nullopt;
+  guint32 pid = 0;
+  g_variant_get(reply, "(u)", &pid);
+  g_variant_unref(reply);
+  return static_cast<pid_t>(pid);
+}
+
+// The component folders the session's daemon reads when it starts again: a
+// restart keeps its environment, so its IBUS_COMPONENT_PATH, or IBus's
+// system folder without one. None when no daemon of this user runs or its
+// environment cannot be read.
+std::optional<std::vector<fs::path>> daemonComponentFolders() {
+  const auto pid = daemonProcess();
+  if (!pid) return std::nullopt;
+  const fs::path process = fs::path("/proc") / std::to_string(*pid);
+  struct stat owner {};
+  if (::stat(process.c_str(), &owner) != 0 || owner.st_uid != ::getuid()) return std::nullopt;
+  std::ifstream environ(process / "environ", std::ios::binary);
+  if (!environ) return std::nullopt;
+  std::optional<std::string> componentPath;
+  constexpr std::string_view kVariable = "IBUS_COMPONENT_PATH=";
+  for (std::string entry; std::getline(environ, entry, '\0');) {
+    if (entry.starts_with(kVariable)) componentPath = entry.substr(kVariable.size());
+  }
+  if (!componentPath) return std::vector<fs::path>{fs::path(kSystemComponentFolder)};
+  std::vector<fs::path> folders;
+  std::string_view rest = *componentPath;
+  while (!rest.empty()) {
+    const auto end = rest.find(':');
+    if (const fs::path folder(rest.substr(0, end)); folder.is_absolute()) folders.push_back(folder);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return folders;
+}
+
 }  // namespace
 
 IBusInputSources::Files IBusInputSources::userFiles() {
@@ -123,7 +146,7 @@ fs::path IBusInputSources::componentFile() const { return files_.componentFolder
 std::vector<InputSource> IBusInputSources::list(std::string_view value, bool byBundle,
                                                 bool includeInstalled) {
   std::vector<InputSource> sources;
-  const auto preloaded = preloadedEngines();
+  const auto preloaded = enabledEngines();
   const auto selected = globalEngine();
   for (const auto& engine : componentEngines(componentFile())) {
     if ((byBundle ? bundleID_ : engine.name) != value) continue;
@@ -139,25 +162,45 @@ int IBusInputSources::registerBundle(const fs::path& bundleURL) {
   std::error_code error;
   fs::create_directories(files_.componentFolder, error);
   if (error) return statusOf(error);
-  if (!writeFileAtomically(componentFile(), componentXml_(bundleURL), &error)) return statusOf(error);
+  const auto xml = componentXml_(bundleURL);
+  if (!writeFileAtomically(componentFile(), xml, &error)) return statusOf(error);
   fs::create_directories(files_.environmentFile.parent_path(), error);
   if (error) return statusOf(error);
   const std::string environment = "IBUS_COMPONENT_PATH=" + files_.componentFolder.string() + ":" +
                                   std::string(kSystemComponentFolder) + "\n";
-  return writeFileAtomically(files_.environmentFile, environment, &error) ? 0 : statusOf(error);
+  if (!writeFileAtomically(files_.environmentFile, environment, &error)) return statusOf(error);
+  readAtRestart_ = placeForRunningDaemon(xml);
+  return 0;
 }
 
+std::optional<fs::path> IBusInputSources::placeForRunningDaemon(const std::string& xml) const {
+  const auto folders = daemonComponentFolders();
+  // The next daemon starts with the session's environment, which names the
+  // user's folder from the next log-in on.
+  if (!folders) return componentFile();
+  const auto own = Folders::standardised(files_.componentFolder);
+  for (const auto& folder : *folders) {
+    if (Folders::standardised(folder) == own) return componentFile();
+  }
+  for (const auto& folder : *folders) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) continue;
+    const auto file = folder / componentFile().filename();
+    if (writeFileAtomically(file, xml, &error)) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> IBusInputSources::registrationReadAtRestart() const { return readAtRestart_; }
+
 int IBusInputSources::enable(std::string_view id) {
-  auto names = preloadedEngines();
-  if (std::ranges::find(names, id) != names.end()) return 0;
-  names.emplace_back(id);
-  return setPreloadedEngines(names);
+  const auto engines = IBusEnabledEngines::ofDesktop();
+  return engines ? engines->add(id) : kNoSettings;
 }
 
 int IBusInputSources::disable(std::string_view id) {
-  auto names = preloadedEngines();
-  std::erase(names, std::string(id));
-  return setPreloadedEngines(names);
+  const auto engines = IBusEnabledEngines::ofDesktop();
+  return engines ? engines->remove(id) : kNoSettings;
 }
 
 int IBusInputSources::select(std::string_view id) {

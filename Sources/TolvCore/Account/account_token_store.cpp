@@ -19,18 +19,36 @@ void logKeychainFailure(std::string_view what, const KeychainError& error) {
 
 bool removeKeychain() {
   const auto removed = MacDataProtectionKeychainStore::shared().remove(Key::kAccountToken);
-  if (!removed) logKeychainFailure("删除钥匙串中的账号令牌失败", removed.error());
+  if (!removed) logKeychainFailure("删除密钥环中的账号令牌失败", removed.error());
   return removed.ok();
+}
+
+const std::shared_ptr<AccountSessionChangeCoordinator>& coordinator() {
+  static const auto shared = std::make_shared<AccountSessionChangeCoordinator>(
+      platform::Folders::applicationSupport() / "account-session");
+  return shared;
+}
+
+// Every sign-in records a revision before the token reaches the Secret
+// Service, so without one no token of this user was ever stored there. Not
+// asking it then matters: the keychain store's first access records its
+// migration step, and a desktop without a keyring would ask a user who never
+// signed in to create one. A revision that cannot be read counts as one.
+bool mayHoldToken() {
+  const auto marker = coordinator()->marker();
+  return !marker || *marker != AccountSessionChangeCoordinator::kInitialMarker;
 }
 
 }  // namespace
 
 const std::shared_ptr<AccountSessionStore>& AccountTokenStore::storage() {
   static const auto store = AccountSessionStore::make(
-      [] { return readKeychain(); }, [](const std::string& token) { return writeKeychain(token); },
-      [] { return removeKeychain(); },
-      std::make_shared<AccountSessionChangeCoordinator>(platform::Folders::applicationSupport() /
-                                                        "account-session"),
+      []() -> Result<std::optional<std::string>, AiError> {
+        if (!mayHoldToken()) return std::optional<std::string>();
+        return readKeychain();
+      },
+      [](const std::string& token) { return writeKeychain(token); }, [] { return removeKeychain(); },
+      coordinator(),
       [] { platform::NotificationCenter::local().post(std::string(didChangeNotification), nullptr); },
       [](const std::string& marker) {
         if (!AccountSessionInvalidationObserver::post(platform::DistributedNotificationCenter::shared(),
@@ -88,6 +106,8 @@ bool AccountTokenStore::save(std::string_view token) {
 
 bool AccountTokenStore::clear() {
   installObserver();
+  // Nothing to sign out of, and nothing to ask the Secret Service.
+  if (!mayHoldToken()) return true;
   return storage()->mutate(std::nullopt, std::nullopt);
 }
 
@@ -105,7 +125,7 @@ Result<std::optional<std::string>, AiError> AccountTokenStore::readKeychain() {
   auto stored = MacDataProtectionKeychainStore::shared().read(Key::kAccountToken);
   if (!stored) {
     const auto& error = stored.error();
-    logKeychainFailure("读取钥匙串中的账号令牌失败", error);
+    logKeychainFailure("读取密钥环中的账号令牌失败", error);
     if (const auto* storeError = std::get_if<KeychainStoreError>(&error)) {
       // The keychain store's own check of the stored bytes: no readable token.
       if (storeError->operation == "invalid-value") return AiError::parse();
@@ -122,7 +142,7 @@ Result<std::optional<std::string>, AiError> AccountTokenStore::readKeychain() {
 
 bool AccountTokenStore::writeKeychain(std::string_view token) {
   const auto written = MacDataProtectionKeychainStore::shared().write(token, Key::kAccountToken);
-  if (!written) logKeychainFailure("账号令牌写入钥匙串失败", written.error());
+  if (!written) logKeychainFailure("账号令牌写入密钥环失败", written.error());
   return written.ok();
 }
 

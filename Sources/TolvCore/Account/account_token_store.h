@@ -18,7 +18,7 @@ namespace tolv::core {
 // The process's one account session store and what the rest of the program
 // calls: views read the state, the program starts loading at start-up, the
 // device management clears a revoked session. The store reads and writes the
-// token in the keychain, keeps its gate in "account-session" of the
+// token in the keychain (never asked before the first sign-in), keeps its gate in "account-session" of the
 // application-support folder, posts `didChangeNotification` on the local
 // centre after every change, and tells the other processes over the session
 // bus. The calls that install the observer make this process listen for the

@@ -6,8 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include <QChar>
-
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Session/calculator.h"
 #include "TolvCore/Session/unicode_scalars.h"
@@ -41,11 +39,6 @@ bool isOperatorChar(std::string_view character) {
 }
 
 bool isExponentMark(std::string_view character) { return character == "e" || character == "E"; }
-
-bool endsWithWhitespace(std::string_view text) {
-  const std::u32string scalars = toScalars(text);
-  return !scalars.empty() && QChar::isSpace(scalars.back());
-}
 
 std::string joined(std::vector<std::string>::const_iterator begin,
                    std::vector<std::string>::const_iterator end) {
@@ -117,19 +110,17 @@ std::optional<InlineCalculation> InlineCalculation::fromTextBeforeCursor(std::st
   std::size_t start = characters.size();
   while (start > 0) {
     const std::string& character = characters[start - 1];
-    if (!isMathChar(character)) break;
+    // A calculation starts after the last space: what stands before it, an
+    // earlier sum with its result among them, is text of its own.
+    if (character == " " || !isMathChar(character)) break;
     // An exponent mark only counts right after a digit: elsewhere it ends a word.
     if (isExponentMark(character) && (start == 1 || !isAsciiDigit(normalize(characters[start - 2])))) break;
     --start;
   }
   // The run is the tail of a word such as x1+2.
-  if (start > 0 && start < characters.size() && characters[start] != " " &&
-      isIdentifierChar(characters[start - 1])) {
-    return std::nullopt;
-  }
-  while (start < characters.size() && characters[start] == " ") ++start;
+  if (start > 0 && start < characters.size() && isIdentifierChar(characters[start - 1])) return std::nullopt;
   const std::size_t length = characters.size() - start;
-  if (length == 0 || length > maxLength || endsWithWhitespace(characters.back())) return std::nullopt;
+  if (length == 0 || length > maxLength) return std::nullopt;
 
   std::vector<std::string> normal;
   normal.reserve(length);

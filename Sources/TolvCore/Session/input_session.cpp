@@ -45,8 +45,9 @@ void InputSession::attach(std::weak_ptr<TextClient> client) {
     confirmPendingHostInsertion();
     return;
   }
-  // The controller commits the composition before it switches clients, so
-  // only what belongs to the old client's text is dropped here.
+  // The controller commits the composition before it switches clients; one
+  // still open ends unmarked in its own field, never written into the next.
+  if (hasComposing()) discardComposition();
   mvfPendingGap_ = false;
   mvfPostCommit_ = false;
   mvfExplicitFvs_.reset();
@@ -65,6 +66,8 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
   confirmPendingHostInsertion();
   // The confirmation's follow-up work may itself have started something new.
   if (!isCurrent(target)) return;
+  // A composition open when typing starts anew ends unmarked.
+  if (hasComposing()) discardComposition();
   pendingHostInsertion_.reset();
   pendingMvfSelection_.reset();
   rankedMvfSelection_.reset();
@@ -106,6 +109,8 @@ void InputSession::startInput(Language language, std::shared_ptr<CandidateEngine
 
 void InputSession::setSecureInput(bool secure) {
   if (secure == isSecureInput_) return;
+  // What was typed before must not become part of a password.
+  if (hasComposing()) discardComposition();
   isSecureInput_ = secure;
   startInput(language_, engine_, settings_, std::nullopt);
 }

@@ -217,7 +217,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // The moment the quick date and time words tell; the system's local time by default.
   void setQuickDateTimeNow(std::function<QDateTime()> now) { quickDateTimeNow_ = std::move(now); }
   // The engine's inline-mix rows (English words, emoji) among the Chinese
-  // `candidates` of `keys` typed on `layout`; the list as it is without a plan.
+  // `candidates` of `keys` typed on `layout`, no emoji among the first three
+  // rows; the list as it is without a plan.
   std::vector<Candidate> mixInline(std::string_view keys, std::int64_t layout,
                                    std::vector<Candidate> candidates) const;
   // Phrase text to phrase id, for the phrase candidates of the current list.
@@ -327,8 +328,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   const std::vector<std::string>& pendingPairCloses() const { return pendingPairCloses_; }
 
   // --- Typing automation.
-  // A second space within this many seconds of the first ends the sentence.
-  static constexpr double kDoubleSpaceWindow = 0.35;
+  // A second space within 0.35 s of the first ends the sentence; counted in
+  // whole nanoseconds, so that two spaces exactly 0.35 s apart on any clock
+  // reading still do.
+  static constexpr std::int64_t kDoubleSpaceWindowNanoseconds = 350'000'000;
   // Chinese marks that turn ASCII between digits.
   static const std::map<std::string, std::string, std::less<>>& zhDigitPunct();
   struct NumberingPrefix {
@@ -482,12 +485,20 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool handleInterceptEnter();
   // Commits the candidate a digit key names; false when it names none and is typed.
   bool selectByDigit(int digit);
+  // Whether the digit key composes instead of choosing a candidate.
+  bool composesDigit(const KeyStroke& stroke) const;
   bool commitWordCharacter(KeyStroke::WordCharacter which);
   // Digit 1 takes a calculation that ends in "=".
   bool commitCalculationByDigit(const KeyStroke& stroke);
 
   // --- Punctuation: a typed character the rules do not take into a word.
   void onPunct(const std::string& typed);
+  // Whether the mark `typed` ends the open Chinese composition with its highlighted candidate.
+  bool commitsHighlightBefore(std::string_view typed) const;
+  // Commits the highlighted candidate, and after one that covers only the
+  // leading keys the highlight for the rest, until no keys are left; true
+  // when the composition ended.
+  bool commitChineseHighlight();
   std::string zhPunctOutput(std::string_view typed);
   bool typeOverApplied(std::string_view typed);
   // May advance the Chinese quote state.
@@ -541,9 +552,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::weak_ptr<TextClient> client_;
   std::weak_ptr<InputSessionDelegate> delegate_;
   Language language_ = Language::mvf;
+  // Before rules_, which the constructor makes from it.
+  SessionSettings settings_ = SessionSettings::factory(Language::mvf);
   std::shared_ptr<const LanguageRules> rules_;
   std::shared_ptr<CandidateEngine> engine_;
-  SessionSettings settings_ = SessionSettings::factory(Language::mvf);
   std::string composing_;
   bool mvfPendingGap_ = false;
   bool mvfPostCommit_ = false;

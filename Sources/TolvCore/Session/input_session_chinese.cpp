@@ -173,6 +173,12 @@ ChineseCompositionBoundary::Comparison InputSession::compareChineseCompositionBo
 }
 
 void InputSession::discardChineseCompositionAfterExternalEdit() {
+  // The session's marked text, still shown, belongs to no composition any
+  // more; whatever else the host shows now stays there.
+  if (const auto client = liveClient(); client && chineseMarkedWrite_) {
+    const auto marked = client->markedUTF16();
+    if (holdsMarkedText(marked) && client->textUTF16(*marked) == chineseMarkedWrite_) client->unmarkText();
+  }
   invalidateCandidateQuery();
   composing_.clear();
   beginZhComposition();
@@ -181,7 +187,6 @@ void InputSession::discardChineseCompositionAfterExternalEdit() {
   contextDirty_ = true;
   grabbedIndex_.reset();
   expanded_ = false;
-  // Whatever the host shows now stays there.
   publish({}, CandidateSource::none, true);
 }
 

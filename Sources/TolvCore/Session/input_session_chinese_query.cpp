@@ -16,6 +16,8 @@ namespace tolv::core {
 namespace {
 
 constexpr std::int64_t kPageTarget = 9;
+// The leading rows of a Chinese list that an emoji never takes.
+constexpr std::size_t kEmojiFreeRows = 3;
 // The engine counts candidates in 32 bits; the largest count stays one below
 // its limit, so that asking for one more always fits.
 constexpr std::int64_t kMaxDesiredCount = std::numeric_limits<std::uint32_t>::max();
@@ -277,10 +279,22 @@ std::vector<Candidate> InputSession::mixInline(std::string_view keys, std::int64
                                       intercept && settings_.emojiSuggest);
   if (!plan) return candidates;
   auto mixed = ZhInlineMix::apply(*plan, std::move(candidates));
-  if (!emojiRenderable_) return mixed;
-  std::erase_if(mixed, [this](const Candidate& candidate) {
-    return candidate.origin.kind() == CandidateOrigin::Kind::emoji && !emojiRenderable_(candidate.word);
-  });
+  const auto isEmoji = [](const Candidate& candidate) {
+    return candidate.origin.kind() == CandidateOrigin::Kind::emoji;
+  };
+  if (emojiRenderable_) {
+    std::erase_if(mixed, [&](const Candidate& candidate) {
+      return isEmoji(candidate) && !emojiRenderable_(candidate.word);
+    });
+  }
+  // The digits a pinyin user presses without looking keep writing words:
+  // emoji follow the first rows that are not emoji.
+  auto wordRowsEnd = mixed.begin();
+  for (std::size_t words = 0; wordRowsEnd != mixed.end() && words < kEmojiFreeRows; ++wordRowsEnd) {
+    if (!isEmoji(*wordRowsEnd)) ++words;
+  }
+  std::stable_partition(mixed.begin(), wordRowsEnd,
+                        [&](const Candidate& candidate) { return !isEmoji(candidate); });
   return mixed;
 }
 

@@ -19,6 +19,8 @@ bool InputSession::handle(const KeyStroke& stroke) {
       compareChineseCompositionBoundary(chineseCompositionBoundary_) ==
           ChineseCompositionBoundary::Comparison::edited) {
     discardChineseCompositionAfterExternalEdit();
+    // Escape has done what it is for: the composition is gone.
+    if (stroke.kind == Kind::escape) return true;
   }
   const CommitTarget target = currentTarget();
   confirmPendingHostInsertion();
@@ -48,9 +50,9 @@ bool InputSession::handle(const KeyStroke& stroke) {
   if (opensGrid && !stroke.shift && !expanded_ && !lastCandidates_.empty()) return setExpanded(true);
 
   // The expanded window keeps its own keys and, in intercept mode, its digits.
-  const bool keepsExpanded =
-      (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
-      (stroke.kind == Kind::character && stroke.digit && settings_.commitMode == CommitMode::intercept);
+  const bool keepsExpanded = (stroke.kind != Kind::backspace && stroke.kind != Kind::character) ||
+                             (stroke.kind == Kind::character && stroke.digit && !composesDigit(stroke) &&
+                              settings_.commitMode == CommitMode::intercept);
   if (!keepsExpanded) expanded_ = false;
 
   if (stroke.kind == Kind::character && commitCalculationByDigit(stroke)) return true;
@@ -122,7 +124,7 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
         stackArmed_ = !stackArmed_;
         return true;
       }
-      if (stroke.digit && selectByDigit(*stroke.digit)) return true;
+      if (stroke.digit && !composesDigit(stroke) && selectByDigit(*stroke.digit)) return true;
       if (stroke.text.empty()) return false;
       expanded_ = false;
       onChar(stroke.text);
@@ -161,10 +163,14 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       return true;
     case Kind::pagePrev:
     case Kind::pageNext:
-      // A page key over a shown list is the list's, never typed.
+      // A page key over a shown list turns its page; where there is none to
+      // turn to, it types its mark after the composition, as marks do.
       if ((hasComposing() || grabbedIndex_ || expanded_) && !lastCandidates_.empty()) {
-        if (turnPage(stroke.kind == Kind::pageNext)) republish();
-        return true;
+        if (turnPage(stroke.kind == Kind::pageNext)) {
+          republish();
+          return true;
+        }
+        if (!hasComposing() || stroke.text.empty()) return true;
       }
       if (stroke.text.empty()) return false;
       onChar(stroke.text);
@@ -290,6 +296,12 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
       return true;
   }
   return false;
+}
+
+bool InputSession::composesDigit(const KeyStroke& stroke) const {
+  // On the keypad layout the digits 2 to 9 spell the syllables.
+  return language_ == Language::zh && settings_.zhLayoutMode == ZhRules::layoutT9 && stroke.digit &&
+         *stroke.digit >= 2 && *stroke.digit <= 9;
 }
 
 bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {

@@ -2,6 +2,8 @@
 #include <array>
 #include <utility>
 
+#include <QChar>
+
 #include "TolvCore/Base/utf16.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/unicode_scalars.h"
@@ -60,7 +62,9 @@ std::optional<std::string> InputSession::zhFullwidthAlnum(std::string_view text)
 
 void InputSession::onPunct(const std::string& typed) {
   if (!hasComposing() && symbolAutoconvertApplied(typed)) return;
-  if (!commitComposingRaw(false, true)) return;
+  const bool composed =
+      commitsHighlightBefore(typed) ? commitChineseHighlight() : commitComposingRaw(false, true);
+  if (!composed) return;
   if (typeOverApplied(typed)) return;
   const std::string out = zhPunctOutput(typed);
 
@@ -114,6 +118,35 @@ void InputSession::onPunct(const std::string& typed) {
   refreshCandidates();
 }
 
+bool InputSession::commitsHighlightBefore(std::string_view typed) const {
+  if (language_ != Language::zh || settings_.commitMode != CommitMode::intercept || !hasComposing())
+    return false;
+  const auto first = firstScalar(typed);
+  // Letters and digits are no marks: they go after the keys as typed.
+  return first && !QChar::isLetterOrNumber(*first) && !rules_->isWordChar(typed);
+}
+
+bool InputSession::commitChineseHighlight() {
+  // Every choice takes at least one key, so the keys bound the choices.
+  for (std::size_t choices = composing_.size(); choices > 0 && !composing_.empty(); --choices) {
+    const CommitTarget start = currentTarget();
+    resolvePendingCandidates();
+    if (!ownsEditor(start)) return false;
+    const int highlight = grabbedIndex_.value_or(pageStart_);
+    if (lastCandidatePrefix_ != composing_ || highlight < 0 ||
+        highlight >= static_cast<int>(lastCandidates_.size())) {
+      break;
+    }
+    const std::size_t keys = composing_.size();
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(highlight)]);
+    if (!ownsEditor(start)) return false;
+    // A candidate for the leading keys leaves the rest to the next highlight.
+    if (composing_.size() >= keys) break;
+  }
+  // Chosen words and keys no list offered are written as they stand.
+  return commitComposingRaw(false, true);
+}
+
 std::string InputSession::zhPunctOutput(std::string_view typed) {
   if (language_ != Language::zh) return std::string(typed);
   if (settings_.zhFullwidthAscii) {
@@ -122,7 +155,8 @@ std::string InputSession::zhPunctOutput(std::string_view typed) {
   if (settings_.zhPunctChinese) {
     if (typed == "/" && settings_.zhSlashCaesura) return "、";
     if (auto quote = zhQuotes_.next(typed)) return std::move(*quote);
-    return std::string(typed);
+    const auto fullwidth = zhFullwidthPunct().find(typed);
+    return fullwidth == zhFullwidthPunct().end() ? std::string(typed) : fullwidth->second;
   }
   const auto ascii = zhPunctToASCII().find(std::string(typed));
   return ascii == zhPunctToASCII().end() ? std::string(typed) : ascii->second;

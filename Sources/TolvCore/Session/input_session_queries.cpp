@@ -78,8 +78,10 @@ bool InputSession::needsCurrentCandidates(const KeyStroke& stroke) const {
     case Kind::character:
       if (!intercept || !composed) return false;
       if (mvf) return stroke.digit >= 1 && stroke.digit <= 9;
-      if (stroke.digit) return true;
-      return language_ == Language::zh && !stroke.shift && stroke.wordCharacter;
+      if (stroke.digit) return !composesDigit(stroke);
+      if (language_ == Language::zh && !stroke.shift && stroke.wordCharacter) return true;
+      // A mark commits the highlighted candidate of the keys typed.
+      return commitsHighlightBefore(stroke.text);
     case Kind::space:
       if (mvf && settings_.spaceSelectMode == SpaceSelectMode::off && !grabbed) return false;
       return spaceSelects;

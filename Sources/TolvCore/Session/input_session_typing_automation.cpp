@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,10 @@ bool isWhitespaceCharacter(std::string_view character) {
 bool isAsciiDigit(std::string_view character) {
   return character.size() == 1 && character[0] >= '0' && character[0] <= '9';
 }
+
+// A clock reading in seconds as whole nanoseconds. Readings are compared so,
+// since the difference of two in seconds rounds: 0.45 − 0.1 exceeds 0.35.
+std::int64_t nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
 std::vector<std::string> charactersBeforeCaret(const std::shared_ptr<TextClient>& client, int maxLength) {
   return client ? graphemes(client->textBeforeCursor(maxLength)) : std::vector<std::string>();
@@ -63,7 +69,8 @@ bool InputSession::doubleSpacePeriodApplied() {
   }
   const double now = nowProvider_();
   const auto client = liveClient();
-  if (doubleSpaceArmedAt_ && now - *doubleSpaceArmedAt_ <= kDoubleSpaceWindow) {
+  if (doubleSpaceArmedAt_ &&
+      nanoseconds(now) - nanoseconds(*doubleSpaceArmedAt_) <= kDoubleSpaceWindowNanoseconds) {
     doubleSpaceArmedAt_.reset();
     const auto before = charactersBeforeCaret(client, 3);
     int deleteCount = 0;

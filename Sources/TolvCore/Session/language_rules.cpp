@@ -260,6 +260,14 @@ const std::map<std::string, std::string>& zhPunctToASCII() {
   return table;
 }
 
+const std::map<std::string, std::string, std::less<>>& zhFullwidthPunct() {
+  static const std::map<std::string, std::string, std::less<>> table{
+      {",", "，"}, {".", "。"}, {"?", "？"}, {"!", "！"}, {":", "："},  {";", "；"}, {"<", "《"}, {">", "》"},
+      {"[", "【"}, {"]", "】"}, {"(", "（"}, {")", "）"}, {"\\", "、"}, {"^", "……"}, {"_", "——"}, {"$", "￥"},
+  };
+  return table;
+}
+
 // ---- Cyrillic capitalisation
 
 ComposingCase composingCase(Language language, std::string_view rawComposing, bool hasCandidates) {

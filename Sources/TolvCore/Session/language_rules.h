@@ -195,6 +195,9 @@ struct ZhQuoteState {
 
 // Chinese punctuation to its ASCII form.
 const std::map<std::string, std::string>& zhPunctToASCII();
+// What the ASCII marks of the Chinese layout's punctuation keys type with
+// Chinese punctuation on; the slash and the quotes have rules of their own.
+const std::map<std::string, std::string, std::less<>>& zhFullwidthPunct();
 
 // The text after the last character of `separators`.
 std::string lastSegment(std::string_view text, std::u32string_view separators);

@@ -6,6 +6,7 @@
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
 #include "Platform/screen_capture.h"
+#include "Platform/screenshot_portal.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/tolv_edition.h"
@@ -75,11 +76,13 @@ std::string microphoneLine() {
 }
 
 std::string screenshotLine() {
-  const auto command = platform::ScreenCapture::systemCommand();
-  if (command.empty()) {
-    return "△ 未找到截图工具(gnome-screenshot、spectacle、xfce4-screenshooter 或 ImageMagick 的 import)";
-  }
-  return "· 使用 " + command.front() + ",由它选取屏幕区域";
+  const auto tool = platform::ScreenCapture::systemCommand().tool;
+  const std::string fallback = tool.empty() ? "无备用截图工具" : "备用 " + tool.front();
+  if (platform::ScreenshotPortal::available())
+    return "✓ 经桌面门户(xdg-desktop-portal)截图,在它的对话框中选取区域;" + fallback;
+  if (!tool.empty()) return "· 使用 " + tool.front() + ",由它选取屏幕区域(会话总线上没有桌面门户)";
+  return "△ 会话总线上没有桌面门户(xdg-desktop-portal),也未找到截图工具(gnome-screenshot、spectacle、"
+         "xfce4-screenshooter 或 ImageMagick 的 import)";
 }
 
 // Read, never repaired: the self-check changes nothing, and a damaged file
@@ -99,7 +102,7 @@ std::string accountLine() {
     case core::AccountSessionState::Kind::kFailed:
       return "账号读取失败：" + state.requestError().value_or(core::AiError{}).message;
     case core::AccountSessionState::Kind::kLoading:
-      return "尚未完成账号读取(自检不读取钥匙串)";
+      return "尚未完成账号读取(自检不读取密钥环)";
     case core::AccountSessionState::Kind::kSignedOut:
       return "未登录";
   }

@@ -116,6 +116,10 @@ ActivationResult registerInstalledSource(const Environment& environment, std::os
     out << "✗ IBus 组件登记失败：错误码 " << status << '\n';
     return ActivationResult::retry;
   }
+  if (!environment.sources.registrationReadAtRestart()) {
+    out << "△ 运行中的 IBus 读取的组件目录本用户无法写入；重新登录前，IBus 重启或 TolvType 服务意外退出后，"
+           "须再运行 --install。\n";
+  }
   if (!environment.prepareForEnable(out)) return ActivationResult::retry;
   const auto result = enableWithRetry(environment, kInputSourceID, kEnableAttempts, out);
   switch (result) {

@@ -37,13 +37,13 @@ expect 1 "$usage" --query xx
 expect 1 "$usage" --query Zh
 
 # Nothing is installed yet: the first run installs every shipped pack.
-expect 0 "随包语种:mvf, mn_cyrl, bo, zh" --install-packs
-[ "$(grep -c '^  ✓ \[[1-4]/4\] [a-z_]*  版本 ' "$home/out.txt")" = 4 ] || fail "--install-packs: not four installs"
+expect 0 "随包语种:mvf, mn_cyrl, bo, ug, kk_arab, zh" --install-packs
+[ "$(grep -c '^  ✓ \[[1-6]/6\] [a-z_]*  版本 ' "$home/out.txt")" = 6 ] || fail "--install-packs: not six installs"
 expect 0 "  · zh 随包版本已就位(版本 0.1.0)" --install-packs
-[ "$(grep -c ' 随包版本已就位(版本 ' "$home/out.txt")" = 4 ] || fail "--install-packs again: not four in place"
+[ "$(grep -c ' 随包版本已就位(版本 ' "$home/out.txt")" = 6 ] || fail "--install-packs again: not six in place"
 
 # An upper-case Cyrillic prefix is looked up lower-cased; code points as U+XXXX.
-expect 0 "  1. сай   0.000015   [U+0441 U+0430 U+0439]" --query mn_cyrl Сай
+expect 0 "  1. сайн   0.000005   [U+0441 U+0430 U+0439 U+043D]" --query mn_cyrl Сай
 grep -q '^语种 mn_cyrl / 前缀 Сай / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query mn_cyrl: unexpected summary"
 # The query wins over a later option in the order of the modes.
@@ -59,13 +59,15 @@ run --query zh NIHAO
 [ "$status" = 1 ] || fail "--query zh NIHAO: exit status $status, expected 1"
 grep -q '^语种 zh / 前缀 NIHAO / 候选 0 条 / 总耗时 [0-9]* ms' "$home/out.txt" || fail "--query zh NIHAO: no summary"
 ! grep -q '^  [0-9]*\. ' "$home/out.txt" || fail "--query zh NIHAO: candidates listed"
-expect 0 "  1. ཀ   0.000070   [U+0F40]" --query bo ཀ
+expect 0 "  1. ཀ   0.000076   [U+0F40]" --query bo ཀ
 expect 0 "  1. ᠠ   0.006667   [U+1820]" --query mvf a
-# No pack in the bundle and none installed.
-expect 1 "✗ ug 词库未安装且 bundle 内无 .imp:$home/data/TolvType/packs/ug" --query ug ﺋ
+expect 0 "  1. كىتاب   0.000031   [U+0643 U+0649 U+062A U+0627 U+0628]" --query ug كىت
+expect 0 "  1. كىتاپ   0.000010   [U+0643 U+0649 U+062A U+0627 U+067E]" --query kk_arab كىت
 
 expect 1 "✗ 找不到金样文件;用 TOLV_PROBES 指定,或作为第一个参数传入" --probe-verify "$home/none.jsonl"
-# The shipped suite holds probes of the Arabic-script languages, which no
-# pack of this build carries: they are skipped, and skips fail the gate.
-expect 1 "  △ 未安装而跳过的语种:kk_arab, ug —— 先跑 TolvType --install-packs" --probe-verify --default
-grep -qx '探针比对:148 通过 / 0 失败 / 63 跳过(无词库)' "$home/out.txt" || fail "--probe-verify: unexpected verdict"
+# Every probe of the shipped suite passes on the shipped packs.
+expect 0 "探针比对:211 通过 / 0 失败 / 0 跳过(无词库)" --probe-verify --default
+# A language whose pack is gone is skipped, and skips fail the gate.
+rm -rf "$home/data/TolvType/packs/ug"
+expect 1 "  △ 未安装而跳过的语种:ug —— 先跑 TolvType --install-packs" --probe-verify --default
+grep -qx '探针比对:180 通过 / 0 失败 / 31 跳过(无词库)' "$home/out.txt" || fail "--probe-verify: unexpected verdict"

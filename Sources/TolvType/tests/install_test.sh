@@ -1,15 +1,19 @@
 #!/bin/sh
 # The installer on a desktop of the test's own: the bundle is put into the
-# user's input-methods folder, "--install" registers the input source,
-# starts one service that answers ready over the handshake and enables the
-# source; a second install at the same time waits for the first; the
-# self-check passes; "--uninstall" refuses while TolvType is selected and
-# disables it otherwise; "--stop-for-update" ends the service, which quits
-# cleanly.
-#   install_test.sh BUNDLE SESSION_HELPER
+# user's input-methods folder, "--install" registers the input source (with
+# the component file in the folder the running daemon reads), starts one
+# service that answers ready over the handshake and enables the source; a
+# second install at the same time waits for the first; the self-check
+# passes; "--uninstall" refuses while TolvType is selected and disables it
+# otherwise; on GNOME the source is added to and removed from GNOME's own
+# input sources instead of IBus's preloaded engines; after a crash of the
+# service and a restart of the daemon, the daemon starts the service again
+# by itself; "--stop-for-update" ends the service, which quits cleanly.
+#   install_test.sh BUNDLE TEST_APPLICATION SESSION_HELPER
 set -u
 bundle_source="$1"
-. "$2"
+export TOLV_IBUS_APPLICATION="$2"
+. "$3"
 # Settings that last from one process to the next, like the desktop's.
 export GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen
 
@@ -40,7 +44,16 @@ check_status() {
   failures=$((failures + 1))
 }
 services() { pgrep -u "$(id -u)" -f -x "$program" | wc -l; }
+check_value() {
+  if [ "$2" = "$3" ]; then return; fi
+  echo "FAIL: $1 is $2, expected $3"
+  failures=$((failures + 1))
+}
+sources() { gsettings get org.gnome.desktop.input-sources sources; }
+preloaded() { gsettings get org.freedesktop.ibus.general preload-engines; }
 
+mkdir -p "$XDG_CONFIG_HOME/TolvType"
+printf '[General]\ninput.language="mn_cyrl"\n' >"$XDG_CONFIG_HOME/TolvType/$engine.ini"
 start_daemon
 
 # Two installs at once: one starts the service, the other waits on the
@@ -56,6 +69,9 @@ check install "以上 IBus 状态不代替真实输入法菜单验证；可另�
 grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/install.out" ||
   { echo "FAIL: install did not report the ready service"; failures=$((failures + 1)); }
 [ "$(services)" = 1 ] || { echo "FAIL: $(services) services run, expected one"; failures=$((failures + 1)); }
+# The running daemon reads its component folders again when it restarts.
+[ -f "$IBUS_COMPONENT_PATH/$engine.xml" ] ||
+  { echo "FAIL: the component is not where the running daemon reads it"; failures=$((failures + 1)); }
 
 run doctor --doctor
 check_status doctor 0
@@ -66,6 +82,20 @@ run uninstall --uninstall
 check_status uninstall 0
 check uninstall "✓ TolvType 输入源已停用"
 
+# On GNOME the source is one of GNOME's input sources; the user's own stay.
+gsettings set org.gnome.desktop.input-sources sources "[('xkb', 'us')]"
+before=$(preloaded)
+export XDG_CURRENT_DESKTOP=ubuntu:GNOME
+run gnome --install
+check_status gnome 0
+check_value "GNOME's sources after the install" "$(sources)" "[('xkb', 'us'), ('ibus', '$engine')]"
+check_value "IBus's preloaded engines on GNOME" "$(preloaded)" "$before"
+run gnome-off --uninstall
+check_status gnome-off 0
+check gnome-off "✓ TolvType 输入源已停用"
+check_value "GNOME's sources after the uninstall" "$(sources)" "[('xkb', 'us')]"
+unset XDG_CURRENT_DESKTOP
+
 # Selected, the source is not disabled.
 run again --install
 check_status again 0
@@ -73,6 +103,23 @@ ibus engine "$engine" >/dev/null 2>&1
 run refused --uninstall
 check_status refused 1
 check refused "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。"
+
+# The service crashes; the daemon, restarted, knows the component from its
+# folder and starts the service again for the next application.
+for pid in $(pgrep -u "$(id -u)" -f -x "$program"); do kill -9 "$pid"; done
+ibus restart >/dev/null 2>&1
+attempt=0
+until ibus list-engine 2>/dev/null | grep -q "$engine"; do
+  attempt=$((attempt + 1))
+  if [ "$attempt" -gt 200 ]; then
+    echo "FAIL: the restarted daemon does not know the component"
+    failures=$((failures + 1))
+    break
+  fi
+  sleep 0.05
+done
+await_typing "$engine" "сайн " vgay space
+[ "$(services)" = 1 ] || { echo "FAIL: the daemon did not start one service again"; failures=$((failures + 1)); }
 
 run stop --stop-for-update
 check_status stop 0

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/index_search.h"
@@ -374,8 +376,11 @@ Result<SidMask, QueryCancelled> Index::mask_sids(Cursor cursor, const ImeQueryTo
 Result<std::vector<ReadingStep>, QueryCancelled> Index::reading_steps(std::span<const Cursor> cursors,
                                                                       const ImeQueryToken* token) const {
   if (cancelled(token)) return QueryCancelled{};
+  // (syllable, child node) of every edge out of the cursors' nodes, sorted:
+  // a walk of the whole index asks this for every node, so the cost follows
+  // the edges, never the number of syllables.
   std::unordered_set<std::uint32_t> visited;
-  std::vector<std::vector<std::uint32_t>> nodes_of(syllable_count_);
+  std::vector<std::pair<Sid, std::uint32_t>> children;
   for (const Cursor& cursor : cursors) {
     if (cancelled(token)) return QueryCancelled{};
     if (cursor.tag == CursorTag::kDead) continue;
@@ -387,27 +392,23 @@ Result<std::vector<ReadingStep>, QueryCancelled> Index::reading_steps(std::span<
       const auto [first, last] = label_sids(edge_label(e));
       for (std::uint32_t i = first; i < last; ++i) {
         if (cancelled(token)) return QueryCancelled{};
-        nodes_of[sid(i)].push_back(e + 1);
+        children.emplace_back(sid(i), e + 1);
       }
     }
   }
+  std::sort(children.begin(), children.end());
+  children.erase(std::unique(children.begin(), children.end()), children.end());
   std::vector<ReadingStep> steps;
-  for (std::uint32_t s = 0; s < nodes_of.size(); ++s) {
-    auto& set = nodes_of[s];
-    if (set.empty()) continue;
+  for (const auto& [s, c] : children) {
     if (cancelled(token)) return QueryCancelled{};
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-    ReadingStep step;
-    step.sid = static_cast<Sid>(s);
-    for (const std::uint32_t c : set) {
-      if (cancelled(token)) return QueryCancelled{};
-      step.cursors.push_back({CursorTag::kNode, c});
-      const Node child = node(c);
-      if (child.exact_start != child.exact_end)
-        step.exact_ranges.push_back({child.exact_start, child.exact_end});
+    if (steps.empty() || steps.back().sid != s) {
+      steps.emplace_back();
+      steps.back().sid = s;
     }
-    steps.push_back(std::move(step));
+    ReadingStep& step = steps.back();
+    step.cursors.push_back({CursorTag::kNode, c});
+    const Node child = node(c);
+    if (child.exact_start != child.exact_end) step.exact_ranges.push_back({child.exact_start, child.exact_end});
   }
   return steps;
 }

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "keymap.h"
-#include "word_weights.h"
 
 namespace tolv::langdata {
 namespace {
@@ -41,19 +40,12 @@ TEST(Keymap, AddsStackedLettersAndVowelSlips) {
   ASSERT_TRUE(latin.ok());
   EXPECT_EQ(rows_of(*latin).size(), 20u);
   EXPECT_TRUE(rows_of(*latin).contains("e\ta\t0.7"));
+  const auto arabic = keymap_from_layout_text(
+      R"({"keys": {"j": {"base": "ق", "shift": "ج"}, "k": {"base": "ك"}, ";": {"base": "؛"}}})", false);
+  ASSERT_TRUE(arabic.ok());
+  EXPECT_EQ(rows_of(*arabic), (std::set<std::string>{"ق\tك\t0.5", "ك\tق\t0.5"}));
   EXPECT_FALSE(keymap_from_layout_text("[1, 2]", false).ok());
   EXPECT_FALSE(keymap_from_layout_text("{\"keys\": ", false).ok());
-}
-
-// Shorter words weigh more, every weight reaches a stem's 20, and within a
-// SCOWL level length orders words without passing the level above.
-TEST(WordWeights, PreferShortWordsWithinTheirClass) {
-  EXPECT_EQ(length_weight("улаанбаатарын"), kStemWeight);
-  EXPECT_EQ(length_weight("хаалгандаа11"), kStemWeight);
-  EXPECT_EQ(length_weight("хаалга"), kStemWeight << 6);
-  EXPECT_GT(length_weight("ус"), length_weight("ном"));
-  EXPECT_GT(level_and_length_weight(2, "the"), level_and_length_weight(2, "there"));
-  EXPECT_LT(level_and_length_weight(2, "a"), level_and_length_weight(4, "internationalisation"));
 }
 
 }  // namespace

@@ -60,18 +60,17 @@ class LexiconArgument : public ::testing::Test {
 };
 
 TEST_F(LexiconArgument, NamesTheBuiltFolderOfALanguageCode) {
-  std::filesystem::create_directories(dir_ / "latin");
-  std::ofstream(dir_ / "latin" / "latin.imlx") << "x";
-  auto latin = lexicon_argument("latin");
-  ASSERT_TRUE(latin.ok()) << latin.error().message;
-  EXPECT_EQ(*latin, dir_ / "latin" / "latin.imlx");
+  for (const std::string code : {"latin", "kk_arab"}) {
+    std::filesystem::create_directories(dir_ / code);
+    std::ofstream(dir_ / code / (code + ".imlx")) << "x";
+    auto lexicon = lexicon_argument(code);
+    ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
+    EXPECT_EQ(*lexicon, dir_ / code / (code + ".imlx"));
+  }
 
   auto missing = lexicon_argument("bo");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().message.find("not built"), std::string::npos);
-  auto fixture = lexicon_argument("kk_arab");
-  ASSERT_FALSE(fixture.ok());
-  EXPECT_NE(fixture.error().message.find("fixtures"), std::string::npos);
 }
 
 TEST_F(LexiconArgument, TakesAnythingElseAsAPath) {

@@ -40,9 +40,22 @@ opens() {
   grep -q '^licence: ' "$TOLV_LANGDATA/$lang/SOURCES.txt" || fail "$lang: SOURCES.txt names no licence"
 }
 
+# weight LANG WORD: the word's weight in the lexicon.
+weight() {
+  "$imetool" lookup "$1" "$2" > "$out" || fail "$1: $2 is missing"
+  sed -n 's/^.*	weight //p' "$out"
+}
+
+# weighs_more LANG COMMON RARE: the corpus counts make the common word weigh more.
+weighs_more() {
+  [ "$(weight "$1" "$2")" -gt "$(weight "$1" "$3")" ] || fail "$1: $2 does not weigh more than $3"
+}
+
 opens latin 120000 latin_keymap.tsv
 lookup latin the hello world because people house English Monday "don't"
-"$imetool" lookup latin the > "$out" && grep -qx "the	id [0-9]*	weight 65549" "$out" || fail "latin: 'the' is not in the most common class"
+weighs_more latin the then
+weighs_more latin people peoples
+grep -q '^package: fortunes$' "$TOLV_LANGDATA/latin/SOURCES.txt" || fail "latin: the corpus is not recorded"
 
 opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv
 # mapped LANG: the suffix table and its chains come from the core cache the
@@ -56,14 +69,29 @@ mapped() {
 }
 mapped mn_cyrl
 lookup mn_cyrl монгол сайн хүн ном ус улс гэр ажил сургууль
+weighs_more mn_cyrl хүн хүндэтгэл
 
-opens bo 20000 bo_keymap.tsv
-lookup bo བོད ཡིན ཡོད དང ཀྱི བཀྲ ཤིས ལ
+
+opens bo 70000 bo_keymap.tsv
+lookup bo བོད ཡིན ཡོད དང ཀྱི བཀྲ ཤིས ལ བཀྲ་ཤིས ཁྱེད་རང སློབ་གྲྭ
 "$imetool" open bo | grep -qx 'word separator: "་"' || fail "bo: word separator is not the tsheg"
+
+opens ug 80000 ug_keymap.tsv
+lookup ug كىتاب مەكتەپ ئۇيغۇر سالام يول كۈن ياخشى ئادەم
+weighs_more ug بىر بىرلىك
+"$imetool" lookup ug الكتاب > /dev/null 2>&1 && fail "ug: an Arabic word is in the lexicon"
+
+opens kk_arab 250000 kk_arab_keymap.tsv
+lookup kk_arab قازاق كىتاپ مەكتەپ ادام جول ٴبىلىم ٴبىر ٴۇي سالەم
+weighs_more kk_arab ٴبىر ٴبىرىنشى
 
 opens mvf 40
 lookup mvf ᠠ ᠡ ᠢ ᠣ ᠤ ᠮ ᠨ ᠭ
-grep -qx "ᠠ	a" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no Latin key for the letter a"
+# The letters under the engine's own romanisation: o for ᠣ (and ᠥ), not the table's key w.
+for row in "ᠠ	a" "ᠣ	o" "ᠥ	o" "ᠤ	u" "ᠩ	ng"; do
+  grep -qx "$row" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" || fail "mvf: no row \"$row\""
+done
+grep -qx "ᠣ	w" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" && fail "mvf: ᠣ is under the table's key w"
 
 opens zh 300000 zh_reading.tsv zh_s2t.tsv
 grep -q "^cache zh_translit.aux: installed" "$out" || fail "zh: no transliteration cache from the build"

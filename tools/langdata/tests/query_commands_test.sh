@@ -81,7 +81,21 @@ never mn_cyrl complete "$hidden" "$hidden"
 rows mn_cyrl correct mn_cyrl монгл
 rows mn_cyrl predict mn_cyrl --context "сайн"
 leads bo བོ
+offers bo བཀྲ བཀྲ་ཤིས
+offers bo སློབ་ སློབ་གྲྭ
 rows bo correct bo ཀམས
-rows mvf complete mvf w
+leads ug كىت
+offers ug كىت كىتاب
+offers ug مەك مەكتەپ
+rows ug correct ug كىتب
+rows ug predict ug --context "كىتاب"
+leads kk_arab قاز
+offers kk_arab كىت كىتاپ
+offers kk_arab ٴبىل ٴبىلىم
+# The hamza key types ء; the engine reads it as the front-vowel mark.
+offers kk_arab ءبىل ٴبىلىم
+corrects kk_arab قازق قازاق
+rows kk_arab predict kk_arab --context "قازاق"
+rows mvf complete mvf o
 rows mvf predict mvf --context "ᠠ"
 echo ok

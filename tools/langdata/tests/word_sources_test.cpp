@@ -21,10 +21,7 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(ScowlWords, WeighsEachWordByItsMostCommonLevel) {
-  const std::pair<int, std::uint32_t> levels[] = {{10, 4096}, {20, 1024}, {35, 128}, {50, 16}, {70, 1}};
-  for (const auto& [level, weight] : levels) EXPECT_EQ(weight_of_level(level), weight) << level;
-
+TEST(ScowlWords, GivesEachWordItsMostCommonLevel) {
   TempDir dir;
   write_text(dir / "english-words.10", "the\nhouse\nhouse's\n");
   write_text(dir / "american-words.50", "color\nhouse\n\n");

@@ -174,6 +174,26 @@ TEST_F(KeyringTest, TheTokenFacadeTurnsKeychainFailuresIntoSessionErrors) {
   EXPECT_EQ(secretToolLookup(markerRecord), "complete-present-v1");
 }
 
+// A user who never signed in: neither reading the session nor signing out
+// goes to the Secret Service, so a desktop without a keyring is never asked
+// to create one (the first access of the keychain store records a marker
+// item). The first sign-in goes there as always.
+TEST_F(KeyringTest, AUserWhoNeverSignedInLeavesTheSecretServiceAlone) {
+  auto noBus = QProcessEnvironment::systemEnvironment();
+  noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+  EXPECT_EQ(runPeer({"state"}, noBus).output, "signedOut");
+  EXPECT_EQ(runPeer({"clear"}, noBus).exitCode, 0);
+  ASSERT_EQ(loaded(), AccountSessionState::signedOut());
+  ASSERT_TRUE(AccountTokenStore::clear());
+  EXPECT_EQ(secretToolLookup(MacDataProtectionKeychainStore::markerRecord(kToken)), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(sessionFolder() / "revision"));
+
+  ASSERT_TRUE(AccountTokenStore::save(tokenA));
+  EXPECT_EQ(secretToolLookup(MacDataProtectionKeychainStore::valueRecord(kToken)), tokenA);
+  EXPECT_EQ(runPeer({"state"}).output, "signedIn 7 0");
+  EXPECT_EQ(runPeer({"state"}, noBus).output, "failed") << "once stored, the token is asked for";
+}
+
 // The other process signs in, is rejected, signs out; this one follows each
 // change without a restart, and the other way round.
 TEST_F(KeyringTest, TwoProcessesShareOneSession) {
@@ -189,7 +209,8 @@ TEST_F(KeyringTest, TwoProcessesShareOneSession) {
   EXPECT_EQ(AccountTokenStore::sessionIdentity()->accountID(), 7);
   EXPECT_EQ(AccountTokenStore::load(), tokenA);
   EXPECT_EQ(*AccountTokenStore::requestToken(), tokenA);
-  EXPECT_GE(changes, 2) << "loading, then signed in";
+  // The new state can be read before its second notice has arrived.
+  EXPECT_TRUE(spinUntil([&] { return changes >= 2; })) << "loading, then signed in";
 
   ASSERT_EQ(runPeer({"invalidate"}).exitCode, 0);
   ASSERT_TRUE(spinUntil([] {
@@ -336,7 +357,7 @@ TEST_F(KeyringTest, NoTokenPasswordOrPhoneNumberReachesALogOrAFile) {
   const auto ownLog = fileText(logs / "tests.log");
   // The logs did record the session's events, so their silence below means something.
   EXPECT_NE(peerLog.find("AccountSessionIdentity(accountID: 7"), std::string::npos) << peerLog;
-  EXPECT_NE(peerLog.find("账号令牌写入钥匙串失败"), std::string::npos) << peerLog;
+  EXPECT_NE(peerLog.find("账号令牌写入密钥环失败"), std::string::npos) << peerLog;
 
   const std::string payload = tokenA.substr(tokenA.find('.') + 1, tokenA.rfind('.') - tokenA.find('.') - 1);
   const std::string secrets[] = {tokenA, tokenB, payload, phone, std::getenv("TOLV_TEST_KEYRING_PASSWORD")};

@@ -161,7 +161,7 @@ TEST_F(EngineHandleTest, CompletesCorrectsAndPredictsWhatTheModelLearned) {
   EXPECT_EQ(handle->loadFlags(), 0u);
 
   const auto completions = handle->complete("монго", {}, 3);
-  EXPECT_EQ(words(completions), (std::vector<std::string>{"монгол", "монгор", "Монгол"}));
+  EXPECT_EQ(words(completions), (std::vector<std::string>{"монгол", "монгор", "сонголт"}));
   EXPECT_EQ(completions[0].origin, CandidateOrigin::engine());
   EXPECT_EQ(words(handle->correct("монгл", {}, 5)).front(), "монгол");
 
@@ -640,8 +640,8 @@ TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
   const auto refused =
       handle_->zhPredict(ChinesePredictionHost("我们", false), 5, false, std::nullopt, nullptr);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), ChineseQueryError(ChineseQueryFailure::invalidNativeResult,
-                                               "Chinese source-v5 engine required"));
+  EXPECT_EQ(refused.error(),
+            ChineseQueryError(ChineseQueryFailure::invalidNativeResult, "Chinese source-v5 engine required"));
 
   struct Case {
     std::string name;

@@ -58,9 +58,11 @@ TEST_F(EngineReplies, CompletionsCorrectionsAndPredictionsReadBackAsWritten) {
   const std::string completions = reply(ime_complete(engine("latin"), "hel", "", 8));
   const auto completed = EngineJson::parseCandidates(completions);
   ASSERT_TRUE(completed.ok()) << completed.error().description();
-  ASSERT_FALSE(completed->empty());
+  ASSERT_GE(completed->size(), 2u);
+  // The two leading rows go on from the keys; common near misses may follow.
+  EXPECT_TRUE((*completed)[0].word.starts_with("hel")) << (*completed)[0].word;
+  EXPECT_TRUE((*completed)[1].word.starts_with("hel")) << (*completed)[1].word;
   for (const Candidate& candidate : *completed) {
-    EXPECT_TRUE(candidate.word.starts_with("hel")) << candidate.word;
     EXPECT_EQ(candidate.consumed, -1);
     EXPECT_FALSE(candidate.chineseSource);
   }

@@ -99,15 +99,14 @@ TEST_F(ProbeGateTest, TheShippedPacksGiveTheSuitesAnswersAndTheOthersAreSkipped)
   EXPECT_EQ(verdict.summary(), "探针比对:" + std::to_string(expectedPass) + " 通过 / 0 失败 / " +
                                    std::to_string(probes.size() - expectedPass) + " 跳过(无词库)");
   EXPECT_EQ(verdict.missing, notShipped);
-  // The edition's every language that the build has data for ships; Uyghur
-  // and Kazakh have none.
+  // The edition's every language that the build has data for ships.
   std::vector<Language> built;
   for (const Language language : TolvEdition::current().languages()) {
     const std::string code(languageCode(language));
     if (fs::exists(fs::path(TOLV_TEST_LANGDATA) / code / (code + ".imlx"))) built.push_back(language);
   }
   EXPECT_EQ(installed, built);
-  EXPECT_TRUE(notShipped.contains("ug") && notShipped.contains("kk_arab"));
+  EXPECT_TRUE(notShipped.empty()) << "every language of the suite ships a pack";
 }
 
 TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
@@ -132,6 +131,13 @@ TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
 }
 
 TEST_F(ProbeGateTest, ALanguageWithoutAnInstalledPackIsSkippedAndListedOnce) {
+  // The Uyghur pack is taken away for this test and put back after it.
+  struct PackAway {
+    fs::path pack = packsRoot() / "ug";
+    fs::path away = packsRoot() / "ug.away";
+    PackAway() { fs::rename(pack, away); }
+    ~PackAway() { fs::rename(away, pack); }
+  } packAway;
   const std::vector<Probe> probes{
       {"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}}, {"ug", "correct", "b", {}}};
   const Verdict verdict = verify(probes);

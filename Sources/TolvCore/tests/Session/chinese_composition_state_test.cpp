@@ -121,7 +121,7 @@ TEST_F(ChineseCompositionState, AHostThatDoesNotReportItsMarkedTextIsNeverJudged
   EXPECT_EQ(compare(), Comparison::undecided);
 }
 
-TEST_F(ChineseCompositionState, DiscardingAfterAnExternalEditLeavesTheHostAsItIs) {
+TEST_F(ChineseCompositionState, DiscardingAfterAnExternalEditUnmarksOnlyTheSessionsOwnText) {
   auto delegate = std::make_shared<RecordingSessionDelegate>();
   h.session->setDelegate(delegate);
   type("ni");
@@ -136,8 +136,16 @@ TEST_F(ChineseCompositionState, DiscardingAfterAnExternalEditLeavesTheHostAsItIs
   EXPECT_FALSE(h.session->chineseCompositionBoundary());
   EXPECT_FALSE(h.session->grabbedIndex());
   EXPECT_TRUE(h.session->contextDirty());
-  EXPECT_EQ(h.client->rendering(), "xbefore [ni]|after");
+  EXPECT_EQ(h.client->rendering(), "xbefore |after") << "the keys shown marked go";
   EXPECT_TRUE(delegate->updates.back().words.empty());
+
+  // Marked text the host itself changed is the host's: it stays.
+  type("ni");
+  h.client->typeAt(9, "X");
+  ASSERT_EQ(h.client->rendering(), "xbefore [nX]i|after");
+  h.session->discardChineseCompositionAfterExternalEdit();
+  EXPECT_FALSE(h.session->hasComposing());
+  EXPECT_EQ(h.client->rendering(), "xbefore [nX]i|after");
 }
 
 TEST_F(ChineseCompositionState, AnEditorSnapshotHoldsTheUnitsAroundTheCaret) {

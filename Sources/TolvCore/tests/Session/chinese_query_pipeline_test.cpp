@@ -2,13 +2,18 @@
 // tables: pages fetched as far as the list needs them, merged behind the
 // session's own rows, extended on demand and thrown away when they stop
 // belonging to the keys; and the segments chosen one by one.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "TolvCore/Engine/engine_query_token.h"
+#include "TolvCore/Engine/serial_query_executor.h"
 #include "TolvCore/tests/Session/session_fakes.h"
 
 namespace tolv::core {
@@ -191,6 +196,43 @@ TEST_F(ChineseQueryPipeline, AKeyTypedWhileAQueryRunsCancelsItAndDropsItsAnswer)
   EXPECT_EQ(h.session->asyncResultsDropped(), 1);
   ASSERT_EQ(fake->chineseDemands.size(), 1u) << "the cancelled query never reached the engine";
   EXPECT_EQ(fake->chineseDemands[0].keys, "ni");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"你", "泥"}));
+}
+
+TEST_F(ChineseQueryPipeline, AKeyTypedWhileAnAnalysisRunsCancelsItWithoutWaitingForIt) {
+  using namespace std::chrono_literals;
+  fake->chineseRows["ni"] = {"你", "泥"};
+  // The analysis of the first key runs until its query is cancelled, or,
+  // were the session to wait for it, for ten seconds.
+  std::atomic<bool> entered = false;
+  std::atomic<bool> cancelledWhileRunning = false;
+  std::atomic<const EngineQueryToken*> firstToken = nullptr;
+  fake->duringQuery = [&] {
+    if (entered.exchange(true)) return;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+      const EngineQueryToken* token = firstToken.load();
+      if (token && token->isCancelled()) {
+        cancelledWhileRunning = true;
+        return;
+      }
+    }
+  };
+  h.session->setAsyncExecutor(
+      std::make_shared<SerialQueryExecutor>("cn.sarvelun.tolvtype.query", h.mainQueue));
+  start();
+  type("n");
+  ASSERT_TRUE(h.session->pendingQuery());
+  const std::shared_ptr<EngineQueryToken> first = h.session->pendingQuery()->cancellation;
+  ASSERT_TRUE(first);
+  firstToken = first.get();
+  while (!entered) std::this_thread::sleep_for(1ms);
+
+  type("i");
+  while (h.mainQueue.pendingCount() < 2) std::this_thread::sleep_for(1ms);
+  h.mainQueue.runPending();
+  EXPECT_TRUE(cancelledWhileRunning) << "the running analysis was waited for, not cancelled";
+  EXPECT_EQ(h.session->asyncResultsDropped(), 1);
   EXPECT_EQ(shown(), (std::vector<std::string>{"你", "泥"}));
 }
 

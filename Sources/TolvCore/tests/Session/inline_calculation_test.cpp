@@ -33,6 +33,10 @@ TEST(InlineCalculation, FindsTheExpressionThatEndsAtTheCaret) {
       {"5%", InlineCalculation{"5%", "0.05"}},
       {"1e3+1", InlineCalculation{"1e3+1", "1001"}},
       {"x 2−1", InlineCalculation{"2−1", "1"}},
+      {"7/2= 5%", InlineCalculation{"5%", "0.05"}},  // a calculation starts after the last space
+      {"7/2=3.5 5%", InlineCalculation{"5%", "0.05"}},
+      {"1+1 3*4", InlineCalculation{"3*4", "12"}},
+      {"1 + 2", std::nullopt},
       {"", std::nullopt},
       {"-5", std::nullopt},             // a leading sign alone
       {"12", std::nullopt},             // no operator

@@ -1,5 +1,8 @@
 #include "TolvCore/Session/input_session.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "TolvCore/tests/Session/session_fakes.h"
@@ -64,6 +67,41 @@ TEST(InputSessionLifecycle, AttachingTheSameClientKeepsTheQueryAndAnotherDropsIt
   EXPECT_EQ(h.session->candidateRevision(), revision + 1);
   EXPECT_FALSE(h.session->isCurrent(
       {h.client, h.session->editorSession(), h.session->compositionID(), h.session->keyRevision()}));
+}
+
+TEST(InputSessionLifecycle, InputStartingInAnotherFieldEndsTheCompositionUnmarkedInItsOwn) {
+  struct Case {
+    const char* name;
+    Language language;
+    std::vector<std::string> keys;
+    bool choosesLeadingWord;  // the digit 1 takes a word for the first keys first
+  };
+  const Case cases[] = {
+      {"Cyrillic Mongolian", Language::mnCyrl, {"с", "а"}, false},
+      {"Chinese", Language::zh, {"n", "i", "h", "a", "o"}, false},
+      {"Chinese with a word chosen", Language::zh, {"n", "i", "h", "a", "o"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionHarness h;
+    auto engine = std::make_shared<FakeCandidateEngine>();
+    engine->chineseRows["nihao"] = {"你/2", "你好"};
+    engine->chineseRows["hao"] = {"好"};
+    h.client->setText("пароль");
+    h.start(c.language, engine, testing::engineWordsOnly(c.language));
+    for (const auto& key : c.keys) ASSERT_TRUE(h.session->handle(testing::letter(key)));
+    if (c.choosesLeadingWord) ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+    ASSERT_TRUE(h.session->hasComposing());
+    ASSERT_NE(h.client->markedText(), "");
+
+    auto other = std::make_shared<ScriptedTextClient>(h.mainQueue);
+    other->setText("x");
+    h.session->attach(other);
+    h.start(c.language, engine, testing::engineWordsOnly(c.language));
+    EXPECT_EQ(h.client->rendering(), "пароль|");
+    EXPECT_EQ(other->rendering(), "x|");
+    EXPECT_FALSE(h.session->hasComposing());
+  }
 }
 
 TEST(InputSessionLifecycle, CandidatePolicyEmptiesTokenListsByWhatChanged) {

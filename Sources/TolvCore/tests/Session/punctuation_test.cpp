@@ -144,13 +144,18 @@ TEST_F(Punctuation, ChineseSlashIsACaesuraOnlyWithBothSwitches) {
 }
 
 TEST_F(Punctuation, FullWidthAsciiWidensLettersAndDigitsButNotMarks) {
-  SessionSettings settings = intercepting(Language::zh);
-  settings.zhFullwidthAscii = true;
-  start(Language::zh, settings);
-  ASSERT_TRUE(h.session->handle(digitKey(1)));
-  ASSERT_TRUE(h.session->handle(shifted(letter("A"))));
-  type({",", "?"});
-  EXPECT_EQ(h.client->text(), "\uFF11\uFF21,?");
+  // The marks follow the Chinese punctuation switch alone.
+  for (const bool chinese : {true, false}) {
+    SCOPED_TRACE(chinese ? "Chinese punctuation" : "ASCII punctuation");
+    SessionSettings settings = intercepting(Language::zh);
+    settings.zhFullwidthAscii = true;
+    settings.zhPunctChinese = chinese;
+    start(Language::zh, settings);
+    ASSERT_TRUE(h.session->handle(digitKey(1)));
+    ASSERT_TRUE(h.session->handle(shifted(letter("A"))));
+    type({",", "?"});
+    EXPECT_EQ(h.client->text(), chinese ? "\uFF11\uFF21，？" : "\uFF11\uFF21,?");
+  }
 }
 
 TEST_F(Punctuation, FullWidthFormsOfOneLetterOrDigit) {

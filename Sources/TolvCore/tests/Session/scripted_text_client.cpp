@@ -1,6 +1,7 @@
 #include "TolvCore/tests/Session/scripted_text_client.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/scheduler.h"
 
@@ -116,7 +117,20 @@ void ScriptedTextClient::setMarkedText(std::string_view text) {
   if (!shown.isEmpty()) marked_ = HostTextRange{selection_.location - shown.size(), shown.size()};
 }
 
-void ScriptedTextClient::unmarkText() { replaceComposition({}); }
+void ScriptedTextClient::unmarkText() {
+  if (!marked_) {
+    replaceComposition({});
+    return;
+  }
+  const HostTextRange gone = *std::exchange(marked_, std::nullopt);
+  document_.remove(gone.location, gone.length);
+  // A caret the user put before the marked text stays where it is.
+  if (selection_.location >= gone.end()) {
+    selection_.location -= gone.length;
+  } else if (selection_.end() > gone.location) {
+    selection_ = {gone.location, 0};
+  }
+}
 
 std::string ScriptedTextClient::textBeforeCursor(int maxLength) {
   if (!reportsText) return {};

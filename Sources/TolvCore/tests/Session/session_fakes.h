@@ -107,7 +107,14 @@ class ScriptedQueryExecutor final : public QueryExecutor {
  public:
   explicit ScriptedQueryExecutor(platform::Scheduler& mainQueue) : mainQueue_(mainQueue) {}
 
+  // False: each query is answered inside `run`, as an inline executor does.
+  bool holds = true;
+
   void run(Work work, Completion completion) override {
+    if (!holds) {
+      completion(work());
+      return;
+    }
     queued_.emplace_back(std::move(work), std::move(completion));
   }
   std::size_t queued() const { return queued_.size(); }

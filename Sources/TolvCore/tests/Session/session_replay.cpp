@@ -61,7 +61,27 @@ std::string listLine(const InputSession& session) {
 
 }  // namespace
 
+std::string descriptionLine(const std::string& description, const std::string& label) {
+  const std::string text = "\n" + description;
+  const auto at = text.find("\n" + label);
+  if (at == std::string::npos) return "(no " + label + "line)";
+  const auto from = at + 1 + label.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+std::vector<std::string> pageWords(const std::string& description) {
+  const std::string line = descriptionLine(description, "page: ");
+  std::vector<std::string> words;
+  for (std::size_t from = 0; !line.empty() && from <= line.size();) {
+    const auto bar = std::min(line.find(" | ", from), line.size());
+    words.push_back(line.substr(from, bar - from));
+    from = bar + 3;
+  }
+  return words;
+}
+
 SessionReplay::SessionReplay() {
+  executor_->holds = false;
   harness_.session->setDelegate(delegate_);
   harness_.session->setAsyncExecutor(executor_);
 }
@@ -77,6 +97,16 @@ void SessionReplay::play(std::istream& script, std::ostream& out) {
   }
 }
 
+std::string SessionReplay::steps(std::string_view lines) {
+  std::string last;
+  for (std::size_t from = 0; from < lines.size();) {
+    const auto end = std::min(lines.find('\n', from), lines.size());
+    last = step(lines.substr(from, end - from));
+    from = end + 1;
+  }
+  return last;
+}
+
 std::string SessionReplay::step(std::string_view line) {
   const auto words = wordsOf(line);
   if (words.empty()) return describe();
@@ -86,6 +116,10 @@ std::string SessionReplay::step(std::string_view line) {
     fake_->completions[words[1]] = {words.begin() + 2, words.end()};
   } else if (command == "busy-engine" && words.size() == 1) {
     fake_->readyForSynchronousQuery = false;
+  } else if (command == "hold" && words.size() == 1) {
+    executor_->holds = true;
+  } else if (command == "secure" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+    harness_.session->setSecureInput(words[1] == "on");
   } else if (command == "open" && words.size() == 3) {
     return open(words);
   } else if (command == "start" &&
@@ -95,8 +129,10 @@ std::string SessionReplay::step(std::string_view line) {
   } else if (command == "host") {
     host.setText(joined(words, 1));
   } else if (command == "caret" && words.size() == 2 && offsetOf(words[1])) {
+    if (const auto outside = outsideHostText(*offsetOf(words[1]))) return *outside;
     host.placeCaret(*offsetOf(words[1]));
   } else if (command == "edit" && words.size() >= 3 && offsetOf(words[1])) {
+    if (const auto outside = outsideHostText(*offsetOf(words[1]))) return *outside;
     host.typeAt(*offsetOf(words[1]), joined(words, 2));
   } else if (command == "press" && words.size() >= 2) {
     return press(words);
@@ -126,6 +162,13 @@ std::string SessionReplay::step(std::string_view line) {
   return describe();
 }
 
+std::optional<std::string> SessionReplay::outsideHostText(std::int64_t offset) const {
+  const std::int64_t length = harness_.client->lengthUTF16().value_or(0);
+  if (offset <= length) return std::nullopt;
+  return "offset " + std::to_string(offset) + " lies outside the host's text, which ends at offset " +
+         std::to_string(length) + "\n";
+}
+
 std::string SessionReplay::open(const std::vector<std::string>& words) {
   const auto language = languageFrom(words[1]);
   if (!language) return "unknown language " + words[1] + "\n";
@@ -149,6 +192,7 @@ std::string SessionReplay::start(const std::vector<std::string>& words) {
   } else if (words.size() == 3) {
     settings.commitMode = words[2] == "direct" ? CommitMode::direct : CommitMode::intercept;
   }
+  if (changeSettings_) changeSettings_(settings);
   std::shared_ptr<CandidateEngine> engine = opened_;
   if (!engine) engine = fake_;
   ScriptedTextClient& host = *harness_.client;

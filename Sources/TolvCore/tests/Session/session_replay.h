@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ namespace tolv::core::testing {
 // comment):
 //   engine KEYS WORD...        the engine completes KEYS with the words
 //   busy-engine                the engine wants its queries off the main thread
+//   hold                       the queries off the main thread (every Chinese
+//                              one, and every one after busy-engine) wait for
+//                              run lines from here on; before, each is answered
+//                              as soon as it is asked
 //   open LANG FOLDER           the starts that follow type on the real engine of
 //                              LANG, opened from its language folder, instead
 //                              of the engine of the lines above; a start in
@@ -30,8 +35,10 @@ namespace tolv::core::testing {
 //                              the settings), in its own commit mode or the one
 //                              given, or Chinese on the keypad layout
 //   host TEXT...               the host holds the text, caret at its end
+//   secure on|off              the field turns into a password field, or back
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session
+//                              (an offset past the host's text is refused)
 //   press KEY...               the user presses the keys one after another, each
 //                              translated by the language's shipped layout and
 //                              handled as the input-method controller does; KEY
@@ -61,8 +68,15 @@ namespace tolv::core::testing {
 //   write TEXT ANSWER DELIVERY a write with follow-up work; ANSWER accepted,
 //                              unconfirmed or rejected; DELIVERY now, later or never
 //   nested TEXT                the host writes TEXT again from inside the next write
-//   run                        the query executor runs the next query
+//   run                        the query executor runs the next query held,
+//                              whose result arrives at the next pump
 //   pump                       one turn of the main queue
+// The rest of the line of a replay's description that starts with `label`
+// ("host: ", "page: " ...), or a note that there is none.
+std::string descriptionLine(const std::string& description, const std::string& label);
+// The words of the page a replay's description shows.
+std::vector<std::string> pageWords(const std::string& description);
+
 class SessionReplay {
  public:
   SessionReplay();
@@ -73,12 +87,19 @@ class SessionReplay {
 
   // The description after the line, or the reason the line was not understood.
   std::string step(std::string_view line);
+  // Each of the lines in turn; the description after the last.
+  std::string steps(std::string_view lines);
   // Every line of the script with its description.
   void play(std::istream& script, std::ostream& out);
+  // Applied to the settings of every start that follows.
+  void changeSettings(std::function<void(SessionSettings&)> change) { changeSettings_ = std::move(change); }
+  const InputSession& session() const { return *harness_.session; }
 
  private:
   // Lays out what the window shows, as the panel does after every list, then describes.
   std::string describe();
+  // Why a caret or an edit at `offset` cannot be, or none when it lies in the host's text.
+  std::optional<std::string> outsideHostText(std::int64_t offset) const;
   std::string key(const std::vector<std::string>& words);
   std::string press(const std::vector<std::string>& words);
   std::string type(const std::vector<std::string>& words);
@@ -103,6 +124,7 @@ class SessionReplay {
   SessionKeyboard keyboard_;
   int followUps_ = 0;
   std::string nested_;
+  std::function<void(SessionSettings&)> changeSettings_;
 };
 
 }  // namespace tolv::core::testing

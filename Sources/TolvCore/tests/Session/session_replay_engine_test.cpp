@@ -12,26 +12,6 @@
 namespace tolv::core::testing {
 namespace {
 
-// The rest of the line of a replay's description that starts with `label`
-// (any line but the first, the host's).
-std::string lineOf(const std::string& description, const std::string& label) {
-  const auto at = description.find("\n" + label);
-  if (at == std::string::npos) return "(no " + label + "line)";
-  const auto from = at + 1 + label.size();
-  return description.substr(from, description.find('\n', from) - from);
-}
-
-std::vector<std::string> pageOf(const std::string& description) {
-  const std::string line = lineOf(description, "page: ");
-  std::vector<std::string> words;
-  for (std::size_t from = 0; !line.empty() && from <= line.size();) {
-    const auto bar = std::min(line.find(" | ", from), line.size());
-    words.push_back(line.substr(from, bar - from));
-    from = bar + 3;
-  }
-  return words;
-}
-
 std::string folderOf(const std::string& code) {
   return (std::filesystem::path(TOLV_TEST_LANGDATA) / code).string();
 }
@@ -57,20 +37,53 @@ TEST(SessionReplayOnBuiltFolders, TypingAWordLetterByLetterShowsTheEnginesPageAf
     for (const std::string& keys : c.keys) {
       last = replay.step("key " + keys);
       SCOPED_TRACE(last);
-      EXPECT_EQ(lineOf(last, "marked: "), c.marksKeys ? keys : "");
+      EXPECT_EQ(descriptionLine(last, "marked: "), c.marksKeys ? keys : "");
       // The engine also offers near misses, but its best guess goes on from the keys.
-      const auto page = pageOf(last);
+      const auto page = pageWords(last);
       ASSERT_FALSE(page.empty());
       EXPECT_TRUE(page.front().starts_with(keys));
     }
-    const auto page = pageOf(last);
+    const auto page = pageWords(last);
     EXPECT_NE(std::find(page.begin(), page.end(), c.known), page.end()) << last;
+  }
+}
+
+// Uyghur and Kazakh typed on their shipped layouts: the built folders
+// complete a word's first letters, and a click commits the word. The
+// Kazakh hamza key types ء, which the engine reads as the front-vowel mark
+// its words begin with.
+TEST(SessionReplayOnBuiltFolders, ArabicScriptWordsCompleteThroughTheShippedLayouts) {
+  struct Case {
+    std::string language;
+    std::string typed;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"ug", "كىت", "كىتاب"},
+      {"ug", "مەك", "مەكتەپ"},
+      {"kk_arab", "كىت", "كىتاپ"},
+      {"kk_arab", "ءبىل", "ٴبىلىم"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.typed);
+    SessionReplay replay;
+    const auto opened = replay.step("open " + c.language + " " + folderOf(c.language));
+    ASSERT_EQ(opened.find("cannot open"), std::string::npos) << opened;
+    replay.step("panel 9");
+    replay.step("start " + c.language + " intercept");
+    const auto typed = replay.step("type " + c.typed);
+    EXPECT_EQ(lineOf(typed, "marked: "), c.typed) << typed;
+    const auto page = pageOf(typed);
+    const auto at = std::find(page.begin(), page.end(), c.word);
+    ASSERT_NE(at, page.end()) << typed;
+    const auto clicked = replay.step("click " + std::to_string(at - page.begin() + 1));
+    EXPECT_EQ(lineOf("\n" + clicked, "host: "), c.word + " |") << clicked;
   }
 }
 
 // The word after `label` in the list line ("... highlight WORD ...").
 std::string listField(const std::string& description, const std::string& label) {
-  const std::string line = lineOf(description, "list: ");
+  const std::string line = descriptionLine(description, "list: ");
   const auto at = line.find("  " + label + " ");
   if (at == std::string::npos) return "(no " + label + ")";
   const auto from = at + label.size() + 3;
@@ -94,15 +107,15 @@ TEST(SessionReplayOnBuiltFolders, KeysMoveTheHighlightAndCommitWithTheGapAndSuff
     replay.step("host " + c.before);
     replay.step("start " + c.language + " intercept");
     const auto typed = replay.step("type " + c.typed);
-    ASSERT_EQ(lineOf(typed, "marked: "), c.typed) << typed;
-    const auto page = pageOf(typed);
+    ASSERT_EQ(descriptionLine(typed, "marked: "), c.typed) << typed;
+    const auto page = pageWords(typed);
     ASSERT_EQ(page.size(), 5u) << "a full page of the panel: " << typed;
-    const auto all = lineOf(typed, "list: ");
+    const auto all = descriptionLine(typed, "list: ");
     const int count = std::stoi(all);
     ASSERT_GT(count, 6) << "a second row in the grid";
 
     auto shown = replay.step("press Tab");
-    EXPECT_NE(lineOf(shown, "list: ").find("  expanded"), std::string::npos)
+    EXPECT_NE(descriptionLine(shown, "list: ").find("  expanded"), std::string::npos)
         << "the first Tab opens the grid";
     EXPECT_EQ(listField(shown, "highlight"), page[0]);
     EXPECT_EQ(listField(replay.step("press Tab"), "highlight"), page[1]);
@@ -112,26 +125,26 @@ TEST(SessionReplayOnBuiltFolders, KeysMoveTheHighlightAndCommitWithTheGapAndSuff
     EXPECT_EQ(listField(replay.step("press Right"), "highlight"), page[2]);
     EXPECT_EQ(listField(replay.step("press Left"), "highlight"), page[1]);
     shown = replay.step("press Down");
-    EXPECT_EQ(pageOf(shown).size(), static_cast<std::size_t>(count)) << "the grid shows the whole list";
-    EXPECT_EQ(listField(shown, "highlight"), pageOf(shown)[6]) << "the row below, same column";
+    EXPECT_EQ(pageWords(shown).size(), static_cast<std::size_t>(count)) << "the grid shows the whole list";
+    EXPECT_EQ(listField(shown, "highlight"), pageWords(shown)[6]) << "the row below, same column";
     EXPECT_EQ(listField(replay.step("press Up"), "highlight"), page[1]);
     shown = replay.step("press Escape");
-    EXPECT_EQ(lineOf(shown, "list: ").find("expanded"), std::string::npos) << shown;
-    EXPECT_EQ(lineOf(shown, "marked: "), c.typed) << "Escape only closed the grid";
+    EXPECT_EQ(descriptionLine(shown, "list: ").find("expanded"), std::string::npos) << shown;
+    EXPECT_EQ(descriptionLine(shown, "marked: "), c.typed) << "Escape only closed the grid";
 
     // A digit commits that candidate of the page: a space between the scripts, the word, its space.
     const std::string afterDigit = c.before + " " + page[2] + " ";
-    EXPECT_EQ(lineOf("\n" + replay.step("press 3"), "host: "), afterDigit + "|");
+    EXPECT_EQ(descriptionLine("\n" + replay.step("press 3"), "host: "), afterDigit + "|");
     // Space commits the typed keys: nothing between them and the space before.
     replay.step("type " + c.typed);
     const std::string afterSpace = afterDigit + c.typed + " ";
-    EXPECT_EQ(lineOf("\n" + replay.step("press space"), "host: "), afterSpace + "|");
+    EXPECT_EQ(descriptionLine("\n" + replay.step("press space"), "host: "), afterSpace + "|");
     // Return commits the typed keys alone; with nothing composed it is the application's.
     replay.step("type " + c.typed);
-    EXPECT_EQ(lineOf("\n" + replay.step("press Return"), "host: "), afterSpace + c.typed + "|");
+    EXPECT_EQ(descriptionLine("\n" + replay.step("press Return"), "host: "), afterSpace + c.typed + "|");
     const auto passed = replay.step("press Return");
     EXPECT_TRUE(passed.starts_with("Return went to the application\n")) << passed;
-    EXPECT_EQ(lineOf("\n" + passed, "host: "), afterSpace + c.typed + "\\n|");
+    EXPECT_EQ(descriptionLine("\n" + passed, "host: "), afterSpace + c.typed + "\\n|");
   }
 }
 
@@ -151,14 +164,14 @@ TEST(SessionReplayOnBuiltFolders, AClickOnAPageThatWasReplacedIsIgnored) {
     replay.step("start mn_cyrl");
     const std::string old = listField(replay.step("type са"), "presentation");
     const auto current = replay.step(c.replacing);
-    const auto page = pageOf(current);
+    const auto page = pageWords(current);
     ASSERT_FALSE(page.empty()) << current;
     ASSERT_NE(listField(current, "presentation"), old);
 
     const auto stale = replay.step("click 1 on " + old);
     EXPECT_TRUE(stale.starts_with("the click no longer applies: ignored\n")) << stale;
-    EXPECT_EQ(lineOf("\n" + stale, "host: "), "[" + c.marked + "]|");
-    EXPECT_EQ(lineOf("\n" + replay.step("click 1"), "host: "), page[0] + " |");
+    EXPECT_EQ(descriptionLine("\n" + stale, "host: "), "[" + c.marked + "]|");
+    EXPECT_EQ(descriptionLine("\n" + replay.step("click 1"), "host: "), page[0] + " |");
   }
 }
 
@@ -168,10 +181,10 @@ TEST(SessionReplayOnBuiltFolders, WithoutAWindowTheSessionPagesByNine) {
   replay.step("panel none");
   replay.step("start latin intercept");
   const auto typed = replay.step("type a");
-  const int count = std::stoi(lineOf(typed, "list: "));
+  const int count = std::stoi(descriptionLine(typed, "list: "));
   ASSERT_GT(count, 9) << typed;
-  EXPECT_EQ(pageOf(typed).size(), 9u);
-  EXPECT_NE(lineOf(typed, "list: ").find("page 1 of " + std::to_string((count + 8) / 9) + "  "),
+  EXPECT_EQ(pageWords(typed).size(), 9u);
+  EXPECT_NE(descriptionLine(typed, "list: ").find("page 1 of " + std::to_string((count + 8) / 9) + "  "),
             std::string::npos)
       << typed;
 }

@@ -57,6 +57,7 @@ TEST(SessionReplay, ALateQueryResultIsDroppedAndCounted) {
       "engine sa сайн\n"
       "engine sai сайн сайхан\n"
       "busy-engine\n"
+      "hold\n"
       "start mn_cyrl\n"
       "key sa\n"
       "key sai\n";
@@ -132,6 +133,20 @@ TEST(SessionReplay, KeysTheSessionPassesOnDoWhatTheApplicationDoes) {
 TEST(SessionReplay, ReportsLinesItDoesNotUnderstand) {
   EXPECT_EQ(replayed("jump 3\n"), "not understood: jump 3\n");
   EXPECT_EQ(replayed("start klingon\n"), "unknown language klingon\n");
+}
+
+TEST(SessionReplay, RefusesACaretOrAnEditOutsideTheHostsText) {
+  const std::string script =
+      "host ab\n"
+      "start mn_cyrl\n";
+  EXPECT_EQ(replayed(script + "caret 9\n"),
+            "offset 9 lies outside the host's text, which ends at offset 2\n");
+  EXPECT_EQ(replayed(script + "edit 3 x\n"),
+            "offset 3 lies outside the host's text, which ends at offset 2\n");
+  // Refused, the caret stays where it was, and the keys after it act there.
+  EXPECT_NE(replayed(script + "caret 9\npress Left\n").find("host: a|b\n"), std::string::npos);
+  EXPECT_NE(replayed(script + "caret 2\npress Left\n").find("host: a|b\n"), std::string::npos);
+  EXPECT_NE(replayed(script + "edit 2 x\n").find("host: abx|\n"), std::string::npos);
 }
 
 }  // namespace

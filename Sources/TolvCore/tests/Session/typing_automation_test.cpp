@@ -54,6 +54,31 @@ TEST_F(TypingAutomation, ADoubleSpaceJustOutsideTheWindowStaysTwoSpaces) {
   EXPECT_EQ(h.client->rendering(), "word  |");
 }
 
+TEST_F(TypingAutomation, TwoSpacesTheWindowApartEndTheSentenceWhateverTheClockReads) {
+  struct Case {
+    std::chrono::milliseconds firstSpace;  // the uptime of the first space
+    std::chrono::milliseconds apart;
+    const char* after;
+  };
+  // At these uptimes the seconds between the spaces, subtracted, come out
+  // above 0.35.
+  const Case cases[] = {
+      {50ms, 350ms, "word. |"},     {1000ms, 350ms, "word. |"},   {2500ms, 350ms, "word. |"},
+      {100050ms, 350ms, "word. |"}, {101000ms, 351ms, "word  |"}, {102000ms, 360ms, "word  |"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstSpace.count()) + " ms, then " + std::to_string(c.apart.count()) +
+                 " ms");
+    start(Language::latin, intercepting(Language::latin), "word");
+    ASSERT_LE(h.mainQueue.now(), c.firstSpace);
+    h.mainQueue.advance(c.firstSpace - h.mainQueue.now());
+    space();
+    h.mainQueue.advance(c.apart);
+    space();
+    EXPECT_EQ(h.client->rendering(), c.after);
+  }
+}
+
 TEST_F(TypingAutomation, OnlyASpaceAfterAWordOrAfterOneSpaceArms) {
   struct Case {
     const char* textBefore;

@@ -21,6 +21,7 @@ const std::string kOwnID(kInputSourceID);
 struct FakeSources final : platform::InputSources {
   std::map<std::string, InputSource> sources;  // by id
   int registerStatus = 0;
+  std::optional<fs::path> readAtRestart = fs::path("/component/TolvType.xml");
   int enableStatus = 0;
   int disableStatus = 0;
   // Whether an accepted enable request takes effect.
@@ -44,6 +45,7 @@ struct FakeSources final : platform::InputSources {
     }
     return registerStatus;
   }
+  std::optional<fs::path> registrationReadAtRestart() const override { return readAtRestart; }
   int enable(std::string_view id) override {
     ++enableRequests;
     calls.emplace_back("enable");

@@ -57,6 +57,10 @@ Settled settle(const std::optional<std::string>& record_bytes, const Bytes32& in
   // A pending write whose new image is in place happened: its writer goes on.
   const auto& pending = std::get<Binding::Pending>(record->phase);
   if (pending.after.image == image) return {pending.after, false};
+  // One that never happened (its writer died before the rename) left the
+  // file as it was: the writer before it goes on, as if the write had been
+  // aborted, so that the owners that hold that writer keep learning.
+  if (pending.before.image == image) return {pending.before, false};
   return {};
 }
 

@@ -31,8 +31,9 @@ class WriterTransaction {
  public:
   // Takes the ownership lock (waiting for any holder), reads the model file
   // and settles the ownership record: a clean record of this installation
-  // and model whose image matches is adopted; a pending one whose announced
-  // write happened is rolled forward; anything else starts a fresh writer.
+  // and model whose image matches is adopted; a pending one is rolled
+  // forward when its announced write happened and back when it did not;
+  // anything else starts a fresh writer.
   // Removes the staged files that killed writers left of the model file and
   // of its record; a reset also removes the model file's legacy leftovers.
   static IoResult<WriterTransaction> begin(const LocalInstallationId& installation,

@@ -106,15 +106,10 @@ std::vector<int> kill_everywhere(const Scenario& scenario) {
 
     if (renames < 2) {
       EXPECT_EQ(*bytes, old_bytes);
-      if (renames == 0) {
-        EXPECT_EQ(settled, old_state);
-      } else {
-        // Announced but never written: neither writer may claim the file.
-        const auto& pending = std::get<Binding::Pending>(left->phase);
-        EXPECT_EQ(pending.before, old_state);
-        EXPECT_NE(settled.writer, old_state.writer);
-        EXPECT_NE(settled.writer, pending.after.writer);
-      }
+      // Announced but never written, the write is undone: the old writer
+      // goes on from the old model.
+      EXPECT_EQ(settled, old_state);
+      if (renames == 1) EXPECT_EQ(std::get<Binding::Pending>(left->phase).before, old_state);
     } else {
       EXPECT_TRUE(next.snapshot().same_published_values(scenario.expected_new(old_model)));
       const Checkpoint& written = renames == 2 ? std::get<Binding::Pending>(left->phase).after

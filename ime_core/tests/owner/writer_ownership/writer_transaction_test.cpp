@@ -138,7 +138,7 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
   struct Case {
     const char* name;
     std::function<std::optional<std::string>(const Binding& clean, const std::string& other_writer)> record;
-    bool continues;        // the recorded writer continues
+    bool continues;        // the recorded writer continues (the one before a pending write)
     bool continues_other;  // the announced writer continues
   };
   const auto with_phase = [](const Binding& clean, Binding::Phase phase) {
@@ -183,7 +183,7 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
          return with_phase(clean,
                            Binding::Pending{{clean_writer(clean), clean_image(clean)}, {other, other_image}});
        },
-       false, false},
+       true, false},
       {"pending, file changed by someone else",
        [&](const Binding& clean, const std::string& other) {
          return with_phase(clean, Binding::Pending{{clean_writer(clean), other_image}, {other, other_image}});
@@ -208,7 +208,9 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
     EXPECT_EQ(settled.image, current.image);
     if (c.continues) {
       EXPECT_EQ(settled.writer, current.writer);
-      EXPECT_EQ(file_text(folder.record_path()), *record);  // left as it was
+      // A clean record is left as it was; a pending one comes back clean.
+      if (std::holds_alternative<Binding::Clean>(Binding::parse(*record)->phase))
+        EXPECT_EQ(file_text(folder.record_path()), *record);
     } else if (c.continues_other) {
       EXPECT_EQ(settled.writer, other_writer);
     } else {

@@ -1,0 +1,62 @@
+// "ug" from the Uyghur word list of tesseract-ocr-uig and the Uyghur text in
+// Debian, which also weighs the words.
+
+#include <set>
+
+#include "corpus.h"
+#include "language_builders.h"
+#include "language_output.h"
+#include "script_letters.h"
+#include "tesseract_words.h"
+#include "uyghur_spelling.h"
+#include "word_weights.h"
+
+namespace tolv::langdata {
+namespace {
+
+std::string unchanged(std::string_view word) { return std::string(word); }
+
+}  // namespace
+
+ime::Status build_ug(std::span<const std::filesystem::path> sources, const StagedFolder& folder) {
+  IME_TRY_ASSIGN(listed, read_tesseract_words(sources[0]));
+  IME_TRY_ASSIGN(corpus, read_corpus(sources[2], CatalogueSide::kTranslations));
+  const WordCounts counts = count_words(corpus, is_arabic_letter);
+
+  std::set<std::string> words;
+  for (const std::string& word : listed)
+    if (is_uyghur_spelling(word)) words.insert(word);
+  const std::size_t from_list = words.size();
+  for (const auto& [word, count] : counts.counts)
+    if (is_uyghur_spelling(word)) words.insert(word);
+  const std::vector<std::string> texts(words.begin(), words.end());
+  const std::vector<std::uint64_t> used = counts_of_words(counts, texts, unchanged);
+  std::vector<WordUse> uses;
+  uses.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) uses.push_back({texts[i], used[i], 0});
+  UseWeights weights = weights_from_use(uses);
+  const std::size_t word_count = weights.words.size();
+  IME_TRY(write_word_lexicon(folder, "ug", std::move(weights.words)));
+
+  SourceRecord record{
+      "ug",
+      {{"tesseract-ocr-uig", "Apache-2.0", {sources[0].string()}}},
+      {content_line("ug.imlx", std::to_string(word_count) + " words, no n-grams")},
+      {"Words: the word list of the tesseract model (unpacked with combine_tessdata -u, listed with "
+       "dawg2wordlist, " +
+           std::to_string(listed.size()) + " words), keeping the " + std::to_string(from_list) +
+           " written in the Uyghur alphabet as Uyghur spells them (its 32 letters and the hamza, a vowel in "
+           "the word, none first or after another vowel without the hamza between); the list also holds "
+           "Arabic, Persian "
+           "and Kurdish words. Added: the " +
+           std::to_string(word_count - from_list) + " words of the corpus so spelled that the list lacks.",
+       corpus_note(corpus, counts) + " Uyghur text: the translations of the message catalogues and the CLDR "
+                                     "Uyghur data and annotations.",
+       "Weights: how often the corpus uses the word; equal counts go by length, the shorter word first. "
+       "Every word reaches 20."}};
+  IME_TRY(add_corpus_sources(corpus, record));
+  IME_TRY(write_keymap(folder, "ug", sources[1], false, record));
+  return write_source_record(folder, record);
+}
+
+}  // namespace tolv::langdata
