@@ -191,15 +191,12 @@ Result<std::optional<CandidateList>, QueryCancelled> run_stages(
 
 QueryHeads::QueryHeads(const format::Lexicon& lexicon, std::string_view q) : lexicon_(lexicon), q_(q) {}
 
-const std::vector<std::size_t>& QueryHeads::ends() const {
-  if (ends_.empty()) {
-    ends_.push_back(0);
-    for (std::size_t offset = 0; offset < q_.size();) {
-      utf8::next(q_, offset);
-      ends_.push_back(offset);
-    }
+void QueryHeads::find_ends() const {
+  ends_.push_back(0);
+  for (std::size_t offset = 0; offset < q_.size();) {
+    utf8::next(q_, offset);
+    ends_.push_back(offset);
   }
-  return ends_;
 }
 
 format::IdRange QueryHeads::range(std::size_t chars) {

@@ -53,7 +53,11 @@ class QueryHeads {
  private:
   // The byte offset after each character, found when first asked for (a
   // long query's stages may never ask).
-  const std::vector<std::size_t>& ends() const;
+  const std::vector<std::size_t>& ends() const {
+    if (ends_.empty()) find_ends();
+    return ends_;
+  }
+  void find_ends() const;
 
   const format::Lexicon& lexicon_;
   std::string_view q_;

@@ -289,35 +289,31 @@ bool FuzzyVariants::breaks_harmony(const Edit& edit) const {
 }
 
 void FuzzyVariants::take_cheapest(std::vector<Edit>& part, std::size_t limit) {
-  parts_.push_back(edits_.size());
+  const std::size_t first = edits_.size();
+  parts_.push_back(first);
   std::erase_if(part, [&](Edit& edit) {
     to_key(query_, edit);
     return breaks_harmony(edit) || (edit.kind == Kind::kReplace && edit.c == query_[edit.at]);
   });
-  // Each text once, at its lowest cost, and none an earlier part lists.
-  std::sort(part.begin(), part.end(), key_then_cost);
-  part.erase(std::unique(part.begin(), part.end(), same_text), part.end());
+  std::sort(part.begin(), part.end(), cheaper);
+  // Each text once, at its lowest cost (its first place in this order), and
+  // none an earlier part lists. Only the first of a long part are looked at.
   const auto listed = [&](const Edit& edit) {
     return std::any_of(edits_.begin(), edits_.end(), [&](const Edit& e) { return same_text(e, edit); });
   };
-  if (parts_.size() > 1) std::erase_if(part, listed);
-  std::sort(part.begin(), part.end(), cheaper);
-  std::size_t taken = 0;
-  for (std::size_t start = 0; start < part.size() && taken < limit;) {
+  for (std::size_t start = 0; start < part.size() && edits_.size() - first < limit;) {
+    const std::size_t group = edits_.size();
     std::size_t end = start;
-    while (end < part.size() && part[end].cost == part[start].cost) ++end;
-    if (taken + (end - start) > limit) {
-      // The cut falls among equal costs: the first texts in byte order pass.
-      std::vector<std::pair<std::string, std::size_t>> group;
-      for (std::size_t i = start; i < end; ++i) group.emplace_back(text(part[i]), i);
-      std::sort(group.begin(), group.end());
-      for (std::size_t i = 0; taken < limit; ++i, ++taken) edits_.push_back(part[group[i].second]);
-      return;
-    }
-    edits_.insert(edits_.end(), part.begin() + static_cast<std::ptrdiff_t>(start),
-                  part.begin() + static_cast<std::ptrdiff_t>(end));
-    taken += end - start;
+    for (; end < part.size() && part[end].cost == part[start].cost; ++end)
+      if (!listed(part[end])) edits_.push_back(part[end]);
     start = end;
+    if (edits_.size() - first <= limit) continue;
+    // The cut falls among equal costs: the first texts in byte order pass.
+    std::vector<std::pair<std::string, Edit>> equal;
+    for (std::size_t i = group; i < edits_.size(); ++i) equal.emplace_back(text(edits_[i]), edits_[i]);
+    std::sort(equal.begin(), equal.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    edits_.resize(group);
+    for (std::size_t i = 0; edits_.size() - first < limit; ++i) edits_.push_back(equal[i].second);
   }
 }
 
