@@ -1,14 +1,17 @@
 // Fuzz target of the core cache reader ("<lang>_core.aux"): any file is
 // refused or opened, and an opened one reads without fault through every
 // view the engine maps from it, each key found where it stands and every id
-// below the count of what it names.
+// below the count of what it names; the suffix tables it holds name their
+// own suffixes, and a crowded prefix's list names no word past the lexicon.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "data/core_aux_cache.h"
+#include "engine/engine/folded_prefix_index.h"
 #include "engine/engine/main_indexes.h"
 #include "engine/engine/side_tables.h"
+#include "engine/engine/suffix_tables.h"
 #include "fuzz_file.h"
 #include "fuzz_support.h"
 
@@ -78,5 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto abbrev = engine::FlatAbbrev::mapped(map, core_aux::kAbbrevMap);
   check_values(abbrev);
   for (std::size_t j = 0; j < abbrev.value_count(); ++j) (void)abbrev.val_arc_at(j);
+
+  engine::SuffixTables suffixes;
+  suffixes.install(map);
+  const std::size_t entries = suffixes.suffix_entries.size();
+  for (std::size_t i = 0; i < entries; ++i) {
+    FUZZ_REQUIRE(suffixes.entries_by_text[i] < entries);
+    const auto entry = suffixes.suffix_map.entry_of(suffixes.suffix_entries[i].text);
+    FUZZ_REQUIRE(entry && suffixes.suffix_entries[*entry].text == suffixes.suffix_entries[i].text);
+    (void)engine::stem_meets(suffixes.suffix_entries[i].condition, "stem");
+  }
+  const engine::FlatStrIdMap& heads = suffixes.suffix_chains.heads();
+  check_ids(heads, static_cast<std::uint32_t>(entries));
+  const engine::FoldedPrefixIndex folded = engine::FoldedPrefixIndex::mapped(map, core_aux::kFoldedPrefixes, kWords);
+  const engine::FlatStrIdMap folded_keys = engine::FlatStrIdMap::mapped(map, core_aux::kFoldedPrefixes);
+  for (std::size_t i = 0; i < folded_keys.size(); ++i) {
+    const auto tops = folded.find(folded_keys.key_at(i));
+    if (!tops) continue;
+    for (const auto* ids : {&tops->lower, &tops->capital}) {
+      for (std::size_t j = 0; j < ids->size(); ++j) FUZZ_REQUIRE((*ids)[j] < kWords);
+    }
+  }
   return 0;
 }

@@ -4,8 +4,8 @@
 // crashing, no loader may count more lines than the text has, the suffix
 // table's text order must hold every entry once in byte order (completion,
 // which reads the stem conditions, then answers every word of the lexicon),
-// and the stem bigram table must come back equal from the core cache written
-// after it.
+// and the stem bigram and suffix tables must come back equal from the core
+// cache written after them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const tolv::tools::WordValue& word : language.words) {
     for (const engine::SuffixEntry& suffix : suffixes.suffix_entries)
       engine::stem_meets(suffix.condition, word.text);
-    engine.complete(word.text + (suffixes.suffix_entries.empty() ? "" : suffixes.suffix_entries[0].text), {},
-                    9);
+    engine.complete(word.text + std::string(suffixes.suffix_entries.empty() ? "" : suffixes.suffix_entries[0].text),
+                    {}, 9);
   }
   engine.load_gb2010(table);
   for (const auto load : {&engine::Engine::load_zh_s2t, &engine::Engine::load_zh_readings}) {
@@ -119,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!engine.save_core_aux(scratch().path())) return 0;
+  // The cache stands for the folder's suffix text tables of the sizes they
+  // were read with: the table read is given their names.
+  const char* const suffix_files[] = {"_suffix_table.tsv", "_suffix_chain.tsv"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (suffixes.sources()[i] != 0) scratch().write(std::string(language.code) + suffix_files[i], text);
+  }
   auto lexicon = format::Lexicon::open(scratch().path() / (std::string(language.code) + ".imlx"));
   FUZZ_REQUIRE(lexicon.ok());
   engine::Engine mapped = engine::Engine::shell(std::move(lexicon).value(), true);
@@ -126,5 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(attempt.ok() && attempt->installed);
   FUZZ_REQUIRE(fuzz::value_lists(mapped.assets().side.stem_bigram) ==
                fuzz::value_lists(engine.assets().side.stem_bigram));
+  const engine::SuffixTables& back = mapped.assets().suffixes;
+  FUZZ_REQUIRE(back.suffix_entries == suffixes.suffix_entries && back.entries_by_text == suffixes.entries_by_text &&
+               back.suffix_completions == suffixes.suffix_completions && back.suffix_total == suffixes.suffix_total);
+  const engine::FlatStrIdMap& heads = suffixes.suffix_chains.heads();
+  FUZZ_REQUIRE(back.suffix_chains.size() == heads.size());
+  for (std::size_t i = 0; i < heads.size(); ++i)
+    FUZZ_REQUIRE(back.suffix_chains.heads().get(heads.key_at(i)) == heads.get(heads.key_at(i)));
   return 0;
 }

@@ -35,16 +35,14 @@ void print_loads(const std::vector<ime::engine::TableLoad>& loads) {
 }
 
 void print_tables(const EngineAssets& a) {
-  std::size_t chain_entries = 0;
-  for (const auto& [suffix, list] : a.suffixes.suffix_chains) chain_entries += list.size();
   std::cout << "suffix_raw: " << a.suffixes.suffix_raw.size() << '\n'
             << "suffix_entries: " << a.suffixes.suffix_entries.size() << " (total " << a.suffixes.suffix_total
             << ")\n"
             << "suffix_map: " << a.suffixes.suffix_map.size() << '\n'
             << "suffix_completions: " << a.suffixes.suffix_completions.size() << '\n'
             << "suffix_codes: " << a.suffixes.suffix_codes.size() << '\n'
-            << "suffix_chains: " << a.suffixes.suffix_chains.size() << " suffixes, " << chain_entries
-            << " entries\n"
+            << "suffix_chains: " << a.suffixes.suffix_chains.size() << " suffixes, "
+            << a.suffixes.suffix_chains.value_count() << " entries\n"
             << "phrase_wl: " << a.phrases.phrase_wl_keys.size() << " keys, "
             << a.phrases.phrase_wl_forms.size() << " forms, " << a.phrases.phrase_wl_heads.size()
             << " heads\n"

@@ -1,6 +1,7 @@
 #include "data/core_aux_cache.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "base/little_endian.h"
@@ -9,7 +10,7 @@ namespace ime::core_aux {
 namespace {
 
 // The sections of text: keys and value texts.
-constexpr std::initializer_list<std::size_t> kTextSections = {0, 3, 5, 8, 11, 18, 20, 22, 25};
+constexpr std::initializer_list<std::size_t> kTextSections = {0, 3, 5, 8, 11, 18, 20, 22, 25, 26, 31, 35};
 
 using aux_cache::AuxMap;
 using aux_cache::Pair;
@@ -58,6 +59,62 @@ bool u32s_below(const AuxMap& map, std::size_t s, std::uint32_t bound) {
   return true;
 }
 
+// The suffix tables: every suffix's text and stem condition inside the
+// texts, a known harmony byte, the text order a sorted list of suffixes,
+// completions and chains naming suffixes, chain heads in byte order and the
+// two source sizes.
+bool check_suffixes(const AuxMap& map) {
+  if (!multiple_of(map, {kSuffixEntries}, 16) || !multiple_of(map, {kSuffixDetails}, 12) ||
+      !multiple_of(map, {kSuffixByText, kSuffixCompletions}, 4) || map.sec_len(kSuffixSources) != 16) {
+    return false;
+  }
+  const std::uint64_t entries = map.triple16_len(kSuffixEntries);
+  if (entries > std::numeric_limits<std::uint32_t>::max() || map.triple_len(kSuffixDetails) != entries ||
+      map.u32_len(kSuffixByText) != entries) {
+    return false;
+  }
+  if (!texts_inside(map, kSuffixEntries, 16, kSuffixTexts, entries) ||
+      !texts_inside(map, kSuffixDetails, 12, kSuffixTexts, entries) ||
+      !map.validate_str_entries(kSuffixEntries, 16, kSuffixTexts, 0, entries) ||
+      !map.validate_str_entries(kSuffixDetails, 12, kSuffixTexts, 0, entries)) {
+    return false;
+  }
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint32_t harmony = map.triple_at(kSuffixDetails, i).value;
+    if (harmony != 'a' && harmony != 'b' && harmony != 'n') return false;
+  }
+  const auto text = [&](std::uint32_t entry) {
+    const aux_cache::Triple16 t = map.triple16_at(kSuffixEntries, entry);
+    return map.str_slice(kSuffixTexts, t.offset, std::uint64_t{t.offset} + t.length);
+  };
+  const auto bound = static_cast<std::uint32_t>(entries);
+  if (!u32s_below(map, kSuffixByText, bound) || !u32s_below(map, kSuffixCompletions, bound)) return false;
+  for (std::uint64_t i = 1; i < entries; ++i) {
+    if (text(map.u32_at(kSuffixByText, i)) < text(map.u32_at(kSuffixByText, i - 1))) return false;
+  }
+  return check_triplet(map, kSuffixChains, bound) &&
+         map.validate_str_entries(kSuffixChains, kSuffixChains + 1, true);
+}
+
+// The folded prefixes: keys in byte order, id lists in order and each key's
+// capitalised list within its own, one count that fits a unigram.
+bool check_folded_prefixes(const AuxMap& map) {
+  if (!multiple_of(map, {kFoldedPrefixes + 1}, 8) || !multiple_of(map, {kFoldedPrefixes + 2}, 4) ||
+      map.sec_len(kFoldedTopUnigram) != 8 ||
+      map.u64_at(kFoldedTopUnigram, 0) > std::numeric_limits<std::uint32_t>::max()) {
+    return false;
+  }
+  const std::uint64_t keys = map.pair_len(kFoldedPrefixes + 1);
+  const std::uint64_t ids = map.u32_len(kFoldedPrefixes + 2);
+  if (map.sec_len(kFoldedCapitalStarts) != 4 * keys || !check_pairs(map, kFoldedPrefixes, ids)) return false;
+  for (std::uint64_t i = 0; i < keys; ++i) {
+    const std::uint32_t capital = map.u32_at(kFoldedCapitalStarts, i);
+    const std::uint64_t end = i + 1 < keys ? map.pair_at(kFoldedPrefixes + 1, i + 1).second : ids;
+    if (capital < map.pair_at(kFoldedPrefixes + 1, i).second || capital > end) return false;
+  }
+  return map.validate_str_entries(kFoldedPrefixes, kFoldedPrefixes + 1, true);
+}
+
 bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phrases,
                      std::uint64_t bigram_contexts, std::uint64_t trigram_contexts) {
   if (!multiple_of(map, {1, 4, 6, 9, 12, 14, 15, 16, 19, 23}, 8) ||
@@ -101,7 +158,8 @@ bool check_structure(const AuxMap& map, std::uint32_t words, std::uint32_t phras
     if (!map.validate_str_entries(keys, keys + 1, true)) return false;
   }
   return map.validate_str_entries(kStemBigram + 3, 16, kStemBigram + 2, 0, stem_values) &&
-         map.validate_str_entries(kAbbrevMap + 2, 12, kAbbrevMap + 3, 0, abbrev_values);
+         map.validate_str_entries(kAbbrevMap + 2, 12, kAbbrevMap + 3, 0, abbrev_values) &&
+         check_suffixes(map) && check_folded_prefixes(map);
 }
 
 }  // namespace
@@ -130,6 +188,17 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
       aux_cache::triple16_bytes(c.stem_values),
       aux_cache::pairs_bytes(c.abbrev_pairs),
       aux_cache::triples_bytes(c.abbrev_values),
+      aux_cache::triple16_bytes(c.suffix_entries),
+      aux_cache::triples_bytes(c.suffix_details),
+      aux_cache::u32s_bytes(c.suffix_by_text),
+      aux_cache::u32s_bytes(c.suffix_completions),
+      aux_cache::pairs_bytes(c.suffix_chains.pairs),
+      aux_cache::u32s_bytes(c.suffix_chains.values),
+      aux_cache::u64s_bytes(c.suffix_sources),
+      aux_cache::pairs_bytes(c.folded_prefixes.pairs),
+      aux_cache::u32s_bytes(c.folded_prefixes.values),
+      aux_cache::u32s_bytes(c.folded_capital_starts),
+      aux_cache::u64s_bytes(c.folded_top_unigram),
   };
   const std::array<std::span<const std::uint8_t>, kSectionCount> sections = {
       text_bytes(c.prefix_idx.keys),
@@ -158,6 +227,20 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
       encoded[15],
       encoded[16],
       text_bytes(c.abbrev_texts),
+      text_bytes(c.suffix_texts),
+      encoded[17],
+      encoded[18],
+      encoded[19],
+      encoded[20],
+      text_bytes(c.suffix_chains.keys),
+      encoded[21],
+      encoded[22],
+      encoded[23],
+      text_bytes(c.folded_prefixes.keys),
+      encoded[24],
+      encoded[25],
+      encoded[26],
+      encoded[27],
   };
   if (!aux_cache::texts_are_utf8(sections, kTextSections)) return false;
   return aux_cache::save_generic(path, kMagic, kVersion, fingerprint, sections);

@@ -13,11 +13,12 @@
 
 namespace ime::core_aux {
 
-// The core cache ("<lang>_core.aux"): the main derived indexes and the stem
-// bigram table in an SVCX file, version 1, 26 sections.
+// The core cache ("<lang>_core.aux"): the main derived indexes, the stem
+// bigram table and the suffix tables in an SVCX file, version 2, 40
+// sections.
 inline constexpr std::uint32_t kMagic = aux_cache::magic_of("SVCX");
-inline constexpr std::uint32_t kVersion = 1;
-inline constexpr std::size_t kSectionCount = 26;
+inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::size_t kSectionCount = 40;
 
 // First section of each stored index.
 enum Section : std::size_t {
@@ -32,6 +33,16 @@ enum Section : std::size_t {
   kMvfSuffixIds = 17,  // U32View of word ids
   kStemBigram = 18,    // FlatStrPairsMap: keys, pairs, value texts, triple16s
   kAbbrevMap = 22,     // FlatAbbrev: keys, pairs, triples, value texts
+  kSuffixTexts = 26,   // suffix texts and stem conditions
+  kSuffixEntries = 27,  // Triple16 per suffix, most frequent first: text, count
+  kSuffixDetails = 28,  // Triple per suffix: stem condition, harmony byte
+  kSuffixByText = 29,   // U32View: the suffixes in the byte order of their texts
+  kSuffixCompletions = 30,  // U32View: the suffixes completion offers
+  kSuffixChains = 31,   // FlatStrIdMap: a suffix -> the suffixes that may follow it
+  kSuffixSources = 34,  // U64View: each suffix text table's size plus one, 0 when none was read
+  kFoldedPrefixes = 35,  // prefixes in lower case, (key start, first id) per key, word ids
+  kFoldedCapitalStarts = 38,  // U32View: per key, its first id of the capitalised prefix
+  kFoldedTopUnigram = 39,     // U64View: the lexicon's highest unigram count
 };
 
 // What the core cache stores; views of the caller's arrays, read only during
@@ -55,6 +66,16 @@ struct CoreAuxContent {
   std::span<const aux_cache::Pair> abbrev_pairs;
   std::span<const aux_cache::Triple> abbrev_values;
   std::string_view abbrev_texts;
+  std::string_view suffix_texts;
+  std::span<const aux_cache::Triple16> suffix_entries;
+  std::span<const aux_cache::Triple> suffix_details;
+  std::span<const std::uint32_t> suffix_by_text;
+  std::span<const std::uint32_t> suffix_completions;
+  aux_cache::KeyedU32Group suffix_chains;
+  std::span<const std::uint64_t> suffix_sources;
+  aux_cache::KeyedU32Group folded_prefixes;
+  std::span<const std::uint32_t> folded_capital_starts;
+  std::span<const std::uint64_t> folded_top_unigram;
 };
 
 // Writes the cache; failures are swallowed like every cache write. True
@@ -64,7 +85,10 @@ bool save(const std::filesystem::path& path, std::uint64_t fingerprint, const Co
 // The cache at `path` when it matches the fingerprint and fits a lexicon of
 // these counts: every record lies inside its section, ids are below their
 // bound, keys are in byte order and every key and value text lies on
-// character boundaries.
+// character boundaries; the suffix records lie inside their texts, name
+// suffixes that exist and are listed in text order; each folded prefix's
+// capitalised list lies within its ids. (Those word ids are checked where
+// they are read.)
 aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t fingerprint,
                           std::uint32_t word_count, std::uint32_t phrase_count, std::uint64_t bigram_contexts,
                           std::uint64_t trigram_contexts);

@@ -82,6 +82,22 @@ struct Arrays {
       if (added) abbrev_texts += *text;
       abbrev_values.push_back({it->second.offset, it->second.length, value});
     }
+    // Suffixes "a" (back) and "ab" (neutral), "a" followed by "ab"; a
+    // crowded prefix "a" with two ids, the second capitalised.
+    suffix_texts = "aab";
+    suffix_entries = {{0, 1, 5}, {1, 2, 3}};
+    suffix_details = {{0, 0, 'a'}, {0, 0, 'n'}};
+    suffix_by_text = {0, 1};
+    suffix_completions = {1};
+    chain_keys = "a";
+    chain_pairs = {{0, 0}};
+    chain_values = {1};
+    suffix_sources = {41, 0};
+    folded_keys = "a";
+    folded_pairs = {{0, 0}};
+    folded_ids = {0, 1};
+    folded_capital_starts = {1};
+    folded_top_unigram = {7};
   }
   Arrays() = default;
 
@@ -103,7 +119,17 @@ struct Arrays {
             abbrev_keys,
             abbrev_pairs,
             abbrev_values,
-            abbrev_texts};
+            abbrev_texts,
+            suffix_texts,
+            suffix_entries,
+            suffix_details,
+            suffix_by_text,
+            suffix_completions,
+            {chain_keys, chain_pairs, chain_values},
+            suffix_sources,
+            {folded_keys, folded_pairs, folded_ids},
+            folded_capital_starts,
+            folded_top_unigram};
   }
 
   std::string keys[4];
@@ -123,6 +149,22 @@ struct Arrays {
   std::vector<Pair> abbrev_pairs;
   std::vector<Triple> abbrev_values;
   std::string abbrev_texts;
+  std::string suffix_texts;
+  std::vector<Triple16> suffix_entries;
+  std::vector<Triple> suffix_details;
+  std::vector<std::uint32_t> suffix_by_text;
+  std::vector<std::uint32_t> suffix_completions;
+  std::string chain_keys;
+  std::vector<Pair> chain_pairs;
+  std::vector<std::uint32_t> chain_values;
+  // Both are fixed in size: a cache without suffixes or crowded prefixes
+  // still holds them.
+  std::vector<std::uint64_t> suffix_sources = {0, 0};
+  std::string folded_keys;
+  std::vector<Pair> folded_pairs;
+  std::vector<std::uint32_t> folded_ids;
+  std::vector<std::uint32_t> folded_capital_starts;
+  std::vector<std::uint64_t> folded_top_unigram = {0};
 };
 
 class CoreAuxCache : public ::testing::Test {
@@ -181,6 +223,15 @@ TEST_F(CoreAuxCache, MappedIndexesAnswerLikeTheOwnedOnes) {
   for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(abbrev.val_at(j), x.abbrev_map.val_at(j));
   // "ཁ" is stored once.
   EXPECT_EQ(map->str_section(kAbbrevMap + 3), "ཀཁ");
+
+  EXPECT_EQ(map->str_section(kSuffixTexts), "aab");
+  EXPECT_EQ(map->triple16_at(kSuffixEntries, 1), (Triple16{1, 2, 3}));
+  EXPECT_EQ(map->triple_at(kSuffixDetails, 0).value, std::uint32_t{'a'});
+  EXPECT_EQ(map->u32_at(kSuffixCompletions, 0), 1u);
+  EXPECT_EQ(FlatStrIdMap::mapped(map, kSuffixChains).get("a"), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(map->u64_at(kSuffixSources, 0), 41u);
+  EXPECT_EQ(map->u32_at(kFoldedCapitalStarts, 0), 1u);
+  EXPECT_EQ(map->u64_at(kFoldedTopUnigram, 0), 7u);
 }
 
 TEST_F(CoreAuxCache, EachStructureCheckDecidesAcceptance) {
@@ -219,6 +270,22 @@ TEST_F(CoreAuxCache, EachStructureCheckDecidesAcceptance) {
       {"stem value text inside a character", [](Arrays& a) { a.stem_values[0].length = 2; }, false},
       {"abbreviation text inside a character", [](Arrays& a) { a.abbrev_values[0].offset = 1; }, false},
       {"string section not UTF-8", [](Arrays& a) { a.fvs_texts[0] = '\xff'; }, false},
+      {"suffix text beyond the texts", [](Arrays& a) { a.suffix_entries[1].length = 3; }, false},
+      {"unknown harmony byte", [](Arrays& a) { a.suffix_details[0].value = 'x'; }, false},
+      {"one suffix detail too few", [](Arrays& a) { a.suffix_details.pop_back(); }, false},
+      {"suffixes out of text order",
+       [](Arrays& a) {
+         a.suffix_by_text = {1, 0};
+       },
+       false},
+      {"completion naming no suffix", [](Arrays& a) { a.suffix_completions[0] = 2; }, false},
+      {"chain naming no suffix", [](Arrays& a) { a.chain_values[0] = 2; }, false},
+      {"one suffix source size", [](Arrays& a) { a.suffix_sources.pop_back(); }, false},
+      {"capitalised ids at the end of their list", [](Arrays& a) { a.folded_capital_starts[0] = 2; }, true},
+      {"capitalised ids beyond their list", [](Arrays& a) { a.folded_capital_starts[0] = 3; }, false},
+      {"no capitalised start for a key", [](Arrays& a) { a.folded_capital_starts.clear(); }, false},
+      {"folded key start beyond the keys", [](Arrays& a) { a.folded_pairs[0].first = 2; }, false},
+      {"top unigram beyond 32 bits", [](Arrays& a) { a.folded_top_unigram[0] = 1ULL << 32; }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

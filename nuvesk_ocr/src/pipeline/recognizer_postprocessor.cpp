@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "kit/fd_logger.h"
 #include "pipeline/output_window.h"
@@ -18,13 +19,24 @@ bool NamesTextFile(const std::string& dict) {
   return ending == ".txt";
 }
 
-// Position of the largest value (the first on ties; NaN never wins).
+// Position of the largest value (the first on ties; NaN never wins; 0 when
+// every value is NaN). A row holds thousands of classes: the largest value
+// is found first, eight lanes at a time with no branch, then its place.
 std::size_t ArgMax(const float* row, std::size_t count) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < count; ++i) {
-    if (row[i] > row[best] || (std::isnan(row[best]) && !std::isnan(row[i]))) best = i;
+  constexpr std::size_t kLanes = 8;
+  float lanes[kLanes];
+  for (float& lane : lanes) lane = -std::numeric_limits<float>::infinity();
+  std::size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    for (std::size_t l = 0; l < kLanes; ++l) lanes[l] = row[i + l] > lanes[l] ? row[i + l] : lanes[l];
   }
-  return best;
+  float largest = -std::numeric_limits<float>::infinity();
+  for (const float lane : lanes) largest = lane > largest ? lane : largest;
+  for (; i < count; ++i) largest = row[i] > largest ? row[i] : largest;
+  for (std::size_t at = 0; at < count; ++at) {
+    if (row[at] == largest) return at;
+  }
+  return 0;
 }
 
 }  // namespace

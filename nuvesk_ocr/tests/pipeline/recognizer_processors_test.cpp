@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,41 @@ TEST(RecognizerPostprocessor, DecodesGreedyCtc) {
   ASSERT_TRUE(postprocessor.SingleBatchPostprocessor(one_class.data(), {1, 5, 1}, &text, &score));
   EXPECT_EQ(text, "");
   EXPECT_EQ(score, 0.0f);
+}
+
+// Rows wider than the lanes the maximum is found in: the first of equal
+// maxima wins, NaN never does, and a row of NaN reads as the blank.
+TEST(RecognizerPostprocessor, PicksTheFirstLargestClassOfAWideRow) {
+  std::string labels;
+  for (char c = 'a'; c <= 's'; ++c) labels += std::string(1, c) + "\n";
+  labels.pop_back();
+  RecognizerPostprocessor postprocessor(labels);  // #, a to s, " ": 21 classes
+  constexpr int kClasses = 21;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, float>> values;  // (class, value) over a row of -1
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the largest in the tail", {{19, 0.5f}, {3, 0.4f}}, "s"},
+      {"equal maxima: the first", {{17, 0.5f}, {9, 0.5f}}, "i"},
+      {"NaN never wins", {{0, nan}, {11, nan}, {12, 0.2f}}, "l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> row(kClasses, -1.0f);
+    for (const auto& [k, value] : c.values) row[k] = value;
+    std::string text;
+    float score = -1;
+    ASSERT_TRUE(postprocessor.SingleBatchPostprocessor(row.data(), {1, 1, kClasses}, &text, &score));
+    EXPECT_EQ(text, c.text);
+  }
+  const std::vector<float> all_nan(kClasses, nan);
+  std::string text;
+  float score = -1;
+  ASSERT_TRUE(postprocessor.SingleBatchPostprocessor(all_nan.data(), {1, 1, kClasses}, &text, &score));
+  EXPECT_EQ(text, "");
 }
 
 FDTensor Output(int64_t batch, const std::vector<std::vector<std::pair<int, float>>>& samples, int classes) {

@@ -57,7 +57,17 @@ weighs_more latin the then
 weighs_more latin people peoples
 grep -q '^package: fortunes$' "$TOLV_LANGDATA/latin/SOURCES.txt" || fail "latin: the corpus is not recorded"
 
-opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv mn_cyrl_suffix_table.tsv mn_cyrl_suffix_chain.tsv
+opens mn_cyrl 500000 mn_cyrl_keymap.tsv mn_cyrl_block.tsv
+# mapped LANG: the suffix table and its chains come from the core cache the
+# build wrote, with every line of their files, and are not parsed again.
+mapped() {
+  ! grep -Eq "^file $1_suffix_(table|chain).tsv: " "$out" || fail "$1: the suffix tables were parsed from text"
+  entries=$(grep -vc '^#' "$TOLV_LANGDATA/$1/$1_suffix_table.tsv")
+  grep -Eq "^suffix_entries: $entries \(total [1-9][0-9]*\)$" "$out" || fail "$1: not every suffix is mapped"
+  chains=$(grep -vc '^#' "$TOLV_LANGDATA/$1/$1_suffix_chain.tsv")
+  grep -Eq "^suffix_chains: [1-9][0-9]* suffixes, $chains entries$" "$out" || fail "$1: not every chain is mapped"
+}
+mapped mn_cyrl
 lookup mn_cyrl монгол сайн хүн ном ус улс гэр ажил сургууль
 weighs_more mn_cyrl хүн хүндэтгэл
 

@@ -48,9 +48,10 @@ std::uint64_t core_fingerprint(const format::Lexicon& lexicon) {
   Fingerprint hash = lexicon_part(lexicon);
   // The file version, the counts, then the builders' limits: prefix length,
   // ids per prefix, prediction fallback size, phrases considered, values per
-  // abbreviation and keys per phrase.
-  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
-               lexicon.tri_ctx_count(), lexicon.uni_total(), 4, 40, 16, 400000, 20, 16});
+  // abbreviation, keys per phrase, ids per crowded prefix and the words
+  // that crowd a prefix.
+  hash.values({2, lexicon.word_count(), lexicon.phrase_count(), lexicon.bi_ctx_count(),
+               lexicon.tri_ctx_count(), lexicon.uni_total(), 4, 40, 16, 400000, 20, 16, 16, 64});
   return hash.value();
 }
 

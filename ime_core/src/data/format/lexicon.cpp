@@ -90,7 +90,17 @@ std::uint32_t Lexicon::unigram(std::uint32_t id) const {
 }
 
 std::uint32_t Lexicon::lower_bound(std::string_view key, std::uint32_t lo, std::uint32_t hi) const {
-  return first_where_not(lo, hi, [&](std::uint32_t id) { return word_bytes(id) < key; });
+  // `word_bytes` without its checks, which the callers' windows already
+  // made: keystrokes run these searches many times.
+  const std::uint8_t* offsets = file_.bytes().data() + sections_.word_offsets;
+  const char* blob = reinterpret_cast<const char*>(file_.bytes().data() + sections_.word_blob);
+  return first_where_not(lo, hi, [&](std::uint32_t id) {
+    const std::uint32_t start = load_le<std::uint32_t>(offsets + 4ULL * id);
+    const std::uint32_t end = load_le<std::uint32_t>(offsets + 4ULL * id + 4);
+    const std::string_view word =
+        start > end || end > sections_.word_blob_len ? std::string_view() : std::string_view(blob + start, end - start);
+    return word < key;
+  });
 }
 
 std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uint32_t lo,
@@ -103,9 +113,11 @@ std::optional<std::uint32_t> Lexicon::word_id_in(std::string_view text, std::uin
 
 IdRange Lexicon::prefix_range_in(std::string_view prefix, IdRange within) const {
   require(within.start <= within.end && within.end <= word_count(), "word id window out of range");
+  const std::uint32_t start = lower_bound(prefix, within.start, within.end);
+  // A first word that does not begin with the prefix sorts past all that do.
+  if (start == within.end || !word_bytes(start).starts_with(prefix)) return {start, start};
   std::string key(prefix);
   key += kBeyondBmpKey;
-  const std::uint32_t start = lower_bound(prefix, within.start, within.end);
   return {start, lower_bound(key, start, within.end)};
 }
 

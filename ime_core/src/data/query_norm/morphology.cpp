@@ -43,6 +43,17 @@ constexpr std::u32string_view kKazakhBack = U"\u063A\u0642";
 constexpr std::u32string_view kKazakhBackStem = U"\u063A\u0642\u0627\u0648\u0649\u06C7";
 constexpr std::u32string_view kKazakhFront = U"\u0643\u0674\u06AF\u06D5";
 
+// The letters `harmony_conflict` counts on each side.
+std::optional<HarmonySets> conflict_sets(std::string_view lang) {
+  if (lang == "kk_arab") return HarmonySets{kKazakhBack, kKazakhFront};
+  return harmony_sets(lang);
+}
+
+char side_of(const HarmonySets& sets, char32_t c) {
+  if (sets.back.find(c) != std::u32string_view::npos) return 'a';
+  return sets.front.find(c) != std::u32string_view::npos ? 'b' : 'n';
+}
+
 bool is_mongolian_letter(char32_t c) { return c >= 0x1820 && c <= 0x1842; }
 bool is_mongolian_vowel(char32_t c) { return c >= 0x1820 && c <= 0x1827; }
 bool is_masculine(char32_t c) { return c == 0x1820 || c == 0x1823 || c == 0x1824; }
@@ -89,11 +100,25 @@ char32_t head_rule(const Stack& stack) {
 
 }  // namespace
 
+bool has_vowel_harmony(std::string_view lang) { return conflict_sets(lang).has_value(); }
+
+char harmony_conflict_class(std::string_view lang, char32_t c) {
+  const auto sets = conflict_sets(lang);
+  return sets ? side_of(*sets, c) : 'n';
+}
+
 bool harmony_conflict(std::string_view lang, std::string_view word) {
-  if (word.empty()) return false;
-  if (lang == "kk_arab") return contains_any(word, kKazakhBack) && contains_any(word, kKazakhFront);
-  const auto sets = harmony_sets(lang);
-  return sets && contains_any(word, sets->back) && contains_any(word, sets->front);
+  const auto sets = conflict_sets(lang);
+  if (!sets) return false;
+  bool back = false;
+  bool front = false;
+  for_each_char(word, [&](char32_t c) {
+    const char side = side_of(*sets, c);
+    back = back || side == 'a';
+    front = front || side == 'b';
+    return !(back && front);
+  });
+  return back && front;
 }
 
 char stem_harmony_class(std::string_view lang, std::string_view stem) {

@@ -12,6 +12,11 @@ namespace ime::query_norm {
 // Whether the word mixes back and front harmony ("mn_cyrl", "mvf", "ug",
 // "kk_arab"; false for every other language).
 bool harmony_conflict(std::string_view lang, std::string_view word);
+// Whether `harmony_conflict` can hold for some word of the language.
+bool has_vowel_harmony(std::string_view lang);
+// The side a character takes in `harmony_conflict`: 'a' back, 'b' front,
+// 'n' neither.
+char harmony_conflict_class(std::string_view lang, char32_t c);
 // 'a' back, 'b' front or 'n' none.
 char stem_harmony_class(std::string_view lang, std::string_view stem);
 // Exactly one character inserted, removed or replaced.

@@ -1,5 +1,6 @@
 // The engine's cache files: which file fits, installing one, writing both.
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +42,20 @@ PooledValues pool_values(const FlatAbbrev& map) {
   return out;
 }
 
+// The suffix tables in a core cache stand for the text tables they were read
+// from while those have the sizes they had (none: not there).
+bool suffix_sources_unchanged(const aux_cache::AuxMap& map, const std::filesystem::path& dir,
+                              const std::string& lang) {
+  const char* const files[] = {"_suffix_table.tsv", "_suffix_chain.tsv"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(dir / (lang + files[i]), error);
+    const std::uint64_t now = error ? 0 : static_cast<std::uint64_t>(size) + 1;
+    if (map.u64_at(core_aux::kSuffixSources, i) != now) return false;
+  }
+  return true;
+}
+
 std::optional<Sha256Digest> syllable_mapping_identity(const EngineAssets& assets) {
   if (!assets.zh) return std::nullopt;
   return assets.zh->table->lexical_mapping_identity();
@@ -64,6 +79,8 @@ Result<CacheAttempt> Engine::try_load_core_aux(const std::filesystem::path& dir)
                                lexicon.tri_ctx_count());
   if (!opened) return CacheAttempt{false, opened.error()};
   const auto& map = *opened;
+  if (!suffix_sources_unchanged(*map, dir, lexicon.lang()))
+    return CacheAttempt{false, aux_cache::Refusal::kFingerprint};
   MainIndexes& ix = assets->indexes;
   ix.prefix_idx = FlatStrIdMap::mapped(map, core_aux::kPrefixIdx);
   ix.fvs_pairs = FvsView::mapped(map);
@@ -76,10 +93,12 @@ Result<CacheAttempt> Engine::try_load_core_aux(const std::filesystem::path& dir)
   ix.mvf_suffix_ids = U32View(map, core_aux::kMvfSuffixIds);
   assets->side.stem_bigram = FlatStrPairsMap::mapped(map, core_aux::kStemBigram);
   ix.abbrev_map = FlatAbbrev::mapped(map, core_aux::kAbbrevMap);
+  ix.folded_prefixes = FoldedPrefixIndex::mapped(map, core_aux::kFoldedPrefixes, lexicon.word_count());
   // The fallback table is small and not cached: rebuilt from the suffix words.
   std::vector<std::uint32_t> suffix_ids(ix.mvf_suffix_ids.size());
   for (std::size_t i = 0; i < suffix_ids.size(); ++i) suffix_ids[i] = ix.mvf_suffix_ids.at(i);
   ix.suffix_fallback = build_suffix_fallback(lexicon, suffix_ids);
+  assets->suffixes.install(map);
   return CacheAttempt{true, std::nullopt};
 }
 
@@ -95,6 +114,10 @@ bool Engine::save_core_aux(const std::filesystem::path& dir) const {
       ix.mvf_suffix_ids.is_mapped() || a.side.stem_bigram.is_mapped()) {
     return false;
   }
+  const std::optional<SuffixRecords> suffixes = a.suffixes.records();
+  const auto chains = a.suffixes.suffix_chains.heads().owned_group();
+  const auto folded = ix.folded_prefixes.owned();
+  if (!suffixes || !chains || !folded) return false;
   // A mapped abbreviation map came from the transliteration cache, which
   // stores it; the core cache then carries none.
   const FlatAbbrev& abbrev = ix.abbrev_map;
@@ -118,6 +141,18 @@ bool Engine::save_core_aux(const std::filesystem::path& dir) const {
   c.abbrev_pairs = abbrev.owned_pairs();
   c.abbrev_values = pooled.triples;
   c.abbrev_texts = pooled.texts;
+  c.suffix_texts = suffixes->texts;
+  c.suffix_entries = suffixes->entries;
+  c.suffix_details = suffixes->details;
+  c.suffix_by_text = a.suffixes.entries_by_text;
+  c.suffix_completions = suffixes->completions;
+  c.suffix_chains = *chains;
+  const std::array<std::uint64_t, 2> sources = a.suffixes.sources();
+  c.suffix_sources = sources;
+  c.folded_prefixes = folded->lists;
+  c.folded_capital_starts = folded->capital_starts;
+  const std::array<std::uint64_t, 1> top_unigram = {folded->top_unigram};
+  c.folded_top_unigram = top_unigram;
   const auto path = cache_path(dir, a.lexicon.lang(), "_core.aux");
   return path && core_aux::save(*path, a.core_aux_fingerprint(), c);
 }

@@ -44,7 +44,9 @@ CandidateList to_candidates(const std::vector<ScoredView>& rows);
 // Not copied or moved: the views point into the map's own storage.
 class CandidateMap {
  public:
-  CandidateMap() = default;
+  // Room for the words of a typical query, so that inserting them does not
+  // rehash.
+  CandidateMap() { scores_.reserve(kExpectedWords); }
   CandidateMap(const CandidateMap&) = delete;
   CandidateMap& operator=(const CandidateMap&) = delete;
 
@@ -96,6 +98,7 @@ class CandidateMap {
 
  private:
   static constexpr std::size_t kArenaStart = 64 * 1024;
+  static constexpr std::size_t kExpectedWords = 64;
 
   std::string_view own(std::string_view word);
 

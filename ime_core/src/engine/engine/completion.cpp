@@ -189,6 +189,38 @@ Result<std::optional<CandidateList>, QueryCancelled> run_stages(
 
 }  // namespace
 
+QueryHeads::QueryHeads(const format::Lexicon& lexicon, std::string_view q) : lexicon_(lexicon), q_(q) {}
+
+void QueryHeads::find_ends() const {
+  ends_.push_back(0);
+  for (std::size_t offset = 0; offset < q_.size();) {
+    utf8::next(q_, offset);
+    ends_.push_back(offset);
+  }
+}
+
+format::IdRange QueryHeads::range(std::size_t chars) {
+  if (ranges_.empty()) ranges_.resize(size() + 1);
+  std::optional<format::IdRange>& range = ranges_[chars];
+  if (!range) {
+    const auto shorter = chars > 0 ? window(head(chars), chars - 1) : std::nullopt;
+    range = shorter ? lexicon_.prefix_range_in(head(chars), *shorter) : lexicon_.prefix_range(head(chars));
+  }
+  return *range;
+}
+
+std::optional<std::uint32_t> QueryHeads::word(std::size_t chars) {
+  const format::IdRange words = range(chars);
+  if (words.start < words.end && lexicon_.word(words.start) == head(chars)) return words.start;
+  return std::nullopt;
+}
+
+std::optional<format::IdRange> QueryHeads::window(std::string_view text, std::size_t chars) {
+  if (chars == 0 || text.size() <= end(chars) || static_cast<unsigned char>(text[end(chars)]) >= 0xEF)
+    return std::nullopt;
+  return range(chars);
+}
+
 void LeftOut::note(double score, std::string_view word, bool is_direct, std::optional<std::uint32_t> weight) {
   const ScoredView view{word, score};
   if (!any || ranks_before(view, best)) best = view;
@@ -256,20 +288,21 @@ bool starts_with_capital(std::string_view text) {
   return (is_ascii(first) ? lower_ascii(first) : lower_case(first)) != first;
 }
 
-std::vector<std::string> case_forms(std::string_view query) {
-  std::vector<std::string> forms{std::string(query)};
-  const auto add = [&](std::string form) {
-    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
-  };
-  std::string lower = is_ascii(query) ? lower_ascii(query) : lower_case(query);
-  add(upper_first(lower));
-  add(std::move(lower));
+CaseForms case_forms(std::string_view query) {
+  CaseForms forms;
+  forms.lower = is_ascii(query) ? lower_ascii(query) : lower_case(query);
+  forms.capital = upper_first(forms.lower);
+  forms.all.emplace_back(query);
+  for (const std::string* form : {&forms.capital, &forms.lower}) {
+    if (std::find(forms.all.begin(), forms.all.end(), *form) == forms.all.end()) forms.all.push_back(*form);
+  }
   return forms;
 }
 
 std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) {
   if (!c.bounded) return std::nullopt;
   // The lowest score that shows: among the best rows, and the leading ones.
+  // Only scores count here, so ties are not broken by the words.
   std::vector<ScoredView> rows;
   std::optional<double> best_strong;
   double direct[2] = {-1, -1};
@@ -290,14 +323,19 @@ std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) 
     }
   }
   // Blocked words give up their places: look a few rows further.
-  const std::size_t window = std::size_t{count} + 4;
-  keep_best(rows, window);
+  const std::size_t window = std::min(rows.size(), std::size_t{count} + 4);
+  const auto higher = [](const ScoredView& a, const ScoredView& b) {
+    const bool a_nan = std::isnan(a.second);
+    const bool b_nan = std::isnan(b.second);
+    return a_nan != b_nan ? b_nan : a.second > b.second;
+  };
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(window), rows.end(), higher);
   std::size_t shown = 0;
   double floor = 0;
-  for (const auto& [word, score] : rows) {
-    if (c.engine.word_blocked(word)) continue;
-    floor = score;
-    if (++shown == count) break;
+  for (std::size_t i = 0; i < window && shown < count; ++i) {
+    if (c.engine.word_blocked(rows[i].first)) continue;
+    floor = rows[i].second;
+    ++shown;
   }
   if (shown < count || std::isnan(floor)) return 0.0;
   if (best_strong) floor = std::min(floor, *best_strong);
@@ -306,33 +344,59 @@ std::optional<double> page_floor(const CompletionQuery& c, std::uint32_t count) 
 }
 
 StageOutcome stage_lexicon_prefix(CompletionQuery& c) {
-  // A bounded completion takes each bucket's best words only: a few more
-  // than the page, for blocked words.
+  // A bounded completion takes the best words of the buckets of all forms
+  // together: a few more than the page, for blocked words.
   const bool by_score = c.buckets_by_score();
   const std::size_t taken = std::size_t{c.count} + kBlockedSpare;
-  for (const std::string& form : case_forms(c.q)) {
+  const CaseForms forms = case_forms(c.q);
+  // One search finds the lower-case and the capitalised form's best words
+  // of a crowded prefix.
+  const auto tops = by_score && taken < FoldedPrefixIndex::kListed
+                        ? c.assets.indexes.folded_prefixes.find(forms.lower)
+                        : std::nullopt;
+  struct Found {
+    std::uint32_t id;
+    double score;
+    std::size_t form;
+  };
+  std::vector<Found> found;
+  for (std::size_t f = 0; f < forms.all.size(); ++f) {
+    const std::string& form = forms.all[f];
     // Of two words alike but for case, the one the typist's case matches
     // comes first.
     const double factor = starts_with_capital(form) == c.typed_capital ? 1.0 : kOtherCaseFactor;
-    const auto score = [&](std::uint32_t id) {
-      return factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id));
-    };
-    if (by_score) {
+    if (tops && (form == forms.lower || form == forms.capital)) {
+      const FoldedPrefixIndex::Ids& best = form == forms.lower ? tops->lower : tops->capital;
+      c.ids.clear();
+      for (std::size_t i = 0; i < best.size() && i <= taken; ++i) c.ids.push_back(best[i]);
+    } else if (by_score) {
       c.engine.prefix_best(form, taken + 1, c.ids);
     } else {
       c.ids = c.engine.prefix_bucket(form);
     }
-    for (std::size_t i = 0; i < c.ids.size(); ++i) {
-      if (c.stopped()) return QueryCancelled{};
-      const std::uint32_t id = c.ids[i];
-      if (by_score && i == taken) {
-        c.left_out.note(score(id), c.word(id), true, c.assets.lexicon.unigram(id));
-        break;
-      }
-      CandidateMap::Entry& entry = c.candidates.set(c.word(id), score(id));
-      entry.marks |= kDirectMatch | kExactPrefix;
-      entry.weight = c.assets.lexicon.unigram(id);
+    for (const std::uint32_t id : c.ids)
+      found.push_back({id, factor * c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id)), f});
+  }
+  if (c.stopped()) return QueryCancelled{};
+  // Rank order; ids follow the byte order of their words, which breaks ties.
+  if (by_score && forms.all.size() > 1) {
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      return a.score != b.score ? a.score > b.score : a.id < b.id;
+    });
+  }
+  std::vector<bool> noted(forms.all.size(), false);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Found& word = found[i];
+    // What is left of each bucket ranks below its first word left out.
+    if (by_score && i >= taken) {
+      if (!noted[word.form])
+        c.left_out.note(word.score, c.word(word.id), true, c.assets.lexicon.unigram(word.id));
+      noted[word.form] = true;
+      continue;
     }
+    CandidateMap::Entry& entry = c.candidates.set(c.word(word.id), word.score);
+    entry.marks |= kDirectMatch | kExactPrefix;
+    entry.weight = c.assets.lexicon.unigram(word.id);
   }
   return {};
 }

@@ -8,6 +8,7 @@
 
 #include "base/index_search.h"
 #include "engine/engine/completion_p.h"
+#include "engine/engine/fuzzy_prefixes.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -58,22 +59,15 @@ double share_of_total(const format::Lexicon& lexicon, double count, double facto
 // begins with the variant, so its lookup searches only among them.
 class HeadBounds {
  public:
-  explicit HeadBounds(const CompletionQuery& c) : c_(c), ends_{0} {
-    std::size_t offset = 0;
-    while (offset < c.q.size()) {
-      utf8::next(c.q, offset);
-      ends_.push_back(offset);
-    }
-    best_.resize(ends_.size());
-    ranges_.resize(ends_.size());
-  }
+  explicit HeadBounds(CompletionQuery& c) : c_(c), best_(c.heads.size() + 1) {}
 
   // How many first characters the variant shares with the typed text.
   std::size_t shared_chars(std::string_view variant) const {
+    const QueryHeads& heads = c_.heads;
     std::size_t chars = 0;
-    while (chars + 1 < ends_.size() && ends_[chars + 1] <= variant.size() &&
-           variant.substr(ends_[chars], ends_[chars + 1] - ends_[chars]) ==
-               c_.q.substr(ends_[chars], ends_[chars + 1] - ends_[chars]))
+    while (chars < heads.size() && heads.end(chars + 1) <= variant.size() &&
+           variant.substr(heads.end(chars), heads.end(chars + 1) - heads.end(chars)) ==
+               c_.q.substr(heads.end(chars), heads.end(chars + 1) - heads.end(chars)))
       ++chars;
     return chars;
   }
@@ -86,37 +80,19 @@ class HeadBounds {
     return *best;
   }
 
-  // The words a variant sharing `chars` characters is looked up among; none
-  // to search them all.
-  std::optional<format::IdRange> window(std::string_view variant, std::size_t chars) {
-    // A character from U+F000 up may sort beyond the head's words.
-    if (chars == 0 || variant.size() <= ends_[chars] ||
-        static_cast<unsigned char>(variant[ends_[chars]]) >= 0xEF)
-      return std::nullopt;
-    return range(chars);
-  }
-
  private:
-  format::IdRange range(std::size_t chars) {
-    std::optional<format::IdRange>& range = ranges_[chars];
-    if (!range) range = c_.assets.lexicon.prefix_range(c_.q.substr(0, ends_[chars]));
-    return *range;
-  }
-
   double find(std::size_t chars) {
     if (chars == 0) {
       const double total = static_cast<double>(c_.assets.lexicon.uni_total());
       return 0.16 * (static_cast<double>(c_.assets.top_unigram()) / total);
     }
-    c_.engine.prefix_best(c_.q.substr(0, ends_[chars]), 1, ids_, range(chars));
+    c_.engine.prefix_best(c_.heads.head(chars), 1, ids_, c_.heads.range(chars));
     if (ids_.empty()) return 0;
     return c_.scoring.lexicon_score(ids_.front(), 0.16 * c_.scoring.p(ids_.front()));
   }
 
-  const CompletionQuery& c_;
-  std::vector<std::size_t> ends_;
+  CompletionQuery& c_;
   std::vector<std::optional<double>> best_;
-  std::vector<std::optional<format::IdRange>> ranges_;
   std::vector<std::uint32_t> ids_;
 };
 
@@ -273,8 +249,7 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
   const std::size_t taken = std::size_t{c.count} + kBlockedSpare;
   std::size_t size_at_floor = c.candidates.size();
   HeadBounds heads(c);
-  for (const auto& [prefix, cost] : c.engine.fuzzy_prefixes_budget(c.q, false)) {
-    if (c.stopped()) return QueryCancelled{};
+  const auto look_up = [&](std::string_view prefix, double cost) {
     const double weight = std::exp(-4 * cost);
     // False once no later word of the bucket can reach the page.
     const auto raise = [&](std::uint32_t id, double score) {
@@ -293,31 +268,26 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
       return true;
     };
     if (by_code) {
-      if (!is_ascii_letters(prefix)) continue;
-      for (const std::uint32_t id : c.engine.translit_bucket(prefix)) {
-        if (c.stopped()) return QueryCancelled{};
+      if (!is_ascii_letters(prefix)) return;
+      for (const std::uint32_t id : c.engine.translit_bucket(prefix))
         raise(id, c.scoring.lexicon_score(id, 0.08 * c.scoring.p(id)));
-      }
-      continue;
+      return;
     }
     const auto lexicon_score = [&](std::uint32_t id) {
       return c.scoring.lexicon_score(id, 0.16 * c.scoring.p(id));
     };
     if (!ordered) {
-      for (const std::uint32_t id : c.engine.prefix_bucket(prefix)) {
-        if (c.stopped()) return QueryCancelled{};
-        raise(id, lexicon_score(id));
-      }
-      continue;
+      for (const std::uint32_t id : c.engine.prefix_bucket(prefix)) raise(id, lexicon_score(id));
+      return;
     }
     // Most variants are known to fall short before their bucket is found.
     const std::size_t shared = heads.shared_chars(prefix);
     const double bound = heads.best_score(shared) * weight;
     if (bound < *floor) {
       c.left_out.note(bound, {}, false, std::nullopt);
-      continue;
+      return;
     }
-    c.engine.prefix_best(prefix, taken + 1, c.ids, heads.window(prefix, shared));
+    c.engine.prefix_best(prefix, taken + 1, c.ids, c.heads.window(prefix, shared));
     for (std::size_t i = 0; i < c.ids.size(); ++i) {
       const std::uint32_t id = c.ids[i];
       if (i == taken) {
@@ -332,6 +302,20 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
       floor = page_floor(c, c.count);
       size_at_floor = c.candidates.size();
     }
+  };
+  const FuzzyVariants variants(c.engine, c.q, false);
+  for (const FuzzyVariants::Edit& edit : variants.edits()) {
+    if (c.stopped()) return QueryCancelled{};
+    // A variant keeps the letters before the first one it changes: its text
+    // is made only when a word that begins so can still reach the page.
+    if (ordered) {
+      const double bound = heads.best_score(edit.changed_at) * std::exp(-4 * edit.cost);
+      if (bound < *floor) {
+        c.left_out.note(bound, {}, false, std::nullopt);
+        continue;
+      }
+    }
+    look_up(variants.text(edit), edit.cost);
   }
   return {};
 }

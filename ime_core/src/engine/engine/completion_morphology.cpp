@@ -51,51 +51,47 @@ class MorphMap {
 struct Stem {
   std::string text;
   std::uint32_t id;
+  // The words that begin with the stem; a word built on it is one of them,
+  // unless what follows the stem begins with a character from U+F000 up.
+  format::IdRange words;
 };
 
-std::optional<Stem> as_stem(const CompletionQuery& c, std::string_view text) {
-  const auto id = c.word_id(text);
+std::optional<Stem> stem_of_id(const CompletionQuery& c, std::string_view text, std::optional<std::uint32_t> id,
+                               format::IdRange words) {
   if (!id || c.assets.lexicon.unigram(*id) < kMinStemCount) return std::nullopt;
-  return Stem{std::string(text), *id};
+  return Stem{std::string(text), *id, words};
 }
 
-// The byte offset after each character of a text: ends[k] ends the first k
-// characters.
-std::vector<std::size_t> char_ends(std::string_view text) {
-  std::vector<std::size_t> ends{0};
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    utf8::next(text, offset);
-    ends.push_back(offset);
-  }
-  return ends;
+// A stem of any text.
+std::optional<Stem> as_stem(const CompletionQuery& c, std::string_view text) {
+  return stem_of_id(c, text, c.word_id(text), {0, c.assets.lexicon.word_count()});
+}
+
+// The typed text's first `chars` characters as a stem.
+std::optional<Stem> typed_stem(CompletionQuery& c, std::size_t chars) {
+  return stem_of_id(c, c.heads.head(chars), c.heads.word(chars), c.heads.range(chars));
 }
 
 bool alternates(std::string_view lang) { return lang == "ug" || lang == "kk_arab"; }
 
-// The most characters of the query (ends as `char_ends` gives them) that
-// some lexicon word begins with; a stem is never longer.
-std::size_t longest_word_prefix(const CompletionQuery& c, const std::vector<std::size_t>& ends) {
-  const std::string_view typed = c.q;
-  const auto begun = [&](std::size_t k) {
-    const format::IdRange range = c.assets.lexicon.prefix_range(typed.substr(0, ends[k]));
-    return range.start < range.end;
-  };
-  std::size_t low = 0;
-  std::size_t high = ends.size() - 1;
-  while (low < high) {
-    const std::size_t middle = (low + high + 1) / 2;
-    if (begun(middle))
-      low = middle;
-    else
-      high = middle - 1;
+// The most characters of the query that some lexicon word begins with; a
+// stem is never longer.
+std::size_t longest_word_prefix(CompletionQuery& c) {
+  std::size_t chars = 0;
+  while (chars < c.heads.size()) {
+    const format::IdRange range = c.heads.range(chars + 1);
+    if (range.start == range.end) break;
+    ++chars;
   }
-  return low;
+  return chars;
 }
 
 // Neither a lexicon word nor a block word: only such a built word is new.
-bool admissible(const CompletionQuery& c, const std::string& word) {
-  return !c.word_id(word) && !c.assets.side.block_words.contains(word);
+bool admissible(const CompletionQuery& c, const Stem& stem, const std::string& word) {
+  const bool among_stem_words =
+      word.size() == stem.text.size() || static_cast<unsigned char>(word[stem.text.size()]) < 0xEF;
+  const format::IdRange within = among_stem_words ? stem.words : format::IdRange{0, c.assets.lexicon.word_count()};
+  return !c.assets.lexicon.word_id_in(word, within.start, within.end) && !c.assets.side.block_words.contains(word);
 }
 
 // The larger of a built word's score and its model score.
@@ -176,8 +172,9 @@ void stem_with_suffix(CompletionQuery& c, const Stem& stem, std::string_view res
       std::size_t offset = 0;
       if (suffix.text.empty() || !is_arabic_vowel(utf8::next(suffix.text, offset))) continue;
     }
-    std::string word = stem.text + suffix.text;
-    if (!admissible(c, word)) continue;
+    std::string word = stem.text;
+    word += suffix.text;
+    if (!admissible(c, stem, word)) continue;
     const double best = with_model(c, word, score);
     built.raise(std::move(word), best);
   }
@@ -192,20 +189,23 @@ void stem_with_chain(CompletionQuery& c, const Stem& stem, const std::u32string&
   for (std::size_t j = 1; j < rest.size(); ++j) {
     const std::string first = text_of(rest, 0, j);
     const auto chain = suffixes.suffix_chains.find(first);
-    const auto first_info = suffixes.suffix_map.find(first);
-    if (chain == suffixes.suffix_chains.end() || first_info == suffixes.suffix_map.end()) continue;
-    if (!agree(harmony_byte(first_info->second.harmony), harmony)) continue;
+    const auto first_entry = suffixes.suffix_map.entry_of(first);
+    if (!chain || !first_entry) continue;
+    const SuffixEntry& first_info = suffixes.suffix_entries[*first_entry];
+    if (!agree(harmony_byte(first_info.harmony), harmony)) continue;
     const std::string second_start = text_of(rest, j, rest.size());
-    for (const SuffixEntry& second : chain->second) {
-      const double score = ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
+    for (std::size_t i = 0; i < chain->size(); ++i) {
+      const SuffixEntry& second = suffixes.suffix_entries[(*chain)[i]];
+      const double score = ((static_cast<double>(first_info.count) / total) * base * kSuffixFactor) *
                            (static_cast<double>(second.count) / total) * kSuffixFactor;
       if (score < floor) {  // the chain lists its suffixes most frequent first
         c.left_out.note(score, {}, true, std::nullopt);
         break;
       }
       if (!second.text.starts_with(second_start) || !agree(harmony_byte(second.harmony), harmony)) continue;
-      std::string word = stem.text + first + second.text;
-      if (!admissible(c, word)) continue;
+      std::string word = stem.text + first;
+      word += second.text;
+      if (!admissible(c, stem, word)) continue;
       const double best = with_model(c, word, score);
       built.raise(std::move(word), best);
     }
@@ -218,7 +218,8 @@ Result<std::vector<Stem>, QueryCancelled> code_stems(const CompletionQuery& c, s
                  Engine::translit_exact_ids_in_controlled(c.assets, code, c.assets.translit.size(), c.token));
   std::vector<Stem> stems;
   for (const std::uint32_t id : ids) {
-    if (c.assets.lexicon.unigram(id) >= kMinStemCount) stems.push_back({std::string(c.word(id)), id});
+    if (c.assets.lexicon.unigram(id) >= kMinStemCount)
+      stems.push_back({std::string(c.word(id)), id, {0, c.assets.lexicon.word_count()}});
   }
   return stems;
 }
@@ -244,9 +245,9 @@ std::vector<std::string> chain_starts_of_code(const SuffixTables& suffixes, std:
 
 StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   const SuffixTables& suffixes = c.assets.suffixes;
-  const std::vector<std::size_t> ends = char_ends(c.q);
-  const std::size_t n = ends.size() - 1;
-  if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty() || n < 3) return {};
+  if (!c.on(Engine::kRecallMorph) || suffixes.suffix_entries.empty()) return {};
+  const std::size_t n = c.heads.size();
+  if (n < 3) return {};
   const std::string_view typed = c.q;
   const std::string_view lang = c.engine.lang();
   MorphMap built;
@@ -257,7 +258,7 @@ StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   // suffix (two for a chain) can build a word: that bounds the work by the
   // lengths of words and suffixes, not of the query.
   // (An alternated stem may be a word where the typed one begins none.)
-  const std::size_t longest_stem = alternates(lang) ? n : longest_word_prefix(c, ends);
+  const std::size_t longest_stem = alternates(lang) ? n : longest_word_prefix(c);
   const std::size_t longest_rest = 2 * suffixes.longest_suffix;
   const std::size_t first_k = std::max<std::size_t>(2, n > longest_rest ? n - longest_rest : 0);
   const std::size_t last_k = std::min(n - 1, longest_stem);
@@ -265,12 +266,12 @@ StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   std::vector<std::optional<Stem>> plain(n);
   for (std::size_t k = last_k; k >= first_k && k >= 2; --k) {
     if (c.stopped()) return QueryCancelled{};
-    const std::string_view rest = typed.substr(ends[k]);
-    plain[k] = as_stem(c, typed.substr(0, ends[k]));
+    const std::string_view rest = typed.substr(c.heads.end(k));
+    plain[k] = typed_stem(c, k);
     if (n - k > suffixes.longest_suffix) continue;
     if (plain[k]) stem_with_suffix(c, *plain[k], rest, false, floor, built);
     if (!alternates(lang)) continue;
-    for (const std::u32string& alternated : alternated_stems(lang, utf8::decode(typed.substr(0, ends[k])))) {
+    for (const std::u32string& alternated : alternated_stems(lang, utf8::decode(c.heads.head(k)))) {
       if (const auto stem = as_stem(c, utf8::encode(alternated)))
         stem_with_suffix(c, *stem, rest, true, floor, built);
     }
@@ -278,7 +279,7 @@ StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   if (n >= 5 && !suffixes.suffix_chains.empty()) {
     for (std::size_t k = std::min(n - 2, last_k); k >= first_k && k >= 2; --k) {
       if (c.stopped()) return QueryCancelled{};
-      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(ends[k])), floor, built);
+      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(c.heads.end(k))), floor, built);
     }
   }
   built.hand_over(c);
@@ -302,12 +303,13 @@ StageOutcome stage_code_morphology(CompletionQuery& c) {
       const char harmony = query_norm::stem_harmony_class(lang, stem.text);
       const double base = 0.16 * c.scoring.p(stem.id);
       for (const std::string& ending : endings) {
-        const auto info = suffixes.suffix_map.find(ending);
-        if (info == suffixes.suffix_map.end() || !agree(harmony_byte(info->second.harmony), harmony))
-          continue;
+        const auto entry = suffixes.suffix_map.entry_of(ending);
+        if (!entry) continue;
+        const SuffixEntry& info = suffixes.suffix_entries[*entry];
+        if (!agree(harmony_byte(info.harmony), harmony)) continue;
         std::string word = stem.text + ending;
-        if (!admissible(c, word)) continue;
-        built.raise(std::move(word), static_cast<double>(info->second.count) / total * base * kSuffixFactor);
+        if (!admissible(c, stem, word)) continue;
+        built.raise(std::move(word), static_cast<double>(info.count) / total * base * kSuffixFactor);
       }
     }
   }
@@ -325,20 +327,22 @@ StageOutcome stage_code_morphology(CompletionQuery& c) {
           const char harmony = query_norm::stem_harmony_class(lang, stem.text);
           const double base = 0.16 * c.scoring.p(stem.id);
           for (const std::string& first : firsts) {
-            const auto first_info = suffixes.suffix_map.find(first);
-            if (first_info == suffixes.suffix_map.end() ||
-                !agree(harmony_byte(first_info->second.harmony), harmony))
-              continue;
-            const std::vector<SuffixEntry>& chain = suffixes.suffix_chains.at(first);
+            const auto first_entry = suffixes.suffix_map.entry_of(first);
+            if (!first_entry) continue;
+            const SuffixEntry& first_info = suffixes.suffix_entries[*first_entry];
+            if (!agree(harmony_byte(first_info.harmony), harmony)) continue;
+            const auto chain = suffixes.suffix_chains.find(first);
             for (const std::string& second : seconds) {
-              const auto link = std::find_if(chain.begin(), chain.end(),
-                                             [&](const SuffixEntry& entry) { return entry.text == second; });
-              if (link == chain.end() || !agree(harmony_byte(link->harmony), harmony)) continue;
+              const SuffixEntry* link = nullptr;
+              for (std::size_t i = 0; i < chain->size() && link == nullptr; ++i) {
+                const SuffixEntry& follower = suffixes.suffix_entries[(*chain)[i]];
+                if (follower.text == second) link = &follower;
+              }
+              if (link == nullptr || !agree(harmony_byte(link->harmony), harmony)) continue;
               std::string word = stem.text + first + second;
-              if (!admissible(c, word)) continue;
-              const double score =
-                  ((static_cast<double>(first_info->second.count) / total) * base * kSuffixFactor) *
-                  (static_cast<double>(link->count) / total) * kSuffixFactor;
+              if (!admissible(c, stem, word)) continue;
+              const double score = ((static_cast<double>(first_info.count) / total) * base * kSuffixFactor) *
+                                   (static_cast<double>(link->count) / total) * kSuffixFactor;
               built.raise(std::move(word), score);
             }
           }

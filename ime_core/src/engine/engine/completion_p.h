@@ -29,13 +29,50 @@ struct LeftOut {
   std::optional<std::uint32_t> prefix_weight;
 };
 
+// The typed text's first characters (its heads) and the words that begin
+// with each, each head searched for within the words of the next shorter
+// one, and kept for the query.
+class QueryHeads {
+ public:
+  QueryHeads(const format::Lexicon& lexicon, std::string_view q);
+
+  // The characters of the typed text.
+  std::size_t size() const { return ends().size() - 1; }
+  // The byte length of the first `chars` characters.
+  std::size_t end(std::size_t chars) const { return ends()[chars]; }
+  std::string_view head(std::size_t chars) const { return q_.substr(0, end(chars)); }
+  // The words that begin with the head (every word for the empty one).
+  format::IdRange range(std::size_t chars);
+  // The head's own word id, when it is a lexicon word.
+  std::optional<std::uint32_t> word(std::size_t chars);
+  // The words a text that begins with the head is found among: none to
+  // search them all, where the text goes on with a character from U+F000
+  // up, which may sort beyond the head's words.
+  std::optional<format::IdRange> window(std::string_view text, std::size_t chars);
+
+ private:
+  // The byte offset after each character, found when first asked for (a
+  // long query's stages may never ask).
+  const std::vector<std::size_t>& ends() const {
+    if (ends_.empty()) find_ends();
+    return ends_;
+  }
+  void find_ends() const;
+
+  const format::Lexicon& lexicon_;
+  std::string_view q_;
+  mutable std::vector<std::size_t> ends_;
+  std::vector<std::optional<format::IdRange>> ranges_;
+};
+
 // The working state of one completion: the typed text, how words are
 // scored, and the candidate map with the marks that decide the leading rows.
 // Nothing of it outlives the call.
 struct CompletionQuery {
   CompletionQuery(const Engine& engine, std::string_view query, const QueryScoring& scoring,
                   const ImeQueryToken* token)
-      : engine(engine), assets(engine.assets()), q(query), scoring(scoring), token(token) {}
+      : engine(engine), assets(engine.assets()), q(query), heads(assets.lexicon, q), scoring(scoring),
+        token(token) {}
 
   bool on(std::uint32_t recall_switch) const { return (engine.recall_flags() & recall_switch) != 0; }
   bool stopped() const { return cancelled(token); }
@@ -50,6 +87,7 @@ struct CompletionQuery {
   const Engine& engine;
   const EngineAssets& assets;
   std::string_view q;
+  QueryHeads heads;
   const QueryScoring& scoring;
   const ZhPersonalRoot* root = nullptr;
   const ImeQueryToken* token;
@@ -93,8 +131,14 @@ inline constexpr std::uint8_t kFuzzyOnly = 8;
 inline constexpr std::size_t kBlockedSpare = 4;
 
 // The forms of the typed text that lexicon words may begin with: as typed,
-// in lower case and with a capital first letter, each once.
-std::vector<std::string> case_forms(std::string_view query);
+// with a capital first letter (the lower-case form capitalised) and in
+// lower case; `all` holds each distinct form once, in that order.
+struct CaseForms {
+  std::string lower;
+  std::string capital;
+  std::vector<std::string> all;
+};
+CaseForms case_forms(std::string_view query);
 // Whether the text's first letter is a capital (lower-casing changes it).
 bool starts_with_capital(std::string_view text);
 // The share of its score a word keeps when it begins with the typed text in

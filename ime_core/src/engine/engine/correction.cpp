@@ -131,11 +131,11 @@ class Correction {
     for (std::size_t k = n - 1; k >= 2; --k) {
       if (cancelled(token_)) return QueryCancelled{};
       const std::string suffix = text_of(k, n);
-      const auto info = suffixes.suffix_map.find(suffix);
-      if (info == suffixes.suffix_map.end()) continue;
+      const auto entry = suffixes.suffix_map.entry_of(suffix);
+      if (!entry) continue;
+      const SuffixEntry& info = suffixes.suffix_entries[*entry];
       for (const auto& [variant, cost] : variants(text_of(0, k))) {
-        if (assets_.lexicon.word_id(variant))
-          propose(scoring, variant, suffix, info->second.harmony, info->second.count, cost);
+        if (assets_.lexicon.word_id(variant)) propose(scoring, variant, suffix, info.harmony, info.count, cost);
       }
     }
     std::vector<ScoredView> rows(built_.begin(), built_.end());
@@ -191,7 +191,7 @@ Result<CandidateList, QueryCancelled> Engine::correct_controlled(std::string_vie
   IME_TRY_ASSIGN(scoring, QueryScoring::prepare(*this, std::move(tokens), token));
   // A word typed in another case than the lexicon's is still known, and
   // keeps the lexicon's case.
-  for (std::string& form : case_forms(q)) {
+  for (std::string& form : case_forms(q).all) {
     const auto typed = assets_->lexicon.word_id(form);
     if (!typed) continue;
     Correction correction(*this, std::move(form), token);

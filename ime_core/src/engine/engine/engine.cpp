@@ -163,6 +163,7 @@ Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::pat
 Status Engine::build_main_indexes(std::size_t workers) {
   IME_TRY_ASSIGN(assets, assets_mut());
   assets->indexes = MainIndexes::build(assets->lexicon, assets->word_separator, workers);
+  assets->indexes.folded_prefixes = build_folded_prefix_index(*this);
   return {};
 }
 

@@ -16,7 +16,10 @@ const std::vector<std::uint32_t>& EngineAssets::word_order() const {
   });
 }
 
-std::uint32_t EngineAssets::top_unigram() const { return best_words().top(); }
+std::uint32_t EngineAssets::top_unigram() const {
+  if (const auto top = indexes.folded_prefixes.top_unigram()) return *top;
+  return best_words().top();
+}
 
 const BestWords& EngineAssets::best_words() const {
   return best_words_.get([this] { return BestWords(lexicon); });

@@ -10,6 +10,7 @@
 #include "data/query_norm/morphology.h"
 #include "engine/engine/confusion_pairs.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/fuzzy_prefixes.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -17,8 +18,6 @@ namespace ime::engine {
 namespace {
 
 using confusion_pairs::ConfusionPair;
-// The variants one rule set made, each text with every cost it was made at.
-using Costs = std::vector<FuzzyPrefix>;
 constexpr double kHamzaCost = 0.3;
 constexpr double kFinalSaCost = 0.4;
 constexpr double kVowelSeparatorCost = 0.3;
@@ -72,184 +71,152 @@ double insertion_cost(std::size_t n, std::size_t position) {
   return std::min(0.45 + 0.01 * static_cast<double>(n - position), 0.59);
 }
 
-// The variants of one query, in three parts. Each variant's text is cut
-// from the query's own bytes around the change.
-class Variants {
- public:
-  Variants(std::string_view lang, std::u32string query, bool harmony_filter)
-      : lang_(lang), query_(std::move(query)), harmony_filter_(harmony_filter) {
-    ends_.reserve(query_.size() + 1);
-    ends_.push_back(0);
-    for (const char32_t c : query_) {
-      utf8::append(text_, c);
-      ends_.push_back(text_.size());
-    }
-  }
+using Edit = FuzzyVariants::Edit;
+using Kind = Edit::Kind;
 
-  const std::u32string& query() const { return query_; }
-  const std::string& text() const { return text_; }
-  std::size_t size() const { return query_.size(); }
-
-  // Rules marked filtered give up variants that break vowel harmony.
-  enum class Filter { kNone, kHarmony };
-
-  void put(Costs& map, std::string text, double cost, Filter filter) const {
-    if (filter == Filter::kHarmony && harmony_filter_ && query_norm::harmony_conflict(lang_, text)) return;
-    map.push_back({std::move(text), cost});
-  }
-
-  std::string replaced(std::size_t i, char32_t c) const { return spliced(i, i + 1, c); }
-  std::string inserted(std::size_t position, char32_t c) const { return spliced(position, position, c); }
-  std::string deleted(std::size_t i) const { return spliced(i, i + 1, std::nullopt); }
-  std::string swapped(std::size_t i) const {
-    std::string out(bytes(0, i));
-    out += bytes(i + 1, i + 2);
-    out += bytes(i, i + 1);
-    out += bytes(i + 2, size());
-    return out;
-  }
-
-  Costs main;
-  Costs omitted_vowels;
-  Costs deletions_and_swaps;
-
- private:
-  // The query's characters [from, to) as bytes.
-  std::string_view bytes(std::size_t from, std::size_t to) const {
-    return std::string_view(text_).substr(ends_[from], ends_[to] - ends_[from]);
-  }
-  // The query with characters [from, to) replaced by `c` (or by nothing).
-  std::string spliced(std::size_t from, std::size_t to, std::optional<char32_t> c) const {
-    std::string out;
-    out.reserve(text_.size() + 4);
-    out += bytes(0, from);
-    if (c) utf8::append(out, *c);
-    out += bytes(to, size());
-    return out;
-  }
-
-  std::string_view lang_;
-  std::u32string query_;
-  std::string text_;
-  std::vector<std::size_t> ends_;
-  bool harmony_filter_;
+// The changes the rules make, in three parts.
+struct Edits {
+  std::vector<Edit> main;
+  std::vector<Edit> omitted_vowels;
+  std::vector<Edit> deletions_and_swaps;
 };
 
-void add_substitutions(Variants& v, std::span<const ConfusionPair> pairs, const SideTables& side, bool edit) {
-  const std::u32string& q = v.query();
+Edit change(Kind kind, std::size_t at, char32_t c, double cost, bool filtered) {
+  return {cost, 0, kind, static_cast<std::uint32_t>(at), c, filtered};
+}
+Edit replace(std::size_t i, char32_t c, double cost, bool filtered) {
+  return change(Kind::kReplace, i, c, cost, filtered);
+}
+Edit insert(std::size_t position, char32_t c, double cost, bool filtered) {
+  return change(Kind::kInsert, position, c, cost, filtered);
+}
+
+void add_substitutions(const std::u32string& q, Edits& e, std::span<const ConfusionPair> pairs,
+                       const SideTables& side, bool edit) {
   for (std::size_t i = 0; i < q.size(); ++i) {
     for (const ConfusionPair& pair : pairs) {
-      if (pair.from == q[i]) v.put(v.main, v.replaced(i, pair.to), pair.cost, Variants::Filter::kNone);
+      if (pair.from == q[i]) e.main.push_back(replace(i, pair.to, pair.cost, false));
     }
     if (!edit || side.keymap.empty()) continue;
     const auto neighbours = side.keymap.find(q[i]);
     if (neighbours == side.keymap.end()) continue;
-    for (const auto& [neighbour, weight] : neighbours->second)
-      v.put(v.main, v.replaced(i, neighbour), weight, Variants::Filter::kHarmony);
+    for (const auto& [neighbour, weight] : neighbours->second) e.main.push_back(replace(i, neighbour, weight, true));
   }
 }
 
-void add_latin_confusions(Variants& v) {
-  const std::u32string& q = v.query();
+void add_latin_confusions(const std::u32string& q, Edits& e) {
   for (std::size_t i = 0; i < q.size(); ++i) {
     for (const ConfusionPair& pair : kMvfLatin) {
-      if (pair.from == q[i]) v.put(v.main, v.replaced(i, pair.to), pair.cost, Variants::Filter::kNone);
+      if (pair.from == q[i]) e.main.push_back(replace(i, pair.to, pair.cost, false));
     }
   }
 }
 
-void add_hamza(Variants& v, std::string_view lang) {
-  const std::u32string& q = v.query();
-  if (lang == "kk_arab" && q.front() != kKkHamza)
-    v.put(v.main, v.inserted(0, kKkHamza), kHamzaCost, Variants::Filter::kNone);
+void add_hamza(const std::u32string& q, Edits& e, std::string_view lang) {
+  if (lang == "kk_arab" && q.front() != kKkHamza) e.main.push_back(insert(0, kKkHamza, kHamzaCost, false));
   if (lang != "ug") return;
   if (kUgVowels.find(q.front()) != std::u32string_view::npos)
-    v.put(v.main, v.inserted(0, kUgHamza), kHamzaCost, Variants::Filter::kNone);
+    e.main.push_back(insert(0, kUgHamza, kHamzaCost, false));
   for (std::size_t p = q.size() - 1; p >= 1; --p) {
     if (kUgVowels.find(q[p]) != std::u32string_view::npos && q[p - 1] != kUgHamza)
-      v.put(v.main, v.inserted(p, kUgHamza), kHamzaCost, Variants::Filter::kNone);
+      e.main.push_back(insert(p, kUgHamza, kHamzaCost, false));
   }
 }
 
 // A Tibetan syllable often ends in a sa that users leave off.
-void add_final_sa(Variants& v) {
-  const std::u32string& q = v.query();
+void add_final_sa(const std::u32string& q, Edits& e) {
   const std::size_t n = q.size();
   for (std::size_t k = n; k >= 1; --k) {
     const bool syllable_end = k == n || q[k] == kTsheg;
     if (syllable_end && q[k - 1] != kTsheg && q[k - 1] != kTibetanSa)
-      v.put(v.main, v.inserted(k, kTibetanSa), kFinalSaCost, Variants::Filter::kNone);
+      e.main.push_back(insert(k, kTibetanSa, kFinalSaCost, false));
   }
 }
 
 // A final a or e of traditional Mongolian stands after a vowel separator.
-void add_vowel_separator(Variants& v) {
-  const std::u32string& q = v.query();
+void add_vowel_separator(const std::u32string& q, Edits& e) {
   const std::size_t n = q.size();
   if ((q[n - 1] == U'\u1820' || q[n - 1] == U'\u1821') && q[n - 2] != kMongolianVowelSeparator)
-    v.put(v.main, v.inserted(n - 1, kMongolianVowelSeparator), kVowelSeparatorCost, Variants::Filter::kNone);
+    e.main.push_back(insert(n - 1, kMongolianVowelSeparator, kVowelSeparatorCost, false));
 }
 
-void add_omitted(Variants& v, Costs& map, std::u32string_view letters) {
-  const std::size_t n = v.size();
+void add_omitted(const std::u32string& q, std::vector<Edit>& part, std::u32string_view letters) {
+  const std::size_t n = q.size();
   for (std::size_t p = n; p >= 1; --p) {
-    for (const char32_t letter : letters)
-      v.put(map, v.inserted(p, letter), insertion_cost(n, p), Variants::Filter::kHarmony);
+    for (const char32_t letter : letters) part.push_back(insert(p, letter, insertion_cost(n, p), true));
   }
 }
 
-void add_edits(Variants& v, bool edit) {
-  const std::u32string& q = v.query();
+void add_edits(const std::u32string& q, Edits& e, bool edit) {
   const std::size_t n = q.size();
+  const auto swap = [&](std::size_t i, double cost) {
+    e.deletions_and_swaps.push_back(change(Kind::kSwap, i, 0, cost, true));
+  };
   if (!edit) {
-    if (n >= 3 && q[n - 2] != q[n - 1])
-      v.put(v.deletions_and_swaps, v.swapped(n - 2), kLastSwapCost, Variants::Filter::kHarmony);
+    if (n >= 3 && q[n - 2] != q[n - 1]) swap(n - 2, kLastSwapCost);
     return;
   }
-  for (std::size_t k = n; k >= 1; --k)
-    v.put(v.main, v.inserted(k, q[k - 1]), kDoublingCost, Variants::Filter::kHarmony);
+  for (std::size_t k = n; k >= 1; --k) e.main.push_back(insert(k, q[k - 1], kDoublingCost, true));
   if (n < 3) return;
   for (std::size_t k = n; k >= 1; --k) {
     const char32_t c = q[k - 1];
     const bool repeated = (k >= 2 && q[k - 2] == c) || (k < n && q[k] == c);
-    v.put(v.deletions_and_swaps, v.deleted(k - 1), repeated ? kRepeatDeletionCost : kDeletionCost,
-          Variants::Filter::kHarmony);
+    e.deletions_and_swaps.push_back(
+        change(Kind::kDelete, k - 1, 0, repeated ? kRepeatDeletionCost : kDeletionCost, true));
   }
   for (std::size_t i = 0; i + 1 < n; ++i) {
     if (q[i] == q[i + 1]) continue;
-    v.put(v.deletions_and_swaps, v.swapped(i), i == n - 2 ? kLastSwapCost : kSwapCost,
-          Variants::Filter::kHarmony);
+    swap(i, i == n - 2 ? kLastSwapCost : kSwapCost);
   }
 }
 
-// Each text once at its lowest cost, never the query itself; cheapest
-// first, equal costs in byte order of the text.
-void settle(Costs& made, std::string_view query) {
-  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
-    return a.text != b.text ? a.text < b.text : a.cost < b.cost;
-  });
-  made.erase(std::unique(made.begin(), made.end(),
-                         [](const FuzzyPrefix& a, const FuzzyPrefix& b) { return a.text == b.text; }),
-             made.end());
-  std::erase_if(made, [&](const FuzzyPrefix& prefix) { return prefix.text == query; });
-  std::sort(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
-    if (a.cost != b.cost) return a.cost < b.cost;
-    return a.text < b.text;
-  });
+// Two changes make the same text exactly when they are the same
+// replacement, insert the same letter into the same run of it, drop a
+// letter of the same run or swap the same letters: each is written in the
+// run's first place, its key.
+void to_key(const std::u32string& q, Edit& edit) {
+  switch (edit.kind) {
+    case Kind::kReplace:
+    case Kind::kSwap:
+      edit.changed_at = edit.at;
+      return;
+    case Kind::kInsert: {
+      std::uint32_t at = edit.at;
+      while (at > 0 && q[at - 1] == edit.c) --at;
+      edit.at = at;
+      std::uint32_t changed = at;
+      while (changed < q.size() && q[changed] == edit.c) ++changed;
+      edit.changed_at = changed;
+      return;
+    }
+    case Kind::kDelete: {
+      std::uint32_t at = edit.at;
+      while (at > 0 && q[at - 1] == q[edit.at]) --at;
+      std::uint32_t changed = edit.at;
+      while (changed + 1 < q.size() && q[changed + 1] == q[edit.at]) ++changed;
+      edit.at = at;
+      edit.changed_at = changed;
+      return;
+    }
+  }
 }
 
-// Appends up to `limit` variants (all without a limit) not output before.
-void append_new(std::vector<FuzzyPrefix>& out, Costs& made, std::optional<std::size_t> limit) {
-  const std::size_t before = out.size();
-  std::size_t taken = 0;
-  for (FuzzyPrefix& prefix : made) {
-    if (limit && taken == *limit) return;
-    const auto seen = std::find_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before),
-                                   [&](const FuzzyPrefix& earlier) { return earlier.text == prefix.text; });
-    if (seen != out.begin() + static_cast<std::ptrdiff_t>(before)) continue;
-    out.push_back(std::move(prefix));
-    ++taken;
-  }
+bool same_text(const Edit& a, const Edit& b) { return a.kind == b.kind && a.at == b.at && a.c == b.c; }
+bool key_then_cost(const Edit& a, const Edit& b) {
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (a.at != b.at) return a.at < b.at;
+  if (a.c != b.c) return a.c < b.c;
+  return a.cost < b.cost;
+}
+// Cheapest first; equal costs in key order, so that the order is total.
+bool cheaper(const Edit& a, const Edit& b) {
+  if (a.cost != b.cost) return a.cost < b.cost;
+  return key_then_cost(a, b);
+}
+
+bool by_cost_then_text(const FuzzyPrefix& a, const FuzzyPrefix& b) {
+  if (a.cost != b.cost) return a.cost < b.cost;
+  return a.text < b.text;
 }
 
 }  // namespace
@@ -260,43 +227,139 @@ double Engine::cheapest_fuzzy_cost() const {
                 kDeletionCost, kLastSwapCost, kSwapCost, kLatinCost, insertion_cost(1, 1)});
   for (const ConfusionPair& pair : confusion_pairs::for_language(lang()))
     cheapest = std::min(cheapest, pair.cost);
-  for (const auto& [key, substitutes] : assets_->side.keymap)
-    for (const auto& [substitute, weight] : substitutes) cheapest = std::min(cheapest, weight);
-  return cheapest;
+  return std::min(cheapest, assets_->side.keymap_cheapest.value_or(cheapest));
+}
+
+FuzzyVariants::FuzzyVariants(const Engine& engine, std::string_view query, bool wide)
+    : lang_(engine.lang()), query_(utf8::decode(query)) {
+  const std::uint32_t flags = engine.recall_flags();
+  if ((flags & Engine::kRecallFuzzy) == 0 || query_.size() < 2) return;
+  ends_.reserve(query_.size() + 1);
+  ends_.push_back(0);
+  for (const char32_t c : query_) {
+    utf8::append(text_, c);
+    ends_.push_back(text_.size());
+  }
+  const bool edit = (flags & Engine::kRecallEdit) != 0;
+  // A query that already breaks vowel harmony keeps every variant.
+  harmony_filter_ = edit && query_norm::has_vowel_harmony(lang_) && !query_norm::harmony_conflict(lang_, query);
+  for (const char32_t c : query_) {
+    const char side = query_norm::harmony_conflict_class(lang_, c);
+    back_ += side == 'a';
+    front_ += side == 'b';
+  }
+  const std::size_t n = query_.size();
+  const std::span<const ConfusionPair> pairs = confusion_pairs::for_language(lang_);
+  const EngineAssets& assets = engine.assets();
+  const bool latin_query = n >= 3 && is_ascii_letters(query) && assets.translit.size() != 0;
+
+  Edits e;
+  add_substitutions(query_, e, pairs, assets.side, edit);
+  if (lang_ == "mvf" && (flags & Engine::kRecallTranslitFuzzy) != 0 && latin_query) add_latin_confusions(query_, e);
+  add_hamza(query_, e, lang_);
+  if (lang_ == "bo") add_final_sa(query_, e);
+  if (lang_ == "mvf") add_vowel_separator(query_, e);
+  if (lang_ == "ug") add_omitted(query_, e.main, kUgOmitted);
+  if (lang_ == "kk_arab") add_omitted(query_, e.main, kKkOmitted);
+  if (lang_ == "mvf" && (flags & Engine::kRecallTranslitOmit) != 0 && latin_query)
+    add_omitted(query_, e.omitted_vowels, kMvfOmittedLatin);
+  add_edits(query_, e, edit);
+
+  take_cheapest(e.main, wide ? kWideCut : pairs.empty() ? kPlainCut : kConfusionLanguageCut);
+  take_cheapest(e.omitted_vowels, kOmittedVowelCut);
+  take_cheapest(e.deletions_and_swaps, e.deletions_and_swaps.size());
+}
+
+bool FuzzyVariants::breaks_harmony(const Edit& edit) const {
+  if (!edit.filtered || !harmony_filter_ || edit.kind == Kind::kSwap) return false;
+  std::size_t back = back_;
+  std::size_t front = front_;
+  const auto count = [&](char32_t c, bool added) {
+    const char side = query_norm::harmony_conflict_class(lang_, c);
+    std::size_t& letters = side == 'a' ? back : front;
+    if (side == 'n') return;
+    if (added)
+      ++letters;
+    else
+      --letters;
+  };
+  if (edit.kind != Kind::kInsert) count(query_[edit.at], false);
+  if (edit.kind != Kind::kDelete) count(edit.c, true);
+  return back > 0 && front > 0;
+}
+
+void FuzzyVariants::take_cheapest(std::vector<Edit>& part, std::size_t limit) {
+  const std::size_t first = edits_.size();
+  parts_.push_back(first);
+  std::erase_if(part, [&](Edit& edit) {
+    to_key(query_, edit);
+    return breaks_harmony(edit) || (edit.kind == Kind::kReplace && edit.c == query_[edit.at]);
+  });
+  std::sort(part.begin(), part.end(), cheaper);
+  // Each text once, at its lowest cost (its first place in this order), and
+  // none an earlier part lists. Only the first of a long part are looked at.
+  const auto listed = [&](const Edit& edit) {
+    return std::any_of(edits_.begin(), edits_.end(), [&](const Edit& e) { return same_text(e, edit); });
+  };
+  for (std::size_t start = 0; start < part.size() && edits_.size() - first < limit;) {
+    const std::size_t group = edits_.size();
+    std::size_t end = start;
+    for (; end < part.size() && part[end].cost == part[start].cost; ++end)
+      if (!listed(part[end])) edits_.push_back(part[end]);
+    start = end;
+    if (edits_.size() - first <= limit) continue;
+    // The cut falls among equal costs: the first texts in byte order pass.
+    std::vector<std::pair<std::string, Edit>> equal;
+    for (std::size_t i = group; i < edits_.size(); ++i) equal.emplace_back(text(edits_[i]), edits_[i]);
+    std::sort(equal.begin(), equal.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    edits_.resize(group);
+    for (std::size_t i = 0; edits_.size() - first < limit; ++i) edits_.push_back(equal[i].second);
+  }
+}
+
+std::string FuzzyVariants::text(const Edit& edit) const {
+  const auto bytes = [&](std::size_t from, std::size_t to) {
+    return std::string_view(text_).substr(ends_[from], ends_[to] - ends_[from]);
+  };
+  const std::size_t at = edit.at;
+  const std::size_t n = query_.size();
+  std::string out;
+  out.reserve(text_.size() + 4);
+  switch (edit.kind) {
+    case Kind::kReplace:
+    case Kind::kInsert:
+      out += bytes(0, at);
+      utf8::append(out, edit.c);
+      out += bytes(edit.kind == Kind::kReplace ? at + 1 : at, n);
+      break;
+    case Kind::kDelete:
+      out += bytes(0, at);
+      out += bytes(at + 1, n);
+      break;
+    case Kind::kSwap:
+      out += bytes(0, at);
+      out += bytes(at + 1, at + 2);
+      out += bytes(at, at + 1);
+      out += bytes(at + 2, n);
+      break;
+  }
+  return out;
+}
+
+std::vector<FuzzyPrefix> FuzzyVariants::all() const {
+  std::vector<FuzzyPrefix> out;
+  out.reserve(edits_.size());
+  for (std::size_t part = 0; part < parts_.size(); ++part) {
+    const std::size_t begin = out.size();
+    const std::size_t end = part + 1 < parts_.size() ? parts_[part + 1] : edits_.size();
+    for (std::size_t i = parts_[part]; i < end; ++i) out.push_back({text(edits_[i]), edits_[i].cost});
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), by_cost_then_text);
+  }
+  return out;
 }
 
 std::vector<FuzzyPrefix> Engine::fuzzy_prefixes_budget(std::string_view query, bool wide) const {
-  std::u32string chars = utf8::decode(query);
-  if ((recall_flags_ & kRecallFuzzy) == 0 || chars.size() < 2) return {};
-  const std::string& language = lang();
-  const bool edit = (recall_flags_ & kRecallEdit) != 0;
-  // A query that already breaks vowel harmony keeps every variant.
-  const bool harmony_filter = edit && !query_norm::harmony_conflict(language, query);
-  Variants v(language, std::move(chars), harmony_filter);
-  const std::size_t n = v.size();
-  const std::span<const ConfusionPair> pairs = confusion_pairs::for_language(language);
-  const bool latin_query = n >= 3 && is_ascii_letters(query) && assets_->translit.size() != 0;
-
-  add_substitutions(v, pairs, assets_->side, edit);
-  if (language == "mvf" && (recall_flags_ & kRecallTranslitFuzzy) != 0 && latin_query)
-    add_latin_confusions(v);
-  add_hamza(v, language);
-  if (language == "bo") add_final_sa(v);
-  if (language == "mvf") add_vowel_separator(v);
-  if (language == "ug") add_omitted(v, v.main, kUgOmitted);
-  if (language == "kk_arab") add_omitted(v, v.main, kKkOmitted);
-  if (language == "mvf" && (recall_flags_ & kRecallTranslitOmit) != 0 && latin_query)
-    add_omitted(v, v.omitted_vowels, kMvfOmittedLatin);
-  add_edits(v, edit);
-
-  for (Costs* part : {&v.main, &v.omitted_vowels, &v.deletions_and_swaps}) settle(*part, v.text());
-
-  const std::size_t main_cut = wide ? kWideCut : pairs.empty() ? kPlainCut : kConfusionLanguageCut;
-  std::vector<FuzzyPrefix> out;
-  append_new(out, v.main, main_cut);
-  append_new(out, v.omitted_vowels, kOmittedVowelCut);
-  append_new(out, v.deletions_and_swaps, std::nullopt);
-  return out;
+  return FuzzyVariants(*this, query, wide).all();
 }
 
 }  // namespace ime::engine

@@ -1,7 +1,11 @@
 #include "engine/engine/key_index.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/fatal.h"
 #include "base/index_search.h"
+#include "base/little_endian.h"
 
 namespace ime::engine {
 
@@ -33,9 +37,27 @@ std::pair<std::uint32_t, std::uint32_t> KeyIndex::value_range(std::size_t i,
 }
 
 KeySearch KeyIndex::find(std::string_view key) const {
-  const std::size_t at =
-      first_where_not(std::size_t{0}, size(), [&](std::size_t i) { return key_at(i) < key; });
-  return {at < size() && key_at(at) == key, at};
+  // Keystrokes search keys all the time: the key starts are read straight
+  // from the pairs, whose order the open (or the builder) made sure of.
+  const std::size_t n = size();
+  const std::string_view keys = map_ ? map_->str_section(key_section_) : std::string_view(keys_);
+  const std::uint8_t* mapped_pairs = map_ ? map_->bytes(key_section_ + 1).data() : nullptr;
+  const auto start = [&](std::size_t i) -> std::size_t {
+    if (i >= n) return keys.size();
+    return std::min<std::size_t>(mapped_pairs ? load_le<std::uint32_t>(mapped_pairs + 8 * i) : pairs_[i].first,
+                                 keys.size());
+  };
+  // Negative, zero or positive as key i sorts before, equal to or after
+  // the key looked for.
+  const auto compare = [&](std::size_t i) {
+    const std::size_t from = start(i);
+    const std::size_t length = std::max(from, start(i + 1)) - from;
+    const int bytes = std::memcmp(keys.data() + from, key.data(), std::min(length, key.size()));
+    if (bytes != 0) return bytes;
+    return length < key.size() ? -1 : length > key.size() ? 1 : 0;
+  };
+  const std::size_t at = first_where_not(std::size_t{0}, n, [&](std::size_t i) { return compare(i) < 0; });
+  return {at < n && compare(at) == 0, at};
 }
 
 }  // namespace ime::engine

@@ -12,6 +12,7 @@
 #include "data/format/lexicon.h"
 #include "engine/engine/flat_abbrev.h"
 #include "engine/engine/flat_str_id_map.h"
+#include "engine/engine/folded_prefix_index.h"
 #include "engine/engine/fvs_view.h"
 #include "engine/engine/record_view.h"
 
@@ -45,6 +46,8 @@ struct MainIndexes {
   FlatStrIdMap phrase_head_idx;
   FlatStrIdMap phrase_idx;
   FlatAbbrev abbrev_map;
+  // Made after the others, by the engine (`build_folded_prefix_index`).
+  FoldedPrefixIndex folded_prefixes;
 };
 
 // The derived indexes of a lexicon. Each builder is a pure function of the

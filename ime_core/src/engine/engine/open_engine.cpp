@@ -8,6 +8,8 @@ using Loader = Result<LoadCount> (Engine::*)(const std::filesystem::path&);
 struct TableFile {
   const char* suffix;
   Loader load;
+  // Held by the core cache: read only when that was not installed.
+  bool in_core_cache = false;
 };
 
 // Order matters: suffix codes need the transliteration index, suffix codes
@@ -17,15 +19,15 @@ constexpr TableFile kBeforeTranslit[] = {
     {"_suffix_raw.tsv", &Engine::load_suffix_raw},
     {"_block.tsv", &Engine::load_blocklist},
     {"_keymap.tsv", &Engine::load_keymap},
-    {"_suffix_table.tsv", &Engine::load_suffix_table},
+    {"_suffix_table.tsv", &Engine::load_suffix_table, true},
 };
 constexpr TableFile kAfterTranslit[] = {
     {"_suffix_code.tsv", &Engine::load_suffix_translit},
-    {"_suffix_chain.tsv", &Engine::load_suffix_chain},
+    {"_suffix_chain.tsv", &Engine::load_suffix_chain, true},
     {"_phrase_wl.tsv", &Engine::load_phrase_wl},
     {"_merge.tsv", &Engine::load_merge},
 };
-constexpr TableFile kStemBigram = {"_stem_bigram.tsv", &Engine::load_stem_bigram};
+constexpr TableFile kStemBigram = {"_stem_bigram.tsv", &Engine::load_stem_bigram, true};
 constexpr TableFile kNumBigram = {"_num_bigram.tsv", &Engine::load_num_bigram};
 
 LoadCount count_of(const zh_lattice::TextTableLoad& load) { return {load.read, load.accepted, load.skipped}; }
@@ -58,6 +60,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   if (lang.empty()) return opened;
 
   const auto run = [&](const TableFile& table) -> Status {
+    if (table.in_core_cache && opened.core_cache.installed) return {};
     const std::string file = lang + table.suffix;
     IME_TRY_ASSIGN(count, (engine.*table.load)(dir / file));
     opened.loads.push_back({file, count});
@@ -91,7 +94,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
     opened.loads.push_back({lang + suffix, count_of(count)});
   }
   IME_TRY(engine.load_zh_segmentation(dir / (lang + "_segmentation.tsv")));
-  if (!opened.core_cache.installed) IME_TRY(run(kStemBigram));
+  IME_TRY(run(kStemBigram));
   IME_TRY(run(kNumBigram));
 
   if (flags & kOpenWriteCaches) {

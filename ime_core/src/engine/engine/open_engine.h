@@ -45,7 +45,8 @@ struct OpenedEngine {
 bool names_files_in_folder(std::string_view lang);
 
 // Opens "<dir>/<lang>.imlx": the lexicon, the engine shell, the main derived
-// indexes (mapped from "<lang>_core.aux" when that fits, else built) and then
+// indexes with the stem bigram and suffix tables (mapped from
+// "<lang>_core.aux" when that fits, else built and read) and then
 // every table file beside it in a fixed order, the transliteration table
 // coming from "<lang>_translit.aux" when that fits; the first failure ends
 // the open. A cache that does not fit is never trusted: the indexes are built

@@ -9,7 +9,7 @@ template <class T>
 T RecordView<T>::at(std::size_t i) const {
   if (i >= size()) fatal("record index out of range");
   if (!map_) return values_[i];
-  return load_le<T>(map_->bytes(section_).data() + i * sizeof(T));
+  return load_le<T>(bytes_.data() + i * sizeof(T));
 }
 
 template class RecordView<std::uint64_t>;

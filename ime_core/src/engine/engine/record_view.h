@@ -18,16 +18,17 @@ class RecordView {
   RecordView() = default;
   explicit RecordView(std::vector<T> values) : values_(std::move(values)) {}
   RecordView(std::shared_ptr<const aux_cache::AuxMap> map, std::size_t section)
-      : map_(std::move(map)), section_(section) {}
+      : map_(std::move(map)), bytes_(map_->bytes(section)) {}
 
-  std::size_t size() const { return map_ ? map_->sec_len(section_) / sizeof(T) : values_.size(); }
+  std::size_t size() const { return map_ ? bytes_.size() / sizeof(T) : values_.size(); }
   T at(std::size_t i) const;
   bool is_mapped() const { return map_ != nullptr; }
   std::span<const T> owned() const { return values_; }
 
  private:
   std::shared_ptr<const aux_cache::AuxMap> map_;
-  std::size_t section_ = 0;
+  // The mapped section, which lives as long as the map.
+  std::span<const std::uint8_t> bytes_;
   std::vector<T> values_;
 };
 

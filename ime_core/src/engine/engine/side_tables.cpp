@@ -1,5 +1,7 @@
 #include "engine/engine/side_tables.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "base/saturating_add.h"
@@ -50,6 +52,7 @@ LoadCount SideTables::load_keymap(const std::filesystem::path& path) {
     const auto weight = shaped ? parse_weight(fields[2]) : std::nullopt;
     if (!weight) return false;
     keymap[first_char(fields[0])].emplace_back(first_char(fields[1]), *weight);
+    keymap_cheapest = std::min(keymap_cheapest.value_or(*weight), *weight);
     return true;
   });
 }

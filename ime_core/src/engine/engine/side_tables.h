@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,8 @@ struct SideTables {
   std::unordered_map<std::string, std::unordered_set<std::string>> block_word_pairs;
   std::unordered_map<std::string, std::unordered_set<std::string>> block_pairs;
   std::unordered_map<char32_t, std::vector<std::pair<char32_t, double>>> keymap;
+  // The lowest weight of the key map (none while it is empty).
+  std::optional<double> keymap_cheapest;
   std::unordered_map<std::string, std::string> merge_map;
   FlatStrPairsMap stem_bigram;
   std::vector<std::pair<std::string, std::uint64_t>> num_bigram;

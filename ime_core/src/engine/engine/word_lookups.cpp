@@ -81,10 +81,31 @@ constexpr std::size_t kContinuationContextChars = 8;
 // still offers its common words.
 constexpr std::size_t kLexiconPrefixChars = 5;
 constexpr std::uint32_t kLexiconBucketLimit = 400;
+constexpr std::uint32_t kShortRange = FoldedPrefixIndex::kCrowd;
+
+// Replaces `out` by the `k` most frequent ids of the range (then lower id),
+// in that order, as the flat index orders its lists.
+void most_frequent_of(const format::Lexicon& lexicon, format::IdRange range, std::size_t k,
+                      std::vector<std::uint32_t>& out) {
+  out.clear();
+  if (range.start >= range.end) return;
+  out.resize(range.end - range.start);
+  std::iota(out.begin(), out.end(), range.start);
+  const auto more_frequent = [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t ua = lexicon.unigram(a);
+    const std::uint32_t ub = lexicon.unigram(b);
+    return ua != ub ? ua > ub : a < b;
+  };
+  if (out.size() > k) {
+    std::nth_element(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k), out.end(), more_frequent);
+    out.resize(k);
+  }
+  std::sort(out.begin(), out.end(), more_frequent);
+}
 
 template <class Set>
 bool holds(const Set& set, std::string_view text) {
-  return set.find(std::string(text)) != set.end();
+  return !set.empty() && set.find(std::string(text)) != set.end();
 }
 
 }  // namespace
@@ -151,23 +172,8 @@ std::unordered_map<std::string, double> Engine::zh_word_continuations(
 
 std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const {
   if (utf8::count(prefix) >= kLexiconPrefixChars) {
-    const format::Lexicon& lexicon = assets_->lexicon;
-    const format::IdRange range = lexicon.prefix_range(prefix);
     std::vector<std::uint32_t> ids;
-    if (range.start >= range.end) return ids;
-    ids.resize(range.end - range.start);
-    std::iota(ids.begin(), ids.end(), range.start);
-    // Most frequent first, then lower id, as the flat index orders its lists.
-    const auto more_frequent = [&](std::uint32_t a, std::uint32_t b) {
-      const std::uint32_t ua = lexicon.unigram(a);
-      const std::uint32_t ub = lexicon.unigram(b);
-      return ua != ub ? ua > ub : a < b;
-    };
-    if (ids.size() > kLexiconBucketLimit) {
-      std::nth_element(ids.begin(), ids.begin() + kLexiconBucketLimit, ids.end(), more_frequent);
-      ids.resize(kLexiconBucketLimit);
-    }
-    std::sort(ids.begin(), ids.end(), more_frequent);
+    most_frequent_of(assets_->lexicon, assets_->lexicon.prefix_range(prefix), kLexiconBucketLimit, ids);
     return ids;
   }
   return assets_->indexes.prefix_idx.get(prefix).value_or(std::vector<std::uint32_t>{});
@@ -176,17 +182,28 @@ std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const 
 void Engine::prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out,
                          std::optional<format::IdRange> within) const {
   out.clear();
-  if (utf8::count(prefix) >= kLexiconPrefixChars) {
-    const format::Lexicon& lexicon = assets_->lexicon;
-    const format::IdRange range =
-        within ? lexicon.prefix_range_in(prefix, *within) : lexicon.prefix_range(prefix);
-    assets_->best_words().best(lexicon, range, std::min<std::size_t>(k, kLexiconBucketLimit), out);
+  if (utf8::count(prefix) < kLexiconPrefixChars) {
+    const auto values = assets_->indexes.prefix_idx.find_values(prefix);
+    if (!values) return;
+    for (std::size_t i = 0; i < std::min(k, values->size()); ++i) out.push_back((*values)[i]);
     return;
   }
-  const auto values = assets_->indexes.prefix_idx.find_values(prefix);
-  if (!values) return;
-  const std::size_t taken = std::min(k, values->size());
-  for (std::size_t i = 0; i < taken; ++i) out.push_back((*values)[i]);
+  const format::Lexicon& lexicon = assets_->lexicon;
+  const std::size_t kept = std::min<std::size_t>(k, kLexiconBucketLimit);
+  const format::IdRange range = within ? lexicon.prefix_range_in(prefix, *within) : lexicon.prefix_range(prefix);
+  // A short range is sorted whole; the best words of a long one are listed
+  // when many words share it.
+  if (range.end - range.start <= kShortRange) {
+    most_frequent_of(lexicon, range, kept, out);
+    return;
+  }
+  if (k <= FoldedPrefixIndex::kListed) {
+    if (const auto tops = assets_->indexes.folded_prefixes.find(prefix)) {
+      for (std::size_t i = 0; i < std::min(k, tops->lower.size()); ++i) out.push_back(tops->lower[i]);
+      return;
+    }
+  }
+  assets_->best_words().best(lexicon, range, kept, out);
 }
 
 std::vector<std::string> Engine::debug_prefix_bucket(std::string_view prefix) const {

@@ -34,7 +34,7 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   const format::Lexicon lexicon = folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}});
   const Engine engine = Engine::shell(folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}}), true);
   Bytes core = {'m', 'v', 'f'};
-  for (const std::uint64_t v : {1, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16}) append_u64(core, v);
+  for (const std::uint64_t v : {2, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16, 16, 64}) append_u64(core, v);
   EXPECT_EQ(engine.assets().core_aux_fingerprint(), fnv1a64(core));
   Bytes translit = {'m', 'v', 'f'};
   for (const std::uint64_t v : {3, 2, 1, 5, 4, 40, 20, 16, 400000}) append_u64(translit, v);
@@ -58,9 +58,9 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   head.insert(head.end(), source.source_identity.begin(), source.source_identity.end());
   Bytes zh_core = head;
   for (const std::uint64_t v :
-       {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
+       {std::uint64_t{2}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
         zh_lexicon.uni_total(), std::uint64_t{4}, std::uint64_t{40}, std::uint64_t{16}, std::uint64_t{400000},
-        std::uint64_t{20}, std::uint64_t{16}})
+        std::uint64_t{20}, std::uint64_t{16}, std::uint64_t{16}, std::uint64_t{64}})
     append_u64(zh_core, v);
   EXPECT_EQ(zh.assets().core_aux_fingerprint(), fnv1a64(zh_core));
   Bytes zh_translit = head;
@@ -230,7 +230,7 @@ TEST_F(CachedFolder, DamagedOrForeignCachesAreRefusedAndRebuilt) {
          // The first code of the transliteration cache ("code0") made
          // greater than the next; the core cache's first key likewise.
          t[24 + 8 * 15] = 'z';
-         c[24 + 8 * 26] = 0xE2;
+         c[24 + 8 * core_aux::kSectionCount] = 0xE2;
        },
        Refusal::kStructure},
   };
@@ -291,7 +291,7 @@ TEST_F(CachedFolder, CoreCacheWrittenBesideAMappedAbbreviationMapLeavesItOut) {
       aux_cache::open_generic(path("mvf_core.aux"), core_aux::kMagic, core_aux::kVersion,
                               partial.engine.assets().core_aux_fingerprint(), core_aux::kSectionCount, {});
   ASSERT_TRUE(core.ok());
-  for (std::size_t s = core_aux::kAbbrevMap; s < core_aux::kSectionCount; ++s)
+  for (std::size_t s = core_aux::kAbbrevMap; s < core_aux::kSuffixTexts; ++s)
     EXPECT_EQ((*core)->sec_len(s), 0u);
   EXPECT_EQ(answers(open(lexicon()).engine), expected);
 }
@@ -358,6 +358,135 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
         engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
     EXPECT_EQ(guo.ids, (std::vector<std::uint32_t>{1})) << "中国";
     EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
+  }
+}
+
+
+// A Cyrillic Mongolian folder whose suffix table and chains the core cache
+// carries once it is written.
+class CachedSuffixes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.lexicon("mn_cyrl", {{"ном", 50}, {"номын", 3}, {"гэр", 40}, {"сар", 30}});
+    folder_.write("mn_cyrl_suffix_table.tsv",
+                  "# suffix\tclasses\tharmony\trules\tentries\tcompletes\tcondition\n"
+                  "ын\t\tback\t\t9\t1\t[^ы]\n"
+                  "ийн\t\tfront\t\t7\t1\n"
+                  "аа\t\tback\t\t5\t0\n"
+                  "ын\t\tback\t\t2\n"
+                  "г\t\tnone\t\t4\n");
+    folder_.write("mn_cyrl_suffix_chain.tsv", "ын\tаа\nын\tг\nаа\tг\n");
+  }
+
+  OpenedEngine open() const {
+    auto opened = open_engine(folder_.lexicon_path("mn_cyrl"), kOpenWriteCaches);
+    if (!opened.ok()) ADD_FAILURE() << opened.error().message;
+    return std::move(opened).value();
+  }
+
+  // Every table the suffixes answer with, as text.
+  static std::string tables(const Engine& engine) {
+    const SuffixTables& t = engine.assets().suffixes;
+    std::ostringstream out;
+    out << t.suffix_total << ' ' << t.longest_suffix << ' ' << t.suffix_map.size() << '\n';
+    for (const SuffixEntry& e : t.suffix_entries)
+      out << e.text << '/' << static_cast<char>(e.harmony) << '/' << e.count << '/' << e.condition << ' ';
+    out << '\n';
+    for (const std::uint32_t i : t.entries_by_text) out << i << ' ';
+    out << '\n';
+    for (const std::string_view text : t.suffix_completions) out << text << ' ';
+    out << '\n';
+    for (const SuffixEntry& e : t.suffix_entries) out << *t.suffix_map.entry_of(e.text) << ' ';
+    out << '\n';
+    const FlatStrIdMap& heads = t.suffix_chains.heads();
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+      out << heads.key_at(i) << ':';
+      const std::vector<std::uint32_t> followers = heads.get(heads.key_at(i)).value();
+      for (const std::uint32_t id : followers) out << t.suffix_entries[id].text << ' ';
+    }
+    for (const char* typed : {"номаа", "номынг", "гэрийн", "сарын"}) {
+      for (const auto& [word, score] : engine.complete(typed, {}, 9)) out << word << '=' << score << ' ';
+    }
+    return out.str();
+  }
+
+  LanguageFolder folder_;
+};
+
+TEST_F(CachedSuffixes, AreMappedFromTheCoreCacheAndAnswerAsTheTextTables) {
+  const OpenedEngine cold = open();
+  ASSERT_TRUE(cold.core_cache.written);
+  EXPECT_FALSE(cold.engine.assets().suffixes.is_mapped());
+  const OpenedEngine warm = open();
+  ASSERT_TRUE(warm.core_cache.installed);
+  EXPECT_TRUE(warm.engine.assets().suffixes.is_mapped());
+  for (const TableLoad& load : warm.loads) {
+    EXPECT_NE(load.file, "mn_cyrl_suffix_table.tsv");
+    EXPECT_NE(load.file, "mn_cyrl_suffix_chain.tsv");
+  }
+  EXPECT_EQ(tables(warm.engine), tables(cold.engine));
+  EXPECT_EQ(warm.engine.assets().suffixes.suffix_entries.size(), 5u);
+  EXPECT_EQ(warm.engine.assets().suffixes.suffix_chains.value_count(), 3u);
+}
+
+// The cache stands for the text tables only while they keep the sizes it
+// was written from: a table that grew, or one that appeared, refuses it.
+TEST_F(CachedSuffixes, AChangedOrNewTableRefusesTheCache) {
+  open();
+  folder_.write("mn_cyrl_suffix_chain.tsv", "ын\tаа\nын\tг\nаа\tг\nг\tаа\n");
+  const OpenedEngine grown = open();
+  EXPECT_FALSE(grown.core_cache.installed);
+  EXPECT_EQ(grown.core_cache.refusal, Refusal::kFingerprint);
+  EXPECT_TRUE(grown.core_cache.written);
+  EXPECT_EQ(grown.engine.assets().suffixes.suffix_chains.value_count(), 4u);
+  EXPECT_TRUE(open().core_cache.installed);
+
+  std::filesystem::remove(folder_.path("mn_cyrl_suffix_chain.tsv"));
+  const OpenedEngine without = open();
+  EXPECT_EQ(without.core_cache.refusal, Refusal::kFingerprint);
+  EXPECT_TRUE(without.engine.assets().suffixes.suffix_chains.empty());
+  folder_.write("mn_cyrl_suffix_raw.tsv", "ном\t4\n");
+  EXPECT_TRUE(open().core_cache.installed) << "the raw counts are read from their text";
+}
+
+// The byte offset of each section of a cache file.
+std::vector<std::size_t> section_offsets(const Bytes& file, std::size_t sections) {
+  std::vector<std::size_t> offsets;
+  std::size_t at = aux_cache::kHeaderSize + 8 * sections;
+  for (std::size_t s = 0; s < sections; ++s) {
+    std::uint64_t length = 0;
+    for (int i = 0; i < 8; ++i) length |= std::uint64_t{file[aux_cache::kHeaderSize + 8 * s + i]} << (8 * i);
+    offsets.push_back(at);
+    at += (length + 7) / 8 * 8;
+  }
+  return offsets;
+}
+
+TEST_F(CachedSuffixes, DamagedSuffixRecordsAreRefused) {
+  open();
+  const Bytes good = testing::read_bytes(folder_.path("mn_cyrl_core.aux"));
+  const std::vector<std::size_t> at = section_offsets(good, core_aux::kSectionCount);
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"a harmony byte no class has", at[core_aux::kSuffixDetails] + 8, 'x'},
+      {"a text order out of order", at[core_aux::kSuffixByText], 4},
+      {"a follower past the last suffix", at[core_aux::kSuffixChains + 2], 5},
+      {"a completion past the last suffix", at[core_aux::kSuffixCompletions], 9},
+      {"a suffix text past its section", at[core_aux::kSuffixEntries] + 4, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged = good;
+    damaged[c.offset] = c.byte;
+    testing::write_bytes(folder_.path("mn_cyrl_core.aux"), damaged);
+    const OpenedEngine rebuilt = open();
+    EXPECT_EQ(rebuilt.core_cache.refusal, Refusal::kStructure);
+    EXPECT_EQ(rebuilt.engine.assets().suffixes.suffix_entries.size(), 5u);
+    EXPECT_EQ(testing::read_bytes(folder_.path("mn_cyrl_core.aux")), good) << "written again whole";
   }
 }
 

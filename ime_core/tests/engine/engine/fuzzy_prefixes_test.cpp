@@ -6,7 +6,9 @@
 
 #include "engine/engine/confusion_pairs.h"
 #include "engine/engine/engine.h"
+#include "engine/engine/fuzzy_prefixes.h"
 #include "engine_fixture.h"
+#include "text/utf8.h"
 
 namespace ime::engine {
 namespace {
@@ -355,6 +357,48 @@ TEST(ConfusionPairs, TibetanTableIsBuiltOnceWithEveryPair) {
   EXPECT_EQ(confusion_pairs::for_language("mvf").size(), 14u);
   EXPECT_EQ(confusion_pairs::for_language("ug").size(), 27u);
   EXPECT_TRUE(confusion_pairs::for_language("latin").empty());
+}
+
+
+// The changes that make the variants name the first character they change,
+// which bounds the words a variant can find, and each makes its listed
+// text: runs of a letter (doubled, dropped) and costs tied at a cut included.
+TEST_F(FuzzyPrefixes, ChangesKeepTheCharactersBeforeTheOneTheyChange) {
+  struct Query {
+    const char* lang;
+    const char* query;
+    const char* keys;
+  };
+  const Query queries[] = {
+      {"latin", "hello", kLatinKeys}, {"latin", "helllo", kLatinKeys}, {"latin", "lol", kLatinKeys},
+      {"mn_cyrl", "ноооён", kCyrillicKeys}, {"bo", "\u0F40\u0F0B\u0F41", kNoKeys},
+      {"ug", "\u0627\u0627\u0628", kNoKeys},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.query);
+    const Engine engine = open(q.lang, q.keys);
+    const FuzzyVariants variants(engine, q.query, false);
+    const std::u32string query = utf8::decode(q.query);
+    std::vector<FuzzyPrefix> made;
+    for (const FuzzyVariants::Edit& edit : variants.edits()) {
+      const std::string text = variants.text(edit);
+      const std::u32string chars = utf8::decode(text);
+      std::size_t shared = 0;
+      while (shared < chars.size() && shared < query.size() && chars[shared] == query[shared]) ++shared;
+      EXPECT_EQ(edit.changed_at, shared) << text;
+      made.push_back({text, edit.cost});
+    }
+    std::vector<FuzzyPrefix> listed = engine.fuzzy_prefixes_budget(q.query, false);
+    const auto by_text = [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+      return a.text != b.text ? a.text < b.text : a.cost < b.cost;
+    };
+    std::sort(made.begin(), made.end(), by_text);
+    std::sort(listed.begin(), listed.end(), by_text);
+    EXPECT_EQ(made, listed);
+    EXPECT_TRUE(std::adjacent_find(made.begin(), made.end(), [](const FuzzyPrefix& a, const FuzzyPrefix& b) {
+                  return a.text == b.text;
+                }) == made.end());
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(OpenEngine, LoadsEveryTableBesideTheLexiconAndCountsBadLines) {
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   const EngineAssets& a = opened->engine.assets();
   EXPECT_EQ(a.side.block_words.size(), 1u);
-  EXPECT_EQ(a.suffixes.suffix_chains.at("ын").size(), 1u);
+  EXPECT_EQ(a.suffixes.suffix_chains.find("ын")->size(), 1u);
   EXPECT_EQ(a.indexes.abbrev_map.size(), 1u);
   EXPECT_EQ(a.side.num_bigram_total, 2u);
   EXPECT_EQ(a.indexes.prefix_idx.size(), 5u) << "с, са, сар, сай, сайн";

@@ -55,9 +55,9 @@ TEST(SuffixTable, ReadsStemConditionsAndIndexesTexts) {
   EXPECT_EQ(t.suffix_entries[0], (SuffixEntry{"а", Harmony::kBack, 9, "а"}));
   EXPECT_EQ(t.suffix_entries[2], (SuffixEntry{"аар", Harmony::kBack, 5, "[^а]"}));
   EXPECT_EQ(t.suffix_entries[1].condition, "");
-  std::vector<std::string> by_text;
+  std::vector<std::string_view> by_text;
   for (const std::uint32_t i : t.entries_by_text) by_text.push_back(t.suffix_entries[i].text);
-  EXPECT_EQ(by_text, (std::vector<std::string>{"а", "аар", "ын"}));
+  EXPECT_EQ(by_text, (std::vector<std::string_view>{"а", "аар", "ын"}));
   EXPECT_EQ(t.longest_suffix, 3u);
 }
 
@@ -84,10 +84,13 @@ TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   EXPECT_EQ(a.suffixes.suffix_entries, expected);
   EXPECT_EQ(a.suffixes.suffix_total, 30u);
   EXPECT_EQ(a.suffixes.suffix_map.size(), 5u);
-  EXPECT_EQ(a.suffixes.suffix_map.at("xa").count, 5u) << "the last entry in sorted order wins";
-  EXPECT_EQ(a.suffixes.suffix_map.at("xa").harmony, Harmony::kBack);
+  const SuffixEntry& xa = a.suffixes.suffix_entries[*a.suffixes.suffix_map.entry_of("xa")];
+  EXPECT_EQ(xa.count, 5u) << "the last entry in sorted order wins";
+  EXPECT_EQ(xa.harmony, Harmony::kBack);
+  EXPECT_FALSE(a.suffixes.suffix_map.contains("x"));
   // Two-character suffixes only, "zz" excluded by its "0"; longest first, then rank.
-  EXPECT_EQ(a.suffixes.suffix_completions, (std::vector<std::string>{"xa", "xa", "yy", kNnbsp + "e"}));
+  const std::string e = kNnbsp + "e";
+  EXPECT_EQ(a.suffixes.suffix_completions, (std::vector<std::string_view>{"xa", "xa", "yy", e}));
 }
 
 TEST(SuffixTable, EmptyFileGivesTotalOneAndMissingFileChangesNothing) {
@@ -155,9 +158,14 @@ TEST(SuffixChains, KeepRowsOfKnownSuffixesSortedByCount) {
   ASSERT_TRUE(load.ok());
   EXPECT_EQ(load->taken, 2u);
   EXPECT_EQ(load->skipped, 2u);
+  const SuffixTables& t = engine.assets().suffixes;
+  const auto chain = t.suffix_chains.find("x");
+  ASSERT_TRUE(chain);
+  std::vector<SuffixEntry> followers;
+  for (std::size_t i = 0; i < chain->size(); ++i) followers.push_back(t.suffix_entries[(*chain)[i]]);
   const std::vector<SuffixEntry> expected = {{"y", Harmony::kFront, 5}, {"z", Harmony::kBack, 5}};
-  EXPECT_EQ(engine.assets().suffixes.suffix_chains.at("x"), expected);
-  EXPECT_EQ(engine.assets().suffixes.suffix_chains.size(), 1u);
+  EXPECT_EQ(followers, expected);
+  EXPECT_EQ(t.suffix_chains.size(), 1u);
 }
 
 }  // namespace
