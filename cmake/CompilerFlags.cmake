@@ -8,6 +8,15 @@ add_compile_options(-Wall -Wextra -Wpedantic)
 # far less disk.
 add_compile_options(-gz)
 add_link_options(LINKER:--compress-debug-sections=zlib)
+# A program linked with its debug information takes up to 3 GiB of memory;
+# links running beside the compiles must not exhaust the machine's memory.
+cmake_host_system_information(RESULT TOLV_MEMORY_MIB QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR TOLV_LINK_JOBS "${TOLV_MEMORY_MIB} / 4096")
+if(TOLV_LINK_JOBS LESS 1)
+  set(TOLV_LINK_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS tolv_link=${TOLV_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK tolv_link)
 
 # Links the runtimes of `sanitizers` (a comma-separated list). GCC links them
 # as shared libraries; clang links them statically, and into executables only,
