@@ -205,8 +205,10 @@ class Engine {
  public:
   // A new view over an opened lexicon; recall switch 0 is `fuzzy`. Builds
   // no index but, for Chinese, the lexical prefix index of the empty
-  // transliteration index.
-  static Engine shell(format::Lexicon lexicon, bool fuzzy);
+  // transliteration index, over `syllables` when given (a table read from
+  // the lattice cache) or else over a table built for this engine.
+  static Engine shell(format::Lexicon lexicon, bool fuzzy,
+                      std::shared_ptr<const pinyin::SyllableTable> syllables = nullptr);
   // `shell`, then the main derived indexes.
   static Engine with_flags(format::Lexicon lexicon, bool fuzzy);
   static Engine create(format::Lexicon lexicon) { return with_flags(std::move(lexicon), true); }
@@ -454,6 +456,13 @@ class Engine {
   // Only "zh" and "mvf" read their transliteration cache.
   Result<CacheAttempt> try_load_translit_aux(const std::filesystem::path& dir);
   bool save_translit_aux(const std::filesystem::path& dir) const;
+  // The Chinese tables of a probability lexicon (`open_engine` reads the
+  // cache before the shell, which takes its syllable table): the readings,
+  // the conversion table and the segmentation table read from it take the
+  // place of what their loaders would have read.
+  Status install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
+                           zh_segmentation::Segmentation segmentation);
+  bool save_lattice_aux(const std::filesystem::path& dir) const;
 
   // Builds every derived index (`MainIndexes::build`).
   static constexpr std::size_t kMainIndexWorkers = MainIndexes::kWorkers;
