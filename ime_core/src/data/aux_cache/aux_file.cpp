@@ -104,7 +104,7 @@ OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, s
                        std::uint64_t fingerprint, std::size_t n,
                        std::initializer_list<std::size_t> string_sections) {
   // Every byte is checked before the file is used.
-  auto mapped = MappedFile::open(path, MappedFile::Access::kWhole);
+  auto mapped = MappedFile::open(path);
   if (!mapped) {
     return mapped.error() == std::errc::no_such_file_or_directory ? Refusal::kMissing : Refusal::kUnreadable;
   }

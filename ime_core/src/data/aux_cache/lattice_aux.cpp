@@ -28,6 +28,7 @@ Result<LatticeTables, Refusal> open_lattice(const std::filesystem::path& path, s
   }
   auto segmentation = zh_segmentation::Segmentation::from_block(lexicon, map->bytes(kSegmentation), map);
   if (!table || !readings || !segmentation) return Refusal::kStructure;
+  map->drop_resident_pages();
   return LatticeTables{std::make_shared<const pinyin::SyllableTable>(std::move(*table)), std::move(*readings),
                        std::move(s2t), std::move(*segmentation)};
 }

@@ -136,6 +136,7 @@ Result<CacheAttempt> Engine::try_load_translit_aux(const std::filesystem::path& 
   const auto& map = *opened;
   auto index = translit::TranslitIndex::mapped(map, assets->zh ? assets->zh->table.get() : nullptr);
   if (!index) return CacheAttempt{false, index.error()};
+  map->drop_resident_pages();
   assets->translit = std::move(index).value();
   if (assets->zh) assets->zh->translit_index_replaced();
   assets->translit_prefix = FlatStrIdMap::mapped(map, aux_cache::kPrefixKeys);
