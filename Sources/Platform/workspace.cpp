@@ -27,32 +27,39 @@ struct Process {
 
 std::string fileNameOf(const std::filesystem::path& path) { return path.filename().string(); }
 
-// The user's processes by id: their parent and the file name of the program
-// they run (their executable, else the first word of their command line).
+// A process of the user under /proc: its parent and the file name of the
+// program it runs (its executable, else the first word of its command
+// line); none for another user's process or one that is gone.
+std::optional<Process> processAt(const std::filesystem::path& folder, uid_t user) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || status.st_uid != user) return std::nullopt;
+  Process process;
+  // The parent is the fourth field of "stat", after the command name in
+  // parentheses, which may hold anything.
+  const auto stat = readFile(folder / "stat");
+  if (!stat) return std::nullopt;
+  const auto close = stat->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  process.parent = static_cast<pid_t>(std::atoll(stat->c_str() + std::min(close + 4, stat->size())));
+  std::error_code linkError;
+  const auto executable = std::filesystem::read_symlink(folder / "exe", linkError);
+  if (!linkError) {
+    process.program = fileNameOf(executable);
+  } else if (const auto command = readFile(folder / "cmdline"); command && !command->empty()) {
+    process.program = fileNameOf(std::filesystem::path(command->c_str()));
+  }
+  if (process.program.empty()) return std::nullopt;
+  return process;
+}
+
+// The user's processes by id.
 std::map<pid_t, Process> userProcesses(const std::filesystem::path& proc, uid_t user) {
   std::map<pid_t, Process> processes;
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(proc, error)) {
     const auto name = fileNameOf(item.path());
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat status {};
-    if (::stat(item.path().c_str(), &status) != 0 || status.st_uid != user) continue;
-    Process process;
-    // The parent is the fourth field of "stat", after the command name in
-    // parentheses, which may hold anything.
-    const auto stat = readFile(item.path() / "stat");
-    if (!stat) continue;
-    const auto close = stat->rfind(')');
-    if (close == std::string::npos) continue;
-    process.parent = static_cast<pid_t>(std::atoll(stat->c_str() + std::min(close + 4, stat->size())));
-    std::error_code linkError;
-    const auto executable = std::filesystem::read_symlink(item.path() / "exe", linkError);
-    if (!linkError) {
-      process.program = fileNameOf(executable);
-    } else if (const auto command = readFile(item.path() / "cmdline"); command && !command->empty()) {
-      process.program = fileNameOf(std::filesystem::path(command->c_str()));
-    }
-    if (!process.program.empty()) processes.emplace(std::stoi(name), std::move(process));
+    if (auto process = processAt(item.path(), user)) processes.emplace(std::stoi(name), std::move(*process));
   }
   return processes;
 }
@@ -80,10 +87,10 @@ Workspace::Roots Workspace::systemRoots() {
   return roots;
 }
 
-std::vector<RunningApplication> Workspace::runningApplications() const {
+std::map<std::string, std::pair<std::string, DesktopEntry>, std::less<>> Workspace::entriesByProgram() const {
   // The first shown entry starting a program wins; a hidden one only when no
   // shown entry starts it.
-  std::map<std::string, std::pair<std::string, DesktopEntry>> byProgram;
+  std::map<std::string, std::pair<std::string, DesktopEntry>, std::less<>> byProgram;
   std::set<std::string> seen;
   for (const auto& folder : roots_.applicationFolders) {
     std::error_code error;
@@ -101,7 +108,11 @@ std::vector<RunningApplication> Workspace::runningApplications() const {
       }
     }
   }
+  return byProgram;
+}
 
+std::vector<RunningApplication> Workspace::runningApplications() const {
+  const auto byProgram = entriesByProgram();
   const auto processes = userProcesses(roots_.proc, roots_.user);
   std::vector<RunningApplication> running;
   for (const auto& [id, process] : processes) {
@@ -127,6 +138,19 @@ std::optional<InstalledApplication> Workspace::application(std::string_view iden
     if (auto entry = parseDesktopEntry(*text, roots_.languages)) return InstalledApplication{file, *entry};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> Workspace::applicationStarting(std::string_view program) const {
+  const auto byProgram = entriesByProgram();
+  const auto found = byProgram.find(program);
+  if (found == byProgram.end()) return std::nullopt;
+  return found->second.first;
+}
+
+std::optional<std::string> Workspace::programOf(pid_t process) const {
+  auto found = processAt(roots_.proc / std::to_string(process), roots_.user);
+  if (!found) return std::nullopt;
+  return std::move(found->program);
 }
 
 std::optional<std::string> Workspace::applicationForScheme(std::string_view scheme) {

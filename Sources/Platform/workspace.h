@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,13 @@ class Workspace {
   // browser's helpers) is part of that instance.
   std::vector<RunningApplication> runningApplications() const;
   std::optional<InstalledApplication> application(std::string_view identifier) const;
+  // The identifier of the application whose desktop file starts `program`
+  // (a program's file name), a shown entry ahead of a hidden one; none when
+  // no desktop file starts it.
+  std::optional<std::string> applicationStarting(std::string_view program) const;
+  // The file name of the program a process of the user runs; none for
+  // another user's process or one that is gone.
+  std::optional<std::string> programOf(pid_t process) const;
 
   // The desktop file identifier of the application that opens URLs of
   // `scheme`, asked of xdg-mime; none when there is none or the scheme is not
@@ -65,6 +74,9 @@ class Workspace {
   static bool open(std::string_view url);
 
  private:
+  // Desktop file identifier and entry by the program each entry starts.
+  std::map<std::string, std::pair<std::string, DesktopEntry>, std::less<>> entriesByProgram() const;
+
   Roots roots_;
 };
 

@@ -1,17 +1,34 @@
 #include "Platform/InputMethod/ibus_engine_client_p.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 namespace tolv::platform {
 namespace {
 
-// IBus texts are UTF-8; the protocol's are UTF-16.
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// IBus texts are UTF-8; the protocol's are UTF-16. A lone surrogate makes no
+// UTF-8: it shows as the replacement character, the rest as written.
 IBusText* ibusText(std::u16string_view text) {
-  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), static_cast<glong>(text.size()),
-                                nullptr, nullptr, nullptr);
-  // A lone surrogate makes no UTF-8; the text is dropped rather than cut.
-  return utf8 != nullptr ? ibus_text_new_from_string(utf8) : nullptr;
+  std::u16string valid;
+  valid.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      valid += text.substr(i++, 2);
+    } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+      valid += u'\uFFFD';
+    } else {
+      valid += text[i];
+    }
+  }
+  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(valid.data()),
+                                static_cast<glong>(valid.size()), nullptr, nullptr, nullptr);
+  auto* converted = ibus_text_new_from_string(utf8 != nullptr ? utf8 : "");
+  g_free(utf8);
+  return converted;
 }
 
 constexpr guint kLeftKeycode = 105;
@@ -21,10 +38,20 @@ constexpr guint kRightKeycode = 106;
 
 void IBusEngineClient::insertText(std::u16string_view text, TextRange replacementRange) {
   if (engine_ == nullptr) return;
-  const auto edit = mirror_.editFor(replacementRange);
-  if (!edit) return;
+  auto edit = mirror_.editFor(replacementRange);
+  if (!edit) {
+    // The text to replace cannot be found at the caret: the application
+    // reports no text around it, or shows other text than the write was
+    // made for. The new text still goes in at the caret, as typed text
+    // would, unless it would overwrite a selection the write did not name.
+    if (text.empty() || mirror_.showsSelection()) {
+      g_warning("TolvType: an edit of text the application does not show at the caret is left out");
+      return;
+    }
+    g_warning("TolvType: the text an edit replaces is not at the caret; the new text goes in at the caret");
+    edit = IBusTextMirror::SurroundingEdit{};
+  }
   auto* committed = text.empty() ? nullptr : ibusText(text);
-  if (!text.empty() && committed == nullptr) return;
   if (!mirror_.preedit().empty()) {
     mirror_.setPreedit({}, 0);
     showPreedit();
@@ -35,6 +62,8 @@ void IBusEngineClient::insertText(std::u16string_view text, TextRange replacemen
 
 void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) {
   if (engine_ == nullptr) return;
+  // Nothing to end: the application may already show another field.
+  if (text.empty() && !replacementRange.isFound() && mirror_.preedit().empty()) return;
   if (text.empty() && replacementRange.isFound() && replacementRange.length == 0) {
     // An empty composition placed elsewhere moves the caret there.
     mirror_.setPreedit({}, 0);
@@ -60,10 +89,39 @@ void IBusEngineClient::showPreedit() {
     ibus_text_append_attribute(shown, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0,
                                static_cast<gint>(ibus_text_get_length(shown)));
   }
-  // The controller commits or drops the composition itself when the focus
-  // moves; the application must not commit it a second time.
+  // The application commits the preedit in its own field when the focus
+  // leaves it: the engine learns of the focus change only once IBus has
+  // moved it to the next field, where a commit of its own would land.
   ibus_engine_update_preedit_text_with_mode(engine_, shown, static_cast<guint>(mirror_.preeditCaretChars()),
-                                            !preedit.empty(), IBUS_ENGINE_PREEDIT_CLEAR);
+                                            !preedit.empty(), IBUS_ENGINE_PREEDIT_COMMIT);
+}
+
+bool IBusEngineClient::showsCandidateLists() const {
+  if (engine_ == nullptr) return false;
+  return (capabilities_ & IBUS_CAP_LOOKUP_TABLE) != 0 || (desktopPanelShown_ && desktopPanelShown_());
+}
+
+void IBusEngineClient::showCandidateList(const HostCandidateList& list) {
+  if (engine_ == nullptr) return;
+  auto* table =
+      ibus_lookup_table_new(static_cast<guint>(std::max(list.pageSize, 1)),
+                            static_cast<guint>(std::max(list.cursor, 0)), list.cursorVisible, FALSE);
+  g_object_ref_sink(table);
+  for (const auto& candidate : list.candidates) {
+    ibus_lookup_table_append_candidate(table, ibus_text_new_from_string(candidate.c_str()));
+  }
+  for (std::size_t row = 0; row < list.labels.size(); ++row) {
+    ibus_lookup_table_set_label(table, static_cast<guint>(row),
+                                ibus_text_new_from_string(list.labels[row].c_str()));
+  }
+  ibus_lookup_table_set_orientation(table,
+                                    list.vertical ? IBUS_ORIENTATION_VERTICAL : IBUS_ORIENTATION_HORIZONTAL);
+  ibus_engine_update_lookup_table(engine_, table, TRUE);
+  g_object_unref(table);
+}
+
+void IBusEngineClient::hideCandidateList() {
+  if (engine_ != nullptr) ibus_engine_hide_lookup_table(engine_);
 }
 
 void IBusEngineClient::deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit) {

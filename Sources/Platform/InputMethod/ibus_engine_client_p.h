@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <ibus.h>
 
 #include "Platform/InputMethod/ibus_text_mirror.h"
@@ -13,13 +17,20 @@ namespace tolv::platform {
 // reported. Ends when the engine is destroyed.
 class IBusEngineClient final : public InputMethodClient {
  public:
-  explicit IBusEngineClient(IBusEngine* engine) : engine_(engine) {}
+  // `desktopPanelShown` tells whether the desktop runs a candidate panel.
+  IBusEngineClient(IBusEngine* engine, std::function<bool()> desktopPanelShown)
+      : engine_(engine), desktopPanelShown_(std::move(desktopPanelShown)) {}
 
   // The engine is gone: the client stops speaking the protocol.
   void detach() { engine_ = nullptr; }
 
   IBusTextMirror& mirror() { return mirror_; }
   void setCursorRect(ScreenRect rect) { cursorRect_ = rect; }
+  void setCapabilities(guint capabilities) { capabilities_ = capabilities; }
+  void setApplicationIdentifier(std::string identifier) { application_ = std::move(identifier); }
+  // The application committed the preedit itself (the focus left it, or it
+  // reset its field) and shows none any more.
+  void preeditTakenByApplication() { mirror_.setPreedit({}, 0); }
 
   bool speaksTextInput() const override { return engine_ != nullptr; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
@@ -31,8 +42,14 @@ class IBusEngineClient final : public InputMethodClient {
   ScreenRect firstRect(TextRange range) const override;
   // IBus reports no text geometry but the caret's: never a hit.
   CharacterHit characterIndex(ScreenPoint point) const override;
-  // IBus does not name the application behind an input context.
-  std::string applicationIdentifier() const override { return {}; }
+  std::string applicationIdentifier() const override { return application_; }
+  // The preedit shows in the mode in which the application commits it when
+  // the focus leaves it or it resets.
+  bool commitsMarkedTextItself() const override { return engine_ != nullptr; }
+  // A client that draws candidates itself, or the desktop's panel.
+  bool showsCandidateLists() const override;
+  void showCandidateList(const HostCandidateList& list) override;
+  void hideCandidateList() override;
 
  private:
   void showPreedit();
@@ -40,8 +57,11 @@ class IBusEngineClient final : public InputMethodClient {
   void moveCaret(std::int64_t distance);
 
   IBusEngine* engine_;
+  std::function<bool()> desktopPanelShown_;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
+  guint capabilities_ = 0;
+  std::string application_;
 };
 
 }  // namespace tolv::platform

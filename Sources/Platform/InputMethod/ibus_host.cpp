@@ -1,7 +1,9 @@
 #include "Platform/InputMethod/ibus_host.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <ibus.h>
@@ -16,6 +18,10 @@ namespace {
 // The server the engines of this process report to; engines exist only
 // while a started host does.
 InputMethodServer* activeServer = nullptr;
+// Whether the desktop's candidate panel is on the bus.
+bool desktopPanelOnBus = false;
+// How the started host names the application of a program.
+std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
 
 // One input context's engine instance on the server.
 struct EngineState {
@@ -88,7 +94,7 @@ void engineConstructed(GObject* object) {
   G_OBJECT_CLASS(tolv_engine_parent_class)->constructed(object);
   auto* engine = IBUS_ENGINE(object);
   auto* state = new EngineState;  // freed in engineDestroy, the GObject's end
-  state->client = std::make_shared<IBusEngineClient>(engine);
+  state->client = std::make_shared<IBusEngineClient>(engine, [] { return desktopPanelOnBus; });
   reinterpret_cast<TolvEngine*>(engine)->state = state;
   if (activeServer != nullptr) state->connection = activeServer->connect(state->client);
 }
@@ -101,6 +107,21 @@ void engineDestroy(IBusObject* object) {
     delete state;
   }
   IBUS_OBJECT_CLASS(tolv_engine_parent_class)->destroy(object);
+}
+
+// The application of an input context from the client IBus names for it:
+// GTK's input modules name their program ("gtk3-im:firefox"); "fake" (the
+// desktop, where nothing takes text) and "gnome-shell" (the shell's own
+// entries) are no application; for any other client (XIM, other toolkits)
+// the desktop is asked which program has the focus.
+std::string applicationOfClient(std::string_view client) {
+  if (client == "fake" || client == "gnome-shell") return {};
+  std::string program;
+  for (const std::string_view module : {"gtk-im:", "gtk3-im:", "gtk4-im:"}) {
+    if (client.starts_with(module)) program = client.substr(module.size());
+  }
+  if (applicationOfProgram == nullptr || !*applicationOfProgram) return program;
+  return (*applicationOfProgram)(program);
 }
 
 gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
@@ -124,6 +145,7 @@ void focusIn(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
   requireSurroundingText(engine);
+  state->client->preeditTakenByApplication();
   state->focused = true;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);
@@ -131,17 +153,51 @@ void focusIn(IBusEngine* engine) {
   showMenu(engine);
 }
 
+// IBus names the client of the input context that gains the focus.
+void focusInWithClient(IBusEngine* engine, const gchar*, const gchar* client) {
+  auto* state = stateOf(engine);
+  if (state == nullptr) return;
+  state->client->setApplicationIdentifier(applicationOfClient(client != nullptr ? client : ""));
+  focusIn(engine);
+}
+
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
   state->focused = false;
   state->keys.reset();
+  state->client->preeditTakenByApplication();
   activeServer->deactivate(state->connection);
 }
 
+void focusOutOfClient(IBusEngine* engine, const gchar*) { focusOut(engine); }
+
+// The application committed the preedit as it reset (the preedit's mode):
+// the composition ends without a write of its own.
 void reset(IBusEngine* engine) {
   auto* state = stateOf(engine);
-  if (state != nullptr && activeServer != nullptr) activeServer->commitComposition(state->connection);
+  if (state == nullptr || activeServer == nullptr) return;
+  state->client->preeditTakenByApplication();
+  activeServer->commitComposition(state->connection);
+}
+
+// The desktop's candidate panel, acting on the list it shows.
+void candidateListAction(IBusEngine* engine, HostCandidateAction action) {
+  auto* state = stateOf(engine);
+  if (state != nullptr && activeServer != nullptr)
+    activeServer->candidateListAction(state->connection, action);
+}
+
+void pageUp(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::pagePrevious}); }
+void pageDown(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::pageNext}); }
+void cursorUp(IBusEngine* engine) {
+  candidateListAction(engine, {HostCandidateAction::Kind::cursorPrevious});
+}
+void cursorDown(IBusEngine* engine) { candidateListAction(engine, {HostCandidateAction::Kind::cursorNext}); }
+
+void candidateClicked(IBusEngine* engine, guint row, guint button, guint) {
+  // Other buttons are the panel's own (its menus).
+  if (button == 1) candidateListAction(engine, {HostCandidateAction::Kind::choose, static_cast<int>(row)});
 }
 
 void setCursorLocation(IBusEngine* engine, gint x, gint y, gint width, gint height) {
@@ -153,7 +209,9 @@ void setCursorLocation(IBusEngine* engine, gint x, gint y, gint width, gint heig
 
 void setCapabilities(IBusEngine* engine, guint capabilities) {
   auto* state = stateOf(engine);
-  if (state != nullptr && (capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) state->client->mirror().forgetSurrounding();
+  if (state == nullptr) return;
+  state->client->setCapabilities(capabilities);
+  if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) state->client->mirror().forgetSurrounding();
 }
 
 void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
@@ -193,8 +251,15 @@ static void tolv_engine_class_init(TolvEngineClass* type) {
   engine->process_key_event = processKeyEvent;
   engine->focus_in = focusIn;
   engine->focus_out = focusOut;
+  engine->focus_in_id = focusInWithClient;
+  engine->focus_out_id = focusOutOfClient;
   engine->disable = focusOut;
   engine->reset = reset;
+  engine->page_up = pageUp;
+  engine->page_down = pageDown;
+  engine->cursor_up = cursorUp;
+  engine->cursor_down = cursorDown;
+  engine->candidate_clicked = candidateClicked;
   engine->set_cursor_location = setCursorLocation;
   engine->set_capabilities = setCapabilities;
   engine->set_surrounding_text = setSurroundingText;
@@ -238,8 +303,11 @@ struct IBusHost::Bus {
   IBusHost* host = nullptr;
   IBusBus* bus = nullptr;
   IBusFactory* factory = nullptr;
+  guint panelWatch = 0;
 
   ~Bus() {
+    if (panelWatch != 0) g_bus_unwatch_name(panelWatch);
+    desktopPanelOnBus = false;
     if (factory != nullptr) g_object_unref(factory);
     if (bus != nullptr) {
       g_signal_handlers_disconnect_by_data(bus, host);
@@ -254,7 +322,37 @@ IBusHost::IBusHost(InputMethodServer& server, IBusComponentInfo component)
 IBusHost::~IBusHost() {
   bus_.reset();
   if (activeServer == &server_) activeServer = nullptr;
+  if (applicationOfProgram == &applicationOf) applicationOfProgram = nullptr;
 }
+
+namespace {
+
+// Engines made so that IBus tells them the client of every input context
+// that gains the focus (in place of a plain focus-in).
+IBusEngine* createEngine(IBusFactory* factory, const gchar* name, gpointer host) {
+  const auto& engines = static_cast<IBusHost*>(host)->component().engines;
+  if (std::none_of(engines.begin(), engines.end(), [&](const auto& engine) { return engine.name == name; })) {
+    return nullptr;
+  }
+  static guint made = 0;
+  const auto path = "/cn/sarvelun/TolvType/Engine/" + std::to_string(++made);
+  auto* connection = ibus_service_get_connection(IBUS_SERVICE(factory));
+  // An IBus before 1.5.27 names no clients: its engines are made as before.
+  static const bool namesClients = [] {
+    auto* type = g_type_class_ref(tolv_engine_get_type());
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
+    g_type_class_unref(type);
+    return found;
+  }();
+  if (!namesClients) {
+    return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
+                                    "connection", connection, nullptr));
+  }
+  return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
+                                  "connection", connection, "has-focus-id", TRUE, nullptr));
+}
+
+}  // namespace
 
 std::optional<std::string> IBusHost::start() {
   ibus_init();
@@ -267,11 +365,13 @@ std::optional<std::string> IBusHost::start() {
                    }),
                    this);
   bus->factory = ibus_factory_new(ibus_bus_get_connection(bus->bus));
+  g_signal_connect(bus->factory, "create-engine", G_CALLBACK(createEngine), this);
+  bus->panelWatch = g_bus_watch_name_on_connection(
+      ibus_bus_get_connection(bus->bus), IBUS_SERVICE_PANEL, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer) { desktopPanelOnBus = true; },
+      +[](GDBusConnection*, const gchar*, gpointer) { desktopPanelOnBus = false; }, nullptr, nullptr);
   std::vector<const gchar*> names;
-  for (const auto& engine : component_.engines) {
-    ibus_factory_add_engine(bus->factory, engine.name.c_str(), tolv_engine_get_type());
-    names.push_back(engine.name.c_str());
-  }
+  for (const auto& engine : component_.engines) names.push_back(engine.name.c_str());
   names.push_back(nullptr);
   std::size_t known = 0;
   if (auto** descriptions = ibus_bus_get_engines_by_names(bus->bus, names.data())) {
@@ -291,6 +391,7 @@ std::optional<std::string> IBusHost::start() {
   }
   bus_ = std::move(bus);
   activeServer = &server_;
+  applicationOfProgram = &applicationOf;
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolv::platform {
@@ -19,7 +20,9 @@ struct IBusComponentInfo {
     std::string description;
     std::string language;
     std::string icon;
-    std::string layout = "us";
+    // The keyboard layout the desktop sets while the engine is selected;
+    // "default" keeps the user's own.
+    std::string layout = "default";
     std::string symbol;
   };
 
@@ -59,6 +62,14 @@ class IBusHost {
 
   // Called on the main thread when the daemon goes away.
   std::function<void()> onDisconnected;
+  // The identifier of the application of an input context that gains the
+  // focus, from the program IBus names as its client (empty when IBus names
+  // none, as for programs that type through XIM: the program with the focus
+  // is to be found); empty when unknown. Unset, an application is known by
+  // the program IBus names alone.
+  std::function<std::string(std::string_view program)> applicationOf;
+
+  const IBusComponentInfo& component() const { return component_; }
 
  private:
   struct Bus;

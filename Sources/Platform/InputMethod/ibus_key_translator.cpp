@@ -66,6 +66,30 @@ constexpr std::array kModifiers{
     ModifierRow{58, 57, Event::kCapsLock},
 };
 
+// The evdev codes of the keys that type nothing printable, by key symbol:
+// where an event comes without a key code (an on-screen keyboard, a
+// synthetic sender), its symbol tells which key it is.
+struct SymbolRow {
+  std::uint32_t keyval;
+  std::uint32_t evdev;
+};
+
+constexpr std::array kSymbolKeys{
+    SymbolRow{IBUS_KEY_Escape, 1},      SymbolRow{IBUS_KEY_BackSpace, 14},
+    SymbolRow{IBUS_KEY_Tab, 15},        SymbolRow{IBUS_KEY_ISO_Left_Tab, 15},
+    SymbolRow{IBUS_KEY_Return, 28},     SymbolRow{IBUS_KEY_KP_Enter, 96},
+    SymbolRow{IBUS_KEY_space, 57},      SymbolRow{IBUS_KEY_Home, 102},
+    SymbolRow{IBUS_KEY_Up, 103},        SymbolRow{IBUS_KEY_Page_Up, 104},
+    SymbolRow{IBUS_KEY_Left, 105},      SymbolRow{IBUS_KEY_Right, 106},
+    SymbolRow{IBUS_KEY_End, 107},       SymbolRow{IBUS_KEY_Down, 108},
+    SymbolRow{IBUS_KEY_Page_Down, 109}, SymbolRow{IBUS_KEY_Insert, 110},
+    SymbolRow{IBUS_KEY_Delete, 111},    SymbolRow{IBUS_KEY_Shift_L, 42},
+    SymbolRow{IBUS_KEY_Shift_R, 54},    SymbolRow{IBUS_KEY_Control_L, 29},
+    SymbolRow{IBUS_KEY_Control_R, 97},  SymbolRow{IBUS_KEY_Alt_L, 56},
+    SymbolRow{IBUS_KEY_Alt_R, 100},     SymbolRow{IBUS_KEY_Super_L, 125},
+    SymbolRow{IBUS_KEY_Super_R, 126},   SymbolRow{IBUS_KEY_Caps_Lock, 58},
+};
+
 std::uint32_t flagsOf(std::uint32_t state) {
   std::uint32_t flags = 0;
   if ((state & IBUS_SHIFT_MASK) != 0) flags |= Event::kShift;
@@ -83,11 +107,54 @@ std::string utf8Of(gunichar character) {
   return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
+// The key that types `keyval` on a US keyboard, for an event without a key
+// code: its evdev code and whether it types the symbol with Shift; none for a
+// symbol no US key types.
+struct SymbolKey {
+  std::uint32_t evdev = 0;
+  bool shifted = false;
+};
+
+std::optional<SymbolKey> keyOfSymbol(std::uint32_t keyval) {
+  const auto* named = std::find_if(kSymbolKeys.begin(), kSymbolKeys.end(),
+                                   [&](const SymbolRow& row) { return row.keyval == keyval; });
+  if (named != kSymbolKeys.end()) return SymbolKey{named->evdev, false};
+  const gunichar typed = ibus_keyval_to_unicode(keyval);
+  if (typed <= 0x20 || typed >= 0x7f) return std::nullopt;
+  const auto us = usKeyTyping(static_cast<char>(typed));
+  if (!us) return std::nullopt;
+  const auto* row =
+      std::find_if(kKeys.begin(), kKeys.end(), [&](const KeyRow& key) { return key.mac == us->keyCode; });
+  if (row == kKeys.end()) return std::nullopt;
+  return SymbolKey{row->evdev, us->shifted == static_cast<char>(typed) && us->unshifted != us->shifted};
+}
+
 }  // namespace
 
 std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyval, std::uint32_t keycode,
                                                              std::uint32_t state, double timestamp) {
   const bool release = (state & IBUS_RELEASE_MASK) != 0;
+  // Senders without a key code may never send releases either: each of
+  // their presses is a press of its own.
+  const bool placed = keycode != 0;
+  if (!placed) {
+    if (const auto key = keyOfSymbol(keyval)) {
+      keycode = key->evdev;
+      // A capital sent alone means the shifted key, unless Caps Lock made it.
+      if (key->shifted && (state & IBUS_LOCK_MASK) == 0) state |= IBUS_SHIFT_MASK;
+    } else if (const gunichar typed = ibus_keyval_to_unicode(keyval);
+               typed >= 0x20 && typed != 0x7f && !release) {
+      // A character no US key types: it has no place for a layout to read.
+      Event event;
+      event.timestamp = timestamp;
+      event.keyCode = Event::kUnplacedKey;
+      event.modifierFlags = flagsOf(state);
+      event.characters = event.charactersIgnoringModifiers = event.charactersWithoutModifiers = utf8Of(typed);
+      return event;
+    } else {
+      return std::nullopt;
+    }
+  }
   Event event;
   event.timestamp = timestamp;
   for (const auto& modifier : kModifiers) {
@@ -107,7 +174,7 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
     return event;
   }
   if (release) {
-    held_.erase(keycode);
+    if (placed) held_.erase(keycode);
     return std::nullopt;
   }
   const auto* row = std::find_if(kKeys.begin(), kKeys.end(), [&](const KeyRow& key) { return key.evdev == keycode; });
@@ -115,7 +182,7 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
   event.type = Event::Type::keyDown;
   event.keyCode = row->mac;
   event.modifierFlags = flagsOf(state) | row->flags;
-  event.isRepeat = !held_.insert(keycode).second;
+  event.isRepeat = placed && !held_.insert(keycode).second;
   const auto us = usKeyByCode(row->mac);
   event.charactersWithoutModifiers = row->keypad != nullptr ? row->keypad : us ? std::string(1, us->unshifted) : "";
   // Editing keys type the control characters macOS gives them, whatever the

@@ -12,8 +12,12 @@ namespace tolv::platform {
 // before the event) as the server's events, with macOS key codes and
 // modifier bits. Modifier keys become flag changes on press and release;
 // other keys become key-downs on press, and their releases nothing. A press
-// of a key still held is an auto-repeat. The characters "without modifiers"
-// are those of the key on a US keyboard, as the layouts name keys.
+// of a key still held is an auto-repeat. The characters are what the key
+// symbol types on the user's keyboard layout; those "without modifiers" are
+// the key's on a US keyboard, as the layouts name keys. An event without a
+// key code (an on-screen keyboard, a synthetic sender) is placed on the US
+// key that types its symbol; a character no US key types comes as a key of
+// no place.
 class IBusKeyTranslator {
  public:
   std::optional<InputMethodEvent> translate(std::uint32_t keyval, std::uint32_t keycode, std::uint32_t state,

@@ -30,6 +30,8 @@ class IBusTextMirror {
   void setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
   void forgetSurrounding();
   bool knowsSurrounding() const { return known_; }
+  // Whether the application reported a selection (not just a caret).
+  bool showsSelection() const { return known_ && cursor_ != anchor_; }
 
   // The preedit and its caret in UTF-16 units from its start.
   void setPreedit(std::u16string_view text, std::int64_t caretUnits);

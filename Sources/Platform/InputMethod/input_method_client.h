@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/InputMethod/host_candidate_list.h"
+
 namespace tolv::platform {
 
 // A stretch of a client's document in UTF-16 code units.
@@ -89,6 +91,17 @@ class InputMethodClient {
   // The identifier of the client's application (its bundle or desktop file
   // id); empty when unknown.
   virtual std::string applicationIdentifier() const = 0;
+
+  // Whether the host itself commits the marked text when a composition ends
+  // without the input method (the focus moves away, the client resets its
+  // field): the input method then only forgets the composition.
+  virtual bool commitsMarkedTextItself() const { return false; }
+
+  // Whether the host can show candidate lists in a window of its own (the
+  // desktop's candidate panel); hosts that cannot ignore the two calls below.
+  virtual bool showsCandidateLists() const { return false; }
+  virtual void showCandidateList(const HostCandidateList& list) { (void)list; }
+  virtual void hideCandidateList() {}
 };
 
 }  // namespace tolv::platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/InputMethod/host_candidate_list.h"
 #include "Platform/InputMethod/input_method_event.h"
 
 namespace tolv::platform {
@@ -51,6 +52,12 @@ class InputMethodController {
   virtual bool handle(const InputMethodEvent& event, const Client& client) = 0;
   // The input menu, built afresh on every call.
   virtual InputMenu menu() = 0;
+  // The user acted in the host's own candidate window, which shows the list
+  // the controller last gave the client.
+  virtual void candidateListAction(const Client& client, const HostCandidateAction& action) {
+    (void)client;
+    (void)action;
+  }
 };
 
 }  // namespace tolv::platform

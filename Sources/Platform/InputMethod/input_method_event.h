@@ -28,6 +28,10 @@ struct InputMethodEvent {
   static constexpr std::uint32_t kNumericPad = 0x200000;
   static constexpr std::uint32_t kFunction = 0x800000;
 
+  // The key code of a key whose place on the keyboard is unknown: a
+  // character sent without a key.
+  static constexpr std::uint16_t kUnplacedKey = 0xffff;
+
   // The bit of each type in a controller's mask of recognised events.
   static constexpr std::uint32_t maskOf(Type type) { return 1U << static_cast<std::uint32_t>(type); }
 

@@ -52,6 +52,10 @@ bool InputMethodServer::handle(ConnectionId id, const InputMethodEvent& event) {
   return connection->controller->handle(event, connection->client);
 }
 
+void InputMethodServer::candidateListAction(ConnectionId id, const HostCandidateAction& action) {
+  if (auto* connection = find(id)) connection->controller->candidateListAction(connection->client, action);
+}
+
 InputMenu InputMethodServer::menu(ConnectionId id) {
   auto* connection = find(id);
   return connection != nullptr ? connection->controller->menu() : InputMenu{};

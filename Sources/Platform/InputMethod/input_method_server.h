@@ -46,6 +46,7 @@ class InputMethodServer {
   // controller does not recognise are not delivered and answer false.
   bool handle(ConnectionId id, const InputMethodEvent& event);
   InputMenu menu(ConnectionId id);
+  void candidateListAction(ConnectionId id, const HostCandidateAction& action);
 
   // Whether the focused field takes secret text (a password): the host sets
   // it as the focus moves, controllers read it.

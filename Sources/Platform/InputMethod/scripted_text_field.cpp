@@ -36,6 +36,12 @@ void ScriptedTextField::select(TextRange range) {
   marked_ = TextRange::notFound();
 }
 
+void ScriptedTextField::endCompositionByHost() {
+  if (!commitsMarkedText || !marked_.isFound()) return;
+  selection_ = {marked_.end(), 0};
+  marked_ = TextRange::notFound();
+}
+
 std::string ScriptedTextField::text() const { return toUtf8(document_); }
 
 std::string ScriptedTextField::markedText() const {

@@ -36,6 +36,12 @@ class ScriptedTextField final : public InputMethodClient {
   ScreenRect caretRect;
   // What a point anywhere answers.
   CharacterHit hit;
+  // A host that commits the marked text itself when a composition ends
+  // without the input method (it keeps the marked text as text).
+  bool commitsMarkedText = false;
+  // A host with a candidate window of its own, which shows `shownList`.
+  bool showsLists = false;
+  std::optional<HostCandidateList> shownList;
 
   // The user's own edits, outside the input method.
   void setText(std::string_view text);  // caret at the end, nothing marked
@@ -63,6 +69,13 @@ class ScriptedTextField final : public InputMethodClient {
   ScreenRect firstRect(TextRange range) const override;
   CharacterHit characterIndex(ScreenPoint point) const override;
   std::string applicationIdentifier() const override { return applicationId; }
+  bool commitsMarkedTextItself() const override { return commitsMarkedText; }
+  bool showsCandidateLists() const override { return showsLists; }
+  void showCandidateList(const HostCandidateList& list) override { shownList = list; }
+  void hideCandidateList() override { shownList.reset(); }
+  // A host that commits the marked text itself ends the composition (its
+  // focus moved, it reset the field): the marked text stays as text.
+  void endCompositionByHost();
 
  private:
   // The range a write replaces: the given one when found, else the marked

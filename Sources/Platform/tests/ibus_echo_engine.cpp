@@ -2,9 +2,12 @@
 // end-to-end test: letters gather in an underlined preedit, Space commits
 // them in capitals, Backspace takes one back, Tab with nothing composed
 // replaces the character before the caret with "!" (through the text the
-// application reports), and Shift pressed and released alone turns typing
-// through (every key left to the application) on and off, as in a password
-// field. The engine "tolv-echo" is registered on the bus at run time.
+// application reports; where it reports none, after a commit, the write
+// names the first character of the text all the same), and Shift pressed and released alone
+// turns typing through (every key left to the application) on and off, as
+// in a password field. When the focus leaves, the preedit is left to the
+// application, which commits it. The engine "tolv-echo" is registered on the
+// bus at run time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,8 +31,8 @@ class EchoController final : public InputMethodController {
   explicit EchoController(const tolv::platform::InputMethodServer& server) : server_(server) {}
 
   void activateServer(const Client&) override {}
-  void deactivateServer(const Client& client) override { commit(client, preedit_); }
-  void commitComposition(const Client& client) override { commit(client, preedit_); }
+  void deactivateServer(const Client& client) override { endComposition(client); }
+  void commitComposition(const Client& client) override { endComposition(client); }
   std::uint32_t recognizedEvents(const Client&) const override {
     return InputMethodEvent::maskOf(InputMethodEvent::Type::keyDown) |
            InputMethodEvent::maskOf(InputMethodEvent::Type::flagsChanged);
@@ -54,8 +57,8 @@ class EchoController final : public InputMethodController {
     }
     if (preedit_.empty()) {
       const auto caret = client->selectedRange();
-      if (event.keyCode != 48 || !caret.isFound() || caret.location == 0) return false;
-      client->insertText(u"!", {caret.location - 1, 1});
+      if (event.keyCode != 48 || caret.location == 0 || (!caret.isFound() && !committed_)) return false;
+      client->insertText(u"!", {caret.isFound() ? caret.location - 1 : 0, 1});
       return true;
     }
     if (event.keyCode == 49) {
@@ -81,16 +84,26 @@ class EchoController final : public InputMethodController {
   }
 
  private:
+  void endComposition(const Client& client) {
+    if (client->commitsMarkedTextItself()) {
+      preedit_.clear();
+    } else {
+      commit(client, preedit_);
+    }
+  }
+
   void commit(const Client& client, std::u16string text) {
     if (preedit_.empty()) return;
     preedit_.clear();
     client->insertText(text, TextRange::notFound());
+    committed_ = true;
   }
 
   const tolv::platform::InputMethodServer& server_;
   std::u16string preedit_;
   bool shiftAlone_ = false;
   bool typingThrough_ = false;
+  bool committed_ = false;
 };
 
 }  // namespace
@@ -106,7 +119,7 @@ int main(int argc, char** argv) {
   component.license = "test";
   component.author = "TolvType";
   component.exec = argv[0];
-  component.engines.push_back({"tolv-echo", "Echo", "Echo engine", "en", "", "us", "E"});
+  component.engines.push_back({"tolv-echo", "Echo", "Echo engine", "en", "", "default", "E"});
   tolv::platform::IBusHost host(server, component);
   host.onDisconnected = [] { QCoreApplication::quit(); };
   if (const auto error = host.start()) {

@@ -21,6 +21,16 @@ expect_typing tolv-echo "ABcd " ab space password cd space
 # Writes over text before the caret go through what the application reports.
 expect_typing tolv-echo "ABABC!" ab space ab space cd space tab
 expect_typing tolv-echo "!" tab x space tab
+# The preedit is committed in the application's own field when the focus
+# leaves it or the field is reset; the engine only forgets it, and nothing
+# is written twice.
+expect_typing tolv-echo "abCD" ab focusout focusin cd space
+expect_typing tolv-echo "abCD" ab reset cd space
+# An application that reports no text around the caret still gets what an
+# edit of that text writes.
+TOLV_IBUS_NO_SURROUNDING=1 expect_typing tolv-echo "AB!" ab space tab
+# Keys sent as key symbols without key codes type as well.
+expect_typing tolv-echo "AB" nocode:ab space
 # A key the engine leaves alone reaches the application after the preedit.
 expect_typing tolv-echo "X 
 preedit: y" x space space y

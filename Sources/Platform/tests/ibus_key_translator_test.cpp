@@ -44,6 +44,18 @@ TEST(IBusKeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
       {"left arrow", 0xff51, 105, 0, 123, Event::kNumericPad | Event::kFunction, "", ""},
       {"page down", 0xff56, 109, 0, 121, Event::kFunction, "", ""},
       {"cyrillic layout", 0x6ca, 16, 0, 12, 0, "й", "q"},
+      {"azerty a, at the place of q", 'a', 16, 0, 12, 0, "a", "q"},
+      // Without a key code the symbol gives the key of a US keyboard.
+      {"no code a", 'a', 0, 0, 0, 0, "a", "a"},
+      {"no code capital a", 'A', 0, 0, 0, Event::kShift, "A", "a"},
+      {"no code capital a with caps lock", 'A', 0, kLockState, 0, Event::kCapsLock, "A", "a"},
+      {"no code question mark", '?', 0, 0, 44, Event::kShift, "?", "/"},
+      {"no code space", ' ', 0, 0, 49, 0, " ", " "},
+      {"no code return", 0xff0d, 0, 0, 36, 0, "\r", "\r"},
+      {"no code backspace", 0xff08, 0, 0, 51, 0, "\x7f", "\x7f"},
+      {"no code left arrow", 0xff51, 0, 0, 123, Event::kNumericPad | Event::kFunction, "", ""},
+      {"no code e acute", 0xe9, 0, 0, Event::kUnplacedKey, 0, "é", "é"},
+      {"no code cyrillic", 0x6ca, 0, kShiftState, Event::kUnplacedKey, Event::kShift, "й", "й"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,6 +77,17 @@ TEST(IBusKeyTranslator, ReleasesAndUnknownKeysAreNoEvents) {
   IBusKeyTranslator keys;
   EXPECT_FALSE(keys.translate('a', 30, kRelease, 0));
   EXPECT_FALSE(keys.translate(0x1008ff13, 115, 0, 0));  // a volume key
+  EXPECT_FALSE(keys.translate(0x1008ff13, 0, 0, 0));
+  EXPECT_FALSE(keys.translate('a', 0, kRelease, 0));
+  EXPECT_FALSE(keys.translate(0xe9, 0, kRelease, 0));
+}
+
+TEST(IBusKeyTranslator, KeysWithoutACodeAreNeverRepeats) {
+  // Such senders may send no releases at all.
+  IBusKeyTranslator keys;
+  EXPECT_FALSE(keys.translate('a', 0, 0, 0)->isRepeat);
+  EXPECT_FALSE(keys.translate('a', 0, 0, 0)->isRepeat);
+  EXPECT_FALSE(keys.translate('a', 30, 0, 0)->isRepeat);
 }
 
 TEST(IBusKeyTranslator, APressOfAKeyStillDownIsARepeat) {
@@ -92,6 +115,11 @@ TEST(IBusKeyTranslator, ModifierKeysChangeFlagsOnPressAndRelease) {
   const auto rightWithControl = keys.translate(0xffe2, 54, kControlState, 0);
   EXPECT_EQ(rightWithControl->keyCode, 60);
   EXPECT_EQ(rightWithControl->modifierFlags, Event::kShift | Event::kControl);
+  const auto withoutCode = keys.translate(kShiftL, 0, 0, 0);
+  ASSERT_TRUE(withoutCode);
+  EXPECT_EQ(withoutCode->type, Event::Type::flagsChanged);
+  EXPECT_EQ(withoutCode->keyCode, 56) << "the key its symbol names";
+  EXPECT_EQ(withoutCode->modifierFlags, Event::kShift);
 }
 
 TEST(IBusKeyTranslator, CapsLockReportsItsNewStateOnceWhenPressed) {

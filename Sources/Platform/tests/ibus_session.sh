@@ -2,6 +2,11 @@
 # daemon and folders of its own, and runs typing cases against an engine.
 #
 #   . ibus_session.sh "$@"     (re-runs the calling script under dbus-run-session)
+#   start_display              starts a virtual X display for GTK programs
+#                              (before the daemon, which takes its address
+#                              from the display); skips the test (exit 77)
+#                              without Xvfb, xdotool, GTK 3 for Python or
+#                              IBus's GTK 3 module
 #   start_daemon               starts the daemon, which reads the component
 #                              files put into $IBUS_COMPONENT_PATH before
 #   start_engine COMMAND...    starts the engine process
@@ -12,6 +17,12 @@
 #                              types the steps again and again until the
 #                              application shows what is expected (an engine
 #                              still loading its language), for up to a minute
+#   expect_windows SCRIPT COUNT EXPECTED STEP...
+#                              types the steps into COUNT GTK windows (the
+#                              program SCRIPT opens them) and compares their
+#                              texts, joined by "|", with EXPECTED
+#   await_windows SCRIPT COUNT EXPECTED STEP...
+#                              the same, again and again as await_typing does
 #   finish                     reports and exits
 #
 # A machine without ibus-daemon or dbus-run-session skips the test (exit 77);
@@ -46,20 +57,63 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_daemon() {
-  ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
-    >"$session_root/daemon.log" 2>&1 &
+start_display() {
+  for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+      exit 77
+    fi
+  done
+  # Debian's own Python, which has GTK's bindings, ahead of any other.
+  TOLV_GTK_PYTHON=""
+  for python in /usr/bin/python3 python3; do
+    if "$python" -c 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk' 2>/dev/null; then
+      TOLV_GTK_PYTHON="$python"
+      break
+    fi
+  done
+  if [ -z "$TOLV_GTK_PYTHON" ]; then
+    echo "SKIPPED: GTK 3 for Python is not installed (scripts/setup installs python3-gi and gir1.2-gtk-3.0)"
+    exit 77
+  fi
+  if ! ls /usr/lib/*/gtk-3.0/3.0.0/immodules/im-ibus.so >/dev/null 2>&1; then
+    echo "SKIPPED: IBus's GTK 3 module is not installed (scripts/setup installs ibus-gtk3)"
+    exit 77
+  fi
+  export TOLV_GTK_PYTHON
+  # Xvfb writes the number of the display it found free.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
+    >"$session_root/xvfb.log" 2>&1 &
   session_pids="$session_pids $!"
+  await_start "the virtual X display" xvfb.log test -s "$session_root/display"
+  export DISPLAY=":$(cat "$session_root/display")" GTK_IM_MODULE=ibus
+}
+
+# await_start WHAT LOG COMMAND...: waits up to ten seconds for COMMAND to
+# succeed; else the test fails with the log LOG of what did not start.
+await_start() {
+  what="$1"
+  log="$2"
+  shift 2
   attempt=0
-  until ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; do
+  until "$@"; do
     attempt=$((attempt + 1))
     if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: the IBus daemon did not start"
-      cat "$session_root/daemon.log"
+      echo "FAIL: $what did not start"
+      cat "$session_root/$log"
       exit 1
     fi
     sleep 0.05
   done
+}
+
+daemon_answers() { ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; }
+
+start_daemon() {
+  ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
+    >"$session_root/daemon.log" 2>&1 &
+  session_pids="$session_pids $!"
+  await_start "the IBus daemon" daemon.log daemon_answers
 }
 
 start_engine() {
@@ -67,34 +121,84 @@ start_engine() {
   session_pids="$session_pids $!"
 }
 
-expect_typing() {
-  engine="$1"
-  expected="$2"
-  shift 2
-  actual=$("$TOLV_IBUS_APPLICATION" "$engine" "$@" 2>"$session_root/application.log")
+# What the test application shows after typing: typed_text ENGINE STEP...
+typed_text() {
+  "$TOLV_IBUS_APPLICATION" "$@" 2>"$session_root/application.log"
+}
+
+# What the GTK windows show, joined by "|": windows_text SCRIPT COUNT STEP...
+windows_text() {
+  script="$1"
+  shift
+  "$TOLV_GTK_PYTHON" "$script" "$@" 2>"$session_root/windows.log" | paste -sd '|'
+}
+
+# expect_shown SHOW LOG EXPECTED COUNT ARGUMENT...: runs SHOW with the
+# arguments, of which the first COUNT are no steps, and compares what it
+# shows; on failure prints the log it kept in LOG.log.
+expect_shown() {
+  show="$1"
+  log="$2"
+  expected="$3"
+  count="$4"
+  shift 4
+  actual=$("$show" "$@")
+  shift "$count"
   if [ "$actual" = "$expected" ]; then
     echo "ok: $* -> $actual"
   else
     echo "FAIL: $*"
     echo "  expected: $expected"
     echo "  actual:   $actual"
-    sed 's/^/  application: /' "$session_root/application.log"
+    sed "s/^/  $log: /" "$session_root/$log.log"
     failures=$((failures + 1))
   fi
+}
+
+# await_shown SHOW EXPECTED ARGUMENT...: runs SHOW again and again until it
+# shows what is expected, for up to a minute.
+await_shown() {
+  show="$1"
+  expected="$2"
+  shift 2
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    if [ "$("$show" "$@")" = "$expected" ]; then return; fi
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: never shown: $expected"
+  failures=$((failures + 1))
+}
+
+expect_typing() {
+  engine="$1"
+  expected="$2"
+  shift 2
+  expect_shown typed_text application "$expected" 1 "$engine" "$@"
 }
 
 await_typing() {
   engine="$1"
   expected="$2"
   shift 2
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    if [ "$("$TOLV_IBUS_APPLICATION" "$engine" "$@" 2>/dev/null)" = "$expected" ]; then return; fi
-    attempt=$((attempt + 1))
-    sleep 1
-  done
-  echo "FAIL: the engine never typed $expected"
-  failures=$((failures + 1))
+  await_shown typed_text "$expected" "$engine" "$@"
+}
+
+expect_windows() {
+  script="$1"
+  count="$2"
+  expected="$3"
+  shift 3
+  expect_shown windows_text windows "$expected" 2 "$script" "$count" "$@"
+}
+
+await_windows() {
+  script="$1"
+  count="$2"
+  expected="$3"
+  shift 3
+  await_shown windows_text "$expected" "$script" "$count" "$@"
 }
 
 finish() {

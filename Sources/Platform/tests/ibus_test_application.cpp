@@ -9,8 +9,23 @@
 // A step is "space", "return", "backspace", "escape", "tab", "shift" (Shift pressed
 // and released alone), "property:NAME" (the user chooses the engine's
 // property NAME in the desktop's menu), "password" (the field becomes a
-// password field) or a word whose characters are typed one by one.
+// password field), "focusout" and "focusin" (the field loses the focus to
+// another application, and gets it back), "reset" (the application resets
+// its field, as after moving the caret itself), "nocode:WORD" (WORD typed by a sender that gives key
+// symbols without key codes, as on-screen keyboards do), "azerty:WORD"
+// (WORD typed on a French AZERTY keyboard) or a word whose characters are
+// typed one by one.
+//
+// TOLV_IBUS_NO_SURROUNDING makes an application that reports no text around
+// the caret (as terminals do). TOLV_IBUS_CLIENT names the client to IBus as a
+// toolkit does
+// ("gtk3-im:PROGRAM"). With TOLV_IBUS_PANEL set the application is also the
+// desktop's candidate panel: it prints the page of the candidate list
+// showing at the end ("lookup: ROW...", the highlighted row in brackets),
+// and the steps "panel:pageup", "panel:pagedown", "panel:cursorup",
+// "panel:cursordown" and "panel:choose:ROW" are the user's clicks in it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -38,6 +53,7 @@ const std::map<std::string, Key>& namedKeys() {
 }
 
 std::optional<Key> keyFor(char c) {
+  if (c == ' ') return Key{IBUS_KEY_space, 57, false};
   static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
   static const guint firstCodes[] = {2, 16, 30, 44};
   for (std::size_t row = 0; row < 4; ++row) {
@@ -49,10 +65,21 @@ std::optional<Key> keyFor(char c) {
   return std::nullopt;
 }
 
+// AZERTY's letters that lie elsewhere than on a US keyboard, by evdev code.
+std::optional<guint> azertyPlace(char c) {
+  static const std::map<char, guint> moved{{'a', 16}, {'q', 30}, {'z', 17}, {'w', 44}, {'m', 39}};
+  const auto found = moved.find(c);
+  if (found == moved.end()) return std::nullopt;
+  return found->second;
+}
+
 struct Application {
   IBusInputContext* context = nullptr;
   std::u32string text;  // the document, in characters as IBus counts; the caret is at its end
   std::string preedit;
+  IBusPanelService* panel = nullptr;
+  std::string lookup;  // the page the panel shows
+  bool reportsSurrounding = true;
 };
 
 std::string utf8(const std::u32string& text) {
@@ -85,23 +112,27 @@ void settle() {
   }
 }
 
-void press(Application& app, guint keyval, guint evdev, guint state) {
-  const auto caret = static_cast<guint>(app.text.size());
-  ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()), caret,
-                                          caret);
-  const bool handled = ibus_input_context_process_key_event(app.context, keyval, evdev, state);
-  if (!handled && (state & IBUS_RELEASE_MASK) == 0) {
-    // The application's own handling of a key the engine left alone.
-    if (keyval == IBUS_KEY_BackSpace && !app.text.empty()) {
-      app.text.pop_back();
-    } else if (keyval == IBUS_KEY_Return) {
-      app.text += U'\n';
-    } else if (const auto typed = ibus_keyval_to_unicode(keyval); typed >= 0x20) {
-      gchar buffer[8] = {};
-      g_unichar_to_utf8(typed, buffer);
-      append(app, buffer);
-    }
+// The application's own handling of a key the engine left alone or sent it.
+void handleKey(Application& app, guint keyval, guint state) {
+  if ((state & IBUS_RELEASE_MASK) != 0) return;
+  if (keyval == IBUS_KEY_BackSpace && !app.text.empty()) {
+    app.text.pop_back();
+  } else if (keyval == IBUS_KEY_Return) {
+    app.text += U'\n';
+  } else if (const auto typed = ibus_keyval_to_unicode(keyval); typed >= 0x20) {
+    gchar buffer[8] = {};
+    g_unichar_to_utf8(typed, buffer);
+    append(app, buffer);
   }
+}
+
+void press(Application& app, guint keyval, guint evdev, guint state) {
+  if (app.reportsSurrounding) {
+    const auto caret = static_cast<guint>(app.text.size());
+    ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()),
+                                            caret, caret);
+  }
+  if (!ibus_input_context_process_key_event(app.context, keyval, evdev, state)) handleKey(app, keyval, state);
   settle();
 }
 
@@ -111,6 +142,59 @@ void type(Application& app, const Key& key) {
   press(app, key.keyval, key.evdev, state);
   press(app, key.keyval, key.evdev, state | IBUS_RELEASE_MASK);
   if (key.shift) press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
+}
+
+// The page of `table` that holds its cursor, as a panel draws it.
+std::string pageOf(IBusLookupTable* table) {
+  const guint size = ibus_lookup_table_get_page_size(table);
+  const guint cursor = ibus_lookup_table_get_cursor_pos(table);
+  const guint first = size == 0 ? 0 : cursor / size * size;
+  const guint count = ibus_lookup_table_get_number_of_candidates(table);
+  std::string page;
+  for (guint row = first; row < count && row < first + size; ++row) {
+    auto* label = ibus_lookup_table_get_label(table, row - first);
+    std::string cell = label != nullptr ? ibus_text_get_text(label) : "";
+    cell += ".";
+    cell += ibus_text_get_text(ibus_lookup_table_get_candidate(table, row));
+    if (row == cursor && ibus_lookup_table_is_cursor_visible(table)) cell = "[" + cell + "]";
+    page += " " + cell;
+  }
+  return page;
+}
+
+// Becomes the desktop's candidate panel, which shows the engine's lookup tables.
+void showPanel(IBusBus* bus, Application& app) {
+  app.panel = ibus_panel_service_new(ibus_bus_get_connection(bus));
+  g_signal_connect(
+      app.panel, "update-lookup-table",
+      G_CALLBACK(+[](IBusPanelService*, IBusLookupTable* table, gboolean visible, gpointer data) {
+        static_cast<Application*>(data)->lookup = visible ? pageOf(table) : "";
+      }),
+      &app);
+  g_signal_connect(app.panel, "hide-lookup-table", G_CALLBACK(+[](IBusPanelService*, gpointer data) {
+                     static_cast<Application*>(data)->lookup.clear();
+                   }),
+                   &app);
+  ibus_bus_request_name(bus, IBUS_SERVICE_PANEL, 0);
+}
+
+bool clickPanel(Application& app, const std::string& action) {
+  if (app.panel == nullptr) return false;
+  if (action == "pageup") {
+    ibus_panel_service_page_up(app.panel);
+  } else if (action == "pagedown") {
+    ibus_panel_service_page_down(app.panel);
+  } else if (action == "cursorup") {
+    ibus_panel_service_cursor_up(app.panel);
+  } else if (action == "cursordown") {
+    ibus_panel_service_cursor_down(app.panel);
+  } else if (action.starts_with("choose:")) {
+    ibus_panel_service_candidate_clicked(app.panel, static_cast<guint>(std::stoul(action.substr(7))), 1, 0);
+  } else {
+    return false;
+  }
+  settle();
+  return true;
 }
 
 // Selects the engine, waiting for its process to offer it on the bus.
@@ -140,7 +224,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   Application app;
-  app.context = ibus_bus_create_input_context(bus, "tolv-test-application");
+  const char* client = std::getenv("TOLV_IBUS_CLIENT");
+  if (std::getenv("TOLV_IBUS_PANEL") != nullptr) showPanel(bus, app);
+  app.context = ibus_bus_create_input_context(bus, client != nullptr ? client : "tolv-test-application");
   if (app.context == nullptr) return 1;
   g_signal_connect(app.context, "commit-text", G_CALLBACK(+[](IBusInputContext*, IBusText* text, gpointer data) {
                      append(*static_cast<Application*>(data), ibus_text_get_text(text));
@@ -163,8 +249,15 @@ int main(int argc, char** argv) {
                      if (offset < 0 && start >= 0 && count <= static_cast<guint>(-offset)) text.erase(start, count);
                    }),
                    &app);
+  g_signal_connect(app.context, "forward-key-event",
+                   G_CALLBACK(+[](IBusInputContext*, guint keyval, guint, guint state, gpointer data) {
+                     handleKey(*static_cast<Application*>(data), keyval, state);
+                   }),
+                   &app);
+  app.reportsSurrounding = std::getenv("TOLV_IBUS_NO_SURROUNDING") == nullptr;
   ibus_input_context_set_capabilities(
-      app.context, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | IBUS_CAP_SURROUNDING_TEXT);
+      app.context,
+      IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
   ibus_input_context_focus_in(app.context);
   if (!selectEngine(app.context, argv[1])) {
     std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);
@@ -181,6 +274,33 @@ int main(int argc, char** argv) {
     } else if (step == "password") {
       ibus_input_context_set_content_type(app.context, IBUS_INPUT_PURPOSE_PASSWORD, 0);
       settle();
+    } else if (step == "reset") {
+      ibus_input_context_reset(app.context);
+      settle();
+    } else if (step == "focusout" || step == "focusin") {
+      // The focus leaves the field (for another application), or comes back.
+      if (step == "focusout") {
+        ibus_input_context_focus_out(app.context);
+      } else {
+        ibus_input_context_focus_in(app.context);
+      }
+      settle();
+    } else if (step.starts_with("panel:")) {
+      if (!clickPanel(app, step.substr(6))) {
+        std::fprintf(stderr, "no panel does %s\n", step.c_str());
+        return 2;
+      }
+    } else if (step.starts_with("nocode:") || step.starts_with("azerty:")) {
+      const bool azerty = step.starts_with("azerty:");
+      for (const char c : step.substr(7)) {
+        auto key = keyFor(c);
+        if (!key) {
+          std::fprintf(stderr, "no key types %c\n", c);
+          return 2;
+        }
+        key->evdev = azerty ? azertyPlace(c).value_or(key->evdev) : 0;
+        type(app, *key);
+      }
     } else if (step == "shift") {
       press(app, IBUS_KEY_Shift_L, 42, 0);
       press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
@@ -197,6 +317,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", utf8(app.text).c_str());
   if (!app.preedit.empty()) std::printf("preedit: %s\n", app.preedit.c_str());
+  if (!app.lookup.empty()) std::printf("lookup:%s\n", app.lookup.c_str());
+  if (app.panel != nullptr) g_object_unref(app.panel);
   g_object_unref(app.context);
   g_object_unref(bus);
   return 0;

@@ -65,6 +65,20 @@ TEST_F(WorkspaceTest, ListsEachInstanceOfTheUsersProgramsByProcessId) {
   EXPECT_EQ(Workspace(roots).runningApplications(), expected);
 }
 
+TEST_F(WorkspaceTest, NamesTheApplicationOfAProgramAndTheProgramOfAProcess) {
+  desktopFile(roots.applicationFolders[0], "org.example.Term.desktop", "Name=Term\nExec=/usr/bin/term-bin\n");
+  desktopFile(roots.applicationFolders[1], "term-helper.desktop",
+              "Name=Helper\nExec=term-bin --helper\nNoDisplay=true\n");
+  process(120, 1, "/usr/bin/term-bin");
+  process(130, 1, "", "daemon");
+  const Workspace workspace(roots);
+  EXPECT_EQ(workspace.applicationStarting("term-bin"), "org.example.Term");
+  EXPECT_EQ(workspace.applicationStarting("unknown"), std::nullopt);
+  EXPECT_EQ(workspace.programOf(120), "term-bin");
+  EXPECT_EQ(workspace.programOf(130), std::nullopt) << "no executable and no command line";
+  EXPECT_EQ(workspace.programOf(999), std::nullopt) << "gone";
+}
+
 TEST_F(WorkspaceTest, TheFirstFolderAndAShownEntryWin) {
   desktopFile(roots.applicationFolders[0], "editor.desktop", "Name=Mine\nExec=editor\n");
   desktopFile(roots.applicationFolders[1], "editor.desktop", "Name=System\nExec=editor\n");

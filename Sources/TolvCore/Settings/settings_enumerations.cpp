@@ -58,6 +58,8 @@ std::string l10nKey(CandidateLayout layout) { return prefixed("candidate.layout.
 
 std::string displayName(CandidateLayout layout) { return L10n::t(l10nKey(layout)); }
 
+std::string l10nKey(CandidateWindow window) { return prefixed("candidate.place.", window); }
+
 std::string l10nKey(AppTheme theme) { return prefixed("apptheme.", theme); }
 
 std::string l10nKey(Backdrop backdrop) { return prefixed("backdrop.", backdrop); }

@@ -25,6 +25,13 @@ enum class CandidateLayout { horizontal, vertical };
 std::string l10nKey(CandidateLayout layout);
 std::string displayName(CandidateLayout layout);
 
+// Where candidates show ("candidate_window"): the desktop's candidate panel
+// on a Wayland session and TolvType's own window elsewhere (`automatic`),
+// or the one the user chose. What a panel cannot draw (traditional
+// Mongolian columns, skins) shows in the own window whatever the choice.
+enum class CandidateWindow { automatic, desktopPanel, ownWindow };
+std::string l10nKey(CandidateWindow window);
+
 // The colour theme of the application's windows ("app_theme").
 enum class AppTheme { minimal, paper, indigo, pine };
 std::string l10nKey(AppTheme theme);
@@ -77,6 +84,15 @@ struct RawValues<CandidateLayout> {
   static constexpr std::array<std::pair<CandidateLayout, std::string_view>, 2> rows{{
       {CandidateLayout::horizontal, "horizontal"},
       {CandidateLayout::vertical, "vertical"},
+  }};
+};
+
+template <>
+struct RawValues<CandidateWindow> {
+  static constexpr std::array<std::pair<CandidateWindow, std::string_view>, 3> rows{{
+      {CandidateWindow::automatic, "auto"},
+      {CandidateWindow::desktopPanel, "desktop_panel"},
+      {CandidateWindow::ownWindow, "own_window"},
   }};
 };
 

@@ -90,10 +90,10 @@ constexpr bool storedFormsMatchFactoryDefaults() {
   });
 }
 
-static_assert(kTable.size() == 96, "every setting has one row");
+static_assert(kTable.size() == 97, "every setting has one row");
 static_assert(keysAreUnique(), "a key string names one setting");
-static_assert(countRows(hasFactoryDefault) == 89, "seven settings register no factory default");
-static_assert(countRows(isOwned) == 81, "a reset clears 81 settings and keeps the other 15");
+static_assert(countRows(hasFactoryDefault) == 90, "seven settings register no factory default");
+static_assert(countRows(isOwned) == 82, "a reset clears 82 settings and keeps the other 15");
 static_assert(countRows(isBackedUp) == 69, "a backup carries 69 settings");
 static_assert(backupPlacesAreEachTakenOnce(), "the backup places run from 0 without gaps or repeats");
 static_assert(storedFormsMatchFactoryDefaults(), "a factory default has its key's stored form");

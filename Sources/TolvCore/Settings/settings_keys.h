@@ -187,6 +187,7 @@ constexpr int backupAt(int place) { return place; }
           kCleared, backupAt(18))                                                                           \
   SETTING(candidateLayout, EnumKey("candidate_layout", CandidateLayout::horizontal),                        \
           kCleared, backupAt(59))                                                                           \
+  SETTING(candidateWindow, EnumKey("candidate_window", CandidateWindow::automatic), kCleared, kNoBackup)    \
   SETTING(skin, EnumKey("ui.skin", CandidateSkin::paper), kCleared, backupAt(21))                           \
   SETTING(appearance, EnumKey("ui.appearance", AppearanceMode::system), kCleared, backupAt(20))             \
   SETTING(appTheme, EnumKey("app_theme", AppTheme::minimal), kKept, kNoBackup)                              \

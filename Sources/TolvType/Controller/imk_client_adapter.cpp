@@ -207,6 +207,24 @@ std::optional<IMKClientAdapter::Client::CharacterHit> IMKClientAdapter::characte
   return client->characterIndex(point);
 }
 
+bool IMKClientAdapter::hostCommitsMarkedText() const {
+  auto client = usableClient();
+  return client != nullptr && client->commitsMarkedTextItself();
+}
+
+bool IMKClientAdapter::showsCandidateLists() const {
+  auto client = usableClient();
+  return client != nullptr && client->showsCandidateLists();
+}
+
+void IMKClientAdapter::showCandidateList(const platform::HostCandidateList& list) {
+  if (auto client = usableClient()) client->showCandidateList(list);
+}
+
+void IMKClientAdapter::hideCandidateList() {
+  if (auto client = usableClient()) client->hideCandidateList();
+}
+
 std::optional<CandidatePanelClient::Range> IMKClientAdapter::markedRange() const {
   auto client = usableClient();
   if (client == nullptr) return std::nullopt;

@@ -73,6 +73,13 @@ class IMKClientAdapter final : public core::TextClient,
   std::optional<std::string> applicationIdentifier() const;
   // Where a screen point falls in the client's text.
   std::optional<Client::CharacterHit> characterIndex(platform::ScreenPoint point) const;
+  // Whether the host itself commits the marked text when the composition
+  // ends without the input method; false when unavailable.
+  bool hostCommitsMarkedText() const;
+  // The host's own candidate window; nothing when unavailable.
+  bool showsCandidateLists() const;
+  void showCandidateList(const platform::HostCandidateList& list);
+  void hideCandidateList();
 
   // CandidatePanelClient.
   std::optional<Range> markedRange() const override;

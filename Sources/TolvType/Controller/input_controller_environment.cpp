@@ -1,5 +1,8 @@
 #include "TolvType/Controller/input_controller_environment.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "Platform/bundle.h"
 #include "Platform/notification_center.h"
 #include "Platform/qt_scheduler.h"
@@ -32,6 +35,15 @@
 #include "TolvType/Voice/voice_input_controller.h"
 
 namespace tolv::app {
+namespace {
+
+bool isWaylandSession() {
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (type != nullptr && std::string_view(type) == "wayland") || (display != nullptr && *display != '\0');
+}
+
+}  // namespace
 
 InputControllerEnvironment InputControllerEnvironment::standard() {
   InputControllerEnvironment environment;
@@ -59,6 +71,7 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   };
   environment.isFrontmostAppFullscreen = &FullscreenProbe::isFrontmostAppFullscreen;
   environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
+  environment.waylandSession = isWaylandSession();
   environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };
   environment.tools.togglePhrasePanel = [] { PhrasePanel::shared().toggle(); };

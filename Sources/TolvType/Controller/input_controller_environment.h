@@ -96,6 +96,9 @@ struct InputControllerEnvironment {
   std::function<void(double volume)> playKeyClick;
   // Asks the client configuration for a refresh, not forced.
   std::function<void()> refreshClientConfig;
+  // The desktop runs a Wayland session, on which the own candidate window
+  // cannot be placed at the caret.
+  bool waylandSession = false;
   Tools tools;
 
   // The process's services.

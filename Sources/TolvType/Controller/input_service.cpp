@@ -27,6 +27,7 @@
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/client_application_names.h"
 #include "TolvType/Controller/crash_reporting.h"
 #include "TolvType/Controller/input_controller_environment.h"
 #include "TolvType/Controller/input_service_features.h"
@@ -35,6 +36,7 @@
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/language_preparation.h"
 #include "TolvType/Controller/tolv_input_controller.h"
+#include "TolvType/Controller/x11_application_focus.h"
 #include "TolvType/Fonts/font_provider.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
@@ -215,7 +217,7 @@ platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
   component.exec = program.string();
   component.textdomain = "TolvType";
   component.engines.push_back(platform::IBusComponentInfo::Engine{
-      bundle.identifier().value_or(""), "TolvType", "TolvType", "other", "", "us", "T"});
+      bundle.identifier().value_or(""), "TolvType", "TolvType", "other", "", "default", "T"});
   return component;
 }
 
@@ -276,6 +278,11 @@ int runInputService(int argc, char** argv) {
   }
   // Without the daemon there is nobody left to serve.
   host.onDisconnected = [] { QCoreApplication::quit(); };
+  host.applicationOf = [names = std::make_shared<ClientApplicationNames>(
+                            platform::Workspace(platform::Workspace::systemRoots()),
+                            X11ApplicationFocus::shared())](std::string_view program) {
+    return names->identify(program);
+  };
   InputSourceInstaller::publishServiceEndpoint(loadLanguageOfNewClient, readyToServe);
 
   auto& features = serviceFeatures();

@@ -111,7 +111,10 @@ bool TolvInputController::ownsNormalTarget() const {
 
 bool TolvInputController::ownsCurrentTarget() const { return isActive_ && ownsNormalTarget(); }
 
-void TolvInputController::hideCandidatePanel() { env_.candidatePanel->hide(); }
+void TolvInputController::hideCandidatePanel() {
+  env_.candidatePanel->hide();
+  hideHostCandidates();
+}
 
 // --- Life cycle.
 
@@ -136,7 +139,7 @@ bool TolvInputController::beginEditing(const Client& client, bool secure) {
   std::shared_ptr<IMKClientAdapter> target = adapter_;
   const bool sameClient = target != nullptr && target->wraps(client.get()) && target->isUsable();
   if (!sameClient) target = std::make_shared<IMKClientAdapter>(client);
-  if (!secure && hasNormalEditingTarget_ && hasUsableClient()) session_->commitComposition(true);
+  if (!secure && hasNormalEditingTarget_ && hasUsableClient()) endCompositionLeftBehind();
 
   if (target->isUsable()) {
     adapter_ = target;
@@ -174,7 +177,7 @@ void TolvInputController::deactivateServer(const Client& client) {
   if (!hasUsableClient() || !adapter_->wraps(client.get())) return;
   cancelCaretMovement();
   isActive_ = false;
-  if (!isSecure() && hasNormalEditingTarget_) session_->commitComposition(true);
+  if (!isSecure() && hasNormalEditingTarget_) endCompositionLeftBehind();
   if (isOwning()) {
     dismissDropdown();
     hideCandidatePanel();
@@ -186,8 +189,14 @@ void TolvInputController::deactivateServer(const Client& client) {
 
 void TolvInputController::commitComposition(const Client& client) {
   if (!hasUsableClient() || !adapter_->wraps(client.get())) return;
-  if (!isSecure() && hasNormalEditingTarget_) session_->commitComposition(true);
+  if (!isSecure() && hasNormalEditingTarget_) endCompositionLeftBehind();
   if (isOwning()) hideCandidatePanel();
+}
+
+void TolvInputController::endCompositionLeftBehind() {
+  // A host that commits the marked text itself already did, in the field it
+  // belongs to; a write now could land in the next one.
+  session_->commitComposition(!adapter_->hostCommitsMarkedText());
 }
 
 void TolvInputController::startSession(std::string_view reason) {

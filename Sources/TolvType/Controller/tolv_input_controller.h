@@ -56,6 +56,9 @@ class TolvInputController final : public platform::InputMethodController {
   std::uint32_t recognizedEvents(const Client& client) const override;
   bool handle(const platform::InputMethodEvent& event, const Client& client) override;
   platform::InputMenu menu() override;
+  // The desktop's candidate panel pages, moves the highlight or chooses, as
+  // the session's own keys and clicks do.
+  void candidateListAction(const Client& client, const platform::HostCandidateAction& action) override;
 
   // Life cycle.
   // Follows the system's secure-input state; answers it.
@@ -137,6 +140,9 @@ class TolvInputController final : public platform::InputMethodController {
   void settingsChanged(const platform::Notification& notification);
   void hideCandidatePanel();
   void turnLatinOff();
+  // Ends the composition of a target the host moved away from or reset:
+  // commits it, unless the host commits the marked text itself.
+  void endCompositionLeftBehind();
 
   // Event routing.
   bool routeEvent(const platform::InputMethodEvent& event, const Client& client, std::string& route);
@@ -163,6 +169,11 @@ class TolvInputController final : public platform::InputMethodController {
                       core::CommitMode mode, std::optional<int> selectedIndex, bool expanded);
   bool delegateMayAct() const;
   void installPanelCallbacks(std::uint64_t presentation);
+  // Whether lists show in the own candidate window rather than the host's.
+  bool showsOwnCandidateWindow() const;
+  void showHostCandidates(const std::vector<core::Candidate>& candidates, std::optional<int> selectedIndex,
+                          bool expanded, std::uint64_t presentation);
+  void hideHostCandidates();
 
   // Menu.
   void selectMvfEncoding(std::string_view rawValue);
@@ -178,6 +189,17 @@ class TolvInputController final : public platform::InputMethodController {
   std::optional<DesktopKeyCombo> inputModeShortcut_;
   int clickVolume_ = 0;
   std::shared_ptr<CandidatePanel::PagePlan> scheduledPagePlan_;
+  // The list the host's candidate window shows, as the session gave it.
+  struct HostList {
+    std::uint64_t presentation = 0;
+    // The row of the host's list at which the shown page starts, and the
+    // row that holds the session's first shown candidate.
+    int pageRow = 0;
+    int firstShownRow = 0;
+    int shownCount = 0;
+    bool vertical = false;
+  };
+  std::optional<HostList> hostList_;
   bool isActive_ = false;
   bool hasNormalEditingTarget_ = false;
   bool needsPerAppRestore_ = true;

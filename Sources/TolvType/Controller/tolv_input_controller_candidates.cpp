@@ -1,12 +1,17 @@
 // Candidate panel wiring: the controller as the session's delegate measures
 // pages with the one candidate panel, shows the session's lists at the caret
 // and hands the panel's clicks back to the session, tied to the key revision
-// and the presentation they were made for.
+// and the presentation they were made for. Where the host shows candidates
+// itself (the desktop's panel), every page goes there instead, cut into the
+// nine rows the digits choose from.
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
+#include "TolvCore/Session/candidate_pagination.h"
 #include "TolvCore/Session/input_session.h"
+#include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_scroll_view.h"
+#include "TolvType/Controller/candidate_window_choice.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/tolv_input_controller_p.h"
@@ -34,14 +39,49 @@ std::pair<int, int> pagePosition(const std::vector<IndexRange>& ranges, int page
   return {index, std::max<int>(1, static_cast<int>(ranges.size()))};
 }
 
+// Pages of nine rows, as the host's window shows them.
+std::vector<IndexRange> hostPages(const std::vector<Candidate>& candidates) {
+  return core::CandidatePagination::countLimited(static_cast<int>(candidates.size()),
+                                                 core::CandidatePagination::shortcutCapacity);
+}
+
+// Where the host's rows lie, for the session's arrow keys: one row, one
+// column, or the expanded grid's rows of nine (the host's pages), in the
+// candidate view's coordinates (y growing upwards).
+std::vector<QRectF> hostRowFrames(int count, bool column, bool grid) {
+  constexpr double kCell = 10;
+  constexpr int kRow = core::CandidatePagination::shortcutCapacity;
+  std::vector<QRectF> frames;
+  for (int i = 0; i < count; ++i) {
+    if (grid) {
+      frames.emplace_back((i % kRow) * kCell, -(i / kRow) * kCell, kCell, kCell);
+    } else if (column) {
+      frames.emplace_back(0, -i * kCell, kCell, kCell);
+    } else {
+      frames.emplace_back(i * kCell, 0, kCell, kCell);
+    }
+  }
+  return frames;
+}
+
 }  // namespace
 
 bool TolvInputController::delegateMayAct() const {
   return isActive_ && isOwning() && hasNormalEditingTarget_ && hasUsableClient();
 }
 
+bool TolvInputController::showsOwnCandidateWindow() const {
+  return showsCandidatesInOwnWindow({.choice = env_.settings->get(core::SettingsKey::candidateWindow),
+                                     .language = language_,
+                                     .skin = env_.settings->get(core::SettingsKey::skin),
+                                     .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
+                                     .waylandSession = env_.waylandSession});
+}
+
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {
   if (!delegateMayAct() || isSecure()) return std::nullopt;
+  if (!showsOwnCandidateWindow())
+    return [](const std::vector<Candidate>& candidates, CandidateSource) { return hostPages(candidates); };
   const std::uint64_t revision = session_->keyRevision();
   const auto adapter = adapter_;
   auto plan = env_.candidatePanel->capturePagePlan(language_, mode,
@@ -62,6 +102,7 @@ std::vector<IndexRange> TolvInputController::pageRanges(const std::vector<Candid
                                                         CandidateSource source, core::CommitMode mode) {
   scheduledPagePlan_.reset();
   if (!delegateMayAct() || isSecure() || candidates.empty()) return {};
+  if (!showsOwnCandidateWindow()) return hostPages(candidates);
   return env_.candidatePanel->pageRanges(candidates, source, language_, mode,
                                          session_->grabbedIndex().value_or(session_->pageStart()),
                                          session_->candidateHasMore(), session_->expanded(), adapter_.get());
@@ -76,6 +117,11 @@ void TolvInputController::showCandidates(const std::vector<Candidate>& candidate
     return;
   }
   const std::uint64_t presentation = session_->candidatePresentationID();
+  if (!showsOwnCandidateWindow()) {
+    showHostCandidates(candidates, selectedIndex, expanded, presentation);
+    return;
+  }
+  hideHostCandidates();
   installPanelCallbacks(presentation);
 
   auto plan = std::move(scheduledPagePlan_);
@@ -142,6 +188,84 @@ void TolvInputController::installPanelCallbacks(std::uint64_t presentation) {
   };
   env_.candidatePanel->onPage = page;
   env_.candidatePanel->scrollView().onPage = page;
+}
+
+void TolvInputController::showHostCandidates(const std::vector<Candidate>& candidates,
+                                             std::optional<int> selectedIndex, bool expanded,
+                                             std::uint64_t presentation) {
+  env_.candidatePanel->hide();
+  constexpr int kPage = core::CandidatePagination::shortcutCapacity;
+  const auto& all = session_->candidates();
+  const int count = static_cast<int>(candidates.size());
+  // The shown page among the pages before and after it, so that the host
+  // can tell whether there are more; on its own when it is no page of nine.
+  std::vector<const Candidate*> rows;
+  int firstShown = 0;
+  const int start = session_->pageStart();
+  const bool placed =
+      !expanded && start % kPage == 0 && count <= kPage && start + count <= static_cast<int>(all.size());
+  if (placed) {
+    firstShown = start;
+    for (int i = 0; i < start; ++i) rows.push_back(&all[static_cast<std::size_t>(i)]);
+  }
+  for (const auto& candidate : candidates) rows.push_back(&candidate);
+  if (placed) {
+    for (auto i = static_cast<std::size_t>(start + count); i < all.size(); ++i) rows.push_back(&all[i]);
+  }
+
+  const bool vertical =
+      env_.settings->get(core::SettingsKey::candidateLayout) == core::CandidateLayout::vertical;
+  platform::HostCandidateList list;
+  list.pageSize = kPage;
+  list.cursor = firstShown + selectedIndex.value_or(0);
+  list.cursorVisible = selectedIndex.has_value();
+  list.vertical = vertical;
+  for (const auto* row : rows) list.candidates.push_back(row->displayText());
+  const int pageRow = list.cursor / kPage * kPage;
+  for (int row = 0; row < kPage && pageRow + row < static_cast<int>(rows.size()); ++row) {
+    const int shown = pageRow + row - firstShown;
+    const auto number =
+        rows[static_cast<std::size_t>(pageRow + row)]->shortcutNumber(row, shown == selectedIndex);
+    list.labels.push_back(number ? std::to_string(*number) : std::string());
+  }
+  adapter_->showCandidateList(list);
+  hostList_ = HostList{presentation, pageRow, firstShown, count, vertical};
+  session_->updateCandidateLayout(hostRowFrames(count, vertical && !expanded, expanded),
+                                  vertical && !expanded, presentation);
+}
+
+void TolvInputController::hideHostCandidates() {
+  if (!hostList_) return;
+  hostList_.reset();
+  if (adapter_ != nullptr) adapter_->hideCandidateList();
+}
+
+void TolvInputController::candidateListAction(const Client& client,
+                                              const platform::HostCandidateAction& action) {
+  if (!hostList_ || !hasUsableClient() || !adapter_->wraps(client.get()) || !delegateMayAct() || isSecure())
+    return;
+  using Kind = platform::HostCandidateAction::Kind;
+  const HostList shown = *hostList_;
+  switch (action.kind) {
+    case Kind::pagePrevious:
+      session_->handle(core::KeyStroke::pagePrev);
+      break;
+    case Kind::pageNext:
+      session_->handle(core::KeyStroke::pageNext);
+      break;
+    case Kind::cursorPrevious:
+      session_->handle(shown.vertical ? core::KeyStroke::arrowUp : core::KeyStroke::arrowLeft);
+      break;
+    case Kind::cursorNext:
+      session_->handle(shown.vertical ? core::KeyStroke::arrowDown : core::KeyStroke::arrowRight);
+      break;
+    case Kind::choose: {
+      const int visible = shown.pageRow + action.row - shown.firstShownRow;
+      if (action.row >= 0 && visible >= 0 && visible < shown.shownCount)
+        session_->selectCandidate(visible, shown.presentation);
+      break;
+    }
+  }
 }
 
 }  // namespace tolv::app

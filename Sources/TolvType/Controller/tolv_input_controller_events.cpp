@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "Platform/InputMethod/input_method_event.h"
+#include "Platform/InputMethod/us_keyboard.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/key_layout_store.h"
@@ -54,6 +55,18 @@ std::optional<Qt::Key> dropdownKey(std::uint16_t keyCode) {
     default:
       return std::nullopt;
   }
+}
+
+// Pinyin is spelled with the letters the user's keyboard layout types,
+// wherever that layout puts them; every other layout, and every other key,
+// is read by its place, which the key code gives whatever the layout.
+std::uint16_t layoutKeyCode(const Event& event, core::Language language) {
+  const std::string& typed = event.charactersIgnoringModifiers;
+  if (language != core::Language::zh || typed.size() != 1) return event.keyCode;
+  const auto letter = static_cast<unsigned char>(typed[0]);
+  if ((letter < 'a' || letter > 'z') && (letter < 'A' || letter > 'Z')) return event.keyCode;
+  const auto us = platform::usKeyTyping(typed[0]);
+  return us ? us->keyCode : event.keyCode;
 }
 
 DesktopKeyCombo::Event comboEvent(const Event& event) {
@@ -199,7 +212,7 @@ bool TolvInputController::routeKeyDown(const Event& event, std::string& route) {
   const bool shift = holds(event, Event::kShift);
   const std::string& characters =
       shift ? event.charactersWithoutModifiers : event.charactersIgnoringModifiers;
-  core::RawKey raw{.keyCode = event.keyCode,
+  core::RawKey raw{.keyCode = layoutKeyCode(event, language_),
                    .characters = characters.empty() ? std::nullopt : std::optional<std::string>(characters),
                    .shift = shift,
                    .capsLock = holds(event, Event::kCapsLock)};

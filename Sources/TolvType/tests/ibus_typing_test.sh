@@ -4,16 +4,7 @@
 # which the daemon knows from the component file the bundle's tool writes.
 #   ibus_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
 set -u
-program="$1"
-component_tool="$2"
-export TOLV_IBUS_APPLICATION="$3"
-. "$4"
-
-engine=cn.sarvelun.inputmethod.TolvType
-settings="$XDG_CONFIG_HOME/TolvType/$engine.ini"
-mkdir -p "$XDG_CONFIG_HOME/TolvType"
-"$component_tool" >"$IBUS_COMPONENT_PATH/TolvType.xml" || exit 1
-export QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/tolvtype_on_ibus.sh"
 
 # use_language CODE: the input language every new input context starts in.
 use_language() {

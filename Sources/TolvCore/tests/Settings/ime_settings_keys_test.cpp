@@ -12,7 +12,7 @@ using Key = ImeSettings::Key;
 
 TEST_F(SettingsTest, NothingStoredReadsEveryFactoryDefault) {
   const auto factory = ImeSettings::factoryDefaults();
-  EXPECT_EQ(factory.size(), 89u);
+  EXPECT_EQ(factory.size(), 90u);
   for (const auto& row : settingsTable()) {
     SCOPED_TRACE(row.key);
     const auto registered = factory.find(row.key);
@@ -38,6 +38,7 @@ TEST_F(SettingsTest, NothingStoredReadsEveryFactoryDefault) {
   EXPECT_EQ(settings->get(Key::voicePunctStyle), VoicePunctStyle::asIs);
   EXPECT_EQ(settings->get(Key::tibetanDialect), TibetanDialect::weizang);
   EXPECT_EQ(settings->get(Key::latinSwitchKey), LatinSwitchKey::shift);
+  EXPECT_EQ(settings->get(Key::candidateWindow), CandidateWindow::automatic);
   EXPECT_EQ(settings->get(Key::lastAutoBackupAt), 0.0);
 }
 

@@ -101,8 +101,8 @@ TEST_F(SettingsTest, ObserversOfAnotherSettingsObjectHearNothing) {
 TEST_F(SettingsTest, OwnedAndBackupKeysAreKeysOfTheTable) {
   std::set<std::string_view> tableKeys;
   for (const auto& row : settingsTable()) tableKeys.insert(row.key);
-  EXPECT_EQ(tableKeys.size(), 96u);
-  EXPECT_EQ(ImeSettings::ownedKeys().size(), 81u);
+  EXPECT_EQ(tableKeys.size(), 97u);
+  EXPECT_EQ(ImeSettings::ownedKeys().size(), 82u);
   EXPECT_EQ(ImeSettings::backupKeys().size(), 69u);
   for (auto key : ImeSettings::ownedKeys()) EXPECT_TRUE(tableKeys.contains(key)) << key;
   for (auto key : ImeSettings::backupKeys()) EXPECT_TRUE(tableKeys.contains(key)) << key;

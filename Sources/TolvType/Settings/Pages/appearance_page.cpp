@@ -216,7 +216,12 @@ QWidget* AppearancePage::candidateCards() {
     layouts.emplace_back(choice, localized(core::l10nKey(choice)));
   const QString radius = localized("panel.cornerRadius");
   const QString padding = localized("panel.padding");
+  const QString place = localized("candidate.place");
   return cardOf({
+      new WeRow(place, {.tip = localized("candidate.place.caption")},
+                new WeDropdown<core::CandidateWindow>(
+                    place, rawValueOptions<core::CandidateWindow>("candidate.place."),
+                    model_.binding(Key::candidateWindow))),
       new WeRow(layout, {.tip = localized("candidate.layout.caption")},
                 new WeInlineSegmented<core::CandidateLayout>(std::move(layouts),
                                                              model_.binding(Key::candidateLayout))),

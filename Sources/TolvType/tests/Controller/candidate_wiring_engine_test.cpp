@@ -114,6 +114,93 @@ TEST_F(CandidateWiringTest, SecureInputOrAnEmptyListHidesThePanel) {
   EXPECT_FALSE(panelVisible());
 }
 
+// The same before a host that shows candidates itself, as the desktop's
+// panel does, with the panel chosen in the settings.
+class HostCandidateListTest : public CandidateWiringTest {
+ protected:
+  void SetUp() override {
+    CandidateWiringTest::SetUp();
+    if (IsSkipped()) return;
+    field->showsLists = true;
+    settings->set(core::SettingsKey::candidateWindow, core::CandidateWindow::desktopPanel);
+    queue.runPending();
+  }
+  // The rows of the host's list as words.
+  std::vector<std::string> hostRows() const {
+    return field->shownList ? field->shownList->candidates : std::vector<std::string>{};
+  }
+};
+
+TEST_F(HostCandidateListTest, EveryPageGoesToTheHostInPagesOfNineAndTheOwnWindowStaysHidden) {
+  typeAndShow("b");
+  const auto& session = ctrl().session();
+  ASSERT_GT(session.candidates().size(), 9u) << "the test needs a second page";
+  ASSERT_TRUE(field->shownList);
+  EXPECT_FALSE(panelVisible());
+  std::vector<std::string> words;
+  for (const auto& candidate : session.candidates()) words.push_back(candidate.displayText());
+  EXPECT_EQ(hostRows(), words) << "the pages around the shown one tell the host there are more";
+  EXPECT_EQ(field->shownList->pageSize, 9);
+  EXPECT_EQ(field->shownList->cursor, 0);
+  EXPECT_TRUE(field->shownList->cursorVisible);
+  EXPECT_FALSE(field->shownList->vertical);
+  EXPECT_EQ(field->shownList->labels,
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  ASSERT_FALSE(session.candidatePageRanges().empty());
+  EXPECT_EQ(session.candidatePageRanges().front().count(), 9);
+
+  using Kind = platform::HostCandidateAction::Kind;
+  server->candidateListAction(id, {Kind::pageNext});
+  EXPECT_EQ(session.pageStart(), 9);
+  EXPECT_EQ(field->shownList->cursor, 9) << "the host shows the page of its cursor";
+  server->candidateListAction(id, {Kind::cursorNext});
+  EXPECT_EQ(field->shownList->cursor, 10);
+  server->candidateListAction(id, {Kind::pagePrevious});
+  EXPECT_EQ(field->shownList->cursor, 0);
+
+  const std::string chosen = words[1];
+  server->candidateListAction(id, {Kind::choose, 1});
+  EXPECT_FALSE(session.hasComposing());
+  EXPECT_TRUE(field->text().starts_with(chosen)) << field->text();
+  EXPECT_FALSE(field->shownList) << "an empty list hides the host's";
+}
+
+TEST_F(HostCandidateListTest, TheVerticalLayoutShowsAColumnWhoseArrowsMoveTheHighlight) {
+  settings->set(core::SettingsKey::candidateLayout, core::CandidateLayout::vertical);
+  queue.runPending();
+  typeAndShow("bky");
+  ASSERT_TRUE(field->shownList);
+  EXPECT_TRUE(field->shownList->vertical);
+  ASSERT_GE(ctrl().session().visibleCandidates().size(), 2u);
+  server->candidateListAction(id, {platform::HostCandidateAction::Kind::cursorNext});
+  EXPECT_EQ(ctrl().session().grabbedIndex(), 1);
+  EXPECT_EQ(field->shownList->cursor, 1);
+}
+
+TEST_F(HostCandidateListTest, TheOwnWindowShowsWhenChosenOrWhereTheHostShowsNoLists) {
+  settings->set(core::SettingsKey::candidateWindow, core::CandidateWindow::ownWindow);
+  queue.runPending();
+  typeAndShow("bky");
+  EXPECT_TRUE(panelVisible());
+  EXPECT_FALSE(field->shownList);
+
+  ctrl().session().commitComposition(false);
+  settings->set(core::SettingsKey::candidateWindow, core::CandidateWindow::desktopPanel);
+  field->showsLists = false;
+  queue.runPending();
+  typeAndShow("bky");
+  EXPECT_TRUE(panelVisible());
+  EXPECT_FALSE(field->shownList);
+}
+
+TEST_F(HostCandidateListTest, SecureInputHidesTheHostsList) {
+  typeAndShow("bky");
+  ASSERT_TRUE(field->shownList);
+  server->setSecureInput(true);
+  server->handle(id, letter('a'));
+  EXPECT_FALSE(field->shownList);
+}
+
 TEST(EngineProxyOnBuiltData, ForwardsToTheEngineTheRegistryHasLoadedNow) {
   if (!fs::exists(kLangdata / "mn_cyrl")) GTEST_SKIP() << "the language folders were not built";
   QTemporaryDir scratch;

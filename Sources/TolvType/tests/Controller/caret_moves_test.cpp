@@ -8,20 +8,15 @@
 namespace tolv::app::testing {
 namespace {
 
-using core::Language;
 using Event = platform::InputMethodEvent;
 using platform::TextRange;
 
 constexpr std::uint16_t kLeftShift = 56;
 
-class CaretMovesTest : public ControllerTest {
+class CaretMovesTest : public FieldControllerTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    settings->setInputLanguage(Language::mnCyrl);
-    queue.runPending();
-    id = connect(field);
-    server->activate(id);
+    FieldControllerTest::SetUp();
     field->setText("f");
   }
   // What the session does after writing a bracket pair: the pair goes in
@@ -34,8 +29,6 @@ class CaretMovesTest : public ControllerTest {
     return scheduled;
   }
 
-  std::shared_ptr<platform::ScriptedTextField> field;
-  platform::InputMethodServer::ConnectionId id = 0;
   int afterMoves = 0;
 };
 

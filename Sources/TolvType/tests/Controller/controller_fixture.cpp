@@ -167,4 +167,12 @@ bool ControllerTest::panelVisible() const {
   return panel->window() != nullptr && panel->window()->isVisible();
 }
 
+void FieldControllerTest::SetUp() {
+  ControllerTest::SetUp();
+  settings->setInputLanguage(core::Language::mnCyrl);
+  queue.runPending();
+  id = connect(field);
+  server->activate(id);
+}
+
 }  // namespace tolv::app::testing

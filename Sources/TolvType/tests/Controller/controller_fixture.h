@@ -84,4 +84,14 @@ class ControllerTest : public core::testing::SettingsTest {
   TolvInputController* lastMade = nullptr;
 };
 
+// A controller typing Cyrillic Mongolian into one field that has the focus.
+class FieldControllerTest : public ControllerTest {
+ protected:
+  void SetUp() override;
+  TolvInputController& ctrl() { return controller(id); }
+
+  std::shared_ptr<platform::ScriptedTextField> field;
+  platform::InputMethodServer::ConnectionId id = 0;
+};
+
 }  // namespace tolv::app::testing

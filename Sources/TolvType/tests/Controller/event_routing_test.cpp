@@ -21,24 +21,16 @@ constexpr std::uint16_t kPeriod = 47;
 constexpr std::uint16_t kSpace = 49;
 constexpr std::uint16_t kC = 8;
 
-class EventRoutingTest : public ControllerTest {
+class EventRoutingTest : public FieldControllerTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    settings->setInputLanguage(Language::mnCyrl);
-    queue.runPending();
-    id = connect(field);
-    server->activate(id);
+    FieldControllerTest::SetUp();
     log->take();
   }
-  TolvInputController& ctrl() { return controller(id); }
   std::string lastRoute() {
     const auto routes = logged("IMK keyDown route=");
     return routes.empty() ? std::string() : routes.back();
   }
-
-  std::shared_ptr<platform::ScriptedTextField> field;
-  platform::InputMethodServer::ConnectionId id = 0;
 };
 
 TEST_F(EventRoutingTest, AsksForKeysModifierChangesAndLeftClicks) {

@@ -16,14 +16,10 @@ using platform::InputMenu;
 using platform::InputMenuItem;
 using ::testing::ElementsAre;
 
-class InputMenuTest : public ControllerTest {
+class InputMenuTest : public FieldControllerTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    settings->setInputLanguage(Language::mnCyrl);
-    queue.runPending();
-    id = connect(field);
-    server->activate(id);
+    FieldControllerTest::SetUp();
     log->take();
   }
   InputMenu menu() { return server->menu(id); }
@@ -40,9 +36,6 @@ class InputMenuTest : public ControllerTest {
     return menu.items.front();
   }
   std::string suffix(DesktopShortcut shortcut) { return "  " + combo(shortcut, *settings).label(); }
-
-  std::shared_ptr<platform::ScriptedTextField> field;
-  platform::InputMethodServer::ConnectionId id = 0;
 };
 
 TEST_F(InputMenuTest, ListsLanguagesLatinModeEncodingsToolsAndTheApplicationInOrder) {

@@ -9,25 +9,17 @@ namespace tolv::app::testing {
 namespace {
 
 using core::HostWriteResult;
-using core::Language;
 
-class PanelDeliveryTest : public ControllerTest {
+class PanelDeliveryTest : public FieldControllerTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    settings->setInputLanguage(Language::mnCyrl);
-    queue.runPending();
-    id = connect(field);
-    server->activate(id);
+    FieldControllerTest::SetUp();
     field->setText("Сайн ");
   }
-  TolvInputController& ctrl() { return controller(id); }
   HostWriteResult deliver(std::string_view text) {
     return ctrl().commitFromPanel(text, ctrl().panelTarget(), request);
   }
 
-  std::shared_ptr<platform::ScriptedTextField> field;
-  platform::InputMethodServer::ConnectionId id = 0;
   bool targetCurrent = true;
   std::shared_ptr<InputDeliveryRequest> request =
       std::make_shared<InputDeliveryRequest>([this] { return targetCurrent; });

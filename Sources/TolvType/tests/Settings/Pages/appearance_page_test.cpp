@@ -225,6 +225,20 @@ TEST_F(AppearancePageTest, TheDropdownsShowTheModelsChoicesAndThePreviewTakesThe
       << "dark in a light window";
 }
 
+TEST_F(AppearancePageTest, TheCandidatePlaceDropdownShowsTheChoiceOfTheSettings) {
+  model->reload();
+  AppearancePage page(*model);
+  auto* place = findTitled<WeDropdownBase>(page, text("candidate.place"));
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->selectedLabel(), text("candidate.place.auto"));
+  for (const auto choice : core::allCases<core::CandidateWindow>()) {
+    SCOPED_TRACE(std::string(core::rawValue(choice)));
+    model->setSetting(Key::candidateWindow, choice);
+    EXPECT_EQ(settings->get(Key::candidateWindow), choice);
+    EXPECT_EQ(place->selectedLabel(), text("candidate.place." + std::string(core::rawValue(choice))));
+  }
+}
+
 TEST(AdaptiveGridLayout, FitsAsManyColumnsOfTheItemWidthAsTheWidthAllowsFromTheLeadingEdge) {
   struct Case {
     const char* name;

@@ -1,0 +1,107 @@
+"""GTK windows typed into as a user would, for the desktop tests: each window
+holds one text entry; the keys go through the X test extension to the window
+that has the focus, and from GTK's input-method module to the IBus daemon.
+Prints each entry's text at the end, one line per window.
+
+  gtk_entry_windows.py WINDOWS STEP...
+
+The first window has the focus at the start, with the input method
+TOLV_IBUS_ENGINE names selected; TOLV_GTK_PROGRAM names the program as GTK
+tells it to the input method. A step is "@N" (window N, from 1, takes the
+focus), "!" (a click in the middle of the field that has the focus),
+"+KEY" (the key named KEY as X names it, such as space or Return, is
+pressed and released) or a word whose characters are typed one by one.
+Between steps the program runs until nothing has happened for a while, so
+that the engine's answers are in.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+gi.require_version("IBus", "1.0")
+from gi.repository import Gdk, GLib, Gtk, IBus  # noqa: E402
+
+QUIET_SECONDS = 0.15
+LONGEST_STEP_SECONDS = 5
+
+
+def settle(busy=None):
+    """Runs the loop until it has been idle for a while and `busy` (a running
+    process) has ended."""
+    started = time.monotonic()
+    quiet_since = time.monotonic()
+    context = GLib.MainContext.default()
+    while time.monotonic() - started < LONGEST_STEP_SECONDS:
+        if context.iteration(False):
+            quiet_since = time.monotonic()
+            continue
+        if busy is not None and busy.poll() is None:
+            quiet_since = time.monotonic()
+        elif time.monotonic() - quiet_since >= QUIET_SECONDS:
+            return
+        time.sleep(0.005)
+
+
+def press(arguments):
+    # Keys are sent while the loop runs: the engine answers while they arrive.
+    settle(subprocess.Popen(["xdotool"] + arguments))
+
+
+def middle(widget):
+    """The screen point in the middle of `widget`, as xdotool takes it."""
+    _, x, y = widget.get_window().get_origin()
+    area = widget.get_allocation()
+    return [str(x + area.width // 2), str(y + area.height // 2)]
+
+
+def focus(window):
+    window.present_with_time(Gdk.CURRENT_TIME)
+    window.get_window().focus(Gdk.CURRENT_TIME)
+    settle()
+    deadline = time.monotonic() + LONGEST_STEP_SECONDS
+    while not window.is_active() and time.monotonic() < deadline:
+        settle()
+
+
+def main():
+    if "TOLV_GTK_PROGRAM" in os.environ:
+        GLib.set_prgname(os.environ["TOLV_GTK_PROGRAM"])
+    Gtk.Settings.get_default().set_property("gtk-cursor-blink", False)
+    windows = []
+    entries = []
+    for number in range(int(sys.argv[1])):
+        window = Gtk.Window(title="entry %d" % (number + 1))
+        entry = Gtk.Entry()
+        window.add(entry)
+        window.move(40 + 320 * number, 40)
+        window.show_all()
+        windows.append(window)
+        entries.append(entry)
+    settle()
+    focus(windows[0])
+    # The input method of every field from now on, as the desktop's menu sets it.
+    if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
+        sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+    settle()
+    focused = entries[0]
+    for step in sys.argv[2:]:
+        if step.startswith("@"):
+            focused = entries[int(step[1:]) - 1]
+            focus(windows[int(step[1:]) - 1])
+        elif step == "!":
+            press(["mousemove"] + middle(focused) + ["click", "1"])
+        elif step.startswith("+"):
+            press(["key", "--clearmodifiers", step[1:]])
+        else:
+            press(["type", "--delay", "30", step])
+    for entry in entries:
+        print(entry.get_text())
+
+
+main()

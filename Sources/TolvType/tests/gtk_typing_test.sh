@@ -1,0 +1,26 @@
+#!/bin/sh
+# The program typing into GTK windows on a virtual X display, through an
+# IBus daemon of its own and GTK's IBus module, as on a Linux desktop.
+#   gtk_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER WINDOWS_SCRIPT
+set -u
+windows="$5"
+. "$(dirname "$0")/tolvtype_on_ibus.sh"
+export TOLV_IBUS_ENGINE="$engine"
+printf '[Desktop Entry]\nType=Application\nName=Term\nExec=tolv-term\n' \
+  >"$XDG_DATA_HOME/applications/org.example.Term.desktop"
+printf '[General]\ninput.language="zh"\nlatin_auto_apps=["org.example.Term"]\n' >"$settings"
+
+start_display
+start_daemon
+start_engine "$program"
+await_windows "$windows" 1 "你好" nihao +space
+
+# Each window keeps what was typed in it while the focus moves between
+# them: the composition left in a window is committed there, as shown.
+expect_windows "$windows" 2 "ab |c'd " ab @2 cd @1 +space @2 +space
+# A click in the field commits the composition once, where it was.
+expect_windows "$windows" 1 "ab 你好" ab ! nihao +space
+# A program the user listed starts in English.
+TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
+
+finish
