@@ -13,11 +13,22 @@
 // files were written beforehand, with its first page. LongKeypadInput
 // decodes one keypad input of 300 digits, the worst a host may send, and
 // reports how far it raised the peak resident memory (run it alone, with
-// --benchmark_filter, for its own peak); at the end a fresh
-// process prints the time from its start to its first page and its peak
-// resident memory after typing every input.
+// --benchmark_filter, for its own peak). The decoder benchmarks also report
+// the CPU time of each stage of a keystroke (p50: graph, word search,
+// decoder set-up, first words, syllable row, beam decode, page), what a
+// keystroke works on (arcs, span groups and walk states per key) and how
+// often each bound held the work back in a pass (the search's state budget,
+// its exact words per step and its span cut, the decoder's best arcs per
+// group and its beam width). At the end a fresh process prints the time
+// from its start to the preedit of the first letter from the folder's input
+// asset file, to its open and to its first page, its resident memory after
+// the open, the words it predicts after 你好, and its peak resident memory
+// after typing every input.
 //
 //   zh_decode_bench [benchmark options]    (needs the built "zh" folder)
+//   zh_decode_bench --stages [--t9] [PINYIN...]
+//       one line per keystroke of each input (the bench's inputs by
+//       default; --t9 types them as digits): its stages and counters
 
 #include <sys/resource.h>
 #include <time.h>
@@ -31,13 +42,16 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "base/sha256.h"
 #include "chinese/pinyin/keys.h"
 #include "engine/engine/open_engine.h"
 #include "ime_core.h"
@@ -117,14 +131,6 @@ std::size_t resident_kib() {
   return 0;
 }
 
-// CPU time of every thread of the process, the keypad search's workers
-// included.
-double cpu_micros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 std::size_t peak_resident_kib() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -137,29 +143,81 @@ double percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-// One keystroke's answer: the number of rows it gave.
-using Keystroke = std::function<std::size_t(std::string_view keys, std::uint32_t layout)>;
+// One keystroke's stages, the page (its first readings) included.
+struct KeystrokeStages {
+  tools::ZhDecodeStages decode;
+  double page_us = 0;
+};
 
-void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keystroke& keystroke) {
+// One keystroke's answer: the number of rows it gave. A keystroke that
+// decodes stage by stage records its stages when given a record.
+using Keystroke =
+    std::function<std::size_t(std::string_view keys, std::uint32_t layout, KeystrokeStages* stages)>;
+
+// The stage figures of the passes: each stage's p50 CPU time, the work per
+// key and each bound's binds per pass.
+void report_stages(benchmark::State& state, const std::vector<KeystrokeStages>& keys) {
+  const auto p50 = [&](double (*field)(const KeystrokeStages&)) {
+    std::vector<double> values;
+    for (const KeystrokeStages& key : keys) values.push_back(field(key));
+    return percentile(values, 0.50);
+  };
+  state.counters["graph_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.graph_us; });
+  state.counters["search_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.search_us; });
+  state.counters["setup_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.setup_us; });
+  state.counters["firsts_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.firsts_us; });
+  state.counters["syllables_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.syllables_us; });
+  state.counters["decode_p50_us"] = p50([](const KeystrokeStages& k) { return k.decode.decode_us; });
+  state.counters["page_p50_us"] = p50([](const KeystrokeStages& k) { return k.page_us; });
+  tools::ZhDecodeStages sum;
+  for (const KeystrokeStages& key : keys) {
+    sum.arcs += key.decode.arcs;
+    sum.span_groups += key.decode.span_groups;
+    sum.search.add(key.decode.search);
+    sum.not_kept += key.decode.not_kept;
+    sum.beam_binds += key.decode.beam_binds;
+  }
+  const auto per_key = [&](std::size_t total) {
+    return static_cast<double>(total) / static_cast<double>(keys.size());
+  };
+  const auto per_pass = [&](std::size_t total) {
+    return static_cast<double>(total) / static_cast<double>(state.iterations());
+  };
+  state.counters["arcs_per_key"] = per_key(sum.arcs);
+  state.counters["groups_per_key"] = per_key(sum.span_groups);
+  state.counters["states_per_key"] = per_key(sum.search.states);
+  state.counters["budget_binds"] = per_pass(sum.search.budget_binds);
+  state.counters["id_cap_binds"] = per_pass(sum.search.id_cap_binds);
+  state.counters["below_cut"] = per_pass(sum.search.below_cut);
+  state.counters["cut_dropped"] = per_pass(sum.search.cut_dropped);
+  state.counters["not_kept"] = per_pass(sum.not_kept);
+  state.counters["beam_binds"] = per_pass(sum.beam_binds);
+}
+
+void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keystroke& keystroke,
+                      bool staged = false) {
   const std::vector<std::string> inputs = typed_inputs(layout);
   std::vector<double> micros;
   std::vector<double> cpu;
+  std::vector<KeystrokeStages> stages;
   std::size_t rows = 0;
   const std::size_t resident_before = resident_kib();
   std::size_t resident_after_first = 0;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       for (std::size_t length = 1; length <= input.size(); ++length) {
-        const double cpu_start = cpu_micros();
+        KeystrokeStages* record = staged ? &stages.emplace_back() : nullptr;
+        const double cpu_start = tools::process_cpu_micros();
         const auto start = std::chrono::steady_clock::now();
-        rows += keystroke(std::string_view(input).substr(0, length), layout);
+        rows += keystroke(std::string_view(input).substr(0, length), layout, record);
         const auto stop = std::chrono::steady_clock::now();
-        cpu.push_back(cpu_micros() - cpu_start);
+        cpu.push_back(tools::process_cpu_micros() - cpu_start);
         micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
       }
     }
     if (resident_after_first == 0) resident_after_first = resident_kib();
   }
+  if (staged) report_stages(state, stages);
   state.counters["keystrokes"] = static_cast<double>(micros.size()) / static_cast<double>(state.iterations());
   state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(micros.size());
   state.counters["p50_us"] = percentile(micros, 0.50);
@@ -176,13 +234,23 @@ void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keyst
       static_cast<double>(resident_kib()) - static_cast<double>(resident_after_first);
 }
 
-std::size_t decode(std::string_view keys, std::uint32_t layout) {
-  auto run = tolv::tools::run_zh_decode(engine(), keys, layout, syllable_row_of(layout));
+// The first readings of the keys, as a keystroke takes them.
+std::vector<ime::realtime_product::Explanation> first_readings(std::string_view keys, std::uint32_t layout,
+                                                              KeystrokeStages* stages) {
+  auto run = tools::run_zh_decode(engine(), keys, layout, syllable_row_of(layout),
+                                  ime::ordered_chunks::workers(), nullptr, stages ? &stages->decode : nullptr);
   if (!run || !*run) throw std::runtime_error("no decode for " + std::string(keys));
+  const double page_start = tools::process_cpu_micros();
   auto readings = (*run)->readings(kReadings, nullptr);
   if (!readings) throw std::runtime_error(readings.error().message);
-  benchmark::DoNotOptimize(readings->data());
-  return readings->size();
+  if (stages != nullptr) stages->page_us = tools::process_cpu_micros() - page_start;
+  return std::move(readings).value();
+}
+
+std::size_t decode(std::string_view keys, std::uint32_t layout, KeystrokeStages* stages = nullptr) {
+  const auto readings = first_readings(keys, layout, stages);
+  benchmark::DoNotOptimize(readings.data());
+  return readings.size();
 }
 
 // The first page of `ime_zh_analyze`; its rows are counted in the JSON.
@@ -209,19 +277,21 @@ const ImeEngine* c_engine() {
   return opened.get();
 }
 
-void BM_FullKeyboardKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutFull, decode);
+std::size_t analyze_keystroke(std::string_view keys, std::uint32_t layout, KeystrokeStages*) {
+  return analyze(c_engine(), keys, layout);
 }
-void BM_KeypadKeystrokes(benchmark::State& state) { letter_by_letter(state, ime::pinyin::kLayoutT9, decode); }
+
+void BM_FullKeyboardKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutFull, decode, true);
+}
+void BM_KeypadKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutT9, decode, true);
+}
 void BM_AnalyzeFullKeyboardKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutFull, [](std::string_view keys, std::uint32_t layout) {
-    return analyze(c_engine(), keys, layout);
-  });
+  letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_keystroke);
 }
 void BM_AnalyzeKeypadKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutT9, [](std::string_view keys, std::uint32_t layout) {
-    return analyze(c_engine(), keys, layout);
-  });
+  letter_by_letter(state, ime::pinyin::kLayoutT9, analyze_keystroke);
 }
 
 // The keypad inputs typed one after another until 300 digits, as one input.
@@ -239,9 +309,9 @@ void BM_LongKeypadInput(benchmark::State& state) {
   const std::size_t peak_before = peak_resident_kib();
   double cpu = 0;
   for (auto _ : state) {
-    const double cpu_start = cpu_micros();
+    const double cpu_start = tools::process_cpu_micros();
     benchmark::DoNotOptimize(decode(keys, ime::pinyin::kLayoutT9));
-    cpu += cpu_micros() - cpu_start;
+    cpu += tools::process_cpu_micros() - cpu_start;
   }
   state.counters["cpu_ms"] = cpu / 1e3 / static_cast<double>(state.iterations());
   state.counters["peak_rise_kib"] =
@@ -288,19 +358,109 @@ BENCHMARK(BM_AnalyzeKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A fresh process, started at `started_ns` on the steady clock, opens the
-// cached copy and answers the first letter, then types every input on both
-// layouts; it prints the time to its first page and its peak resident memory.
-int session_only(const fs::path& lexicon, std::int64_t started_ns) {
+// One line per keystroke of each input: the graph's edges, the search's
+// arcs, first arcs, span groups and walk states (the most of one start in
+// brackets), the binds of each bound, each stage's CPU time and the first
+// reading.
+int print_stages(std::span<const std::string> args) {
+  std::uint32_t layout = ime::pinyin::kLayoutFull;
+  std::vector<std::string> inputs;
+  for (const std::string& arg : args) {
+    if (arg == "--t9") {
+      layout = ime::pinyin::kLayoutT9;
+    } else {
+      inputs.push_back(arg);
+    }
+  }
+  if (inputs.empty()) {
+    inputs = typed_inputs(layout);
+  } else if (layout == ime::pinyin::kLayoutT9) {
+    for (std::string& input : inputs) input = ime::pinyin::keys_of(input, layout);
+  }
+  std::printf("%-24s %5s %6s %6s %6s %12s | %6s %5s %6s %6s %6s %5s | %6s %7s %6s %6s %6s %7s %6s  %s\n",
+              "keys", "edges", "arcs", "firsts", "groups", "states", "budget", "cap", "below", "drop", "unkept",
+              "beam", "graph", "search", "setup", "firsts", "syll", "decode", "page", "first");
+  for (const std::string& input : inputs) {
+    for (std::size_t length = 1; length <= input.size(); ++length) {
+      const std::string keys = input.substr(0, length);
+      KeystrokeStages stages;
+      const auto readings = first_readings(keys, layout, &stages);
+      const tools::ZhDecodeStages& d = stages.decode;
+      const std::string states = std::to_string(d.search.states) + " (" + std::to_string(d.search.most_states) + ")";
+      std::printf(
+          "%-24s %5zu %6zu %6zu %6zu %12s | %6zu %5zu %6zu %6zu %6zu %5zu | %6.0f %7.0f %6.0f %6.0f %6.0f %7.0f %6.0f  "
+          "%s\n",
+          keys.c_str(), d.edges, d.arcs, d.first_arcs, d.span_groups, states.c_str(), d.search.budget_binds,
+          d.search.id_cap_binds, d.search.below_cut, d.search.cut_dropped, d.not_kept, d.beam_binds, d.graph_us,
+          d.search_us, d.setup_us, d.firsts_us, d.syllables_us, d.decode_us, stages.page_us,
+          readings.empty() ? "-" : readings[0].candidate.w.c_str());
+    }
+  }
+  return 0;
+}
+
+// The text as UTF-16 code units, as a host hands it over.
+std::vector<std::uint16_t> utf16_units(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+// The rows of a prediction after `before`, the words joined by spaces.
+std::string predicted_words(const ImeEngine* zh, std::u16string_view before, std::size_t& rows) {
+  const std::vector<std::uint16_t> units = utf16_units(before);
+  ImeZhPrediction page = ime_zh_predict_with_flags(zh, units.data(), units.size(), 1, 0, kReadings, nullptr);
+  if (page.status != 0) return std::string("refused: ") + ime_last_error();
+  std::string words;
+  rows = 0;
+  for (const char* at = std::strstr(page.prediction_json, "{\"w\":\""); at != nullptr;
+       at = std::strstr(at + 1, "{\"w\":\"")) {
+    const char* word = at + 6;
+    const char* end = std::strchr(word, '"');
+    if (!words.empty()) words += ' ';
+    words.append(word, end);
+    ++rows;
+  }
+  ime_free_string(page.prediction_json);
+  ime_free_string(page.prediction_metadata_json);
+  return words;
+}
+
+// A fresh process, started at `started_ns` on the steady clock, first
+// composes the preedit of one letter from the folder's input asset file
+// (whose installed digest is `asset_sha256`, empty when the folder has
+// none), then opens the cached copy, answers the first letter and predicts
+// after 你好, then types every input on both layouts; it prints the time of
+// each of these from its start and its resident memory.
+int session_only(const fs::path& lexicon, std::int64_t started_ns, const std::string& asset_sha256) {
   const auto since_start = [&] {
     const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
     return static_cast<double>(now - started_ns) / 1e6;
   };
+  if (!asset_sha256.empty()) {
+    std::uint8_t digest[32];
+    for (std::size_t i = 0; i < sizeof digest; ++i)
+      digest[i] = static_cast<std::uint8_t>(std::stoul(asset_sha256.substr(2 * i, 2), nullptr, 16));
+    const fs::path asset = lexicon.parent_path() / "zh_input_preview.bin";
+    ImeChineseInput* input = ime_chinese_input_open(lexicon.c_str(), asset.c_str(), digest);
+    if (input == nullptr) throw std::runtime_error(ime_last_error());
+    char* composed = ime_chinese_input_compose(input, "n", ime::pinyin::kLayoutFull, 0, 0);
+    if (composed == nullptr) throw std::runtime_error(ime_last_error());
+    std::cout << "  preedit of the first letter " << since_start() << " ms after the start: " << composed
+              << '\n';
+    ime_free_string(composed);
+    ime_chinese_input_free(&input);
+  } else {
+    std::cout << "  no input asset file: the first preedit waits for the open\n";
+  }
   ImeEngine* opened = ime_engine_new_ex(lexicon.c_str(), 0);
   if (opened == nullptr) throw std::runtime_error(ime_last_error());
   const double open_ms = since_start();
+  const std::size_t resident_after_open = resident_kib();
   analyze(opened, "n", ime::pinyin::kLayoutFull);
   std::cout << "  opened " << open_ms << " ms, first page " << since_start() << " ms after the start\n";
+  std::cout << "  resident memory after the open " << resident_after_open / 1024.0 << " MiB\n";
+  const double predict_start = since_start();
+  std::size_t rows = 0;
+  const std::string words = predicted_words(opened, u"你好", rows);
+  std::cout << "  prediction after 你好: " << rows << " rows in " << since_start() - predict_start
+            << " ms: " << words << '\n';
   for (const std::uint32_t layout : {ime::pinyin::kLayoutFull, ime::pinyin::kLayoutT9}) {
     for (const std::string& input : typed_inputs(layout)) {
       for (std::size_t length = 1; length <= input.size(); ++length)
@@ -314,12 +474,22 @@ int session_only(const fs::path& lexicon, std::int64_t started_ns) {
   return 0;
 }
 
+// The digest the host records when it installs the asset file; empty when
+// the folder has none.
+std::string asset_digest(const fs::path& folder) {
+  std::ifstream in(folder / "zh_input_preview.bin", std::ios::binary);
+  if (!in) return {};
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ime::to_hex(ime::sha256(bytes));
+}
+
 void print_session() {
   const CachedCopy copy;
   std::cout << "\nA fresh process over the folder with its caches:\n" << std::flush;
+  const std::string digest = asset_digest(copy.lexicon().parent_path());
   const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --session-only '" +
-                              copy.lexicon().string() + "' " + std::to_string(now);
+                              copy.lexicon().string() + "' " + std::to_string(now) + " '" + digest + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
   char buffer[256];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << buffer;
@@ -330,8 +500,10 @@ void print_session() {
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 4 && std::string(argv[1]) == "--session-only")
-      return tolv::bench::session_only(argv[2], std::stoll(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "--session-only")
+      return tolv::bench::session_only(argv[2], std::stoll(argv[3]), argv[4]);
+    if (argc >= 2 && std::string(argv[1]) == "--stages")
+      return tolv::bench::print_stages(std::vector<std::string>(argv + 2, argv + argc));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     tolv::bench::print_session();

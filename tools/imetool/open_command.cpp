@@ -218,6 +218,7 @@ int run_open(const std::vector<std::string>& args) {
     const bool writing = (flags & ime::engine::kOpenWriteCaches) != 0;
     print_cache(opened->core_cache, writing);
     print_cache(opened->translit_cache, writing);
+    if (a.zh) print_cache(opened->lattice_cache, writing);
   }
   print_tables(a);
   print_indexes(a);

@@ -1,5 +1,8 @@
 #include "language_output.h"
 
+#include <algorithm>
+
+#include "data/aux_cache/lattice_aux.h"
 #include "engine/engine/open_engine.h"
 #include "keymap.h"
 
@@ -46,10 +49,40 @@ ime::Status write_keymap(const StagedFolder& folder, const std::string& lang,
   return {};
 }
 
+namespace {
+
+bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The Chinese tables read back from their cache are those the open read from
+// the folder's text tables, bit for bit.
+ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::OpenedEngine& opened) {
+  const ime::engine::EngineAssets& assets = opened.engine.assets();
+  const std::string& file = opened.lattice_cache.file;
+  auto tables = ime::aux_cache::open_lattice(folder.file(file), assets.lattice_aux_fingerprint(), assets.lexicon);
+  if (!tables)
+    return ime::fail(file + " does not read back: " + std::string(ime::aux_cache::refusal_text(tables.error())));
+  const ime::zh_lattice::ZhAssets& zh = *assets.zh;
+  const bool conversion_same = tables->s2t && zh.s2t ? same_bytes(tables->s2t->block(), zh.s2t->block())
+                                                     : !tables->s2t && !zh.s2t;
+  if (!same_bytes(tables->table->block(), zh.table->block()) ||
+      !same_bytes(tables->readings.block(), zh.readings.block()) || !conversion_same ||
+      !same_bytes(tables->segmentation.block(), assets.segmentation->block()))
+    return ime::fail(file + " reads back other tables than the folder's");
+  return {};
+}
+
+}  // namespace
+
 ime::Status write_caches(const StagedFolder& folder, const std::string& lang) {
   auto opened = ime::engine::open_engine(folder.file(lang + ".imlx"), ime::engine::kOpenWriteCaches);
   if (!opened) return ime::fail("the built folder does not open: " + opened.error().message);
   if (!opened->core_cache.written) return ime::fail("cannot write " + opened->core_cache.file);
+  if (opened->lattice_cache.refusal) {
+    if (!opened->lattice_cache.written) return ime::fail("cannot write " + opened->lattice_cache.file);
+    IME_TRY(check_lattice_cache(folder, *opened));
+  }
   return {};
 }
 

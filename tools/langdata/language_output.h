@@ -30,8 +30,11 @@ ime::Status write_keymap(const StagedFolder& folder, const std::string& lang,
 
 // Opens the built folder as the engine does, checking the lexicon's checksum
 // once here rather than at every open, and writes its cache files
-// ("<lang>_core.aux", "<lang>_translit.aux") so that an open maps them. A
-// folder that does not open, or whose core cache cannot be written, fails.
+// ("<lang>_core.aux", "<lang>_translit.aux", and for a Chinese probability
+// lexicon "<lang>_lattice.aux") so that an open maps them. A folder that does
+// not open, whose core or Chinese tables cache cannot be written, or whose
+// Chinese tables do not read back from their cache to the bit as the open
+// read them from the text tables, fails.
 ime::Status write_caches(const StagedFolder& folder, const std::string& lang);
 
 // "name: what it holds" for the record's list of files.

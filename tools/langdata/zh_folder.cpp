@@ -1,6 +1,9 @@
 // "zh" from the compiled Luna Pinyin table (words, readings, weights from its
 // essay) and the OpenCC conversion dictionaries. The table is written in
-// traditional characters; the lexicon is simplified, as typed text is.
+// traditional characters; the lexicon is simplified, as typed text is. The
+// lexicon is a probability lexicon, whose source identity names the tables
+// it was made with, so that next-word prediction and the input asset file of
+// the preedit work on it.
 
 #include <algorithm>
 #include <array>
@@ -9,9 +12,13 @@
 #include <limits>
 #include <map>
 
+#include "base/hash_le.h"
+#include "base/sha256.h"
 #include "chinese/pinyin/syllable_table.h"
+#include "chinese/zh_input_preview/chinese_input_assets.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_s2t.h"
+#include "engine/engine/open_engine.h"
 #include "language_builders.h"
 #include "language_output.h"
 #include "opencc_tables.h"
@@ -53,6 +60,51 @@ std::uint32_t count_of(double weight) {
   return static_cast<std::uint32_t>(std::min(std::round(weight), kMax));
 }
 
+// A table file of the folder, named as it is written.
+struct TableFile {
+  std::string_view name;
+  const std::string* text;
+};
+
+// SHA-256 of the tables the lexicon and every Chinese table of the folder
+// come from: each one's name and text, with their lengths, after a label.
+ime::Sha256Digest source_identity(std::span<const TableFile> tables) {
+  static constexpr std::string_view kLabel{"Tolv/ZhFolderSources/1\0", 23};
+  ime::Sha256 hash;
+  hash.update(kLabel);
+  for (const TableFile& table : tables) {
+    ime::hash_le(hash, static_cast<std::uint64_t>(table.name.size()));
+    hash.update(table.name);
+    ime::hash_le(hash, static_cast<std::uint64_t>(table.text->size()));
+    hash.update(*table.text);
+  }
+  return hash.finalize();
+}
+
+// The probability lexicon of the words, their weights as unigram counts and
+// no word pairs.
+ime::Status write_probability_lexicon(const StagedFolder& folder, std::vector<tools::WordValue> words,
+                                      const ime::Sha256Digest& identity) {
+  tools::LexiconSource source;
+  source.version = 5;
+  source.lang = "zh";
+  source.words = std::move(words);
+  std::copy(identity.begin(), identity.end(), source.source_identity.begin());
+  return tools::write_lexicon_file(folder.file("zh.imlx"), source);
+}
+
+// "zh_input_preview.bin", the input assets the host composes preedit with
+// before the engine is open, derived from the folder's engine; its SHA-256.
+ime::Result<std::string> write_input_preview(const StagedFolder& folder) {
+  auto opened = ime::engine::open_engine(folder.file("zh.imlx"), 0);
+  if (!opened) return ime::fail("the folder does not open: " + opened.error().message);
+  IME_TRY_ASSIGN(assets, opened->engine.prepare_chinese_input_controlled(nullptr));
+  IME_TRY_ASSIGN(bytes, assets->encode());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  IME_TRY(folder.write_text("zh_input_preview.bin", text));
+  return ime::to_hex(ime::sha256(bytes));
+}
+
 }  // namespace
 
 ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& folder) {
@@ -92,13 +144,23 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
   }
   std::vector<tools::WordValue> words;
   words.reserve(word_weight.size());
-  for (const auto& [word, weight] : word_weight) words.push_back({word, count_of(weight)});
+  std::string segmentation_tsv;
+  std::size_t segmentation_rows = 0;
+  for (const auto& [word, weight] : word_weight) {
+    words.push_back({word, count_of(weight)});
+    if (words.back().value == 0) continue;
+    segmentation_tsv += word + '\t' + std::to_string(words.back().value) + '\n';
+    ++segmentation_rows;
+  }
   const std::size_t word_count = words.size();
-  IME_TRY(write_word_lexicon(folder, "zh", std::move(words)));
-  for (const auto& [name, text] :
-       {std::pair{"zh_translit.tsv", &translit_tsv}, std::pair{"zh_reading.tsv", &reading_tsv},
-        std::pair{"zh_s2t.tsv", &s2t_text}})
-    IME_TRY(folder.write_text(name, *text));
+  const TableFile tables[] = {{"zh_translit.tsv", &translit_tsv},
+                              {"zh_reading.tsv", &reading_tsv},
+                              {"zh_s2t.tsv", &s2t_text},
+                              {"zh_segmentation.tsv", &segmentation_tsv}};
+  const ime::Sha256Digest identity = source_identity(tables);
+  IME_TRY(write_probability_lexicon(folder, std::move(words), identity));
+  for (const TableFile& table : tables) IME_TRY(folder.write_text(table.name, *table.text));
+  IME_TRY_ASSIGN(preview_digest, write_input_preview(folder));
 
   SourceRecord record{
       "zh",
@@ -107,10 +169,15 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
         "Apache-2.0",
         {(config_folder / "t2s.json").string(), (config_folder / "s2t.json").string()}},
        {"libopencc1.1", "Apache-2.0 (the compiled conversion dictionaries)", {}}},
-      {content_line("zh.imlx", std::to_string(word_count) + " words, no n-grams"),
+      {content_line("zh.imlx", std::to_string(word_count) +
+                                   " words, version 5 (probabilities), no word pairs; source identity " +
+                                   ime::to_hex(identity)),
        content_line("zh_translit.tsv", std::to_string(reading_weight.size()) + " (word, reading) pairs"),
        content_line("zh_reading.tsv", std::to_string(reading_weight.size()) + " readings with weights"),
-       content_line("zh_s2t.tsv", "simplified to traditional, phrases then characters")},
+       content_line("zh_s2t.tsv", "simplified to traditional, phrases then characters"),
+       content_line("zh_segmentation.tsv", std::to_string(segmentation_rows) + " words with their counts"),
+       content_line("zh_input_preview.bin",
+                    "the syllable priors of the preedit before the engine opens, SHA-256 " + preview_digest)},
       {"Words: every row of the compiled Luna Pinyin table (its own characters and words with the essay "
        "vocabulary merged in), converted from traditional to simplified characters with OpenCC's t2s "
        "dictionaries (longest match, first value); spellings that simplify alike are one word.",
@@ -126,7 +193,13 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "written as " +
            std::string(kZeroWeight) + ", below every weight the table gives.",
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
-       "dictionaries they name ship in libopencc1.1, which libopencc-dev installs."}};
+       "dictionaries they name ship in libopencc1.1, which libopencc-dev installs.",
+       "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its source "
+       "identity is the SHA-256 of the four tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv, "
+       "zh_segmentation.tsv), names and texts, so every cache and input asset file made from them names them. It holds no word pairs: the "
+       "Luna Pinyin table has none, and next-word prediction falls back to the unigram values without them.",
+       "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
+       "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
   for (const fs::path& file : dictionaries) record.packages[2].files.push_back(file.string());
   return write_source_record(folder, record);
 }

@@ -32,11 +32,39 @@ struct ZhDecodeRun {
                                                                         const ime::ImeQueryToken* token);
 };
 
-// None when the keys give no graph.
+// What each stage of one decode cost and worked on: the process's CPU time
+// in microseconds (the keypad search's workers included) of the syllable
+// graph, the word search, the decoder's set-up (its joint model and word
+// graph), its first words, its syllable row and the beam decode with the
+// swap gate; the graph's edges, the search's arcs, first arcs and span
+// groups (start, end, match class, swapped) with its counters, and the binds
+// of the decoder's bounds: arcs beyond the best of their (start, end, lane)
+// group that no protection kept, and paths a full beam lane held back.
+struct ZhDecodeStages {
+  double graph_us = 0;
+  double search_us = 0;
+  double setup_us = 0;
+  double firsts_us = 0;
+  double syllables_us = 0;
+  double decode_us = 0;
+  std::size_t edges = 0;
+  std::size_t arcs = 0;
+  std::size_t first_arcs = 0;
+  std::size_t span_groups = 0;
+  ime::engine::ZhSearchCounters search;
+  std::size_t not_kept = 0;
+  std::size_t beam_binds = 0;
+};
+
+// The process's CPU time, every thread included, in microseconds.
+double process_cpu_micros();
+
+// None when the keys give no graph. `stages`, when given, is filled in.
 ime::Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engine,
                                                       std::string_view keys, std::uint32_t layout,
                                                       std::size_t syllable_top_k,
                                                       unsigned workers = ime::ordered_chunks::workers(),
-                                                      const ime::ImeQueryToken* token = nullptr);
+                                                      const ime::ImeQueryToken* token = nullptr,
+                                                      ZhDecodeStages* stages = nullptr);
 
 }  // namespace tolv::tools

@@ -1,12 +1,13 @@
 #include "TolvCore/Registry/language_preparation.h"
 
+#include <algorithm>
+
 #include "Platform/bundle.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
-#include "TolvCore/LanguagePacks/pack_extraction.h"
 #include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Packs/word_pack_manager.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -71,11 +72,17 @@ void warmUpInlineMix() { ZhInlineMix::warmUp(); }
 Result<std::shared_ptr<ChineseInputAssets>, std::string> openChineseInput(
     const std::filesystem::path& packDirectory, std::uint64_t directoryIdentity,
     const ChineseInputFunctions& functions) {
+  // The file must still have the digest it was installed with, which only
+  // the installed manifest knows: a digest taken from the file now would
+  // accept any file.
+  const std::string file(ChineseInputAssets::kAssetFile);
   const auto manifest = PackInstaller::readInstalledManifest(packDirectory);
-  auto digest = PackInstaller::archiveSHA256(packDirectory / ChineseInputAssets::kAssetFile);
-  if (!digest) return digest.error().message();
-  auto assets = ChineseInputAssets::open(packDirectory, directoryIdentity, std::move(digest).value(),
-                                         manifest ? manifest->bundledArchiveSha256 : std::nullopt, functions);
+  if (!manifest) return "中文词包没有可读的安装清单，无法核对 " + file;
+  const auto installed = std::find_if(manifest->files.begin(), manifest->files.end(),
+                                      [&](const PackInstaller::Manifest::File& entry) { return entry.name == file; });
+  if (installed == manifest->files.end()) return "中文词包的安装清单没有记录 " + file;
+  auto assets = ChineseInputAssets::open(packDirectory, directoryIdentity, installed->sha256,
+                                         manifest->bundledArchiveSha256, functions);
   if (!assets) return std::visit(Describe{}, assets.error());
   return std::move(assets).value();
 }

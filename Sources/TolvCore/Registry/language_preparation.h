@@ -48,8 +48,11 @@ void applyCandidatePolicy(EngineHandle& handle, const ImeSettings& settings);
 // Builds the engine's inline-mix tables before the first keystroke needs them.
 void warmUpInlineMix();
 
-// Opens "zh_input_preview.bin" of the zh pack directory, identified by the
-// digest it has now and the pack file the installed manifest names.
+// Opens "zh_input_preview.bin" of the zh pack directory, which must still
+// have the digest the installed manifest recorded for it, identified by
+// that digest and the pack file the manifest names. A directory without a
+// manifest, or one that does not list the file, has nothing to check the
+// file against and is refused.
 Result<std::shared_ptr<ChineseInputAssets>, std::string> openChineseInput(
     const std::filesystem::path& packDirectory, std::uint64_t directoryIdentity,
     const ChineseInputFunctions& functions = ChineseInputFunctions::engine());

@@ -54,9 +54,10 @@ expect 0 "  1. 你好   0.021648   [U+4F60 U+597D]" --query zh nihao
 grep -q '^语种 zh / 前缀 nihao / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query zh nihao: unexpected summary"
 expect 0 "  1. 你好   0.021648   [U+4F60 U+597D]" --query zh "ni'hao"
-# Without keys the Chinese query asks for predictions, which the shipped
-# folder's lexicon cannot give: the engine's own reason is said.
-expect 1 "✗ 查询失败: invalidNativeResult: Chinese source-v5 engine required" --query zh
+# Without keys the shipped pack predicts the words that begin a text.
+expect 0 "  1. 的   0.023555   [U+7684]" --query zh
+grep -q '^语种 zh / 前缀 (空,走联想) / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
+  "$home/out.txt" || fail "--query zh: unexpected summary"
 # No candidate: the summary line alone, and a failure.
 run --query zh NIHAO
 [ "$status" = 1 ] || fail "--query zh NIHAO: exit status $status, expected 1"

@@ -18,11 +18,15 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
-Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path& path, Access access) {
+Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path& path) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return last_error();
+  return map(fd.get());
+}
+
+Result<MappedFile, std::error_code> MappedFile::map(int fd) {
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return last_error();
+  if (::fstat(fd, &info) != 0) return last_error();
   if (S_ISDIR(info.st_mode)) return std::error_code(EISDIR, std::generic_category());
   if (!S_ISREG(info.st_mode)) return std::error_code(ENODEV, std::generic_category());
   if (info.st_size < 0 ||
@@ -31,10 +35,14 @@ Result<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0) return MappedFile(nullptr, 0);
-  const int populate = access == Access::kWhole ? MAP_POPULATE : 0;
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd.get(), 0);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (data == MAP_FAILED) return last_error();
   return MappedFile(static_cast<const std::uint8_t*>(data), size);
+}
+
+void MappedFile::drop_resident_pages() const {
+  // Read-only pages of a file mapping: dropping them loses nothing.
+  if (data_ != nullptr) ::madvise(const_cast<std::uint8_t*>(data_), size_, MADV_DONTNEED);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept

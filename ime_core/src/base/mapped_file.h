@@ -10,18 +10,15 @@
 
 namespace ime {
 
-// A whole file mapped read-only. The descriptor is closed once the mapping
-// exists; the bytes stay valid until the object is destroyed.
+// A whole file mapped read-only, its pages read in as they are touched. The
+// descriptor is closed once the mapping exists; the bytes stay valid until
+// the object is destroyed.
 class MappedFile {
  public:
-  // How the caller will read the file: on demand, or every byte (checked
-  // files), which maps all pages at once instead of faulting them in one by
-  // one.
-  enum class Access { kOnDemand, kWhole };
-
   // An empty file maps to an empty span without a kernel mapping.
-  static Result<MappedFile, std::error_code> open(const std::filesystem::path& path,
-                                                  Access access = Access::kOnDemand);
+  static Result<MappedFile, std::error_code> open(const std::filesystem::path& path);
+  // The file open at `fd` (which stays open, the caller's), as `open` maps it.
+  static Result<MappedFile, std::error_code> map(int fd);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;
@@ -30,6 +27,12 @@ class MappedFile {
   ~MappedFile();
 
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+  // Lets the pages read so far go from the process: the bytes stay the same
+  // and the next read maps them again from the page cache. A check that read
+  // every byte calls it, so that only the pages later reads touch stay
+  // resident.
+  void drop_resident_pages() const;
 
  private:
   MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

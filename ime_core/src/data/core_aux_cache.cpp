@@ -252,6 +252,7 @@ aux_cache::OpenedMap open(const std::filesystem::path& path, std::uint64_t finge
   auto map = aux_cache::open_generic(path, kMagic, kVersion, fingerprint, kSectionCount, kTextSections);
   if (map && !check_structure(**map, word_count, phrase_count, bigram_contexts, trigram_contexts))
     return aux_cache::Refusal::kStructure;
+  if (map) (*map)->drop_resident_pages();
   return map;
 }
 

@@ -93,8 +93,10 @@ for row in "ᠠ	a" "ᠣ	o" "ᠥ	o" "ᠤ	u" "ᠩ	ng"; do
 done
 grep -qx "ᠣ	w" "$TOLV_LANGDATA/mvf/mvf_translit.tsv" && fail "mvf: ᠣ is under the table's key w"
 
-opens zh 300000 zh_reading.tsv zh_s2t.tsv
+opens zh 300000
 grep -q "^cache zh_translit.aux: installed" "$out" || fail "zh: no transliteration cache from the build"
+grep -q "^cache zh_lattice.aux: installed" "$out" || fail "zh: no Chinese tables cache from the build"
+! grep -q "^file zh_reading.tsv: " "$out" || fail "zh: the readings are parsed although their cache fits"
 grep -Eq '^lexical prefix index: [0-9]{6,} nodes, ' "$out" || fail "zh: no lexical prefix index: $(grep '^lexical' "$out")"
 # walks FILE: the reading walks of a copy of the folder, built or cached.
 walks() {
@@ -105,12 +107,16 @@ walks() {
 cp "$TOLV_LANGDATA/zh/zh.imlx" "$TOLV_LANGDATA/zh/"*.tsv "$zh/"
 walks "$zh/built"
 grep -q "^cache zh_translit.aux: none, built, written" "$out" || fail "zh: no transliteration cache written"
-grep -Eq "^file zh_translit.tsv: [1-9][0-9]* lines taken, 0 skipped$" "$out" || fail "zh: zh_translit.tsv not taken whole"
+grep -q "^cache zh_lattice.aux: none, built, written" "$out" || fail "zh: no Chinese tables cache written"
+for file in zh_translit.tsv zh_reading.tsv zh_s2t.tsv; do
+  grep -Eq "^file $file: [1-9][0-9]* lines taken, 0 skipped$" "$out" || fail "zh: $file not taken whole"
+done
 grep -Eq '^  guo \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:中国( |$)' "$zh/built" || fail "zh: zhong'guo does not reach 中国"
 grep -Eq '^  hao \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:你好( |$)' "$zh/built" || fail "zh: ni'hao does not reach 你好"
 grep -Eq '^  jing \(sid [0-9]+\): node [0-9]+, .* exact [0-9]+ words .*:北京( |$)' "$zh/built" || fail "zh: bei'jing does not reach 北京"
 walks "$zh/mapped"
 grep -q "^cache zh_translit.aux: installed (mapped)" "$out" || fail "zh: the transliteration cache is not used"
+grep -q "^cache zh_lattice.aux: installed (mapped)" "$out" || fail "zh: the Chinese tables cache is not used"
 cmp -s "$zh/built" "$zh/mapped" || fail "zh: the cached index walks differently"
 "$imetool" imlx-info "$TOLV_LANGDATA/zh/zh.imlx" > "$out"
 grep -qx 'checksum: ok' "$out" || fail "zh: lexicon checksum: $(cat "$out")"

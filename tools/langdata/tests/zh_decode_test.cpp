@@ -159,10 +159,10 @@ TEST(ZhDecodeRealData, ObservesEveryRetainedReadingWithAProgramThatGivesItsScore
     const char* pinyin;
     std::uint32_t layout;
   };
-  // Swapped pairs of letters (jiaen keeps 结案 as the gate's alternate), and
+  // Swapped pairs of letters (biaen keeps 别按 as the gate's alternate), and
   // a keypad input long enough to be scored in rectangles.
   const Case cases[] = {{"nihaoshijie", 0},           {"zhongguoren", 0}, {"zhongguoren", 1},
-                        {"nihaoshijei", 0},           {"xian", 0},        {"jiaen", 0},
+                        {"nihaoshijei", 0},           {"xian", 0},        {"biaen", 0},
                         {"nihaoshijiezhongguoren", 1}};
   std::size_t wholes = 0;
   std::size_t alternates = 0;

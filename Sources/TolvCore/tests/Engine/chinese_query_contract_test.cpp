@@ -155,16 +155,31 @@ TEST_F(ChineseQueryContract, ACancelledTokenStopsTheQuery) {
   EXPECT_TRUE(page.error().isCancellation());
 }
 
-// The folder the build makes has no certified prediction model: the engine
-// refuses, and the refusal reaches the session as an unusable native result
-// with the engine's reason.
+// The folder the build makes carries the certified prediction model: the
+// words after a committed word come back as a page of the model asked, one
+// certified row each, in traditional characters when asked.
+TEST_F(ChineseQueryContract, APredictionIsAPageOfCertifiedRowsOfTheModel) {
+  for (const bool traditional : {false, true}) {
+    SCOPED_TRACE(traditional ? "traditional" : "simplified");
+    const auto page = predict(ChinesePredictionHost("你好", true), 5, traditional);
+    ASSERT_TRUE(page.ok()) << page.error().description();
+    ASSERT_EQ(page->candidates.size(), 5u);
+    EXPECT_EQ(page->metadata.size(), page->candidates.size());
+    EXPECT_TRUE(page->hasMore);
+    EXPECT_EQ(page->model.owner, modelOwner_);
+    for (const Candidate& row : page->candidates) EXPECT_FALSE(row.word.empty());
+  }
+}
+
+// A host the engine refuses (a surrogate without its pair inside the text)
+// reaches the session as an unusable native result with the engine's reason.
 TEST_F(ChineseQueryContract, APredictionTheEngineRefusesIsAnInvalidNativeResult) {
   for (const bool traditional : {false, true}) {
-    const auto page = predict(ChinesePredictionHost("我们", true), 5, traditional);
+    const auto page = predict(ChinesePredictionHost({0x4F60, 0xD800, 0x597D}, true), 5, traditional);
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().failure(), ChineseQueryFailure::invalidNativeResult);
     EXPECT_EQ(RawQueryResult::failed(page.error()).status,
-              RawQueryResult::Status::failed("invalidNativeResult: Chinese source-v5 engine required"));
+              RawQueryResult::Status::failed("invalidNativeResult: invalid_nonleading_utf16_surrogate"));
   }
 }
 

@@ -635,13 +635,23 @@ TEST_F(ChineseEngineHandle, RefusesAnalysesItCannotAnswer) {
       << "the engine's refusal: " << unknownLayout.error().description();
 }
 
+TEST_F(ChineseEngineHandle, APredictionIsAPageOfTheModelItWasAskedOf) {
+  const auto page = handle_->zhPredict(ChinesePredictionHost("你好", true), 5, false, std::nullopt, nullptr);
+  ASSERT_TRUE(page) << page.error().description();
+  ASSERT_EQ(page->candidates.size(), 5u);
+  EXPECT_TRUE(page->hasMore);
+  const auto again = handle_->zhPredict(ChinesePredictionHost("你好", true), 5, false, page->model, nullptr);
+  ASSERT_TRUE(again) << "the same model still answers";
+  EXPECT_EQ(again->candidates.size(), 5u);
+}
+
 TEST_F(ChineseEngineHandle, APredictionTheEngineRefusesIsAnInvalidResult) {
-  // The folder's lexicon predates what prediction needs.
+  // A surrogate without its pair inside the host text.
   const auto refused =
-      handle_->zhPredict(ChinesePredictionHost("我们", false), 5, false, std::nullopt, nullptr);
+      handle_->zhPredict(ChinesePredictionHost({0x6211, 0xDC00, 0x4EEC}, false), 5, false, std::nullopt, nullptr);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
-            ChineseQueryError(ChineseQueryFailure::invalidNativeResult, "Chinese source-v5 engine required"));
+  EXPECT_EQ(refused.error(), ChineseQueryError(ChineseQueryFailure::invalidNativeResult,
+                                               "invalid_nonleading_utf16_surrogate"));
 
   struct Case {
     std::string name;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -437,6 +438,22 @@ TEST_F(EngineRegistryTest, AChinesePackPublishesItsAssetFileOrElseTheEnginesOwnA
   ASSERT_EQ(ready.size(), 1U) << "only assets still published when the main queue runs are announced";
   EXPECT_EQ(ready[0].userInfo.at("generation"),
             derived->identity().generation.toString(QUuid::WithoutBraces).toStdString());
+
+  // An asset file changed after the install no longer has the digest its
+  // manifest recorded: it is refused, and the engine's own assets serve.
+  testing::makeSmallChinesePack(packs / "zh.staged");
+  {
+    std::fstream file(packs / "zh.staged" / ChineseInputAssets::kAssetFile,
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-1, std::ios::end);
+    file.put('\x7f');
+  }
+  fs::remove_all(packs / "zh");
+  fs::rename(packs / "zh.staged", packs / "zh");
+  ASSERT_TRUE(use(*registry, Language::zh));
+  const auto afterChange = registry->chineseInputAssets();
+  ASSERT_NE(afterChange, nullptr);
+  EXPECT_TRUE(afterChange->identity().installedSHA256.empty()) << "derived from the engine";
 }
 
 }  // namespace

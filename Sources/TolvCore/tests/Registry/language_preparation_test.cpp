@@ -80,31 +80,39 @@ TEST_F(LanguagePreparationTest, TheUserModelLivesInItsRootWhichIsMadeOnFirstUse)
   handle->close();
 }
 
-TEST_F(LanguagePreparationTest, ChineseAssetsAreIdentifiedByTheirFileAndTheInstalledPack) {
+TEST_F(LanguagePreparationTest, ChineseAssetsAreCheckedAgainstTheDigestTheInstallRecorded) {
   const fs::path pack = root / "packs" / "zh";
   fs::create_directories(pack);
   const fs::path assetFile = pack / ChineseInputAssets::kAssetFile;
   const auto& library = testing::fakeChineseInput();
-
-  const auto missing = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
-  ASSERT_FALSE(missing) << "no asset file";
-  EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
-
   std::ofstream(assetFile) << "assets";
   const std::string digest = testing::sha256sum(assetFile);
-  const auto withoutManifest = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
-  ASSERT_TRUE(withoutManifest) << withoutManifest.error();
-  EXPECT_EQ((*withoutManifest)->identity().installedSHA256, digest);
-  EXPECT_EQ((*withoutManifest)->identity().archiveSHA256, std::nullopt);
-  EXPECT_EQ((*withoutManifest)->identity().directoryIdentity, fileNumber(pack));
 
-  const PackInstaller::Manifest manifest{
-      .lang = "zh", .version = "1", .builtAt = 1, .files = {}, .bundledArchiveSha256 = std::string(64, 'b')};
+  // Without the record of the install there is nothing to check the file
+  // against: a digest taken from the file now would accept any file.
+  const auto withoutManifest = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
+  ASSERT_FALSE(withoutManifest);
+  EXPECT_EQ(withoutManifest.error(), "中文词包没有可读的安装清单，无法核对 zh_input_preview.bin");
+
+  PackInstaller::Manifest manifest{.lang = "zh", .version = "1", .builtAt = 1,
+                                   .files = {{"zh.imlx", 1, std::string(64, 'e')}},
+                                   .bundledArchiveSha256 = std::string(64, 'b')};
   ASSERT_TRUE(PackInstaller::writeInstalledManifest(manifest, pack));
-  const auto withManifest = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
-  ASSERT_TRUE(withManifest) << withManifest.error();
-  EXPECT_EQ((*withManifest)->identity().installedSHA256, digest);
-  EXPECT_EQ((*withManifest)->identity().archiveSHA256, std::string(64, 'b'));
+  const auto unlisted = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
+  ASSERT_FALSE(unlisted);
+  EXPECT_EQ(unlisted.error(), "中文词包的安装清单没有记录 zh_input_preview.bin");
+
+  // The digest is the recorded one, whatever the file holds now; the engine
+  // library compares them.
+  const std::string recorded(64, 'd');
+  manifest.files.push_back({std::string(ChineseInputAssets::kAssetFile), 6, recorded});
+  ASSERT_TRUE(PackInstaller::writeInstalledManifest(manifest, pack));
+  const auto listed = LanguagePreparation::openChineseInput(pack, fileNumber(pack), library);
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ((*listed)->identity().installedSHA256, recorded);
+  EXPECT_NE((*listed)->identity().installedSHA256, digest);
+  EXPECT_EQ((*listed)->identity().archiveSHA256, std::string(64, 'b'));
+  EXPECT_EQ((*listed)->identity().directoryIdentity, fileNumber(pack));
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "base/keyed_block.h"
+#include "base/le_span.h"
 #include "base/sha256.h"
 #include "chinese/input_events/input_events.h"
 #include "chinese/pinyin/keys.h"
@@ -40,15 +40,60 @@ struct FuzzyAlternative {
   friend bool operator==(const FuzzyAlternative&, const FuzzyAlternative&) = default;
 };
 
+using SidList = LeSpan<Sid>;
+using TypoIdList = LeSpan<TypoId>;
+using FuzzyList = LeSpan<FuzzyAlternative>;
+
+// Short texts stored one after another, each as its byte length (one byte)
+// and its bytes: the syllable prefixes of a key form.
+class TextList {
+  struct Reader {
+    static std::string_view read(const std::uint8_t* at) { return {reinterpret_cast<const char*>(at + 1), *at}; }
+    static std::size_t size(const std::uint8_t* at) { return std::size_t{1} + *at; }
+  };
+
+ public:
+  using Iterator = RecordIterator<Reader>;
+
+  TextList() = default;
+  // The bytes must hold whole texts (`well_formed`).
+  explicit TextList(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  static bool well_formed(std::span<const std::uint8_t> bytes);
+
+  bool empty() const { return bytes_.empty(); }
+  Iterator begin() const { return Iterator(bytes_.data()); }
+  Iterator end() const { return Iterator(bytes_.data() + bytes_.size()); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
 // The fixed inventory of pinyin syllables with every index that turns typed
 // keys into syllables, once per layout. Built from constants only, the same
 // every time, and read-only afterwards, so any number of threads may share it.
+//
+// The indexes are sorted flat tables in one block (`block`), searched in
+// place: a table built here and one read back from a cache file's copy of
+// that block are the same table, so an engine maps it instead of building it.
 //
 // Layouts above 2 are a caller error for the per-layout lookups (callers
 // refuse them at the boundary); `ids_by_initial_keys` answers them empty.
 class SyllableTable {
  public:
+  // Raised with every change to how the indexes are built from the
+  // constants, so that a stored block of an earlier build is not taken for
+  // this one.
+  static constexpr std::uint64_t kIndexEdition = 1;
+
   SyllableTable();
+
+  // The table whose indexes are `block`, as `block()` laid them out, read in
+  // place and kept alive by `owner`; none when the block does not hold every
+  // index of this program's syllable list with records that name its
+  // syllables.
+  static std::optional<SyllableTable> from_block(std::span<const std::uint8_t> block,
+                                                 std::shared_ptr<const void> owner);
+  std::span<const std::uint8_t> block() const { return block_; }
 
   std::span<const std::string_view> syllables() const { return syllables_; }
   std::string_view syllable(Sid sid) const { return syllables_.at(sid); }
@@ -58,21 +103,21 @@ class SyllableTable {
   std::span<const Variant> variants() const { return variants_; }
   const input_events::InputEvents& input_events() const { return input_events_; }
 
-  std::span<const Sid> ids_by_keys(std::string_view keys, std::uint32_t layout) const;
-  std::span<const Sid> ids_by_initial(std::string_view initial) const;
-  std::span<const Sid> ids_by_initial_keys(std::string_view keys, std::uint32_t layout) const;
+  SidList ids_by_keys(std::string_view keys, std::uint32_t layout) const;
+  SidList ids_by_initial(std::string_view initial) const;
+  SidList ids_by_initial_keys(std::string_view keys, std::uint32_t layout) const;
   bool is_key_prefix(std::string_view keys, std::uint32_t layout) const;
-  std::span<const std::string> prefix_expansions(std::string_view keys, std::uint32_t layout) const;
+  TextList prefix_expansions(std::string_view keys, std::uint32_t layout) const;
   // The spelling shown for an unfinished tail typed as `keys` and read as
   // `syllable_prefix`; none when the table never pairs the two.
   std::optional<std::string_view> prefix_spelling(std::string_view keys, std::string_view syllable_prefix,
                                                   std::uint32_t layout) const;
-  std::span<const TypoId> typo_ids(std::string_view keys, std::uint32_t layout) const;
+  TypoIdList typo_ids(std::string_view keys, std::uint32_t layout) const;
   std::optional<std::string_view> typo_spelling(std::string_view keys, TypoId id, std::uint32_t layout) const;
-  std::span<const Sid> legal_swaps(std::string_view keys, std::uint32_t layout) const;
+  SidList legal_swaps(std::string_view keys, std::uint32_t layout) const;
   std::optional<std::string_view> swap_spelling(std::string_view keys, Sid sid, std::uint32_t layout) const;
   // Every stored alternative of the syllable, in stored order.
-  std::span<const FuzzyAlternative> fuzzy(Sid sid) const;
+  FuzzyList fuzzy(Sid sid) const;
   // The alternatives whose pair bits meet the mask, in stored order.
   std::vector<FuzzyAlternative> fuzzy_of(Sid sid, std::uint32_t fuzzy_mask) const;
 
@@ -88,46 +133,61 @@ class SyllableTable {
   Sha256Digest lexical_mapping_identity() const;
 
  private:
-  struct PairHash {
-    std::size_t operator()(const std::pair<std::string, std::string>& key) const;
-    std::size_t operator()(const std::pair<std::string, std::uint32_t>& key) const;
-  };
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  // Looked up by views, so a probe copies no key.
-  template <class V>
-  using ByKeys = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
   template <class V>
   using PerLayout = std::array<V, kLayoutCount>;
 
-  void build_key_index();
-  void build_prefixes();
-  void build_fuzzy();
-  void build_initials();
-  void build_typos();
-  void build_swaps();
+  // The indexes of the block, each a table of its own.
+  struct Indexes {
+    PerLayout<KeyedBlock> ids_by_keys;
+    PerLayout<KeyedBlock> prefix_expansions;
+    PerLayout<KeyedBlock> prefix_spellings;  // (prefix keys, syllable prefix) -> smallest spelling prefix
+    PerLayout<KeyedBlock> typo_spellings;    // (typo keys, sid, class) -> smallest typo spelling
+    PerLayout<KeyedBlock> swap_spellings;    // (swap keys, sid) -> smallest swapped spelling
+    KeyedBlock fuzzy;                        // by sid
+    KeyedBlock ids_by_initial;
+    PerLayout<KeyedBlock> ids_by_initial_keys;
+    PerLayout<KeyedBlock> typo_ids;
+    PerLayout<KeyedBlock> legal_swaps;
+  };
+
+  SyllableTable(std::shared_ptr<const void> owner, std::span<const std::uint8_t> block, Indexes indexes);
 
   std::vector<std::string_view> syllables_;
-  std::unordered_map<std::string_view, Sid> sid_by_spelling_;
   std::size_t max_syllable_len_ = 0;
   std::vector<Variant> variants_;
   input_events::InputEvents input_events_;
-
-  PerLayout<ByKeys<std::vector<Sid>>> ids_by_keys_;
-  PerLayout<ByKeys<std::vector<std::string>>> prefix_expansions_;
-  // (prefix keys, syllable prefix) -> smallest spelling prefix
-  PerLayout<std::unordered_map<std::pair<std::string, std::string>, std::string, PairHash>> prefix_spellings_;
-  // (typo keys, sid << 8 | class) -> smallest typo spelling
-  PerLayout<std::unordered_map<std::pair<std::string, std::uint32_t>, std::string, PairHash>> typo_spellings_;
-  // (swap keys, sid) -> smallest swapped spelling
-  PerLayout<std::unordered_map<std::pair<std::string, std::uint32_t>, std::string, PairHash>> swap_spellings_;
-  std::vector<std::vector<FuzzyAlternative>> fuzzy_;  // by sid; empty when none
-  ByKeys<std::vector<Sid>> ids_by_initial_;
-  PerLayout<ByKeys<std::vector<Sid>>> ids_by_initial_keys_;
-  PerLayout<ByKeys<std::vector<TypoId>>> typo_ids_;
-  PerLayout<ByKeys<std::vector<Sid>>> legal_swaps_;
+  std::shared_ptr<const void> owner_;  // holds the block's bytes
+  std::span<const std::uint8_t> block_;
+  Indexes indexes_;
 };
 
 }  // namespace ime::pinyin
+
+namespace ime {
+
+// A typo id as stored: its syllable id, its class and a zero byte.
+template <>
+struct LeCodec<pinyin::TypoId> {
+  static constexpr std::size_t kSize = 4;
+  static pinyin::TypoId read(const std::uint8_t* at) { return {load_le<pinyin::Sid>(at), at[2]}; }
+  static void append(std::vector<std::uint8_t>& out, pinyin::TypoId id) {
+    append_le(out, id.sid);
+    out.push_back(id.typo_class);
+    out.push_back(0);
+  }
+};
+
+// A fuzzy alternative as stored: its syllable id, then its pair bits.
+template <>
+struct LeCodec<pinyin::FuzzyAlternative> {
+  static constexpr std::size_t kSize = 6;
+  static pinyin::FuzzyAlternative read(const std::uint8_t* at) {
+    return {load_le<pinyin::Sid>(at), load_le<std::uint32_t>(at + 2)};
+  }
+  static void append(std::vector<std::uint8_t>& out, pinyin::FuzzyAlternative alternative) {
+    append_le(out, alternative.sid);
+    append_le(out, alternative.pair_bits);
+  }
+};
+
+}  // namespace ime

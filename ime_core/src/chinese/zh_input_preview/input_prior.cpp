@@ -20,10 +20,10 @@ Result<InputPrior> InputPrior::from_syllables(const pinyin::SyllableTable& table
       if (cancelled(token)) return fail("cancelled");
       for (std::size_t length = 1; length < spelling.size(); ++length) {
         const std::string_view typed = spelling.substr(0, length);
-        for (const std::string& expansion : table.prefix_expansions(typed, pinyin::kLayoutFull)) {
+        for (const std::string_view expansion : table.prefix_expansions(typed, pinyin::kLayoutFull)) {
           if (!canonical.starts_with(expansion) && !spelling.starts_with(expansion)) continue;
           const Completion completion{priors[sid], spelling.size() - length};
-          std::vector<Completion>& list = prior.completions[expansion];
+          std::vector<Completion>& list = prior.completions[std::string(expansion)];
           if (std::find(list.begin(), list.end(), completion) == list.end()) list.push_back(completion);
         }
       }

@@ -23,6 +23,9 @@ namespace ime::zh_lattice {
 // The Chinese data of an engine that the lexicon does not hold. Filled while
 // the engine opens, before it is shared, and read-only afterwards.
 struct ZhAssets {
+  ZhAssets() = default;
+  explicit ZhAssets(std::shared_ptr<const pinyin::SyllableTable> syllables) : table(std::move(syllables)) {}
+
   std::shared_ptr<const pinyin::SyllableTable> table = std::make_shared<const pinyin::SyllableTable>();
   ZhReadings readings;
   std::optional<ZhS2T> s2t;  // absent until a non-empty table is loaded
@@ -49,6 +52,15 @@ struct ZhAssets {
   // Replaces the conversion table with the file's when that has an entry; an
   // unreadable file or one without entries leaves the current table.
   TextTableLoad load_s2t(const std::filesystem::path& path);
+
+  // Takes both tables as read from a cache, where both loaders would have
+  // left them: the readings replaced (and the input slot emptied), the
+  // conversion table replaced when there is one.
+  void install_tables(ZhReadings new_readings, std::optional<ZhS2T> new_s2t);
+
+ private:
+  // The input slot and the completions were derived from the old readings.
+  void replace_readings(ZhReadings new_readings);
 };
 
 }  // namespace ime::zh_lattice

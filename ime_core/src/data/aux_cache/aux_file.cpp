@@ -103,10 +103,10 @@ bool texts_are_utf8(std::span<const std::span<const std::uint8_t>> sections,
 OpenedMap open_generic(const std::filesystem::path& path, std::uint32_t magic, std::uint32_t version,
                        std::uint64_t fingerprint, std::size_t n,
                        std::initializer_list<std::size_t> string_sections) {
-  // Mapped on demand: the checks read what they check, and a section that is
-  // checked where it is read (the crowded prefixes' word ids) stays on disk
-  // until a keystroke reads it.
-  auto mapped = MappedFile::open(path, MappedFile::Access::kOnDemand);
+  // The checks read what they check; a section that is checked where it is
+  // read (the crowded prefixes' word ids) stays on disk until a keystroke
+  // reads it.
+  auto mapped = MappedFile::open(path);
   if (!mapped) {
     return mapped.error() == std::errc::no_such_file_or_directory ? Refusal::kMissing : Refusal::kUnreadable;
   }

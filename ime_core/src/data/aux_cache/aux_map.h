@@ -32,6 +32,8 @@ class AuxMap {
   AuxMap& operator=(const AuxMap&) = delete;
 
   std::size_t section_count() const { return sections_.size(); }
+  // Once the file's checks have read it (MappedFile::drop_resident_pages).
+  void drop_resident_pages() const { file_.drop_resident_pages(); }
   std::span<const std::uint8_t> bytes(std::size_t s) const;
   std::uint64_t sec_len(std::size_t s) const { return section(s).length; }
   std::string_view str_section(std::size_t s) const;

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "base/fnv1a.h"
+#include "chinese/pinyin/syllable_list.h"
+#include "chinese/pinyin/syllable_table.h"
 
 namespace ime::aux_cache {
 namespace {
@@ -60,6 +62,17 @@ std::uint64_t translit_fingerprint(const format::Lexicon& lexicon,
   Fingerprint hash = lexicon_part(lexicon);
   if (syllable_mapping_identity) hash.bytes(*syllable_mapping_identity);
   hash.values({3, lexicon.word_count(), lexicon.phrase_count(), lexicon.uni_total(), 4, 40, 20, 16, 400000});
+  return hash.value();
+}
+
+std::uint64_t lattice_fingerprint(const format::Lexicon& lexicon) {
+  Fingerprint hash = lexicon_part(lexicon);
+  for (const std::string_view syllable : pinyin::kSyllables) {
+    hash.le(static_cast<std::uint64_t>(syllable.size()));
+    hash.text(syllable);
+  }
+  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.uni_total(), pinyin::kSyllables.size(),
+               pinyin::SyllableTable::kIndexEdition});
   return hash.value();
 }
 

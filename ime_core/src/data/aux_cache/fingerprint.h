@@ -22,4 +22,9 @@ std::uint64_t core_fingerprint(const format::Lexicon& lexicon);
 std::uint64_t translit_fingerprint(const format::Lexicon& lexicon,
                                    const std::optional<Sha256Digest>& syllable_mapping_identity);
 
+// "<lang>_lattice.aux": the Chinese tables of a probability lexicon, whose
+// source identity covers the text tables they were read from; the syllable
+// table's edition tells a table of another build of its indexes.
+std::uint64_t lattice_fingerprint(const format::Lexicon& lexicon);
+
 }  // namespace ime::aux_cache

@@ -1,9 +1,14 @@
 #include "data/format/lexicon.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "base/fatal.h"
 #include "base/index_search.h"
+#include "base/unique_fd.h"
 #include "text/utf8.h"
 
 namespace ime::format {
@@ -24,7 +29,10 @@ void require(bool condition, const char* what) {
 }  // namespace
 
 Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path, bool verify) {
-  auto mapped = MappedFile::open(path, verify ? MappedFile::Access::kWhole : MappedFile::Access::kOnDemand);
+  // The checksum reads the file through its descriptor, not the mapping.
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return OpenError::io(std::error_code(errno, std::generic_category()).message());
+  auto mapped = MappedFile::map(fd.get());
   if (!mapped) return OpenError::io(mapped.error().message());
   Lexicon lex(std::move(mapped).value());
   const std::span<const std::uint8_t> bytes = lex.file_.bytes();
@@ -40,8 +48,9 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
   }
   if (version >= 2) lex.checksum_ = load_le<std::uint64_t>(bytes.data() + kChecksumAt);
   if (verify && version >= 2) {
-    const std::uint64_t computed = compute_checksum(bytes, version);
-    if (computed != lex.checksum_) return OpenError::checksum(lex.checksum_, computed);
+    const auto computed = compute_checksum_at(fd.get(), bytes.size(), version);
+    if (!computed) return OpenError::io(computed.error().message());
+    if (*computed != lex.checksum_) return OpenError::checksum(lex.checksum_, *computed);
   }
 
   lex.version_ = version;
@@ -67,6 +76,8 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
     SourceIdentity identity{};
     std::memcpy(identity.data(), bytes.data() + kSourceIdentityAt, identity.size());
     lex.source_identity_ = identity;
+    // The checks read every table; lookups need only the pages they touch.
+    lex.file_.drop_resident_pages();
   }
   return lex;
 }

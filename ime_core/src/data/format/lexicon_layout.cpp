@@ -137,13 +137,47 @@ std::size_t header_size(std::uint32_t version) {
   }
 }
 
+namespace {
+
+// [start, end) of the bytes the checksum covers, in order; the second empty
+// for versions 2 to 4.
+struct ByteRange {
+  std::uint64_t start;
+  std::uint64_t end;
+};
+
+std::array<ByteRange, 2> checksummed_ranges(std::uint64_t size, std::uint32_t version) {
+  if (version == kProbabilityVersion) return {{{0, kChecksumAt}, {kChecksumAt + 8, size}}};
+  return {{{header_size(version), size}, {size, size}}};
+}
+
+}  // namespace
+
 std::uint64_t v5_checksum(std::span<const std::uint8_t> bytes) {
-  return fnv1a64(bytes.subspan(kChecksumAt + 8), fnv1a64(bytes.first(kChecksumAt)));
+  return compute_checksum(bytes, kProbabilityVersion);
 }
 
 std::uint64_t compute_checksum(std::span<const std::uint8_t> bytes, std::uint32_t version) {
-  if (version == kProbabilityVersion) return v5_checksum(bytes);
-  return fnv1a64(bytes.subspan(header_size(version)));
+  std::uint64_t state = kFnv1aOffset;
+  for (const ByteRange range : checksummed_ranges(bytes.size(), version))
+    state = fnv1a64(bytes.subspan(range.start, range.end - range.start), state);
+  return state;
+}
+
+Result<std::uint64_t, std::error_code> compute_checksum_at(int fd, std::uint64_t size, std::uint32_t version) {
+  std::array<std::uint8_t, 64 * 1024> buffer;
+  std::uint64_t state = kFnv1aOffset;
+  for (const ByteRange range : checksummed_ranges(size, version)) {
+    for (std::uint64_t at = range.start; at < range.end;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.end - at));
+      const ssize_t count = read_full_at(fd, std::span(buffer).first(want), at);
+      if (count < 0) return std::error_code(errno, std::generic_category());
+      if (static_cast<std::size_t>(count) != want) return std::make_error_code(std::errc::io_error);
+      state = fnv1a64(std::span(buffer).first(want), state);
+      at += want;
+    }
+  }
+  return state;
 }
 
 Result<void, OpenError> validate_v5_header(std::span<const std::uint8_t> bytes) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <system_error>
 
 #include "base/result.h"
 #include "data/format/open_error.h"
@@ -80,6 +81,10 @@ struct Sections {
 // The stored checksum of a file of version 2 to 5 (FNV-1a 64 over the body
 // for versions 2 to 4; over everything but the checksum field for version 5).
 std::uint64_t compute_checksum(std::span<const std::uint8_t> bytes, std::uint32_t version);
+// The same of the `size` bytes of the file open at `fd`, read in small pieces
+// so that none of its pages is mapped into the process; the error of a read
+// that fails or ends early.
+Result<std::uint64_t, std::error_code> compute_checksum_at(int fd, std::uint64_t size, std::uint32_t version);
 
 // Checksum of a whole version-5 file (at least 48 bytes).
 std::uint64_t v5_checksum(std::span<const std::uint8_t> bytes);

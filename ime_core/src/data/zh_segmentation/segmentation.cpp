@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/keyed_block.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "data/zh_segmentation/context_runs.h"
 #include "text/decimal_count.h"
@@ -34,13 +35,46 @@ FirstCharRange unpack(std::uint64_t packed) {
   return range;
 }
 
+// The names of the block's parts.
+constexpr std::string_view kCountsPart = "counts";
+constexpr std::string_view kMaxCharsPart = "max_chars";
+
+// The sum of the counts, none beyond 64 bits.
+std::optional<std::uint64_t> total_of(std::span<const std::uint8_t> counts) {
+  std::uint64_t total = 0;
+  for (std::size_t at = 0; at < counts.size(); at += 4) {
+    const auto count = load_le<std::uint32_t>(counts.data() + at);
+    if (total > std::numeric_limits<std::uint64_t>::max() - count) return std::nullopt;
+    total += count;
+  }
+  return total;
+}
+
 }  // namespace
 
-Segmentation::Segmentation(std::vector<std::uint32_t> counts, double log_total, std::size_t max_chars)
-    : counts_(std::move(counts)),
-      log_total_(log_total),
-      max_chars_(max_chars),
-      first_char_cache_(std::make_unique<LazySlot<FirstCharCache>>()) {}
+Segmentation::Segmentation(std::shared_ptr<const void> owner, std::span<const std::uint8_t> block,
+                           std::uint64_t total)
+    : owner_(std::move(owner)),
+      block_(block),
+      log_total_(std::log(static_cast<double>(total))),
+      first_char_cache_(std::make_unique<LazySlot<FirstCharCache>>()) {
+  const KeyedBlock parts = *KeyedBlock::view(block);
+  counts_ = parts.get(kCountsPart);
+  max_chars_ = static_cast<std::size_t>(load_le<std::uint64_t>(parts.get(kMaxCharsPart).data()));
+}
+
+std::optional<Segmentation> Segmentation::from_block(const format::Lexicon& lexicon,
+                                                     std::span<const std::uint8_t> block,
+                                                     std::shared_ptr<const void> owner) {
+  const auto parts = KeyedBlock::view(block);
+  if (!parts) return std::nullopt;
+  const auto counts = parts->get(kCountsPart);
+  const auto total = total_of(counts);
+  if (counts.size() != 4 * std::size_t{lexicon.word_count()} || !total || *total == 0 ||
+      parts->get(kMaxCharsPart).size() != 8)
+    return std::nullopt;
+  return Segmentation(std::move(owner), block, *total);
+}
 
 Result<Segmentation> Segmentation::parse(const format::Lexicon& lexicon, std::string_view text) {
   std::vector<std::uint32_t> counts(lexicon.word_count(), 0);
@@ -66,7 +100,16 @@ Result<Segmentation> Segmentation::parse(const format::Lexicon& lexicon, std::st
     max_chars = std::max(max_chars, utf8::count(word));
   }
   if (total == 0) return fail("empty segmentation asset");
-  return Segmentation(std::move(counts), std::log(static_cast<double>(total)), max_chars);
+  std::vector<std::uint8_t> count_bytes;
+  count_bytes.reserve(4 * counts.size());
+  for (const std::uint32_t count : counts) append_le(count_bytes, count);
+  std::vector<std::uint8_t> max_chars_bytes;
+  append_le(max_chars_bytes, static_cast<std::uint64_t>(max_chars));
+  KeyedBlock::Builder block;
+  block.add(kCountsPart, count_bytes);
+  block.add(kMaxCharsPart, max_chars_bytes);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(block.finish());
+  return Segmentation(bytes, *bytes, total);
 }
 
 double Segmentation::piece_score(std::uint32_t count) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/lazy_slot.h"
+#include "base/little_endian.h"
 #include "base/query_token.h"
 #include "base/result.h"
 #include "data/format/lexicon.h"
@@ -44,12 +45,24 @@ struct FirstCharRange {
 // Every operation takes the lexicon the table was parsed against. The table
 // is read-only once parsed and may be used from any thread; only its cache of
 // first-character ranges fills in as it is used.
+//
+// The counts are one block (`block`), read in place: the block a parse makes
+// and a cache file's copy of it are the same table, so an engine maps it
+// instead of parsing.
 class Segmentation {
  public:
   // Refuses, with the row number where there is one: a row that is not UTF-8
   // or has no TAB, a count that is not 1 to 4294967295, a word the vocabulary
   // lacks or that was listed before, a total beyond 64 bits, no rows at all.
   static Result<Segmentation> parse(const format::Lexicon& lexicon, std::string_view text);
+
+  // The table of `block`, as `block()` laid it out for `lexicon`, read in
+  // place and kept alive by `owner`; none when it does not hold one count per
+  // vocabulary word with a positive total that fits 64 bits.
+  static std::optional<Segmentation> from_block(const format::Lexicon& lexicon,
+                                                std::span<const std::uint8_t> block,
+                                                std::shared_ptr<const void> owner);
+  std::span<const std::uint8_t> block() const { return block_; }
 
   // The pieces whose texts, concatenated, give the text: each non-Chinese
   // run whole, each run of Chinese characters split most probably. Nothing
@@ -87,15 +100,20 @@ class Segmentation {
   // as start << 32 | found << 31 | end; all ones until looked up.
   using FirstCharCache = std::unique_ptr<std::atomic<std::uint64_t>[]>;
 
-  Segmentation(std::vector<std::uint32_t> counts, double log_total, std::size_t max_chars);
+  // `total` is the sum of the block's counts.
+  Segmentation(std::shared_ptr<const void> owner, std::span<const std::uint8_t> block, std::uint64_t total);
 
-  std::uint32_t listed(std::optional<std::uint32_t> word) const { return word ? counts_[*word] : 0; }
+  std::uint32_t listed(std::optional<std::uint32_t> word) const {
+    return word ? load_le<std::uint32_t>(counts_.data() + 4 * std::size_t{*word}) : 0;
+  }
   // ln(max(count, 1)) − log_total: the unigram score of a piece.
   double piece_score(std::uint32_t count) const;
   Result<void, QueryCancelled> push_chinese_run(const format::Lexicon& lexicon, std::string_view run,
                                                 std::vector<Piece>& out, const ImeQueryToken* token) const;
 
-  std::vector<std::uint32_t> counts_;  // per vocabulary id
+  std::shared_ptr<const void> owner_;  // holds the block's bytes
+  std::span<const std::uint8_t> block_;
+  std::span<const std::uint8_t> counts_;  // u32 per vocabulary id
   double log_total_ = 0.0;
   std::size_t max_chars_ = 0;
   // Made on first use; entries are filled with relaxed stores, and two

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "data/aux_cache/fingerprint.h"
+#include "data/aux_cache/lattice_aux.h"
 #include "data/aux_cache/translit_aux.h"
 #include "data/core_aux_cache.h"
 #include "engine/engine/engine.h"
@@ -68,6 +69,8 @@ std::uint64_t EngineAssets::core_aux_fingerprint() const { return aux_cache::cor
 std::uint64_t EngineAssets::translit_aux_fingerprint() const {
   return aux_cache::translit_fingerprint(lexicon, syllable_mapping_identity(*this));
 }
+
+std::uint64_t EngineAssets::lattice_aux_fingerprint() const { return aux_cache::lattice_fingerprint(lexicon); }
 
 Result<CacheAttempt> Engine::try_load_core_aux(const std::filesystem::path& dir) {
   IME_TRY_ASSIGN(assets, assets_mut());
@@ -168,6 +171,7 @@ Result<CacheAttempt> Engine::try_load_translit_aux(const std::filesystem::path& 
   const auto& map = *opened;
   auto index = translit::TranslitIndex::mapped(map, assets->zh ? assets->zh->table.get() : nullptr);
   if (!index) return CacheAttempt{false, index.error()};
+  map->drop_resident_pages();
   assets->translit = std::move(index).value();
   if (assets->zh) assets->zh->translit_index_replaced();
   assets->translit_prefix = FlatStrIdMap::mapped(map, aux_cache::kPrefixKeys);
@@ -198,6 +202,14 @@ bool Engine::save_translit_aux(const std::filesystem::path& dir) const {
   for (std::size_t i = 0; i < blocks->size(); ++i) c.prefix_index_blocks[i] = (*blocks)[i];
   const auto path = cache_path(dir, a.lexicon.lang(), "_translit.aux");
   return path && aux_cache::save(*path, a.translit_aux_fingerprint(), c);
+}
+
+bool Engine::save_lattice_aux(const std::filesystem::path& dir) const {
+  const EngineAssets& a = *assets_;
+  if (!a.zh || !a.lexicon.source_identity() || !a.segmentation) return false;
+  const auto path = cache_path(dir, a.lexicon.lang(), "_lattice.aux");
+  return path && aux_cache::save_lattice(*path, a.lattice_aux_fingerprint(), *a.zh->table, a.zh->readings,
+                                         a.zh->s2t ? &*a.zh->s2t : nullptr, *a.segmentation);
 }
 
 }  // namespace ime::engine

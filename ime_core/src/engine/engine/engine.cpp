@@ -25,12 +25,16 @@ Engine::Engine(std::shared_ptr<EngineAssets> assets)
       runtime_(std::make_shared<EngineRuntime>()),
       overlays_(std::make_shared<OverlaySet>()) {}
 
-Engine Engine::shell(format::Lexicon lexicon, bool fuzzy) {
+Engine Engine::shell(format::Lexicon lexicon, bool fuzzy, std::shared_ptr<const pinyin::SyllableTable> syllables) {
   auto assets = std::make_shared<EngineAssets>(std::move(lexicon));
   const std::string& lang = assets->lexicon.lang();
   assets->word_separator = lang == "bo" ? "\u0F0B" : " ";
   if (lang == "zh") {
-    assets->zh.emplace();
+    if (syllables) {
+      assets->zh.emplace(std::move(syllables));
+    } else {
+      assets->zh.emplace();
+    }
     assets->translit = translit::index_sorted_pairs({}, assets->zh->table.get());
   }
   Engine engine = from_shared_assets(std::move(assets));
@@ -158,6 +162,16 @@ Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::pat
   IME_TRY_ASSIGN(assets, assets_mut());
   if (!assets->zh) return zh_lattice::TextTableLoad{};
   return assets->zh->load_s2t(path);
+}
+
+Status Engine::install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
+                                 zh_segmentation::Segmentation segmentation) {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  if (!assets->zh) return {};
+  assets->zh->install_tables(std::move(readings), std::move(s2t));
+  assets->segmentation = std::move(segmentation);
+  assets->word_order();
+  return {};
 }
 
 Status Engine::build_main_indexes(std::size_t workers) {

@@ -151,12 +151,28 @@ struct IndexStats {
   friend bool operator==(const IndexStats&, const IndexStats&) = default;
 };
 
+// What a Chinese word search worked through and how often its bounds held
+// it back: the walk states it took, the starts whose walk ended at the state
+// budget, the steps that found more exact words than a step takes, and the
+// arcs ranked below the cut of their span, kept as secondary arcs or left out.
+struct ZhSearchCounters {
+  std::size_t states = 0;
+  std::size_t most_states = 0;  // of one start
+  std::size_t budget_binds = 0;
+  std::size_t id_cap_binds = 0;
+  std::size_t below_cut = 0;
+  std::size_t cut_dropped = 0;
+
+  void add(const ZhSearchCounters& other);
+};
+
 // The words a Chinese word search found over a syllable graph: every kept
 // arc, sorted by (start, end, id), and every arc of a span that starts at
 // node 0 before the per-span cut, in no particular order.
 struct ZhWordSearch {
   std::vector<zh_lattice::WordArc> all;
   std::vector<zh_lattice::WordArc> from_start;
+  ZhSearchCounters counters;
 };
 
 inline constexpr std::string_view kAssetsShared =
@@ -170,12 +186,13 @@ struct CacheAttempt {
 };
 
 // One step of a reading walk through the lexical prefix index: the words whose
-// reading ends here (at most 400, index order), the entries that go on, and
-// where the walk stands.
+// reading ends here (at most 400, index order; `capped` when there were more),
+// the entries that go on, and where the walk stands.
 struct IndexedTranslitStep {
   std::vector<std::uint32_t> ids;
   lexical_prefix_index::EntryRange continuing;
   lexical_prefix_index::Cursor cursor;
+  bool capped = false;
   friend bool operator==(const IndexedTranslitStep&, const IndexedTranslitStep&) = default;
 };
 
@@ -188,8 +205,10 @@ class Engine {
  public:
   // A new view over an opened lexicon; recall switch 0 is `fuzzy`. Builds
   // no index but, for Chinese, the lexical prefix index of the empty
-  // transliteration index.
-  static Engine shell(format::Lexicon lexicon, bool fuzzy);
+  // transliteration index, over `syllables` when given (a table read from
+  // the lattice cache) or else over a table built for this engine.
+  static Engine shell(format::Lexicon lexicon, bool fuzzy,
+                      std::shared_ptr<const pinyin::SyllableTable> syllables = nullptr);
   // `shell`, then the main derived indexes.
   static Engine with_flags(format::Lexicon lexicon, bool fuzzy);
   static Engine create(format::Lexicon lexicon) { return with_flags(std::move(lexicon), true); }
@@ -437,6 +456,13 @@ class Engine {
   // Only "zh" and "mvf" read their transliteration cache.
   Result<CacheAttempt> try_load_translit_aux(const std::filesystem::path& dir);
   bool save_translit_aux(const std::filesystem::path& dir) const;
+  // The Chinese tables of a probability lexicon (`open_engine` reads the
+  // cache before the shell, which takes its syllable table): the readings,
+  // the conversion table and the segmentation table read from it take the
+  // place of what their loaders would have read.
+  Status install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
+                           zh_segmentation::Segmentation segmentation);
+  bool save_lattice_aux(const std::filesystem::path& dir) const;
 
   // Builds every derived index (`MainIndexes::build`).
   static constexpr std::size_t kMainIndexWorkers = MainIndexes::kWorkers;

@@ -38,6 +38,7 @@ struct EngineAssets {
   // What the cache files must have been derived from to be used.
   std::uint64_t core_aux_fingerprint() const;
   std::uint64_t translit_aux_fingerprint() const;
+  std::uint64_t lattice_aux_fingerprint() const;
 
   format::Lexicon lexicon;
   std::string word_separator;

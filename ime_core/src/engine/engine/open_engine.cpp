@@ -1,5 +1,8 @@
 #include "engine/engine/open_engine.h"
 
+#include "data/aux_cache/fingerprint.h"
+#include "data/aux_cache/lattice_aux.h"
+
 namespace ime::engine {
 namespace {
 
@@ -45,11 +48,26 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   IME_TRY_ASSIGN(lexicon, format::Lexicon::open_with(lexicon_path, (flags & kOpenSkipChecksum) == 0));
   const std::string lang = lexicon.lang();
   if (!names_files_in_folder(lang)) return fail("lexicon language code is not a file name: " + lang);
-  OpenedEngine opened{Engine::shell(std::move(lexicon), true), {}, {}, {}};
+  const std::filesystem::path dir = lexicon_path.parent_path();
+  // The Chinese tables come before the shell, which takes the syllable table.
+  const bool lattice_cached = lang == "zh" && lexicon.source_identity().has_value();
+  std::optional<aux_cache::LatticeTables> lattice;
+  CacheReport lattice_cache{lang + "_lattice.aux"};
+  if (lattice_cached) {
+    auto tables =
+        aux_cache::open_lattice(dir / lattice_cache.file, aux_cache::lattice_fingerprint(lexicon), lexicon);
+    if (tables) {
+      lattice = std::move(tables).value();
+      lattice_cache.installed = true;
+    } else {
+      lattice_cache.refusal = tables.error();
+    }
+  }
+  OpenedEngine opened{Engine::shell(std::move(lexicon), true, lattice ? lattice->table : nullptr), {}, {}, {},
+                      std::move(lattice_cache)};
   opened.core_cache.file = lang + "_core.aux";
   opened.translit_cache.file = lang + "_translit.aux";
   Engine& engine = opened.engine;
-  const std::filesystem::path dir = lexicon_path.parent_path();
 
   if (!lang.empty()) {
     IME_TRY_ASSIGN(core, engine.try_load_core_aux(dir));
@@ -88,18 +106,25 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   }
   for (const TableFile& table : kAfterTranslit) IME_TRY(run(table));
   engine.load_gb2010(dir / (lang + "_gb2010.tsv"));
-  for (const auto& [suffix, load] :
-       {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {
-    IME_TRY_ASSIGN(count, (engine.*load)(dir / (lang + suffix)));
-    opened.loads.push_back({lang + suffix, count_of(count)});
+  if (lattice) {
+    IME_TRY(engine.install_zh_tables(std::move(lattice->readings), std::move(lattice->s2t),
+                                     std::move(lattice->segmentation)));
+  } else {
+    for (const auto& [suffix, load] :
+         {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {
+      IME_TRY_ASSIGN(count, (engine.*load)(dir / (lang + suffix)));
+      opened.loads.push_back({lang + suffix, count_of(count)});
+    }
+    IME_TRY(engine.load_zh_segmentation(dir / (lang + "_segmentation.tsv")));
   }
-  IME_TRY(engine.load_zh_segmentation(dir / (lang + "_segmentation.tsv")));
   IME_TRY(run(kStemBigram));
   IME_TRY(run(kNumBigram));
 
   if (flags & kOpenWriteCaches) {
     if (!opened.translit_cache.installed) opened.translit_cache.written = engine.save_translit_aux(dir);
     if (!opened.core_cache.installed) opened.core_cache.written = engine.save_core_aux(dir);
+    if (lattice_cached && !opened.lattice_cache.installed)
+      opened.lattice_cache.written = engine.save_lattice_aux(dir);
   }
   IME_TRY(engine.finish_chinese_input_pack_load());
   return opened;

@@ -38,6 +38,8 @@ struct OpenedEngine {
   std::vector<TableLoad> loads;  // in load order; the GB 2010 table reports none
   CacheReport core_cache;
   CacheReport translit_cache;
+  // Tried only for a Chinese probability lexicon.
+  CacheReport lattice_cache;
 };
 
 // Whether a language code can name the files beside its lexicon: with a '/'
@@ -48,7 +50,9 @@ bool names_files_in_folder(std::string_view lang);
 // indexes with the stem bigram and suffix tables (mapped from
 // "<lang>_core.aux" when that fits, else built and read) and then
 // every table file beside it in a fixed order, the transliteration table
-// coming from "<lang>_translit.aux" when that fits; the first failure ends
+// coming from "<lang>_translit.aux" when that fits, and for a Chinese
+// probability lexicon the syllable table, the readings and the conversion
+// table from "<lang>_lattice.aux" when that fits; the first failure ends
 // the open. A cache that does not fit is never trusted: the indexes are built
 // from the sources instead and, with `kOpenWriteCaches`, the file is
 // rewritten. "zh" and "mvf" need their transliteration table, from the cache

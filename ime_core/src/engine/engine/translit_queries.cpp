@@ -88,7 +88,7 @@ Result<IndexedTranslitStep, QueryCancelled> Engine::indexed_translit_step_contro
   const auto& index = prefix_index_of(*assets_);
   auto step = index.step_sid(cursor, sid, token);
   if (!step) return QueryCancelled{};
-  IndexedTranslitStep out{{}, step->continuing, step->cursor};
+  IndexedTranslitStep out{{}, step->continuing, step->cursor, step->exact.end - step->exact.start > kMaxIds};
   // Past the cap the positions are still walked for their cancellation points.
   for (std::uint64_t i = step->exact.start; i < step->exact.end; ++i) {
     if (cancelled(token)) return QueryCancelled{};

@@ -99,7 +99,11 @@ SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
   return grown;
 }
 
-using ChunkArcs = std::pair<std::vector<WordArc>, std::vector<WordArc>>;
+struct ChunkArcs {
+  std::vector<WordArc> all;
+  std::vector<WordArc> from_start;
+  ZhSearchCounters counters;
+};
 
 // The search of the start nodes of one chunk. The memo tables serve every
 // start of the chunk; they only save work and never change a result.
@@ -123,6 +127,7 @@ class ChunkSearch {
       drop_swapped_duplicates(tables);
       if (!assemble(tables, arcs)) return QueryCancelled{};
     }
+    arcs.counters = counters_;
     return arcs;
   }
 
@@ -246,9 +251,14 @@ class ChunkSearch {
       Prefix state = std::move(queue.back());
       queue.pop_back();
       if (cancelled(token_)) return false;
-      if (taken == kStatesPerStart) break;
+      if (taken == kStatesPerStart) {
+        ++counters_.budget_binds;
+        break;
+      }
       if (!visited.insert(visited_key(state)).second) continue;
       ++taken;
+      ++counters_.states;
+      counters_.most_states = std::max(counters_.most_states, taken);
       if (state.count > kExpandedSyllables) continue;
       if (state.count > 0 && state.node < end_node_ &&
           !complete_from_state(start, state, tables[state.flags.swapped ? 1 : 0]))
@@ -293,6 +303,7 @@ class ChunkSearch {
     if (!stepped) return false;
     next.cursor = stepped->cursor;
     next.range = stepped->continuing;
+    if (stepped->capped) ++counters_.id_cap_binds;
     std::vector<std::uint32_t> ids = std::move(stepped->ids);
     const auto& codes = users_.code_index();
     auto user = std::lower_bound(codes.begin(), codes.end(), next.code,
@@ -383,7 +394,7 @@ class ChunkSearch {
           WordArc arc{ranked[i].id,      span.first,   span.second,  entry.score + ranked[i].reading,
                       entry.code,        entry.pieces, entry.bounds, entry.flags,
                       entry.match_class, false,        entry.clean};
-          if (span.first == 0) arcs.second.push_back(arc);
+          if (span.first == 0) arcs.from_start.push_back(arc);
           if (i >= kSpanGroupCut) {
             const std::string_view text = engine_.zh_word(arc.id);
             if (!engine_.zh_choice_arc_registered(text)) {
@@ -391,11 +402,15 @@ class ChunkSearch {
               const bool lexicon_word = (arc.id & zh_lattice::kUserWordBit) == 0;
               const bool kept = characters >= 2 || (lexicon_word && characters == 1 &&
                                                     unigram_share(arc.id) >= kSingleCharacterShare);
-              if (!kept) continue;
+              if (!kept) {
+                ++counters_.cut_dropped;
+                continue;
+              }
               arc.secondary = true;
+              ++counters_.below_cut;
             }
           }
-          arcs.first.push_back(std::move(arc));
+          arcs.all.push_back(std::move(arc));
         }
       }
     }
@@ -412,9 +427,19 @@ class ChunkSearch {
   std::map<std::tuple<std::uint64_t, std::uint64_t, std::size_t>, SidMask> lexical_masks_;
   std::unordered_map<std::string, SidMask> user_masks_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, double> range_priors_;
+  ZhSearchCounters counters_;
 };
 
 }  // namespace
+
+void ZhSearchCounters::add(const ZhSearchCounters& other) {
+  states += other.states;
+  most_states = std::max(most_states, other.most_states);
+  budget_binds += other.budget_binds;
+  id_cap_binds += other.id_cap_binds;
+  below_cut += other.below_cut;
+  cut_dropped += other.cut_dropped;
+}
 
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
                                                                         std::uint32_t layout,
@@ -439,10 +464,11 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pi
   if (!chunks) return QueryCancelled{};
   ZhWordSearch found;
   for (ChunkArcs& chunk : *chunks) {
-    found.all.insert(found.all.end(), std::make_move_iterator(chunk.first.begin()),
-                     std::make_move_iterator(chunk.first.end()));
-    found.from_start.insert(found.from_start.end(), std::make_move_iterator(chunk.second.begin()),
-                            std::make_move_iterator(chunk.second.end()));
+    found.all.insert(found.all.end(), std::make_move_iterator(chunk.all.begin()),
+                     std::make_move_iterator(chunk.all.end()));
+    found.from_start.insert(found.from_start.end(), std::make_move_iterator(chunk.from_start.begin()),
+                            std::make_move_iterator(chunk.from_start.end()));
+    found.counters.add(chunk.counters);
   }
   // Stable, so that one word's matches under two classes keep the order of
   // their start's table whatever the split; the arcs move once.

@@ -49,6 +49,8 @@ struct Decoded {
   std::vector<std::optional<double>> arc_forward;
   // Per position; never set for the last one.
   std::vector<std::optional<PositionBest>> position_best;
+  // Paths a full lane held back: refused, or pushed out by a better one.
+  std::size_t beam_binds = 0;
 };
 
 // The arcs of a finished sentence, for its terminal terms.
@@ -263,7 +265,10 @@ class Decoding {
                      proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(ordinals()))));
       prior = checked;
     }
-    if (target.full() && score + std::max(prior, 0.0) < target.last().rank_score) return {};
+    if (target.full() && score + std::max(prior, 0.0) < target.last().rank_score) {
+      ++decoded_.beam_binds;
+      return {};
+    }
 
     auto path = std::make_shared<Path>();
     path->arcs = ordinals();
@@ -290,9 +295,12 @@ class Decoding {
       operations.push_back({false, prior});
       IME_TRY_ASSIGN(ranked, terminal_score::TerminalScore(operations).native(score));
       path->rank_score = ranked;
-      if (target.full() && total_order(path->rank_score, target.last().rank_score) < 0) return {};
+      if (target.full() && total_order(path->rank_score, target.last().rank_score) < 0) {
+        ++decoded_.beam_binds;
+        return {};
+      }
     }
-    target.insert(std::move(path), terminal);
+    if (target.insert(std::move(path), terminal)) ++decoded_.beam_binds;
     return {};
   }
 

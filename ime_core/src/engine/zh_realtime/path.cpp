@@ -22,20 +22,22 @@ bool Path::before(const Path& a, const Path& b) {
   return std::lexicographical_compare(a.arcs.begin(), a.arcs.end(), b.arcs.begin(), b.arcs.end());
 }
 
-void Beam::insert(SharedPath path, bool terminal) {
+bool Beam::insert(SharedPath path, bool terminal) {
   const auto duplicate = std::find_if(paths_.begin(), paths_.end(), [&](const SharedPath& kept) {
     return duplicates(*kept, *path, terminal);
   });
   if (duplicate != paths_.end()) {
-    if (!Path::before(*path, **duplicate)) return;
+    if (!Path::before(*path, **duplicate)) return false;
     paths_.erase(duplicate);
   }
   const auto at =
       std::upper_bound(paths_.begin(), paths_.end(), path,
                        [](const SharedPath& a, const SharedPath& b) { return Path::before(*a, *b); });
-  if (at - paths_.begin() >= static_cast<std::ptrdiff_t>(kWidth)) return;
+  if (at - paths_.begin() >= static_cast<std::ptrdiff_t>(kWidth)) return true;
   paths_.insert(at, std::move(path));
-  if (paths_.size() > kWidth) paths_.resize(kWidth);
+  if (paths_.size() <= kWidth) return false;
+  paths_.resize(kWidth);
+  return true;
 }
 
 }  // namespace ime::zh_realtime

@@ -43,8 +43,9 @@ class Beam {
   // Keeps one path per duplicate: at the last position (terminal) paths
   // with the same text, mode and flags; elsewhere also the same context,
   // pending text and single-character mark. The better stays, the older on
-  // a tie; a path that would rank 33rd or later is not kept.
-  void insert(SharedPath path, bool terminal);
+  // a tie; a path that would rank 33rd or later is not kept. True when the
+  // width held a path back: this one, or the one it pushed out.
+  bool insert(SharedPath path, bool terminal);
   std::vector<SharedPath> take() { return std::move(paths_); }
 
  private:

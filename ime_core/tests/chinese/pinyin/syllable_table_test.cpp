@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "chinese/pinyin/syllable_list.h"
 
 namespace ime::pinyin {
@@ -27,14 +30,13 @@ class SyllableTableTest : public ::testing::Test {
     for (auto s : spellings) out.push_back(sid(s));
     return out;
   }
-  static std::vector<Sid> list(std::span<const Sid> span) { return {span.begin(), span.end()}; }
-  static std::vector<std::string> names(std::span<const Sid> span) {
+  static std::vector<std::string> names(SidList sids) {
     std::vector<std::string> out;
-    for (Sid s : span) out.emplace_back(table().syllable(s));
+    for (Sid s : sids) out.emplace_back(table().syllable(s));
     return out;
   }
-  static bool contains(std::span<const Sid> span, std::string_view spelling) {
-    return std::find(span.begin(), span.end(), sid(spelling)) != span.end();
+  static bool contains(SidList sids, std::string_view spelling) {
+    return std::find(sids.begin(), sids.end(), sid(spelling)) != sids.end();
   }
 };
 
@@ -212,6 +214,112 @@ TEST_F(SyllableTableTest, LexicalMappingIdentityIsStableAndCoversTheFullIndex) {
   EXPECT_EQ(table().lexical_mapping_identity(), other.lexical_mapping_identity());
   EXPECT_EQ(to_hex(table().lexical_mapping_identity()),
             "dbd0e764f2b5a14cd8d6f3708bc4fb1ec60e2c8a2d545a2de3e4fcfc5209f1ca");
+}
+
+// Every key a table answers on a layout: spellings, their prefixes, typos
+// and swaps of the full-keyboard forms, and the initials.
+std::vector<std::string> probe_keys(const SyllableTable& table, std::uint32_t layout) {
+  std::vector<std::string> spellings(table.syllables().begin(), table.syllables().end());
+  for (const Variant& variant : table.variants()) spellings.push_back(variant.spelling);
+  std::vector<std::string> keys;
+  for (const std::string& spelling : spellings) {
+    for (std::size_t n = 1; n <= spelling.size(); ++n) keys.push_back(keys_of(spelling.substr(0, n), layout));
+    for (std::size_t i = 0; i + 1 < spelling.size(); ++i) {
+      std::string swapped = spelling;
+      std::swap(swapped[i], swapped[i + 1]);
+      keys.push_back(keys_of(swapped, layout));
+      std::string doubled = spelling;
+      doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), spelling[i]);
+      keys.push_back(keys_of(doubled, layout));
+    }
+    for (const char* ending : {"mg", "iou", "uei", "uen"}) keys.push_back(keys_of(spelling + ending, layout));
+  }
+  for (const char* initial : {"zh", "ch", "sh"}) keys.push_back(keys_of(initial, layout));
+  return keys;
+}
+
+// What the table answers for one key on one layout, as text.
+std::string answers(const SyllableTable& table, std::string_view keys, std::uint32_t layout) {
+  std::string out;
+  const auto sids = [&](SidList list) {
+    for (const Sid sid : list) out += std::to_string(sid) + ',';
+    out += ';';
+  };
+  sids(table.ids_by_keys(keys, layout));
+  sids(table.ids_by_initial_keys(keys, layout));
+  sids(table.ids_by_initial(keys));
+  sids(table.legal_swaps(keys, layout));
+  out += table.is_key_prefix(keys, layout) ? "prefix;" : ";";
+  for (const std::string_view expansion : table.prefix_expansions(keys, layout)) {
+    out += std::string(expansion) + '=' + std::string(table.prefix_spelling(keys, expansion, layout).value_or("-")) + ',';
+  }
+  out += ';';
+  for (const TypoId id : table.typo_ids(keys, layout)) {
+    out += std::to_string(id.sid) + '/' + std::to_string(id.typo_class) + '=' +
+           std::string(table.typo_spelling(keys, id, layout).value_or("-")) + ',';
+  }
+  for (const Sid sid : table.legal_swaps(keys, layout))
+    out += std::string(table.swap_spelling(keys, sid, layout).value_or("-")) + ',';
+  return out;
+}
+
+TEST_F(SyllableTableTest, ATableReadFromItsBlockAnswersEveryKeyAlike) {
+  const auto copy = std::make_shared<const std::vector<std::uint8_t>>(table().block().begin(), table().block().end());
+  const auto read = SyllableTable::from_block(*copy, copy);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(std::equal(read->block().begin(), read->block().end(), table().block().begin(), table().block().end()));
+  EXPECT_EQ(read->lexical_mapping_identity(), table().lexical_mapping_identity());
+  EXPECT_EQ(read->input_events().support_identity(), table().input_events().support_identity());
+  for (std::uint32_t layout = 0; layout < kLayoutCount; ++layout) {
+    for (const std::string& keys : probe_keys(table(), layout)) {
+      SCOPED_TRACE(keys);
+      ASSERT_EQ(answers(*read, keys, layout), answers(table(), keys, layout));
+    }
+  }
+  for (std::size_t sid = 0; sid < kSyllables.size(); ++sid) {
+    const auto alternatives = [](FuzzyList list) { return std::vector<FuzzyAlternative>(list.begin(), list.end()); };
+    EXPECT_EQ(alternatives(read->fuzzy(Sid(sid))), alternatives(table().fuzzy(Sid(sid))));
+    EXPECT_EQ(read->sid_of(kSyllables[sid]), Sid(sid));
+  }
+}
+
+TEST_F(SyllableTableTest, ABlockOfAnotherListOrWithRecordsNamingNoSyllableIsRefused) {
+  const std::vector<std::uint8_t> good(table().block().begin(), table().block().end());
+  const auto outer = KeyedBlock::view(good);
+  ASSERT_TRUE(outer);
+  // Where a part's value starts in the block: the value bytes follow the keys.
+  const auto part_at = [&](std::string_view name) {
+    const auto value = outer->get(name);
+    return static_cast<std::size_t>(value.data() - good.data());
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [](auto& b) { b.resize(b.size() - 1); }},
+      {"another syllable list", [&](auto& b) { b[part_at("syllables") + 1] = 'o'; }},
+      // An index part's first value starts after its 16-byte header and
+      // its two start tables.
+      {"a syllable id beyond the list",
+       [&](auto& b) {
+         const auto inner = KeyedBlock::view(outer->get("ids_by_keys/0"));
+         const auto at = static_cast<std::size_t>(inner->value(0).data() - good.data());
+         b[at] = 0xff;
+         b[at + 1] = 0xff;
+       }},
+      {"a typo class beyond 1",
+       [&](auto& b) {
+         const auto inner = KeyedBlock::view(outer->get("typo_ids/1"));
+         b[static_cast<std::size_t>(inner->value(0).data() - good.data()) + 2] = 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto damaged = std::make_shared<std::vector<std::uint8_t>>(good);
+    c.damage(*damaged);
+    EXPECT_FALSE(SyllableTable::from_block(*damaged, damaged));
+  }
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "base/keyed_block.h"
 
 namespace ime::zh_lattice {
 namespace {
@@ -133,6 +139,60 @@ TEST(ZhReadings, ReadingBySyllableIdsHonoursTheToken) {
   ImeQueryToken token;
   token.cancel();
   EXPECT_FALSE(parsed.readings.reading_sids_ln_controlled(table(), 0, zhongguo, &token).ok());
+}
+
+TEST(ZhReadings, ATableReadFromItsBlockGivesEveryValueToTheBit) {
+  const auto parsed = ZhReadings::parse("行\txing\t1\n行\txing\t3\n行\thang\t4\n中国\tzhong'guo\t120\n绿\tlv\t0.25\n",
+                                        lexicon(), table());
+  const auto block = std::make_shared<const std::vector<std::uint8_t>>(parsed.readings.block().begin(),
+                                                                       parsed.readings.block().end());
+  const auto read = ZhReadings::from_block(*block, block);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->word_count(), 3u);
+  for (const auto& [word, reading] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {1, "xing"}, {1, "hang"}, {1, "xin"}, {0, "zhong'guo"}, {3, "lv"}, {2, "chang"}, {9, "a"}}) {
+    SCOPED_TRACE(reading);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read->reading_ln(word, reading)),
+              std::bit_cast<std::uint64_t>(parsed.readings.reading_ln(word, reading)));
+  }
+  EXPECT_EQ(read->syllable_entries("xing"), 1u);
+  EXPECT_EQ(read->syllable_entries("zhong"), 1u);
+
+  const ZhReadings none;
+  const auto empty = ZhReadings::from_block(none.block(), nullptr);
+  ASSERT_TRUE(empty) << "a table without readings has a block too";
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(ZhReadings, ABlockWithAnEntryOutsideItOrAValueThatIsNoLogShareIsRefused) {
+  const auto parsed = ZhReadings::parse("行\txing\t1\n行\thang\t3\n", lexicon(), table());
+  const std::vector<std::uint8_t> good(parsed.readings.block().begin(), parsed.readings.block().end());
+  const auto parts = KeyedBlock::view(good);
+  ASSERT_TRUE(parts);
+  // Entries are 16 bytes: offset and length in the spellings, then the value.
+  const std::size_t entries = static_cast<std::size_t>(parts->get("entries").data() - good.data());
+  const std::size_t first_entry = static_cast<std::size_t>(parts->get("first_entry").data() - good.data());
+  const auto set_double = [](std::vector<std::uint8_t>& b, std::size_t at, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"an entry beyond the spellings", [&](auto& b) { b[entries + 4] = 0xff; }},
+      {"a positive value", [&](auto& b) { set_double(b, entries + 8, 0.5); }},
+      {"a value that is not a number", [&](auto& b) { set_double(b, entries + 8, std::nan("")); }},
+      {"an infinite value", [&](auto& b) { set_double(b, entries + 8, -std::numeric_limits<double>::infinity()); }},
+      {"a first entry beyond the entries", [&](auto& b) { b[first_entry + 4] = 9; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto damaged = std::make_shared<std::vector<std::uint8_t>>(good);
+    c.damage(*damaged);
+    EXPECT_FALSE(ZhReadings::from_block(*damaged, damaged));
+  }
 }
 
 }  // namespace

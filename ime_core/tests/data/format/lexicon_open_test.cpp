@@ -10,6 +10,7 @@
 #include "base/fnv1a.h"
 #include "base/unique_fd.h"
 #include "data/format/lexicon.h"
+#include "data/format/lexicon_layout.h"
 #include "lexicon_writer.h"
 #include "temp_dir.h"
 
@@ -234,6 +235,36 @@ TEST(LexiconOpen, ChecksumCoversTheBodyOrEverythingButTheFieldInVersion5) {
   Bytes v1 = written(count_source(1));
   v1.back() ^= 0xff;
   EXPECT_EQ(open_bytes(v1).error, "");
+}
+
+TEST(LexiconOpen, ChecksumReadInPiecesCoversFilesBeyondOneBuffer) {
+  // Reads of 64 KiB: a file of several, its last one short.
+  for (const std::uint32_t version : {3u, 5u}) {
+    SCOPED_TRACE(version);
+    LexiconSource source = version == 5 ? probability_source() : count_source(3);
+    source.bigrams.clear();
+    source.trigrams.clear();
+    source.bigram_evidence.clear();
+    source.kneser_ney.reset();
+    for (int i = 0; i < 30000; ++i) source.words.push_back({"w" + std::to_string(100000 + i), 1});
+    const Bytes good = written(source);
+    ASSERT_GT(good.size(), 3u * 64 * 1024);
+    const testing::TempDir dir;
+    testing::write_bytes(dir / "x.imlx", good);
+    const UniqueFd fd(::open((dir / "x.imlx").c_str(), O_RDONLY | O_CLOEXEC));
+    const auto computed = compute_checksum_at(fd.get(), good.size(), version);
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(*computed, compute_checksum(good, version));
+    EXPECT_EQ(open_bytes(good).error, "");
+    for (const std::size_t at : {std::size_t{64 * 1024 - 1}, std::size_t{64 * 1024}, good.size() - 1}) {
+      SCOPED_TRACE(at);
+      Bytes damaged = good;
+      damaged[at] ^= 1;
+      EXPECT_TRUE(open_bytes(damaged).error.starts_with("词库损坏(校验和 "));
+    }
+    // A file that ends before the size given is a read error, not a sum.
+    EXPECT_FALSE(compute_checksum_at(fd.get(), good.size() + 1, version));
+  }
 }
 
 TEST(LexiconOpen, MissingFileIsAnIoError) {

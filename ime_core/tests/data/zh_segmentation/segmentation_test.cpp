@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/keyed_block.h"
 #include "lexicon_writer.h"
 #include "temp_dir.h"
 #include "text/utf8.h"
@@ -247,6 +250,42 @@ TEST_F(SegmentationTest, AgreesWithEverySplitTriedInTurn) {
     if (splits.size() > 1 && splits[0].score - splits[1].score < 1e-9) continue;
     EXPECT_THAT(texts(table, lex, text), ElementsAreArray(splits[0].pieces));
   }
+}
+
+TEST_F(SegmentationTest, ATableReadFromItsBlockCountsAndSegmentsAlike) {
+  const format::Lexicon lex = lexicon();
+  const Segmentation parsed = parse(lex);
+  const auto block = std::make_shared<const std::vector<std::uint8_t>>(parsed.block().begin(), parsed.block().end());
+  const auto read = Segmentation::from_block(lex, *block, block);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(read->log_total()), std::bit_cast<std::uint64_t>(parsed.log_total()));
+  EXPECT_EQ(read->max_chars(), parsed.max_chars());
+  for (const auto& [word, count] : kCounts) EXPECT_EQ(read->count(lex, word), count) << word;
+  EXPECT_EQ(read->count(lex, "好"), 0u);
+  EXPECT_EQ(texts(*read, lex, "我们是中国人abc"), texts(parsed, lex, "我们是中国人abc"));
+}
+
+TEST_F(SegmentationTest, ABlockOfAnotherVocabularyOrWithoutCountsIsRefused) {
+  const format::Lexicon lex = lexicon();
+  const Segmentation parsed = parse(lex);
+  const std::vector<std::uint8_t> good(parsed.block().begin(), parsed.block().end());
+  // Another vocabulary: the counts are no longer one per word.
+  tolv::tools::LexiconSource bigger;
+  bigger.version = 3;
+  bigger.lang = "zh";
+  bigger.words = {{"我", 1}};
+  const auto path = dir_ / "one.imlx";
+  ASSERT_TRUE(tolv::tools::write_lexicon_file(path, bigger).ok());
+  EXPECT_FALSE(Segmentation::from_block(format::Lexicon::open(path).value(), good, nullptr));
+
+  // Every count 0: the total must be positive.
+  const auto parts = KeyedBlock::view(good);
+  ASSERT_TRUE(parts);
+  std::vector<std::uint8_t> zero = good;
+  const auto counts = parts->get("counts");
+  std::fill_n(zero.begin() + (counts.data() - good.data()), counts.size(), 0);
+  EXPECT_FALSE(Segmentation::from_block(lex, zero, nullptr));
+  EXPECT_FALSE(Segmentation::from_block(lex, std::span(good).first(good.size() - 1), nullptr));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "base/fnv1a.h"
+#include "base/little_endian.h"
 #include "base/sha256.h"
+#include "chinese/pinyin/syllable_list.h"
+#include "data/aux_cache/lattice_aux.h"
 #include "data/aux_cache/translit_aux.h"
 #include "data/core_aux_cache.h"
 #include "engine/engine/engine_fixture.h"
@@ -71,6 +75,17 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
         std::uint64_t{40}, std::uint64_t{20}, std::uint64_t{16}, std::uint64_t{400000}})
     append_u64(zh_translit, v);
   EXPECT_EQ(zh.assets().translit_aux_fingerprint(), fnv1a64(zh_translit));
+  // The Chinese tables cache adds the syllable list and the syllable table's
+  // edition.
+  Bytes zh_lattice = head;
+  for (const std::string_view syllable : pinyin::kSyllables) {
+    append_u64(zh_lattice, syllable.size());
+    zh_lattice.insert(zh_lattice.end(), syllable.begin(), syllable.end());
+  }
+  for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(),
+                                std::uint64_t{414}, pinyin::SyllableTable::kIndexEdition})
+    append_u64(zh_lattice, v);
+  EXPECT_EQ(zh.assets().lattice_aux_fingerprint(), fnv1a64(zh_lattice));
 }
 
 // A traditional Mongolian folder with every table that feeds a cache.
@@ -361,7 +376,6 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
   }
 }
 
-
 // A Cyrillic Mongolian folder whose suffix table and chains the core cache
 // carries once it is written.
 class CachedSuffixes : public ::testing::Test {
@@ -488,6 +502,138 @@ TEST_F(CachedSuffixes, DamagedSuffixRecordsAreRefused) {
     EXPECT_EQ(rebuilt.engine.assets().suffixes.suffix_entries.size(), 5u);
     EXPECT_EQ(testing::read_bytes(folder_.path("mn_cyrl_core.aux")), good) << "written again whole";
   }
+}
+
+// A Chinese folder of a probability lexicon with every table: its Chinese
+// tables come from "zh_lattice.aux" once an open has written it.
+class ChineseTablesCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tolv::tools::LexiconSource source;
+    source.version = 5;
+    source.lang = "zh";
+    source.words = {{"中", 9}, {"中国", 8}, {"种", 3}, {"国", 5}, {"西安", 2}, {"先", 4}};
+    source.source_identity.fill(0x3c);
+    ASSERT_TRUE(tolv::tools::write_lexicon_file(folder_.lexicon_path("zh"), source).ok());
+    folder_.write("zh_translit.tsv",
+                  "中\tzhong\n中国\tzhong'guo\n种\tzhong\n种\tchong\n国\tguo\n西安\txi'an\n先\txian\n");
+    folder_.write("zh_reading.tsv",
+                  "中\tzhong\t9\n中国\tzhong'guo\t8\n种\tzhong\t2\n种\tchong\t1\n国\tguo\t5\n西安\txi'an\t2\n"
+                  "先\txian\t4\n");
+    folder_.write("zh_s2t.tsv", "中国\t中國\n国\t國\n种\t種\n");
+    folder_.write("zh_segmentation.tsv", "中国\t8\n国\t5\n先\t4\n");
+  }
+
+  std::filesystem::path lexicon() const { return folder_.lexicon_path("zh"); }
+  std::filesystem::path cache() const { return folder_.path("zh_lattice.aux"); }
+
+  static OpenedEngine open(const std::filesystem::path& lexicon, std::uint32_t flags = kOpenWriteCaches) {
+    auto opened = open_engine(lexicon, flags);
+    if (!opened.ok()) ADD_FAILURE() << opened.error().message;
+    return std::move(opened).value();
+  }
+
+  // What the Chinese tables answer, as text, the values to the bit.
+  static std::string answers(const Engine& engine) {
+    const EngineAssets& a = engine.assets();
+    std::ostringstream out;
+    for (std::uint32_t id = 0; id < a.lexicon.word_count(); ++id) {
+      for (const char* reading : {"zhong", "zhong'guo", "chong", "guo", "xi'an", "xian", "xi"})
+        out << std::bit_cast<std::uint64_t>(engine.zh_reading_ln(id, reading)) << ' ';
+      out << a.segmentation->count(a.lexicon, a.lexicon.word(id)) << '\n';
+    }
+    out << a.zh->readings.syllable_entries("zhong") << ' ' << a.zh->s2t->convert("中国种国") << ' '
+        << a.zh->s2t->to_simplified("種國") << ' ' << std::bit_cast<std::uint64_t>(a.segmentation->log_total()) << ' '
+        << to_hex(a.zh->table->lexical_mapping_identity());
+    return out.str();
+  }
+
+  static std::vector<std::string> files_read(const OpenedEngine& opened) {
+    std::vector<std::string> files;
+    for (const TableLoad& load : opened.loads) {
+      if (load.count.read) files.push_back(load.file);
+    }
+    return files;
+  }
+
+  LanguageFolder folder_;
+};
+
+TEST_F(ChineseTablesCache, TheFirstOpenWritesThemTheNextMapsThemInsteadOfReadingTheTables) {
+  const OpenedEngine first = open(lexicon());
+  EXPECT_EQ(first.lattice_cache.refusal, Refusal::kMissing);
+  EXPECT_TRUE(first.lattice_cache.written);
+  const std::string expected = answers(first.engine);
+
+  const OpenedEngine second = open(lexicon());
+  EXPECT_TRUE(second.lattice_cache.installed);
+  EXPECT_FALSE(second.lattice_cache.written);
+  const auto read = files_read(second);
+  for (const char* table : {"zh_reading.tsv", "zh_s2t.tsv"})
+    EXPECT_EQ(std::count(read.begin(), read.end(), table), 0) << table << " is not read";
+  EXPECT_EQ(answers(second.engine), expected);
+  EXPECT_TRUE(second.translit_cache.installed) << "the mapped syllable table fits the mapped prefix index";
+
+  // The text tables are not read at all: the cache alone answers.
+  for (const char* table : {"zh_reading.tsv", "zh_s2t.tsv", "zh_segmentation.tsv"})
+    std::filesystem::remove(folder_.path(table));
+  EXPECT_EQ(answers(open(lexicon(), 0).engine), expected);
+}
+
+TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAgain) {
+  const std::string expected = answers(open(lexicon()).engine);
+  const Bytes good = testing::read_bytes(cache());
+  // The four sections' offsets, from the header's lengths.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 24 + 8 * aux_cache::kLatticeSections, i = 0; i < aux_cache::kLatticeSections; ++i) {
+    starts.push_back(at);
+    at = (at + load_le<std::uint64_t>(good.data() + 24 + 8 * i) + 7) & ~std::size_t{7};
+  }
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    Refusal refusal;
+  };
+  const std::vector<Case> cases = {
+      {"another lexicon's", [](Bytes& b) { b[8] ^= 1; }, Refusal::kFingerprint},
+      {"another version", [](Bytes& b) { b[4] = 2; }, Refusal::kHeader},
+      {"cut short", [](Bytes& b) { b.resize(b.size() - 5); }, Refusal::kSections},
+      // A block's first words are its sizes: each flip makes them not add up.
+      {"a damaged syllable table", [&](Bytes& b) { b[starts[0]] ^= 1; }, Refusal::kStructure},
+      {"damaged readings", [&](Bytes& b) { b[starts[1] + 4] ^= 1; }, Refusal::kStructure},
+      {"a damaged conversion table", [&](Bytes& b) { b[starts[2]] ^= 1; }, Refusal::kStructure},
+      {"a damaged segmentation table", [&](Bytes& b) { b[starts[3] + 8] ^= 4; }, Refusal::kStructure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged = good;
+    c.damage(damaged);
+    testing::write_bytes(cache(), damaged);
+    const OpenedEngine rebuilt = open(lexicon());
+    EXPECT_FALSE(rebuilt.lattice_cache.installed);
+    EXPECT_EQ(rebuilt.lattice_cache.refusal, c.refusal);
+    const auto read = files_read(rebuilt);
+    EXPECT_EQ(std::count(read.begin(), read.end(), "zh_reading.tsv"), 1);
+    EXPECT_EQ(answers(rebuilt.engine), expected);
+    EXPECT_TRUE(rebuilt.lattice_cache.written);
+    EXPECT_EQ(testing::read_bytes(cache()), good) << "rewritten as it was";
+  }
+  // Without writes a refused cache stays as it is.
+  testing::write_bytes(cache(), Bytes(good.begin(), good.begin() + 30));
+  EXPECT_FALSE(open(lexicon(), 0).lattice_cache.written);
+  EXPECT_EQ(testing::read_bytes(cache()).size(), 30u);
+}
+
+TEST(CacheChinese, ACountLexiconReadsItsTablesEveryTime) {
+  LanguageFolder folder;
+  folder.lexicon("zh", {{"中", 9}, {"国", 5}});
+  folder.write("zh_translit.tsv", "中\tzhong\n国\tguo\n");
+  folder.write("zh_reading.tsv", "中\tzhong\t9\n国\tguo\t5\n");
+  const auto opened = open_engine(folder.lexicon_path("zh"), kOpenWriteCaches);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(opened->lattice_cache.refusal, std::nullopt) << "not tried";
+  EXPECT_FALSE(opened->lattice_cache.written);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("zh_lattice.aux")));
 }
 
 }  // namespace

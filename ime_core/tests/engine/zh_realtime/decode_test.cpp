@@ -274,11 +274,12 @@ TEST(RealtimeBeam, OrdersByRankThenModeClassThenArcs) {
 
 TEST(RealtimeBeam, AdmitsATieWithTheWorstOnlyBeforeItInPathOrder) {
   Beam beam;
-  for (std::size_t i = 0; i < Beam::kWidth; ++i) beam.insert(path(-static_cast<double>(i), {10 + i}), false);
+  for (std::size_t i = 0; i < Beam::kWidth; ++i)
+    EXPECT_FALSE(beam.insert(path(-static_cast<double>(i), {10 + i}), false)) << "room for path " << i;
   ASSERT_TRUE(beam.full());
-  beam.insert(path(-31.0, {99}), false);
+  EXPECT_TRUE(beam.insert(path(-31.0, {99}), false)) << "the width held it back";
   EXPECT_EQ(beam.last().arcs, std::vector<std::size_t>{41}) << "a later path of equal rank stays out";
-  beam.insert(path(-31.0, {5}), false);
+  EXPECT_TRUE(beam.insert(path(-31.0, {5}), false)) << "the width pushed the worst out";
   EXPECT_EQ(beam.paths().size(), Beam::kWidth);
   EXPECT_EQ(beam.last().arcs, std::vector<std::size_t>{5}) << "an earlier one pushes the worst out";
 }
@@ -286,7 +287,7 @@ TEST(RealtimeBeam, AdmitsATieWithTheWorstOnlyBeforeItInPathOrder) {
 TEST(RealtimeBeam, KeepsTheBetterDuplicateAndTheOlderOnATie) {
   Beam beam;
   beam.insert(path(-2.0, {1}, 0, "甲"), true);
-  beam.insert(path(-2.0, {2}, 0, "甲"), true);
+  EXPECT_FALSE(beam.insert(path(-2.0, {2}, 0, "甲"), true)) << "a duplicate is no bind of the width";
   ASSERT_EQ(beam.paths().size(), 1u);
   EXPECT_EQ(beam.paths()[0]->arcs, std::vector<std::size_t>{1});
   beam.insert(path(-2.0, {0}, 0, "甲"), true);

@@ -32,7 +32,7 @@ Status DisplayTransducer::emit_one(PendingBuffer& pending, std::string& out, con
   }
   while (d > 0) {
     if (cancelled(token)) return cancellation();
-    if (const std::string* replacement = table_->find(candidate)) {
+    if (const auto replacement = table_->find(candidate)) {
       for (std::size_t pos = 0; pos < replacement->size();) {
         if (cancelled(token)) return cancellation();
         utf8::append(out, utf8::next(*replacement, pos));
