@@ -10,7 +10,7 @@
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 #include "TolvType/Offline/local_sdk_runtime.h"
 #include "TolvType/Offline/tolv_local_bridge.h"
 

@@ -1,5 +1,6 @@
 // The sign-in window driven as a person would, offscreen: typing, the two
 // buttons with their spinners and countdown, reopening and closing.
+#include "TolvType/Kit/close_shortcut.h"
 #include "TolvType/Panels/login_window_controller.h"
 
 #include <string>
@@ -217,7 +218,7 @@ TEST_F(LoginWindowTest, AnotherScriptsLayoutClosesWithTheKeyAtTheWPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QKeyEvent event(QEvent::KeyPress, c.key, Qt::ControlModifier, c.scanCode, 0, 0);
-    EXPECT_EQ(PanelChromeMetrics::isCloseShortcut(event), c.closes);
+    EXPECT_EQ(isCloseShortcut(event), c.closes);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,8 +15,8 @@
 #include <QWindow>
 
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog_content.h"
-#include "TolvType/Panels/panel_chrome.h"
+#include "TolvType/Kit/close_shortcut.h"
+#include "TolvType/Kit/confirm_dialog_content.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 
@@ -102,7 +102,7 @@ void ConfirmationPanel::keyPressEvent(QKeyEvent* event) {
     return event->accept();
   }
   if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) ||
-      PanelChromeMetrics::isCloseShortcut(*event)) {
+      isCloseShortcut(*event)) {
     done(0);
     return event->accept();
   }

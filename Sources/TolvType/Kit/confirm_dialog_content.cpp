@@ -1,4 +1,4 @@
-#include "TolvType/Panels/confirm_dialog_content.h"
+#include "TolvType/Kit/confirm_dialog_content.h"
 
 #include <algorithm>
 #include <climits>
