@@ -15,10 +15,10 @@
 #include <QWindow>
 
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/close_shortcut.h"
 #include "TolvType/Kit/confirm_dialog_content.h"
 #include "TolvType/Kit/kit_painting.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
 namespace {
@@ -101,8 +101,7 @@ void ConfirmationPanel::keyPressEvent(QKeyEvent* event) {
     done(intent_ == ConfirmationIntent::ordinary ? 1 : 0);
     return event->accept();
   }
-  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) ||
-      isCloseShortcut(*event)) {
+  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) || isCloseShortcut(*event)) {
     done(0);
     return event->accept();
   }

@@ -254,8 +254,7 @@ bool NonActivatingToolPanel::eventFilter(QObject* watched, QEvent* event) {
 
 bool NonActivatingToolPanel::keyOfPanel(QKeyEvent& event) {
   const auto key = panelKeyEvent(event);
-  if ((key && key->keyCode == kEscape) || event.key() == Qt::Key_Escape ||
-      isCloseShortcut(event)) {
+  if ((key && key->keyCode == kEscape) || event.key() == Qt::Key_Escape || isCloseShortcut(event)) {
     hide();
     return true;
   }

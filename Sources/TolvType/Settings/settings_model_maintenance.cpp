@@ -1,7 +1,7 @@
 // The settings model's maintenance actions: the update check, the feedback
 // mail, the diagnostics file, clearing the crash log and the reset of every
 // setting.
-#include "TolvType/Panels/system_clipboard.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Settings/settings_model.h"
 
 #include <ctime>

@@ -15,11 +15,11 @@
 
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Panels/login_model.h"
 #include "TolvType/Panels/login_view.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Kit/we_spinner.h"
 
 namespace tolv::app {
 namespace {
