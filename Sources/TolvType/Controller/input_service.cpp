@@ -34,6 +34,7 @@
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_service_startup.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Controller/language_preparation.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/x11_application_focus.h"
@@ -265,6 +266,7 @@ int runInputService(int argc, char** argv) {
   QApplication application(argc, argv);
   auto& mainQueue = platform::QtScheduler::main();
   startCrashReporting(mainQueue);
+  provideSettingsWindowOperations();
   const auto connectionName = prepareInputService();
   if (!connectionName) return 1;
   platform::InputMethodServer server(*connectionName, inputControllerFactory());

@@ -8,6 +8,7 @@
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvType/Controller/crash_reporting.h"
 #include "TolvType/Controller/input_service.h"
+#include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/Updater/updater_controller.h"
 
@@ -21,6 +22,7 @@ int runSettingsApplication() {
   // Only the service checks for updates in the background; this process
   // tells it when the user changes the update settings.
   UpdaterController::shared().start(false);
+  provideSettingsWindowOperations();
   auto& window = SettingsWindowController::shared();
   window.standaloneQuitOnClose = true;
   window.show(SettingsTab::input);

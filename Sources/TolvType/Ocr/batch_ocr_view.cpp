@@ -31,6 +31,7 @@
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_check_box.h"
 #include "TolvType/Kit/we_progress_bar.h"
@@ -40,7 +41,6 @@
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Ocr/batch_ocr_model.h"
 #include "TolvType/Ocr/batch_ocr_view_rules.h"
-#include "TolvType/Panels/system_clipboard.h"
 
 namespace tolv::app {
 namespace {

@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Ai/local_ai_provider.h"
 #include "TolvCore/Backend/ai_service.h"
-#include "Platform/qt_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 #include "TolvType/Offline/local_sdk_runtime.h"
 #include "TolvType/Offline/tolv_local_bridge.h"
 

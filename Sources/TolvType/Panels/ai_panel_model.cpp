@@ -2,16 +2,15 @@
 
 #include <utility>
 
-
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Controller/input_delivery_request.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/result_destination.h"
-#include "TolvType/Panels/system_clipboard.h"
 
 namespace tolv::app {
 namespace {

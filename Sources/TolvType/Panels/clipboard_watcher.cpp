@@ -10,8 +10,8 @@
 #include "TolvCore/Catalogs/clipboard_copy_marking.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Panels/clipboard_panel.h"
-#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Sync/sync_center.h"
 
 namespace tolv::app {

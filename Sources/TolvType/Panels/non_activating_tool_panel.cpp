@@ -17,6 +17,7 @@
 #include "TolvType/Hotkeys/desktop_key_event.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/close_shortcut.h"
 #include "TolvType/Panels/panel_chrome.h"
 
 namespace tolv::app {
@@ -253,8 +254,7 @@ bool NonActivatingToolPanel::eventFilter(QObject* watched, QEvent* event) {
 
 bool NonActivatingToolPanel::keyOfPanel(QKeyEvent& event) {
   const auto key = panelKeyEvent(event);
-  if ((key && key->keyCode == kEscape) || event.key() == Qt::Key_Escape ||
-      PanelChromeMetrics::isCloseShortcut(event)) {
+  if ((key && key->keyCode == kEscape) || event.key() == Qt::Key_Escape || isCloseShortcut(event)) {
     hide();
     return true;
   }

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -21,9 +20,6 @@
 
 namespace tolv::app {
 namespace {
-
-// The X keyboard code of the key at the W position.
-constexpr quint32 kWPositionScanCode = 25;
 
 Qt::LayoutDirection interfaceDirection() {
   return core::L10n::current().isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
@@ -178,18 +174,6 @@ void PanelChrome::resizeEvent(QResizeEvent* event) {
   // Content added to the chrome later must not cover the edge.
   edge_->raise();
   QWidget::resizeEvent(event);
-}
-
-bool PanelChromeMetrics::isCloseShortcut(const QKeyEvent& event) {
-  if (event.type() != QEvent::KeyPress) return false;
-  const auto held =
-      event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (held != Qt::ControlModifier) return false;
-  if (event.key() == Qt::Key_W) return true;
-  // Another script's layout types no Latin letter there: the key's position
-  // decides.
-  const bool latinKey = event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z;
-  return !latinKey && event.nativeScanCode() == kWPositionScanCode;
 }
 
 void PanelChromeMetrics::refreshShadow(QWidget& window) {

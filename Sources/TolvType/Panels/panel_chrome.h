@@ -8,8 +8,6 @@
 
 #include "TolvType/Kit/kit_symbols.h"
 
-class QKeyEvent;
-
 namespace tolv::app {
 
 class WeText;
@@ -79,11 +77,7 @@ class PanelChrome final : public QWidget {
   QWidget* edge_;
 };
 
-// What closes a tool window from the keyboard besides Escape: the primary
-// shortcut modifier alone with the key that types "w", or, while a layout of
-// another script is active, with the key at the W position.
 struct PanelChromeMetrics {
-  static bool isCloseShortcut(const QKeyEvent& event);
   // Redraws `window` on the next turn of the main queue, once its new size
   // or content is laid out, so that its see-through corners and shadow
   // follow the rounded card. Nothing once the window is gone.

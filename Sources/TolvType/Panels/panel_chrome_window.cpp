@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "TolvType/Kit/close_shortcut.h"
 #include "TolvType/Panels/panel_chrome.h"
 
 namespace tolv::app {
@@ -30,7 +31,7 @@ void PanelChromeWindow::keyPressEvent(QKeyEvent* event) {
     return event->accept();
   }
   // Handled whether or not the window then closes.
-  if (PanelChromeMetrics::isCloseShortcut(*event)) {
+  if (isCloseShortcut(*event)) {
     performClose();
     return event->accept();
   }

@@ -1,11 +1,10 @@
 // The settings model's maintenance actions: the update check, the feedback
 // mail, the diagnostics file, clearing the crash log and the reset of every
 // setting.
-#include "TolvType/Panels/system_clipboard.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Settings/settings_model.h"
 
 #include <ctime>
-#include <iostream>
 #include <utility>
 
 #include <QNetworkAccessManager>
@@ -22,9 +21,6 @@
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/feedback_mail.h"
 #include "TolvCore/Foundation/log.h"
-#include "TolvType/Controller/doctor.h"
-#include "TolvType/Controller/input_service.h"
-#include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
 namespace {
@@ -77,8 +73,9 @@ std::string updateStatusOf(const core::Result<core::UpdateVerdict, core::AiError
 }  // namespace
 
 void SettingsModel::completeMaintenanceOperations() {
-  if (!operations_.checkUpdaterNow)
-    operations_.checkUpdaterNow = [] { UpdaterController::shared().checkForUpdatesNow(); };
+  // A model without an updater or a self-check, as in a program that only
+  // draws the pages, checks with the service alone and reports no self-check.
+  if (!operations_.checkUpdaterNow) operations_.checkUpdaterNow = [] {};
   if (!operations_.checkVersion) {
     operations_.checkVersion = [settings = s_](std::string_view baseURL, std::int64_t localCode,
                                                core::UpdateChecker::Completion completion) {
@@ -95,9 +92,7 @@ void SettingsModel::completeMaintenanceOperations() {
   if (!operations_.copyToClipboard) {
     operations_.copyToClipboard = copyTextToClipboard;
   }
-  if (!operations_.runSelfCheck) {
-    operations_.runSelfCheck = [] { InputSourceInstaller::runDoctor(desktopInputSources(), {}, std::cout); };
-  }
+  if (!operations_.runSelfCheck) operations_.runSelfCheck = [] {};
   if (!operations_.now) operations_.now = [] { return std::chrono::system_clock::now(); };
 }
 

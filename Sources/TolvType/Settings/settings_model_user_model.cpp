@@ -16,7 +16,7 @@
 #include "TolvCore/Engine/chinese_query_error.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Registry/engine_registry.h"
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 
 namespace tolv::app {
 namespace {

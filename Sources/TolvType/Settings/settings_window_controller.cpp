@@ -9,12 +9,24 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/activation_policy.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Window/titled_window.h"
-#include "TolvType/Settings/settings_model.h"
-#include "TolvType/Updater/updater_controller.h"
 
 namespace tolv::app {
+
+namespace {
+
+SettingsModel::Operations& providedOperations() {
+  static SettingsModel::Operations operations;
+  return operations;
+}
+
+}  // namespace
+
+void SettingsWindowController::provideOperations(SettingsModel::Operations operations) {
+  providedOperations() = std::move(operations);
+}
 
 SettingsWindowController& SettingsWindowController::shared() {
   // Never destroyed: the model lives as long as the process.
@@ -26,8 +38,9 @@ SettingsWindowController& SettingsWindowController::shared() {
     // Linux desktops have no per-process activation policy.
     environment.setActivationPolicy = [](ActivationPolicy) {};
     environment.terminate = [] { QCoreApplication::quit(); };
-    return new SettingsWindowController(std::make_unique<SettingsModel>(core::ImeSettings::shared()),
-                                        std::move(environment));
+    return new SettingsWindowController(
+        std::make_unique<SettingsModel>(core::ImeSettings::shared(), std::move(providedOperations())),
+        std::move(environment));
   }();
   return *controller;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab.h"
 
 class QWidget;
@@ -10,7 +11,6 @@ class QWidget;
 namespace tolv::app {
 
 enum class ActivationPolicy;
-class SettingsModel;
 class TitledWindow;
 
 // Owns the settings window and the one model behind it for the life of the
@@ -29,8 +29,13 @@ class SettingsWindowController {
     std::function<void()> terminate;
   };
 
-  // Created on first use, over the process's settings; never destroyed.
+  // Created on first use, over the process's settings and the operations
+  // provided before; never destroyed.
   static SettingsWindowController& shared();
+  // What the process's model asks of the windows around the settings (the
+  // updater, the input service's self-check). The program hands them in
+  // before the window is first used; the model's own defaults fill the rest.
+  static void provideOperations(SettingsModel::Operations operations);
 
   // Creates no window yet.
   SettingsWindowController(std::unique_ptr<SettingsModel> model, Environment environment);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/notification_center.h"
+#include "TolvType/Kit/activation_policy.h"
 #include "TolvType/Updater/software_updater.h"
 
 namespace tolv::core {
@@ -20,11 +21,6 @@ class Scheduler;
 namespace tolv::app {
 
 class UpdateUserDriver;
-
-// Whether the program shows itself as a regular application, only its
-// windows (while a prompt is up), or nothing but its panels (the normal
-// state of the input-method server).
-enum class ActivationPolicy { regular, accessory, prohibited };
 
 // Owns the program's software updater and decides from the settings when it
 // may check: the input-method server runs background checks while automatic

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
@@ -83,11 +80,6 @@ VoiceInputController::Environment withProcessDefaults(VoiceInputController::Envi
   }
   if (!environment.showLogin) {
     environment.showLogin = [] { LoginWindowController::shared().show([] {}); };
-  }
-  if (!environment.openURL) {
-    environment.openURL = [](std::string_view url) {
-      QDesktopServices::openUrl(QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size()))));
-    };
   }
   if (!environment.reduceMotion) environment.reduceMotion = [] { return false; };
   if (!environment.refreshStatusBar) environment.refreshStatusBar = [] { StatusBar::shared().refresh(); };
@@ -208,12 +200,9 @@ void VoiceInputController::start(const Request& request) {
         if (granted) return controller.beginSession(request);
         controller.showPanel();
         controller.failRecording(core::L10n::t("voice.err.noMicPermission"));
-        controller.openMicrophonePrefsHint();
       },
       *env_.audioSystem, *env_.mainQueue);
 }
-
-void VoiceInputController::openMicrophonePrefsHint() { env_.openURL(kMicrophonePrivacyURL); }
 
 void VoiceInputController::beginSession(const Request& request) {
   if (request != request_ || !request->isHeld() || !request->isCurrent()) return;

@@ -61,15 +61,12 @@ class VoiceInputController {
         voicePolish;
     std::function<void()> refreshStatusBar;
     std::function<void()> showLogin;
-    std::function<void(std::string_view url)> openURL;
     // Makes the process one that may own the microphone prompt.
     std::function<void()> becomeAccessory;
     // The desktop's wish for less motion.
     std::function<bool()> reduceMotion;
   };
 
-  static constexpr std::string_view kMicrophonePrivacyURL =
-      "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone";
   static constexpr std::chrono::milliseconds kHideDelay{1200};
 
   static VoiceInputController& shared();
@@ -126,7 +123,6 @@ class VoiceInputController {
   void failRecording(const std::string& message);
   void finishUndeliverableRequest(const Request& request);
   void handleErrorAction();
-  void openMicrophonePrefsHint();
   void releaseGesture();
   void setStatus(std::string status);
   std::string shaped(std::string_view text, bool trimTrailing) const;

@@ -3,6 +3,7 @@
 # build tree, and elsewhere refuse to work without one, saying why on standard
 # error with status 1 (not an abort, not a silent success).
 #   tool_bundle_test.sh EXPECTED_FAMILIES RENDER_SCRIPTS RENDER_BACKDROPS CONTROLS_GALLERY SHORTCUTS
+#                       RENDER_CANDIDATES
 set -eu
 expected=$1
 render_scripts=$2
@@ -43,9 +44,10 @@ TOLV_BUNDLE="$home/none" refuses "cannot read the bundle information $home/none/
 
 # Outside the build tree with no bundle around.
 mkdir -p "$home/bin"
-for tool in "$render_scripts" "$3" "$4" "$5"; do cp "$tool" "$home/bin/"; done
+for tool in "$render_scripts" "$3" "$4" "$5" "$6"; do cp "$tool" "$home/bin/"; done
 bin=$home/bin
 refuses "TOLV_BUNDLE is not set" "$bin/$(basename "$render_scripts")" "$home/out"
 refuses "TOLV_BUNDLE is not set" "$bin/$(basename "$3")" "$home/out" 80 60
 refuses "TOLV_BUNDLE is not set" "$bin/$(basename "$4")" "$home/out"
 refuses "TOLV_BUNDLE is not set" "$bin/$(basename "$5")"
+refuses "TOLV_BUNDLE is not set" "$bin/$(basename "$6")" "$home/out"

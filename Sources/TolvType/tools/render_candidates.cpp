@@ -11,13 +11,14 @@
 // coordinates (y up, in points). A right-to-left bar of Uyghur candidates
 // comes with each skin too. The collapsed pages are measured for a room of
 // 600 × 600 points, the expanded grid is 420 points wide. Exits with 1 when
-// an image cannot be written. Runs on any Qt platform, the offscreen one
+// an image cannot be written or no bundle is found. Runs on any Qt platform, the offscreen one
 // included; the bundle comes from TOLV_BUNDLE or beside the program.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -115,12 +116,9 @@ std::optional<QJsonObject> render(const std::filesystem::path& folder, core::Can
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path folder(argv[1]);
-  if (!tolv::platform::createToolOutputFolder(folder)) return 1;
+  const auto start = tolv::platform::startOutputFolderTool(argc, argv);
+  if (const int* status = std::get_if<int>(&start)) return *status;
+  const auto& folder = std::get<std::filesystem::path>(start);
   app::FontProvider::shared().registerBundledFonts();
   QJsonArray renders;
   int status = 0;

@@ -10,7 +10,7 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 #include "TolvType/Settings/account_state_title.h"
 
 namespace tolv::app {

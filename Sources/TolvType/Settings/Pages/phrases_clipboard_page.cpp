@@ -21,6 +21,7 @@
 #include "TolvType/Kit/Sheets/we_sheet_title.h"
 #include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_fonts.h"
+#include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_card.h"
 #include "TolvType/Kit/we_info_tip.h"
@@ -32,7 +33,6 @@
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_text_editor.h"
 #include "TolvType/Kit/we_text_field.h"
-#include "TolvType/Panels/system_clipboard.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 

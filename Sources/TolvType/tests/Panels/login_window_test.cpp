@@ -1,5 +1,6 @@
 // The sign-in window driven as a person would, offscreen: typing, the two
 // buttons with their spinners and countdown, reopening and closing.
+#include "TolvType/Kit/close_shortcut.h"
 #include "TolvType/Panels/login_window_controller.h"
 
 #include <string>
@@ -14,11 +15,11 @@
 
 #include "Platform/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Panels/login_model.h"
 #include "TolvType/Panels/login_view.h"
 #include "TolvType/Panels/panel_chrome.h"
 #include "TolvType/Panels/panel_chrome_window.h"
-#include "TolvType/Kit/we_spinner.h"
 
 namespace tolv::app {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(LoginWindowTest, AnotherScriptsLayoutClosesWithTheKeyAtTheWPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QKeyEvent event(QEvent::KeyPress, c.key, Qt::ControlModifier, c.scanCode, 0, 0);
-    EXPECT_EQ(PanelChromeMetrics::isCloseShortcut(event), c.closes);
+    EXPECT_EQ(isCloseShortcut(event), c.closes);
   }
 }
 

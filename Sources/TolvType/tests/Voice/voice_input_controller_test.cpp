@@ -70,7 +70,6 @@ class VoiceInputControllerTest : public ControllerTest {
             },
         .refreshStatusBar = [this] { ++statusBarRefreshes; },
         .showLogin = [this] { ++logins; },
-        .openURL = [this](std::string_view url) { openedURLs.emplace_back(url); },
         .becomeAccessory = {},
         .reduceMotion = [] { return true; },
     };
@@ -110,7 +109,6 @@ class VoiceInputControllerTest : public ControllerTest {
   std::vector<std::string> asrLanguages;
   std::vector<std::string> polishRequests;
   core::AiTextCompletion polishDone;
-  std::vector<std::string> openedURLs;
   int statusBarRefreshes = 0;
   int logins = 0;
 };
@@ -209,7 +207,6 @@ struct FailureCase {
   void (*arrange)(VoiceInputControllerTest&);
   Activation activation;
   std::string status;
-  bool opensPrivacySettings;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -238,10 +235,6 @@ TEST_P(VoiceFailureTest, AFailureBeforeRecordingShowsItsMessage) {
   EXPECT_EQ(voice->model().status(), c.status);
   EXPECT_FALSE(voice->owner());
   EXPECT_TRUE(asrLanguages.empty());
-  EXPECT_EQ(openedURLs,
-            c.opensPrivacySettings
-                ? std::vector<std::string>{std::string(VoiceInputController::kMicrophonePrivacyURL)}
-                : std::vector<std::string>{});
   ASSERT_NE(voice->window(), nullptr);
   EXPECT_TRUE(voice->window()->isVisible());
 }
@@ -249,13 +242,12 @@ TEST_P(VoiceFailureTest, AFailureBeforeRecordingShowsItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceFailureTest,
     ::testing::Values(FailureCase{"ClickWithoutAClient", &VoiceFailureTest::noClient, Activation::click,
-                                  "Click back into the window you want to type in", false},
+                                  "Click back into the window you want to type in"},
                       FailureCase{"Offline", &VoiceFailureTest::offline, Activation::shortcut,
-                                  "Not available in offline mode", false},
+                                  "Not available in offline mode"},
                       FailureCase{
                           "MicrophoneRefused", &VoiceFailureTest::refused, Activation::shortcut,
-                          "No microphone permission. Allow Tolv Type under Settings → Privacy → Microphone.",
-                          true}),
+                          "No microphone permission. Allow Tolv Type under Settings → Privacy → Microphone."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PolishCase {

@@ -1,4 +1,4 @@
-#include "TolvType/Panels/system_clipboard.h"
+#include "TolvType/Kit/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

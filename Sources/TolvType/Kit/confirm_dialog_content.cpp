@@ -1,4 +1,4 @@
-#include "TolvType/Panels/confirm_dialog_content.h"
+#include "TolvType/Kit/confirm_dialog_content.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,13 +12,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_field_chrome.h"
 #include "TolvType/Kit/we_scroll_chrome.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
 
 namespace tolv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,10 +15,10 @@
 #include <QWindow>
 
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog_content.h"
-#include "TolvType/Panels/panel_chrome.h"
-#include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/close_shortcut.h"
+#include "TolvType/Kit/confirm_dialog_content.h"
+#include "TolvType/Kit/kit_painting.h"
 
 namespace tolv::app {
 namespace {
@@ -101,8 +101,7 @@ void ConfirmationPanel::keyPressEvent(QKeyEvent* event) {
     done(intent_ == ConfirmationIntent::ordinary ? 1 : 0);
     return event->accept();
   }
-  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) ||
-      PanelChromeMetrics::isCloseShortcut(*event)) {
+  if ((event->key() == Qt::Key_Escape && held == Qt::NoModifier) || isCloseShortcut(*event)) {
     done(0);
     return event->accept();
   }

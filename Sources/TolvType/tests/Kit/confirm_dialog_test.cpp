@@ -1,7 +1,7 @@
 // The confirm dialog answered as a person would, offscreen: its buttons and
 // keys for each intent, the text field, the message box, the dimmed settings
 // window and the free-standing card.
-#include "TolvType/Panels/confirm_dialog.h"
+#include "TolvType/Kit/confirm_dialog.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Panels/confirm_dialog_content.h"
+#include "TolvType/Kit/confirm_dialog_content.h"
 #include "TolvType/Kit/kit_colors.h"
 
 namespace tolv::app {
