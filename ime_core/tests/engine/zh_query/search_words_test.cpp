@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
-#include "engine_fixture.h"
+#include "engine/engine/engine_fixture.h"
 
 namespace ime::engine {
 namespace {
