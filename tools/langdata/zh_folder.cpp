@@ -195,8 +195,8 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
        "dictionaries they name ship in libopencc1.1, which libopencc-dev installs.",
        "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its source "
-       "identity is the SHA-256 of the three tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv), names and "
-       "texts, so every cache and input asset file made from them names them. It holds no word pairs: the "
+       "identity is the SHA-256 of the four tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv, "
+       "zh_segmentation.tsv), names and texts, so every cache and input asset file made from them names them. It holds no word pairs: the "
        "Luna Pinyin table has none, and next-word prediction falls back to the unigram values without them.",
        "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};

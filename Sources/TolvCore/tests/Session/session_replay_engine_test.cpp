@@ -72,12 +72,12 @@ TEST(SessionReplayOnBuiltFolders, ArabicScriptWordsCompleteThroughTheShippedLayo
     replay.step("panel 9");
     replay.step("start " + c.language + " intercept");
     const auto typed = replay.step("type " + c.typed);
-    EXPECT_EQ(lineOf(typed, "marked: "), c.typed) << typed;
-    const auto page = pageOf(typed);
+    EXPECT_EQ(descriptionLine(typed, "marked: "), c.typed) << typed;
+    const auto page = pageWords(typed);
     const auto at = std::find(page.begin(), page.end(), c.word);
     ASSERT_NE(at, page.end()) << typed;
     const auto clicked = replay.step("click " + std::to_string(at - page.begin() + 1));
-    EXPECT_EQ(lineOf("\n" + clicked, "host: "), c.word + " |") << clicked;
+    EXPECT_EQ(descriptionLine("\n" + clicked, "host: "), c.word + " |") << clicked;
   }
 }
 
