@@ -57,6 +57,7 @@
 #include "ime_core.h"
 #include "language_path.h"
 #include "temp_dir.h"
+#include "zh_bench_inputs.h"
 #include "zh_decode_run.h"
 
 namespace tolv::bench {
@@ -64,30 +65,6 @@ namespace {
 
 constexpr std::size_t kReadings = 9;
 constexpr std::size_t kSyllableRow = 6;
-
-const char* const kInputs[] = {
-    // words
-    "nihao", "xiexie", "zaijian", "zhongguo", "beijing", "shanghai", "pengyou", "gongzuo", "xuexi", "diannao",
-    "shouji", "jintian", "mingtian", "tianqi", "duibuqi", "meiguanxi",
-    // phrases
-    "nihaoshijie", "zhongguoren", "woaini", "dajiahao", "zhidaole", "henhaochi", "xiexienide", "womenzouba",
-    // sentences
-    "jintiantianqihenhao", "womenyiqiquchifan", "wojintianhenmang", "qingwenxishoujianzainali",
-    "zheshiyigehenhaodewenti", "woxiangmaiyibenshu", "tazaijialikandianshi", "mingtianjiandian"};
-
-// The keypad set: the same pinyin typed as digits.
-const char* const kKeypadInputs[] = {"nihao",
-                                     "xiexie",
-                                     "zhongguo",
-                                     "pengyou",
-                                     "jintian",
-                                     "nihaoshijie",
-                                     "zhongguoren",
-                                     "woaini",
-                                     "dajiahao",
-                                     "wojintianhenmang",
-                                     "jintiantianqihenhao",
-                                     "womenyiqiquchifan"};
 
 namespace fs = std::filesystem;
 
@@ -105,17 +82,6 @@ const ime::engine::Engine& engine() {
     return std::move(*made);
   }();
   return opened.engine;
-}
-
-// The keys typed for each input of a layout.
-std::vector<std::string> typed_inputs(std::uint32_t layout) {
-  std::vector<std::string> inputs;
-  if (layout == ime::pinyin::kLayoutT9) {
-    for (const char* pinyin : kKeypadInputs) inputs.push_back(ime::pinyin::keys_of(pinyin, layout));
-  } else {
-    inputs.assign(std::begin(kInputs), std::end(kInputs));
-  }
-  return inputs;
 }
 
 std::size_t syllable_row_of(std::uint32_t layout) {
@@ -196,7 +162,7 @@ void report_stages(benchmark::State& state, const std::vector<KeystrokeStages>& 
 
 void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keystroke& keystroke,
                       bool staged = false) {
-  const std::vector<std::string> inputs = typed_inputs(layout);
+  const std::vector<std::string> inputs = tools::zh_bench_typed_inputs(layout);
   std::vector<double> micros;
   std::vector<double> cpu;
   std::vector<KeystrokeStages> stages;
@@ -299,7 +265,7 @@ std::string long_keypad_input() {
   constexpr std::size_t kDigits = 300;
   std::string keys;
   for (std::size_t i = 0; keys.size() < kDigits; ++i)
-    keys += ime::pinyin::keys_of(kKeypadInputs[i % std::size(kKeypadInputs)], ime::pinyin::kLayoutT9);
+    keys += ime::pinyin::keys_of(tools::kZhBenchKeypadInputs[i % std::size(tools::kZhBenchKeypadInputs)], ime::pinyin::kLayoutT9);
   keys.resize(kDigits);
   return keys;
 }
@@ -373,7 +339,7 @@ int print_stages(std::span<const std::string> args) {
     }
   }
   if (inputs.empty()) {
-    inputs = typed_inputs(layout);
+    inputs = tools::zh_bench_typed_inputs(layout);
   } else if (layout == ime::pinyin::kLayoutT9) {
     for (std::string& input : inputs) input = ime::pinyin::keys_of(input, layout);
   }
@@ -462,7 +428,7 @@ int session_only(const fs::path& lexicon, std::int64_t started_ns, const std::st
   std::cout << "  prediction after 你好: " << rows << " rows in " << since_start() - predict_start
             << " ms: " << words << '\n';
   for (const std::uint32_t layout : {ime::pinyin::kLayoutFull, ime::pinyin::kLayoutT9}) {
-    for (const std::string& input : typed_inputs(layout)) {
+    for (const std::string& input : tools::zh_bench_typed_inputs(layout)) {
       for (std::size_t length = 1; length <= input.size(); ++length)
         analyze(opened, std::string_view(input).substr(0, length), layout);
     }

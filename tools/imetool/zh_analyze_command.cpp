@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "capi/result_json.h"
-#include "chinese/zh_composition/composition_json.h"
 #include "command.h"
 #include "engine/engine/open_engine.h"
-#include "engine/realtime_product/analysis_page.h"
 #include "language_path.h"
 #include "text/utf8.h"
 #include "zh_layout_name.h"
+#include "zh_page_json.h"
 
 namespace imetool {
 namespace {
@@ -57,16 +55,9 @@ int run_zh_analyze(const std::vector<std::string>& args) {
   if (!engine.assets().zh) return fail("zh-analyze: " + positional[0] + " is not a Chinese language folder");
 
   request.keys = positional[1];
-  auto page = engine.zh_analyze_realtime_controlled(request, nullptr);
+  auto page = tolv::tools::zh_page_json(engine, request);
   if (!page) return fail("zh-analyze: " + page.error().message);
-  auto candidates = ime::capi::zh_analysis_candidates_json_controlled(page->candidates, page->sources,
-                                                                      page->paths.size(), nullptr);
-  if (!candidates) return fail("zh-analyze: " + candidates.error().message);
-  std::cout << "{\"candidates\":" << *candidates
-            << ",\"syllables\":" << *ime::capi::zh_syllables_json_controlled(page->syllables, nullptr)
-            << ",\"composition\":"
-            << *ime::zh_composition::zh_composition_json_controlled(page->composition, nullptr)
-            << ",\"has_more\":" << (page->has_more ? "true" : "false") << "}\n";
+  std::cout << *page << "\n";
   return 0;
 }
 

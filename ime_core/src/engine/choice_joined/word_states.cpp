@@ -13,7 +13,7 @@
 #include "chinese/pinyin/keys.h"
 #include "engine/choice_joined/best_states.h"
 #include "engine/choice_joined/bind_source.h"
-#include "engine/engine/zh_edge_scores.h"
+#include "engine/zh_query/edge_scores.h"
 
 namespace ime::choice_joined {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
-#include "engine_fixture.h"
-#include "scoring_lexicons.h"
+#include "engine/engine/engine_fixture.h"
+#include "engine/engine/scoring_lexicons.h"
 
 namespace ime::engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
-#include "engine/engine/zh_edge_scores.h"
-#include "engine_fixture.h"
+#include "engine/engine/engine_fixture.h"
+#include "engine/zh_query/edge_scores.h"
 
 namespace ime::engine {
 namespace {

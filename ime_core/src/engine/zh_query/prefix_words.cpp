@@ -14,7 +14,7 @@
 #include "base/index_search.h"
 #include "base/total_order.h"
 #include "engine/engine/engine.h"
-#include "engine/engine/zh_edge_scores.h"
+#include "engine/zh_query/edge_scores.h"
 
 namespace ime::engine {
 namespace {

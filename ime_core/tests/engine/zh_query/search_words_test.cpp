@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine/engine.h"
-#include "engine_fixture.h"
+#include "engine/engine/engine_fixture.h"
 
 namespace ime::engine {
 namespace {
@@ -168,6 +168,35 @@ TEST_F(ZhSearchWords, PrefersThePlainMatchOfAWordOverItsSwappedOne) {
   std::sort(arcs.begin(), arcs.end());
   EXPECT_EQ(arcs,
             (std::vector<std::tuple<std::string, bool, double>>{{"俩", true, -4.5}, {"来", false, 0.0}}));
+}
+
+TEST_F(ZhSearchWords, OnATieKeepsThePathThroughTheLeftHalfOfACrossSwap) {
+  // laio is lia'o with a swap inside lai, and li'ao with a swap across
+  // the boundary; both paths cost one swap and the word reads either way
+  // alike, so the totals tie and the path through the cross swap's left
+  // half stays. A frequent longer word read lia'o'a draws the walk through
+  // lia first, so the cross path comes second and must win the tie.
+  open({{"俩噢", 300}, {"俩噢啊", 90'000}}, "俩噢\tlia'o\n俩噢\tli'ao\n俩噢啊\tlia'o'a\n",
+       "俩噢\tlia'o\t1\n俩噢\tli'ao\t1\n");
+  const pinyin::SylDag dag = graph("laio", pinyin::kLayoutFull, false, pinyin::kTypoAll);
+  bool legal = false;
+  bool cross = false;
+  for (const pinyin::SylEdge& edge : dag.edges) {
+    legal |= edge.swap == pinyin::kSwapLegal;
+    cross |= edge.swap == pinyin::kSwapCrossLeft;
+  }
+  ASSERT_TRUE(legal && cross) << "both swaps are in the graph";
+
+  const ZhWordSearch found = search(dag);
+  std::vector<const WordArc*> whole;
+  for (const WordArc& arc : found.all)
+    if (arc.id == id("俩噢") && arc.end == dag.end_node() && arc.match_class == zh_lattice::kMatchAmbiguous &&
+        arc.flags.swapped)
+      whole.push_back(&arc);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(*whole[0]->code, "li'ao");
+  EXPECT_TRUE(whole[0]->flags.cross_left);
+  EXPECT_EQ(whole[0]->score, -4.5 + std::log(0.5));
 }
 
 TEST_F(ZhSearchWords, MatchesAtMostEightSyllables) {

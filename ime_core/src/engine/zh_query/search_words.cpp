@@ -15,7 +15,7 @@
 #include "base/fatal.h"
 #include "base/total_order.h"
 #include "engine/engine/engine.h"
-#include "engine/engine/zh_edge_scores.h"
+#include "engine/zh_query/edge_scores.h"
 #include "text/utf8.h"
 
 namespace ime::engine {
