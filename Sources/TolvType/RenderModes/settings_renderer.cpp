@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <QWidget>
 
@@ -27,6 +28,7 @@
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/Voice/audio_input_devices.h"
 
 namespace tolv::app::SettingsRenderer {
 namespace {
@@ -97,6 +99,11 @@ bool run(std::span<const std::string> args, std::ostream& out) {
   // account.
   SettingsModel::Operations operations;
   operations.sessionState = [] { return core::AccountSessionState::signedOut(); };
+  operations.microphones = [] {
+    std::vector<SettingsModel::MicDevice> devices;
+    for (const auto& device : AudioInputDevices::list()) devices.push_back({device.uid, device.name});
+    return devices;
+  };
   SettingsModel model(settings, std::move(operations));
   model.reload();
   if (std::ranges::find(tabs, SettingsTab::translate) != tabs.end()) model.translationModel().setHistory({});

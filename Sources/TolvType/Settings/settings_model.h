@@ -71,6 +71,13 @@ class SettingsModel final : public QObject {
   // The files the actions read and write; `textReplacements` is the text
   // replacement database of another computer.
   enum class FileType { json, plainText, tabSeparated, textReplacements };
+  // A microphone the voice settings offer: the UID the setting stores and the
+  // name shown.
+  struct MicDevice {
+    std::string uid;
+    std::string name;
+    bool operator==(const MicDevice&) const = default;
+  };
   // The live services the model calls; an empty one takes the process's own.
   // A creator that renders the window offline replaces them with fixed ones.
   struct Operations {
@@ -124,6 +131,8 @@ class SettingsModel final : public QObject {
     // Asks for applications to choose among the installed ones; empty when
     // the user cancels.
     std::function<std::vector<std::filesystem::path>()> chooseApplications = {};
+    // The microphones with an input, in the system's order; none when empty.
+    std::function<std::vector<MicDevice>()> microphones = {};
   };
 
   // A running application offered for Latin mode.
@@ -147,11 +156,6 @@ class SettingsModel final : public QObject {
     std::string file;
     std::int64_t keys = 0;
     bool operator==(const LayoutSummary&) const = default;
-  };
-  struct MicDevice {
-    std::string uid;
-    std::string name;
-    bool operator==(const MicDevice&) const = default;
   };
 
   // Reads nothing yet: the first `reload()` does. `mainQueue` defaults to the

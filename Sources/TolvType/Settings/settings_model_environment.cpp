@@ -17,7 +17,6 @@
 #include "TolvCore/LanguagePacks/installed_pack.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
-#include "TolvType/Voice/audio_input_devices.h"
 
 namespace tolv::app {
 
@@ -90,9 +89,7 @@ void SettingsModel::reloadEnvironment() {
   publish(crashLogBytes_, static_cast<std::int64_t>(core::CrashLog::shared()->byteCount()));
   reloadLayoutSummaries();
   rereadPhrases();
-  std::vector<MicDevice> devices;
-  for (const auto& device : AudioInputDevices::list()) devices.push_back({device.uid, device.name});
-  publish(micDevices_, std::move(devices));
+  publish(micDevices_, operations_.microphones ? operations_.microphones() : std::vector<MicDevice>());
   refreshAccount(false);
   publish(engineVersion_, core::EngineHandle::engineVersion());
 }

@@ -15,16 +15,11 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/Ocr/screenshot_ocr.h"
-#include "TolvType/Panels/ai_panel.h"
-#include "TolvType/Panels/login_window_controller.h"
-#include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Settings/Pages/account_summary_line.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/account_state_title.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/Settings/settings_model.h"
-#include "TolvType/Voice/voice_input_controller.h"
 
 namespace tolv::app {
 namespace {
@@ -75,19 +70,14 @@ AccountPage::AccountPage(SettingsModel& model, QWidget* parent) : AccountPage(mo
 AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* parent)
     : QWidget(parent), model_(model), services_(std::move(services)) {
   if (!services_.voice) services_.voice = std::make_shared<WeState<VoiceState>>();
-  if (!services_.signIn) services_.signIn = [] { LoginWindowController::shared().show([] {}); };
-  if (!services_.toggleAiPanel) {
-    services_.toggleAiPanel = [] {
-      auto& panel = AiPanel::shared();
-      if (panel.window() != nullptr && panel.window()->isVisible()) {
-        panel.window()->performClose();
-      } else {
-        panel.show();
-      }
+  const auto& windows = OtherWindows::process();
+  if (!services_.signIn) {
+    services_.signIn = [signIn = windows.signIn] {
+      if (signIn) signIn([] {});
     };
   }
-  if (!services_.toggleVoice)
-    services_.toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); };
+  if (!services_.toggleAiPanel) services_.toggleAiPanel = windows.toggleAiPanel;
+  if (!services_.toggleVoice) services_.toggleVoice = windows.toggleVoice;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* page = new WePage(localized("tab.account"));

@@ -32,7 +32,7 @@ class AccountPage final : public QWidget {
   struct Services {
     // The voice controller's state; a fresh ready one when null.
     std::shared_ptr<WeState<VoiceState>> voice = {};
-    // Opens the login window; the program's own when empty.
+    // Opens the login window; the one the program handed in when empty.
     std::function<void()> signIn = {};
     // Closes the AI panel while it shows, else opens it.
     std::function<void()> toggleAiPanel = {};

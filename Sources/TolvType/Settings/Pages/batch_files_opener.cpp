@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "TolvCore/Account/account_token_store.h"
-#include "TolvType/Panels/login_window_controller.h"
+#include "TolvType/Settings/other_windows.h"
 
 namespace tolv::app {
 
@@ -17,11 +17,7 @@ BatchFilesOpener::BatchFilesOpener(Environment environment) : environment_(std::
   if (!environment_.accountState)
     environment_.accountState = [] { return core::AccountTokenStore::snapshot(); };
   if (!environment_.now) environment_.now = [] { return core::currentEpochSeconds(); };
-  if (!environment_.signIn) {
-    environment_.signIn = [](std::function<void()> onDone) {
-      LoginWindowController::shared().show(std::move(onDone));
-    };
-  }
+  if (!environment_.signIn) environment_.signIn = OtherWindows::process().signIn;
 }
 
 bool BatchFilesOpener::isSupported(const std::filesystem::path& file) {
@@ -48,7 +44,7 @@ void BatchFilesOpener::open(const std::vector<std::filesystem::path>& files) con
     environment_.openInBatch(std::move(kept));
     return;
   }
-  if (state.kind() == Kind::kLoading || state.kind() == Kind::kFailed) return;
+  if (state.kind() == Kind::kLoading || state.kind() == Kind::kFailed || !environment_.signIn) return;
   environment_.signIn([environment = environment_, kept = std::move(kept)] {
     if (isUsable(environment.accountState(), environment.now())) environment.openInBatch(kept);
   });

@@ -27,7 +27,7 @@ class BatchFilesOpener {
     // Seconds since 1970; default: the clock.
     std::function<double()> now;
     // Opens the sign-in window, which calls `onDone` after a successful
-    // sign-in; default: the one sign-in window.
+    // sign-in; default: the one the program handed in (none asks nothing).
     std::function<void(std::function<void()> onDone)> signIn;
     // Shows batch recognition with the files added. Required.
     std::function<void(std::vector<std::filesystem::path>)> openInBatch;

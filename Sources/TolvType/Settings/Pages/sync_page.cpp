@@ -17,7 +17,6 @@
 #include "TolvType/Kit/we_page.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_switch.h"
-#include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Settings/Backup/backup_history_sheet.h"
 #include "TolvType/Settings/Backup/backup_lang_row_new.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
@@ -27,6 +26,7 @@
 #include "TolvType/Settings/Devices/pairing_code_sheet.h"
 #include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/account_state_title.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -206,7 +206,9 @@ std::vector<QWidget*> SyncPage::content() {
   } else if (cross_.accountState().kind() == Kind::kSignedOut) {
     // The settings model reloads both models once the sign-in is stored.
     auto* signIn = button("account.loginPhone", WePrimaryButtonStyle{}, this,
-                          [] { LoginWindowController::shared().show([] {}); });
+                          [] {
+                            if (const auto& signIn = OtherWindows::process().signIn) signIn([] {});
+                          });
     pieces.push_back(cardHolding(new WeRow(qtext(L10n::t("account.loggedOut")), {}, signIn)));
   } else {
     pieces.push_back(cardHolding(
