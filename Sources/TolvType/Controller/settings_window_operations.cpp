@@ -7,6 +7,8 @@
 
 #include "TolvType/Controller/doctor.h"
 #include "TolvType/Controller/input_service.h"
+#include "TolvType/Ocr/batch_ocr_window.h"
+#include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/login_window_controller.h"
 #include "TolvType/Panels/panel_chrome_window.h"
@@ -40,6 +42,8 @@ void provideSettingsWindowOperations() {
             }
           },
       .toggleVoice = [] { VoiceInputController::shared().toggleFromButton(); },
+      .captureScreenText = [] { ScreenshotOcr::shared().captureAndRecognize(); },
+      .openBatchRecognition = [] { BatchOcrWindow::shared().show(); },
   });
 }
 

@@ -15,6 +15,10 @@ struct OtherWindows {
   std::function<void()> toggleAiPanel;
   // Starts or stops voice input as its button does.
   std::function<void()> toggleVoice;
+  // Lets the user pick a screen region and recognises its text.
+  std::function<void()> captureScreenText;
+  // Shows the batch recognition window.
+  std::function<void()> openBatchRecognition;
 
   // The ones handed in last; empty ones before.
   static const OtherWindows& process();

@@ -78,6 +78,8 @@ AccountPage::AccountPage(SettingsModel& model, Services services, QWidget* paren
   }
   if (!services_.toggleAiPanel) services_.toggleAiPanel = windows.toggleAiPanel;
   if (!services_.toggleVoice) services_.toggleVoice = windows.toggleVoice;
+  if (!services_.captureScreenText) services_.captureScreenText = windows.captureScreenText;
+  if (!services_.openBatchRecognition) services_.openBatchRecognition = windows.openBatchRecognition;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* page = new WePage(localized("tab.account"));

@@ -7,16 +7,17 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Packs/word_pack_manifest.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
-#include "TolvType/Settings/Pages/account_page.h"
-#include "TolvType/Settings/Pages/account_summary_line.h"
-#include "TolvType/Settings/Pages/voice_page.h"
-#include "TolvType/Settings/Pages/word_pack_page.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/key_chip.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Pages/account_page.h"
+#include "TolvType/Settings/Pages/account_summary_line.h"
+#include "TolvType/Settings/Pages/voice_page.h"
+#include "TolvType/Settings/Pages/word_pack_page.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/tests/Settings/Pages/page_widget_search.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
@@ -183,6 +184,25 @@ TEST_F(AccountPageTest, TheToolboxHandsEachButtonOn) {
   auto* finishing = findTitled<WeButton>(page, text("voice.click.finishing"));
   ASSERT_NE(finishing, nullptr);
   EXPECT_FALSE(finishing->isEnabled());
+}
+
+// The program's page gets its buttons' windows from what the program handed in.
+TEST_F(AccountPageTest, TheProgramsPageOpensTheWindowsHandedIn) {
+  std::vector<std::string> started;
+  OtherWindows::provide({.toggleAiPanel = [&] { started.push_back("ai"); },
+                         .toggleVoice = [&] { started.push_back("voice"); },
+                         .captureScreenText = [&] { started.push_back("ocr"); },
+                         .openBatchRecognition = [&] { started.push_back("batch"); }});
+  model->reload();
+  {
+    AccountPage page(*model);
+    findTitled<WeButton>(page, text("account.voice.start"))->click();
+    findTitled<WeButton>(page, text("account.ocr.capture"))->click();
+    for (WeButton* open : findAll<WeButton>(page))
+      if (open->text() == text("common.open")) open->click();
+  }
+  OtherWindows::provide({});
+  EXPECT_EQ(started, (std::vector<std::string>{"voice", "ocr", "ai", "batch"}));
 }
 
 TEST(WordPackPageText, RowsNameTheirStateAndCount) {
