@@ -36,7 +36,7 @@ void provideSettingsWindowOperations() {
     for (const auto& device : AudioInputDevices::list()) devices.push_back({device.uid, device.name});
     return devices;
   };
-  operations.sync = SyncCenter::shared();
+  operations.sync = [] { return std::shared_ptr<core::SyncDriver>(SyncCenter::shared()); };
   operations.makeTranslationPage = TranslationSettingsTab::make;
   SettingsWindowController::provideOperations(std::move(operations));
   CandidatePreviews::provide(settingsCandidatePreviews());

@@ -66,7 +66,8 @@ void SettingsModel::makePageModels() {
   CrossDeviceModel::Environment devices;
   devices.settings = core::ImeSettings::shared();
   devices.accountState = operations_.sessionState;
-  devices.sync = operations_.sync;
+  if (operations_.sync) sync_ = operations_.sync();
+  devices.sync = sync_;
   devices.mainQueue = &mainQueue_;
   crossDeviceModel_ = std::make_unique<CrossDeviceModel>(std::move(devices));
   WordPackPageModel::Environment wordPacks;
@@ -127,7 +128,7 @@ void SettingsModel::afterWrite(std::string_view key) {
   } else if (key == Key::phraseRecentFirst.key) {
     rereadPhrases();
   } else if (key == Key::offlineMode.key) {
-    if (operations_.sync) operations_.sync->reevaluate();
+    if (sync_) sync_->reevaluate();
   }
 }
 

@@ -135,8 +135,9 @@ class SettingsModel final : public QObject {
     // The microphones with an input, in the system's order; none when empty.
     std::function<std::vector<MicDevice>()> microphones = {};
     // The program's sync driver, which the devices model speaks to and a
-    // change of offline mode re-evaluates; none: no sync.
-    std::shared_ptr<core::SyncDriver> sync = {};
+    // change of offline mode re-evaluates, asked for when the model is made
+    // (the driver is made on first use); none: no sync.
+    std::function<std::shared_ptr<core::SyncDriver>()> sync = {};
     // The translate tab, which the translation window provides; none: the
     // tab shows only its title.
     HostedPage::Factory makeTranslationPage = {};
@@ -425,6 +426,7 @@ class SettingsModel final : public QObject {
   std::unique_ptr<CrossDeviceModel> crossDeviceModel_;
   std::unique_ptr<WordPackPageModel> wordPackModel_;
   std::unique_ptr<HostedPage> translationPage_;
+  std::shared_ptr<core::SyncDriver> sync_;
   bool loading_ = false;
   // Plain mirrored settings by key; a key not yet copied reads its value at
   // creation.
