@@ -3,11 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
-#include <QString>
 #include <QUuid>
 
 #include "Platform/bundle.h"
@@ -25,6 +20,7 @@
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/input_delivery_request.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/recognition_jpeg.h"
 #include "TolvType/Offline/ai_router.h"
 #include "TolvType/Panels/ime_result_destination.h"
 
@@ -123,7 +119,7 @@ void ScreenshotOcr::handleCapture(int status, const fs::path& file, const std::s
   std::error_code ignored;
   const bool exists = fs::exists(file, ignored);
   std::optional<std::string> jpeg;
-  if (request == request_ && exists && status == 0) jpeg = jpegData(file);
+  if (request == request_ && exists && status == 0) jpeg = recognitionJpeg(file);
   // Only the JPEG bytes outlive the capture.
   fs::remove(file, ignored);
   if (request != request_) return;
@@ -206,18 +202,6 @@ void ScreenshotOcr::notify(const std::string& title, const std::string& body) {
   if (environment_.flashHint) environment_.flashHint(title + " · " + body);
   if (environment_.postUserNotification) environment_.postUserNotification(title, body);
   Log::info(Log::Category::panel, "[OCR] " + title + ":" + body);
-}
-
-std::optional<std::string> ScreenshotOcr::jpegData(const fs::path& file) {
-  const QImage image(QString::fromStdString(file.string()));
-  if (image.isNull()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(kJpegQuality);
-  if (!writer.write(image) || bytes.isEmpty()) return std::nullopt;
-  return bytes.toStdString();
 }
 
 }  // namespace tolv::app

@@ -75,9 +75,6 @@ class ScreenshotOcr {
     std::function<void(const std::string& title, const std::string& body)> postUserNotification;
   };
 
-  // JPEG quality of the capture handed to recognition.
-  static constexpr int kJpegQuality = 80;
-
   // Over the process's services; created on first use and never destroyed.
   static ScreenshotOcr& shared();
 
@@ -90,10 +87,6 @@ class ScreenshotOcr {
 
   // From the start of a capture until its request has ended.
   bool running() const { return running_; }
-
-  // The image file as JPEG bytes at its full pixel size; none when it cannot
-  // be read or encoded.
-  static std::optional<std::string> jpegData(const std::filesystem::path& file);
 
  private:
   void handleCapture(int status, const std::filesystem::path& file, const std::string& language,

@@ -1,11 +1,12 @@
 #include "TolvType/RenderModes/settings_renderer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -17,17 +18,21 @@
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/CandidatePanel/settings_candidate_previews.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"
+#include "TolvType/Offline/process_offline_models.h"
 #include "TolvType/RenderModes/offscreen_host.h"
 #include "TolvType/RenderModes/render_backdrop.h"
 #include "TolvType/RenderModes/render_output.h"
 #include "TolvType/RenderModes/view_capture.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
 #include "TolvType/Settings/Window/titled_window.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
 #include "TolvType/Translate/translate_model.h"
+#include "TolvType/Translate/translate_settings_page.h"
 #include "TolvType/Voice/audio_input_devices.h"
 
 namespace tolv::app::SettingsRenderer {
@@ -104,9 +109,17 @@ bool run(std::span<const std::string> args, std::ostream& out) {
     for (const auto& device : AudioInputDevices::list()) devices.push_back({device.uid, device.name});
     return devices;
   };
+  // Without the user's history.
+  operations.makeTranslationPage = [](HostedPage::Context context) {
+    auto tab = std::make_unique<TranslationSettingsTab>(std::move(context));
+    tab->model().setHistory({});
+    return std::unique_ptr<HostedPage>(std::move(tab));
+  };
   SettingsModel model(settings, std::move(operations));
   model.reload();
-  if (std::ranges::find(tabs, SettingsTab::translate) != tabs.end()) model.translationModel().setHistory({});
+  CandidatePreviews::provide(settingsCandidatePreviews());
+  // The offline languages as this build sees them; nothing opens.
+  OtherWindows::provide({.offlineModels = &processOfflineModels()});
 
   const char* dark = std::getenv("TOLV_RENDER_DARK");
   const bool isDark = dark != nullptr && std::string_view(dark) == "1";

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <vector>
+
+namespace tolv::core {
+class OcrProvider;
+}  // namespace tolv::core
 
 namespace tolv::app {
 
-// The windows of the program that the settings pages open. The program hands
-// them in at start, before the settings window is first used, so that the
-// settings window includes none of them; an empty one does nothing (the
-// offline renderings and the tests).
+class OfflineModelManager;
+
+// The windows of the program that the settings pages open, and the services
+// of theirs the pages use. The program hands them in at start, before the
+// settings window is first used, so that the settings window includes none
+// of them; an empty one does nothing (the offline renderings and the tests).
 struct OtherWindows {
   // Opens the one sign-in window; `onDone` runs after a successful sign-in.
   std::function<void(std::function<void()> onDone)> signIn;
@@ -19,6 +27,13 @@ struct OtherWindows {
   std::function<void()> captureScreenText;
   // Shows the batch recognition window.
   std::function<void()> openBatchRecognition;
+  // Adds the files to the batch recognition window's job and shows it.
+  std::function<void(std::vector<std::filesystem::path> files)> addToBatchRecognition;
+  // The program's text recognition, on the device or through the service.
+  std::function<core::OcrProvider&()> textRecognition;
+  // The process's offline model status; none: the offline languages show
+  // over the default store without device recognition.
+  OfflineModelManager* offlineModels = nullptr;
 
   // The ones handed in last; empty ones before.
   static const OtherWindows& process();

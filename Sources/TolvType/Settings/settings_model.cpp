@@ -7,11 +7,10 @@
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
+#include "TolvCore/Sync/sync_driver.h"
 #include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Settings/Devices/cross_device_model.h"
 #include "TolvType/Settings/WordPacks/word_pack_page_model.h"
-#include "TolvType/Sync/sync_center.h"
-#include "TolvType/Translate/translate_model.h"
 
 namespace tolv::app {
 namespace {
@@ -67,6 +66,8 @@ void SettingsModel::makePageModels() {
   CrossDeviceModel::Environment devices;
   devices.settings = core::ImeSettings::shared();
   devices.accountState = operations_.sessionState;
+  if (operations_.sync) sync_ = operations_.sync();
+  devices.sync = sync_;
   devices.mainQueue = &mainQueue_;
   crossDeviceModel_ = std::make_unique<CrossDeviceModel>(std::move(devices));
   WordPackPageModel::Environment wordPacks;
@@ -77,14 +78,12 @@ void SettingsModel::makePageModels() {
 SettingsModel::SettingsModel(std::shared_ptr<core::ImeSettings> settings)
     : SettingsModel(std::move(settings), Operations()) {}
 
-TranslateModel& SettingsModel::translationModel() {
-  if (!translationModel_) {
-    TranslateModel::Environment environment;
-    environment.mainQueue = &mainQueue_;
-    environment.settings = s_;
-    translationModel_ = std::make_unique<TranslateModel>(operations_.sessionState, std::move(environment));
+HostedPage* SettingsModel::translationPage() {
+  if (!translationPage_ && operations_.makeTranslationPage) {
+    translationPage_ = operations_.makeTranslationPage(
+        {.settings = s_, .sessionState = operations_.sessionState, .mainQueue = &mainQueue_});
   }
-  return *translationModel_;
+  return translationPage_.get();
 }
 
 SettingsModel::~SettingsModel() {
@@ -129,7 +128,7 @@ void SettingsModel::afterWrite(std::string_view key) {
   } else if (key == Key::phraseRecentFirst.key) {
     rereadPhrases();
   } else if (key == Key::offlineMode.key) {
-    SyncCenter::shared()->reevaluate();
+    if (sync_) sync_->reevaluate();
   }
 }
 

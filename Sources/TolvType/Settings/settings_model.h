@@ -26,6 +26,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/confirm_question.h"
 #include "TolvType/Kit/we_binding.h"
+#include "TolvType/Settings/hosted_page.h"
 #include "TolvType/Settings/mirrored_setting.h"
 #include "TolvType/Settings/settings_tab.h"
 
@@ -33,6 +34,7 @@ namespace tolv::core {
 class EngineHandle;
 class EngineRegistry;
 class PhraseStore;
+class SyncDriver;
 }  // namespace tolv::core
 
 namespace tolv::platform {
@@ -43,7 +45,6 @@ namespace tolv::app {
 
 class BackupTabModel;
 class CrossDeviceModel;
-class TranslateModel;
 class WordPackPageModel;
 
 // The one view model of the settings window. It mirrors the settings of the
@@ -133,6 +134,13 @@ class SettingsModel final : public QObject {
     std::function<std::vector<std::filesystem::path>()> chooseApplications = {};
     // The microphones with an input, in the system's order; none when empty.
     std::function<std::vector<MicDevice>()> microphones = {};
+    // The program's sync driver, which the devices model speaks to and a
+    // change of offline mode re-evaluates, asked for when the model is made
+    // (the driver is made on first use); none: no sync.
+    std::function<std::shared_ptr<core::SyncDriver>()> sync = {};
+    // The translate tab, which the translation window provides; none: the
+    // tab shows only its title.
+    HostedPage::Factory makeTranslationPage = {};
   };
 
   // A running application offered for Latin mode.
@@ -172,9 +180,9 @@ class SettingsModel final : public QObject {
   BackupTabModel& backupModel() const { return *backupModel_; }
   CrossDeviceModel& crossDeviceModel() const { return *crossDeviceModel_; }
   WordPackPageModel& wordPackModel() const { return *wordPackModel_; }
-  // The translate tab's model, made on first use and kept; not the one of
-  // the translation window, with which it shares only the history.
-  TranslateModel& translationModel();
+  // The translate tab, made on first use and kept; none without its
+  // factory.
+  HostedPage* translationPage();
   bool loading() const { return loading_; }
 
   // Copies the store into every mirrored setting without writing it back,
@@ -417,7 +425,8 @@ class SettingsModel final : public QObject {
   std::unique_ptr<BackupTabModel> backupModel_;
   std::unique_ptr<CrossDeviceModel> crossDeviceModel_;
   std::unique_ptr<WordPackPageModel> wordPackModel_;
-  std::unique_ptr<TranslateModel> translationModel_;
+  std::unique_ptr<HostedPage> translationPage_;
+  std::shared_ptr<core::SyncDriver> sync_;
   bool loading_ = false;
   // Plain mirrored settings by key; a key not yet copied reads its value at
   // creation.

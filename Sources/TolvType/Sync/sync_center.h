@@ -19,6 +19,7 @@
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
 #include "TolvCore/Sync/sync_contracts.h"
+#include "TolvCore/Sync/sync_driver.h"
 
 class QNetworkRequest;
 
@@ -57,26 +58,13 @@ class LexiconSync;
 // cursor of each account, kept in the user defaults, passes every clip a pull
 // returns, this device's own included. Neither the token nor phrase or clip
 // text is logged.
-class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
+class SyncCenter : public core::SyncDriver, public std::enable_shared_from_this<SyncCenter> {
  public:
-  using Health = core::SyncContracts::Health;
-  using Device = core::SyncContracts::Device;
-  using Identity = core::AccountSessionIdentity;
   using AiError = core::AiError;
-  template <class T>
-  using Result = core::Result<T, AiError>;
   using SocketFactory = std::function<std::shared_ptr<AsrWebSocketTransport>(const QNetworkRequest& request)>;
   // Seconds since 1970.
   using WallClock = std::function<double()>;
 
-  struct PairingCode {
-    std::string code;
-    std::int64_t expiresIn = 0;  // seconds
-    bool operator==(const PairingCode&) const = default;
-  };
-
-  static constexpr std::string_view healthDidChangeNotification =
-      "cn.sarvelun.inputmethod.TolvType.syncHealthDidChange";
   static constexpr std::chrono::seconds kPingInterval{30};
   static constexpr std::chrono::seconds kPollInterval{60};
   static constexpr std::chrono::seconds kPhrasePushDelay{3};
@@ -132,7 +120,7 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   };
   SyncCenter(Passkey, Environment environment);
   // Closes the websocket and stops the timers and observers.
-  ~SyncCenter();
+  ~SyncCenter() override;
   SyncCenter(const SyncCenter&) = delete;
   SyncCenter& operator=(const SyncCenter&) = delete;
 
@@ -142,10 +130,10 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   // Tears down when offline or signed out; tears down first when the
   // account changed; then probes the service's health and, when it offers
   // some sync, connects, starts the poll and pulls.
-  void reevaluate();
+  void reevaluate() override;
 
   // The last accepted health reply; none while unknown or unavailable.
-  const std::optional<Health>& health() const { return health_; }
+  const std::optional<Health>& health() const override { return health_; }
   // Device id → name, from the last device list of the current account.
   const std::map<std::string, std::string>& deviceNames() const { return deviceNames_; }
 
@@ -161,12 +149,12 @@ class SyncCenter : public std::enable_shared_from_this<SyncCenter> {
   // into the path percent-encoded; an id that cannot be one segment ("",
   // "." or "..") is refused at once with the parse error.
   // Empty on any failure; a successful list also renews `deviceNames`.
-  void refreshDevices(const Identity& account, std::function<void(std::vector<Device>)> completion);
+  void refreshDevices(const Identity& account, std::function<void(std::vector<Device>)> completion) override;
   void renameDevice(std::string_view id, std::string_view name, const Identity& account,
-                    std::function<void(Result<void>)> completion);
+                    std::function<void(Result<void>)> completion) override;
   void revokeDevice(std::string_view id, const Identity& account,
-                    std::function<void(Result<void>)> completion);
-  void pairingCode(const Identity& account, std::function<void(Result<PairingCode>)> completion);
+                    std::function<void(Result<void>)> completion) override;
+  void pairingCode(const Identity& account, std::function<void(Result<PairingCode>)> completion) override;
 
   // For the sync features that plug in (learned words).
   // The signed-in identity, none in offline mode.

@@ -4,12 +4,10 @@
 #include <system_error>
 #include <utility>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -20,24 +18,11 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
+#include "TolvType/Kit/recognition_jpeg.h"
 #include "TolvType/Translate/translate_model.h"
 
 namespace tolv::app {
 namespace {
-
-constexpr int kJpegQuality = 80;
-
-// The picture as JPEG at its full size; none when it cannot be encoded.
-std::optional<std::string> jpegOf(const QImage& image) {
-  if (image.isNull()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(kJpegQuality);
-  if (!writer.write(image) || bytes.isEmpty()) return std::nullopt;
-  return bytes.toStdString();
-}
 
 QImage imageAt(const std::filesystem::path& file) { return QImage(QString::fromStdString(file.string())); }
 
@@ -120,7 +105,7 @@ bool TranslateModel::handleDrop(const QMimeData& drop) {
 void TranslateModel::recognize(const QImage& image) {
   refreshAccountState();
   if (accountUnsettled()) return;
-  auto jpeg = jpegOf(image);
+  auto jpeg = recognitionJpeg(image);
   if (!jpeg) {
     status_ = core::L10n::t("ocr.unreadable");
     Q_EMIT changed();

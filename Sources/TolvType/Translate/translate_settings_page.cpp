@@ -1,5 +1,7 @@
 #include "TolvType/Translate/translate_settings_page.h"
 
+#include <utility>
+
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -53,5 +55,20 @@ void TranslationSettingsPage::leave() {
   model_.stopRecording(false);
   model_.cancelTranslation();
 }
+
+TranslationSettingsTab::TranslationSettingsTab(Context context) {
+  TranslateModel::Environment environment;
+  environment.mainQueue = context.mainQueue;
+  environment.settings = std::move(context.settings);
+  model_ = std::make_unique<TranslateModel>(std::move(context.sessionState), std::move(environment));
+}
+
+TranslationSettingsTab::~TranslationSettingsTab() = default;
+
+std::unique_ptr<HostedPage> TranslationSettingsTab::make(Context context) {
+  return std::make_unique<TranslationSettingsTab>(std::move(context));
+}
+
+QWidget* TranslationSettingsTab::makeView() { return new TranslationSettingsPage(*model_); }
 
 }  // namespace tolv::app

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
+
+#include "TolvType/Settings/hosted_page.h"
 
 namespace tolv::app {
 
@@ -35,6 +39,24 @@ class TranslationSettingsPage final : public QWidget {
   TranslateModel& model_;
   WePage* page_;
   TranslateView* view_;
+};
+
+// The translate tab as the settings window hosts it: one translation model
+// for the life of the settings model, not the translation window's, with
+// which it shares only the history; a new page over it on every visit.
+class TranslationSettingsTab final : public HostedPage {
+ public:
+  explicit TranslationSettingsTab(Context context);
+  ~TranslationSettingsTab() override;
+
+  // The factory the program hands to the settings model.
+  static std::unique_ptr<HostedPage> make(Context context);
+
+  TranslateModel& model() const { return *model_; }
+  QWidget* makeView() override;
+
+ private:
+  std::unique_ptr<TranslateModel> model_;
 };
 
 }  // namespace tolv::app

@@ -32,6 +32,7 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/CandidatePanel/settings_candidate_previews.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/we_card.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&start)) return *status;
   const auto& folder = std::get<std::filesystem::path>(start);
   FontProvider::shared().registerBundledFonts();
+  CandidatePreviews::provide(settingsCandidatePreviews());
   core::KeyLayoutStore::shared().layoutsDirectory = tolv::platform::Bundle::main()->resource("layouts");
 
   SettingsModel model(core::ImeSettings::shared(),

@@ -12,7 +12,6 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/confirm_dialog.h"
 #include "TolvType/Settings/account_state_title.h"
-#include "TolvType/Sync/sync_center.h"
 
 namespace tolv::app {
 namespace {
@@ -44,7 +43,7 @@ CrossDeviceModel::CrossDeviceModel(Environment environment, QObject* parent)
       settings_(environment.settings ? std::move(environment.settings) : core::ImeSettings::shared()),
       readAccountState_(environment.accountState ? std::move(environment.accountState)
                                                  : [] { return core::AccountTokenStore::snapshot(); }),
-      sync_(environment.sync ? std::move(environment.sync) : SyncCenter::shared()),
+      sync_(std::move(environment.sync)),
       backend_(environment.backend ? std::move(environment.backend) : core::BackendClient::shared()),
       signOutIfCurrent_(
           environment.signOutIfCurrent
@@ -61,10 +60,11 @@ CrossDeviceModel::CrossDeviceModel(Environment environment, QObject* parent)
       mainQueue_(environment.mainQueue != nullptr ? *environment.mainQueue : platform::QtScheduler::main()),
       center_(environment.center != nullptr ? *environment.center : platform::NotificationCenter::local()) {
   healthObserver_ = center_.addObserver(
-      std::string(SyncCenter::healthDidChangeNotification), nullptr,
+      std::string(core::SyncDriver::healthDidChangeNotification), nullptr,
       [life = std::weak_ptr<CrossDeviceModel*>(life_)](const platform::Notification&) {
         const auto model = life.lock();
-        if (model && (*model)->loggedIn_) (*model)->updateHealth((*model)->sync_->health());
+        if (model && (*model)->loggedIn_ && (*model)->sync_)
+          (*model)->updateHealth((*model)->sync_->health());
       },
       &mainQueue_);
 }
@@ -106,7 +106,7 @@ void CrossDeviceModel::refreshAccountState() {
 void CrossDeviceModel::reload() {
   loading_ = true;
   refreshAccountState();
-  if (loggedIn_) publish(health_, sync_->health());
+  if (loggedIn_ && sync_) publish(health_, sync_->health());
   setSyncClipboard(settings_->get(Key::syncClipboard));
   setSyncPhrases(settings_->get(Key::syncPhrases));
   setSyncLexicon(settings_->get(Key::syncLexicon));
@@ -120,7 +120,7 @@ void CrossDeviceModel::reprobe() {
   const auto kind = readAccountState_().kind();
   if (kind == Kind::kLoading || kind == Kind::kFailed) return;
   if (loggedIn_) {
-    sync_->reevaluate();
+    if (sync_) sync_->reevaluate();
     return;
   }
   backend_->get(
@@ -171,6 +171,7 @@ std::function<void(T)> CrossDeviceModel::onMain(const Identity& account,
 }
 
 void CrossDeviceModel::refreshDevices() {
+  if (!sync_) return;
   const auto account = guard();
   if (!account) return;
   publish(busy_, true);
@@ -206,6 +207,7 @@ void CrossDeviceModel::setSyncLexicon(bool on) {
 }
 
 void CrossDeviceModel::rename(const Device& device) {
+  if (!sync_) return;
   const auto account = guard();
   if (!account) return;
   ConfirmQuestion question{L10n::t("sync.rename.title"), "",
@@ -227,6 +229,7 @@ void CrossDeviceModel::rename(const Device& device) {
 }
 
 void CrossDeviceModel::revoke(const Device& device) {
+  if (!sync_) return;
   const auto account = guard();
   if (!account) return;
   const auto question =
@@ -273,11 +276,13 @@ void CrossDeviceModel::signedOutThisComputer(const Identity& account) {
 }
 
 void CrossDeviceModel::showPairingCode() {
+  if (!sync_) return;
   const auto account = guard();
   if (!account) return;
   publish(busy_, true);
   sync_->pairingCode(
-      *account, onMain<Reply<SyncCenter::PairingCode>>(*account, [](CrossDeviceModel& self, auto reply) {
+      *account,
+      onMain<Reply<core::SyncDriver::PairingCode>>(*account, [](CrossDeviceModel& self, auto reply) {
         if (!reply) {
           self.statusLine_ = reply.error().message;
           return;

@@ -13,6 +13,7 @@
 #include "Platform/scheduler.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Sync/sync_contracts.h"
+#include "TolvCore/Sync/sync_driver.h"
 #include "TolvType/Kit/confirm_question.h"
 
 namespace tolv::core {
@@ -22,15 +23,14 @@ class ImeSettings;
 
 namespace tolv::app {
 
-class SyncCenter;
-
 // The cross-device part of the Sync page: the three sync switches (clipboard
 // behind a one-time consent, phrases, learned words), the health of the sync
 // service, the account's devices with renaming and removal (or signing this
 // computer out), and the device pairing code.
 //
 // The sync driver does the work: the model reads its health, asks it to
-// re-evaluate and makes its device requests through it. Each request is made
+// re-evaluate and makes its device requests through it; without one it
+// asks for nothing of the account. Each request is made
 // for the signed-in session read just before, and its reply is applied only
 // while that session is still current; a change of the shown session clears
 // the devices, the health, the pairing code and the status first.
@@ -54,8 +54,9 @@ class CrossDeviceModel final : public QObject {
     std::shared_ptr<core::ImeSettings> settings;
     // Default: the account store's state, read without starting a read.
     std::function<core::AccountSessionState()> accountState;
-    // Default: the program's sync driver.
-    std::shared_ptr<SyncCenter> sync;
+    // The program's sync driver; none: no sync (the page shows only the
+    // public health).
+    std::shared_ptr<core::SyncDriver> sync;
     // Asks for the public health while signed out; default: the shared
     // service client.
     std::shared_ptr<core::BackendClient> backend;
@@ -138,7 +139,7 @@ class CrossDeviceModel final : public QObject {
 
   std::shared_ptr<core::ImeSettings> settings_;
   std::function<core::AccountSessionState()> readAccountState_;
-  std::shared_ptr<SyncCenter> sync_;
+  std::shared_ptr<core::SyncDriver> sync_;
   std::shared_ptr<core::BackendClient> backend_;
   std::function<bool(const Identity&)> signOutIfCurrent_;
   std::function<void(std::function<void()>)> background_;

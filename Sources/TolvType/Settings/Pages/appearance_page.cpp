@@ -16,12 +16,8 @@
 #include "TolvCore/Base/ui_language.h"
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"
 #include "TolvCore/Settings/settings_enumerations.h"
-#include "TolvType/Settings/Pages/appearance_adaptive_grid.h"
-#include "TolvType/Settings/Pages/appearance_backdrop_card.h"
-#include "TolvType/Settings/Pages/appearance_skin_chip.h"
-#include "TolvType/Settings/Pages/appearance_theme_card.h"
-#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
 #include "TolvType/Kit/we_card.h"
@@ -33,7 +29,11 @@
 #include "TolvType/Kit/we_slider.h"
 #include "TolvType/Kit/we_text.h"
 #include "TolvType/Kit/we_tryout_card.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Settings/Pages/appearance_adaptive_grid.h"
+#include "TolvType/Settings/Pages/appearance_backdrop_card.h"
+#include "TolvType/Settings/Pages/appearance_skin_chip.h"
+#include "TolvType/Settings/Pages/appearance_theme_card.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -175,7 +175,7 @@ QWidget* AppearancePage::backdropCard() {
 }
 
 QWidget* AppearancePage::skinCard() {
-  livePreview_ = new CenteringContainer;
+  livePreview_ = CandidatePreviews::process().makeLive();
   auto* flat = new QGridLayout;
   flat->setSpacing(10);
   constexpr int kColumns = 5;

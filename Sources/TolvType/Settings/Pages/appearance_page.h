@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "TolvType/Settings/Pages/candidate_preview_live.h"
 #include "TolvType/Kit/we_binding.h"
+#include "TolvType/Settings/Pages/candidate_previews.h"
 
 namespace tolv::app {
 
@@ -39,7 +39,7 @@ class AppearancePage final : public QWidget {
   // The flat skins of the grid, then the bubble skins of the row.
   const std::vector<SkinChip*>& skinChips() const { return skinChips_; }
   const std::vector<SkinChip*>& bubbleChips() const { return bubbleChips_; }
-  CenteringContainer* livePreview() const { return livePreview_; }
+  CandidateLivePreviewView* livePreview() const { return livePreview_; }
   // What the preview shows now; it follows the model on the next turn.
   const CandidateLivePreview& shownPreview() const { return *shownPreview_; }
   // The volume row's content, disabled while the key sound is off, and its
@@ -70,7 +70,7 @@ class AppearancePage final : public QWidget {
   std::vector<BackdropCard*> backdropCards_;
   std::vector<SkinChip*> skinChips_;
   std::vector<SkinChip*> bubbleChips_;
-  CenteringContainer* livePreview_ = nullptr;
+  CandidateLivePreviewView* livePreview_ = nullptr;
   std::optional<CandidateLivePreview> shownPreview_;
   bool previewQueued_ = false;
   QWidget* volumeRow_ = nullptr;

@@ -8,10 +8,9 @@
 #include <QVBoxLayout>
 
 #include "TolvCore/Base/raw_values.h"
-#include "TolvType/Settings/Pages/candidate_preview_canvas.h"
-#include "TolvType/Settings/Pages/candidate_preview_sample.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_painting.h"
+#include "TolvType/Settings/Pages/candidate_previews.h"
 
 namespace tolv::app {
 namespace {
@@ -23,16 +22,16 @@ constexpr double kRadius = 8;
 class SkinTile final : public QWidget {
  public:
   SkinTile(core::CandidateSkin skin, bool prominent)
-      : sample_(new CandidateSkinSample(skin)),
-        canvas_(prominent ? new CandidatePreviewCanvas(skin) : nullptr) {
+      : sample_(CandidatePreviews::process().makeSkinSample(skin)),
+        canvas_(prominent ? CandidatePreviews::process().makeSwatch(skin) : nullptr) {
     setFixedHeight(prominent ? SkinChip::kProminentHeight : SkinChip::kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (canvas_) canvas_->setParent(this);
     sample_->setParent(this);
   }
 
-  CandidateSkinSample* sample() const { return sample_; }
-  CandidatePreviewCanvas* canvas() const { return canvas_; }
+  QWidget* sample() const { return sample_; }
+  QWidget* canvas() const { return canvas_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
@@ -49,8 +48,8 @@ class SkinTile final : public QWidget {
   }
 
  private:
-  CandidateSkinSample* sample_;
-  CandidatePreviewCanvas* canvas_;
+  QWidget* sample_;
+  QWidget* canvas_;
 };
 
 }  // namespace

@@ -7,9 +7,6 @@
 
 namespace tolv::app {
 
-class CandidatePreviewCanvas;
-class CandidateSkinSample;
-
 // The chip of a candidate skin: a small candidate bar in the skin, on the
 // chip colour or, for a prominent chip, on a swatch of the skin's own
 // colours, in a tile with 8-point corners over the skin's name. A prominent tile
@@ -25,14 +22,14 @@ class SkinChip final : public ChoiceCard {
 
   core::CandidateSkin skin() const { return skin_; }
   bool isProminent() const { return canvas_ != nullptr; }
-  CandidateSkinSample* sample() const { return sample_; }
+  QWidget* sample() const { return sample_; }
   // The swatch behind a prominent chip's sample; none for a regular chip.
-  CandidatePreviewCanvas* canvas() const { return canvas_; }
+  QWidget* canvas() const { return canvas_; }
 
  private:
   core::CandidateSkin skin_;
-  CandidateSkinSample* sample_ = nullptr;
-  CandidatePreviewCanvas* canvas_ = nullptr;
+  QWidget* sample_ = nullptr;
+  QWidget* canvas_ = nullptr;
 };
 
 }  // namespace tolv::app

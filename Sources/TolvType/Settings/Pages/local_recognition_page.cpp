@@ -23,11 +23,13 @@
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
+#include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
+#include "TolvType/Kit/recognition_jpeg.h"
 #include "TolvType/Kit/system_clipboard.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_card.h"
@@ -38,13 +40,10 @@
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_symbol.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Ocr/batch_ocr_model.h"
-#include "TolvType/Ocr/batch_ocr_window.h"
-#include "TolvType/Ocr/screenshot_ocr.h"
-#include "TolvType/Offline/ai_router.h"
-#include "TolvType/Offline/offline_model_manager.h"
 #include "TolvType/Settings/Pages/offline_ai_rows.h"
+#include "TolvType/Settings/Pages/offline_model_manager.h"
 #include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -54,6 +53,14 @@ namespace fs = std::filesystem;
 using Key = core::SettingsKey;
 
 const QColor kFailure(255, 59, 48);
+
+// The offline languages over the default store when the program hands in no
+// status of its own.
+OfflineModelManager& defaultStoreModels() {
+  static OfflineModelManager manager(
+      {.paths = core::OfflinePaths::defaultPaths(), .settings = core::ImeSettings::shared()});
+  return manager;
+}
 
 // The display name of an input-language code, or the code itself.
 QString languageName(std::string_view code) {
@@ -159,12 +166,11 @@ OfflineAiPage::OfflineAiPage(SettingsModel& model, Services services, QWidget* p
   if (services_.captureCommand.empty()) services_.captureCommand = platform::ScreenCapture::systemCommand();
   if (!services_.batchFiles.openInBatch) {
     services_.batchFiles.openInBatch = [](std::vector<fs::path> files) {
-      auto& window = BatchOcrWindow::shared();
-      window.show();
-      window.model().add(files);
+      if (const auto& add = OtherWindows::process().addToBatchRecognition) add(std::move(files));
     };
   }
-  if (!services_.manager) services_.manager = &OfflineModelManager::shared();
+  if (!services_.manager) services_.manager = OtherWindows::process().offlineModels;
+  if (!services_.manager) services_.manager = &defaultStoreModels();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +303,7 @@ void OfflineAiPage::captured(const fs::path& image, int exitStatus, const std::s
     update([](Capture& capture) { capture.capturing = false; });
     return;
   }
-  const auto jpeg = exitStatus == 0 ? ScreenshotOcr::jpegData(image) : std::nullopt;
+  const auto jpeg = exitStatus == 0 ? recognitionJpeg(image) : std::nullopt;
   fs::remove(image, ignored);
   if (!jpeg) {
     update([](Capture& capture) {
@@ -306,28 +312,33 @@ void OfflineAiPage::captured(const fs::path& image, int exitStatus, const std::s
     });
     return;
   }
-  core::OcrProvider& ocr = services_.ocr ? *services_.ocr : AiRouter::provider();
-  ocr.ocr(*jpeg, language,
-          [page = QPointer<OfflineAiPage>(this), language](core::Result<std::string, core::AiError> result) {
-            platform::QtScheduler::main().post([page, language, result = std::move(result)] {
-              if (!page) return;
-              std::string text;
-              std::string error;
-              if (!result.ok()) {
-                error =
-                    result.error().message.empty() ? core::L10n::t("ai.err.server") : result.error().message;
-              } else {
-                text = core::VurelMongolianConverter::normalizeUpstream(*result, language,
-                                                                        *platform::Bundle::main());
-                if (text.empty()) error = core::L10n::t("ai.err.noContent");
-              }
-              page->update([&](Capture& capture) {
-                capture.capturing = false;
-                capture.error = error;
-                if (!text.empty()) capture.result = text;
-              });
-            });
-          });
+  core::OcrProvider* ocr = services_.ocr;
+  if (!ocr && OtherWindows::process().textRecognition) ocr = &OtherWindows::process().textRecognition();
+  if (!ocr) {
+    update([](Capture& capture) { capture.capturing = false; });
+    return;
+  }
+  ocr->ocr(*jpeg, language,
+           [page = QPointer<OfflineAiPage>(this), language](core::Result<std::string, core::AiError> result) {
+             platform::QtScheduler::main().post([page, language, result = std::move(result)] {
+               if (!page) return;
+               std::string text;
+               std::string error;
+               if (!result.ok()) {
+                 error =
+                     result.error().message.empty() ? core::L10n::t("ai.err.server") : result.error().message;
+               } else {
+                 text = core::VurelMongolianConverter::normalizeUpstream(*result, language,
+                                                                         *platform::Bundle::main());
+                 if (text.empty()) error = core::L10n::t("ai.err.noContent");
+               }
+               page->update([&](Capture& capture) {
+                 capture.capturing = false;
+                 capture.error = error;
+                 if (!text.empty()) capture.result = text;
+               });
+             });
+           });
 }
 
 QWidget* OfflineAiPage::captureCard() {

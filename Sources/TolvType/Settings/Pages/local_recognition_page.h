@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "Platform/screen_capture.h"
-#include "TolvType/Settings/Pages/batch_files_opener.h"
 #include "TolvType/Kit/we_binding.h"
+#include "TolvType/Settings/Pages/batch_files_opener.h"
 
 class QMimeData;
 
@@ -35,16 +35,18 @@ class OfflineAiPage final : public QWidget {
   struct Services {
     // The interactive capture tool; the desktop's when empty.
     platform::ScreenCapture::Command captureCommand = {};
-    // Recognises a JPEG in an input language; the program's routing
-    // provider when null.
+    // Recognises a JPEG in an input language; the program's text
+    // recognition when null, and without either a capture ends with
+    // nothing.
     core::OcrProvider* ocr = nullptr;
     // Whether the on-device OCR model of an input language is installed;
     // the offline model store's answer when empty.
     std::function<bool(std::string_view language)> modelInstalled = {};
     // How dropped and chosen files reach batch recognition; an empty
-    // `openInBatch` adds them to the batch window's job and shows it.
+    // `openInBatch` adds them to the batch window's job and shows it
+    // through the program's opener.
     BatchFilesOpener::Environment batchFiles = {};
-    // The offline languages' status; the process's manager when null.
+    // The offline languages' status; the program's when null.
     OfflineModelManager* manager = nullptr;
     // Replaces what the clipboard holds with a plain text; the desktop's
     // clipboard when empty.

@@ -27,7 +27,6 @@
 #include "TolvType/Settings/Pages/word_pack_page.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/Settings/settings_tab_presentation.h"
-#include "TolvType/Translate/translate_settings_page.h"
 
 namespace tolv::app {
 
@@ -135,10 +134,11 @@ QWidget* SettingsRootView::makePage(SettingsTab tab) {
     case SettingsTab::offlineAi:
       return new OfflineAiPage(model_);
     case SettingsTab::translate:
-      return new TranslationSettingsPage(model_.translationModel());
+      if (auto* hosted = model_.translationPage()) return hosted->makeView();
+      [[fallthrough]];
     default:
-      // The pages of the other tabs are not part of this window yet: their
-      // title stands in for them.
+      // The pages of the other tabs are not part of this window yet, nor a
+      // hosted page whose window provides none: their title stands in.
       return new WePage(QString::fromStdString(core::L10n::t(settingsTabTitleKey(tab))));
   }
 }

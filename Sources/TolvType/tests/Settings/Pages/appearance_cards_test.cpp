@@ -12,6 +12,8 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/CandidatePanel/candidate_preview_canvas.h"
+#include "TolvType/CandidatePanel/candidate_preview_sample.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
@@ -19,8 +21,6 @@
 #include "TolvType/Settings/Pages/appearance_backdrop_card.h"
 #include "TolvType/Settings/Pages/appearance_skin_chip.h"
 #include "TolvType/Settings/Pages/appearance_theme_card.h"
-#include "TolvType/Settings/Pages/candidate_preview_canvas.h"
-#include "TolvType/Settings/Pages/candidate_preview_sample.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
 
 namespace tolv::app {
@@ -165,9 +165,9 @@ TEST_F(SkinChipTest, AProminentChipIsTallerWithTheSkinsSwatchBehindTheSample) {
     EXPECT_EQ(chip.isProminent(), c.prominent);
     EXPECT_EQ(chip.canvas() != nullptr, c.prominent);
     if (chip.canvas()) {
-      EXPECT_EQ(chip.canvas()->skin(), c.skin);
+      EXPECT_EQ(dynamic_cast<CandidatePreviewCanvas&>(*chip.canvas()).skin(), c.skin);
     }
-    EXPECT_EQ(chip.sample()->skin(), c.skin);
+    EXPECT_EQ(dynamic_cast<CandidateSkinSample&>(*chip.sample()).skin(), c.skin);
     // The sample is 4 points inside the tile.
     EXPECT_EQ(chip.sample()->geometry(), chip.frame()->thumbnail()->rect().adjusted(4, 4, -4, -4));
     EXPECT_EQ(chip.objectName().toStdString(), "candidate-skin-" + std::string(core::rawValue(c.skin)));

@@ -5,6 +5,7 @@
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Backdrops/backdrop_images.h"
 #include "TolvType/Backdrops/backdrop_manifest.h"
+#include "TolvType/CandidatePanel/settings_candidate_previews.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
@@ -12,7 +13,7 @@ namespace tolv::app::testing {
 
 // A settings model of the test's own, with the skin and backdrop catalogs
 // and the fonts of the build's bundle, as the appearance views draw with
-// them.
+// them, and the candidate window's previews.
 class AppearanceTest : public SettingsModelTest {
  protected:
   void SetUp() override {
@@ -22,9 +23,11 @@ class AppearanceTest : public SettingsModelTest {
     (void)BackdropImages::shared();
     (void)core::CandidateSkinCatalog::shared();
     FontProvider::shared().registerBundledFonts();
+    CandidatePreviews::provide(settingsCandidatePreviews());
     SettingsModelTest::SetUp();
   }
   void TearDown() override {
+    CandidatePreviews::provide({});
     core::L10n::apply(core::UiLanguage::zh);
     SettingsModelTest::TearDown();
   }

@@ -11,19 +11,20 @@
 #include "TolvCore/Catalogs/skin_colors.h"
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
+#include "TolvType/CandidatePanel/candidate_preview_live.h"
+#include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/ZaRI/appearance_palette.h"
+#include "TolvType/Kit/we_segmented.h"
+#include "TolvType/Kit/we_slider.h"
+#include "TolvType/Kit/we_switch.h"
+#include "TolvType/Kit/we_text.h"
+#include "TolvType/Kit/we_tryout_card.h"
 #include "TolvType/Settings/Pages/appearance_adaptive_grid.h"
 #include "TolvType/Settings/Pages/appearance_backdrop_card.h"
 #include "TolvType/Settings/Pages/appearance_page.h"
 #include "TolvType/Settings/Pages/appearance_skin_chip.h"
 #include "TolvType/Settings/Pages/appearance_theme_card.h"
 #include "TolvType/Settings/Pages/settings_root_view.h"
-#include "TolvType/Kit/Dropdown/we_dropdown.h"
-#include "TolvType/Kit/we_segmented.h"
-#include "TolvType/Kit/we_slider.h"
-#include "TolvType/Kit/we_switch.h"
-#include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/we_tryout_card.h"
-#include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/tests/Settings/Pages/appearance_fixture.h"
 #include "TolvType/tests/Settings/Pages/page_widget_search.h"
 
@@ -36,6 +37,11 @@ QString text(std::string_view key) { return QString::fromStdString(core::L10n::t
 
 using testing::findAll;
 using testing::findTitled;
+
+// The candidate window's live preview the fixture hands in.
+CenteringContainer& live(const AppearancePage& page) {
+  return dynamic_cast<CenteringContainer&>(*page.livePreview());
+}
 
 // Lets the preview follow the model.
 void settle() { QApplication::processEvents(); }
@@ -79,7 +85,7 @@ TEST_F(AppearancePageTest, EveryCardWritesItsChoiceAndExactlyTheChosenOneIsMarke
     EXPECT_EQ(selectedCount(chips), 1);
     EXPECT_TRUE(chip->isSelected());
     settle();
-    EXPECT_EQ(page.livePreview()->panel()->state().skin, chip->skin());
+    EXPECT_EQ(live(page).panel()->state().skin, chip->skin());
   }
 }
 
@@ -87,15 +93,15 @@ TEST_F(AppearancePageTest, ChoosingTheSelectedSkinAgainLeavesThePreviewAsItWas) 
   settings->set(Key::skin, core::CandidateSkin::indigo);
   model->reload();
   AppearancePage page(*model);
-  const auto before = page.livePreview()->panel()->state().candidates;
-  const QSize size = page.livePreview()->chrome()->size();
+  const auto before = live(page).panel()->state().candidates;
+  const QSize size = live(page).chrome()->size();
   for (SkinChip* chip : page.skinChips())
     if (chip->skin() == core::CandidateSkin::indigo) chip->click();
   settle();
   EXPECT_EQ(settings->get(Key::skin), core::CandidateSkin::indigo);
   EXPECT_EQ(selectedCount(page.skinChips()), 1);
-  EXPECT_EQ(page.livePreview()->panel()->state().candidates, before);
-  EXPECT_EQ(page.livePreview()->chrome()->size(), size);
+  EXPECT_EQ(live(page).panel()->state().candidates, before);
+  EXPECT_EQ(live(page).chrome()->size(), size);
 }
 
 TEST_F(AppearancePageTest, FlatSkinsFillTheGridAndBubbleSkinsTheRowInSkinOrder) {
@@ -128,7 +134,7 @@ TEST_F(AppearancePageTest, SlidersWriteTheirSettingsAndThePreviewFollows) {
     std::function<std::int64_t()> stored;
     std::function<double()> shown;
   };
-  auto* preview = page.livePreview();
+  auto* preview = &live(page);
   const Case cases[] = {
       {"candidate.size", 27, [&] { return settings->candidateFontSize(); },
        [&] { return preview->panel()->state().metrics.fontSize; }},
@@ -173,7 +179,7 @@ TEST_F(AppearancePageTest, SwitchesAndTheLayoutControlWriteTheirSettings) {
     EXPECT_EQ(posted, std::vector<std::string>{std::string(key.key)});
   }
   settle();
-  EXPECT_EQ(page.livePreview()->panel()->state().showsCorrectionMark, settings->get(Key::correctionMark));
+  EXPECT_EQ(live(page).panel()->state().showsCorrectionMark, settings->get(Key::correctionMark));
 
   const auto segmented = findAll<WeInlineSegmented<core::CandidateLayout>>(page);
   ASSERT_EQ(segmented.size(), 1U);
@@ -182,7 +188,7 @@ TEST_F(AppearancePageTest, SwitchesAndTheLayoutControlWriteTheirSettings) {
   segmented.front()->segment(1)->click();
   EXPECT_EQ(settings->get(Key::candidateLayout), core::CandidateLayout::vertical);
   settle();
-  EXPECT_EQ(page.livePreview()->panel()->state().layout, core::CandidateLayout::vertical);
+  EXPECT_EQ(live(page).panel()->state().layout, core::CandidateLayout::vertical);
   EXPECT_EQ(page.shownPreview().layout, core::CandidateLayout::vertical);
 }
 
@@ -221,7 +227,7 @@ TEST_F(AppearancePageTest, TheDropdownsShowTheModelsChoicesAndThePreviewTakesThe
   EXPECT_EQ(settings->get(Key::appearance), core::AppearanceMode::dark);
   EXPECT_EQ(mode->selectedLabel(), text("appearance.dark"));
   settle();
-  EXPECT_EQ(page->livePreview()->chrome()->colors(), core::colors(settings->get(Key::skin), true))
+  EXPECT_EQ(live(*page).chrome()->colors(), core::colors(settings->get(Key::skin), true))
       << "dark in a light window";
 }
 

@@ -11,11 +11,11 @@
 #include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
-#include "TolvType/Offline/offline_model_manager.h"
-#include "TolvType/Settings/Pages/batch_files_opener.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Pages/batch_files_opener.h"
+#include "TolvType/Settings/Pages/offline_model_manager.h"
 #include "TolvType/tests/Settings/kit_children.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 

@@ -64,6 +64,11 @@ class SettingsRootViewTest : public testing::SettingsModelTest {
     core::L10n::apply(core::UiLanguage::zh);
     SettingsModelTest::TearDown();
   }
+  SettingsModel::Operations operations() override {
+    auto operations = SettingsModelTest::operations();
+    operations.makeTranslationPage = TranslationSettingsTab::make;
+    return operations;
+  }
   static std::vector<std::string> tabNames(const SettingsRootView& root) {
     std::vector<std::string> names;
     for (const SidebarItemView* item : root.sidebar()->items())
@@ -102,7 +107,9 @@ TEST_F(SettingsRootViewTest, TheTranslateTabShowsTheSettingsOwnTranslationWithou
   root.resize(1000, 720);
   auto* page = dynamic_cast<TranslationSettingsPage*>(root.page());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(&page->model(), &model->translationModel());
+  auto* tab = dynamic_cast<TranslationSettingsTab*>(model->translationPage());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(&page->model(), &tab->model());
   EXPECT_EQ(page->view()->insertButton(), nullptr);
 
   model->setSelectedTab(SettingsTab::about);
@@ -111,7 +118,7 @@ TEST_F(SettingsRootViewTest, TheTranslateTabShowsTheSettingsOwnTranslationWithou
   QCoreApplication::processEvents();
   page = dynamic_cast<TranslationSettingsPage*>(root.page());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(&page->model(), &model->translationModel()) << "the same model on every visit";
+  EXPECT_EQ(&page->model(), &tab->model()) << "the same model on every visit";
 }
 
 TEST_F(SettingsRootViewTest, WithoutABackdropTheTabsStartLowerAndNothingDrags) {

@@ -1,4 +1,4 @@
-#include "TolvType/Offline/offline_model_manager.h"
+#include "TolvType/Settings/Pages/offline_model_manager.h"
 
 #include <string>
 #include <utility>
@@ -7,7 +7,6 @@
 #include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/Offline/sdk_lang_map.h"
 #include "TolvCore/Settings/ime_settings.h"
-#include "TolvType/Offline/tolv_local_bridge.h"
 
 namespace tolv::app {
 
@@ -18,13 +17,6 @@ bool LanguageInfo::has(const std::map<core::OfflineFeature, bool>& entries, core
 
 OfflineModelManager::OfflineModelManager(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {}
-
-OfflineModelManager& OfflineModelManager::shared() {
-  static OfflineModelManager manager({.paths = core::OfflinePaths::defaultPaths(),
-                                      .settings = core::ImeSettings::shared(),
-                                      .localOcrCompiled = TolvLocalBridge::isCompiledWithSdk()});
-  return manager;
-}
 
 LanguageInfo OfflineModelManager::languageInfo(std::string_view code) const {
   const auto dialect = environment_.settings->get(core::SettingsKey::tibetanDialect);

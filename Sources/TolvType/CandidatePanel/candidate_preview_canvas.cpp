@@ -1,4 +1,4 @@
-#include "TolvType/Settings/Pages/candidate_preview_canvas.h"
+#include "TolvType/CandidatePanel/candidate_preview_canvas.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "TolvType/Settings/Pages/candidate_preview_candidates.h"
+#include "TolvType/CandidatePanel/candidate_preview_candidates.h"
 
 #include <string>
 #include <utility>

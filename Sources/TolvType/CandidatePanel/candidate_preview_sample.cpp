@@ -1,4 +1,4 @@
-#include "TolvType/Settings/Pages/candidate_preview_sample.h"
+#include "TolvType/CandidatePanel/candidate_preview_sample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/CandidatePanel/candidate_preview_candidates.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Settings/Pages/candidate_preview_candidates.h"
 
 namespace tolv::app {
 

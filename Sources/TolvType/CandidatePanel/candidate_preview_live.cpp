@@ -1,4 +1,4 @@
-#include "TolvType/Settings/Pages/candidate_preview_live.h"
+#include "TolvType/CandidatePanel/candidate_preview_live.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_metrics.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/CandidatePanel/candidate_preview_candidates.h"
 #include "TolvType/CandidatePanel/candidate_theme.h"
-#include "TolvType/Settings/Pages/candidate_preview_candidates.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 
 namespace tolv::app {
@@ -31,7 +31,7 @@ CandidatePanel::Presentation sampleList(std::vector<core::Candidate> candidates,
 
 }  // namespace
 
-CenteringContainer::CenteringContainer(QWidget* parent) : QWidget(parent) {
+CenteringContainer::CenteringContainer(QWidget* parent) : CandidateLivePreviewView(parent) {
   auto* panel = new CandidateContentView;
   panel->state().usesMultilingualSampleFonts = true;
   auto* chrome = new CandidateChromeView(panel, this);

@@ -54,9 +54,6 @@ class OfflineModelManager final : public QObject {
 
   explicit OfflineModelManager(Environment environment, QObject* parent = nullptr);
 
-  // The process's: its model store, the shared settings and this build.
-  static OfflineModelManager& shared();
-
   LanguageInfo languageInfo(std::string_view code) const;
   bool isLocalOcrAvailable() const { return environment_.localOcrCompiled; }
 
