@@ -160,7 +160,9 @@ int print_reading_walk(const ime::engine::Engine& engine, const std::string& rea
                          .translit_range_prior_controlled(step.continuing.start, step.continuing.end, nullptr)
                          .value())
               << ", " << next_syllables << " syllables follow, exact ";
-    print_words(a, step.ids);
+    std::vector<std::uint32_t> exact;
+    for (std::uint64_t i = step.exact.start; i < step.exact.end; ++i) exact.push_back(a.translit.word_at(i));
+    print_words(a, exact);
     cursor = step.cursor;
     if (end == std::string::npos) break;
     start = end + 1;

@@ -84,7 +84,15 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
   if (!*built) return std::optional<ZhDecodeRun>();
   ime::pinyin::SylDag graph = std::move(**built);
   clock.lap(&ZhDecodeStages::graph_us);
-  auto found = engine.zh_search_words_controlled(graph, layout, token, workers);
+  std::optional<std::size_t> focus;
+  if (syllable_top_k > 0) {
+    if (const auto position = graph.first_unresolved()) {
+      focus = *position;
+      for (const std::uint16_t pending : graph.pending)
+        if (pending <= *focus) ++*focus;
+    }
+  }
+  auto found = engine.zh_search_words_controlled(graph, layout, token, workers, {false, focus});
   if (!found) return ime::fail("cancelled");
   clock.lap(&ZhDecodeStages::search_us);
   const std::size_t arc_count = found->all.size();
@@ -97,14 +105,6 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
     clock = StageClock(stages);
   }
   IME_TRY_ASSIGN(lm, ime::zh_joint_lm::ProofLm::create(engine, {}, token));
-  std::optional<std::size_t> focus;
-  if (syllable_top_k > 0) {
-    if (const auto position = graph.first_unresolved()) {
-      focus = *position;
-      for (const std::uint16_t pending : graph.pending)
-        if (pending <= *focus) ++*focus;
-    }
-  }
   IME_TRY_ASSIGN(decoder, ime::realtime_product::Decoder::create(
                               engine, graph, keys, keys.size(), layout, false, std::move(found->all),
                               std::move(found->from_start),

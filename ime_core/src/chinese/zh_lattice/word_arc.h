@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,15 @@ struct WordArc {
   std::uint8_t match_class = 0;
   bool secondary = false;  // kept although ranked below its span group's cut
   bool clean = false;      // the path score is exactly 0
+  // The arc's position in the search's complete canonical list, counted
+  // even where the search made only the arcs a decoder can enter; none for
+  // lists that are complete themselves.
+  std::optional<std::uint32_t> number;
 };
+
+// The canonical order of arcs: span, word, reading, score (IEEE total
+// order, then its bits), class, marker bits, clean, secondary, syllable
+// ends. Arcs equal in all of these differ at most in their input pieces.
+std::strong_ordering canonical_cmp(const WordArc& a, const WordArc& b);
 
 }  // namespace ime::zh_lattice

@@ -166,9 +166,21 @@ struct ZhSearchCounters {
   void add(const ZhSearchCounters& other);
 };
 
-// The words a Chinese word search found over a syllable graph: every kept
-// arc, sorted by (start, end, id), and every arc of a span that starts at
-// node 0 before the per-span cut, in no particular order.
+// Which of the words a Chinese word search finds become arcs: all of them,
+// for tools and tests that list every arc, or those a decoder can enter
+// without the language model's support: the 48 best of every span and lane
+// by ranking (ties with the 48th included) and every word of a span over the
+// syllable row's focus node. The search makes all of them whenever personal
+// state or word-pair rows could bring another word back into a decoder.
+struct ZhArcDemand {
+  bool every_word = true;
+  std::optional<std::size_t> focus;
+};
+
+// The words a Chinese word search found over a syllable graph: the arcs it
+// made, sorted by (start, end, id), each numbered in the complete canonical
+// list of the kept arcs, and every arc of a span that starts at node 0
+// before the per-span cut, in no particular order.
 struct ZhWordSearch {
   std::vector<zh_lattice::WordArc> all;
   std::vector<zh_lattice::WordArc> from_start;
@@ -189,7 +201,8 @@ struct CacheAttempt {
 // reading ends here (at most 400, index order; `capped` when there were more),
 // the entries that go on, and where the walk stands.
 struct IndexedTranslitStep {
-  std::vector<std::uint32_t> ids;
+  // The entries whose code is the node's, at most the first 400.
+  lexical_prefix_index::EntryRange exact;
   lexical_prefix_index::EntryRange continuing;
   lexical_prefix_index::Cursor cursor;
   bool capped = false;
@@ -631,12 +644,17 @@ class Engine {
                                                                   const ImeQueryToken* token) const;
 
   // Finds every lexicon and user word that a stretch of the graph may stand
-  // for, completed words over the open tail included. On the keypad layout
-  // with 12 or more start nodes the starts are split over `workers` threads;
-  // the result is the same for any count. Needs Chinese assets.
+  // for, completed words over the open tail included, and makes the arcs
+  // `demand` asks for. On the keypad layout with 12 or more start nodes the
+  // starts are split over `workers` threads; the result is the same for any
+  // count. Needs Chinese assets.
   Result<ZhWordSearch, QueryCancelled> zh_search_words_controlled(
       const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token,
-      unsigned workers = ordered_chunks::workers()) const;
+      unsigned workers = ordered_chunks::workers(), ZhArcDemand demand = {}) const;
+  // Whether no word outside the best of its lane can enter a decoder: the
+  // lexicon has no word-pair rows, and there are no personal counts, no
+  // personal pairs and no choice state that could protect or revive a word.
+  bool zh_unkept_words_stay_out() const;
 
   // Overlays. A view changes its set only after making it private: a set that
   // other views share is copied first (the spelling lists stay shared), so

@@ -88,13 +88,10 @@ Result<IndexedTranslitStep, QueryCancelled> Engine::indexed_translit_step_contro
   const auto& index = prefix_index_of(*assets_);
   auto step = index.step_sid(cursor, sid, token);
   if (!step) return QueryCancelled{};
-  IndexedTranslitStep out{{}, step->continuing, step->cursor, step->exact.end - step->exact.start > kMaxIds};
-  // Past the cap the positions are still walked for their cancellation points.
-  for (std::uint64_t i = step->exact.start; i < step->exact.end; ++i) {
-    if (cancelled(token)) return QueryCancelled{};
-    if (out.ids.size() < kMaxIds) out.ids.push_back(assets_->translit.word_at(i));
-  }
-  return out;
+  const bool capped = step->exact.end - step->exact.start > kMaxIds;
+  const lexical_prefix_index::EntryRange exact{step->exact.start,
+                                               capped ? step->exact.start + kMaxIds : step->exact.end};
+  return IndexedTranslitStep{exact, step->continuing, step->cursor, capped};
 }
 
 Result<lexical_prefix_index::SidMask, QueryCancelled> Engine::indexed_translit_mask_controlled(

@@ -1,11 +1,8 @@
 #include "engine/realtime_product/canonical_arcs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <tuple>
 
-#include "base/total_order.h"
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
 
@@ -32,21 +29,6 @@ std::int32_t raw_offset(const pinyin::SylDag& graph, std::size_t node, std::stri
 
 }  // namespace
 
-std::strong_ordering canonical_word_cmp(const zh_lattice::WordArc& a, const zh_lattice::WordArc& b) {
-  if (const auto order = std::tie(a.start, a.end, a.id) <=> std::tie(b.start, b.end, b.id); order != 0)
-    return order;
-  if (const auto order = a.code->compare(*b.code) <=> 0; order != 0) return order;
-  if (const auto order = total_order(a.score, b.score); order != 0) return order;
-  if (const auto order = std::bit_cast<std::uint64_t>(a.score) <=> std::bit_cast<std::uint64_t>(b.score);
-      order != 0)
-    return order;
-  if (const auto order = a.match_class <=> b.match_class; order != 0) return order;
-  if (const auto order = flag_bits(a.flags) <=> flag_bits(b.flags); order != 0) return order;
-  if (const auto order = std::tie(a.clean, a.secondary) <=> std::tie(b.clean, b.secondary); order != 0)
-    return order;
-  return a.bounds <=> b.bounds;
-}
-
 Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,
                                      const pinyin::SylDag& graph, std::string_view keys,
                                      std::size_t key_length, const ImeQueryToken* token) {
@@ -58,7 +40,7 @@ Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<con
   std::vector<std::uint32_t> order(arcs.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return canonical_word_cmp(arcs[a], arcs[b]) < 0;
+    return zh_lattice::canonical_cmp(arcs[a], arcs[b]) < 0;
   });
   const std::string_view typed = keys.substr(0, key_length);
   CanonicalArcs out;
@@ -67,7 +49,7 @@ Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<con
   for (std::size_t first = 0; first < order.size();) {
     IME_TRY(proof_search::check(token));
     std::size_t end = first + 1;
-    while (end < order.size() && canonical_word_cmp(arcs[order[first]], arcs[order[end]]) == 0) ++end;
+    while (end < order.size() && zh_lattice::canonical_cmp(arcs[order[first]], arcs[order[end]]) == 0) ++end;
     zh_lattice::SharedPieces pieces = arcs[order[first]].pieces;
     for (std::size_t i = first + 1; i < end; ++i)
       if (pieces_before(arcs[order[i]].pieces, pieces)) pieces = arcs[order[i]].pieces;
@@ -78,6 +60,7 @@ Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<con
       made.text = engine.zh_word(arc.id);
       made.reading = arc.code;
       made.ordinal = out.arcs.size();
+      made.number = arc.number.value_or(made.ordinal);
       made.start = arc.start;
       made.end = arc.end;
       made.bonus = arc.score;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -15,15 +14,10 @@
 
 namespace ime::realtime_product {
 
-// The order in which search arcs become graph arcs: span, word, reading,
-// score (IEEE total order, then its bits), class, marker bits, clean,
-// secondary, syllable ends. Arcs equal in all of these differ at most in
-// their input pieces and form one group.
-std::strong_ordering canonical_word_cmp(const zh_lattice::WordArc& a, const zh_lattice::WordArc& b);
-
-// The canonical arcs of a query and, per arc, the input pieces of its group
-// (the smallest piece list among the members), so that equal inputs give
-// identical graphs. Raw offsets of an arc are those of its nodes in the
+// The canonical arcs of a query (`zh_lattice::canonical_cmp`) and, per arc,
+// the input pieces of its group (the smallest piece list among the members
+// equal in that order), so that equal inputs give identical graphs. An arc
+// keeps the number the search counted for it, else its position. Raw offsets of an arc are those of its nodes in the
 // first `key_length` bytes of `keys`, past any apostrophes that follow; -1
 // at a pending node. Fails with "cancelled" or on a non-finite score.
 struct CanonicalArcs {

@@ -51,8 +51,8 @@ struct Search {
 };
 
 Result<Search> search(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout,
-                      const ImeQueryToken* token) {
-  auto found = engine.zh_search_words_controlled(graph, layout, token);
+                      std::optional<std::size_t> focus, const ImeQueryToken* token) {
+  auto found = engine.zh_search_words_controlled(graph, layout, token, ordered_chunks::workers(), {false, focus});
   if (!found) return fail(kCancelled);
   auto reach = zh_lattice::furthest_reach_controlled(found->all, graph, token);
   if (!reach) return fail(kCancelled);
@@ -94,11 +94,11 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
     if ((pruned & 1) == 0) return composition_only(keys, token);
   }
 
-  IME_TRY_ASSIGN(found, search(*this, full_graph, request.layout, token));
-  if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
-  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));
   const std::optional<std::size_t> focus =
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
+  IME_TRY_ASSIGN(found, search(*this, full_graph, request.layout, focus, token));
+  if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
+  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));
   IME_TRY_ASSIGN(decoder,
                  Decoder::create(*this, full_graph, keys, keys.size(), request.layout, request.traditional,
                                  std::move(found.words.all), std::move(found.words.from_start),
@@ -122,7 +122,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
     if (!*shorter) return fail("longest accepted prefix has no input graph");
     prefix_graph = std::move(**shorter);
     graph = &*prefix_graph;
-    IME_TRY_ASSIGN(prefix, search(*this, *graph, request.layout, token));
+    IME_TRY_ASSIGN(prefix, search(*this, *graph, request.layout, std::nullopt, token));
     reach = prefix.reach;
     IME_TRY_ASSIGN(next, Decoder::create(*this, *graph, keys, length, request.layout, request.traditional,
                                          std::move(prefix.words.all), std::move(prefix.words.from_start),

@@ -37,6 +37,15 @@ zpe::ZhMaskSet Engine::zh_personal_global_masks() const {
   return masks;
 }
 
+bool Engine::zh_unkept_words_stay_out() const {
+  const format::Lexicon& lexicon = assets().lexicon;
+  const choice_model::ChoiceModel& choice = zh_choice_model();
+  return lexicon.bigram_table().row_count == 0 && lexicon.trigram_table().row_count == 0 &&
+         zh_unigram_counts().empty() && zh_pair_store().flat().empty() && choice.admitted_words().empty() &&
+         choice.registered_arcs().empty() && choice.registered_readings.empty() &&
+         zh_choice_state().pairs().empty();
+}
+
 bool Engine::zh_has_learned_word(std::string_view text) const {
   const std::string key = zh_evidence_key(text);
   if (assets().side.block_entries.contains(key)) return false;

@@ -16,7 +16,7 @@
 #include "base/total_order.h"
 #include "engine/engine/engine.h"
 #include "engine/zh_query/edge_scores.h"
-#include "text/utf8.h"
+#include "engine/zh_query/span_words.h"
 
 namespace ime::engine {
 namespace {
@@ -29,9 +29,10 @@ using zh_lattice::PathFlags;
 using zh_lattice::SharedCode;
 using zh_lattice::SharedPieces;
 using zh_lattice::SpanEntry;
-using zh_lattice::SpanGroup;
 using zh_lattice::SpanTable;
 using zh_lattice::WordArc;
+using zh_span_words::Offer;
+using zh_span_words::SpanOffers;
 
 // The walk of one start ends after this many distinct states; a state with
 // more syllables than kExpandedSyllables is not expanded, so exact words
@@ -40,12 +41,6 @@ constexpr std::size_t kStatesPerStart = 8192;
 constexpr std::size_t kExpandedSyllables = 7;
 // Continuation masks pay off only at busy nodes.
 constexpr std::size_t kMaskThreshold = 5;
-
-// Arcs ranked below the cut of their span stay only as secondary arcs, and
-// single characters among them only when they are not rare.
-constexpr std::size_t kSpanGroupCut = 12;
-constexpr double kSingleCharacterShare = 1e-6;
-constexpr double kShareFloor = 1e-12;
 
 constexpr std::size_t kParallelStarts = 12;
 
@@ -99,9 +94,13 @@ SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
   return grown;
 }
 
+// The offers of one start node, by span.
+using StartOffers = std::map<zh_lattice::Span, SpanOffers>;
+
 struct ChunkArcs {
-  std::vector<WordArc> all;
+  std::vector<WordArc> all;  // numbered within their spans
   std::vector<WordArc> from_start;
+  std::vector<std::pair<zh_lattice::Span, std::uint32_t>> span_counts;
   ZhSearchCounters counters;
 };
 
@@ -109,11 +108,13 @@ struct ChunkArcs {
 // start of the chunk; they only save work and never change a result.
 class ChunkSearch {
  public:
-  ChunkSearch(const Engine& engine, const pinyin::SylDag& graph, const ImeQueryToken* token)
+  ChunkSearch(const Engine& engine, const pinyin::SylDag& graph, const ZhArcDemand& demand,
+              const ImeQueryToken* token)
       : engine_(engine),
         graph_(graph),
         table_(*engine.assets().zh->table),
         users_(engine.zh_user_words()),
+        demand_(demand),
         token_(token),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
         completion_penalty_(zh_completion_penalty(graph)) {}
@@ -122,17 +123,41 @@ class ChunkSearch {
     ChunkArcs arcs;
     for (const std::uint16_t start : starts) {
       if (cancelled(token_)) return QueryCancelled{};
-      SpanTable tables[2];  // paths without and with a swap edge
-      if (!complete_from_start(start, tables[0]) || !walk(start, tables)) return QueryCancelled{};
-      drop_swapped_duplicates(tables);
-      if (!assemble(tables, arcs)) return QueryCancelled{};
+      StartOffers offers;
+      if (!complete_from_start(start, offers) || !walk(start, offers)) return QueryCancelled{};
+      for (const auto& [span, span_offers] : offers) {
+        auto made = zh_span_words::span_arcs(engine_, span, span_offers, demand_, counters_, token_);
+        if (!made) return QueryCancelled{};
+        arcs.all.insert(arcs.all.end(), std::make_move_iterator(made->arcs.begin()),
+                        std::make_move_iterator(made->arcs.end()));
+        arcs.from_start.insert(arcs.from_start.end(), std::make_move_iterator(made->from_start.begin()),
+                               std::make_move_iterator(made->from_start.end()));
+        arcs.span_counts.emplace_back(span, made->count);
+      }
     }
     arcs.counters = counters_;
     return arcs;
   }
 
  private:
-  bool complete_from_start(std::uint16_t start, SpanTable& plain) {
+  // A completion's words, each one offer, in the order it found them.
+  bool complete(const ZhPrefixQuery& query, StartOffers& offers, bool swapped) {
+    SpanTable found;
+    if (!engine_.zh_collect_prefix_words_controlled(query, found, token_)) return false;
+    for (const auto& [span, group] : found) {
+      std::vector<Offer>& target = swapped ? offers[span].swapped : offers[span].plain;
+      for (const auto& [key, entry] : group) {
+        Offer offer;
+        offer.entry = entry;
+        offer.users.push_back(key.first);
+        offer.completion = true;
+        target.push_back(std::move(offer));
+      }
+    }
+    return true;
+  }
+
+  bool complete_from_start(std::uint16_t start, StartOffers& offers) {
     for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, start)) {
       if (cancelled(token_)) return false;
       ZhPrefixQuery query;
@@ -145,12 +170,12 @@ class ChunkSearch {
       query.per_byte_penalty = completion_penalty_;
       query.match_class = zh_lattice::kMatchAmbiguous;
       query.pieces = with_piece(nullptr, graph_.open_input(table_, start, expansion));
-      if (!engine_.zh_collect_prefix_words_controlled(query, plain, token_)) return false;
+      if (!complete(query, offers, false)) return false;
     }
     return true;
   }
 
-  bool complete_from_state(std::uint16_t start, const Prefix& state, SpanTable& target) {
+  bool complete_from_state(std::uint16_t start, const Prefix& state, StartOffers& offers) {
     for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, state.node)) {
       if (cancelled(token_)) return false;
       const std::string code = state.code + '\'' + expansion;
@@ -166,7 +191,7 @@ class ChunkSearch {
       query.flags = state.flags;
       query.match_class = state.match_class | zh_lattice::kMatchAmbiguous;
       query.pieces = with_piece(state.pieces, graph_.open_input(table_, state.node, expansion));
-      if (!engine_.zh_collect_prefix_words_controlled(query, target, token_)) return false;
+      if (!complete(query, offers, state.flags.swapped)) return false;
     }
     return true;
   }
@@ -216,29 +241,7 @@ class ChunkSearch {
     return *prior;
   }
 
-  // Offers a match of a word; of two matches with another code the likelier
-  // reading wins, and on a tie a path through the left half of a swap
-  // across a syllable boundary.
-  void offer(SpanGroup& group, std::uint32_t id, const SpanEntry& entry) {
-    const auto [at, fresh] = group.try_emplace({id, entry.match_class}, entry);
-    if (fresh) return;
-    const SpanEntry& kept = at->second;
-    bool better;
-    bool tie;
-    if (*kept.code == *entry.code) {
-      // One reading of the word: its likelihood adds alike to both totals.
-      better = entry.score > kept.score;
-      tie = total_order(entry.score, kept.score) == 0;
-    } else {
-      const double new_total = engine_.zh_reading_ln(id, *entry.code) + entry.score;
-      const double kept_total = engine_.zh_reading_ln(id, *kept.code) + kept.score;
-      better = new_total > kept_total;
-      tie = total_order(new_total, kept_total) == 0;
-    }
-    if (better || (tie && entry.flags.cross_left && !kept.flags.cross_left)) at->second = entry;
-  }
-
-  bool walk(std::uint16_t start, SpanTable (&tables)[2]) {
+  bool walk(std::uint16_t start, StartOffers& offers) {
     std::vector<Prefix> queue;
     Prefix initial;
     initial.node = start;
@@ -261,20 +264,20 @@ class ChunkSearch {
       counters_.most_states = std::max(counters_.most_states, taken);
       if (state.count > kExpandedSyllables) continue;
       if (state.count > 0 && state.node < end_node_ &&
-          !complete_from_state(start, state, tables[state.flags.swapped ? 1 : 0]))
+          !complete_from_state(start, state, offers))
         return false;
       auto mask = continuation_mask(state);
       if (!mask) return false;
       for (const pinyin::SylEdge& edge : graph_.edges_from(state.node)) {
         if (cancelled(token_)) return false;
-        if (!step(start, state, edge, *mask, tables, queue)) return false;
+        if (!step(start, state, edge, *mask, offers, queue)) return false;
       }
     }
     return true;
   }
 
   bool step(std::uint16_t start, const Prefix& state, const pinyin::SylEdge& edge,
-            const std::optional<SidMask>& mask, SpanTable (&tables)[2], std::vector<Prefix>& queue) {
+            const std::optional<SidMask>& mask, StartOffers& offers, std::vector<Prefix>& queue) {
     const bool swap_edge = edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft;
     if ((mask && !has_sid(*mask, edge.sid)) || (state.flags.swapped && swap_edge)) return true;
 
@@ -304,16 +307,18 @@ class ChunkSearch {
     next.cursor = stepped->cursor;
     next.range = stepped->continuing;
     if (stepped->capped) ++counters_.id_cap_binds;
-    std::vector<std::uint32_t> ids = std::move(stepped->ids);
+    Offer offer;
+    offer.first = stepped->exact.start;
+    offer.last = stepped->exact.end;
     const auto& codes = users_.code_index();
     auto user = std::lower_bound(codes.begin(), codes.end(), next.code,
                                  [](const auto& item, const std::string& text) { return item.first < text; });
     for (; user != codes.end() && user->first == next.code; ++user)
-      ids.push_back(user->second | zh_lattice::kUserWordBit);
+      offer.users.push_back(user->second | zh_lattice::kUserWordBit);
 
     next.pieces = with_piece(state.pieces, graph_.input_of(edge));
-    if (!ids.empty()) {
-      SpanEntry entry;
+    if (offer.first < offer.last || !offer.users.empty()) {
+      SpanEntry& entry = offer.entry;
       entry.bounds = next.bounds;
       entry.pieces = next.pieces;
       entry.code = std::make_shared<const std::string>(next.code);
@@ -321,11 +326,8 @@ class ChunkSearch {
       entry.flags = next.flags;
       entry.match_class = next.match_class;
       entry.clean = next.score == 0.0;
-      SpanGroup& group = tables[next.flags.swapped ? 1 : 0][{start, edge.to}];
-      for (const std::uint32_t id : ids) {
-        if (cancelled(token_)) return false;
-        offer(group, id, entry);
-      }
+      SpanOffers& span = offers[{start, edge.to}];
+      (next.flags.swapped ? span.swapped : span.plain).push_back(std::move(offer));
     }
 
     if (edge.to >= end_node_) return true;
@@ -345,82 +347,11 @@ class ChunkSearch {
     return true;
   }
 
-  // A word found over a span both plainly and through a swap keeps the
-  // plain match only.
-  static void drop_swapped_duplicates(SpanTable (&tables)[2]) {
-    for (auto& [span, swapped] : tables[1]) {
-      const auto plain = tables[0].find(span);
-      if (plain == tables[0].end()) continue;
-      std::erase_if(swapped, [&](const auto& item) {
-        const auto same_word = plain->second.lower_bound({item.first.first, 0});
-        return same_word != plain->second.end() && same_word->first.first == item.first.first;
-      });
-    }
-  }
-
-  double unigram_share(std::uint32_t id) const {
-    if ((id & zh_lattice::kUserWordBit) != 0) return 0.0;
-    const format::Lexicon& lexicon = engine_.assets().lexicon;
-    return static_cast<double>(lexicon.unigram(id)) /
-           static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
-  }
-
-  // Keeps the twelve best matches of every span, and below them words the
-  // choice model registered, words of several characters and characters
-  // that are not rare.
-  bool assemble(SpanTable (&tables)[2], ChunkArcs& arcs) {
-    struct Ranked {
-      double key;
-      double reading;
-      std::uint32_t id;
-      const SpanEntry* entry;
-    };
-    for (SpanTable& table : tables) {
-      for (const auto& [span, group] : table) {
-        std::vector<Ranked> ranked;
-        ranked.reserve(group.size());
-        for (const auto& [key, entry] : group) {
-          const double reading = engine_.zh_reading_ln(key.first, *entry.code);
-          const double share = std::log(std::max(unigram_share(key.first), kShareFloor));
-          ranked.push_back({share + reading + entry.score, reading, key.first, &entry});
-        }
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-          const auto order = total_order(a.key, b.key);
-          return order != 0 ? order > 0 : a.id < b.id;
-        });
-        for (std::size_t i = 0; i < ranked.size(); ++i) {
-          if (cancelled(token_)) return false;
-          const SpanEntry& entry = *ranked[i].entry;
-          WordArc arc{ranked[i].id,      span.first,   span.second,  entry.score + ranked[i].reading,
-                      entry.code,        entry.pieces, entry.bounds, entry.flags,
-                      entry.match_class, false,        entry.clean};
-          if (span.first == 0) arcs.from_start.push_back(arc);
-          if (i >= kSpanGroupCut) {
-            const std::string_view text = engine_.zh_word(arc.id);
-            if (!engine_.zh_choice_arc_registered(text)) {
-              const std::size_t characters = utf8::count(text);
-              const bool lexicon_word = (arc.id & zh_lattice::kUserWordBit) == 0;
-              const bool kept = characters >= 2 || (lexicon_word && characters == 1 &&
-                                                    unigram_share(arc.id) >= kSingleCharacterShare);
-              if (!kept) {
-                ++counters_.cut_dropped;
-                continue;
-              }
-              arc.secondary = true;
-              ++counters_.below_cut;
-            }
-          }
-          arcs.all.push_back(std::move(arc));
-        }
-      }
-    }
-    return true;
-  }
-
   const Engine& engine_;
   const pinyin::SylDag& graph_;
   const pinyin::SyllableTable& table_;
   const user_model::ZhUserWords& users_;
+  const ZhArcDemand& demand_;
   const ImeQueryToken* token_;
   std::uint16_t end_node_;
   double completion_penalty_;
@@ -444,9 +375,11 @@ void ZhSearchCounters::add(const ZhSearchCounters& other) {
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
                                                                         std::uint32_t layout,
                                                                         const ImeQueryToken* token,
-                                                                        unsigned workers) const {
+                                                                        unsigned workers,
+                                                                        ZhArcDemand demand) const {
   if (cancelled(token)) return QueryCancelled{};
   if (!assets_->zh) fatal("zh assets");
+  if (!zh_unkept_words_stay_out()) demand.every_word = true;
   const std::size_t end_node = graph.end_node();
   std::vector<std::uint16_t> starts;
   if (end_node > 0) starts.push_back(0);
@@ -459,30 +392,26 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pi
 
   const std::size_t parts = layout == pinyin::kLayoutT9 && starts.size() >= kParallelStarts ? workers : 1;
   auto chunks = ordered_chunks::map(starts, parts, [&](std::span<const std::uint16_t> chunk) {
-    return ChunkSearch(*this, graph, token).run(chunk);
+    return ChunkSearch(*this, graph, demand, token).run(chunk);
   });
   if (!chunks) return QueryCancelled{};
+  // The chunks hold the spans in order and their arcs by span, word, table
+  // and class: numbers within a span become numbers in the whole list.
   ZhWordSearch found;
+  std::uint32_t before = 0;
   for (ChunkArcs& chunk : *chunks) {
+    auto span = chunk.span_counts.begin();
+    for (WordArc& arc : chunk.all) {
+      for (; span->first != zh_lattice::Span{arc.start, arc.end}; ++span) before += span->second;
+      *arc.number += before;
+    }
+    for (; span != chunk.span_counts.end(); ++span) before += span->second;
     found.all.insert(found.all.end(), std::make_move_iterator(chunk.all.begin()),
                      std::make_move_iterator(chunk.all.end()));
     found.from_start.insert(found.from_start.end(), std::make_move_iterator(chunk.from_start.begin()),
                             std::make_move_iterator(chunk.from_start.end()));
     found.counters.add(chunk.counters);
   }
-  // Stable, so that one word's matches under two classes keep the order of
-  // their start's table whatever the split; the arcs move once.
-  std::vector<std::uint32_t> order(found.all.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    const WordArc& a = found.all[x];
-    const WordArc& b = found.all[y];
-    return std::tie(a.start, a.end, a.id) < std::tie(b.start, b.end, b.id);
-  });
-  std::vector<WordArc> sorted;
-  sorted.reserve(order.size());
-  for (const std::uint32_t i : order) sorted.push_back(std::move(found.all[i]));
-  found.all = std::move(sorted);
   return found;
 }
 

@@ -7,7 +7,7 @@ proof_search::Arc WordArc::freeze() const {
   arc.text = std::string(text);
   arc.reading = reading ? *reading : std::string();
   arc.syllable_ends.assign(syllable_ends.begin(), syllable_ends.end());
-  arc.ordinal = ordinal;
+  arc.ordinal = number;
   arc.start = start;
   arc.end = end;
   arc.bonus = bonus;

@@ -23,6 +23,10 @@ struct WordArc {
   std::string_view text;
   zh_lattice::SharedCode reading;
   std::size_t ordinal = 0;  // index in the graph's arc list
+  // The position in the query's complete canonical list, which a frozen arc
+  // carries as its ordinal: the graph may hold only the arcs a decoder can
+  // enter, in the same order.
+  std::size_t number = 0;
   std::size_t start = 0;
   std::size_t end = 0;
   double bonus = 0;  // the arc's own log score; finite

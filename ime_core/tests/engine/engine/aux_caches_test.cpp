@@ -368,10 +368,16 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
   const auto& table = *warm->engine.assets().zh->table;
   for (const Engine* engine : {&cold->engine, &warm->engine}) {
     const auto zhong = engine->indexed_translit_step_controlled({}, *table.sid_of("zhong"), nullptr).value();
-    EXPECT_EQ(zhong.ids, (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
+    const auto& translit = engine->assets().translit;
+    const auto words_of = [&](lexical_prefix_index::EntryRange range) {
+      std::vector<std::uint32_t> words;
+      for (std::uint64_t i = range.start; i < range.end; ++i) words.push_back(translit.word_at(i));
+      return words;
+    };
+    EXPECT_EQ(words_of(zhong.exact), (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
     const auto guo =
         engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
-    EXPECT_EQ(guo.ids, (std::vector<std::uint32_t>{1})) << "中国";
+    EXPECT_EQ(words_of(guo.exact), (std::vector<std::uint32_t>{1})) << "中国";
     EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
   }
 }

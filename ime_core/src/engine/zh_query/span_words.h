@@ -1,0 +1,53 @@
+#pragma once
+
+// The words of one span of a Chinese word search: what the walk's paths
+// offered over the span, folded into one entry per word and class, ranked,
+// cut, numbered in the complete canonical list and made into arcs.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/query_token.h"
+#include "base/result.h"
+#include "chinese/zh_lattice/span_table.h"
+#include "chinese/zh_lattice/word_arc.h"
+#include "engine/engine/engine.h"
+
+namespace ime::engine::zh_span_words {
+
+// What one path offers over a span, with the path's fields: the index
+// entries [first, last) of its code and the user words of that code, or
+// (a completion) the one word in `users` that completes the open tail.
+struct Offer {
+  zh_lattice::SpanEntry entry;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  std::vector<std::uint32_t> users;
+  bool completion = false;
+};
+
+// The offers of one span in the order the walk made them, from paths
+// without and with a swap edge.
+struct SpanOffers {
+  std::vector<Offer> plain;
+  std::vector<Offer> swapped;
+};
+
+struct SpanArcs {
+  // The arcs made, by word, table and class, each numbered within the
+  // span's complete list.
+  std::vector<zh_lattice::WordArc> arcs;
+  // When the span starts at node 0: every word before the cut, best first.
+  std::vector<zh_lattice::WordArc> from_start;
+  // The arcs of the span's complete list.
+  std::uint32_t count = 0;
+};
+
+// The span's arcs. Where `demand` asks only for the arcs a decoder can
+// enter, the others still count for the numbers but are not made.
+Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span, const SpanOffers& offers,
+                                           const ZhArcDemand& demand, ZhSearchCounters& counters,
+                                           const ImeQueryToken* token);
+
+}  // namespace ime::engine::zh_span_words
