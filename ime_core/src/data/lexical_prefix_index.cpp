@@ -247,6 +247,9 @@ Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<co
   const auto edges = static_cast<std::uint32_t>(edge_count);
   if (index.node(0) != Node{0, 0, 0, entries, 0} || index.node(last) != Node{0, 0, 0, 0, edges})
     return InvalidIndex{};
+  // Each entry's reading is one node's prefix: exact ranges never share an
+  // entry, which readers of per-range tables rely on.
+  std::vector<bool> in_exact_range(entries, false);
   for (std::uint32_t n = 0; n < last; ++n) {
     const Node node = index.node(n);
     const std::uint32_t f = node.first_edge;
@@ -254,6 +257,10 @@ Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<co
     if (node.exact_start > node.exact_end || node.exact_end > node.continuing_start ||
         node.continuing_start > node.continuing_end || node.continuing_end > entries || f > g || g > edges) {
       return InvalidIndex{};
+    }
+    for (std::uint32_t i = node.exact_start; i < node.exact_end; ++i) {
+      if (in_exact_range[i]) return InvalidIndex{};
+      in_exact_range[i] = true;
     }
     if (f == g) continue;
     if (f < n) return InvalidIndex{};

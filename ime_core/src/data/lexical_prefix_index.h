@@ -23,7 +23,9 @@ namespace ime::lexical_prefix_index {
 // piece (a label) is one edge, so a query walks a reading one syllable id at a
 // time. Nodes hold no entry lists, only four positions into the sorted entry
 // array: the entries whose reading is the node's prefix (exact range) and
-// those that continue it past an apostrophe (continuing range).
+// those that continue it past an apostrophe (continuing range). Exact ranges
+// of different nodes never share an entry; a mapped index whose ranges do is
+// refused.
 //
 // Built in memory or mapped from sections 9 to 14 of the transliteration
 // cache; both forms keep the cache's little-endian layout and answer alike.
