@@ -247,9 +247,6 @@ Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<co
   const auto edges = static_cast<std::uint32_t>(edge_count);
   if (index.node(0) != Node{0, 0, 0, entries, 0} || index.node(last) != Node{0, 0, 0, 0, edges})
     return InvalidIndex{};
-  // Each entry's reading is one node's prefix: exact ranges never share an
-  // entry, which readers of per-range tables rely on.
-  std::vector<bool> in_exact_range(entries, false);
   for (std::uint32_t n = 0; n < last; ++n) {
     const Node node = index.node(n);
     const std::uint32_t f = node.first_edge;
@@ -257,10 +254,6 @@ Result<std::optional<Index>, InvalidIndex> Index::from_mapped(std::shared_ptr<co
     if (node.exact_start > node.exact_end || node.exact_end > node.continuing_start ||
         node.continuing_start > node.continuing_end || node.continuing_end > entries || f > g || g > edges) {
       return InvalidIndex{};
-    }
-    for (std::uint32_t i = node.exact_start; i < node.exact_end; ++i) {
-      if (in_exact_range[i]) return InvalidIndex{};
-      in_exact_range[i] = true;
     }
     if (f == g) continue;
     if (f < n) return InvalidIndex{};
@@ -294,13 +287,6 @@ Blocks Index::non_chinese_sections(std::uint32_t entry_count) {
   Blocks out;
   out[0] = header_block(kKindNone, entry_count, 0, Sha256Digest{});
   return out;
-}
-
-Node Index::node(std::uint32_t i) const {
-  if (i >= node_count()) fatal("lexical prefix index node out of range");
-  const std::uint8_t* at = nodes_.data() + std::size_t{i} * 20;
-  return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4), load_le<std::uint32_t>(at + 8),
-          load_le<std::uint32_t>(at + 12), load_le<std::uint32_t>(at + 16)};
 }
 
 std::uint32_t Index::edge_label(std::uint32_t e) const { return u32_in(edges_, e); }

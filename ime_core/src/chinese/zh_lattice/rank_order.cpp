@@ -1,10 +1,9 @@
 #include "chinese/zh_lattice/rank_order.h"
 
 #include <cmath>
+#include <vector>
 
-#include "base/fatal.h"
 #include "base/keyed_block.h"
-#include "base/little_endian.h"
 
 namespace ime::zh_lattice {
 namespace {
@@ -13,11 +12,6 @@ constexpr std::string_view kOrderPart = "order";
 constexpr std::string_view kValuePart = "value";
 
 }  // namespace
-
-RankedEntry RankedRange::operator[](std::size_t i) const {
-  if (i >= size_) fatal("rank order read past its range");
-  return {load_le<std::uint32_t>(order_ + 4 * i), load_le<double>(values_ + 8 * i)};
-}
 
 RankOrder::RankOrder() : RankOrder(of({}, {})) {}
 
@@ -55,16 +49,6 @@ std::optional<RankOrder> RankOrder::from_block(std::span<const std::uint8_t> blo
   table.values_ = values;
   table.size_ = order.size() / 4;
   return table;
-}
-
-std::uint32_t RankOrder::position(std::size_t i) const {
-  if (i >= size_) fatal("rank order position out of range");
-  return load_le<std::uint32_t>(order_.data() + 4 * i);
-}
-
-double RankOrder::value(std::size_t i) const {
-  if (i >= size_) fatal("rank order value out of range");
-  return load_le<double>(values_.data() + 8 * i);
 }
 
 RankedRange RankOrder::range(std::uint64_t start, std::uint64_t end) const {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
+
+#include "base/fatal.h"
+#include "base/little_endian.h"
 
 namespace ime::zh_lattice {
 
@@ -27,7 +29,10 @@ class RankedRange {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // The i-th best entry; i below size().
-  RankedEntry operator[](std::size_t i) const;
+  RankedEntry operator[](std::size_t i) const {
+    if (i >= size_) fatal("rank order read past its range");
+    return {load_le<std::uint32_t>(order_ + 4 * i), load_le<double>(values_ + 8 * i)};
+  }
 
  private:
   const std::uint8_t* order_ = nullptr;
@@ -60,8 +65,15 @@ class RankOrder {
   std::span<const std::uint8_t> block() const { return block_; }
 
   std::size_t size() const { return size_; }
-  std::uint32_t position(std::size_t i) const;
-  double value(std::size_t i) const;
+  // Inline, as the open's check reads every position.
+  std::uint32_t position(std::size_t i) const {
+    if (i >= size_) fatal("rank order position out of range");
+    return load_le<std::uint32_t>(order_.data() + 4 * i);
+  }
+  double value(std::size_t i) const {
+    if (i >= size_) fatal("rank order value out of range");
+    return load_le<double>(values_.data() + 8 * i);
+  }
   // Entries [start, end) of the table; a range past its end stops the process.
   RankedRange range(std::uint64_t start, std::uint64_t end) const;
 

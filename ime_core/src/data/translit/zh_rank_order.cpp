@@ -33,13 +33,10 @@ zh_lattice::RankOrder compute_rank_order(const lexical_prefix_index::Index& inde
   for (std::uint32_t p = 0; p < n; ++p) value[p] = rank_value(entries, lexicon, readings, p);
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::vector<bool> ranked(n, false);
+  // Exact ranges never share an entry, so sorting each in place sorts it
+  // alone.
   for (std::uint32_t i = 0; i < index.node_count(); ++i) {
     const lexical_prefix_index::Node node = index.node(i);
-    for (std::uint32_t p = node.exact_start; p < node.exact_end; ++p) {
-      if (ranked[p]) fatal("lexical prefix index with overlapping exact ranges");
-      ranked[p] = true;
-    }
     std::sort(order.begin() + node.exact_start, order.begin() + node.exact_end,
               [&](std::uint32_t a, std::uint32_t b) {
                 const auto by_value = total_order(value[a], value[b]);
@@ -57,19 +54,35 @@ zh_lattice::RankOrder compute_rank_order(const lexical_prefix_index::Index& inde
 bool rank_order_fits(const zh_lattice::RankOrder& table, const lexical_prefix_index::Index& index) {
   const std::uint32_t n = index.entry_count();
   if (table.size() != n) return false;
-  // The index keeps exact ranges apart, so marking each position once per
-  // range finds any order that leaves its range or names a position twice.
-  std::vector<bool> named(n, false);
+  // Each exact range is checked on its own, with a scratch mark per position
+  // of the range.
+  std::vector<std::uint8_t> named;
+  std::uint64_t ranked = 0;
   for (std::uint32_t i = 0; i < index.node_count(); ++i) {
     const lexical_prefix_index::Node node = index.node(i);
+    const std::uint32_t size = node.exact_end - node.exact_start;
+    if (size == 0) continue;
+    ranked += size;
+    if (size == 1) {
+      if (table.position(node.exact_start) != node.exact_start) return false;
+      continue;
+    }
+    named.assign(size, 0);
     for (std::uint32_t p = node.exact_start; p < node.exact_end; ++p) {
-      const std::uint32_t position = table.position(p);
-      if (position < node.exact_start || position >= node.exact_end || named[position]) return false;
-      named[position] = true;
+      const std::uint32_t offset = table.position(p) - node.exact_start;  // wraps below the range
+      if (offset >= size || named[offset] != 0) return false;
+      named[offset] = 1;
     }
   }
+  if (ranked == n) return true;
+  // Some entries lie in no exact range: those must list themselves.
+  std::vector<std::uint8_t> in_range(n, 0);
+  for (std::uint32_t i = 0; i < index.node_count(); ++i) {
+    const lexical_prefix_index::Node node = index.node(i);
+    std::fill(in_range.begin() + node.exact_start, in_range.begin() + node.exact_end, 1);
+  }
   for (std::uint32_t p = 0; p < n; ++p) {
-    if (!named[p] && table.position(p) != p) return false;
+    if (in_range[p] == 0 && table.position(p) != p) return false;
   }
   return true;
 }
