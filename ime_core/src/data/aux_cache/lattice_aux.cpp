@@ -32,7 +32,7 @@ Result<LatticeTables, Refusal> open_lattice(const std::filesystem::path& path, s
   if (!table || !readings || !segmentation || !rank_order) return Refusal::kStructure;
   map->drop_resident_pages();
   return LatticeTables{std::make_shared<const pinyin::SyllableTable>(std::move(*table)), std::move(*readings),
-                       std::move(s2t), std::move(*segmentation), std::move(*rank_order)};
+                       std::move(s2t), std::move(*segmentation), std::move(*rank_order), map};
 }
 
 }  // namespace ime::aux_cache

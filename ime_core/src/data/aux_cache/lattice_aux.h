@@ -43,6 +43,9 @@ struct LatticeTables {
   // (`translit::rank_order_fits`) is known only once that is open, and a
   // table that does not fit refuses the whole cache.
   zh_lattice::RankOrder rank_order;
+  // The mapping the tables are read from, to give back the pages a later
+  // check reads.
+  std::shared_ptr<const AuxMap> map;
 };
 
 // True when the file was written.

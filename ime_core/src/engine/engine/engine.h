@@ -202,8 +202,10 @@ struct CacheAttempt {
 // reading ends here (at most 400, index order; `capped` when there were more),
 // the entries that go on, and where the walk stands.
 struct IndexedTranslitStep {
-  // The entries whose code is the node's, at most the first 400.
+  // The entries whose code is the node's, and the first 400 of them, the
+  // words a step offers.
   lexical_prefix_index::EntryRange exact;
+  lexical_prefix_index::EntryRange words;
   lexical_prefix_index::EntryRange continuing;
   lexical_prefix_index::Cursor cursor;
   bool capped = false;

@@ -109,7 +109,12 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   // The rank order can be checked only against the index just opened; a
   // table that does not fit it refuses the whole cache (its syllable table,
   // already in use, passed its own checks and is the program's own).
-  if (lattice && !engine.zh_rank_order_fits(lattice->rank_order)) {
+  const bool fits = !lattice || engine.zh_rank_order_fits(lattice->rank_order);
+  // The check read the trie nodes and the order again after both caches
+  // gave their pages back; what the typing needs comes back on demand.
+  engine.assets().translit.drop_resident_pages();
+  if (lattice) lattice->map->drop_resident_pages();
+  if (!fits) {
     lattice.reset();
     opened.lattice_cache.installed = false;
     opened.lattice_cache.refusal = aux_cache::Refusal::kStructure;

@@ -100,9 +100,8 @@ Result<IndexedTranslitStep, QueryCancelled> Engine::indexed_translit_step_contro
   auto step = index.step_sid(cursor, sid, token);
   if (!step) return QueryCancelled{};
   const bool capped = step->exact.end - step->exact.start > kMaxIds;
-  const lexical_prefix_index::EntryRange exact{step->exact.start,
-                                               capped ? step->exact.start + kMaxIds : step->exact.end};
-  return IndexedTranslitStep{exact, step->continuing, step->cursor, capped};
+  const EntryRange words{step->exact.start, capped ? step->exact.start + kMaxIds : step->exact.end};
+  return IndexedTranslitStep{step->exact, words, step->continuing, step->cursor, capped};
 }
 
 Result<lexical_prefix_index::SidMask, QueryCancelled> Engine::indexed_translit_mask_controlled(

@@ -376,10 +376,10 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
       for (std::uint64_t i = range.start; i < range.end; ++i) words.push_back(translit.word_at(i));
       return words;
     };
-    EXPECT_EQ(words_of(zhong.exact), (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
+    EXPECT_EQ(words_of(zhong.words), (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
     const auto guo =
         engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
-    EXPECT_EQ(words_of(guo.exact), (std::vector<std::uint32_t>{1})) << "中国";
+    EXPECT_EQ(words_of(guo.words), (std::vector<std::uint32_t>{1})) << "中国";
     EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
   }
 }
