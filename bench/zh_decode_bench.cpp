@@ -10,7 +10,9 @@
 // the first pass over the inputs and in the later passes: every structure of
 // a keystroke belongs to that keystroke, so the later passes should not grow
 // it. OpenAndFirstAnswer times opening a copy of the folder whose cache
-// files were written beforehand, with its first page. LongKeypadInput
+// files were written beforehand, with its first page; ComputeRankOrder
+// computes the rank order of the transliteration entries, as an open
+// without the Chinese tables cache must. LongKeypadInput
 // decodes one keypad input of 300 digits, the worst a host may send, and
 // reports how far it raised the peak resident memory (run it alone, with
 // --benchmark_filter, for its own peak). The decoder benchmarks also report
@@ -53,6 +55,7 @@
 
 #include "base/sha256.h"
 #include "chinese/pinyin/keys.h"
+#include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
 #include "ime_core.h"
 #include "language_path.h"
@@ -317,11 +320,20 @@ void BM_OpenAndFirstAnswer(benchmark::State& state) {
   }
 }
 
+void BM_ComputeRankOrder(benchmark::State& state) {
+  const ime::engine::EngineAssets& assets = engine().assets();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ime::translit::compute_rank_order(*assets.translit.prefix_index(), assets.translit,
+                                                               assets.lexicon, assets.zh->readings));
+  }
+}
+
 BENCHMARK(BM_FullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeRankOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One line per keystroke of each input: the graph's edges, the search's

@@ -1,15 +1,21 @@
 // Fuzz target of the Chinese tables cache reader: any file is refused or
 // opened against a small Chinese lexicon; an opened one answers every lookup
-// of its four tables in place, and written again it reads back to the same
+// of its five tables in place, its rank order either fits the lexicon's
+// transliteration index (then every exact range reads as a permutation of
+// itself) or is found not to, and written again it reads back to the same
 // tables, block for block.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/aux_cache/lattice_aux.h"
 #include "data/format/lexicon.h"
+#include "data/translit/translit_table.h"
+#include "data/translit/zh_rank_order.h"
 #include "fuzz_file.h"
 #include "lexicon_writer.h"
 
@@ -34,6 +40,34 @@ const format::Lexicon& lexicon() {
     return std::move(made).value();
   }();
   return opened;
+}
+
+// The readings of the lexicon's words, indexed with the cache's syllable
+// table as the engine would.
+translit::TranslitIndex translit_index(const pinyin::SyllableTable& table) {
+  static const std::string text =
+      "中\tzhong\n中国\tzhong'guo\n种\tzhong\n种\tchong\n国\tguo\n西安\txi'an\n先\txian\n";
+  auto parsed = translit::parse_translit_table(
+      text, [](std::string_view word) { return lexicon().word_id(word); }, {});
+  translit::sort_code_pairs(parsed.pairs, {});
+  return translit::index_sorted_pairs(parsed.pairs, &table);
+}
+
+// A fitting rank order lists each exact range's positions once, in range,
+// with finite values.
+void read_rank_order(const zh_lattice::RankOrder& rank_order, const pinyin::SyllableTable& table) {
+  for (std::size_t i = 0; i < rank_order.size(); ++i) require(std::isfinite(rank_order.value(i)));
+  const translit::TranslitIndex index = translit_index(table);
+  const lexical_prefix_index::Index& prefix_index = *index.prefix_index();
+  if (!translit::rank_order_fits(rank_order, prefix_index)) return;
+  for (std::uint32_t n = 0; n < prefix_index.node_count(); ++n) {
+    const lexical_prefix_index::Node node = prefix_index.node(n);
+    const zh_lattice::RankedRange range = rank_order.range(node.exact_start, node.exact_end);
+    std::vector<std::uint32_t> positions;
+    for (std::size_t i = 0; i < range.size(); ++i) positions.push_back(range[i].position);
+    std::sort(positions.begin(), positions.end());
+    for (std::size_t i = 0; i < positions.size(); ++i) require(positions[i] == node.exact_start + i);
+  }
 }
 
 bool same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -75,6 +109,7 @@ void read_tables(const aux_cache::LatticeTables& tables) {
   }
   for (std::uint32_t word = 0; word < lexicon().word_count(); ++word)
     (void)tables.segmentation.count(lexicon(), lexicon().word(word));
+  read_rank_order(tables.rank_order, table);
 }
 
 }  // namespace
@@ -89,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto again = std::filesystem::path(path).replace_extension(".again");
   require(aux_cache::save_lattice(again, fingerprint, *tables->table, tables->readings,
-                                  tables->s2t ? &*tables->s2t : nullptr, tables->segmentation));
+                                  tables->s2t ? &*tables->s2t : nullptr, tables->segmentation,
+                                  tables->rank_order));
   const auto read = aux_cache::open_lattice(again, fingerprint, words);
   require(read.ok());
   require(same(read->table->block(), tables->table->block()));
@@ -97,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(read->s2t.has_value() == tables->s2t.has_value());
   if (read->s2t) require(same(read->s2t->block(), tables->s2t->block()));
   require(same(read->segmentation.block(), tables->segmentation.block()));
+  require(same(read->rank_order.block(), tables->rank_order.block()));
   return 0;
 }

@@ -161,7 +161,7 @@ int print_reading_walk(const ime::engine::Engine& engine, const std::string& rea
                          .value())
               << ", " << next_syllables << " syllables follow, exact ";
     std::vector<std::uint32_t> exact;
-    for (std::uint64_t i = step.exact.start; i < step.exact.end; ++i) exact.push_back(a.translit.word_at(i));
+    for (std::uint64_t i = step.words.start; i < step.words.end; ++i) exact.push_back(a.translit.word_at(i));
     print_words(a, exact);
     cursor = step.cursor;
     if (end == std::string::npos) break;

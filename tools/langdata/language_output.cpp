@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/aux_cache/lattice_aux.h"
+#include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
 #include "keymap.h"
 
@@ -56,7 +57,8 @@ bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b
 }
 
 // The Chinese tables read back from their cache are those the open read from
-// the folder's text tables, bit for bit.
+// the folder's text tables, bit for bit, and the rank order is the one
+// computed from them and the transliteration index.
 ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::OpenedEngine& opened) {
   const ime::engine::EngineAssets& assets = opened.engine.assets();
   const std::string& file = opened.lattice_cache.file;
@@ -64,11 +66,16 @@ ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::O
   if (!tables)
     return ime::fail(file + " does not read back: " + std::string(ime::aux_cache::refusal_text(tables.error())));
   const ime::zh_lattice::ZhAssets& zh = *assets.zh;
+  const ime::lexical_prefix_index::Index* index = assets.translit.prefix_index();
+  if (index == nullptr) return ime::fail("the Chinese transliteration index has no lexical prefix index");
+  const ime::zh_lattice::RankOrder live =
+      ime::translit::compute_rank_order(*index, assets.translit, assets.lexicon, zh.readings);
   const bool conversion_same = tables->s2t && zh.s2t ? same_bytes(tables->s2t->block(), zh.s2t->block())
                                                      : !tables->s2t && !zh.s2t;
   if (!same_bytes(tables->table->block(), zh.table->block()) ||
       !same_bytes(tables->readings.block(), zh.readings.block()) || !conversion_same ||
-      !same_bytes(tables->segmentation.block(), assets.segmentation->block()))
+      !same_bytes(tables->segmentation.block(), assets.segmentation->block()) ||
+      !same_bytes(tables->rank_order.block(), live.block()))
     return ime::fail(file + " reads back other tables than the folder's");
   return {};
 }

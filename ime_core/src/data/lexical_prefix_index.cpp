@@ -289,13 +289,6 @@ Blocks Index::non_chinese_sections(std::uint32_t entry_count) {
   return out;
 }
 
-Node Index::node(std::uint32_t i) const {
-  if (i >= node_count()) fatal("lexical prefix index node out of range");
-  const std::uint8_t* at = nodes_.data() + std::size_t{i} * 20;
-  return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4), load_le<std::uint32_t>(at + 8),
-          load_le<std::uint32_t>(at + 12), load_le<std::uint32_t>(at + 16)};
-}
-
 std::uint32_t Index::edge_label(std::uint32_t e) const { return u32_in(edges_, e); }
 
 SyllableLabelRange Index::label_range(Sid sid) const {

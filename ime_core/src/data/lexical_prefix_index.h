@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/little_endian.h"
 #include "base/query_token.h"
 #include "base/result.h"
 #include "base/sha256.h"
@@ -23,7 +25,9 @@ namespace ime::lexical_prefix_index {
 // piece (a label) is one edge, so a query walks a reading one syllable id at a
 // time. Nodes hold no entry lists, only four positions into the sorted entry
 // array: the entries whose reading is the node's prefix (exact range) and
-// those that continue it past an apostrophe (continuing range).
+// those that continue it past an apostrophe (continuing range). Each entry's
+// reading is one node's prefix, so the exact ranges of different nodes never
+// share an entry.
 //
 // Built in memory or mapped from sections 9 to 14 of the transliteration
 // cache; both forms keep the cache's little-endian layout and answer alike.
@@ -131,7 +135,13 @@ class Index {
   std::uint32_t label_count() const { return static_cast<std::uint32_t>(offsets_.size() / 4 - 1); }
   std::uint32_t sid_count() const { return static_cast<std::uint32_t>(sids_.size() / 2); }
 
-  Node node(std::uint32_t i) const;
+  // Inline: passes over every node (the open's checks) call it per node.
+  Node node(std::uint32_t i) const {
+    if (i >= node_count()) fatal("lexical prefix index node out of range");
+    const std::uint8_t* at = nodes_.data() + std::size_t{i} * 20;
+    return {load_le<std::uint32_t>(at), load_le<std::uint32_t>(at + 4), load_le<std::uint32_t>(at + 8),
+            load_le<std::uint32_t>(at + 12), load_le<std::uint32_t>(at + 16)};
+  }
   std::uint32_t edge_label(std::uint32_t e) const;
   SyllableLabelRange label_range(Sid sid) const;
   // The syllable ids of label t.

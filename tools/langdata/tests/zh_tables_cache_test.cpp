@@ -1,9 +1,11 @@
 // The Chinese tables the built folder maps from "zh_lattice.aux" against the
-// same tables read from the folder's own text files, value by value, and the
-// prediction the folder's probability lexicon makes possible.
+// same tables read from the folder's own text files, value by value, the
+// mapped rank order against one computed again, and the prediction the
+// folder's probability lexicon makes possible.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "chinese/zh_lattice/zh_readings.h"
 #include "chinese/zh_lattice/zh_s2t.h"
 #include "chinese_engine.h"
+#include "data/translit/zh_rank_order.h"
 #include "data/zh_segmentation/segmentation.h"
 #include "engine/engine/open_engine.h"
 #include "language_path.h"
@@ -121,6 +124,52 @@ TEST(ZhTablesCache, EveryWordOfTheSegmentationTableHasTheCountAParseGives) {
     const auto parts = fields(line);
     ASSERT_EQ(mapped.count(assets.lexicon, parts[0]), live->count(assets.lexicon, parts[0])) << parts[0];
   }
+}
+
+TEST(ZhTablesCache, EachTrieNodesWordsComeBestFirstAsTheReadingsAndTheIndexRankThem) {
+  const ime::engine::EngineAssets& assets = chinese().assets();
+  const ime::lexical_prefix_index::Index& index = *assets.translit.prefix_index();
+  const ime::zh_lattice::ZhReadings& readings = assets.zh->readings;
+  const ime::zh_lattice::RankOrder live =
+      ime::translit::compute_rank_order(index, assets.translit, assets.lexicon, readings);
+  const std::uint32_t n = index.entry_count();
+  ASSERT_EQ(live.size(), n);
+  std::vector<bool> covered(n, false);
+  std::size_t ranges = 0;
+  std::size_t tied = 0;
+  for (std::uint32_t node = 0; node < index.node_count(); ++node) {
+    const ime::lexical_prefix_index::Node at = index.node(node);
+    if (at.exact_start == at.exact_end) continue;
+    ++ranges;
+    const auto mapped = chinese().zh_rank_order({at.exact_start, at.exact_end});
+    ASSERT_EQ(mapped.size(), at.exact_end - at.exact_start);
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+      const ime::zh_lattice::RankedEntry entry = mapped[i];
+      const std::size_t row = at.exact_start + i;
+      ASSERT_EQ(entry.position, live.position(row)) << "node " << node << " row " << i;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(entry.value), std::bit_cast<std::uint64_t>(live.value(row)));
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(entry.value),
+                std::bit_cast<std::uint64_t>(
+                    ime::translit::rank_value(assets.translit, assets.lexicon, readings, entry.position)));
+      ASSERT_GE(entry.position, at.exact_start);
+      ASSERT_LT(entry.position, at.exact_end);
+      ASSERT_FALSE(covered[entry.position]) << "listed once, in one node only";
+      covered[entry.position] = true;
+      if (i == 0) continue;
+      const ime::zh_lattice::RankedEntry before = mapped[i - 1];
+      ASSERT_GE(before.value, entry.value) << "node " << node << " row " << i;
+      if (before.value != entry.value) continue;
+      ++tied;
+      const std::uint32_t word_before = assets.translit.word_at(before.position);
+      const std::uint32_t word = assets.translit.word_at(entry.position);
+      ASSERT_TRUE(word_before < word || (word_before == word && before.position < entry.position))
+          << "node " << node << " row " << i;
+    }
+  }
+  // The exact ranges partition the entries: every one is some node's.
+  EXPECT_EQ(std::count(covered.begin(), covered.end(), true), n);
+  EXPECT_GT(ranges, 100000u);
+  EXPECT_GT(tied, 0u) << "ties occur on the folder and are broken by word id";
 }
 
 TEST(ZhPrediction, TheWordsAfterACommittedWordComeFromTheFolder) {

@@ -12,6 +12,7 @@ TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const W
 
 void ZhAssets::translit_index_replaced() {
   translit_prior_blocks.reset();
+  rank_order.reset();
   completions.reset();
   input_assets.reset();
   input_parent_identity.reset();
@@ -24,6 +25,7 @@ void ZhAssets::install_tables(ZhReadings new_readings, std::optional<ZhS2T> new_
 
 void ZhAssets::replace_readings(ZhReadings new_readings) {
   readings = std::move(new_readings);
+  rank_order.reset();
   completions.reset();
   input_assets.reset();
   input_parent_identity.reset();

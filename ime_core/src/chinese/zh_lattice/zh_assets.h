@@ -10,6 +10,7 @@
 #include "base/write_once.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_lattice/completion_table.h"
+#include "chinese/zh_lattice/rank_order.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_readings.h"
 #include "chinese/zh_lattice/zh_s2t.h"
@@ -38,6 +39,10 @@ struct ZhAssets {
   // Per block of 64 transliteration entries, the largest unigram value of its
   // words (at least 1); made by the first range-prior query.
   WriteOnce<std::vector<std::uint32_t>> translit_prior_blocks;
+  // The rank order of the transliteration entries under the readings in
+  // use: set while the engine opens (mapped from the cache or computed),
+  // computed again by the first reader after a replaced index or readings.
+  WriteOnce<RankOrder> rank_order;
   // The best lexicon completions of codes, by the readings and index in use.
   CompletionTable completions;
 

@@ -71,7 +71,7 @@ std::uint64_t lattice_fingerprint(const format::Lexicon& lexicon) {
     hash.le(static_cast<std::uint64_t>(syllable.size()));
     hash.text(syllable);
   }
-  hash.values({1, lexicon.word_count(), lexicon.phrase_count(), lexicon.uni_total(), pinyin::kSyllables.size(),
+  hash.values({2, lexicon.word_count(), lexicon.phrase_count(), lexicon.uni_total(), pinyin::kSyllables.size(),
                pinyin::SyllableTable::kIndexEdition});
   return hash.value();
 }

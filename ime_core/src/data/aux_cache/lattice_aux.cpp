@@ -7,10 +7,11 @@ namespace ime::aux_cache {
 
 bool save_lattice(const std::filesystem::path& path, std::uint64_t fingerprint,
                   const pinyin::SyllableTable& table, const zh_lattice::ZhReadings& readings,
-                  const zh_lattice::ZhS2T* s2t, const zh_segmentation::Segmentation& segmentation) {
+                  const zh_lattice::ZhS2T* s2t, const zh_segmentation::Segmentation& segmentation,
+                  const zh_lattice::RankOrder& rank_order) {
   const std::array<std::span<const std::uint8_t>, kLatticeSections> sections = {
       table.block(), readings.block(), s2t != nullptr ? s2t->block() : std::span<const std::uint8_t>(),
-      segmentation.block()};
+      segmentation.block(), rank_order.block()};
   return save_generic(path, kLatticeMagic, kLatticeVersion, fingerprint, sections);
 }
 
@@ -27,10 +28,11 @@ Result<LatticeTables, Refusal> open_lattice(const std::filesystem::path& path, s
     if (!s2t || s2t->empty()) return Refusal::kStructure;
   }
   auto segmentation = zh_segmentation::Segmentation::from_block(lexicon, map->bytes(kSegmentation), map);
-  if (!table || !readings || !segmentation) return Refusal::kStructure;
+  auto rank_order = zh_lattice::RankOrder::from_block(map->bytes(kRankOrder), map);
+  if (!table || !readings || !segmentation || !rank_order) return Refusal::kStructure;
   map->drop_resident_pages();
   return LatticeTables{std::make_shared<const pinyin::SyllableTable>(std::move(*table)), std::move(*readings),
-                       std::move(s2t), std::move(*segmentation)};
+                       std::move(s2t), std::move(*segmentation), std::move(*rank_order), map};
 }
 
 }  // namespace ime::aux_cache

@@ -48,10 +48,15 @@ Result<TranslitIndex, aux_cache::Refusal> TranslitIndex::mapped(std::shared_ptr<
   out.codes_ = map->str_section(aux_cache::kCodes);
   out.entries_ = map->bytes(aux_cache::kCodeEntries).data();
   out.size_ = map->pair_len(aux_cache::kCodeEntries);
-  out.keeper_ = std::move(map);
+  out.keeper_ = map;
+  out.map_ = std::move(map);
   out.prefix_index_ = std::move(*prefix_index);
   out.mapped_ = true;
   return out;
+}
+
+void TranslitIndex::drop_resident_pages() const {
+  if (map_) map_->drop_resident_pages();
 }
 
 std::uint32_t TranslitIndex::start_at(std::size_t i) const {

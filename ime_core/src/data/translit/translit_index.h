@@ -62,6 +62,9 @@ class TranslitIndex {
   std::size_t lower_bound(std::string_view text, std::size_t n) const;
   const Index* prefix_index() const { return prefix_index_ ? &*prefix_index_ : nullptr; }
   bool is_mapped() const { return mapped_; }
+  // Gives back the pages of the cache mapping that checks have read
+  // (MappedFile::drop_resident_pages); nothing for an owned index.
+  void drop_resident_pages() const;
 
   // The stored arrays as the cache writes them; the entries are empty when
   // the index is mapped.
@@ -72,6 +75,7 @@ class TranslitIndex {
   std::uint32_t start_at(std::size_t i) const;
 
   std::shared_ptr<const void> keeper_;  // the owned arrays or the cache mapping
+  std::shared_ptr<const aux_cache::AuxMap> map_;  // the cache mapping, when mapped
   std::string_view codes_;
   const std::uint8_t* entries_ = nullptr;  // 8 bytes per entry, little-endian
   std::size_t size_ = 0;

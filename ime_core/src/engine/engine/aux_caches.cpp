@@ -207,9 +207,11 @@ bool Engine::save_translit_aux(const std::filesystem::path& dir) const {
 bool Engine::save_lattice_aux(const std::filesystem::path& dir) const {
   const EngineAssets& a = *assets_;
   if (!a.zh || !a.lexicon.source_identity() || !a.segmentation) return false;
+  const auto rank_order = a.zh->rank_order.get();
+  if (!rank_order) return false;
   const auto path = cache_path(dir, a.lexicon.lang(), "_lattice.aux");
   return path && aux_cache::save_lattice(*path, a.lattice_aux_fingerprint(), *a.zh->table, a.zh->readings,
-                                         a.zh->s2t ? &*a.zh->s2t : nullptr, *a.segmentation);
+                                         a.zh->s2t ? &*a.zh->s2t : nullptr, *a.segmentation, *rank_order);
 }
 
 }  // namespace ime::engine

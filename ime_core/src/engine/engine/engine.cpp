@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "data/query_norm/normalize_query.h"
 #include "data/translit/translit_table.h"
+#include "data/translit/zh_rank_order.h"
 #include "mongolian/gb2010/gb2010.h"
 
 namespace ime::engine {
@@ -165,13 +166,19 @@ Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::pat
 }
 
 Status Engine::install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
-                                 zh_segmentation::Segmentation segmentation) {
+                                 zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order) {
   IME_TRY_ASSIGN(assets, assets_mut());
   if (!assets->zh) return {};
   assets->zh->install_tables(std::move(readings), std::move(s2t));
+  assets->zh->rank_order.store(std::make_shared<const zh_lattice::RankOrder>(std::move(rank_order)));
   assets->segmentation = std::move(segmentation);
   assets->word_order();
   return {};
+}
+
+bool Engine::zh_rank_order_fits(const zh_lattice::RankOrder& rank_order) const {
+  const lexical_prefix_index::Index* index = assets_->translit.prefix_index();
+  return index != nullptr && translit::rank_order_fits(rank_order, *index);
 }
 
 Status Engine::build_main_indexes(std::size_t workers) {

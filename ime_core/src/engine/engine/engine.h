@@ -24,6 +24,7 @@
 #include "chinese/pinyin/syl_dag.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_composition/zh_composition.h"
+#include "chinese/zh_lattice/rank_order.h"
 #include "chinese/zh_lattice/span_table.h"
 #include "data/aux_cache/aux_file.h"
 #include "data/format/lexicon.h"
@@ -201,8 +202,10 @@ struct CacheAttempt {
 // reading ends here (at most 400, index order; `capped` when there were more),
 // the entries that go on, and where the walk stands.
 struct IndexedTranslitStep {
-  // The entries whose code is the node's, at most the first 400.
+  // The entries whose code is the node's, and the first 400 of them, the
+  // words a step offers.
   lexical_prefix_index::EntryRange exact;
+  lexical_prefix_index::EntryRange words;
   lexical_prefix_index::EntryRange continuing;
   lexical_prefix_index::Cursor cursor;
   bool capped = false;
@@ -471,10 +474,17 @@ class Engine {
   bool save_translit_aux(const std::filesystem::path& dir) const;
   // The Chinese tables of a probability lexicon (`open_engine` reads the
   // cache before the shell, which takes its syllable table): the readings,
-  // the conversion table and the segmentation table read from it take the
-  // place of what their loaders would have read.
+  // the conversion table, the segmentation table and the rank order read
+  // from it take the place of what their loaders would have read. The rank
+  // order must fit the transliteration index (`zh_rank_order_fits`).
   Status install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
-                           zh_segmentation::Segmentation segmentation);
+                           zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order);
+  // Whether a cached rank order orders this engine's transliteration entries
+  // (one pass over them, no sort); false without a lexical prefix index.
+  bool zh_rank_order_fits(const zh_lattice::RankOrder& rank_order) const;
+  // Computes the rank order of a Chinese engine unless one is installed, so
+  // that an open ends with one.
+  Status prepare_zh_rank_order();
   bool save_lattice_aux(const std::filesystem::path& dir) const;
 
   // Builds every derived index (`MainIndexes::build`).
@@ -505,6 +515,16 @@ class Engine {
       lexical_prefix_index::Cursor cursor, const ImeQueryToken* token) const;
   Result<std::vector<lexical_prefix_index::ReadingStep>, QueryCancelled> indexed_reading_steps_controlled(
       std::span<const lexical_prefix_index::Cursor> cursors, const ImeQueryToken* token) const;
+  // The entries of a trie node's exact range in the word search's rank
+  // order: value descending (ln(max(share, 1e-12)) + ln P(reading | word),
+  // the search's rank key less the path score, so key = value + path score
+  // to the bit), then word id ascending, then position ascending; positions
+  // are entry positions of the transliteration index. `exact` must be the
+  // exact range of a node (a step's or a reading step's), or empty. The
+  // table comes from the Chinese tables cache or was computed at open; after
+  // the readings or the index were replaced the first call computes it
+  // again. Empty for an engine without Chinese assets.
+  zh_lattice::RankedRange zh_rank_order(lexical_prefix_index::EntryRange exact) const;
   // The distinct words of the ranges, ascending.
   Result<std::vector<std::uint32_t>, QueryCancelled> indexed_reading_words_controlled(
       std::span<const lexical_prefix_index::EntryRange> ranges, const ImeQueryToken* token) const;

@@ -106,9 +106,22 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   }
   for (const TableFile& table : kAfterTranslit) IME_TRY(run(table));
   engine.load_gb2010(dir / (lang + "_gb2010.tsv"));
+  // The rank order can be checked only against the index just opened; a
+  // table that does not fit it refuses the whole cache (its syllable table,
+  // already in use, passed its own checks and is the program's own).
+  const bool fits = !lattice || engine.zh_rank_order_fits(lattice->rank_order);
+  // The check read the trie nodes and the order again after both caches
+  // gave their pages back; what the typing needs comes back on demand.
+  engine.assets().translit.drop_resident_pages();
+  if (lattice) lattice->map->drop_resident_pages();
+  if (!fits) {
+    lattice.reset();
+    opened.lattice_cache.installed = false;
+    opened.lattice_cache.refusal = aux_cache::Refusal::kStructure;
+  }
   if (lattice) {
     IME_TRY(engine.install_zh_tables(std::move(lattice->readings), std::move(lattice->s2t),
-                                     std::move(lattice->segmentation)));
+                                     std::move(lattice->segmentation), std::move(lattice->rank_order)));
   } else {
     for (const auto& [suffix, load] :
          {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {
@@ -117,6 +130,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
     }
     IME_TRY(engine.load_zh_segmentation(dir / (lang + "_segmentation.tsv")));
   }
+  IME_TRY(engine.prepare_zh_rank_order());
   IME_TRY(run(kStemBigram));
   IME_TRY(run(kNumBigram));
 

@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/index_search.h"
+#include "data/translit/zh_rank_order.h"
 #include "engine/engine/engine.h"
 #include "text/utf8.h"
 
@@ -37,6 +38,16 @@ const lexical_prefix_index::Index& prefix_index_of(const EngineAssets& assets) {
   const auto* index = assets.translit.prefix_index();
   if (index == nullptr) fatal("Chinese transliteration owner has an index");
   return *index;
+}
+
+// The rank order in use, computed and kept when there is none; null without
+// Chinese assets or a lexical prefix index.
+std::shared_ptr<const zh_lattice::RankOrder> rank_order_of(const EngineAssets& assets) {
+  const auto* index = assets.translit.prefix_index();
+  if (!assets.zh || index == nullptr) return nullptr;
+  if (auto stored = assets.zh->rank_order.get()) return stored;
+  return assets.zh->rank_order.store(std::make_shared<const zh_lattice::RankOrder>(
+      translit::compute_rank_order(*index, assets.translit, assets.lexicon, assets.zh->readings)));
 }
 
 void check_range(const EngineAssets& assets, std::uint64_t start, std::uint64_t end) {
@@ -89,9 +100,8 @@ Result<IndexedTranslitStep, QueryCancelled> Engine::indexed_translit_step_contro
   auto step = index.step_sid(cursor, sid, token);
   if (!step) return QueryCancelled{};
   const bool capped = step->exact.end - step->exact.start > kMaxIds;
-  const lexical_prefix_index::EntryRange exact{step->exact.start,
-                                               capped ? step->exact.start + kMaxIds : step->exact.end};
-  return IndexedTranslitStep{exact, step->continuing, step->cursor, capped};
+  const EntryRange words{step->exact.start, capped ? step->exact.start + kMaxIds : step->exact.end};
+  return IndexedTranslitStep{step->exact, words, step->continuing, step->cursor, capped};
 }
 
 Result<lexical_prefix_index::SidMask, QueryCancelled> Engine::indexed_translit_mask_controlled(
@@ -104,6 +114,19 @@ Engine::indexed_reading_steps_controlled(std::span<const Cursor> cursors, const 
   const auto& index = prefix_index_of(*assets_);
   if (cancelled(token)) return QueryCancelled{};
   return index.reading_steps(cursors, token);
+}
+
+zh_lattice::RankedRange Engine::zh_rank_order(EntryRange exact) const {
+  if (exact.empty()) return {};
+  const auto rank_order = rank_order_of(*assets_);
+  if (!rank_order) return {};
+  return rank_order->range(exact.start, exact.end);
+}
+
+Status Engine::prepare_zh_rank_order() {
+  IME_TRY_ASSIGN(assets, assets_mut());
+  (void)rank_order_of(*assets);
+  return {};
 }
 
 Result<std::vector<std::uint32_t>, QueryCancelled> Engine::indexed_reading_words_controlled(

@@ -149,7 +149,7 @@ class ChunkSearch {
       for (const auto& [key, entry] : group) {
         Offer offer;
         offer.entry = entry;
-        offer.users.push_back(key.first);
+        offer.words.push_back(key.first);
         offer.completion = true;
         target.push_back(std::move(offer));
       }
@@ -308,16 +308,16 @@ class ChunkSearch {
     next.range = stepped->continuing;
     if (stepped->capped) ++counters_.id_cap_binds;
     Offer offer;
-    offer.first = stepped->exact.start;
-    offer.last = stepped->exact.end;
+    offer.exact = stepped->exact;
+    offer.offered_end = stepped->words.end;
     const auto& codes = users_.code_index();
     auto user = std::lower_bound(codes.begin(), codes.end(), next.code,
                                  [](const auto& item, const std::string& text) { return item.first < text; });
     for (; user != codes.end() && user->first == next.code; ++user)
-      offer.users.push_back(user->second | zh_lattice::kUserWordBit);
+      offer.words.push_back(user->second | zh_lattice::kUserWordBit);
 
     next.pieces = with_piece(state.pieces, graph_.input_of(edge));
-    if (offer.first < offer.last || !offer.users.empty()) {
+    if (!offer.exact.empty() || !offer.words.empty()) {
       SpanEntry& entry = offer.entry;
       entry.bounds = next.bounds;
       entry.pieces = next.pieces;

@@ -31,8 +31,8 @@ struct Member {
   std::uint32_t id = 0;
   std::uint8_t match_class = 0;
   std::uint32_t offer = 0;
-  double reading = 0;  // ln P(code | word) of the winning entry's code
-  double key = 0;      // the search's rank key
+  double value = 0;  // the rank key without the path score, for the offer's code
+  double key = 0;    // the search's rank key
   bool dropped = false;
   bool secondary = false;
 };
@@ -72,6 +72,12 @@ bool replaces(const Engine& engine, std::uint32_t id, const SpanEntry& kept, con
   return better || (tie && entry.flags.cross_left && !kept.flags.cross_left);
 }
 
+// The rank key of a word under a code without the path score: what the
+// rank order holds for the index's entries.
+double value_of(const Engine& engine, std::uint32_t id, std::string_view code) {
+  return std::log(std::max(unigram_share(engine, id), kShareFloor)) + engine.zh_reading_ln(id, code);
+}
+
 // One member per word and class, won by the offers in the order made.
 Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std::vector<Offer>& offers,
                                                  const ImeQueryToken* token) {
@@ -79,28 +85,42 @@ Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std
   const translit::TranslitIndex& index = engine.assets().translit;
   // Word, class and offer packed so that one sort groups a word's offers
   // in the order they were made.
-  std::vector<std::uint64_t> made;
+  struct Made {
+    std::uint64_t key;
+    double value;
+  };
+  std::vector<Made> made;
   for (std::uint32_t i = 0; i < offers.size(); ++i) {
     if (cancelled(token)) return QueryCancelled{};
     const Offer& offer = offers[i];
     const std::uint64_t tail = std::uint64_t{offer.entry.match_class} << 24 | i;
-    for (std::uint64_t p = offer.first; p < offer.last; ++p)
-      made.push_back(std::uint64_t{index.word_at(p)} << 32 | tail);
-    for (const std::uint32_t user : offer.users) made.push_back(std::uint64_t{user} << 32 | tail);
+    const zh_lattice::RankedRange ranked = engine.zh_rank_order(offer.exact);
+    if (ranked.size() != offer.exact.end - offer.exact.start) fatal("a Chinese engine without its rank order");
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+      const zh_lattice::RankedEntry entry = ranked[k];
+      if (entry.position < offer.offered_end)
+        made.push_back({std::uint64_t{index.word_at(entry.position)} << 32 | tail, entry.value});
+    }
+    for (const std::uint32_t word : offer.words)
+      made.push_back({std::uint64_t{word} << 32 | tail, value_of(engine, word, *offer.entry.code)});
   }
-  std::sort(made.begin(), made.end());
+  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.key < b.key; });
   std::vector<Member> members;
   for (std::size_t first = 0; first < made.size();) {
     if (cancelled(token)) return QueryCancelled{};
-    const std::uint64_t word = made[first] >> 24;
+    const std::uint64_t word = made[first].key >> 24;
     Member member;
-    member.id = static_cast<std::uint32_t>(made[first] >> 32);
-    member.match_class = static_cast<std::uint8_t>(made[first] >> 24);
-    member.offer = static_cast<std::uint32_t>(made[first] & (kMaxOffers - 1));
+    member.id = static_cast<std::uint32_t>(made[first].key >> 32);
+    member.match_class = static_cast<std::uint8_t>(made[first].key >> 24);
+    member.offer = static_cast<std::uint32_t>(made[first].key & (kMaxOffers - 1));
+    member.value = made[first].value;
     std::size_t next = first + 1;
-    for (; next < made.size() && made[next] >> 24 == word; ++next) {
-      const auto offer = static_cast<std::uint32_t>(made[next] & (kMaxOffers - 1));
-      if (replaces(engine, member.id, offers[member.offer].entry, offers[offer])) member.offer = offer;
+    for (; next < made.size() && made[next].key >> 24 == word; ++next) {
+      const auto offer = static_cast<std::uint32_t>(made[next].key & (kMaxOffers - 1));
+      if (replaces(engine, member.id, offers[member.offer].entry, offers[offer])) {
+        member.offer = offer;
+        member.value = made[next].value;
+      }
     }
     members.push_back(member);
     first = next;
@@ -128,13 +148,7 @@ bool ranked_before(const Member& a, const Member& b) {
 // the span starts at node 0 (the first words need all of them).
 Result<std::vector<std::size_t>, QueryCancelled> rank(const Engine& engine, Table& table, bool in_order,
                                                       ZhSearchCounters& counters, const ImeQueryToken* token) {
-  for (Member& member : table.members) {
-    if (cancelled(token)) return QueryCancelled{};
-    const SpanEntry& entry = (*table.offers)[member.offer].entry;
-    member.reading = engine.zh_reading_ln(member.id, *entry.code);
-    const double share = std::log(std::max(unigram_share(engine, member.id), kShareFloor));
-    member.key = share + member.reading + entry.score;
-  }
+  for (Member& member : table.members) member.key = member.value + (*table.offers)[member.offer].entry.score;
   std::vector<std::size_t> order(table.members.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto before = [&](std::size_t a, std::size_t b) {
@@ -173,9 +187,16 @@ Result<std::vector<std::size_t>, QueryCancelled> rank(const Engine& engine, Tabl
   return order;
 }
 
-WordArc arc_of(zh_lattice::Span span, const Table& table, const Member& member, bool secondary) {
+// The arc's score: the path score plus ln P(code | word).
+double arc_score(const Engine& engine, const Table& table, const Member& member) {
   const SpanEntry& entry = (*table.offers)[member.offer].entry;
-  return WordArc{member.id,         span.first,   span.second,  entry.score + member.reading,
+  return entry.score + engine.zh_reading_ln(member.id, *entry.code);
+}
+
+WordArc arc_of(const Engine& engine, zh_lattice::Span span, const Table& table, const Member& member,
+               bool secondary) {
+  const SpanEntry& entry = (*table.offers)[member.offer].entry;
+  return WordArc{member.id,         span.first,   span.second,  arc_score(engine, table, member),
                  entry.code,        entry.pieces, entry.bounds, entry.flags,
                  entry.match_class, secondary,    entry.clean};
 }
@@ -191,13 +212,14 @@ std::span<const Member> same_word(const Table& table, std::uint32_t id, std::siz
 
 // The arc's position in the span's complete canonical list: the kept arcs
 // of smaller words, then those of its own word that come before it.
-std::uint32_t number_of(zh_lattice::Span span, const Table (&tables)[2], const WordArc& arc) {
+std::uint32_t number_of(const Engine& engine, zh_lattice::Span span, const Table (&tables)[2],
+                        const WordArc& arc) {
   std::size_t number = 0;
   for (const Table& table : tables) {
     std::size_t below = 0;
     for (const Member& member : same_word(table, arc.id, below)) {
       if (member.dropped) continue;
-      if (zh_lattice::canonical_cmp(arc_of(span, table, member, member.secondary), arc) < 0) ++number;
+      if (zh_lattice::canonical_cmp(arc_of(engine, span, table, member, member.secondary), arc) < 0) ++number;
     }
     number += below;
   }
@@ -235,7 +257,7 @@ Result<std::vector<bool>, QueryCancelled> best_of_lanes(const Engine& engine, co
     for (const std::size_t i : lane) {
       const Member& member = table.members[i];
       if (member.key < near) continue;
-      const double bonus = (*table.offers)[member.offer].entry.score + member.reading;
+      const double bonus = arc_score(engine, table, member);
       auto share = proof_numeric::log_score(std::max(unigram_share(engine, member.id), kShareFloor));
       // A ranking that cannot be worked out leaves the arc to the decoder.
       close.emplace_back(share ? *share + bonus : std::numeric_limits<double>::infinity(), i);
@@ -274,7 +296,7 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
     auto order = rank(engine, table, starts, counters, token);
     if (!order) return QueryCancelled{};
     for (const std::size_t i : *order)
-      out.from_start.push_back(arc_of(span, table, table.members[i], false));
+      out.from_start.push_back(arc_of(engine, span, table, table.members[i], false));
     out.count += table.kept_before.back();
     if (every_word) {
       chosen[t].assign(table.members.size(), true);
@@ -300,8 +322,8 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
       std::sort(run.begin(), run.end(),
                 [&](std::size_t a, std::size_t b) { return ranked_before(members[a], members[b]); });
       for (const std::size_t i : run) {
-        WordArc arc = arc_of(span, tables[t], members[i], members[i].secondary);
-        arc.number = number_of(span, tables, arc);
+        WordArc arc = arc_of(engine, span, tables[t], members[i], members[i].secondary);
+        arc.number = number_of(engine, span, tables, arc);
         out.arcs.push_back(std::move(arc));
       }
     }

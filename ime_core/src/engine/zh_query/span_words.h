@@ -17,13 +17,14 @@
 namespace ime::engine::zh_span_words {
 
 // What one path offers over a span, with the path's fields: the index
-// entries [first, last) of its code and the user words of that code, or
-// (a completion) the one word in `users` that completes the open tail.
+// entries of its code (of the node's exact entries those before
+// `offered_end`) and the user words of that code, or (a completion) the one
+// word in `words` that completes the open tail.
 struct Offer {
   zh_lattice::SpanEntry entry;
-  std::uint64_t first = 0;
-  std::uint64_t last = 0;
-  std::vector<std::uint32_t> users;
+  lexical_prefix_index::EntryRange exact;
+  std::uint64_t offered_end = 0;
+  std::vector<std::uint32_t> words;
   bool completion = false;
 };
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "base/fnv1a.h"
+#include "base/keyed_block.h"
 #include "base/little_endian.h"
 #include "base/sha256.h"
 #include "chinese/pinyin/syllable_list.h"
+#include "chinese/zh_lattice/rank_order.h"
 #include "data/aux_cache/lattice_aux.h"
 #include "data/aux_cache/translit_aux.h"
 #include "data/core_aux_cache.h"
@@ -82,7 +84,7 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
     append_u64(zh_lattice, syllable.size());
     zh_lattice.insert(zh_lattice.end(), syllable.begin(), syllable.end());
   }
-  for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(),
+  for (const std::uint64_t v : {std::uint64_t{2}, std::uint64_t{1}, std::uint64_t{0}, zh_lexicon.uni_total(),
                                 std::uint64_t{414}, pinyin::SyllableTable::kIndexEdition})
     append_u64(zh_lattice, v);
   EXPECT_EQ(zh.assets().lattice_aux_fingerprint(), fnv1a64(zh_lattice));
@@ -374,10 +376,10 @@ TEST(CacheChinese, ReadingsAreMappedWithTheirPrefixIndex) {
       for (std::uint64_t i = range.start; i < range.end; ++i) words.push_back(translit.word_at(i));
       return words;
     };
-    EXPECT_EQ(words_of(zhong.exact), (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
+    EXPECT_EQ(words_of(zhong.words), (std::vector<std::uint32_t>{0, 4})) << "中 and 种";
     const auto guo =
         engine->indexed_translit_step_controlled(zhong.cursor, *table.sid_of("guo"), nullptr).value();
-    EXPECT_EQ(words_of(guo.exact), (std::vector<std::uint32_t>{1})) << "中国";
+    EXPECT_EQ(words_of(guo.words), (std::vector<std::uint32_t>{1})) << "中国";
     EXPECT_EQ(engine->translit_range_prior_controlled(0, 6, nullptr).value(), std::log(9.0 / 31.0));
   }
 }
@@ -548,6 +550,14 @@ class ChineseTablesCache : public ::testing::Test {
         out << std::bit_cast<std::uint64_t>(engine.zh_reading_ln(id, reading)) << ' ';
       out << a.segmentation->count(a.lexicon, a.lexicon.word(id)) << '\n';
     }
+    // Each trie node's entries as the rank order lists them.
+    const lexical_prefix_index::Index& index = *a.translit.prefix_index();
+    for (std::uint32_t node = 0; node < index.node_count(); ++node) {
+      const lexical_prefix_index::Node at = index.node(node);
+      const zh_lattice::RankedRange ranked = engine.zh_rank_order({at.exact_start, at.exact_end});
+      for (std::size_t i = 0; i < ranked.size(); ++i)
+        out << ranked[i].position << ':' << std::bit_cast<std::uint64_t>(ranked[i].value) << ' ';
+    }
     out << a.zh->readings.syllable_entries("zhong") << ' ' << a.zh->s2t->convert("中国种国") << ' '
         << a.zh->s2t->to_simplified("種國") << ' ' << std::bit_cast<std::uint64_t>(a.segmentation->log_total()) << ' '
         << to_hex(a.zh->table->lexical_mapping_identity());
@@ -587,14 +597,50 @@ TEST_F(ChineseTablesCache, TheFirstOpenWritesThemTheNextMapsThemInsteadOfReading
 }
 
 TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAgain) {
-  const std::string expected = answers(open(lexicon()).engine);
+  const OpenedEngine built = open(lexicon());
+  const std::string expected = answers(built.engine);
   const Bytes good = testing::read_bytes(cache());
-  // The four sections' offsets, from the header's lengths.
+  // The sections' offsets, from the header's lengths.
   std::vector<std::size_t> starts;
   for (std::size_t at = 24 + 8 * aux_cache::kLatticeSections, i = 0; i < aux_cache::kLatticeSections; ++i) {
     starts.push_back(at);
     at = (at + load_le<std::uint64_t>(good.data() + 24 + 8 * i) + 7) & ~std::size_t{7};
   }
+
+  // The rank order as written, and files that hold another one beside the
+  // same other tables. Entries 4 and 5 are the two words read zhong: the
+  // only exact range of two entries.
+  const std::uint64_t fingerprint = built.engine.assets().lattice_aux_fingerprint();
+  const format::Lexicon& words = built.engine.assets().lexicon;
+  auto tables = aux_cache::open_lattice(cache(), fingerprint, words);
+  ASSERT_TRUE(tables.ok());
+  constexpr std::size_t kZhongStart = 4;
+  ASSERT_EQ(built.engine.zh_rank_order({kZhongStart, kZhongStart + 2}).size(), 2u);
+  std::vector<std::uint32_t> order;
+  std::vector<double> values;
+  for (std::size_t i = 0; i < tables->rank_order.size(); ++i) {
+    order.push_back(tables->rank_order.position(i));
+    values.push_back(tables->rank_order.value(i));
+  }
+  ASSERT_EQ(order.size(), 7u);
+  const auto first = [](auto all) {
+    all.pop_back();
+    return all;
+  };
+  const auto with_rank_order = [&](const std::vector<std::uint32_t>& o, const std::vector<double>& v) {
+    const auto path = folder_.path("other_lattice.aux");
+    EXPECT_TRUE(aux_cache::save_lattice(path, fingerprint, *tables->table, tables->readings, &*tables->s2t,
+                                        tables->segmentation, zh_lattice::RankOrder::of(o, v)));
+    return testing::read_bytes(path);
+  };
+  const auto value_part = KeyedBlock::view(std::span(good).subspan(starts[4], good.size() - starts[4]))
+                              ->get("value");
+  const std::size_t value_at = static_cast<std::size_t>(value_part.data() - good.data());
+  const auto store_le = [](Bytes& b, std::size_t at, double value) {
+    Bytes bits;
+    append_le(bits, value);
+    std::copy(bits.begin(), bits.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  };
   struct Case {
     const char* name;
     std::function<void(Bytes&)> damage;
@@ -602,13 +648,32 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   };
   const std::vector<Case> cases = {
       {"another lexicon's", [](Bytes& b) { b[8] ^= 1; }, Refusal::kFingerprint},
-      {"another version", [](Bytes& b) { b[4] = 2; }, Refusal::kHeader},
+      {"the previous version, without a rank order", [](Bytes& b) { b[4] = 1; }, Refusal::kHeader},
       {"cut short", [](Bytes& b) { b.resize(b.size() - 5); }, Refusal::kSections},
       // A block's first words are its sizes: each flip makes them not add up.
       {"a damaged syllable table", [&](Bytes& b) { b[starts[0]] ^= 1; }, Refusal::kStructure},
       {"damaged readings", [&](Bytes& b) { b[starts[1] + 4] ^= 1; }, Refusal::kStructure},
       {"a damaged conversion table", [&](Bytes& b) { b[starts[2]] ^= 1; }, Refusal::kStructure},
       {"a damaged segmentation table", [&](Bytes& b) { b[starts[3] + 8] ^= 4; }, Refusal::kStructure},
+      {"a rank order of another size", [&](Bytes& b) { b = with_rank_order(first(order), first(values)); },
+       Refusal::kStructure},
+      {"a rank order that leaves a node's range",
+       [&](Bytes& b) {
+         std::vector<std::uint32_t> moved = order;
+         std::swap(moved[kZhongStart - 1], moved[kZhongStart]);
+         b = with_rank_order(moved, values);
+       },
+       Refusal::kStructure},
+      {"a rank order that lists an entry twice",
+       [&](Bytes& b) {
+         std::vector<std::uint32_t> repeated = order;
+         repeated[kZhongStart + 1] = repeated[kZhongStart];
+         b = with_rank_order(repeated, values);
+       },
+       Refusal::kStructure},
+      {"a rank value that is not a number", [&](Bytes& b) { store_le(b, value_at, std::nan("")); },
+       Refusal::kStructure},
+      {"an infinite rank value", [&](Bytes& b) { store_le(b, value_at + 8, -HUGE_VAL); }, Refusal::kStructure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -628,6 +693,23 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   testing::write_bytes(cache(), Bytes(good.begin(), good.begin() + 30));
   EXPECT_FALSE(open(lexicon(), 0).lattice_cache.written);
   EXPECT_EQ(testing::read_bytes(cache()).size(), 30u);
+}
+
+TEST_F(ChineseTablesCache, TheRankOrderFollowsReadingsReadAfterTheOpen) {
+  open(lexicon());
+  OpenedEngine opened = open(lexicon());
+  ASSERT_TRUE(opened.lattice_cache.installed);
+  Engine& engine = opened.engine;
+  const auto& translit = engine.assets().translit;
+  const auto best_zhong = [&] {
+    const zh_lattice::RankedRange zhong = engine.zh_rank_order({4, 6});
+    return engine.assets().lexicon.word(translit.word_at(zhong[0].position));
+  };
+  EXPECT_EQ(best_zhong(), "中") << "the likelier word";
+  // Read as chong nearly always, 中 falls below 种 under zhong.
+  folder_.write("zh_reading_again.tsv", "中\tzhong\t1\n中\tchong\t1000\n种\tzhong\t2\n种\tchong\t1\n");
+  ASSERT_TRUE(engine.load_zh_readings(folder_.path("zh_reading_again.tsv")).ok());
+  EXPECT_EQ(best_zhong(), "种");
 }
 
 TEST(CacheChinese, ACountLexiconReadsItsTablesEveryTime) {

@@ -267,11 +267,11 @@ TEST_F(TranslitQueries, RangePriorIsTheLargestValueOfTheRange) {
 TEST_F(TranslitQueries, IndexedStepsCapTheirWordsAndReadRangesOnce) {
   const auto& table = *engine().assets().zh->table;
   const auto ma = engine().indexed_translit_step_controlled({}, *table.sid_of("ma"), nullptr).value();
-  EXPECT_EQ(ma.exact.end - ma.exact.start, 100u);
+  EXPECT_EQ(ma.words.end - ma.words.start, 100u);
   EXPECT_EQ(ma.continuing, (lpi::EntryRange{100, 130}));
   const auto mama =
       engine().indexed_translit_step_controlled(ma.cursor, *table.sid_of("ma"), nullptr).value();
-  EXPECT_EQ(mama.exact.end - mama.exact.start, 30u);
+  EXPECT_EQ(mama.words.end - mama.words.start, 30u);
   const lpi::EntryRange ranges[] = {{100, 130}, {120, 125}, {0, 2}};
   const Ids words = engine().indexed_reading_words_controlled(ranges, nullptr).value();
   EXPECT_EQ(words.size(), 32u);
