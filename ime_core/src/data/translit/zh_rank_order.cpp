@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/total_order.h"
+#include "chinese/zh_lattice/word_arc.h"
 
 namespace ime::translit {
 namespace {
@@ -17,12 +18,18 @@ constexpr double kShareFloor = 1e-12;
 
 }  // namespace
 
+double rank_value(const format::Lexicon& lexicon, const zh_lattice::ZhReadings& readings, std::uint32_t word,
+                  std::string_view code) {
+  const double share = (word & zh_lattice::kUserWordBit) != 0
+                           ? 0.0
+                           : static_cast<double>(lexicon.unigram(word)) /
+                                 static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
+  return std::log(std::max(share, kShareFloor)) + readings.reading_ln(word, code);
+}
+
 double rank_value(const TranslitIndex& entries, const format::Lexicon& lexicon,
                   const zh_lattice::ZhReadings& readings, std::uint32_t position) {
-  const std::uint32_t word = entries.word_at(position);
-  const double share = static_cast<double>(lexicon.unigram(word)) /
-                       static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
-  return std::log(std::max(share, kShareFloor)) + readings.reading_ln(word, entries.code_at(position));
+  return rank_value(lexicon, readings, entries.word_at(position), entries.code_at(position));
 }
 
 zh_lattice::RankOrder compute_rank_order(const lexical_prefix_index::Index& index, const TranslitIndex& entries,

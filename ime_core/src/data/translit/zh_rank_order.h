@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "chinese/zh_lattice/rank_order.h"
 #include "chinese/zh_lattice/zh_readings.h"
@@ -10,11 +11,14 @@
 
 namespace ime::translit {
 
-// The value the rank order gives entry `position`: ln(max(share, 1e-12)) +
-// ln P(reading | word), added in that order, where the share is the word's
-// unigram value over the lexicon's total and the reading the entry's code.
-// The word search adds its path score to this sum, so its rank key is the
-// value plus the path score to the bit.
+// The rank value of a word read as `code`: ln(max(share, 1e-12)) +
+// ln P(code | word), added in that order, where the share is the word's
+// unigram value over the lexicon's total (0 for a user word). The rank
+// order holds it for every entry, and the word search adds its path score to
+// it, so its rank key is the value plus the path score to the bit.
+double rank_value(const format::Lexicon& lexicon, const zh_lattice::ZhReadings& readings, std::uint32_t word,
+                  std::string_view code);
+// The value of entry `position`: its word read as its code.
 double rank_value(const TranslitIndex& entries, const format::Lexicon& lexicon,
                   const zh_lattice::ZhReadings& readings, std::uint32_t position);
 

@@ -2,7 +2,6 @@
 // syllable graph may stand for, found by a best-first walk per start node.
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,7 +25,6 @@ using lexical_prefix_index::EntryRange;
 using lexical_prefix_index::SidMask;
 using zh_composition::InputPiece;
 using zh_lattice::PathFlags;
-using zh_lattice::SharedCode;
 using zh_lattice::SharedPieces;
 using zh_lattice::SpanEntry;
 using zh_lattice::SpanTable;

@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/total_order.h"
 #include "certified/proof_numeric/log_score.h"
+#include "data/translit/zh_rank_order.h"
 #include "text/utf8.h"
 
 namespace ime::engine::zh_span_words {
@@ -72,12 +73,6 @@ bool replaces(const Engine& engine, std::uint32_t id, const SpanEntry& kept, con
   return better || (tie && entry.flags.cross_left && !kept.flags.cross_left);
 }
 
-// The rank key of a word under a code without the path score: what the
-// rank order holds for the index's entries.
-double value_of(const Engine& engine, std::uint32_t id, std::string_view code) {
-  return std::log(std::max(unigram_share(engine, id), kShareFloor)) + engine.zh_reading_ln(id, code);
-}
-
 // One member per word and class, won by the offers in the order made.
 Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std::vector<Offer>& offers,
                                                  const ImeQueryToken* token) {
@@ -102,7 +97,9 @@ Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std
         made.push_back({std::uint64_t{index.word_at(entry.position)} << 32 | tail, entry.value});
     }
     for (const std::uint32_t word : offer.words)
-      made.push_back({std::uint64_t{word} << 32 | tail, value_of(engine, word, *offer.entry.code)});
+      made.push_back({std::uint64_t{word} << 32 | tail,
+                      translit::rank_value(engine.assets().lexicon, engine.assets().zh->readings, word,
+                                           *offer.entry.code)});
   }
   std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.key < b.key; });
   std::vector<Member> members;
@@ -210,16 +207,18 @@ std::span<const Member> same_word(const Table& table, std::uint32_t id, std::siz
   return {lo, hi};
 }
 
-// The arc's position in the span's complete canonical list: the kept arcs
-// of smaller words, then those of its own word that come before it.
+// The position in the span's complete canonical list of member `own` of
+// table `own_table`, whose arc is `arc`: the kept arcs of smaller words,
+// then those of its own word that come before it.
 std::uint32_t number_of(const Engine& engine, zh_lattice::Span span, const Table (&tables)[2],
-                        const WordArc& arc) {
+                        std::size_t own_table, const Member& own, const WordArc& arc) {
   std::size_t number = 0;
-  for (const Table& table : tables) {
+  for (std::size_t t = 0; t < 2; ++t) {
     std::size_t below = 0;
-    for (const Member& member : same_word(table, arc.id, below)) {
-      if (member.dropped) continue;
-      if (zh_lattice::canonical_cmp(arc_of(engine, span, table, member, member.secondary), arc) < 0) ++number;
+    for (const Member& member : same_word(tables[t], arc.id, below)) {
+      if (member.dropped || (t == own_table && &member == &own)) continue;
+      if (zh_lattice::canonical_cmp(arc_of(engine, span, tables[t], member, member.secondary), arc) < 0)
+        ++number;
     }
     number += below;
   }
@@ -309,6 +308,7 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
 
   // By word, then plain before swapped, then in rank order.
   std::size_t at[2] = {0, 0};
+  std::vector<std::size_t> run;
   while (at[0] < tables[0].members.size() || at[1] < tables[1].members.size()) {
     if (cancelled(token)) return QueryCancelled{};
     const std::uint32_t id = std::min(
@@ -316,14 +316,14 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
         at[1] < tables[1].members.size() ? tables[1].members[at[1]].id : ~std::uint32_t{0});
     for (std::size_t t = 0; t < 2; ++t) {
       const std::vector<Member>& members = tables[t].members;
-      std::vector<std::size_t> run;
+      run.clear();
       for (; at[t] < members.size() && members[at[t]].id == id; ++at[t])
         if (!members[at[t]].dropped && chosen[t][at[t]]) run.push_back(at[t]);
       std::sort(run.begin(), run.end(),
                 [&](std::size_t a, std::size_t b) { return ranked_before(members[a], members[b]); });
       for (const std::size_t i : run) {
         WordArc arc = arc_of(engine, span, tables[t], members[i], members[i].secondary);
-        arc.number = number_of(engine, span, tables, arc);
+        arc.number = number_of(engine, span, tables, t, members[i], arc);
         out.arcs.push_back(std::move(arc));
       }
     }
