@@ -64,6 +64,7 @@ struct Arc;
 namespace ime::realtime_product {
 class Decoder;
 struct Publication;
+class ZhSession;
 struct TrainingAnalysis;
 }  // namespace ime::realtime_product
 namespace ime::zh_lattice::proof_display {
@@ -735,6 +736,11 @@ class Engine {
       choice_observation::TrainingObservation* observation, bool full_spelling) const;
   Result<choice_event::PageAnalysis> zh_analyze_realtime_controlled(
       const choice_receipt::ChoiceQuery& request, const ImeQueryToken* token) const;
+  // The same page, analysed in the session of the composition the keys
+  // belong to: what earlier keys of it built is kept and reused.
+  Result<choice_event::PageAnalysis> zh_analyze_realtime_in(
+      realtime_product::ZhSession& session, const choice_receipt::ChoiceQuery& request,
+      const ImeQueryToken* token, choice_observation::TrainingObservation* observation = nullptr) const;
   Result<choice_event::PageAnalysis> zh_full_spelling_page(const choice_receipt::ChoiceQuery& request,
                                                            const ImeQueryToken* token) const;
   // The page's rows from the decoded publications: strong overlay hits

@@ -20,6 +20,7 @@
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/publication.h"
+#include "engine/realtime_product/zh_session.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "learning/choice_observation/observed_choice.h"
 #include "text/utf8.h"
@@ -186,6 +187,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
 Result<ZhAnalysisPage> Engine::zh_analyze_realtime_controlled(const ZhAnalysisRequest& request,
                                                               const ImeQueryToken* token) const {
   return zh_analyze_realtime_observed(request, token, nullptr, false);
+}
+
+Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSession& session,
+                                                     const ZhAnalysisRequest& request,
+                                                     const ImeQueryToken* token,
+                                                     choice_observation::TrainingObservation* observation) const {
+  (void)session;
+  return zh_analyze_realtime_observed(request, token, observation, false);
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

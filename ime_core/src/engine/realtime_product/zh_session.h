@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/zh_query/search_state.h"
+
+namespace ime::engine {
+class Engine;
+}
+
+namespace ime::realtime_product {
+
+// What one Chinese composition keeps from key to key, so that a key costs
+// what it changed and not the whole input again. A page analysed in a
+// session is always the page a stateless analysis of the same request
+// gives. A session serves one engine: a request on another engine, or with
+// other options or context, starts it afresh. The caller clears it when the
+// engine it serves changes.
+class ZhSession {
+ public:
+  ZhSession();
+  ~ZhSession();
+  ZhSession(ZhSession&&) noexcept;
+  ZhSession& operator=(ZhSession&&) noexcept;
+  ZhSession(const ZhSession&) = delete;
+  ZhSession& operator=(const ZhSession&) = delete;
+
+  // The composition ended: nothing is kept.
+  void clear();
+  // Whether both hold the same state: a session fed keys one by one holds
+  // what a fresh one fed the final keys at once holds.
+  bool holds_same_state(const ZhSession& other) const;
+  // The last search's reuse; zero before any.
+  engine::ZhSearchReuse last_reuse() const;
+
+ private:
+  friend class ime::engine::Engine;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ime::realtime_product

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/realtime_product/zh_session.h"
+#include "engine/zh_query/search_state.h"
+
+namespace ime::realtime_product {
+
+// A session's state is that of one engine and the options its graphs were
+// built with.
+struct ZhSession::State {
+  const engine::Engine* engine = nullptr;
+  std::uint32_t layout = 0;
+  std::uint32_t fuzzy_mask = 0;
+  engine::ZhSearchState search;
+
+  bool operator==(const State&) const = default;
+};
+
+}  // namespace ime::realtime_product
