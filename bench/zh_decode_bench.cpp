@@ -4,7 +4,10 @@
 // every letter the keys are decoded and the first 9 readings taken, as a
 // keystroke does. The Analyze benchmarks ask the same of `ime_zh_analyze`,
 // the first page of 9 as the host gets it: rows, composition and syllable
-// row as JSON. Each benchmark reports the latency per keystroke (p50, p99
+// row as JSON. The KeptWalk benchmarks decode as the first ones, the word
+// search going on from the walk of the keys before; the Session ones ask
+// the engine for the first page of 9 in the session of the input being
+// typed. Each benchmark reports the latency per keystroke (p50, p99
 // and the slowest, in microseconds), the same of the process's CPU time
 // (the figure to trust on a shared machine) and how far the resident memory grew in
 // the first pass over the inputs and in the later passes: every structure of
@@ -15,11 +18,12 @@
 // without the Chinese tables cache must. LongKeypadInput
 // decodes one keypad input of 300 digits, the worst a host may send, and
 // reports how far it raised the peak resident memory (run it alone, with
-// --benchmark_filter, for its own peak). The decoder benchmarks also report
+// --benchmark_filter, for its own peak); LongKeypadInputTyped types the
+// same digits one by one in a session. The decoder benchmarks also report
 // the CPU time of each stage of a keystroke (p50: graph, word search,
 // decoder set-up, first words, syllable row, beam decode, page), what a
 // keystroke works on (arcs, span groups and walk states per key) and how
-// often each bound held the work back in a pass (the search's state budget,
+// often each bound held the work back in a pass (the search's cap on states per node,
 // its exact words per step and its span cut, the decoder's best arcs per
 // group and its beam width). At the end a fresh process prints the time
 // from its start to the preedit of the first letter from the folder's input
@@ -28,9 +32,10 @@
 // after typing every input.
 //
 //   zh_decode_bench [benchmark options]    (needs the built "zh" folder)
-//   zh_decode_bench --stages [--t9] [PINYIN...]
+//   zh_decode_bench --stages [--t9] [--kept] [PINYIN...]
 //       one line per keystroke of each input (the bench's inputs by
-//       default; --t9 types them as digits): its stages and counters
+//       default; --t9 types them as digits; --kept keeps the word
+//       search's walk from key to key): its stages and counters
 
 #include <sys/resource.h>
 #include <time.h>
@@ -57,6 +62,8 @@
 #include "chinese/pinyin/keys.h"
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
+#include "engine/realtime_product/zh_session.h"
+#include "engine/zh_query/search_state.h"
 #include "ime_core.h"
 #include "language_path.h"
 #include "temp_dir.h"
@@ -155,7 +162,7 @@ void report_stages(benchmark::State& state, const std::vector<KeystrokeStages>& 
   state.counters["arcs_per_key"] = per_key(sum.arcs);
   state.counters["groups_per_key"] = per_key(sum.span_groups);
   state.counters["states_per_key"] = per_key(sum.search.states);
-  state.counters["budget_binds"] = per_pass(sum.search.budget_binds);
+  state.counters["cap_binds"] = per_pass(sum.search.cap_binds);
   state.counters["id_cap_binds"] = per_pass(sum.search.id_cap_binds);
   state.counters["below_cut"] = per_pass(sum.search.below_cut);
   state.counters["cut_dropped"] = per_pass(sum.search.cut_dropped);
@@ -203,11 +210,21 @@ void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keyst
       static_cast<double>(resident_kib()) - static_cast<double>(resident_after_first);
 }
 
-// The first readings of the keys, as a keystroke takes them.
+// The word search's walk of the input being typed: its first key starts it
+// afresh, as a new composition does.
+ime::engine::ZhSearchState* kept_walk(std::string_view keys) {
+  static ime::engine::ZhSearchState walk;
+  if (keys.size() == 1) walk = {};
+  return &walk;
+}
+
+// The first readings of the keys, as a keystroke takes them; with `kept`,
+// the search goes on from the walk of the keys before.
 std::vector<ime::realtime_product::Explanation> first_readings(std::string_view keys, std::uint32_t layout,
-                                                              KeystrokeStages* stages) {
+                                                              KeystrokeStages* stages, bool kept = false) {
   auto run = tools::run_zh_decode(engine(), keys, layout, syllable_row_of(layout),
-                                  ime::ordered_chunks::workers(), nullptr, stages ? &stages->decode : nullptr);
+                                  ime::ordered_chunks::workers(), nullptr, stages ? &stages->decode : nullptr,
+                                  kept ? kept_walk(keys) : nullptr);
   if (!run || !*run) throw std::runtime_error("no decode for " + std::string(keys));
   const double page_start = tools::process_cpu_micros();
   auto readings = (*run)->readings(kReadings, nullptr);
@@ -220,6 +237,32 @@ std::size_t decode(std::string_view keys, std::uint32_t layout, KeystrokeStages*
   const auto readings = first_readings(keys, layout, stages);
   benchmark::DoNotOptimize(readings.data());
   return readings.size();
+}
+
+std::size_t decode_kept(std::string_view keys, std::uint32_t layout, KeystrokeStages* stages) {
+  const auto readings = first_readings(keys, layout, stages, true);
+  benchmark::DoNotOptimize(readings.data());
+  return readings.size();
+}
+
+// The session of the input being typed: its first key starts it afresh.
+ime::realtime_product::ZhSession& typing_session(std::string_view keys) {
+  static ime::realtime_product::ZhSession session;
+  if (keys.size() == 1) session.clear();
+  return session;
+}
+
+// The first page of 9 (and the syllable row on the keypad) of the engine's
+// analysis in the session of the input.
+std::size_t analyze_in_session(std::string_view keys, std::uint32_t layout, KeystrokeStages*) {
+  ime::realtime_product::ZhAnalysisRequest request;
+  request.keys = keys;
+  request.layout = layout;
+  request.desired_count = kReadings;
+  request.syllable_top_k = syllable_row_of(layout);
+  auto page = engine().zh_analyze_realtime_in(typing_session(keys), request, nullptr);
+  if (!page) throw std::runtime_error("no page for " + std::string(keys) + ": " + page.error().message);
+  return page->candidates.size();
 }
 
 // The first page of `ime_zh_analyze`; its rows are counted in the JSON.
@@ -256,6 +299,18 @@ void BM_FullKeyboardKeystrokes(benchmark::State& state) {
 void BM_KeypadKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutT9, decode, true);
 }
+void BM_KeptWalkFullKeyboardKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutFull, decode_kept, true);
+}
+void BM_KeptWalkKeypadKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutT9, decode_kept, true);
+}
+void BM_SessionFullKeyboardKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_in_session);
+}
+void BM_SessionKeypadKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutT9, analyze_in_session);
+}
 void BM_AnalyzeFullKeyboardKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_keystroke);
 }
@@ -283,6 +338,28 @@ void BM_LongKeypadInput(benchmark::State& state) {
     cpu += tools::process_cpu_micros() - cpu_start;
   }
   state.counters["cpu_ms"] = cpu / 1e3 / static_cast<double>(state.iterations());
+  state.counters["peak_rise_kib"] =
+      static_cast<double>(peak_resident_kib()) - static_cast<double>(peak_before);
+}
+
+// The same 300 digits typed one by one in a session: the CPU time of the
+// last key and of all of them.
+void BM_LongKeypadInputTyped(benchmark::State& state) {
+  const std::string keys = long_keypad_input();
+  const std::size_t peak_before = peak_resident_kib();
+  double last = 0;
+  double total = 0;
+  for (auto _ : state) {
+    for (std::size_t length = 1; length <= keys.size(); ++length) {
+      const double cpu_start = tools::process_cpu_micros();
+      benchmark::DoNotOptimize(analyze_in_session(std::string_view(keys).substr(0, length), ime::pinyin::kLayoutT9,
+                                                  nullptr));
+      last = tools::process_cpu_micros() - cpu_start;
+      total += last;
+    }
+  }
+  state.counters["last_key_cpu_ms"] = last / 1e3;
+  state.counters["all_keys_cpu_ms"] = total / 1e3 / static_cast<double>(state.iterations());
   state.counters["peak_rise_kib"] =
       static_cast<double>(peak_resident_kib()) - static_cast<double>(peak_before);
 }
@@ -330,11 +407,16 @@ void BM_ComputeRankOrder(benchmark::State& state) {
 
 BENCHMARK(BM_FullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeptWalkFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeptWalkKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SessionFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SessionKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeRankOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongKeypadInputTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One line per keystroke of each input: the graph's edges, the search's
 // arcs, first arcs, span groups and walk states (the most of one start in
@@ -342,10 +424,13 @@ BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 // reading.
 int print_stages(std::span<const std::string> args) {
   std::uint32_t layout = ime::pinyin::kLayoutFull;
+  bool kept = false;
   std::vector<std::string> inputs;
   for (const std::string& arg : args) {
     if (arg == "--t9") {
       layout = ime::pinyin::kLayoutT9;
+    } else if (arg == "--kept") {
+      kept = true;
     } else {
       inputs.push_back(arg);
     }
@@ -356,19 +441,19 @@ int print_stages(std::span<const std::string> args) {
     for (std::string& input : inputs) input = ime::pinyin::keys_of(input, layout);
   }
   std::printf("%-24s %5s %6s %6s %6s %12s | %6s %5s %6s %6s %6s %5s | %6s %7s %6s %6s %6s %7s %6s  %s\n",
-              "keys", "edges", "arcs", "firsts", "groups", "states", "budget", "cap", "below", "drop", "unkept",
+              "keys", "edges", "arcs", "firsts", "groups", "states", "nodecap", "idcap", "below", "drop", "unkept",
               "beam", "graph", "search", "setup", "firsts", "syll", "decode", "page", "first");
   for (const std::string& input : inputs) {
     for (std::size_t length = 1; length <= input.size(); ++length) {
       const std::string keys = input.substr(0, length);
       KeystrokeStages stages;
-      const auto readings = first_readings(keys, layout, &stages);
+      const auto readings = first_readings(keys, layout, &stages, kept);
       const tools::ZhDecodeStages& d = stages.decode;
       const std::string states = std::to_string(d.search.states) + " (" + std::to_string(d.search.most_states) + ")";
       std::printf(
           "%-24s %5zu %6zu %6zu %6zu %12s | %6zu %5zu %6zu %6zu %6zu %5zu | %6.0f %7.0f %6.0f %6.0f %6.0f %7.0f %6.0f  "
           "%s\n",
-          keys.c_str(), d.edges, d.arcs, d.first_arcs, d.span_groups, states.c_str(), d.search.budget_binds,
+          keys.c_str(), d.edges, d.arcs, d.first_arcs, d.span_groups, states.c_str(), d.search.cap_binds,
           d.search.id_cap_binds, d.search.below_cut, d.search.cut_dropped, d.not_kept, d.beam_binds, d.graph_us,
           d.search_us, d.setup_us, d.firsts_us, d.syllables_us, d.decode_us, stages.page_us,
           readings.empty() ? "-" : readings[0].candidate.w.c_str());

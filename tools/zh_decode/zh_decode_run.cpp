@@ -1,5 +1,6 @@
 #include "zh_decode_run.h"
 
+
 #include <time.h>
 
 #include <cstdint>
@@ -77,7 +78,7 @@ Result<std::vector<Explanation>> ZhDecodeRun::readings(std::size_t count, const 
 Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engine, std::string_view keys,
                                                  std::uint32_t layout, std::size_t syllable_top_k,
                                                  unsigned workers, const ime::ImeQueryToken* token,
-                                                 ZhDecodeStages* stages) {
+                                                 ZhDecodeStages* stages, ime::engine::ZhSearchState* kept) {
   StageClock clock(stages);
   auto built = engine.zh_input_graph_controlled(keys, layout, 0, token);
   if (!built) return ime::fail("cancelled");
@@ -92,7 +93,7 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
         if (pending <= *focus) ++*focus;
     }
   }
-  auto found = engine.zh_search_words_controlled(graph, layout, token, workers, {false, focus});
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus}, kept);
   if (!found) return ime::fail("cancelled");
   clock.lap(&ZhDecodeStages::search_us);
   const std::size_t arc_count = found->all.size();

@@ -33,7 +33,7 @@ struct ZhDecodeRun {
 };
 
 // What each stage of one decode cost and worked on: the process's CPU time
-// in microseconds (the keypad search's workers included) of the syllable
+// in microseconds (the decoder's scoring workers included) of the syllable
 // graph, the word search, the decoder's set-up (its joint model and word
 // graph), its first words, its syllable row and the beam decode with the
 // swap gate; the graph's edges, the search's arcs, first arcs and span
@@ -59,12 +59,14 @@ struct ZhDecodeStages {
 // The process's CPU time, every thread included, in microseconds.
 double process_cpu_micros();
 
-// None when the keys give no graph. `stages`, when given, is filled in.
+// None when the keys give no graph. `stages`, when given, is filled in; a
+// kept walk, when given, is the word search's of the composition.
 ime::Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engine,
                                                       std::string_view keys, std::uint32_t layout,
                                                       std::size_t syllable_top_k,
                                                       unsigned workers = ime::ordered_chunks::workers(),
                                                       const ime::ImeQueryToken* token = nullptr,
-                                                      ZhDecodeStages* stages = nullptr);
+                                                      ZhDecodeStages* stages = nullptr,
+                                                      ime::engine::ZhSearchState* kept = nullptr);
 
 }  // namespace tolv::tools

@@ -27,7 +27,7 @@ bool canonically_before(const WordArc& a, const WordArc& b) { return canonical_c
 
 ime::engine::ZhWordSearch search(const ime::pinyin::SylDag& graph, std::uint32_t layout,
                                  ime::engine::ZhArcDemand demand) {
-  auto found = chinese().zh_search_words_controlled(graph, layout, nullptr, 1, demand);
+  auto found = chinese().zh_search_words_controlled(graph, layout, nullptr, demand);
   if (!found) throw std::runtime_error("cancelled");
   return std::move(*found);
 }

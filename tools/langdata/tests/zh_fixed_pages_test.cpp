@@ -161,7 +161,7 @@ std::string arc_figures(const ime::engine::ZhWordSearch& found) {
 ime::engine::ZhWordSearch search(std::string_view keys, std::uint32_t layout) {
   auto built = chinese().zh_input_graph_controlled(keys, layout, 0, nullptr);
   if (!built || !*built) throw std::runtime_error(std::string(keys) + ": no graph");
-  auto found = chinese().zh_search_words_controlled(**built, layout, nullptr, 1);
+  auto found = chinese().zh_search_words_controlled(**built, layout, nullptr);
   if (!found) throw std::runtime_error("cancelled");
   return std::move(*found);
 }

@@ -154,13 +154,13 @@ struct IndexStats {
 };
 
 // What a Chinese word search worked through and how often its bounds held
-// it back: the walk states it took, the starts whose walk ended at the state
-// budget, the steps that found more exact words than a step takes, and the
+// it back: the walk states it took, the nodes at which a walk took fewer
+// states than arrived, the steps that found more exact words than a step takes, and the
 // arcs ranked below the cut of their span, kept as secondary arcs or left out.
 struct ZhSearchCounters {
   std::size_t states = 0;
   std::size_t most_states = 0;  // of one start
-  std::size_t budget_binds = 0;
+  std::size_t cap_binds = 0;
   std::size_t id_cap_binds = 0;
   std::size_t below_cut = 0;
   std::size_t cut_dropped = 0;
@@ -183,6 +183,8 @@ struct ZhArcDemand {
 // made, sorted by (start, end, id), each numbered in the complete canonical
 // list of the kept arcs, and every arc of a span that starts at node 0
 // before the per-span cut, in no particular order.
+struct ZhSearchState;
+
 struct ZhWordSearch {
   std::vector<zh_lattice::WordArc> all;
   std::vector<zh_lattice::WordArc> from_start;
@@ -666,12 +668,14 @@ class Engine {
 
   // Finds every lexicon and user word that a stretch of the graph may stand
   // for, completed words over the open tail included, and makes the arcs
-  // `demand` asks for. On the keypad layout with 12 or more start nodes the
-  // starts are split over `workers` threads; the result is the same for any
-  // count. Needs Chinese assets.
-  Result<ZhWordSearch, QueryCancelled> zh_search_words_controlled(
-      const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token,
-      unsigned workers = ordered_chunks::workers(), ZhArcDemand demand = {}) const;
+  // `demand` asks for. With a kept walk, the search walks only what the new
+  // graph changed and leaves its own walk there; the result is the same as
+  // without. A cancelled search leaves the kept walk empty. Needs Chinese
+  // assets.
+  Result<ZhWordSearch, QueryCancelled> zh_search_words_controlled(const pinyin::SylDag& graph,
+                                                                  std::uint32_t layout, const ImeQueryToken* token,
+                                                                  ZhArcDemand demand = {},
+                                                                  ZhSearchState* kept = nullptr) const;
   // Whether no word outside the best of its lane can enter a decoder: the
   // lexicon has no word-pair rows, and there are no personal counts, no
   // personal pairs and no choice state that could protect or revive a word.
@@ -786,6 +790,9 @@ class Engine {
       const ImeQueryToken* token) const;
 
  private:
+  Result<ZhWordSearch, QueryCancelled> zh_search_words_kept(const pinyin::SylDag& graph, std::uint32_t layout,
+                                                            const ImeQueryToken* token, ZhArcDemand demand,
+                                                            ZhSearchState* kept) const;
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
 

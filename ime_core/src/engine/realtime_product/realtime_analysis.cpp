@@ -21,6 +21,7 @@
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/publication.h"
 #include "engine/realtime_product/zh_session.h"
+#include "engine/realtime_product/zh_session_state.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "learning/choice_observation/observed_choice.h"
 #include "text/utf8.h"
@@ -52,8 +53,8 @@ struct Search {
 };
 
 Result<Search> search(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout,
-                      std::optional<std::size_t> focus, const ImeQueryToken* token) {
-  auto found = engine.zh_search_words_controlled(graph, layout, token, ordered_chunks::workers(), {false, focus});
+                      std::optional<std::size_t> focus, const ImeQueryToken* token, ZhSearchState* kept = nullptr) {
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus}, kept);
   if (!found) return fail(kCancelled);
   auto reach = zh_lattice::furthest_reach_controlled(found->all, graph, token);
   if (!reach) return fail(kCancelled);
@@ -71,21 +72,21 @@ std::optional<std::size_t> syllable_focus(const pinyin::SylDag& graph) {
   return focus;
 }
 
-}  // namespace
-
-Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
-    const ZhAnalysisRequest& request, const ImeQueryToken* token,
-    choice_observation::TrainingObservation* observation, bool full_spelling) const {
+// The page of a request; the search over all keys goes on from the kept
+// walk when one is given.
+Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& request, const ImeQueryToken* token,
+                               choice_observation::TrainingObservation* observation, bool full_spelling,
+                               ZhSearchState* kept) {
   IME_TRY(proof_search::check(token));
   if (request.desired_count == std::numeric_limits<std::size_t>::max())
     return fail("invalid request: candidate demand overflow");
   // One row more than asked for tells whether more exist.
   const std::size_t demand = request.desired_count + 1;
   const std::string_view keys = request.keys;
-  if (!assets_->zh || keys.empty()) return composition_only(keys, token);
+  if (!engine.assets().zh || keys.empty()) return composition_only(keys, token);
   IME_TRY(proof_search::check(token));
 
-  auto built = zh_input_graph_controlled(keys, request.layout, request.fuzzy_mask, token);
+  auto built = engine.zh_input_graph_controlled(keys, request.layout, request.fuzzy_mask, token);
   if (!built) return fail(kCancelled);
   if (!*built || (*built)->end_node() == 0) return composition_only(keys, token);
   pinyin::SylDag full_graph = std::move(**built);
@@ -97,11 +98,11 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
 
   const std::optional<std::size_t> focus =
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
-  IME_TRY_ASSIGN(found, search(*this, full_graph, request.layout, focus, token));
+  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, token, kept));
   if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
-  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));
+  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
   IME_TRY_ASSIGN(decoder,
-                 Decoder::create(*this, full_graph, keys, keys.size(), request.layout, request.traditional,
+                 Decoder::create(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
                                  std::move(found.words.all), std::move(found.words.from_start),
                                  realtime_product::query_domain(std::move(lm)), focus, token));
   IME_TRY(decoder.prepare_firsts(full_graph.keys.size(), token));
@@ -118,14 +119,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
     if (consumed >= length) return fail("longest-prefix query did not reduce the raw input");
     length = consumed;
     auto shorter =
-        zh_input_graph_controlled(keys.substr(0, length), request.layout, request.fuzzy_mask, token);
+        engine.zh_input_graph_controlled(keys.substr(0, length), request.layout, request.fuzzy_mask, token);
     if (!shorter) return fail(kCancelled);
     if (!*shorter) return fail("longest accepted prefix has no input graph");
     prefix_graph = std::move(**shorter);
     graph = &*prefix_graph;
-    IME_TRY_ASSIGN(prefix, search(*this, *graph, request.layout, std::nullopt, token));
+    IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, token));
     reach = prefix.reach;
-    IME_TRY_ASSIGN(next, Decoder::create(*this, *graph, keys, length, request.layout, request.traditional,
+    IME_TRY_ASSIGN(next, Decoder::create(engine, *graph, keys, length, request.layout, request.traditional,
                                          std::move(prefix.words.all), std::move(prefix.words.from_start),
                                          std::move(decoder).take_domain(), std::nullopt, token));
     decoder = std::move(next);
@@ -141,7 +142,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
   Result<ZhComposition> derived = selection ? decoder.composition(keys, keys.size(), *selection, token)
                                             : ZhComposition::from_trace(keys, {}, token);
   if (!derived) return derived.take_error();
-  IME_TRY_ASSIGN(composition, complete_input_composition(std::move(derived).value(), request.layout,
+  IME_TRY_ASSIGN(composition, engine.complete_input_composition(std::move(derived).value(), request.layout,
                                                          request.fuzzy_mask, token));
   if (observation != nullptr && selection) {
     IME_TRY_ASSIGN(observed, decoder.training_observation(request, *selection, token));
@@ -158,14 +159,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
     rows = std::move(characters);
   } else if (request.layout == pinyin::kLayoutFull && graph->separators.empty()) {
     IME_TRY_ASSIGN(abbreviations,
-                   realtime_product::abbrev(*this, *graph, length, decoder.traditional(), token));
+                   realtime_product::abbrev(engine, *graph, length, decoder.traditional(), token));
     for (zh_lattice::ZhCand& row : abbreviations) {
       if (request.characters_only != 0 && utf8::count(row.w) != 1) continue;
       rows.push_back(
           {realtime_product::UnboundPath{}, std::move(row), realtime_product::ZhCandidateSource::kNative});
     }
   }
-  IME_TRY_ASSIGN(output, realtime_finite_output(full_graph, request, std::move(rows), demand,
+  IME_TRY_ASSIGN(output, engine.realtime_finite_output(full_graph, request, std::move(rows), demand,
                                                 decoder.traditional(), token));
 
   ZhAnalysisPage page;
@@ -184,6 +185,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
   return page;
 }
 
+}  // namespace
+
+Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
+    const ZhAnalysisRequest& request, const ImeQueryToken* token,
+    choice_observation::TrainingObservation* observation, bool full_spelling) const {
+  return analyze(*this, request, token, observation, full_spelling, nullptr);
+}
+
 Result<ZhAnalysisPage> Engine::zh_analyze_realtime_controlled(const ZhAnalysisRequest& request,
                                                               const ImeQueryToken* token) const {
   return zh_analyze_realtime_observed(request, token, nullptr, false);
@@ -193,8 +202,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
                                                      const ZhAnalysisRequest& request,
                                                      const ImeQueryToken* token,
                                                      choice_observation::TrainingObservation* observation) const {
-  (void)session;
-  return zh_analyze_realtime_observed(request, token, observation, false);
+  auto& state = session.state_;
+  if (!state || state->engine != this || state->layout != request.layout || state->fuzzy_mask != request.fuzzy_mask) {
+    state = std::make_unique<realtime_product::ZhSession::State>();
+    state->engine = this;
+    state->layout = request.layout;
+    state->fuzzy_mask = request.fuzzy_mask;
+  }
+  return analyze(*this, request, token, observation, false, &state->search);
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

@@ -13,9 +13,11 @@ void ZhSession::clear() { state_.reset(); }
 
 bool ZhSession::holds_same_state(const ZhSession& other) const {
   if (!state_ || !other.state_) return !state_ && !other.state_;
-  return *state_ == *other.state_;
+  return state_->same_as(*other.state_);
 }
 
-engine::ZhSearchReuse ZhSession::last_reuse() const { return state_ ? state_->search.reuse() : engine::ZhSearchReuse{}; }
+engine::ZhSearchReuse ZhSession::last_reuse() const {
+  return state_ ? state_->search.reuse : engine::ZhSearchReuse{};
+}
 
 }  // namespace ime::realtime_product

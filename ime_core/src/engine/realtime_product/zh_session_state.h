@@ -15,7 +15,10 @@ struct ZhSession::State {
   std::uint32_t fuzzy_mask = 0;
   engine::ZhSearchState search;
 
-  bool operator==(const State&) const = default;
+  bool same_as(const State& other) const {
+    return engine == other.engine && layout == other.layout && fuzzy_mask == other.fuzzy_mask &&
+           search.same_walk(other.search);
+  }
 };
 
 }  // namespace ime::realtime_product

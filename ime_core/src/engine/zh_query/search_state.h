@@ -1,26 +1,92 @@
 #pragma once
 
+// The walk of a Chinese word search, kept between the keys of one
+// composition: a key changes only the end of the syllable graph, so the
+// next search keeps what the walk took before the first node the new graph
+// changed and walks on from there.
+
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chinese/pinyin/syl_dag.h"
+#include "chinese/zh_lattice/word_arc.h"
+#include "data/lexical_prefix_index.h"
+#include "engine/engine/engine.h"
+#include "engine/zh_query/span_words.h"
 
 namespace ime::engine {
 
-// What a word search reused and did; a session's tests read it to see that
-// the keys it already walked were not walked again.
+// What a word search kept from the previous search and what it did anew;
+// a session's tests read it to see that keys already walked were not
+// walked again.
 struct ZhSearchReuse {
-  std::size_t reused_nodes = 0;  // graph nodes whose walk was kept from the previous search
-  std::size_t taken_states = 0;  // walk states taken by this search
+  std::size_t kept_nodes = 0;    // graph nodes whose walk was kept
+  std::size_t taken_states = 0;  // walk states taken anew
+  std::size_t made_spans = 0;    // spans whose arcs were made anew
 };
 
-// The walk of a word search over one syllable graph, kept so that the next
-// search over a graph that shares its beginning walks only what changed.
-class ZhSearchState {
- public:
-  const ZhSearchReuse& reuse() const { return reuse_; }
-  bool operator==(const ZhSearchState& other) const;
+namespace zh_search_walk {
 
- private:
-  friend class ZhSearchWalk;
-  ZhSearchReuse reuse_;
+// One state of the walk: a path of syllables from the start node.
+struct Prefix {
+  std::string code;  // spellings joined by apostrophes
+  lexical_prefix_index::Cursor cursor;
+  zh_lattice::SharedPieces pieces;
+  std::uint16_t node = 0;
+  zh_lattice::SyllableBounds bounds{};
+  double score = 0;  // the edge penalties so far
+  double priority = 0;
+  std::size_t count = 0;                // syllables taken
+  lexical_prefix_index::EntryRange range;  // codes that continue the code past an apostrophe
+  zh_lattice::PathFlags flags;
+  std::uint8_t match_class = 0;
+};
+
+// The states one start took at one node, best first.
+struct TakenStates {
+  std::uint16_t node = 0;
+  std::vector<Prefix> states;
+  bool capped = false;  // more distinct states arrived than the cap takes
+};
+
+// What the paths of one start offered over a span by stepping into its end
+// node (completions are not kept: they change with the end), and how many
+// of those steps had their exact words capped.
+struct Arrivals {
+  zh_span_words::SpanOffers offers;
+  std::size_t id_cap_binds = 0;
+};
+
+// The arcs made over one span, with the counters of making them.
+struct MadeSpan {
+  zh_span_words::SpanArcs arcs;
+  ZhSearchCounters counters;
+};
+
+// The walk of one start node.
+struct StartWalk {
+  std::uint16_t start = 0;
+  std::vector<TakenStates> taken;              // by node, ascending; only nodes before the end
+  std::map<std::uint16_t, Arrivals> arrivals;  // by end node
+  std::map<std::uint16_t, MadeSpan> spans;     // by end node
+};
+
+}  // namespace zh_search_walk
+
+// The walk a word search made over its graph. An empty state has none.
+struct ZhSearchState {
+  std::optional<pinyin::SylDag> graph;
+  std::uint32_t layout = 0;
+  ZhArcDemand demand;
+  std::vector<zh_search_walk::StartWalk> starts;  // ascending
+  ZhSearchReuse reuse;
+
+  // The same walk over the same graph; what was reused does not count.
+  bool same_walk(const ZhSearchState& other) const;
 };
 
 }  // namespace ime::engine

@@ -1,5 +1,7 @@
 // The Chinese word search: every lexicon and user word that a stretch of a
-// syllable graph may stand for, found by a best-first walk per start node.
+// syllable graph may stand for, found by a walk per start node that takes
+// the graph's nodes in order. A kept walk goes on from the first node the
+// new graph changed, so a key costs what it changed.
 
 #include <algorithm>
 #include <map>
@@ -13,63 +15,69 @@
 
 #include "base/fatal.h"
 #include "base/total_order.h"
+#include "chinese/pinyin/syl_dag_agreement.h"
 #include "engine/engine/engine.h"
 #include "engine/zh_query/edge_scores.h"
+#include "engine/zh_query/search_state.h"
 #include "engine/zh_query/span_words.h"
 
 namespace ime::engine {
 namespace {
 
-using lexical_prefix_index::Cursor;
 using lexical_prefix_index::EntryRange;
 using lexical_prefix_index::SidMask;
 using zh_composition::InputPiece;
-using zh_lattice::PathFlags;
 using zh_lattice::SharedPieces;
 using zh_lattice::SpanEntry;
 using zh_lattice::SpanTable;
-using zh_lattice::WordArc;
+using zh_search_walk::Arrivals;
+using zh_search_walk::MadeSpan;
+using zh_search_walk::Prefix;
+using zh_search_walk::StartWalk;
+using zh_search_walk::TakenStates;
 using zh_span_words::Offer;
 using zh_span_words::SpanOffers;
 
-// The walk of one start ends after this many distinct states; a state with
-// more syllables than kExpandedSyllables is not expanded, so exact words
-// have at most 8 syllables.
-constexpr std::size_t kStatesPerStart = 8192;
+// A walk takes at most this many distinct states at one node, best first;
+// a state with more syllables than kExpandedSyllables is not expanded, so
+// exact words have at most 8 syllables.
+constexpr std::size_t kStatesPerNode = 8192;
 constexpr std::size_t kExpandedSyllables = 7;
 // Continuation masks pay off only at busy nodes.
 constexpr std::size_t kMaskThreshold = 5;
 
-constexpr std::size_t kParallelStarts = 12;
-
-// One state of the walk: a path of syllables from the start node.
-struct Prefix {
-  std::string code;  // spellings joined by apostrophes
-  Cursor cursor;     // where the code stands in the lexical prefix index
-  SharedPieces pieces;
-  std::uint16_t node = 0;
-  zh_lattice::SyllableBounds bounds{};
-  double score = 0;  // the edge penalties so far
-  double priority = 0;
-  std::size_t count = 0;  // syllables taken
-  EntryRange range;       // codes that continue the code past an apostrophe
-  PathFlags flags;
-  std::uint8_t match_class = 0;
-};
-
-// Heap order, greatest on top: higher priority, then the later node, then
-// the smaller code.
-bool lower_priority(const Prefix& a, const Prefix& b) {
-  if (const auto order = total_order(a.priority, b.priority); order != 0) return order < 0;
-  if (a.node != b.node) return a.node < b.node;
-  return a.code > b.code;
+// The order of the states arriving at one node, best first: the higher
+// priority, then the smaller code, then the marks, then the path with
+// fewer inexact edges, then the syllable ends. It is total, so which of two
+// tied paths a walk takes never depends on the order they arrived in.
+bool before(const Prefix& a, const Prefix& b) {
+  if (const auto order = total_order(a.priority, b.priority); order != 0) return order > 0;
+  if (a.code != b.code) return a.code < b.code;
+  const auto marks = [](const Prefix& p) {
+    return std::tuple(p.flags.swapped, p.flags.cross_left, p.match_class, p.flags.inexact, p.flags.corrected);
+  };
+  if (marks(a) != marks(b)) return marks(a) < marks(b);
+  if (const auto order = total_order(a.score, b.score); order != 0) return order > 0;
+  return std::lexicographical_compare(a.bounds.begin(), a.bounds.begin() + static_cast<std::ptrdiff_t>(a.count),
+                                      b.bounds.begin(), b.bounds.begin() + static_cast<std::ptrdiff_t>(b.count));
 }
 
-std::string visited_key(const Prefix& state) {
+// The order in which offers over one span are folded: the offers of the
+// start's completions first, then those of likelier paths (by priority,
+// then the later node, then as the states of a node are ordered), each
+// path's in the order it made them. A word two paths give with the same
+// score is thus the likelier prefix's.
+bool offered_first(const Prefix* a, const Prefix* b) {
+  if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+  if (const auto order = total_order(a->priority, b->priority); order != 0) return order > 0;
+  if (a->node != b->node) return a->node > b->node;
+  return before(*a, *b);
+}
+
+// States alike in this are one state: the best of them is taken.
+std::string distinct_key(const Prefix& state) {
   std::string key = state.code;
   key.push_back('\0');
-  key.push_back(static_cast<char>(state.node >> 8));
-  key.push_back(static_cast<char>(state.node & 0xff));
   key.push_back(static_cast<char>((state.flags.swapped ? 1 : 0) | (state.flags.cross_left ? 2 : 0) |
                                   (state.match_class << 2)));
   return key;
@@ -92,71 +100,154 @@ SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
   return grown;
 }
 
-// The offers of one start node, by span.
-using StartOffers = std::map<zh_lattice::Span, SpanOffers>;
+// The offers a walk made over one span, each with the path that made it
+// (none for the start's completions).
+struct SpanMade {
+  Arrivals arrivals;
+  std::vector<const Prefix*> plain_by;
+  std::vector<const Prefix*> swapped_by;
 
-struct ChunkArcs {
-  std::vector<WordArc> all;  // numbered within their spans
-  std::vector<WordArc> from_start;
-  std::vector<std::pair<zh_lattice::Span, std::uint32_t>> span_counts;
-  ZhSearchCounters counters;
+  void add(Offer offer, const Prefix* by) {
+    const bool swapped = offer.entry.flags.swapped;
+    (swapped ? arrivals.offers.swapped : arrivals.offers.plain).push_back(std::move(offer));
+    (swapped ? swapped_by : plain_by).push_back(by);
+  }
 };
 
-// The search of the start nodes of one chunk. The memo tables serve every
-// start of the chunk; they only save work and never change a result.
-class ChunkSearch {
+// Puts a span's offers in the order they are folded in.
+void order_offers(std::vector<Offer>& offers, const std::vector<const Prefix*>& by) {
+  std::vector<std::size_t> order(offers.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return offered_first(by[a], by[b]); });
+  std::vector<Offer> ordered;
+  ordered.reserve(offers.size());
+  for (const std::size_t i : order) ordered.push_back(std::move(offers[i]));
+  offers = std::move(ordered);
+}
+
+// The offers a walk made, by end node.
+using MadeOffers = std::map<std::uint16_t, Arrivals>;
+using PendingOffers = std::map<std::uint16_t, SpanMade>;
+
+// The walks of one search. The memo tables serve every start; they only
+// save work and never change a result.
+class Walker {
  public:
-  ChunkSearch(const Engine& engine, const pinyin::SylDag& graph, const ZhArcDemand& demand,
-              const ImeQueryToken* token)
+  Walker(const Engine& engine, const pinyin::SylDag& graph, const ImeQueryToken* token, ZhSearchReuse& reuse)
       : engine_(engine),
         graph_(graph),
         table_(*engine.assets().zh->table),
         users_(engine.zh_user_words()),
-        demand_(demand),
         token_(token),
+        reuse_(reuse),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
         completion_penalty_(zh_completion_penalty(graph)) {}
 
-  Result<ChunkArcs, QueryCancelled> run(std::span<const std::uint16_t> starts) {
-    ChunkArcs arcs;
-    for (const std::uint16_t start : starts) {
-      if (cancelled(token_)) return QueryCancelled{};
-      StartOffers offers;
-      if (!complete_from_start(start, offers) || !walk(start, offers)) return QueryCancelled{};
-      for (const auto& [span, span_offers] : offers) {
-        auto made = zh_span_words::span_arcs(engine_, span, span_offers, demand_, counters_, token_);
-        if (!made) return QueryCancelled{};
-        arcs.all.insert(arcs.all.end(), std::make_move_iterator(made->arcs.begin()),
-                        std::make_move_iterator(made->arcs.end()));
-        arcs.from_start.insert(arcs.from_start.end(), std::make_move_iterator(made->from_start.begin()),
-                               std::make_move_iterator(made->from_start.end()));
-        arcs.span_counts.emplace_back(span, made->count);
+  // Walks the start afresh, or on from `agreed` when `walk` holds its walk
+  // over a graph that agrees with this one up to that node; `made` gets the
+  // offers over the spans that end at or after it.
+  bool walk(StartWalk& walk, std::uint16_t agreed, MadeOffers& offers) {
+    PendingOffers made;
+    std::map<std::uint16_t, std::vector<Prefix>> arriving;
+    const bool resumed = agreed > walk.start;
+    if (resumed) {
+      std::erase_if(walk.taken, [&](const TakenStates& t) { return t.node >= agreed; });
+      std::erase_if(walk.arrivals, [&](const auto& item) { return item.first >= agreed; });
+    } else {
+      walk.taken.clear();
+      walk.arrivals.clear();
+      Prefix initial;
+      initial.node = walk.start;
+      initial.range = engine_.translit_root_range();
+      arriving[walk.start].push_back(std::move(initial));
+    }
+    if (!complete_from_start(walk.start, made)) return false;
+    // The kept states step again only into the nodes the change touched,
+    // and complete the open tail.
+    for (const TakenStates& taken : walk.taken) {
+      const auto edges = graph_.edges_from(taken.node);
+      if ((edges.empty() || edges.back().to < agreed) && expansions(taken.node).empty()) continue;
+      for (const Prefix& state : taken.states) {
+        if (!expand(walk.start, state, agreed, made, arriving)) return false;
       }
     }
-    arcs.counters = counters_;
-    return arcs;
+    while (!arriving.empty() && arriving.begin()->first < end_node_) {
+      auto [node, states] = std::move(*arriving.begin());
+      arriving.erase(arriving.begin());
+      TakenStates& taken = walk.taken.emplace_back(take(node, std::move(states)));
+      reuse_.taken_states += taken.states.size();
+      for (const Prefix& state : taken.states) {
+        if (!expand(walk.start, state, 0, made, arriving)) return false;
+      }
+    }
+    for (auto& [end, span] : made) {
+      order_offers(span.arrivals.offers.plain, span.plain_by);
+      order_offers(span.arrivals.offers.swapped, span.swapped_by);
+      offers.emplace(end, std::move(span.arrivals));
+    }
+    return true;
   }
 
  private:
+  // The distinct states of a node, best first, as many as the cap takes.
+  static TakenStates take(std::uint16_t node, std::vector<Prefix> states) {
+    std::sort(states.begin(), states.end(), before);
+    TakenStates taken;
+    taken.node = node;
+    std::unordered_set<std::string> seen;
+    for (Prefix& state : states) {
+      if (!seen.insert(distinct_key(state)).second) continue;
+      if (taken.states.size() == kStatesPerNode) {
+        taken.capped = true;
+        break;
+      }
+      taken.states.push_back(std::move(state));
+    }
+    return taken;
+  }
+
+  // The state's completions and its steps along the edges into nodes from
+  // `from` on.
+  bool expand(std::uint16_t start, const Prefix& state, std::uint16_t from, PendingOffers& made,
+              std::map<std::uint16_t, std::vector<Prefix>>& arriving) {
+    if (state.count > kExpandedSyllables) return true;
+    if (state.count > 0 && state.node < end_node_ && !complete_from_state(start, state, made)) return false;
+    auto mask = continuation_mask(state);
+    if (!mask) return false;
+    for (const pinyin::SylEdge& edge : graph_.edges_from(state.node)) {
+      if (cancelled(token_)) return false;
+      if (edge.to < from) continue;
+      if (!step(state, edge, *mask, made, arriving)) return false;
+    }
+    return true;
+  }
+
   // A completion's words, each one offer, in the order it found them.
-  bool complete(const ZhPrefixQuery& query, StartOffers& offers, bool swapped) {
+  bool complete(const ZhPrefixQuery& query, const Prefix* by, PendingOffers& made) {
     SpanTable found;
     if (!engine_.zh_collect_prefix_words_controlled(query, found, token_)) return false;
     for (const auto& [span, group] : found) {
-      std::vector<Offer>& target = swapped ? offers[span].swapped : offers[span].plain;
       for (const auto& [key, entry] : group) {
         Offer offer;
         offer.entry = entry;
         offer.words.push_back(key.first);
         offer.completion = true;
-        target.push_back(std::move(offer));
+        made[span.second].add(std::move(offer), by);
       }
     }
     return true;
   }
 
-  bool complete_from_start(std::uint16_t start, StartOffers& offers) {
-    for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, start)) {
+  // What the keys from the node to the end may become.
+  const std::vector<std::string>& expansions(std::uint16_t node) {
+    if (node >= expansions_.size()) expansions_.resize(node + 1);
+    if (!expansions_[node]) expansions_[node] = pinyin::tail_expansions(table_, graph_, node);
+    return *expansions_[node];
+  }
+
+  bool complete_from_start(std::uint16_t start, PendingOffers& made) {
+    for (const std::string& expansion : expansions(start)) {
       if (cancelled(token_)) return false;
       ZhPrefixQuery query;
       query.code = expansion;
@@ -168,13 +259,13 @@ class ChunkSearch {
       query.per_byte_penalty = completion_penalty_;
       query.match_class = zh_lattice::kMatchAmbiguous;
       query.pieces = with_piece(nullptr, graph_.open_input(table_, start, expansion));
-      if (!complete(query, offers, false)) return false;
+      if (!complete(query, nullptr, made)) return false;
     }
     return true;
   }
 
-  bool complete_from_state(std::uint16_t start, const Prefix& state, StartOffers& offers) {
-    for (const std::string& expansion : pinyin::tail_expansions(table_, graph_, state.node)) {
+  bool complete_from_state(std::uint16_t start, const Prefix& state, PendingOffers& made) {
+    for (const std::string& expansion : expansions(state.node)) {
       if (cancelled(token_)) return false;
       const std::string code = state.code + '\'' + expansion;
       ZhPrefixQuery query;
@@ -189,7 +280,7 @@ class ChunkSearch {
       query.flags = state.flags;
       query.match_class = state.match_class | zh_lattice::kMatchAmbiguous;
       query.pieces = with_piece(state.pieces, graph_.open_input(table_, state.node, expansion));
-      if (!complete(query, offers, state.flags.swapped)) return false;
+      if (!complete(query, &state, made)) return false;
     }
     return true;
   }
@@ -210,7 +301,7 @@ class ChunkSearch {
     if (!users_.entries().empty()) {
       auto user = user_masks_.find(state.code);
       if (user == user_masks_.end()) {
-        SidMask made{};
+        SidMask user_mask{};
         const std::string prefix = state.code + '\'';
         const auto& codes = users_.code_index();
         auto entry =
@@ -221,9 +312,9 @@ class ChunkSearch {
           const std::string_view rest = std::string_view(entry->first).substr(prefix.size());
           for (const pinyin::Sid sid :
                table_.ids_by_keys(rest.substr(0, rest.find('\'')), pinyin::kLayoutFull))
-            add_sid(made, sid);
+            add_sid(user_mask, sid);
         }
-        user = user_masks_.emplace(state.code, made).first;
+        user = user_masks_.emplace(state.code, user_mask).first;
       }
       for (std::size_t i = 0; i < mask.size(); ++i) mask[i] |= user->second[i];
     }
@@ -239,43 +330,8 @@ class ChunkSearch {
     return *prior;
   }
 
-  bool walk(std::uint16_t start, StartOffers& offers) {
-    std::vector<Prefix> queue;
-    Prefix initial;
-    initial.node = start;
-    initial.range = engine_.translit_root_range();
-    queue.push_back(std::move(initial));
-    std::unordered_set<std::string> visited;
-    std::size_t taken = 0;
-    while (!queue.empty()) {
-      std::pop_heap(queue.begin(), queue.end(), lower_priority);
-      Prefix state = std::move(queue.back());
-      queue.pop_back();
-      if (cancelled(token_)) return false;
-      if (taken == kStatesPerStart) {
-        ++counters_.budget_binds;
-        break;
-      }
-      if (!visited.insert(visited_key(state)).second) continue;
-      ++taken;
-      ++counters_.states;
-      counters_.most_states = std::max(counters_.most_states, taken);
-      if (state.count > kExpandedSyllables) continue;
-      if (state.count > 0 && state.node < end_node_ &&
-          !complete_from_state(start, state, offers))
-        return false;
-      auto mask = continuation_mask(state);
-      if (!mask) return false;
-      for (const pinyin::SylEdge& edge : graph_.edges_from(state.node)) {
-        if (cancelled(token_)) return false;
-        if (!step(start, state, edge, *mask, offers, queue)) return false;
-      }
-    }
-    return true;
-  }
-
-  bool step(std::uint16_t start, const Prefix& state, const pinyin::SylEdge& edge,
-            const std::optional<SidMask>& mask, StartOffers& offers, std::vector<Prefix>& queue) {
+  bool step(const Prefix& state, const pinyin::SylEdge& edge, const std::optional<SidMask>& mask,
+            PendingOffers& made, std::map<std::uint16_t, std::vector<Prefix>>& arriving) {
     const bool swap_edge = edge.swap == pinyin::kSwapLegal || edge.swap == pinyin::kSwapCrossLeft;
     if ((mask && !has_sid(*mask, edge.sid)) || (state.flags.swapped && swap_edge)) return true;
 
@@ -304,7 +360,8 @@ class ChunkSearch {
     if (!stepped) return false;
     next.cursor = stepped->cursor;
     next.range = stepped->continuing;
-    if (stepped->capped) ++counters_.id_cap_binds;
+    SpanMade& span = made[edge.to];
+    if (stepped->capped) ++span.arrivals.id_cap_binds;
     Offer offer;
     offer.exact = stepped->exact;
     offer.offered_end = stepped->words.end;
@@ -324,8 +381,7 @@ class ChunkSearch {
       entry.flags = next.flags;
       entry.match_class = next.match_class;
       entry.clean = next.score == 0.0;
-      SpanOffers& span = offers[{start, edge.to}];
-      (next.flags.swapped ? span.swapped : span.plain).push_back(std::move(offer));
+      span.add(std::move(offer), &state);
     }
 
     if (edge.to >= end_node_) return true;
@@ -340,8 +396,7 @@ class ChunkSearch {
       return true;
     }
     next.priority = next.score + prior;
-    queue.push_back(std::move(next));
-    std::push_heap(queue.begin(), queue.end(), lower_priority);
+    arriving[edge.to].push_back(std::move(next));
     return true;
   }
 
@@ -349,22 +404,43 @@ class ChunkSearch {
   const pinyin::SylDag& graph_;
   const pinyin::SyllableTable& table_;
   const user_model::ZhUserWords& users_;
-  const ZhArcDemand& demand_;
   const ImeQueryToken* token_;
+  ZhSearchReuse& reuse_;
   std::uint16_t end_node_;
   double completion_penalty_;
   std::map<std::tuple<std::uint64_t, std::uint64_t, std::size_t>, SidMask> lexical_masks_;
   std::unordered_map<std::string, SidMask> user_masks_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, double> range_priors_;
-  ZhSearchCounters counters_;
+  std::vector<std::optional<std::vector<std::string>>> expansions_;
 };
+
+// The start nodes of a graph: node 0 and every node an edge ends at before
+// the end.
+std::vector<std::uint16_t> start_nodes(const pinyin::SylDag& graph) {
+  const std::size_t end_node = graph.end_node();
+  std::vector<std::uint16_t> starts;
+  if (end_node > 0) starts.push_back(0);
+  for (const pinyin::SylEdge& edge : graph.edges) {
+    if (edge.to < end_node) starts.push_back(edge.to);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return starts;
+}
+
+// How far the kept walk serves the new graph: nothing when there is none,
+// or it was made for another layout.
+std::uint16_t kept_nodes(const ZhSearchState& state, const pinyin::SylDag& graph, std::uint32_t layout) {
+  if (!state.graph || state.layout != layout) return 0;
+  return static_cast<std::uint16_t>(pinyin::agreeing_nodes(*state.graph, graph));
+}
 
 }  // namespace
 
 void ZhSearchCounters::add(const ZhSearchCounters& other) {
   states += other.states;
   most_states = std::max(most_states, other.most_states);
-  budget_binds += other.budget_binds;
+  cap_binds += other.cap_binds;
   id_cap_binds += other.id_cap_binds;
   below_cut += other.below_cut;
   cut_dropped += other.cut_dropped;
@@ -373,42 +449,97 @@ void ZhSearchCounters::add(const ZhSearchCounters& other) {
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
                                                                         std::uint32_t layout,
                                                                         const ImeQueryToken* token,
-                                                                        unsigned workers,
-                                                                        ZhArcDemand demand) const {
+                                                                        ZhArcDemand demand,
+                                                                        ZhSearchState* kept) const {
+  auto found = zh_search_words_kept(graph, layout, token, demand, kept);
+  // A cancelled search may have taken part of the kept walk: nothing of it stays.
+  if (!found && kept != nullptr) *kept = {};
+  return found;
+}
+
+Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::SylDag& graph, std::uint32_t layout,
+                                                                  const ImeQueryToken* token, ZhArcDemand demand,
+                                                                  ZhSearchState* kept) const {
   if (cancelled(token)) return QueryCancelled{};
   if (!assets_->zh) fatal("zh assets");
   if (!zh_unkept_words_stay_out()) demand.every_word = true;
-  const std::size_t end_node = graph.end_node();
-  std::vector<std::uint16_t> starts;
-  if (end_node > 0) starts.push_back(0);
-  for (const pinyin::SylEdge& edge : graph.edges) {
-    if (cancelled(token)) return QueryCancelled{};
-    if (edge.to < end_node) starts.push_back(edge.to);
-  }
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  ZhSearchState fresh;
+  ZhSearchState& previous = kept != nullptr ? *kept : fresh;
+  const std::uint16_t agreed = kept_nodes(previous, graph, layout);
+  const bool same_demand = previous.demand.every_word == demand.every_word && previous.demand.focus == demand.focus;
 
-  const std::size_t parts = layout == pinyin::kLayoutT9 && starts.size() >= kParallelStarts ? workers : 1;
-  auto chunks = ordered_chunks::map(starts, parts, [&](std::span<const std::uint16_t> chunk) {
-    return ChunkSearch(*this, graph, demand, token).run(chunk);
-  });
-  if (!chunks) return QueryCancelled{};
-  // The chunks hold the spans in order and their arcs by span, word, table
-  // and class: numbers within a span become numbers in the whole list.
+  ZhSearchState next;
+  next.layout = layout;
+  next.demand = demand;
+  next.reuse.kept_nodes = agreed;
+  Walker walker(*this, graph, token, next.reuse);
+  auto old_walk = previous.starts.begin();
   ZhWordSearch found;
   std::uint32_t before = 0;
-  for (ChunkArcs& chunk : *chunks) {
-    auto span = chunk.span_counts.begin();
-    for (WordArc& arc : chunk.all) {
-      for (; span->first != zh_lattice::Span{arc.start, arc.end}; ++span) before += span->second;
-      *arc.number += before;
+  for (const std::uint16_t start : start_nodes(graph)) {
+    if (cancelled(token)) return QueryCancelled{};
+    while (old_walk != previous.starts.end() && old_walk->start < start) ++old_walk;
+    StartWalk& walk = next.starts.emplace_back();
+    walk.start = start;
+    const bool reused = old_walk != previous.starts.end() && old_walk->start == start && agreed > start;
+    if (reused) walk = std::move(*old_walk);
+    MadeOffers made;
+    if (!walker.walk(walk, reused ? agreed : 0, made)) return QueryCancelled{};
+
+    // The spans in order of their end: a kept span's arcs serve again when
+    // the demand is the same; the others are made from their offers.
+    std::map<std::uint16_t, MadeSpan> spans;
+    for (auto& [end, span] : walk.spans) {
+      if (end < agreed && same_demand) spans.emplace(end, std::move(span));
     }
-    for (; span != chunk.span_counts.end(); ++span) before += span->second;
-    found.all.insert(found.all.end(), std::make_move_iterator(chunk.all.begin()),
-                     std::make_move_iterator(chunk.all.end()));
-    found.from_start.insert(found.from_start.end(), std::make_move_iterator(chunk.from_start.begin()),
-                            std::make_move_iterator(chunk.from_start.end()));
-    found.counters.add(chunk.counters);
+    const auto make = [&](std::uint16_t end, const SpanOffers& offers) {
+      if ((offers.plain.empty() && offers.swapped.empty()) || spans.contains(end)) return true;
+      MadeSpan& span = spans[end];
+      auto arcs = zh_span_words::span_arcs(*this, {start, end}, offers, demand, span.counters, token);
+      if (!arcs) return false;
+      span.arcs = std::move(arcs).value();
+      ++next.reuse.made_spans;
+      return true;
+    };
+    for (const auto& [end, arrivals] : walk.arrivals) {
+      if (!make(end, arrivals.offers)) return QueryCancelled{};
+    }
+    for (const auto& [end, arrivals] : made) {
+      if (!make(end, arrivals.offers)) return QueryCancelled{};
+    }
+
+    // What the next graph may keep: the offers and arcs of the spans that
+    // end before the end (those at the end change with it).
+    ZhSearchCounters counters;
+    for (auto& [end, arrivals] : made) {
+      counters.id_cap_binds += arrivals.id_cap_binds;
+      if (end < graph.end_node()) walk.arrivals.emplace(end, std::move(arrivals));
+    }
+    for (const auto& [end, arrivals] : walk.arrivals) {
+      if (end < agreed) counters.id_cap_binds += arrivals.id_cap_binds;
+    }
+    for (const TakenStates& taken : walk.taken) {
+      counters.states += taken.states.size();
+      counters.cap_binds += taken.capped ? 1 : 0;
+    }
+    counters.most_states = counters.states;
+    for (const auto& [end, span] : spans) {
+      counters.add(span.counters);
+      // Numbers within a span become numbers in the whole list.
+      for (zh_lattice::WordArc arc : span.arcs.arcs) {
+        *arc.number += before;
+        found.all.push_back(std::move(arc));
+      }
+      before += span.arcs.count;
+      found.from_start.insert(found.from_start.end(), span.arcs.from_start.begin(), span.arcs.from_start.end());
+    }
+    found.counters.add(counters);
+    std::erase_if(spans, [&](const auto& item) { return item.first >= graph.end_node(); });
+    walk.spans = std::move(spans);
+  }
+  if (kept != nullptr) {
+    next.graph = graph;
+    *kept = std::move(next);
   }
   return found;
 }

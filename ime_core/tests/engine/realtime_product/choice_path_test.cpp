@@ -34,7 +34,7 @@ class ChoicePaths : public ::testing::Test {
   // The decoded decoder of the keys after the context tokens.
   Decoder decoder(std::string_view keys, std::vector<std::string> context = {}) {
     graph_ = **engine_.zh_input_graph_controlled(keys, pinyin::kLayoutFull, 0, nullptr);
-    auto found = engine_.zh_search_words_controlled(graph_, pinyin::kLayoutFull, nullptr, 1);
+    auto found = engine_.zh_search_words_controlled(graph_, pinyin::kLayoutFull, nullptr);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, context, context, nullptr);
     auto made = Decoder::create(engine_, graph_, keys, keys.size(), pinyin::kLayoutFull, false, found->all,
                                 found->from_start, query_domain(std::move(*lm), 1), std::nullopt, nullptr);

@@ -47,7 +47,7 @@ class RealtimeDecoder : public ::testing::Test {
                   std::optional<std::size_t> key_length = std::nullopt) {
     const std::size_t length = key_length.value_or(keys.size());
     graph_ = **engine_.zh_input_graph_controlled(keys.substr(0, length), layout, 0, nullptr);
-    auto found = engine_.zh_search_words_controlled(graph_, layout, nullptr, 1);
+    auto found = engine_.zh_search_words_controlled(graph_, layout, nullptr);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, {}, {}, nullptr);
     auto made = Decoder::create(engine_, graph_, keys, length, layout, false, found->all, found->from_start,
                                 query_domain(std::move(*lm), 1), std::nullopt, nullptr);

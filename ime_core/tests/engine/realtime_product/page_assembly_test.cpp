@@ -54,7 +54,7 @@ class PageAssembly : public ::testing::Test {
   Decoder decoder(std::string_view keys, std::uint32_t layout = pinyin::kLayoutFull,
                   bool traditional = false) {
     graph_ = **engine_.zh_input_graph_controlled(keys, layout, 0, nullptr);
-    auto found = engine_.zh_search_words_controlled(graph_, layout, nullptr, 1);
+    auto found = engine_.zh_search_words_controlled(graph_, layout, nullptr);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, {}, {}, nullptr);
     auto made = Decoder::create(engine_, graph_, keys, keys.size(), layout, traditional, found->all,
                                 found->from_start, query_domain(std::move(*lm), 1), std::nullopt, nullptr);

@@ -76,7 +76,7 @@ class ChoiceObservations : public ::testing::Test {
   // not to be.
   Decoder decoder(const ZhAnalysisRequest& request, bool decode = true) {
     graph_ = **engine_.zh_input_graph_controlled(request.keys, request.layout, 0, nullptr);
-    auto found = engine_.zh_search_words_controlled(graph_, request.layout, nullptr, 1);
+    auto found = engine_.zh_search_words_controlled(graph_, request.layout, nullptr);
     auto lm = zh_joint_lm::ProofLm::from_tokens(engine_, request.context, request.context, nullptr);
     auto made =
         Decoder::create(engine_, graph_, request.keys, request.keys.size(), request.layout, false, found->all,

@@ -11,6 +11,7 @@
 
 #include "engine/engine/engine.h"
 #include "engine/engine/engine_fixture.h"
+#include "engine/zh_query/search_state.h"
 
 namespace ime::engine {
 namespace {
@@ -54,8 +55,8 @@ class ZhSearchWords : public ::testing::Test {
   }
 
   ZhWordSearch search(const pinyin::SylDag& dag, std::uint32_t layout = pinyin::kLayoutFull,
-                      unsigned workers = 1) const {
-    auto found = engine_.zh_search_words_controlled(dag, layout, nullptr, workers);
+                      ZhSearchState* kept = nullptr) const {
+    auto found = engine_.zh_search_words_controlled(dag, layout, nullptr, {}, kept);
     EXPECT_TRUE(found.ok());
     return std::move(found).value();
   }
@@ -223,7 +224,7 @@ TEST_F(ZhSearchWords, FindsUserWords) {
   EXPECT_EQ(*user->code, "xi'an");
 }
 
-TEST_F(ZhSearchWords, GivesTheSameArcsOnAnyNumberOfWorkers) {
+TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
   open({{"你", 900},
         {"好", 800},
         {"你好", 500},
@@ -240,16 +241,51 @@ TEST_F(ZhSearchWords, GivesTheSameArcsOnAnyNumberOfWorkers) {
         {"们", 500}},
        "你\tni\n好\thao\n你好\tni'hao\n世\tshi\n界\tjie\n世界\tshi'jie\n是\tshi\n中\tzhong\n国\tguo\n"
        "中国\tzhong'guo\n人\tren\n中国人\tzhong'guo'ren\n我\two\n们\tmen\n");
-  // nihaoshijie zhongguoren on the keypad, with abbreviations and typos.
-  const pinyin::SylDag dag = graph("6442674454394664486736", pinyin::kLayoutT9, true, pinyin::kTypoAll);
-  const ZhWordSearch serial = search(dag, pinyin::kLayoutT9, 1);
-  const ZhWordSearch parallel = search(dag, pinyin::kLayoutT9, 4);
-  const ZhWordSearch full_keyboard = search(dag, pinyin::kLayoutFull, 4);
-  ASSERT_FALSE(serial.all.empty());
-  EXPECT_EQ(all_fields(serial.all), all_fields(parallel.all));
-  EXPECT_EQ(all_fields(serial.from_start), all_fields(parallel.from_start));
-  EXPECT_EQ(all_fields(serial.all), all_fields(full_keyboard.all));
-  EXPECT_EQ(all_fields(serial.from_start, true), all_fields(full_keyboard.from_start, true));
+  // nihaoshijie zhongguoren on the keypad and on the full keyboard, with
+  // abbreviations and typos, typed key by key; then a key taken back, a
+  // middle key changed and an apostrophe put in.
+  struct Typing {
+    std::uint32_t layout;
+    std::string keys;
+  };
+  const Typing typings[] = {{pinyin::kLayoutT9, "6442674454394664486736"},
+                            {pinyin::kLayoutFull, "nihaoshijiezhongguoren"}};
+  for (const Typing& typing : typings) {
+    std::vector<std::string> edits;
+    for (std::size_t length = 1; length <= typing.keys.size(); ++length) edits.push_back(typing.keys.substr(0, length));
+    edits.push_back(typing.keys.substr(0, typing.keys.size() - 1));
+    std::string changed = typing.keys;
+    changed[8] = typing.layout == pinyin::kLayoutT9 ? '7' : 'x';
+    edits.push_back(changed);
+    edits.push_back(typing.keys.substr(0, 5) + "'" + typing.keys.substr(5));
+    ZhSearchState kept;
+    for (const std::string& keys : edits) {
+      SCOPED_TRACE(keys);
+      const pinyin::SylDag dag = graph(keys, typing.layout, true, pinyin::kTypoAll);
+      const ZhWordSearch walked_on = search(dag, typing.layout, &kept);
+      ZhSearchState fresh_state;
+      const ZhWordSearch fresh = search(dag, typing.layout, &fresh_state);
+      ASSERT_FALSE(fresh.all.empty());
+      EXPECT_EQ(all_fields(walked_on.all), all_fields(fresh.all));
+      EXPECT_EQ(all_fields(walked_on.from_start, true), all_fields(fresh.from_start, true));
+      EXPECT_EQ(walked_on.counters.states, fresh.counters.states);
+      EXPECT_TRUE(kept.same_walk(fresh_state));
+      if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size()))
+        EXPECT_GT(kept.reuse.kept_nodes, 0u);
+    }
+  }
+}
+
+TEST_F(ZhSearchWords, ACancelledSearchKeepsNoWalk) {
+  open({{"西", 1000}, {"安", 900}}, "西\txi\n安\tan\n");
+  ZhSearchState kept;
+  search(graph("xi"), pinyin::kLayoutFull, &kept);
+  ASSERT_TRUE(kept.graph.has_value());
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_FALSE(engine_.zh_search_words_controlled(graph("xian"), pinyin::kLayoutFull, &token, {}, &kept).ok());
+  EXPECT_FALSE(kept.graph.has_value());
+  EXPECT_TRUE(kept.starts.empty());
 }
 
 TEST_F(ZhSearchWords, ReturnsNothingOnceCancelled) {

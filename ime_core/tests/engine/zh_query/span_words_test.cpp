@@ -67,7 +67,7 @@ class ZhSpanWords : public ::testing::Test {
   }
 
   ZhWordSearch search(std::string_view keys, ZhArcDemand demand) const {
-    auto found = engine_.zh_search_words_controlled(graph(keys), pinyin::kLayoutFull, nullptr, 1, demand);
+    auto found = engine_.zh_search_words_controlled(graph(keys), pinyin::kLayoutFull, nullptr, demand);
     EXPECT_TRUE(found.ok());
     return std::move(found).value();
   }
