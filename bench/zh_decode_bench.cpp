@@ -418,10 +418,18 @@ BENCHMARK(BM_ComputeRankOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongKeypadInputTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The first three readings, separated by commas.
+std::string first_three(const std::vector<ime::realtime_product::Explanation>& readings) {
+  std::string shown;
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, readings.size()); ++i)
+    shown += (i > 0 ? "," : "") + readings[i].candidate.w;
+  return shown.empty() ? "-" : shown;
+}
+
 // One line per keystroke of each input: the graph's edges, the search's
 // arcs, first arcs, span groups and walk states (the most of one start in
 // brackets), the binds of each bound, each stage's CPU time and the first
-// reading.
+// three readings.
 int print_stages(std::span<const std::string> args) {
   std::uint32_t layout = ime::pinyin::kLayoutFull;
   bool kept = false;
@@ -442,7 +450,7 @@ int print_stages(std::span<const std::string> args) {
   }
   std::printf("%-24s %5s %6s %6s %6s %12s | %6s %5s %6s %6s %6s %5s | %6s %7s %6s %6s %6s %7s %6s  %s\n",
               "keys", "edges", "arcs", "firsts", "groups", "states", "nodecap", "idcap", "below", "drop", "unkept",
-              "beam", "graph", "search", "setup", "firsts", "syll", "decode", "page", "first");
+              "beam", "graph", "search", "setup", "firsts", "syll", "decode", "page", "first three");
   for (const std::string& input : inputs) {
     for (std::size_t length = 1; length <= input.size(); ++length) {
       const std::string keys = input.substr(0, length);
@@ -456,7 +464,7 @@ int print_stages(std::span<const std::string> args) {
           keys.c_str(), d.edges, d.arcs, d.first_arcs, d.span_groups, states.c_str(), d.search.cap_binds,
           d.search.id_cap_binds, d.search.below_cut, d.search.cut_dropped, d.not_kept, d.beam_binds, d.graph_us,
           d.search_us, d.setup_us, d.firsts_us, d.syllables_us, d.decode_us, stages.page_us,
-          readings.empty() ? "-" : readings[0].candidate.w.c_str());
+          first_three(readings).c_str());
     }
   }
   return 0;

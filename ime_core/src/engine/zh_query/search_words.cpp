@@ -38,10 +38,13 @@ using zh_search_walk::TakenStates;
 using zh_span_words::Offer;
 using zh_span_words::SpanOffers;
 
-// A walk takes at most this many distinct states at one node, best first;
-// a state with more syllables than kExpandedSyllables is not expanded, so
-// exact words have at most 8 syllables.
+// A walk takes at most this many distinct states at one node, best first:
+// on the full keyboard more than any input needs, on the keypad the fewest
+// that keep the first three readings of everyday input. A state with more
+// syllables than kExpandedSyllables is not expanded, so exact words have
+// at most 8 syllables.
 constexpr std::size_t kStatesPerNode = 8192;
+constexpr std::size_t kKeypadStatesPerNode = 512;
 constexpr std::size_t kExpandedSyllables = 7;
 // Continuation masks pay off only at busy nodes.
 constexpr std::size_t kMaskThreshold = 5;
@@ -134,7 +137,8 @@ using PendingOffers = std::map<std::uint16_t, SpanMade>;
 // save work and never change a result.
 class Walker {
  public:
-  Walker(const Engine& engine, const pinyin::SylDag& graph, const ImeQueryToken* token, ZhSearchReuse& reuse)
+  Walker(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token,
+         ZhSearchReuse& reuse)
       : engine_(engine),
         graph_(graph),
         table_(*engine.assets().zh->table),
@@ -142,6 +146,7 @@ class Walker {
         token_(token),
         reuse_(reuse),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
+        states_per_node_(layout == pinyin::kLayoutT9 ? kKeypadStatesPerNode : kStatesPerNode),
         completion_penalty_(zh_completion_penalty(graph)) {}
 
   // Walks the start afresh, or on from `agreed` when `walk` holds its walk
@@ -191,14 +196,14 @@ class Walker {
 
  private:
   // The distinct states of a node, best first, as many as the cap takes.
-  static TakenStates take(std::uint16_t node, std::vector<Prefix> states) {
+  TakenStates take(std::uint16_t node, std::vector<Prefix> states) const {
     std::sort(states.begin(), states.end(), before);
     TakenStates taken;
     taken.node = node;
     std::unordered_set<std::string> seen;
     for (Prefix& state : states) {
       if (!seen.insert(distinct_key(state)).second) continue;
-      if (taken.states.size() == kStatesPerNode) {
+      if (taken.states.size() == states_per_node_) {
         taken.capped = true;
         break;
       }
@@ -407,6 +412,7 @@ class Walker {
   const ImeQueryToken* token_;
   ZhSearchReuse& reuse_;
   std::uint16_t end_node_;
+  std::size_t states_per_node_;
   double completion_penalty_;
   std::map<std::tuple<std::uint64_t, std::uint64_t, std::size_t>, SidMask> lexical_masks_;
   std::unordered_map<std::string, SidMask> user_masks_;
@@ -472,7 +478,7 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
   next.layout = layout;
   next.demand = demand;
   next.reuse.kept_nodes = agreed;
-  Walker walker(*this, graph, token, next.reuse);
+  Walker walker(*this, graph, layout, token, next.reuse);
   auto old_walk = previous.starts.begin();
   ZhWordSearch found;
   std::uint32_t before = 0;

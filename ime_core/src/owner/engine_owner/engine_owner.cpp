@@ -279,7 +279,7 @@ OwnerStatus EngineOwner::finish_next(const FinishedOwnerWork& finished) {
 OwnerResult<OwnerQuery> EngineOwner::query() const {
   if (closed_ || !engine_) return OwnerError::of(Kind::kClosed);
   IME_TRY_ASSIGN(made, stamp(applied_generation_));
-  return OwnerQuery(std::move(made), *engine_, token_, view_revision_, incognito_);
+  return OwnerQuery(std::move(made), *engine_, token_, view_revision_, incognito_, zh_session_);
 }
 
 OwnerResult<OwnerTrace> EngineOwner::trace(const choice_receipt::ChoiceQuery& query,

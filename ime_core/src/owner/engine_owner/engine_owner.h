@@ -25,6 +25,7 @@
 #include "owner/engine_owner/owner_query.h"
 #include "owner/engine_owner/owner_token.h"
 #include "owner/engine_owner/owner_work.h"
+#include "owner/engine_owner/owner_zh_session.h"
 #include "owner/writer_ownership/file_stamp.h"
 
 namespace ime::engine_owner {
@@ -142,6 +143,7 @@ class EngineOwner {
   std::uint64_t authority_generation_ = 1;
   bool incognito_ = false;
   bool closed_ = false;
+  std::shared_ptr<OwnerZhSession> zh_session_ = std::make_shared<OwnerZhSession>();
 };
 
 // Words an owner may queue: non-empty, without U+0000 or U+001F.

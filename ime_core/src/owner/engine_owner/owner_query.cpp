@@ -1,15 +1,32 @@
 #include "owner/engine_owner/owner_query.h"
 
+#include <mutex>
 #include <utility>
 
 #include "owner/engine_owner/engine_owner.h"
 
 namespace ime::engine_owner {
 
+Result<choice_event::PageAnalysis> OwnerQuery::analyze(const choice_receipt::ChoiceQuery& request,
+                                                       const ImeQueryToken* token, bool full_spelling) {
+  if (!full_spelling && zh_session_) {
+    std::unique_lock lock(zh_session_->mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+      if (zh_session_->stamp != stamp_ || zh_session_->view_revision != view_revision_) {
+        zh_session_->session.clear();
+        zh_session_->stamp = stamp_;
+        zh_session_->view_revision = view_revision_;
+      }
+      return engine_.zh_analyze_realtime_in(zh_session_->session, request, token);
+    }
+  }
+  return engine_.zh_analyze_realtime_observed(request, token, nullptr, full_spelling);
+}
+
 Result<OwnerPage, OwnerError> OwnerQuery::analyze_spelling(const choice_receipt::ChoiceQuery& request,
                                                            const ImeQueryToken* token,
                                                            bool full_spelling) && {
-  auto analysis = engine_.zh_analyze_realtime_observed(request, token, nullptr, full_spelling);
+  auto analysis = analyze(request, token, full_spelling);
   if (!analysis) return OwnerError::query(analysis.error().message);
   auto page = choice_event::NativePageRef::capture(stamp_, request, *analysis);
   if (!page) return OwnerError::event(page.error());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "learning/choice_receipt/choice_query.h"
 #include "owner/engine_owner/owner_error.h"
 #include "owner/engine_owner/owner_token.h"
+#include "owner/engine_owner/owner_zh_session.h"
 
 namespace ime::engine_owner {
 
@@ -30,12 +32,13 @@ class OwnerPage;
 class OwnerQuery {
  public:
   OwnerQuery(choice_event::EngineStamp stamp, engine::Engine engine, SharedOwnerToken owner,
-             std::uint64_t view_revision, bool incognito)
+             std::uint64_t view_revision, bool incognito, std::shared_ptr<OwnerZhSession> zh_session = nullptr)
       : stamp_(std::move(stamp)),
         engine_(std::move(engine)),
         owner_(std::move(owner)),
         view_revision_(view_revision),
-        incognito_(incognito) {}
+        incognito_(incognito),
+        zh_session_(std::move(zh_session)) {}
 
   const engine::Engine& engine() const { return engine_; }
   const choice_event::EngineStamp& stamp() const { return stamp_; }
@@ -53,11 +56,16 @@ class OwnerQuery {
                                             const std::optional<std::filesystem::path>& installation) const;
 
  private:
+  // The analysis, in the owner's composition when it is free.
+  Result<choice_event::PageAnalysis> analyze(const choice_receipt::ChoiceQuery& request, const ImeQueryToken* token,
+                                             bool full_spelling);
+
   choice_event::EngineStamp stamp_;
   engine::Engine engine_;
   SharedOwnerToken owner_;
   std::uint64_t view_revision_ = 0;
   bool incognito_ = false;
+  std::shared_ptr<OwnerZhSession> zh_session_;
 };
 
 // An analysed page of a query, with the native page captured from it.

@@ -157,6 +157,27 @@ TEST_F(EngineOwnerTest, AnAcceptedChoiceIsLearnedAndComesFirstNextTime) {
   EXPECT_EQ(testing::first_row(next, "shijian"), "事件");
 }
 
+// The owner's queries type into one composition: each page is the page of
+// a fresh analysis, and a learned word shows at once in the keys typed
+// before it was learned.
+TEST_F(EngineOwnerTest, QueriesTypeIntoOneCompositionThatLearningRenews) {
+  EngineOwner owner = persistent();
+  const auto typed_first_row = [&](const std::string& keys) {
+    auto page = std::move(owner.query().value()).analyze_spelling(testing::choice_query(keys), nullptr, false);
+    EXPECT_TRUE(page.ok());
+    return page.ok() && !page->analysis().candidates.empty() ? page->analysis().candidates.front().w : "";
+  };
+  const std::string keys = "shijian";
+  for (std::size_t length = 1; length <= keys.size(); ++length) {
+    const std::string typed = keys.substr(0, length);
+    EXPECT_EQ(typed_first_row(typed), testing::first_row(owner, typed)) << typed;
+  }
+  ASSERT_EQ(typed_first_row(keys), "时间");
+  ASSERT_TRUE(testing::accept_row(owner, keys, "事件").ok());
+  cycle(owner);
+  EXPECT_EQ(typed_first_row(keys), "事件");
+}
+
 TEST_F(EngineOwnerTest, RefusesTracesAndChoicesMadeBeforeTheAuthorityChanged) {
   EngineOwner owner = persistent();
   const choice_receipt::ChoiceQuery request = testing::choice_query("shijian");
