@@ -110,7 +110,7 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
                .first;
   };
   IME_TRY_ASSIGN(decoded, zh_realtime::decode(domain_, traditional(), *complete_score_, syllable_focus_,
-                                              segmentation, dictionary, token));
+                                              segmentation, dictionary, token, kept_decode_));
 
   std::vector<Explanation> sentences;
   const auto& arcs = domain_.graph->arcs();

@@ -106,6 +106,10 @@ class Decoder {
 
   // Decodes once; later calls return at once. Nothing is kept when it fails.
   Status ensure_decoded(const ImeQueryToken* token);
+  // The decode goes on from `kept`, the decode of the composition's keys
+  // before under the same context, display and focus, and leaves its own
+  // there.
+  void decode_from(zh_realtime::KeptDecode* kept) { kept_decode_ = kept; }
   // Scores the words from the first key that reach the end, and makes the
   // whole-input explanations and the partial words of them.
   Status prepare_firsts(std::size_t clean_length, const ImeQueryToken* token);
@@ -213,6 +217,7 @@ class Decoder {
 
   const engine::Engine* engine_;
   std::optional<std::size_t> syllable_focus_;
+  zh_realtime::KeptDecode* kept_decode_ = nullptr;
   QueryDomain domain_;
   std::vector<Explanation> sentences_;
   std::vector<zh_realtime::WordArc> first_arcs_;

@@ -72,11 +72,19 @@ std::optional<std::size_t> syllable_focus(const pinyin::SylDag& graph) {
   return focus;
 }
 
-// The page of a request; the search over all keys goes on from the kept
-// walk when one is given.
+// What a composition kept of its keys before: the search's walk and the
+// decode over all keys, with the syllable row's focus it was made for.
+struct Kept {
+  ZhSearchState* search = nullptr;
+  zh_realtime::KeptDecode* decode = nullptr;
+  std::optional<std::size_t>* focus = nullptr;
+};
+
+// The page of a request; the search and the decode over all keys go on
+// from what the composition kept, when it is given.
 Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& request, const ImeQueryToken* token,
                                choice_observation::TrainingObservation* observation, bool full_spelling,
-                               ZhSearchState* kept) {
+                               const Kept& kept) {
   IME_TRY(proof_search::check(token));
   if (request.desired_count == std::numeric_limits<std::size_t>::max())
     return fail("invalid request: candidate demand overflow");
@@ -98,13 +106,20 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
 
   const std::optional<std::size_t> focus =
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
-  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, token, kept));
+  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, token, kept.search));
   if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
   IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
   IME_TRY_ASSIGN(decoder,
                  Decoder::create(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
                                  std::move(found.words.all), std::move(found.words.from_start),
                                  realtime_product::query_domain(std::move(lm)), focus, token));
+  if (kept.decode != nullptr) {
+    if (*kept.focus != focus) {
+      *kept.decode = {};
+      *kept.focus = focus;
+    }
+    decoder.decode_from(kept.decode);
+  }
   IME_TRY(decoder.prepare_firsts(full_graph.keys.size(), token));
   IME_TRY_ASSIGN(syllables, decoder.syllables(full_graph, keys, keys.size(), request.syllable_top_k, token));
 
@@ -190,7 +205,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
 Result<ZhAnalysisPage> Engine::zh_analyze_realtime_observed(
     const ZhAnalysisRequest& request, const ImeQueryToken* token,
     choice_observation::TrainingObservation* observation, bool full_spelling) const {
-  return analyze(*this, request, token, observation, full_spelling, nullptr);
+  return analyze(*this, request, token, observation, full_spelling, {});
 }
 
 Result<ZhAnalysisPage> Engine::zh_analyze_realtime_controlled(const ZhAnalysisRequest& request,
@@ -210,7 +225,12 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
     state->layout = request.layout;
     state->fuzzy_mask = request.fuzzy_mask;
   }
-  return analyze(*this, request, token, observation, false, &state->search);
+  if (state->context != request.context || state->traditional != request.traditional) {
+    state->decode = {};
+    state->context = request.context;
+    state->traditional = request.traditional;
+  }
+  return analyze(*this, request, token, observation, false, {&state->search, &state->decode, &state->focus});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

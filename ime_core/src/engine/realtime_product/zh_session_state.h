@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/realtime_product/zh_session.h"
 #include "engine/zh_query/search_state.h"
+#include "engine/zh_realtime/kept_decode.h"
 
 namespace ime::engine {
 struct EngineAssets;
@@ -18,11 +23,19 @@ struct ZhSession::State {
   std::uint32_t layout = 0;
   std::uint32_t fuzzy_mask = 0;
   engine::ZhSearchState search;
+  // The decode over all keys, kept under one context, display and focus.
+  zh_realtime::KeptDecode decode;
+  std::vector<std::string> context;
+  bool traditional = false;
+  std::optional<std::size_t> focus;
 
   bool same_as(const State& other) const {
     return assets == other.assets && layout == other.layout && fuzzy_mask == other.fuzzy_mask &&
-           search.same_walk(other.search);
+           search.same_walk(other.search) && same_decode(other);
   }
+
+ private:
+  bool same_decode(const State& other) const;
 };
 
 }  // namespace ime::realtime_product

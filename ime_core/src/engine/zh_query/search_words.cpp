@@ -365,8 +365,6 @@ class Walker {
     if (!stepped) return false;
     next.cursor = stepped->cursor;
     next.range = stepped->continuing;
-    SpanMade& span = made[edge.to];
-    if (stepped->capped) ++span.arrivals.id_cap_binds;
     Offer offer;
     offer.exact = stepped->exact;
     offer.offered_end = stepped->words.end;
@@ -386,6 +384,10 @@ class Walker {
       entry.flags = next.flags;
       entry.match_class = next.match_class;
       entry.clean = next.score == 0.0;
+      // Only a step that offers words makes a span: a walk that stepped
+      // more edges of a node without offers is the same walk.
+      SpanMade& span = made[edge.to];
+      if (stepped->capped) ++span.arrivals.id_cap_binds;
       span.add(std::move(offer), &state);
     }
 

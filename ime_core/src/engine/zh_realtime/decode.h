@@ -24,6 +24,7 @@
 #include "engine/zh_realtime/cached_lm.h"
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/graph.h"
+#include "engine/zh_realtime/kept_decode.h"
 #include "engine/zh_realtime/path.h"
 #include "text/utf8.h"
 
@@ -35,12 +36,6 @@ struct QueryDomain {
   CachedLm<T> lm;
   std::shared_ptr<const Graph> graph;
   bool batch_scoring = false;  // score rectangles at busy positions
-};
-
-// The best hypothesis that reached a position: its last word and score.
-struct PositionBest {
-  std::optional<std::uint32_t> previous;
-  double lm_score = 0;
 };
 
 struct Decoded {
@@ -86,7 +81,7 @@ class Decoding {
   Decoding(QueryDomain<T>& domain, const zh_lattice::proof_display::DisplayTransducer* display,
            const CompleteScore& complete, std::optional<std::size_t> focus,
            const SegmentationPrior& segmentation_prior, const DictionaryPrior& dictionary_prior,
-           const ImeQueryToken* token)
+           KeptDecode* kept, const ImeQueryToken* token)
       : domain_(domain),
         graph_(*domain.graph),
         display_(display),
@@ -94,6 +89,7 @@ class Decoding {
         focus_(focus),
         segmentation_prior_(segmentation_prior),
         dictionary_prior_(dictionary_prior),
+        kept_(kept),
         token_(token) {}
 
   Result<Decoded> run() {
@@ -102,14 +98,23 @@ class Decoding {
     beams_.assign(positions + 1, {});
     decoded_.arc_forward.assign(graph_.arcs().size(), std::nullopt);
     decoded_.position_best.assign(positions + 1, std::nullopt);
+    binds_.assign(positions + 1, 0);
+    const std::size_t reused = load_kept();
+    if (reused == 0) {
+      auto initial = std::make_shared<Path>();
+      initial->context = domain_.lm.initial_context();
+      beams_[0][0].insert(std::move(initial), false);
+    }
 
-    auto initial = std::make_shared<Path>();
-    initial->context = domain_.lm.initial_context();
-    beams_[0][0].insert(std::move(initial), false);
-
+    std::vector<std::vector<SharedPath>> hypotheses(positions);
     for (std::size_t p = 0; p < positions; ++p) {
       IME_TRY(proof_search::check(token_));
-      IME_TRY(expand(p));
+      if (p < reused) {
+        IME_TRY(expand_kept(p, reused));
+      } else {
+        IME_TRY(expand(p));
+      }
+      hypotheses[p] = hypotheses_;
     }
 
     std::vector<SharedPath> finished;
@@ -121,11 +126,55 @@ class Decoding {
                      [](const SharedPath& a, const SharedPath& b) { return Path::before(*a, *b); });
     IME_TRY(proof_search::check(token_));
     decoded_.sentences = std::move(finished);
+    for (const std::size_t binds : binds_) decoded_.beam_binds += binds;
+    if (kept_ != nullptr) {
+      kept_->graph = domain_.graph;
+      kept_->hypotheses = std::move(hypotheses);
+      kept_->position_best.assign(decoded_.position_best.begin(), decoded_.position_best.end());
+      kept_->arc_forward = decoded_.arc_forward;
+      kept_->binds = binds_;
+      kept_->kept_positions = reused;
+    }
     return std::move(decoded_);
   }
 
  private:
   using Revived = std::bitset<kMaxHypotheses>;
+
+  // Takes from the kept decode the hypotheses of the leading positions the
+  // graph left alike, their best hypotheses, binds and arcs' forward
+  // scores: how many positions it took.
+  std::size_t load_kept() {
+    if (kept_ == nullptr || !kept_->graph || kept_->graph->positions() == 0) return 0;
+    const std::size_t agreed = agreeing_positions(*kept_->graph, graph_);
+    const auto ordinals = kept_ordinals(*kept_->graph, graph_, agreed);
+    if (!ordinals) return 0;
+    kept_hypotheses_.assign(agreed, {});
+    for (std::size_t p = 0; p < agreed; ++p) {
+      for (const SharedPath& path : kept_->hypotheses[p]) {
+        auto moved = std::make_shared<Path>(*path);
+        for (std::size_t& ordinal : moved->arcs) ordinal = (*ordinals)[ordinal];
+        kept_hypotheses_[p].push_back(std::move(moved));
+      }
+      decoded_.position_best[p] = kept_->position_best[p];
+      binds_[p] = kept_->binds[p];
+    }
+    for (const WordArc& arc : kept_->graph->arcs()) {
+      if (arc.end < agreed) decoded_.arc_forward[(*ordinals)[arc.ordinal]] = kept_->arc_forward[arc.ordinal];
+    }
+    return agreed;
+  }
+
+  // A kept position: its hypotheses enter only the arcs that end where the
+  // graph changed.
+  Status expand_kept(std::size_t p, std::size_t reused) {
+    hypotheses_ = std::move(kept_hypotheses_[p]);
+    slots_.assign(hypotheses_.size(), std::nullopt);
+    std::vector<std::size_t> starting;
+    for (const std::size_t ordinal : graph_.starting_at(p))
+      if (graph_.arcs()[ordinal].end >= reused) starting.push_back(ordinal);
+    return enter_arcs(starting);
+  }
 
   Status expand(std::size_t p) {
     hypotheses_.clear();
@@ -137,8 +186,11 @@ class Decoding {
     if (!hypotheses_.empty())
       decoded_.position_best[p] = PositionBest{hypotheses_[0]->context.previous, hypotheses_[0]->lm_score};
     slots_.assign(hypotheses_.size(), std::nullopt);
+    return enter_arcs(graph_.starting_at(p));
+  }
 
-    const std::vector<std::size_t>& starting = graph_.starting_at(p);
+  // The position's hypotheses enter the arcs starting there.
+  Status enter_arcs(const std::vector<std::size_t>& starting) {
     IME_TRY_ASSIGN(revived, revive(starting));
     IME_TRY_ASSIGN(batch, batch_table(starting));
 
@@ -266,7 +318,7 @@ class Decoding {
       prior = checked;
     }
     if (target.full() && score + std::max(prior, 0.0) < target.last().rank_score) {
-      ++decoded_.beam_binds;
+      ++binds_[arc.end];
       return {};
     }
 
@@ -296,11 +348,11 @@ class Decoding {
       IME_TRY_ASSIGN(ranked, terminal_score::TerminalScore(operations).native(score));
       path->rank_score = ranked;
       if (target.full() && total_order(path->rank_score, target.last().rank_score) < 0) {
-        ++decoded_.beam_binds;
+        ++binds_[arc.end];
         return {};
       }
     }
-    if (target.insert(std::move(path), terminal)) ++decoded_.beam_binds;
+    if (target.insert(std::move(path), terminal)) ++binds_[arc.end];
     return {};
   }
 
@@ -313,8 +365,12 @@ class Decoding {
   const DictionaryPrior& dictionary_prior_;
   const ImeQueryToken* token_;
 
+  KeptDecode* kept_;
+
   std::vector<std::array<Beam, kLanes>> beams_;  // per position
   std::vector<SharedPath> hypotheses_;           // of the position being expanded
+  std::vector<std::vector<SharedPath>> kept_hypotheses_;  // of the kept positions, in the new graph's ordinals
+  std::vector<std::size_t> binds_;               // per position
   std::vector<std::optional<std::size_t>> slots_;
   Decoded decoded_;
 };
@@ -324,16 +380,21 @@ class Decoding {
 // Decodes whole sentences left to right over the domain's graph, keeping six
 // lanes of 32 hypotheses per position. `display` turns decoded text into its
 // display form; a hypothesis may enter an arc that covers `focus` only to
-// record its forward score. Messages of the model, the transducer and the
-// priors end the decoding unchanged.
+// record its forward score. With a kept decode of the same composition and
+// context, the positions the graph left alike keep their hypotheses, and
+// the kept decode becomes this one's. Messages of the model, the
+// transducer and the priors end the decoding unchanged.
 template <ConditionalSupport T>
 Result<Decoded> decode(QueryDomain<T>& domain, const zh_lattice::proof_display::DisplayTransducer* display,
                        const CompleteScore& complete, std::optional<std::size_t> focus,
                        const SegmentationPrior& segmentation_prior, const DictionaryPrior& dictionary_prior,
-                       const ImeQueryToken* token) {
-  return decode_detail::Decoding<T>(domain, display, complete, focus, segmentation_prior, dictionary_prior,
-                                    token)
-      .run();
+                       const ImeQueryToken* token, KeptDecode* kept = nullptr) {
+  auto decoded = decode_detail::Decoding<T>(domain, display, complete, focus, segmentation_prior, dictionary_prior,
+                                            kept, token)
+                     .run();
+  // A failed decode may have taken part of the kept one: nothing of it stays.
+  if (!decoded && kept != nullptr) *kept = {};
+  return decoded;
 }
 
 }  // namespace ime::zh_realtime

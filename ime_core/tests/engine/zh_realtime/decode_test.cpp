@@ -44,7 +44,7 @@ class RealtimeDecode : public ::testing::Test {
   Result<Decoded> decode_graph(std::vector<WordArc> arcs, std::size_t positions, bool batch = false,
                                std::optional<std::size_t> focus = std::nullopt,
                                const std::set<std::uint32_t>& protected_ids = {},
-                               const ImeQueryToken* token = nullptr) {
+                               const ImeQueryToken* token = nullptr, KeptDecode* kept = nullptr) {
     // Arcs rank by their bonus, the better first.
     std::vector<double> ranking;
     for (const WordArc& a : arcs) ranking.push_back(a.bonus);
@@ -52,7 +52,7 @@ class RealtimeDecode : public ::testing::Test {
     if (!graph) return graph.take_error();
     QueryDomain<FakeLm> domain{CachedLm<FakeLm>(lm_, lexicon_, JointContext{std::nullopt, kStart}), *graph,
                                batch};
-    auto decoded = decode(domain, nullptr, complete_, focus, segmentation_, dictionary_, token);
+    auto decoded = decode(domain, nullptr, complete_, focus, segmentation_, dictionary_, token, kept);
     lm_ = domain.lm.lm();
     return decoded;
   }
@@ -95,6 +95,62 @@ TEST_F(RealtimeDecode, DecodesSentencesWithForwardScoresAndPositionBests) {
   EXPECT_FALSE(decoded->position_best[3]);
   // Preparing a context once per (context, start) and a memo per context.
   EXPECT_EQ(lm_.prepared, 3);
+}
+
+// A kept decode goes on from the positions the new graph left alike and
+// gives what a fresh decode gives; a change early in the graph keeps less.
+TEST_F(RealtimeDecode, AKeptDecodeGoesOnWhereTheGraphChanged) {
+  lm_.scores = {{{kStart, 1}, -1.0}, {{kStart, 2}, -2.0}, {{1, 3}, -1.5}, {{2, 4}, -0.5}, {{3, 6}, -0.25},
+                {{4, 6}, -0.75}, {{kStart, 5}, -0.5}};
+  const auto first = [&](double bonus) {
+    return std::vector<WordArc>{arc(0, 0, 1, 1, "你", bonus), arc(1, 0, 2, 2, "你好", -1.0), arc(2, 1, 3, 3, "好人"),
+                                arc(3, 2, 3, 4, "仁"), arc(4, 0, 3, 5, "你好人")};
+  };
+  // One key more: words to the new end, numbered between the old ones.
+  const auto second = [&](double bonus) {
+    return std::vector<WordArc>{arc(0, 0, 1, 1, "你", bonus), arc(1, 0, 2, 2, "你好", -1.0), arc(2, 1, 3, 3, "好人"),
+                                arc(3, 2, 3, 4, "仁"),        arc(4, 2, 4, 6, "人们"),        arc(5, 3, 4, 6, "们"),
+                                arc(6, 0, 3, 5, "你好人")};
+  };
+  const auto same = [](const Decoded& a, const Decoded& b) {
+    EXPECT_EQ(paths_of(a), paths_of(b));
+    for (std::size_t i = 0; i < std::min(a.sentences.size(), b.sentences.size()); ++i) {
+      EXPECT_EQ(a.sentences[i]->text, b.sentences[i]->text);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(a.sentences[i]->rank_score),
+                std::bit_cast<std::uint64_t>(b.sentences[i]->rank_score));
+    }
+    EXPECT_EQ(a.arc_forward, b.arc_forward);
+    ASSERT_EQ(a.position_best.size(), b.position_best.size());
+    for (std::size_t p = 0; p < a.position_best.size(); ++p) {
+      ASSERT_EQ(a.position_best[p].has_value(), b.position_best[p].has_value());
+      if (a.position_best[p]) EXPECT_EQ(a.position_best[p]->lm_score, b.position_best[p]->lm_score);
+    }
+    EXPECT_EQ(a.beam_binds, b.beam_binds);
+  };
+  const auto fresh = decode_graph(second(0.0), 4);
+  ASSERT_TRUE(fresh.ok());
+
+  KeptDecode kept;
+  ASSERT_TRUE(decode_graph(first(0.0), 3, false, std::nullopt, {}, nullptr, &kept).ok());
+  EXPECT_EQ(kept.kept_positions, 0u);
+  const auto went_on = decode_graph(second(0.0), 4, false, std::nullopt, {}, nullptr, &kept);
+  ASSERT_TRUE(went_on.ok());
+  EXPECT_EQ(kept.kept_positions, 3u);
+  same(*went_on, *fresh);
+  ASSERT_FALSE(went_on->sentences.empty());
+
+  // The first word changed: only the start is kept.
+  const auto changed_fresh = decode_graph(second(-0.5), 4);
+  const auto changed = decode_graph(second(-0.5), 4, false, std::nullopt, {}, nullptr, &kept);
+  ASSERT_TRUE(changed.ok() && changed_fresh.ok());
+  EXPECT_EQ(kept.kept_positions, 1u);
+  same(*changed, *changed_fresh);
+
+  // A cancelled decode keeps nothing.
+  ImeQueryToken token;
+  token.cancel();
+  EXPECT_FALSE(decode_graph(second(-0.5), 4, false, std::nullopt, {}, &token, &kept).ok());
+  EXPECT_FALSE(kept.graph);
 }
 
 TEST_F(RealtimeDecode, KeepsTheBetterOfTwoSentencesWithOneText) {
