@@ -389,7 +389,7 @@ ZhScript generate_zh_script(std::uint64_t seed, std::span<const std::string> con
     } else if (roll < 77 && keys.size() >= 3) {
       edit = {
           ZhEditKind::kReplace, draw.between(1, keys.size() - 2), std::string(1, any_key(draw, layout)), {}};
-    } else if (roll < 84 && keys.size() >= 2) {
+    } else if (roll < 84 && keys.size() >= 2 && room > 0) {
       edit = {ZhEditKind::kApostrophe, draw.between(1, keys.size() - 1), {}, {}};
     } else if (roll < 92 && room >= 5) {
       const std::size_t length =
