@@ -112,10 +112,14 @@ Analysed in_session(ZhSession& session, const ime::choice_receipt::ChoiceQuery& 
   return analysed(page, observation);
 }
 
-// Runs a script's edits in one session and checks every page, counted in
-// `pages`; `name` tells which script a failure belongs to. Stops at the
-// first failure.
-void run_script(const std::string& name, const ZhScript& script, std::size_t& pages) {
+struct Counts {
+  std::size_t pages = 0;   // pages of a session compared with stateless ones
+  std::size_t states = 0;  // sessions compared with fresh ones
+};
+
+// Runs a script's edits in one session and checks every page; `name` tells
+// which script a failure belongs to. Stops at the first failure.
+void run_script(const std::string& name, const ZhScript& script, Counts& counts) {
   ZhSession session;
   std::size_t session_requests = 0;  // since the session was made or cleared
   ZhScriptOptions options = script.options;
@@ -137,7 +141,7 @@ void run_script(const std::string& name, const ZhScript& script, std::size_t& pa
     const Analysed expected = stateless(request);
     const std::string page_difference = first_difference(expected, in_session(session, request));
     ++session_requests;
-    ++pages;
+    ++counts.pages;
     ASSERT_TRUE(page_difference.empty()) << where << page_difference;
     // A session asked once since it was made is a fresh session fed the
     // final keys at once.
@@ -147,20 +151,22 @@ void run_script(const std::string& name, const ZhScript& script, std::size_t& pa
     ASSERT_TRUE(fresh_difference.empty()) << where << "(a fresh session) " << fresh_difference;
     ASSERT_TRUE(session.holds_same_state(fresh))
         << where << "the session holds another state than a fresh one";
+    ++counts.states;
   }
 }
 
 TEST(ZhSessionRealData, RegressionRowsGiveTheStatelessPages) {
-  std::size_t pages = 0;
+  Counts counts;
   const std::vector<Row> rows = regression_rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto options = ZhScriptOptions::parse(rows[i].options);
     const auto edits = parse_edits(rows[i].edits);
     ASSERT_TRUE(options && edits) << "row " << i << " is malformed";
-    run_script("row " + std::to_string(i), {*options, *edits}, pages);
+    run_script("row " + std::to_string(i), {*options, *edits}, counts);
     if (HasFatalFailure()) return;
   }
-  std::cout << rows.size() << " rows, " << pages << " pages compared\n";
+  std::cout << rows.size() << " rows: " << counts.pages << " pages and " << counts.states
+            << " states compared\n";
 }
 
 // The most keys a script's composition holds at once.
@@ -184,15 +190,16 @@ TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPages) {
   const std::vector<std::string> words = context_words();
   ASSERT_FALSE(words.empty());
   std::size_t scripts = 0;
-  std::size_t pages = 0;
+  Counts counts;
   for (std::uint64_t seed = 1; long_run != 0 ? seed <= long_run : scripts < kDefaultScripts; ++seed) {
     const ZhScript script = generate_zh_script(seed, words, ime::capi::kMaxChineseKeyBytes);
     if (long_run == 0 && longest_keys(script) > kShortKeys) continue;
-    run_script("seed " + std::to_string(seed), script, pages);
+    run_script("seed " + std::to_string(seed), script, counts);
     if (HasFatalFailure()) return;
     ++scripts;
   }
-  std::cout << scripts << " scripts, " << pages << " pages compared\n";
+  std::cout << scripts << " scripts: " << counts.pages << " pages and " << counts.states
+            << " states compared\n";
 }
 
 }  // namespace
