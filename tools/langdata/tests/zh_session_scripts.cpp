@@ -125,9 +125,9 @@ std::string spelled_syllable(Draw& draw) {
       initial = fuzzy_partner(draw, initial, true);
     else
       final_part = fuzzy_partner(draw, final_part, false);
+    return initial + final_part;
   }
-  if (roll >= 18 && roll < 24) return typo(draw, initial + final_part);
-  return initial + final_part;
+  return roll < 24 ? typo(draw, initial + final_part) : initial + final_part;
 }
 
 // How a script's syllables become keys.
