@@ -47,6 +47,8 @@ std::vector<Row> regression_rows() {
       {"dual", ":bugao +S +H +I <"},
       {"full,characters", ":zhongguo ! +r +e +n"},
       {"full,context=我们", "+w +o @full,fuzzy=1,traditional +s +h +i @full"},
+      {"dual,fuzzy=274,context=哈", "+g +g < @dual,traditional,context=叫 +e +u +z +u < :bggetueeeb +g +g"},
+      {"full,fuzzy=244,traditional", "+q < +i < +a +' '1 +s +h < '3 +o < +u =2p < @full,characters <"},
   };
   // A long keypad sentence pasted at once.
   std::string digits;

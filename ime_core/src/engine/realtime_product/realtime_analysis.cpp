@@ -78,7 +78,22 @@ struct Kept {
   ZhSearchState* search = nullptr;
   zh_realtime::KeptDecode* decode = nullptr;
   std::optional<std::size_t>* focus = nullptr;
+  // The joint model of the context with what it has prepared, which the
+  // kept decode's paths were scored by.
+  std::optional<realtime_product::QueryDomain>* domain = nullptr;
 };
+
+// The domain of the request's context: the kept one, or a new one.
+Result<realtime_product::QueryDomain> domain_of(const Engine& engine, const ZhAnalysisRequest& request,
+                                                const Kept& kept, const ImeQueryToken* token) {
+  if (kept.domain != nullptr && *kept.domain) {
+    realtime_product::QueryDomain domain = std::move(**kept.domain);
+    kept.domain->reset();
+    return domain;
+  }
+  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
+  return realtime_product::query_domain(std::move(lm));
+}
 
 // The page of a request; the search and the decode over all keys go on
 // from what the composition kept, when it is given.
@@ -91,12 +106,20 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   // One row more than asked for tells whether more exist.
   const std::size_t demand = request.desired_count + 1;
   const std::string_view keys = request.keys;
-  if (!engine.assets().zh || keys.empty()) return composition_only(keys, token);
+  // Keys that make no graph leave nothing to keep, as a fresh composition
+  // of them would.
+  const auto nothing_kept = [&] {
+    if (kept.search != nullptr) *kept.search = {};
+    if (kept.decode != nullptr) *kept.decode = {};
+    if (kept.focus != nullptr) kept.focus->reset();
+    return composition_only(keys, token);
+  };
+  if (!engine.assets().zh || keys.empty()) return nothing_kept();
   IME_TRY(proof_search::check(token));
 
   auto built = engine.zh_input_graph_controlled(keys, request.layout, request.fuzzy_mask, token);
   if (!built) return fail(kCancelled);
-  if (!*built || (*built)->end_node() == 0) return composition_only(keys, token);
+  if (!*built || (*built)->end_node() == 0) return nothing_kept();
   pinyin::SylDag full_graph = std::move(**built);
   if (full_spelling) {
     const std::uint8_t pruned = full_graph.retain_full_paths(token);
@@ -108,11 +131,11 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
   IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, token, kept.search));
   if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
-  IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
+  IME_TRY_ASSIGN(domain, domain_of(engine, request, kept, token));
   IME_TRY_ASSIGN(decoder,
                  Decoder::create(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
-                                 std::move(found.words.all), std::move(found.words.from_start),
-                                 realtime_product::query_domain(std::move(lm)), focus, token));
+                                 std::move(found.words.all), std::move(found.words.from_start), std::move(domain),
+                                 focus, token));
   if (kept.decode != nullptr) {
     if (*kept.focus != focus) {
       *kept.decode = {};
@@ -129,7 +152,14 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   const pinyin::SylDag* graph = &full_graph;
   std::size_t length = keys.size();
   std::size_t reach = found.reach;
+  // The kept decode is the decode over all keys, when there was one.
+  bool decoding_all_keys = true;
+  const auto keep_only_a_decode_of_all_keys = [&] {
+    if (decoding_all_keys && kept.decode != nullptr && !decoder.decoded()) *kept.decode = {};
+    decoding_all_keys = false;
+  };
   while (reach > 0 && reach < decoder.terminal()) {
+    keep_only_a_decode_of_all_keys();
     const std::size_t consumed = graph->consumed_raw(reach, keys.substr(0, length));
     if (consumed >= length) return fail("longest-prefix query did not reduce the raw input");
     length = consumed;
@@ -197,6 +227,8 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   IME_TRY(proof_search::check(token));
   page.composition = std::move(composition);
   page.syllables = std::move(syllables);
+  keep_only_a_decode_of_all_keys();
+  if (kept.domain != nullptr) *kept.domain = std::move(decoder).take_domain();
   return page;
 }
 
@@ -227,10 +259,12 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   if (state->context != request.context || state->traditional != request.traditional) {
     state->decode = {};
+    state->domain.reset();
     state->context = request.context;
     state->traditional = request.traditional;
   }
-  return analyze(*this, request, token, observation, false, {&state->search, &state->decode, &state->focus});
+  return analyze(*this, request, token, observation, false,
+                 {&state->search, &state->decode, &state->focus, &state->domain});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/zh_session.h"
 #include "engine/zh_query/search_state.h"
 #include "engine/zh_realtime/kept_decode.h"
@@ -25,6 +26,7 @@ struct ZhSession::State {
   engine::ZhSearchState search;
   // The decode over all keys, kept under one context, display and focus.
   zh_realtime::KeptDecode decode;
+  std::optional<QueryDomain> domain;  // the context's model, with what it prepared for the decode
   std::vector<std::string> context;
   bool traditional = false;
   std::optional<std::size_t> focus;

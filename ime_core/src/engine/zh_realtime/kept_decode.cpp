@@ -44,9 +44,9 @@ std::size_t agreeing_positions(const Graph& before, const Graph& now) {
     if (!same) break;
     agreed = position;
   }
-  // Position 0 always holds the same start; the last one of `before` held
-  // final paths, which were not kept.
-  return std::min(agreed, before.positions() - 1) + 1;
+  // Position 0 always holds the same start; the last positions of both
+  // hold final paths, which are neither kept nor taken.
+  return std::min({agreed + 1, before.positions(), now.positions()});
 }
 
 std::optional<std::vector<std::size_t>> kept_ordinals(const Graph& before, const Graph& now, std::size_t positions) {

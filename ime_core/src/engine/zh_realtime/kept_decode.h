@@ -32,7 +32,7 @@ struct KeptDecode {
 // How many leading positions of `now` have the hypotheses they had over
 // `before`: those up to the last position whose arcs ending at it, and at
 // every position before it, are alike in both graphs (kept marks too),
-// short of the last position of `before`, whose hypotheses were final.
+// short of the last position of either, whose hypotheses are final.
 std::size_t agreeing_positions(const Graph& before, const Graph& now);
 
 // The ordinal in `now` of every arc of `before` that ends before

@@ -146,6 +146,14 @@ TEST_F(RealtimeDecode, AKeptDecodeGoesOnWhereTheGraphChanged) {
   EXPECT_EQ(kept.kept_positions, 1u);
   same(*changed, *changed_fresh);
 
+  // A key taken back: the shorter graph's last position is made afresh.
+  const auto shorter_fresh = decode_graph(first(-0.5), 3);
+  const auto shorter = decode_graph(first(-0.5), 3, false, std::nullopt, {}, nullptr, &kept);
+  ASSERT_TRUE(shorter.ok() && shorter_fresh.ok());
+  EXPECT_EQ(kept.kept_positions, 3u);
+  same(*shorter, *shorter_fresh);
+  ASSERT_FALSE(shorter->sentences.empty());
+
   // A cancelled decode keeps nothing.
   ImeQueryToken token;
   token.cancel();
