@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,8 +17,6 @@
 #include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
 #include "engine/realtime_product/decoder.h"
-#include "engine/realtime_product/initial_priors.h"
-#include "engine/zh_realtime/decode.h"
 #include "zh_bench_inputs.h"
 
 namespace tolv::langdata {
@@ -30,6 +30,10 @@ using ime::zh_realtime::Decoded;
 std::optional<std::uint64_t> bits(const std::optional<double>& value) {
   if (!value) return std::nullopt;
   return std::bit_cast<std::uint64_t>(*value);
+}
+
+void check(const ime::Status& status) {
+  if (!status.ok()) throw std::runtime_error(status.error().message);
 }
 
 // The keys decoded as a keystroke decodes them, with the syllable row's
@@ -48,34 +52,17 @@ std::pair<Decoded, Decoded> decode_both(const std::string& keys, std::uint32_t l
   }
   auto found = engine.zh_search_words_controlled(graph, layout, nullptr, 1, {false, focus});
   if (!found) throw std::runtime_error("cancelled");
-  auto lm = ime::zh_joint_lm::ProofLm::create(engine, context, nullptr);
-  if (!lm.ok()) throw std::runtime_error(lm.error().message);
-  auto decoder = Decoder::create(engine, graph, keys, keys.size(), layout, false, std::move(found->all),
-                                 std::move(found->from_start),
-                                 ime::realtime_product::query_domain(std::move(*lm), 1), focus, nullptr);
-  if (!decoder.ok()) throw std::runtime_error(decoder.error().message);
-  if (auto firsts = decoder->prepare_firsts(graph.keys.size(), nullptr); !firsts.ok())
-    throw std::runtime_error(firsts.error().message);
-
-  const ime::zh_realtime::SegmentationPrior segmentation =
-      [&](std::span<const std::string_view> texts) -> ime::Result<double> {
-    const std::vector<std::string> words(texts.begin(), texts.end());
-    return engine.zh_training_segmentation_prior_controlled(words, nullptr);
-  };
-  const ime::zh_realtime::DictionaryPrior dictionary = [&](std::uint8_t mode, std::uint8_t flags,
-                                                           const ime::zh_realtime::SentenceArcs& arcs) {
-    return ime::realtime_product::t9_initial_dictionary_prior(engine, layout, mode, flags, arcs.texts).first +
-           ime::realtime_product::qwerty_initial_dictionary_prior(engine, layout, mode, flags, arcs.texts,
-                                                                  arcs.readings, arcs.modes, arcs.flags)
-               .first;
-  };
   const auto decode = [&](bool every_pair) {
+    auto lm = ime::zh_joint_lm::ProofLm::create(engine, context, nullptr);
+    if (!lm.ok()) throw std::runtime_error(lm.error().message);
+    auto decoder =
+        Decoder::create(engine, graph, keys, keys.size(), layout, false, found->all, found->from_start,
+                        ime::realtime_product::query_domain(std::move(*lm), 1), focus, nullptr);
+    if (!decoder.ok()) throw std::runtime_error(decoder.error().message);
     decoder->domain().every_pair = every_pair;
-    auto decoded =
-        ime::zh_realtime::decode(decoder->domain(), decoder->traditional(), *decoder->complete_score(), focus,
-                                 segmentation, dictionary, nullptr);
-    if (!decoded.ok()) throw std::runtime_error(decoded.error().message);
-    return std::move(*decoded);
+    check(decoder->prepare_firsts(graph.keys.size(), nullptr));
+    check(decoder->ensure_decoded(nullptr));
+    return *decoder->decoded();
   };
   Decoded best_first = decode(false);
   return {std::move(best_first), decode(true)};
