@@ -4,8 +4,8 @@
 // every letter the keys are decoded and the first 9 readings taken, as a
 // keystroke does. The Analyze benchmarks ask the same of `ime_zh_analyze`,
 // the first page of 9 as the host gets it: rows, composition and syllable
-// row as JSON. The KeptWalk benchmarks decode as the first ones, the word
-// search going on from the walk of the keys before; the Session ones ask
+// row as JSON. The Kept benchmarks decode as the first ones, the word
+// search and the decode going on from the keys before; the Session ones ask
 // the engine for the first page of 9 in the session of the input being
 // typed. Each benchmark reports the latency per keystroke (p50, p99
 // and the slowest, in microseconds), the same of the process's CPU time
@@ -35,7 +35,8 @@
 //   zh_decode_bench --stages [--t9] [--kept] [PINYIN...]
 //       one line per keystroke of each input (the bench's inputs by
 //       default; --t9 types them as digits; --kept keeps the word
-//       search's walk from key to key): its stages and counters
+//       search's walk and the decode from key to key): its stages and
+//       counters
 
 #include <sys/resource.h>
 #include <time.h>
@@ -63,7 +64,6 @@
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
 #include "engine/realtime_product/zh_session.h"
-#include "engine/zh_query/search_state.h"
 #include "ime_core.h"
 #include "language_path.h"
 #include "temp_dir.h"
@@ -210,21 +210,21 @@ void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keyst
       static_cast<double>(resident_kib()) - static_cast<double>(resident_after_first);
 }
 
-// The word search's walk of the input being typed: its first key starts it
-// afresh, as a new composition does.
-ime::engine::ZhSearchState* kept_walk(std::string_view keys) {
-  static ime::engine::ZhSearchState walk;
-  if (keys.size() == 1) walk = {};
-  return &walk;
+// What the input being typed kept: its first key starts it afresh, as a
+// new composition does.
+tools::ZhKeptWork* kept_work(std::string_view keys) {
+  static tools::ZhKeptWork kept;
+  if (keys.size() == 1) kept = {};
+  return &kept;
 }
 
 // The first readings of the keys, as a keystroke takes them; with `kept`,
-// the search goes on from the walk of the keys before.
+// the search and the decode go on from the keys before.
 std::vector<ime::realtime_product::Explanation> first_readings(std::string_view keys, std::uint32_t layout,
                                                               KeystrokeStages* stages, bool kept = false) {
   auto run = tools::run_zh_decode(engine(), keys, layout, syllable_row_of(layout),
                                   ime::ordered_chunks::workers(), nullptr, stages ? &stages->decode : nullptr,
-                                  kept ? kept_walk(keys) : nullptr);
+                                  kept ? kept_work(keys) : nullptr);
   if (!run || !*run) throw std::runtime_error("no decode for " + std::string(keys));
   const double page_start = tools::process_cpu_micros();
   auto readings = (*run)->readings(kReadings, nullptr);
@@ -299,10 +299,10 @@ void BM_FullKeyboardKeystrokes(benchmark::State& state) {
 void BM_KeypadKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutT9, decode, true);
 }
-void BM_KeptWalkFullKeyboardKeystrokes(benchmark::State& state) {
+void BM_KeptFullKeyboardKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutFull, decode_kept, true);
 }
-void BM_KeptWalkKeypadKeystrokes(benchmark::State& state) {
+void BM_KeptKeypadKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutT9, decode_kept, true);
 }
 void BM_SessionFullKeyboardKeystrokes(benchmark::State& state) {
@@ -407,8 +407,8 @@ void BM_ComputeRankOrder(benchmark::State& state) {
 
 BENCHMARK(BM_FullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_KeptWalkFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_KeptWalkKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeptFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeptKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);

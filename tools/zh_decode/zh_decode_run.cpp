@@ -78,7 +78,7 @@ Result<std::vector<Explanation>> ZhDecodeRun::readings(std::size_t count, const 
 Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engine, std::string_view keys,
                                                  std::uint32_t layout, std::size_t syllable_top_k,
                                                  unsigned workers, const ime::ImeQueryToken* token,
-                                                 ZhDecodeStages* stages, ime::engine::ZhSearchState* kept) {
+                                                 ZhDecodeStages* stages, ZhKeptWork* kept) {
   StageClock clock(stages);
   auto built = engine.zh_input_graph_controlled(keys, layout, 0, token);
   if (!built) return ime::fail("cancelled");
@@ -93,7 +93,8 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
         if (pending <= *focus) ++*focus;
     }
   }
-  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus}, kept);
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus},
+                                                kept != nullptr ? &kept->search : nullptr);
   if (!found) return ime::fail("cancelled");
   clock.lap(&ZhDecodeStages::search_us);
   const std::size_t arc_count = found->all.size();
@@ -110,6 +111,7 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
                               engine, graph, keys, keys.size(), layout, false, std::move(found->all),
                               std::move(found->from_start),
                               ime::realtime_product::query_domain(std::move(lm), workers), focus, token));
+  if (kept != nullptr) decoder.decode_from(&kept->decode);
   clock.lap(&ZhDecodeStages::setup_us);
   IME_TRY(decoder.prepare_firsts(graph.keys.size(), token));
   clock.lap(&ZhDecodeStages::firsts_us);

@@ -12,6 +12,8 @@
 #include "chinese/zh_lattice/zh_cand.h"
 #include "engine/engine/engine.h"
 #include "engine/realtime_product/decoder.h"
+#include "engine/zh_query/search_state.h"
+#include "engine/zh_realtime/kept_decode.h"
 
 namespace tolv::tools {
 
@@ -59,14 +61,21 @@ struct ZhDecodeStages {
 // The process's CPU time, every thread included, in microseconds.
 double process_cpu_micros();
 
-// None when the keys give no graph. `stages`, when given, is filled in; a
-// kept walk, when given, is the word search's of the composition.
+// What a composition keeps from key to key: the word search's walk and the
+// decode over all keys.
+struct ZhKeptWork {
+  ime::engine::ZhSearchState search;
+  ime::zh_realtime::KeptDecode decode;
+};
+
+// None when the keys give no graph. `stages`, when given, is filled in;
+// with `kept`, the search and the decode go on from the keys before.
 ime::Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engine,
                                                       std::string_view keys, std::uint32_t layout,
                                                       std::size_t syllable_top_k,
                                                       unsigned workers = ime::ordered_chunks::workers(),
                                                       const ime::ImeQueryToken* token = nullptr,
                                                       ZhDecodeStages* stages = nullptr,
-                                                      ime::engine::ZhSearchState* kept = nullptr);
+                                                      ZhKeptWork* kept = nullptr);
 
 }  // namespace tolv::tools
