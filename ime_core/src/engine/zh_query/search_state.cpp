@@ -9,7 +9,6 @@
 namespace ime::engine {
 namespace {
 
-using zh_search_walk::Arrivals;
 using zh_search_walk::MadeSpan;
 using zh_search_walk::Prefix;
 using zh_search_walk::StartWalk;
@@ -24,23 +23,10 @@ bool same_pieces(const zh_lattice::SharedPieces& a, const zh_lattice::SharedPiec
   });
 }
 
-bool same_text(const zh_lattice::SharedCode& a, const zh_lattice::SharedCode& b) {
-  if (!a || !b) return !a && !b;
-  return *a == *b;
-}
-
 bool same_prefix(const Prefix& a, const Prefix& b) {
   return a.code == b.code && a.cursor == b.cursor && same_pieces(a.pieces, b.pieces) && a.node == b.node &&
          a.bounds == b.bounds && same_bits(a.score, b.score) && same_bits(a.priority, b.priority) &&
          a.count == b.count && a.range == b.range && a.flags == b.flags && a.match_class == b.match_class;
-}
-
-bool same_offer(const zh_span_words::Offer& a, const zh_span_words::Offer& b) {
-  const zh_lattice::SpanEntry& x = a.entry;
-  const zh_lattice::SpanEntry& y = b.entry;
-  return x.bounds == y.bounds && same_pieces(x.pieces, y.pieces) && same_text(x.code, y.code) &&
-         same_bits(x.score, y.score) && x.flags == y.flags && x.match_class == y.match_class && x.clean == y.clean &&
-         a.exact == b.exact && a.offered_end == b.offered_end && a.words == b.words && a.completion == b.completion;
 }
 
 bool same_arc(const zh_lattice::WordArc& a, const zh_lattice::WordArc& b) {
@@ -59,12 +45,7 @@ bool same_counters(const ZhSearchCounters& a, const ZhSearchCounters& b) {
 }
 
 bool same_taken(const TakenStates& a, const TakenStates& b) {
-  return a.node == b.node && a.capped == b.capped && same_list(a.states, b.states, same_prefix);
-}
-
-bool same_arrivals(const Arrivals& a, const Arrivals& b) {
-  return a.id_cap_binds == b.id_cap_binds && same_list(a.offers.plain, b.offers.plain, same_offer) &&
-         same_list(a.offers.swapped, b.offers.swapped, same_offer);
+  return a.node == b.node && a.count == b.count && a.capped == b.capped && same_list(a.states, b.states, same_prefix);
 }
 
 bool same_span(const MadeSpan& a, const MadeSpan& b) {
@@ -79,8 +60,7 @@ bool same_map(const std::map<K, V>& a, const std::map<K, V>& b, Same same) {
 }
 
 bool same_start(const StartWalk& a, const StartWalk& b) {
-  return a.start == b.start && same_list(a.taken, b.taken, same_taken) &&
-         same_map(a.arrivals, b.arrivals, same_arrivals) && same_map(a.spans, b.spans, same_span);
+  return a.start == b.start && same_list(a.taken, b.taken, same_taken) && same_map(a.spans, b.spans, same_span);
 }
 
 }  // namespace

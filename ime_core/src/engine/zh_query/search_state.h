@@ -46,19 +46,13 @@ struct Prefix {
   std::uint8_t match_class = 0;
 };
 
-// The states one start took at one node, best first.
+// The states one start took at one node, best first; only those near the
+// end are kept, as a later key steps on only from there.
 struct TakenStates {
   std::uint16_t node = 0;
-  std::vector<Prefix> states;
-  bool capped = false;  // more distinct states arrived than the cap takes
-};
-
-// What the paths of one start offered over a span by stepping into its end
-// node (completions are not kept: they change with the end), and how many
-// of those steps had their exact words capped.
-struct Arrivals {
-  zh_span_words::SpanOffers offers;
-  std::size_t id_cap_binds = 0;
+  std::size_t count = 0;  // taken
+  std::vector<Prefix> states;  // all of them, or none once the node is far from the end
+  bool capped = false;         // more distinct states arrived than the cap takes
 };
 
 // The arcs made over one span, with the counters of making them.
@@ -70,9 +64,8 @@ struct MadeSpan {
 // The walk of one start node.
 struct StartWalk {
   std::uint16_t start = 0;
-  std::vector<TakenStates> taken;              // by node, ascending; only nodes before the end
-  std::map<std::uint16_t, Arrivals> arrivals;  // by end node
-  std::map<std::uint16_t, MadeSpan> spans;     // by end node
+  std::vector<TakenStates> taken;           // by node, ascending; only nodes before the end
+  std::map<std::uint16_t, MadeSpan> spans;  // by end node, before the end
 };
 
 }  // namespace zh_search_walk

@@ -30,7 +30,6 @@ using zh_composition::InputPiece;
 using zh_lattice::SharedPieces;
 using zh_lattice::SpanEntry;
 using zh_lattice::SpanTable;
-using zh_search_walk::Arrivals;
 using zh_search_walk::MadeSpan;
 using zh_search_walk::Prefix;
 using zh_search_walk::StartWalk;
@@ -48,6 +47,9 @@ constexpr std::size_t kKeypadStatesPerNode = 512;
 constexpr std::size_t kExpandedSyllables = 7;
 // Continuation masks pay off only at busy nodes.
 constexpr std::size_t kMaskThreshold = 5;
+// A kept walk keeps the states of the nodes this close to the end: a key
+// steps on from those within a syllable of the change.
+constexpr std::size_t kKeptNodes = 16;
 
 // The order of the states arriving at one node, best first: the higher
 // priority, then the smaller code, then the marks, then the path with
@@ -103,6 +105,13 @@ SharedPieces with_piece(const SharedPieces& pieces, InputPiece piece) {
   return grown;
 }
 
+// What the paths of one start offered over a span, and how many of those
+// steps had their exact words capped.
+struct Arrivals {
+  SpanOffers offers;
+  std::size_t id_cap_binds = 0;
+};
+
 // The offers a walk made over one span, each with the path that made it
 // (none for the start's completions).
 struct SpanMade {
@@ -149,6 +158,28 @@ class Walker {
         states_per_node_(layout == pinyin::kLayoutT9 ? kKeypadStatesPerNode : kStatesPerNode),
         completion_penalty_(zh_completion_penalty(graph)) {}
 
+  // Whether the kept walk of a start still holds the states a walk on from
+  // `agreed` steps from (those of every node an edge into the change or a
+  // completion of the open tail starts at) and those this graph keeps.
+  bool can_resume(const StartWalk& walk, std::uint16_t agreed) {
+    if (!resume_from_) {
+      std::uint16_t from = std::min<std::uint16_t>(
+          agreed, static_cast<std::uint16_t>(end_node_ > kKeptNodes ? end_node_ - kKeptNodes : 0));
+      for (const pinyin::SylEdge& edge : graph_.edges)
+        if (edge.to >= agreed && edge.from < from) from = edge.from;
+      for (std::uint16_t node = 0; node < from; ++node) {
+        if (!expansions(node).empty()) {
+          from = node;
+          break;
+        }
+      }
+      resume_from_ = from;
+    }
+    return std::all_of(walk.taken.begin(), walk.taken.end(), [&](const TakenStates& taken) {
+      return taken.node < *resume_from_ || taken.node >= agreed || taken.states.size() == taken.count;
+    });
+  }
+
   // Walks the start afresh, or on from `agreed` when `walk` holds its walk
   // over a graph that agrees with this one up to that node; `made` gets the
   // offers over the spans that end at or after it.
@@ -158,10 +189,8 @@ class Walker {
     const bool resumed = agreed > walk.start;
     if (resumed) {
       std::erase_if(walk.taken, [&](const TakenStates& t) { return t.node >= agreed; });
-      std::erase_if(walk.arrivals, [&](const auto& item) { return item.first >= agreed; });
     } else {
       walk.taken.clear();
-      walk.arrivals.clear();
       Prefix initial;
       initial.node = walk.start;
       initial.range = engine_.translit_root_range();
@@ -171,6 +200,7 @@ class Walker {
     // The kept states step again only into the nodes the change touched,
     // and complete the open tail.
     for (const TakenStates& taken : walk.taken) {
+      if (taken.states.empty()) continue;
       const auto edges = graph_.edges_from(taken.node);
       if ((edges.empty() || edges.back().to < agreed) && expansions(taken.node).empty()) continue;
       for (const Prefix& state : taken.states) {
@@ -200,6 +230,10 @@ class Walker {
     std::sort(states.begin(), states.end(), before);
     TakenStates taken;
     taken.node = node;
+    const auto counted = [&] {
+      taken.count = taken.states.size();
+      return std::move(taken);
+    };
     std::unordered_set<std::string> seen;
     for (Prefix& state : states) {
       if (!seen.insert(distinct_key(state)).second) continue;
@@ -209,7 +243,7 @@ class Walker {
       }
       taken.states.push_back(std::move(state));
     }
-    return taken;
+    return counted();
   }
 
   // The state's completions and its steps along the edges into nodes from
@@ -420,6 +454,7 @@ class Walker {
   std::unordered_map<std::string, SidMask> user_masks_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, double> range_priors_;
   std::vector<std::optional<std::vector<std::string>>> expansions_;
+  std::optional<std::uint16_t> resume_from_;
 };
 
 // The start nodes of a graph: node 0 and every node an edge ends at before
@@ -473,8 +508,9 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
   if (!zh_unkept_words_stay_out()) demand.every_word = true;
   ZhSearchState fresh;
   ZhSearchState& previous = kept != nullptr ? *kept : fresh;
-  const std::uint16_t agreed = kept_nodes(previous, graph, layout);
+  // The kept walk holds no offers: under another demand it serves nothing.
   const bool same_demand = previous.demand.every_word == demand.every_word && previous.demand.focus == demand.focus;
+  const std::uint16_t agreed = same_demand ? kept_nodes(previous, graph, layout) : 0;
 
   ZhSearchState next;
   next.layout = layout;
@@ -489,46 +525,36 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
     while (old_walk != previous.starts.end() && old_walk->start < start) ++old_walk;
     StartWalk& walk = next.starts.emplace_back();
     walk.start = start;
-    const bool reused = old_walk != previous.starts.end() && old_walk->start == start && agreed > start;
+    const bool reused = old_walk != previous.starts.end() && old_walk->start == start && agreed > start &&
+                        walker.can_resume(*old_walk, agreed);
     if (reused) walk = std::move(*old_walk);
     MadeOffers made;
     if (!walker.walk(walk, reused ? agreed : 0, made)) return QueryCancelled{};
 
-    // The spans in order of their end: a kept span's arcs serve again when
-    // the demand is the same; the others are made from their offers.
+    // The spans in order of their end: a kept span's arcs serve again; the
+    // others are made from their offers.
     std::map<std::uint16_t, MadeSpan> spans;
-    for (auto& [end, span] : walk.spans) {
-      if (end < agreed && same_demand) spans.emplace(end, std::move(span));
-    }
-    const auto make = [&](std::uint16_t end, const SpanOffers& offers) {
-      if ((offers.plain.empty() && offers.swapped.empty()) || spans.contains(end)) return true;
-      MadeSpan& span = spans[end];
-      auto arcs = zh_span_words::span_arcs(*this, {start, end}, offers, demand, span.counters, token);
-      if (!arcs) return false;
-      span.arcs = std::move(arcs).value();
-      ++next.reuse.made_spans;
-      return true;
-    };
-    for (const auto& [end, arrivals] : walk.arrivals) {
-      if (!make(end, arrivals.offers)) return QueryCancelled{};
+    if (reused) {
+      for (auto& [end, span] : walk.spans) {
+        if (end < agreed) spans.emplace(end, std::move(span));
+      }
     }
     for (const auto& [end, arrivals] : made) {
-      if (!make(end, arrivals.offers)) return QueryCancelled{};
+      if (arrivals.offers.plain.empty() && arrivals.offers.swapped.empty()) continue;
+      MadeSpan& span = spans[end];
+      auto arcs = zh_span_words::span_arcs(*this, {start, end}, arrivals.offers, demand, span.counters, token);
+      if (!arcs) return QueryCancelled{};
+      span.arcs = std::move(arcs).value();
+      span.counters.id_cap_binds += arrivals.id_cap_binds;
+      ++next.reuse.made_spans;
     }
 
-    // What the next graph may keep: the offers and arcs of the spans that
-    // end before the end (those at the end change with it).
     ZhSearchCounters counters;
-    for (auto& [end, arrivals] : made) {
-      counters.id_cap_binds += arrivals.id_cap_binds;
-      if (end < graph.end_node()) walk.arrivals.emplace(end, std::move(arrivals));
-    }
-    for (const auto& [end, arrivals] : walk.arrivals) {
-      if (end < agreed) counters.id_cap_binds += arrivals.id_cap_binds;
-    }
-    for (const TakenStates& taken : walk.taken) {
-      counters.states += taken.states.size();
+    for (TakenStates& taken : walk.taken) {
+      counters.states += taken.count;
       counters.cap_binds += taken.capped ? 1 : 0;
+      // What the next key steps on from: the states near the end.
+      if (taken.node + kKeptNodes < graph.end_node()) std::vector<Prefix>().swap(taken.states);
     }
     counters.most_states = counters.states;
     for (const auto& [end, span] : spans) {
@@ -542,6 +568,11 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
       found.from_start.insert(found.from_start.end(), span.arcs.from_start.begin(), span.arcs.from_start.end());
     }
     found.counters.add(counters);
+    if (kept == nullptr) {
+      next.starts.pop_back();
+      continue;
+    }
+    // The spans at the end change with it.
     std::erase_if(spans, [&](const auto& item) { return item.first >= graph.end_node(); });
     walk.spans = std::move(spans);
   }
