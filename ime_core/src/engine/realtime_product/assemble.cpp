@@ -109,6 +109,7 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   const double lead_floor =
       lead != nullptr ? lead->rank_score - kLeadReach : -std::numeric_limits<double>::infinity();
 
+  IME_TRY(pull_all_partials(token));
   std::vector<Partial> partials = take_partials();
   if (selection.admission == zh_realtime::kAdmitUnswapped)
     std::erase_if(partials, [](const Partial& p) { return (p.flags & zh_realtime::kSwappedFlag) != 0; });
