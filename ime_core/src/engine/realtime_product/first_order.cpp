@@ -33,8 +33,8 @@ Result<double> StartTransition::operator()(QueryDomain& domain, std::uint32_t wo
   const auto model =
       context.view->probability_controlled(word, engine.zh_uni_prob(static_cast<std::int32_t>(word)), token);
   if (!model) return fail(proof_search::kCancelled);
-  IME_TRY_ASSIGN(personal, query.evidence().probability_with_dictionary_count(*context.row, engine.zh_word(word),
-                                                                             *model, 0.0));
+  // The row passes the probability on, so the word's text is never read.
+  IME_TRY_ASSIGN(personal, query.evidence().probability_with_dictionary_count(*context.row, {}, *model, 0.0));
   return zh_joint_lm::static_base(personal);
 }
 
