@@ -109,6 +109,8 @@ class Decoder {
   // when none is left. A rejected word is pulled but never shown.
   Result<bool> pull_partial(const ImeQueryToken* token);
   Status pull_all_partials(const ImeQueryToken* token);
+  // The partial words not pulled yet, in no order.
+  std::span<const First> unpulled() const { return unpulled_.waiting(); }
   // Every first word, all partial words pulled, in their order.
   Result<std::vector<First>> ordered_firsts(const ImeQueryToken* token);
   // The best explanation the filter admits (decoding first), or none.

@@ -53,6 +53,8 @@ class FirstQueue {
   FirstQueue(std::span<const zh_realtime::WordArc> arcs, std::vector<First> firsts);
 
   bool empty() const { return heap_.empty(); }
+  // The first words not handed out yet, in no order.
+  std::span<const First> waiting() const { return heap_; }
   const First& top() const { return heap_.front(); }
   First pop(std::span<const zh_realtime::WordArc> arcs);
 
