@@ -139,12 +139,13 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   for (const zh_lattice::ZhCand& row : abbreviations) words.push_back(row.w);
   for (const OverlayRow& row : overlays) words.push_back(row.candidate.w);
   IME_TRY_ASSIGN(membership, collect_membership(*this, selection, words, token));
-  // An overlay row shows only where no other row spells its word, and a word
-  // whose admitted readings are all edited shows as its best partial: both
-  // need every partial word.
+  // An overlay row shows only where no other row spells its word, so it
+  // needs every partial word; so does a word whose admitted readings are all
+  // edited when words show converted, as its partials' texts are not its own.
   IME_TRY_ASSIGN(edited, edited_only_words(*this, selection, lead, token));
-  const bool every_partial = !overlays.empty() || !edited.empty();
-  IME_TRY_ASSIGN(kept, KeptPartials::create(*this, selection, membership, lead, every_partial, token));
+  const bool every_partial = !overlays.empty() || (!edited.empty() && traditional() != nullptr);
+  IME_TRY_ASSIGN(kept,
+                 KeptPartials::create(*this, selection, membership, lead, std::move(edited), every_partial, token));
   const WordSet admitted_wholes = admitted_whole_words(*this, selection);
   AnchorSplit anchors = split_anchors(selection, kept.kept_words(), admitted_wholes, lead_floor);
   WordSet excluded = kept.kept_words();

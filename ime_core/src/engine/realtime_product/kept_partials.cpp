@@ -14,16 +14,23 @@ namespace {
 constexpr std::size_t kBatch = 32;
 
 bool swapped(const Partial& partial) { return (partial.flags & zh_realtime::kSwappedFlag) != 0; }
+bool clean(std::uint8_t flags) { return (flags & (zh_realtime::kSwappedFlag | zh_realtime::kInexactFlag)) == 0; }
 
 }  // namespace
 
 Result<KeptPartials> KeptPartials::create(Decoder& decoder, const ProductSelection& selection,
-                                          MembershipMap& membership, const Explanation* lead, bool pull_all,
-                                          const ImeQueryToken* token) {
+                                          MembershipMap& membership, const Explanation* lead, WordSet edited,
+                                          bool pull_all, const ImeQueryToken* token) {
   KeptPartials kept(decoder, selection, membership);
   if (!pull_all) {
+    kept.edited_ = std::move(edited);
     // Those the decoder pulled for its own needs come first.
     IME_TRY(kept.keep(decoder.take_partials(), token));
+    if (!kept.edited_.empty()) {
+      const WordSet& words = kept.edited_;
+      IME_TRY(kept.pull_while_waiting(
+          [&](const zh_realtime::WordArc& arc) { return clean(arc.flags) && words.contains(arc.text); }, token));
+    }
     return kept;
   }
   IME_TRY(decoder.pull_all_partials(token));
@@ -64,7 +71,10 @@ Status KeptPartials::keep(std::vector<Partial> pulled, const ImeQueryToken* toke
   membership_->merge(found);
   for (Partial& partial : pulled) {
     if (selection_->admission == zh_realtime::kAdmitUnswapped && swapped(partial)) continue;
-    if (!membership_->at(partial.candidate.w).admitted) ready_.push_back(std::move(partial));
+    const std::string& word = partial.candidate.w;
+    const bool shown = !membership_->at(word).admitted ||
+                       (clean(partial.flags) && edited_.contains(word) && kept_words_.insert(word).second);
+    if (shown) ready_.push_back(std::move(partial));
   }
   return {};
 }

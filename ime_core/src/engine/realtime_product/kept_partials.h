@@ -16,17 +16,19 @@
 namespace ime::realtime_product {
 
 // The partial words a page keeps, in their order, pulled from the decoder
-// only as far as the page asks for them. Where some admitted word has only
-// edited full readings, the choice of its best partial needs every partial
-// word, so all are pulled and chosen at once; otherwise a partial word is
-// kept exactly when its word has no admitted full reading (and it is not
-// swapped where the selection admits only unswapped words).
+// only as far as the page asks for them: those whose word has no admitted
+// full reading, and for each of the `edited` words (admitted, every admitted
+// reading edited, not the lead's) its best clean partial, which is its first
+// in order; swapped ones are left out where the selection admits only
+// unswapped words. With `pull_all` every partial word is pulled and chosen at
+// once.
 class KeptPartials {
  public:
-  // `membership` gains the words of the partials pulled.
+  // `membership` gains the words of the partials pulled. Every clean partial
+  // of an edited word is pulled at once, so `kept_words` is complete.
   static Result<KeptPartials> create(Decoder& decoder, const ProductSelection& selection,
-                                     MembershipMap& membership, const Explanation* lead, bool pull_all,
-                                     const ImeQueryToken* token);
+                                     MembershipMap& membership, const Explanation* lead, WordSet edited,
+                                     bool pull_all, const ImeQueryToken* token);
 
   // Admitted words shown as their best partial.
   const WordSet& kept_words() const { return kept_words_; }
@@ -57,6 +59,7 @@ class KeptPartials {
   MembershipMap* membership_;
   std::vector<Partial> ready_;
   std::size_t taken_ = 0;  // the start of `ready_` already handed out
+  WordSet edited_;
   WordSet kept_words_;
 };
 
