@@ -92,10 +92,11 @@ class Recorded {
   std::map<std::string, std::string> rows_;
 };
 
-std::string page_json(std::string_view keys, std::uint32_t layout) {
+std::string page_json(std::string_view keys, std::uint32_t layout, std::vector<std::string> context = {}) {
   ime::realtime_product::ZhAnalysisRequest request;
   request.keys = keys;
   request.layout = layout;
+  request.context = std::move(context);
   request.desired_count = 9;
   request.syllable_top_k = layout == kLayoutT9 ? 6 : 0;
   auto page = tools::zh_page_json(chinese(), request);
@@ -123,6 +124,21 @@ TEST(ZhFixedPagesRealData, FirstPagesStayAsRecorded) {
     for (const std::string& keys : typed(layout)) {
       const std::string json = page_json(keys, layout);
       recorded.check(layout, keys, digest(json), json);
+    }
+  }
+}
+
+// A context word changes every first word's score: every fourth of the
+// typed keys after two of them.
+TEST(ZhFixedPagesRealData, FirstPagesAfterAContextWordStayAsRecorded) {
+  Recorded recorded("zh_first_pages_after_context.tsv");
+  for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
+    const std::vector<std::string> keys = typed(layout);
+    for (const char* word : {"的", "我们"}) {
+      for (std::size_t i = 0; i < keys.size(); i += 4) {
+        const std::string json = page_json(keys[i], layout, {word});
+        recorded.check(layout, std::string(word) + ' ' + keys[i], digest(json), json);
+      }
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "certified/proof_search/check.h"
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/extra_rows.h"
+#include "engine/realtime_product/kept_partials.h"
 #include "engine/realtime_product/lead_partial.h"
 #include "engine/realtime_product/output.h"
 #include "engine/realtime_product/page_choice.h"
@@ -50,19 +51,37 @@ struct PartialGroups {
   std::vector<Publication> single_overflow;
 };
 
-Result<PartialGroups> group_partials(std::vector<Partial> partials, const ImeQueryToken* token) {
+// The group a partial word joins, the groups holding the words before it.
+std::vector<Publication>& group_of(PartialGroups& groups, const Partial& partial) {
+  if (utf8::count(partial.candidate.w) == 1)
+    return groups.singles.size() < kSingles ? groups.singles : groups.single_overflow;
+  return groups.first_words.size() < kFirstWords && partial.exact ? groups.first_words : groups.later;
+}
+
+// Fills the groups shown before the other readings, pulling partial words
+// only while one that joins them may still come; `every` takes them all.
+Result<PartialGroups> group_partials(KeptPartials& kept, bool shown_as_typed, bool every,
+                                     const ImeQueryToken* token) {
+  // A word shows as typed unless converted, so only then do its arc's text
+  // and exactness tell the group.
+  const auto first_word = [&](const zh_realtime::WordArc& arc) {
+    return arc.exact && (!shown_as_typed || utf8::count(arc.text) >= 2);
+  };
+  const auto single = [&](const zh_realtime::WordArc& arc) {
+    return !shown_as_typed || utf8::count(arc.text) == 1;
+  };
   PartialGroups groups;
-  for (Partial& partial : partials) {
+  while (every || groups.first_words.size() < kFirstWords || groups.singles.size() < kSingles) {
     IME_TRY(check(token));
-    const bool single = utf8::count(partial.candidate.w) == 1;
-    const bool exact = partial.exact;
-    Publication row = partial_row(std::move(partial));
-    if (single)
-      (groups.singles.size() < kSingles ? groups.singles : groups.single_overflow).push_back(std::move(row));
-    else if (groups.first_words.size() < kFirstWords && exact)
-      groups.first_words.push_back(std::move(row));
-    else
-      groups.later.push_back(std::move(row));
+    const bool want_first = groups.first_words.size() < kFirstWords;
+    const bool want_single = groups.singles.size() < kSingles;
+    if (!every && !kept.may_come([&](const zh_realtime::WordArc& arc) {
+          return (want_first && first_word(arc)) || (want_single && single(arc));
+        }))
+      break;
+    IME_TRY_ASSIGN(next, kept.next(token));
+    if (!next) break;
+    group_of(groups, *next).push_back(partial_row(std::move(*next)));
   }
   return groups;
 }
@@ -109,10 +128,6 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   const double lead_floor =
       lead != nullptr ? lead->rank_score - kLeadReach : -std::numeric_limits<double>::infinity();
 
-  std::vector<Partial> partials = take_partials();
-  if (selection.admission == zh_realtime::kAdmitUnswapped)
-    std::erase_if(partials, [](const Partial& p) { return (p.flags & zh_realtime::kSwappedFlag) != 0; });
-
   std::vector<zh_lattice::ZhCand> abbreviations;
   if (layout_ == pinyin::kLayoutFull && graph.separators.empty() && graph.keys.size() >= 2) {
     IME_TRY_ASSIGN(rows, abbrev(*engine_, graph, consumed, traditional(), token));
@@ -121,14 +136,19 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   IME_TRY_ASSIGN(overlays, overlay_hits(*engine_, full_graph, request, traditional(), token));
 
   std::vector<std::string_view> words;
-  for (const Partial& partial : partials) words.push_back(partial.candidate.w);
   for (const zh_lattice::ZhCand& row : abbreviations) words.push_back(row.w);
   for (const OverlayRow& row : overlays) words.push_back(row.candidate.w);
   IME_TRY_ASSIGN(membership, collect_membership(*this, selection, words, token));
-  IME_TRY_ASSIGN(choice, choose_partials(std::move(partials), membership, lead, token));
+  // An overlay row shows only where no other row spells its word, so it
+  // needs every partial word; so does a word whose admitted readings are all
+  // edited when words show converted, as its partials' texts are not its own.
+  IME_TRY_ASSIGN(edited, edited_only_words(*this, selection, lead, token));
+  const bool every_partial = !overlays.empty() || (!edited.empty() && traditional() != nullptr);
+  IME_TRY_ASSIGN(kept,
+                 KeptPartials::create(*this, selection, membership, lead, std::move(edited), every_partial, token));
   const WordSet admitted_wholes = admitted_whole_words(*this, selection);
-  AnchorSplit anchors = split_anchors(selection, choice.kept_words, admitted_wholes, lead_floor);
-  WordSet excluded = choice.kept_words;
+  AnchorSplit anchors = split_anchors(selection, kept.kept_words(), admitted_wholes, lead_floor);
+  WordSet excluded = kept.kept_words();
   excluded.insert(selection.anchor_words.begin(), selection.anchor_words.end());
 
   if (lead != nullptr && anchors.near.size() < kNearAnchors) {
@@ -148,13 +168,11 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
 
   std::optional<Publication> lead_partial;
   if (lead != nullptr) {
-    IME_TRY_ASSIGN(found, find_lead_partial(*this, keys, *lead, anchors.near, choice.kept, token));
-    if (found) {
-      lead_partial = partial_row(std::move(choice.kept[*found]));
-      choice.kept.erase(choice.kept.begin() + static_cast<std::ptrdiff_t>(*found));
-    }
+    IME_TRY(kept.pull_while_waiting(may_start_anchor(*this, *lead, anchors.near), token));
+    IME_TRY_ASSIGN(found, find_lead_partial(*this, keys, *lead, anchors.near, kept.ready(), token));
+    if (found) lead_partial = partial_row(kept.take_ready(*found));
   }
-  IME_TRY_ASSIGN(groups, group_partials(std::move(choice.kept), token));
+  IME_TRY_ASSIGN(groups, group_partials(kept, traditional() == nullptr, every_partial, token));
 
   std::vector<Publication> abbreviation_rows;
   for (zh_lattice::ZhCand& row : abbreviations) {
@@ -224,10 +242,27 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
     IME_TRY_ASSIGN(stream_open, offers.base(std::move(row)));
     if (!stream_open) return page();
   }
-  for (auto* rows : {&abbreviation_rows, &groups.later, &groups.single_overflow}) {
+  for (auto* rows : {&abbreviation_rows, &groups.later}) {
     IME_TRY_ASSIGN(rows_open, offers.base(*rows));
     if (!rows_open) return page();
   }
+  // The partial words not pulled yet come only after every one before them;
+  // a word already shown (the lead's first word) is not shown again.
+  while (true) {
+    IME_TRY_ASSIGN(next, kept.next(token));
+    if (!next) break;
+    std::vector<Publication>& group = group_of(groups, *next);
+    if (&group != &groups.later && &group != &groups.single_overflow)
+      return fail("a partial word came after its group was shown");
+    if (&group == &groups.single_overflow) {
+      group.push_back(partial_row(std::move(*next)));
+      continue;
+    }
+    IME_TRY_ASSIGN(later_open, offers.base(partial_row(std::move(*next))));
+    if (!later_open) return page();
+  }
+  IME_TRY_ASSIGN(overflow_open, offers.base(groups.single_overflow));
+  if (!overflow_open) return page();
   IME_TRY(check(token));
   if (!output.finish_base()) return page();
   IME_TRY_ASSIGN(prefix_open, offers.add(prefix));

@@ -11,13 +11,14 @@
 
 namespace ime::realtime_product {
 
-Result<std::vector<Publication>> character_rows(const Decoder& decoder, const ImeQueryToken* token) {
+Result<std::vector<Publication>> character_rows(Decoder& decoder, const ImeQueryToken* token) {
+  IME_TRY_ASSIGN(firsts, decoder.ordered_firsts(token));
   double best = -std::numeric_limits<double>::infinity();
-  for (const First& first : decoder.firsts()) {
+  for (const First& first : firsts) {
     if (!std::isnan(first.score) && first.score > best) best = first.score;
   }
   std::vector<Publication> rows;
-  for (const First& first : decoder.firsts()) {
+  for (const First& first : firsts) {
     IME_TRY(proof_search::check(token));
     const zh_realtime::WordArc& arc = decoder.first_arcs()[first.arc];
     if (utf8::count(arc.text) != 1 || (arc.flags & zh_realtime::kSwappedFlag) != 0 ||

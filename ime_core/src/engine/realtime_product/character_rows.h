@@ -13,6 +13,6 @@ namespace ime::realtime_product {
 // first word of one character that the user has not rejected, in the order
 // of the first words, scored against the best first word (which scores
 // exactly 1), each with its native path.
-Result<std::vector<Publication>> character_rows(const Decoder& decoder, const ImeQueryToken* token);
+Result<std::vector<Publication>> character_rows(Decoder& decoder, const ImeQueryToken* token);
 
 }  // namespace ime::realtime_product

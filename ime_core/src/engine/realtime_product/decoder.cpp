@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
 #include "engine/realtime_product/canonical_arcs.h"
+#include "engine/realtime_product/first_order.h"
 #include "engine/realtime_product/initial_priors.h"
 
 namespace ime::realtime_product {
@@ -149,65 +152,120 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
 Status Decoder::prepare_firsts(std::size_t clean_length, const ImeQueryToken* token) {
   const engine::Engine& engine = *engine_;
   const zh_realtime::Graph& graph = *domain_.graph;
-  std::vector<First> firsts;
+  IME_TRY_ASSIGN(transition_of, StartTransition::create(domain_, token));
+  std::vector<First> whole_firsts;
+  std::vector<First> partial_firsts;
   for (std::size_t i = 0; i < first_arcs_.size(); ++i) {
     IME_TRY(check(token));
     const WordArc& arc = first_arcs_[i];
     if (arc.start != 0 || arc.end_pending || arc.end > graph.positions() ||
         !graph.terminal_reachable(arc.end))
       continue;
-    IME_TRY_ASSIGN(transition, domain_.lm.transition(domain_.lm.initial_context(), arc.word, true, token));
+    IME_TRY_ASSIGN(transition, transition_of(domain_, arc.word, token));
     IME_TRY_ASSIGN(score, proof_numeric::finite(transition + arc.bonus));
-    firsts.push_back({i, score});
+    (arc.end < terminal() ? partial_firsts : whole_firsts).push_back({i, score});
   }
-  std::stable_sort(firsts.begin(), firsts.end(), [&](const First& a, const First& b) {
-    if (const auto order = total_order(a.score, b.score); order != 0) return order > 0;
-    const WordArc& x = first_arcs_[a.arc];
-    const WordArc& y = first_arcs_[b.arc];
-    if (x.end != y.end) return x.end > y.end;
-    if (const int order = x.text.compare(y.text); order != 0) return order < 0;
-    return WordArc::semantic_cmp(x, y) < 0;
-  });
+  std::sort(whole_firsts.begin(), whole_firsts.end(),
+            [&](const First& a, const First& b) { return first_before(first_arcs_, a, b); });
+  FirstQueue partials(first_arcs_, std::move(partial_firsts));
+
+  // The scale is the best first word that is not swapped, else the best;
+  // partial words are pulled only as far as they may come before it.
+  const auto unswapped = [&](const First& first) {
+    return (first_arcs_[first.arc].flags & zh_realtime::kSwappedFlag) == 0;
+  };
+  const auto best_whole = std::find_if(whole_firsts.begin(), whole_firsts.end(), unswapped);
+  std::vector<First> ahead;
+  std::optional<double> scale;
+  while (!partials.empty()) {
+    IME_TRY(check(token));
+    if (best_whole != whole_firsts.end() && !first_before(first_arcs_, partials.top(), *best_whole)) break;
+    ahead.push_back(partials.pop(first_arcs_));
+    if (unswapped(ahead.back())) {
+      scale = ahead.back().score;
+      break;
+    }
+  }
+  if (!scale && best_whole != whole_firsts.end()) scale = best_whole->score;
+  if (!scale && !whole_firsts.empty())
+    scale = ahead.empty() || first_before(first_arcs_, whole_firsts.front(), ahead.front())
+                ? whole_firsts.front().score
+                : ahead.front().score;
+  if (!scale && !ahead.empty()) scale = ahead.front().score;
+  first_scale_ = scale.value_or(0);
 
   std::vector<Explanation> wholes;
-  std::vector<Partial> partials;
   std::set<std::string, std::less<>> unmarked;
   std::set<std::string, std::less<>> all;
-  if (!firsts.empty()) {
-    const auto unswapped = std::find_if(firsts.begin(), firsts.end(), [&](const First& first) {
-      return (first_arcs_[first.arc].flags & zh_realtime::kSwappedFlag) == 0;
-    });
-    const double best = (unswapped != firsts.end() ? *unswapped : firsts.front()).score;
-    for (std::size_t index = 0; index < firsts.size(); ++index) {
-      IME_TRY(check(token));
-      const First& first = firsts[index];
-      const WordArc& arc = first_arcs_[first.arc];
-      IME_TRY_ASSIGN(display, DisplayTransducer::whole(traditional(), arc.text, token));
-      const zh_lattice::ZhCand candidate{std::move(display), *arc.reading, std::nullopt,
-                                         kFirstScale * std::min(1.0, std::exp(first.score - best)),
-                                         static_cast<std::uint64_t>(arc.raw_end)};
-      const bool rejected = engine.zh_candidate_rejected(arc.text);
-      if (arc.end < terminal()) {
-        if (!rejected) partials.push_back({candidate, index, first.score, arc.exact, arc.flags, arc.mode});
-        continue;
-      }
-      if (clean_length > 1) {
-        all.emplace(arc.text);
-        if ((arc.flags & zh_realtime::kSwappedFlag) == 0) unmarked.emplace(arc.text);
-      }
-      if (rejected) continue;
-      const auto terminal_terms = whole_terminal_score(engine, layout_, arc.exact, arc.mode, arc.flags,
-                                                       *arc.reading, arc.text, false);
-      IME_TRY_ASSIGN(rank, terminal_terms.native(first.score));
-      wholes.push_back({candidate, WholeOrigin{index}, rank, first.score, arc.flags, arc.mode});
+  for (std::size_t index = 0; index < whole_firsts.size(); ++index) {
+    IME_TRY(check(token));
+    const First& first = whole_firsts[index];
+    const WordArc& arc = first_arcs_[first.arc];
+    if (clean_length > 1) {
+      all.emplace(arc.text);
+      if ((arc.flags & zh_realtime::kSwappedFlag) == 0) unmarked.emplace(arc.text);
     }
+    if (engine.zh_candidate_rejected(arc.text)) continue;
+    IME_TRY_ASSIGN(candidate, first_candidate(first, token));
+    const auto terminal_terms = whole_terminal_score(engine, layout_, arc.exact, arc.mode, arc.flags,
+                                                     *arc.reading, arc.text, false);
+    IME_TRY_ASSIGN(rank, terminal_terms.native(first.score));
+    wholes.push_back({std::move(candidate), WholeOrigin{index}, rank, first.score, arc.flags, arc.mode});
   }
   sort_explanations(wholes);
   wholes_ = std::move(wholes);
-  partials_ = std::move(partials);
   complete_score_ = std::make_shared<const zh_realtime::CompleteScore>(std::move(unmarked), std::move(all));
-  firsts_ = std::move(firsts);
+  whole_firsts_ = whole_firsts.size();
+  firsts_ = std::move(whole_firsts);
+  unpulled_ = std::move(partials);
+  partials_.clear();
+  for (const First& first : ahead) IME_TRY(add_partial(first, token));
   return {};
+}
+
+Result<zh_lattice::ZhCand> Decoder::first_candidate(const First& first, const ImeQueryToken* token) const {
+  const WordArc& arc = first_arcs_[first.arc];
+  IME_TRY_ASSIGN(display, DisplayTransducer::whole(traditional(), arc.text, token));
+  return zh_lattice::ZhCand{std::move(display), *arc.reading, std::nullopt,
+                            kFirstScale * std::min(1.0, std::exp(first.score - first_scale_)),
+                            static_cast<std::uint64_t>(arc.raw_end)};
+}
+
+Status Decoder::add_partial(const First& first, const ImeQueryToken* token) {
+  const WordArc& arc = first_arcs_[first.arc];
+  const std::size_t index = firsts_.size();
+  firsts_.push_back(first);
+  if (engine_->zh_candidate_rejected(arc.text)) return {};
+  IME_TRY_ASSIGN(candidate, first_candidate(first, token));
+  partials_.push_back({std::move(candidate), index, first.score, arc.exact, arc.flags, arc.mode});
+  return {};
+}
+
+Result<bool> Decoder::pull_partial(const ImeQueryToken* token) {
+  const std::size_t shown = partials_.size();
+  while (partials_.size() == shown && !unpulled_.empty()) {
+    IME_TRY(check(token));
+    IME_TRY(add_partial(unpulled_.pop(first_arcs_), token));
+  }
+  return partials_.size() > shown;
+}
+
+Status Decoder::pull_all_partials(const ImeQueryToken* token) {
+  while (true) {
+    IME_TRY_ASSIGN(pulled, pull_partial(token));
+    if (!pulled) return {};
+  }
+}
+
+Result<std::vector<First>> Decoder::ordered_firsts(const ImeQueryToken* token) {
+  IME_TRY(pull_all_partials(token));
+  const auto before = [&](const First& a, const First& b) { return first_before(first_arcs_, a, b); };
+  // Wholes and partial words are each in order already.
+  const auto partial_begin = firsts_.begin() + static_cast<std::ptrdiff_t>(whole_firsts_);
+  std::vector<First> ordered;
+  ordered.reserve(firsts_.size());
+  std::merge(firsts_.begin(), partial_begin, partial_begin, firsts_.end(), std::back_inserter(ordered), before);
+  return ordered;
 }
 
 Result<std::optional<Explanation>> Decoder::best(const zh_realtime::CompleteFilter& filter,

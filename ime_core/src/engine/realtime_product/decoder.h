@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ordered_chunks/ordered_chunks.h"
@@ -20,6 +21,7 @@
 #include "engine/engine/engine.h"
 #include "engine/realtime_product/analysis_page.h"
 #include "engine/realtime_product/explanation.h"
+#include "engine/realtime_product/first_order.h"
 #include "engine/realtime_product/product_selection.h"
 #include "engine/realtime_product/publication.h"
 #include "engine/zh_joint_lm/joint_lm.h"
@@ -31,18 +33,10 @@
 
 namespace ime::realtime_product {
 
-using QueryDomain = zh_realtime::QueryDomain<zh_joint_lm::ProofLm>;
-
 // The domain of a query over its joint model, before any graph; its caches
 // serve every decoder of the query. `workers` bounds the threads of a score
 // rectangle (the scores never depend on it).
 QueryDomain query_domain(zh_joint_lm::ProofLm lm, unsigned workers = ordered_chunks::workers());
-
-// A scored first word.
-struct First {
-  std::size_t arc = 0;  // index into first_arcs
-  double score = 0;
-};
 
 // A word from the first key that ends before the end of the input.
 struct Partial {
@@ -110,9 +104,19 @@ class Decoder {
   // before under the same context, display and focus, and leaves its own
   // there.
   void decode_from(zh_realtime::KeptDecode* kept) { kept_decode_ = kept; }
-  // Scores the words from the first key that reach the end, and makes the
-  // whole-input explanations and the partial words of them.
+  // Scores the words from the first key that reach the end and makes the
+  // whole-input explanations; the partial words, those ending before the
+  // end, wait to be pulled best first (only the best of them, which the
+  // scale of every shown first word needs, is pulled now).
   Status prepare_firsts(std::size_t clean_length, const ImeQueryToken* token);
+  // Pulls partial words into `partials()` until one more is shown; false
+  // when none is left. A rejected word is pulled but never shown.
+  Result<bool> pull_partial(const ImeQueryToken* token);
+  Status pull_all_partials(const ImeQueryToken* token);
+  // The partial words not pulled yet, in no order.
+  std::span<const First> unpulled() const { return unpulled_.waiting(); }
+  // Every first word, all partial words pulled, in their order.
+  Result<std::vector<First>> ordered_firsts(const ImeQueryToken* token);
   // The best explanation the filter admits (decoding first), or none.
   Result<std::optional<Explanation>> best(const zh_realtime::CompleteFilter& filter,
                                           const ImeQueryToken* token);
@@ -199,9 +203,12 @@ class Decoder {
   const std::vector<zh_realtime::WordArc>& first_arcs() const { return first_arcs_; }
   const std::vector<zh_lattice::SharedPieces>& arc_syllables() const { return arc_syllables_; }
   const std::vector<zh_lattice::SharedPieces>& first_arc_syllables() const { return first_arc_syllables_; }
+  // The first words scored so far: the wholes' in their order, then the
+  // partial words' as they were pulled. Wholes and partials index it.
   const std::vector<First>& firsts() const { return firsts_; }
+  // The partial words pulled so far, in their order.
   const std::vector<Partial>& partials() const { return partials_; }
-  std::vector<Partial> take_partials() { return std::move(partials_); }
+  std::vector<Partial> take_partials() { return std::exchange(partials_, {}); }
   const std::optional<zh_realtime::Decoded>& decoded() const { return decoded_; }
   const std::shared_ptr<const zh_realtime::CompleteScore>& complete_score() const { return complete_score_; }
   const zh_lattice::proof_display::DisplayTransducer* traditional() const {
@@ -223,7 +230,13 @@ class Decoder {
   std::vector<zh_realtime::WordArc> first_arcs_;
   std::vector<zh_lattice::SharedPieces> arc_syllables_;
   std::vector<zh_lattice::SharedPieces> first_arc_syllables_;
+  Status add_partial(const First& first, const ImeQueryToken* token);
+  Result<zh_lattice::ZhCand> first_candidate(const First& first, const ImeQueryToken* token) const;
+
   std::vector<First> firsts_;
+  std::size_t whole_firsts_ = 0;  // the wholes' first words lead `firsts_`
+  FirstQueue unpulled_;  // the partial words not pulled yet
+  double first_scale_ = 0;  // the score a first word is shown relative to
   std::vector<Explanation> wholes_;
   std::vector<Partial> partials_;
   std::optional<zh_realtime::Decoded> decoded_;

@@ -78,6 +78,18 @@ Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const
 
 }  // namespace
 
+std::function<bool(const zh_realtime::WordArc&)> may_start_anchor(const Decoder& decoder,
+                                                                  const Explanation& lead,
+                                                                  std::span<const Explanation> near) {
+  std::vector<std::string> texts{arc_text(decoder, lead)};
+  for (const Explanation& anchor : near) texts.push_back(arc_text(decoder, anchor));
+  return [texts = std::move(texts)](const zh_realtime::WordArc& arc) {
+    return !arc.text.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+      return arc.text.size() < text.size() && text.starts_with(arc.text);
+    });
+  };
+}
+
 Result<std::optional<std::size_t>> find_lead_partial(const Decoder& decoder, std::string_view keys,
                                                      const Explanation& lead,
                                                      std::span<const Explanation> near,

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/query_token.h"
 #include "base/result.h"
@@ -11,6 +14,12 @@
 #include "engine/realtime_product/explanation.h"
 
 namespace ime::realtime_product {
+
+// Whether the first arc may be the first word of one of the anchors (the
+// lead, then `near`): its text a shorter start of an anchor's.
+std::function<bool(const zh_realtime::WordArc&)> may_start_anchor(const Decoder& decoder,
+                                                                  const Explanation& lead,
+                                                                  std::span<const Explanation> near);
 
 // The index among `partials` of the first that is the first word of an
 // anchor (the lead, then `near`), ending where a syllable of the anchor's

@@ -57,6 +57,25 @@ Result<MembershipMap> collect_membership(const Decoder& decoder, const ProductSe
   return membership;
 }
 
+Result<WordSet> edited_only_words(const Decoder& decoder, const ProductSelection& selection,
+                                  const Explanation* lead, const ImeQueryToken* token) {
+  // A word is only such if one of its admitted readings is edited.
+  std::vector<std::string_view> words;
+  for (const Explanation& whole : decoder.wholes())
+    if ((admits(selection, whole) || is_alternate(selection, whole)) && !unedited(whole.flags))
+      words.push_back(whole.candidate.w);
+  for (const Explanation& sentence : decoder.sentences())
+    if ((selection.admission != zh_realtime::kAdmitUnswapped || !swapped(sentence.flags)) &&
+        !unedited(sentence.flags))
+      words.push_back(sentence.candidate.w);
+  if (selection.alternate) words.push_back(selection.alternate->candidate.w);
+  IME_TRY_ASSIGN(membership, collect_membership(decoder, selection, words, token));
+  WordSet edited;
+  for (const auto& [word, found] : membership)
+    if (found.admitted && !found.unedited && (lead == nullptr || word != lead->candidate.w)) edited.insert(word);
+  return edited;
+}
+
 Result<PartialChoice> choose_partials(std::vector<Partial> partials, const MembershipMap& membership,
                                       const Explanation* lead, const ImeQueryToken* token) {
   std::vector<bool> admitted(partials.size());

@@ -37,6 +37,12 @@ bool is_alternate(const ProductSelection& selection, const Explanation& reading)
 Result<MembershipMap> collect_membership(const Decoder& decoder, const ProductSelection& selection,
                                          std::span<const std::string_view> words, const ImeQueryToken* token);
 
+// The words with an admitted full reading whose admitted readings are all
+// edited, the lead's word aside: the only words `choose_partials` may show as
+// their best partial.
+Result<WordSet> edited_only_words(const Decoder& decoder, const ProductSelection& selection,
+                                  const Explanation* lead, const ImeQueryToken* token);
+
 struct PartialChoice {
   std::vector<Partial> kept;
   WordSet kept_words;  // admitted words shown as their best partial

@@ -250,10 +250,10 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
                                                      const ImeQueryToken* token,
                                                      choice_observation::TrainingObservation* observation) const {
   auto& state = session.state_;
-  if (!state || state->assets != &assets() || state->layout != request.layout ||
+  if (!state || state->engine != this || state->layout != request.layout ||
       state->fuzzy_mask != request.fuzzy_mask) {
     state = std::make_unique<realtime_product::ZhSession::State>();
-    state->assets = &assets();
+    state->engine = this;
     state->layout = request.layout;
     state->fuzzy_mask = request.fuzzy_mask;
   }

@@ -13,10 +13,10 @@ namespace ime::realtime_product {
 // What one Chinese composition keeps from key to key, so that a key costs
 // what it changed and not the whole input again. A page analysed in a
 // session is always the page a stateless analysis of the same request
-// gives. A session serves the views of one engine whose words and personal
-// state do not change: a request on other assets, or with another layout
-// or fuzzy mask, starts it afresh; the caller clears it when the view's
-// user model or personal state changes.
+// gives. A session serves one engine object, which must outlive what the
+// session keeps and whose words and personal state do not change: a
+// request on another engine, or with another layout or fuzzy mask, starts
+// it afresh; the caller clears it before the engine changes or goes.
 class ZhSession {
  public:
   ZhSession();

@@ -11,16 +11,12 @@
 #include "engine/zh_query/search_state.h"
 #include "engine/zh_realtime/kept_decode.h"
 
-namespace ime::engine {
-struct EngineAssets;
-}
-
 namespace ime::realtime_product {
 
-// A session's state is that of one engine's assets and the options its
-// graphs were built with.
+// A session's state is that of one engine and the options its graphs were
+// built with; its arcs and model refer to that engine.
 struct ZhSession::State {
-  const engine::EngineAssets* assets = nullptr;
+  const engine::Engine* engine = nullptr;
   std::uint32_t layout = 0;
   std::uint32_t fuzzy_mask = 0;
   engine::ZhSearchState search;
@@ -32,7 +28,7 @@ struct ZhSession::State {
   std::optional<std::size_t> focus;
 
   bool same_as(const State& other) const {
-    return assets == other.assets && layout == other.layout && fuzzy_mask == other.fuzzy_mask &&
+    return engine == other.engine && layout == other.layout && fuzzy_mask == other.fuzzy_mask &&
            search.same_walk(other.search) && same_decode(other);
   }
 

@@ -12,12 +12,13 @@ Result<choice_event::PageAnalysis> OwnerQuery::analyze(const choice_receipt::Cho
   if (!full_spelling && zh_session_) {
     std::unique_lock lock(zh_session_->mutex, std::try_to_lock);
     if (lock.owns_lock()) {
-      if (zh_session_->stamp != stamp_ || zh_session_->view_revision != view_revision_) {
+      if (!zh_session_->engine || zh_session_->stamp != stamp_ || zh_session_->view_revision != view_revision_) {
         zh_session_->session.clear();
+        zh_session_->engine = engine_;
         zh_session_->stamp = stamp_;
         zh_session_->view_revision = view_revision_;
       }
-      return engine_.zh_analyze_realtime_in(zh_session_->session, request, token);
+      return zh_session_->engine->zh_analyze_realtime_in(zh_session_->session, request, token);
     }
   }
   return engine_.zh_analyze_realtime_observed(request, token, nullptr, full_spelling);

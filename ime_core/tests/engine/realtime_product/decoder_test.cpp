@@ -82,22 +82,31 @@ TEST_F(RealtimeDecoder, ScoresFirstWordsAndMakesWholesAndPartials) {
   EXPECT_EQ(words(d.wholes()).front(), "中国");
   EXPECT_EQ(d.wholes().front().candidate.s, 0.98);
   EXPECT_EQ(d.wholes().front().raw_score, best.score);
-  ASSERT_FALSE(d.partials().empty());
+  // The best first word is a whole, so no partial word is pulled until asked for.
+  EXPECT_TRUE(d.partials().empty());
+  ASSERT_TRUE(d.pull_partial(nullptr).value());
+  ASSERT_EQ(d.partials().size(), 1u);
   EXPECT_EQ(d.partials().front().candidate.w, "中");
   EXPECT_LT(d.partials().front().candidate.s, 0.98);
   EXPECT_EQ(d.partials().front().candidate.n, 5u);
   EXPECT_TRUE(d.complete_score()->set(0).contains("中国"));
-  for (std::size_t i = 1; i < d.firsts().size(); ++i) EXPECT_GE(d.firsts()[i - 1].score, d.firsts()[i].score);
+  const std::vector<First> ordered = d.ordered_firsts(nullptr).value();
+  EXPECT_EQ(ordered.size(), d.firsts().size()) << "every partial word pulled";
+  EXPECT_EQ(d.partials().size(), d.firsts().size() - d.wholes().size());
+  for (std::size_t i = 1; i < ordered.size(); ++i) EXPECT_GE(ordered[i - 1].score, ordered[i].score);
 
   // One key: no whole word counts for the character margin.
   EXPECT_TRUE(decoder("z").complete_score()->set(1).empty());
 }
 
 TEST_F(RealtimeDecoder, LeavesRejectedWordsOutButCountsTheirFirstScores) {
-  const std::size_t firsts = decoder("zhongguoren").firsts().size();
+  Decoder all = decoder("zhongguoren");
+  ASSERT_TRUE(all.pull_all_partials(nullptr).ok());
   engine_.zh_choice_model_mut().rejected_candidates = {"中国人", "中"};
   Decoder d = decoder("zhongguoren");
-  EXPECT_EQ(d.firsts().size(), firsts);
+  ASSERT_TRUE(d.pull_all_partials(nullptr).ok());
+  EXPECT_EQ(d.firsts().size(), all.firsts().size());
+  EXPECT_EQ(d.partials().size() + 1, all.partials().size());
   ASSERT_TRUE(d.ensure_decoded(nullptr).ok());
   for (const Explanation& e : d.sentences()) EXPECT_NE(e.candidate.w, "中国人");
   for (const Explanation& e : d.wholes()) EXPECT_NE(e.candidate.w, "中国人");
