@@ -59,8 +59,4 @@ bool ZhSession::holds_same_state(const ZhSession& other) const {
   return state_->same_as(*other.state_);
 }
 
-engine::ZhSearchReuse ZhSession::last_reuse() const {
-  return state_ ? state_->search.reuse : engine::ZhSearchReuse{};
-}
-
 }  // namespace ime::realtime_product

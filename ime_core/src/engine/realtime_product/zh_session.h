@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "engine/zh_query/search_state.h"
-
 namespace ime::engine {
 class Engine;
 }
@@ -31,8 +29,6 @@ class ZhSession {
   // Whether both hold the same state: a session fed keys one by one holds
   // what a fresh one fed the final keys at once holds.
   bool holds_same_state(const ZhSession& other) const;
-  // The last search's reuse; zero before any.
-  engine::ZhSearchReuse last_reuse() const;
 
  private:
   friend class ime::engine::Engine;

@@ -20,15 +20,6 @@
 
 namespace ime::engine {
 
-// What a word search kept from the previous search and what it did anew;
-// a session's tests read it to see that keys already walked were not
-// walked again.
-struct ZhSearchReuse {
-  std::size_t kept_nodes = 0;    // graph nodes whose walk was kept
-  std::size_t taken_states = 0;  // walk states taken anew
-  std::size_t made_spans = 0;    // spans whose arcs were made anew
-};
-
 namespace zh_search_walk {
 
 // One state of the walk: a path of syllables from the start node.
@@ -76,9 +67,9 @@ struct ZhSearchState {
   std::uint32_t layout = 0;
   ZhArcDemand demand;
   std::vector<zh_search_walk::StartWalk> starts;  // ascending
-  ZhSearchReuse reuse;
+  std::uint16_t kept_nodes = 0;  // graph nodes whose walk the search kept from the one before
 
-  // The same walk over the same graph; what was reused does not count.
+  // The same walk over the same graph; what was kept does not count.
   bool same_walk(const ZhSearchState& other) const;
 };
 

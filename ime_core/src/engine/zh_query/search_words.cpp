@@ -146,14 +146,12 @@ using PendingOffers = std::map<std::uint16_t, SpanMade>;
 // save work and never change a result.
 class Walker {
  public:
-  Walker(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token,
-         ZhSearchReuse& reuse)
+  Walker(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout, const ImeQueryToken* token)
       : engine_(engine),
         graph_(graph),
         table_(*engine.assets().zh->table),
         users_(engine.zh_user_words()),
         token_(token),
-        reuse_(reuse),
         end_node_(static_cast<std::uint16_t>(graph.end_node())),
         states_per_node_(layout == pinyin::kLayoutT9 ? kKeypadStatesPerNode : kStatesPerNode),
         completion_penalty_(zh_completion_penalty(graph)) {}
@@ -211,7 +209,6 @@ class Walker {
       auto [node, states] = std::move(*arriving.begin());
       arriving.erase(arriving.begin());
       TakenStates& taken = walk.taken.emplace_back(take(node, std::move(states)));
-      reuse_.taken_states += taken.states.size();
       for (const Prefix& state : taken.states) {
         if (!expand(walk.start, state, 0, made, arriving)) return false;
       }
@@ -446,7 +443,6 @@ class Walker {
   const pinyin::SyllableTable& table_;
   const user_model::ZhUserWords& users_;
   const ImeQueryToken* token_;
-  ZhSearchReuse& reuse_;
   std::uint16_t end_node_;
   std::size_t states_per_node_;
   double completion_penalty_;
@@ -515,8 +511,8 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
   ZhSearchState next;
   next.layout = layout;
   next.demand = demand;
-  next.reuse.kept_nodes = agreed;
-  Walker walker(*this, graph, layout, token, next.reuse);
+  next.kept_nodes = agreed;
+  Walker walker(*this, graph, layout, token);
   auto old_walk = previous.starts.begin();
   ZhWordSearch found;
   std::uint32_t before = 0;
@@ -546,7 +542,6 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
       if (!arcs) return QueryCancelled{};
       span.arcs = std::move(arcs).value();
       span.counters.id_cap_binds += arrivals.id_cap_binds;
-      ++next.reuse.made_spans;
     }
 
     ZhSearchCounters counters;

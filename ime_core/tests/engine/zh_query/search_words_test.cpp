@@ -271,7 +271,7 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
       EXPECT_EQ(walked_on.counters.states, fresh.counters.states);
       EXPECT_TRUE(kept.same_walk(fresh_state));
       if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size()))
-        EXPECT_GT(kept.reuse.kept_nodes, 0u);
+        EXPECT_GT(kept.kept_nodes, 0u);
     }
   }
 }
