@@ -1,9 +1,10 @@
 // The word pairs of the Chinese lexicon: the reader of the printed open-gram
 // model, the pairs mapped onto the lexicon's words as interpolated rows, and
-// on the folder built from real data, the rows it holds and the words
-// predicted after a committed word.
+// on the folder built from real data, the rows it holds, the arcs a decoder
+// needs with them and the words predicted after a committed word.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
@@ -12,12 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "certified/zh_prediction/kernel/host.h"
+#include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
+#include "engine/realtime_product/decoder.h"
 #include "open_gram_model.h"
+#include "zh_bench_inputs.h"
 #include "zh_word_pairs.h"
 
 namespace tolv::langdata {
 namespace {
+
+using ime::pinyin::kLayoutFull;
+using ime::pinyin::kLayoutT9;
 
 ime::Result<OpenGramModel> parse(std::string_view text) {
   OpenGramParser parser;
@@ -189,6 +196,65 @@ TEST(ZhWordPairsRealData, TheFolderHoldsBigramRowsOfItsOwnWords) {
   EXPECT_GT(lift("制定", "实施办法"), 100);
   EXPECT_GT(lift("这个", "时候"), 1);
   EXPECT_LT(lift("这个", "保存"), 1) << "a word without a row keeps the context's back-off";
+}
+
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// The sentences a decoder gives over the arcs the search makes for it and
+// over every arc of the search: with word pairs, the bounded arcs and the
+// words pair rows lift after the words that end where they start.
+TEST(ZhWordPairsRealData, TheArcsMadeForADecoderDecodeAsEveryArc) {
+  const ime::engine::Engine& engine = chinese_with_pairs();
+  ASSERT_TRUE(engine.zh_only_word_pairs_lift_unkept_words());
+  std::size_t made = 0;
+  std::size_t complete = 0;
+  std::size_t lifted = 0;
+  for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
+    for (const std::string& keys : tools::zh_bench_typed_inputs(layout)) {
+      for (const std::vector<std::string>& context :
+           {std::vector<std::string>{}, std::vector<std::string>{"我"}, std::vector<std::string>{"保存"}}) {
+        SCOPED_TRACE((layout == kLayoutT9 ? "t9 " : "full ") + keys +
+                     (context.empty() ? "" : " after " + context[0]));
+        auto built = engine.zh_input_graph_controlled(keys, layout, 0, nullptr);
+        ASSERT_TRUE(built && *built);
+        const ime::pinyin::SylDag& graph = **built;
+        const auto decode = [&](bool every_word) {
+          auto lm = ime::zh_joint_lm::ProofLm::create(engine, context, nullptr);
+          if (!lm.ok()) throw std::runtime_error(lm.error().message);
+          auto domain = ime::realtime_product::query_domain(std::move(*lm), 1);
+          auto found = engine.zh_search_words_controlled(
+              graph, layout, nullptr, {every_word, std::nullopt, domain.lm.initial_context().previous});
+          if (!found) throw std::runtime_error("cancelled");
+          (every_word ? complete : made) += found->all.size();
+          if (!every_word) lifted += found->counters.lifted;
+          auto decoder = ime::realtime_product::Decoder::create(engine, graph, keys, keys.size(), layout,
+                                                                false, found->all, found->from_start,
+                                                                std::move(domain), std::nullopt, nullptr);
+          if (!decoder.ok()) throw std::runtime_error(decoder.error().message);
+          if (!decoder->prepare_firsts(graph.keys.size(), nullptr).ok() ||
+              !decoder->ensure_decoded(nullptr).ok())
+            throw std::runtime_error("decode failed");
+          return *decoder->decoded();
+        };
+        const ime::zh_realtime::Decoded bounded = decode(false);
+        const ime::zh_realtime::Decoded every = decode(true);
+        ASSERT_EQ(bounded.sentences.size(), every.sentences.size());
+        for (std::size_t i = 0; i < every.sentences.size(); ++i) {
+          SCOPED_TRACE("sentence " + std::to_string(i));
+          const auto& a = *bounded.sentences[i];
+          const auto& b = *every.sentences[i];
+          EXPECT_EQ(a.text, b.text);
+          EXPECT_EQ(bits(a.lm_score), bits(b.lm_score));
+          EXPECT_EQ(bits(a.rank_score), bits(b.rank_score));
+          EXPECT_EQ(a.context, b.context);
+          EXPECT_EQ(a.mode, b.mode);
+          EXPECT_EQ(a.flags, b.flags);
+        }
+      }
+    }
+  }
+  EXPECT_GT(lifted, 0u);
+  EXPECT_LT(made * 3, complete) << "the bound still holds with word pairs";
 }
 
 std::vector<std::string> predicted(std::string_view text, std::size_t count) {
