@@ -6,8 +6,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "text/utf8.h"
-
 namespace tolv::langdata {
 namespace {
 
@@ -63,40 +61,6 @@ void add_rows(std::span<const Candidate> pairs, std::span<const double> share,
   if (any) ++out.contexts;
 }
 
-// The model's pairs with those its joined words stand for: a model word
-// that is two model words written together (你好吗 of 你好 and 吗) is how
-// the model saw that pair, so P(b | a) gains P(ab) / P(a).
-std::vector<OpenGramModel::Pair> with_joined_words(const OpenGramModel& model,
-                                                   std::span<const std::string> model_words) {
-  std::unordered_map<std::string_view, std::uint32_t> ids;
-  for (std::uint32_t id = 1; id < model.words.size() && id < model_words.size(); ++id)
-    if (model.words[id].probability > 0 && !model_words[id].empty()) ids.emplace(model_words[id], id);
-  std::vector<OpenGramModel::Pair> pairs = model.pairs;
-  for (const auto& [text, joined] : ids) {
-    for (std::size_t cut = 1; cut < text.size(); ++cut) {
-      if (!ime::utf8::is_char_boundary(text, cut)) continue;
-      const auto first = ids.find(text.substr(0, cut));
-      const auto second = ids.find(text.substr(cut));
-      if (first == ids.end() || second == ids.end()) continue;
-      pairs.push_back({first->second, second->second,
-                       model.words[joined].probability / model.words[first->second].probability});
-    }
-  }
-  std::sort(pairs.begin(), pairs.end(), [](const OpenGramModel::Pair& a, const OpenGramModel::Pair& b) {
-    return a.context != b.context ? a.context < b.context : a.word < b.word;
-  });
-  std::vector<OpenGramModel::Pair> merged;
-  for (const OpenGramModel::Pair& pair : pairs) {
-    if (!merged.empty() && merged.back().context == pair.context && merged.back().word == pair.word) {
-      merged.back().probability += pair.probability;
-    } else {
-      merged.push_back(pair);
-    }
-  }
-  for (OpenGramModel::Pair& pair : merged) pair.probability = std::min(pair.probability, 1.0);
-  return merged;
-}
-
 }  // namespace
 
 ZhWordPairs zh_word_pairs(const OpenGramModel& model, std::span<const std::string> model_words,
@@ -122,7 +86,7 @@ ZhWordPairs zh_word_pairs(const OpenGramModel& model, std::span<const std::strin
   }
 
   std::vector<Candidate> candidates;
-  for (const OpenGramModel::Pair& pair : with_joined_words(model, model_words)) {
+  for (const OpenGramModel::Pair& pair : model.pairs) {
     if (pair.context == 0 || pair.word == 0) continue;
     ++out.model_pairs;
     if (pair.context >= mapped.size() || pair.word >= mapped.size()) continue;

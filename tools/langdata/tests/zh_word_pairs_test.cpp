@@ -118,38 +118,34 @@ double row_probability(const ZhWordPairs& pairs, std::span<const tools::WordValu
 }
 
 TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
-  // Model words 70..74: 中国 人 的 好 中国人; the lexicon lacks 好.
+  // Model words 70..73: 中国 人 的 好; the lexicon lacks 好 and has 一,
+  // which the model lacks.
   OpenGramModel model;
-  model.words.resize(75);
+  model.words.resize(74);
   model.words[70] = {0.01, 0.4};
   model.words[71] = {0.02, 1.0};
   model.words[72] = {0.05, 1.0};
   model.words[73] = {0.03, 1.0};
-  model.words[74] = {0.001, 1.0};
-  model.pairs = {{70, 71, 0.10}, {70, 72, 0.15}, {70, 73, 0.30}, {71, 72, 0.01}};
-  const std::vector<std::string> model_words = {
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "",     "",   "",   "",   "",      "",
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "",     "",   "",   "",   "",      "",
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "",     "",   "",   "",   "",      "",
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "中国", "人", "的", "好", "中国人"};
+  model.pairs = {{0, 70, 0.2}, {70, 71, 0.10}, {70, 72, 0.15}, {70, 73, 0.30}, {71, 72, 0.01}, {72, 0, 0.3}};
+  std::vector<std::string> model_words(70);
+  for (const char* word : {"中国", "人", "的", "好"}) model_words.emplace_back(word);
   // Sorted by bytes, as the lexicon's ids are.
   const std::vector<tools::WordValue> lexicon = {
-      {"一", 1'000'000}, {"中国", 1000}, {"中国人", 20}, {"人", 3000}, {"的", 6000}};
+      {"一", 1'000'000}, {"中国", 1000}, {"人", 3000}, {"的", 6000}};
   const ZhWordPairs pairs = zh_word_pairs(model, model_words, lexicon, 10);
-  EXPECT_EQ(pairs.mapped_words, 4u) << "一 is no model word";
-  EXPECT_EQ(pairs.model_pairs, 4u) << "of two words";
-  // 人 after 中国 gains what the model saw as 中国人 (0.001 / 0.01 = 0.1);
+  EXPECT_EQ(pairs.mapped_words, 3u);
+  EXPECT_EQ(pairs.model_pairs, 4u) << "the sentence's start and end left out";
   // 的 after 人 is lifted no more than 人's back-off, 好 is no lexicon word.
   ASSERT_EQ(pairs.mapped_pairs, 2u);
   ASSERT_EQ(pairs.rows.size(), 2u);
   EXPECT_EQ(pairs.contexts, 1u);
   for (const auto& row : pairs.rows) EXPECT_EQ(*row.context, "中国");
-  const double total = 1'010'020;
+  const double total = 1'010'000;
   // The lift of each row's word holds on the lexicon's shares.
   const struct {
     const char* word;
     double model_lift;
-  } lifted[] = {{"人", (0.10 + 0.1) / 0.02}, {"的", 0.15 / 0.05}};
+  } lifted[] = {{"人", 0.10 / 0.02}, {"的", 0.15 / 0.05}};
   for (const auto& c : lifted) {
     SCOPED_TRACE(c.word);
     const double share =
@@ -165,7 +161,7 @@ TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
   // A budget of one keeps the pair that tells most.
   const ZhWordPairs one = zh_word_pairs(model, model_words, lexicon, 1);
   ASSERT_EQ(one.rows.size(), 1u);
-  EXPECT_EQ(one.rows[0].word, "人");
+  EXPECT_EQ(one.rows[0].word, "的");
 }
 
 // On the folder as it ships.
