@@ -187,10 +187,10 @@ TEST(ZhWordPairsRealData, TheFolderHoldsBigramRowsOfItsOwnWords) {
     const double share = static_cast<double>(lexicon.unigram(*w)) / static_cast<double>(lexicon.uni_total());
     return ((1 - mass) * share + own) / share;
   };
-  // The homophones and boundaries a pair decides.
-  EXPECT_GT(lift("中国", "人"), 10);
+  // Words the context makes likelier, many times over.
   EXPECT_GT(lift("制定", "实施办法"), 100);
-  EXPECT_GT(lift("这个", "时候"), 1);
+  EXPECT_GT(lift("今天", "晚上"), 5);
+  EXPECT_GT(lift("保存", "完好"), 10);
   EXPECT_LT(lift("这个", "保存"), 1) << "a word without a row keeps the context's back-off";
 }
 
