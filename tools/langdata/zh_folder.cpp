@@ -203,7 +203,9 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
                               {"zh_s2t.tsv", &s2t_text},
                               {"zh_segmentation.tsv", &segmentation_tsv},
                               {"zh.imlx word pairs", &pairs_text}};
-  const ime::Sha256Digest identity = source_identity(tables);
+  // A folder without word pairs names the four tables alone, as before it
+  // had any.
+  const ime::Sha256Digest identity = source_identity(std::span(tables).first(pairs.rows.empty() ? 4 : 5));
   pairs_text.clear();
   IME_TRY(write_probability_lexicon(folder, std::move(words), std::move(pairs.rows), identity));
   for (const TableFile& table : std::span(tables).first(4))
