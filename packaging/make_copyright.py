@@ -10,7 +10,7 @@ table below knows stops the build, so that no source goes unnamed.
   make_copyright.py --output FILE [--pack CODE=SOURCES.txt]... \
       [--emoji SOURCES.txt] [--font NAME=FONT_FILE]... \
       --onnxruntime LIBRARY=LICENSE_FILE --data-folder usr/share/tolvtype \
-      --program-folder usr/lib/tolvtype
+      --library-folder usr/lib/tolvtype/lib
 """
 
 import argparse
@@ -155,7 +155,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--output", required=True)
     parser.add_argument("--data-folder", required=True)
-    parser.add_argument("--program-folder", required=True)
+    parser.add_argument("--library-folder", required=True)
     parser.add_argument("--pack", action="append", default=[])
     parser.add_argument("--emoji")
     parser.add_argument("--font", action="append", default=[])
@@ -212,7 +212,7 @@ def main():
     holder = re.search(r"^Copyright \(c\) (.+)$", notice_text, re.MULTILINE)
     if not holder or "Permission is hereby granted, free of charge" not in notice_text:
         fail(f"{notice} is not the MIT licence of ONNX Runtime")
-    add(f"{args.program_folder}/{library}", holder.group(1), expression("Expat"),
+    add(f"{args.library_folder}/{library}", holder.group(1), expression("Expat"),
         ["ONNX Runtime, as its npm package ships it; the notices of the software",
          "it holds are in ThirdPartyNotices-onnxruntime.txt.gz beside this file."])
 

@@ -56,6 +56,7 @@ purge_package() {
   return "$status"
 }
 trap 'for pid in $session_pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; purge_package; rm -rf "$notes"; cleanup' EXIT
+trap 'exit 1' HUP INT TERM
 
 daemon_pid() { echo "$session_pids" | awk '{print $NF}'; }
 start_login_daemon() {
@@ -99,11 +100,29 @@ dpkg-query -L tolvtype | grep -vx '/\.' | LC_ALL=C sort >"$notes/package-files"
 # installed program for the application.
 start_login_daemon
 ibus list-engine | grep -q "$engine" || { echo "FAIL: the daemon does not list $engine"; failures=$((failures + 1)); }
+# types_in LANGUAGE EXPECTED STEP...: the input language every new input
+# context starts in; then the steps typed until the application shows what
+# is expected, while the engine loads its language (each try of an engine
+# that never starts takes ten seconds).
+types_in() {
+  printf '[General]\ninput.language="%s"\n' "$1" >"$XDG_CONFIG_HOME/TolvType/$engine.ini"
+  expected=$2
+  shift 2
+  attempt=0
+  until [ "$(typed_text "$engine" "$@")" = "$expected" ]; do
+    attempt=$((attempt + 1))
+    if [ "$attempt" -ge 20 ]; then
+      echo "FAIL: $* never typed $expected through the installed engine"
+      sed 's/^/  daemon: /' "$session_root/daemon.log"
+      failures=$((failures + 1))
+      return 1
+    fi
+    sleep 1
+  done
+  echo "ok: $* -> $expected"
+}
 mkdir -p "$XDG_CONFIG_HOME/TolvType"
-printf '[General]\ninput.language="zh"\n' >"$XDG_CONFIG_HOME/TolvType/$engine.ini"
-await_typing "$engine" "你好" nihao space
-printf '[General]\ninput.language="mn_cyrl"\n' >"$XDG_CONFIG_HOME/TolvType/$engine.ini"
-await_typing "$engine" "сайн " vgay space
+types_in zh "你好" nihao space && types_in mn_cyrl "сайн " vgay space
 pgrep -f '^/usr/lib/tolvtype/TolvType' >/dev/null || { echo "FAIL: the installed program never ran"; failures=$((failures + 1)); }
 stop_login_daemon
 
@@ -141,5 +160,5 @@ if ! diff "$notes/home-before" "$notes/home-after" >"$notes/home-changes"; then
   cat "$notes/home-changes"
   failures=$((failures + 1))
 fi
-echo "ok: installed, typed through the installed engine and purged ($(du -k "$deb" | cut -f1) KiB)"
+[ "$failures" -gt 0 ] || echo "ok: installed, typed through the installed engine and purged"
 finish

@@ -41,6 +41,7 @@ while read -r mode owner _ _ _ path rest; do
   case "$path" in
     ./usr/lib/tolvtype/*|./usr/share/tolvtype/*|./usr/share/doc/tolvtype/*) ;;
     ./usr/bin/tolvtype|./usr/share/ibus/component/tolvtype.xml|./usr/share/man/man1/tolvtype.1.gz) ;;
+    ./usr/share/lintian/overrides/tolvtype|./usr/share/lintian/|./usr/share/lintian/overrides/) ;;
     ./usr/share/applications/$app.desktop|./usr/share/metainfo/$app.metainfo.xml) ;;
     ./usr/share/icons/hicolor/*/apps/$app.svg|./usr/share/icons/hicolor/*/apps/$app.png) ;;
     ./|./usr/|./usr/bin/|./usr/lib/|./usr/share/|./usr/share/doc/|./usr/share/ibus/|./usr/share/ibus/component/) ;;
@@ -55,7 +56,7 @@ while read -r mode owner _ _ _ path rest; do
     *) fail "$path has mode $mode" ;;
   esac
 done <"$work/listing"
-for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/libonnxruntime.so.1 \
+for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
     ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh.imp ./usr/share/tolvtype/layouts/zh.json \
     ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
   grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"
@@ -66,10 +67,10 @@ dpkg-deb -x "$deb" "$root"
 lib="$root/usr/lib/tolvtype"
 
 # Libraries from the program's own folder, through run paths relative to it.
-for file in "$lib"/*; do
+for file in "$lib/TolvType" "$lib"/lib/*; do
   paths=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
   case "$paths" in
-    ''|'$ORIGIN') ;;
+    ''|'$ORIGIN'|'$ORIGIN/lib') ;;
     *) fail "$(basename "$file") searches its libraries in $paths" ;;
   esac
 done
@@ -79,7 +80,7 @@ fi
 ldd "$lib/TolvType" >"$work/ldd"
 grep -q 'not found' "$work/ldd" && fail "the program misses libraries: $(grep 'not found' "$work/ldd")"
 for private in libnuvesk_ocr.so.1 libnuvesk_common.so.1 libonnxruntime.so.1; do
-  grep -q "$private => $lib/$private " "$work/ldd" || fail "$private does not come from the program's folder"
+  grep -q "$private => $lib/lib/$private " "$work/ldd" || fail "$private does not come from the program's folder"
 done
 for link in "$root"/usr/share/tolvtype/Fonts/*; do
   target=$(realpath -m "/usr/share/tolvtype/Fonts/$(readlink "$link")")
@@ -132,7 +133,7 @@ covered = {p.files for p in copyright.all_files_paragraphs()}
 covered = {name for files in covered for name in files}
 shipped = [f"usr/share/tolvtype/packs/{p.name}" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
 shipped += [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((root / "usr/share/tolvtype/Fonts").iterdir())]
-shipped += ["usr/lib/tolvtype/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
+shipped += ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
 missing = [name for name in shipped if name not in covered]
 texts = {p.license.synopsis for p in copyright.all_license_paragraphs()}
 named = set()
@@ -145,7 +146,7 @@ if missing or untold:
 EOF
 
 # lintian: no error; its warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || {
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || {
   cat "$work/lintian"
   fail "lintian reports errors"
 }
