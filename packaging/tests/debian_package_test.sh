@@ -32,6 +32,7 @@ unset IBUS_COMPONENT_PATH
 
 # One run at a time on the machine; a run that died with the package
 # installed left its mark, and the next one removes that package first.
+mkdir -p /run/lock
 exec 9>/run/lock/tolvtype-package-test.lock
 if ! flock -w 900 9; then
   echo "FAIL: another run of this test held the lock for 15 minutes"
