@@ -127,8 +127,8 @@ ime::Result<ZhWordPairs> read_word_pairs(const fs::path& model_path, const fs::p
 
 std::string pairs_note(const ZhWordPairs& pairs, std::size_t rows) {
   return "Word pairs: the bigrams of the open-gram model (lm_sc.t3g, a back-off trigram model of the words "
-         "of "
-         "pydict_sc.bin, printed by tslminfo -v -p and read by word id) whose two words the lexicon holds: " +
+         "of pydict_sc.bin, printed by tslminfo -v -p of sunpinyin-utils and read by word id with the trie "
+         "reader of libsunpinyin-dev) whose two words the lexicon holds: " +
          std::to_string(pairs.mapped_words) + " of the model's words are lexicon words, and of its " +
          std::to_string(pairs.model_pairs) + " pairs of two words (the sentence's start and end left out) " +
          std::to_string(pairs.mapped_pairs) +
@@ -247,7 +247,8 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
            std::string(kZeroWeight) + ", below every weight the table gives.",
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
        "dictionaries they name ship in libopencc1.1, which libopencc-dev installs.",
-       "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its source "
+       "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its "
+       "source "
        "identity is the SHA-256 of the four tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv, "
        "zh_segmentation.tsv) and of its word pairs, names and texts, so every cache and input asset file "
        "made from them names them.",
@@ -259,9 +260,6 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
   if (paired) {
     record.packages.push_back(
         {"sunpinyin-data", "CC-BY-SA-3.0 (the open-gram model)", {sources[2].string(), sources[3].string()}});
-    record.packages.push_back({"sunpinyin-utils", "LGPL-2.1 or CDDL (tslminfo, run to print the model)", {}});
-    record.packages.push_back(
-        {"libsunpinyin-dev", "LGPL-2.1 or CDDL (the reader of the model's lexicon)", {}});
   }
   for (const fs::path& file : dictionaries) record.packages[2].files.push_back(file.string());
   return write_source_record(folder, record);
