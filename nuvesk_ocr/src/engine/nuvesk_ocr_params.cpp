@@ -46,6 +46,7 @@ void ForEachSingleLanguageKey(SingleLanguageParams& p, Visit visit) {
   visit("use_dilation", p.use_dilation);
   visit("cls_thresh", p.cls_thresh);
   visit("cls_crop_if_large", p.cls_crop_if_large);
+  visit("det_text_height", p.det_text_height);
 }
 
 template <class Params, class Visit>

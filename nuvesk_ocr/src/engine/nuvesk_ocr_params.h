@@ -43,6 +43,9 @@ struct SingleLanguageParams {
   int use_dilation = 0;
   float cls_thresh = 0.9f;
   int cls_crop_if_large = 0;
+  // The characters' height in the detector's input; 0 keeps the longest-side
+  // rule alone (DBDetectorPreprocessor::text_height).
+  float det_text_height = 0.0f;
 };
 SingleLanguageParams ReadSingleLanguageParams(const nlohmann::json& params);
 
