@@ -47,6 +47,7 @@ void ForEachSingleLanguageKey(SingleLanguageParams& p, Visit visit) {
   visit("cls_thresh", p.cls_thresh);
   visit("cls_crop_if_large", p.cls_crop_if_large);
   visit("det_text_height", p.det_text_height);
+  visit("line_end_margin", p.line_end_margin);
 }
 
 template <class Params, class Visit>

@@ -46,6 +46,9 @@ struct SingleLanguageParams {
   // The characters' height in the detector's input; 0 keeps the longest-side
   // rule alone (DBDetectorPreprocessor::text_height).
   float det_text_height = 0.0f;
+  // How far a line's crop reaches past each end of its box, as a share of
+  // the box's thickness; 0 cuts the box itself (PPOCRv2::SetLineEndMargin).
+  float line_end_margin = 0.0f;
 };
 SingleLanguageParams ReadSingleLanguageParams(const nlohmann::json& params);
 

@@ -50,6 +50,27 @@ cv::Mat TurnCounterClockwise(const cv::Mat& image) {
 
 }  // namespace
 
+std::array<int, 8> LengthenLine(const std::array<int, 8>& box, float end_share, const cv::Size& image_size) {
+  const std::array<cv::Point, 4> corners = CornersOf(box);
+  const EdgeLengths edges = EdgesOf(corners);
+  if (edges.top <= 0 || edges.left <= 0 || !(end_share > 0.0f)) return box;
+  // Along the line: from the start corners (0 and 3, or 0 and 1 for a tall
+  // line) away from the end corners.
+  const bool tall = IsTall(edges.left, edges.top);
+  const cv::Point along = tall ? corners[3] - corners[0] : corners[1] - corners[0];
+  const double length = std::hypot(along.x, along.y);
+  const double margin = end_share * (tall ? edges.top : edges.left);
+  const cv::Point2d step(along.x * margin / length, along.y * margin / length);
+  const bool at_start[4] = {true, tall, false, !tall};
+  std::array<int, 8> lengthened{};
+  for (int k = 0; k < 4; ++k) {
+    const cv::Point2d moved = cv::Point2d(corners[k]) + (at_start[k] ? -step : step);
+    lengthened[2 * k] = std::clamp(static_cast<int>(std::lround(moved.x)), 0, image_size.width);
+    lengthened[2 * k + 1] = std::clamp(static_cast<int>(std::lround(moved.y)), 0, image_size.height);
+  }
+  return lengthened;
+}
+
 cv::Mat GetRotateCropImage(const cv::Mat& src, const std::array<int, 8>& box) {
   std::array<cv::Point, 4> corners = CornersOf(box);
   const auto [min_x, max_x] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});

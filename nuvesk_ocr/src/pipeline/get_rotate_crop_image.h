@@ -23,6 +23,14 @@ cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<in
                                          float direction_scale, int expand_h_pixel, float expand_w_ratio,
                                          bool rotate_tall, float extra_scale);
 
+// The box lengthened at both ends of its line by end_share times its
+// thickness, within an image of image_size: the detector's box may end
+// inside a line's last character (a full stop standing apart from the
+// letters before it). A box at least 1.5 times as tall as wide is a line
+// running from its top edge to its bottom edge. A box without width or
+// height comes back as it is.
+std::array<int, 8> LengthenLine(const std::array<int, 8>& box, float end_share, const cv::Size& image_size);
+
 // The line turned by `rotation` (cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180 or
 // cv::ROTATE_90_COUNTERCLOCKWISE) into pixels of its own: a line image may
 // share its pixels with the caller's page, which must not change.

@@ -97,6 +97,15 @@ bool PPOCRv2::SetRecBatchSize(int rec_batch_size) {
   return true;
 }
 
+bool PPOCRv2::SetLineEndMargin(float line_end_margin) {
+  if (!(line_end_margin >= 0.0f)) {
+    FDERROR << "line_end_margin should be >= 0.0";
+    return false;
+  }
+  line_end_margin_ = line_end_margin;
+  return true;
+}
+
 std::unique_ptr<PPOCRv2> PPOCRv2::Clone() const {
   // A copy keeps this pipeline's settings (the constructors would reset the
   // recogniser's height); only the models are replaced.
@@ -215,7 +224,8 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
       if (!vision::ocr::IsTooWide(images[i], height)) line_images.push_back(images[i]);
     } else {
       for (const vision::ocr::DetBox& box : boxes[i]) {
-        line_images.push_back(vision::ocr::GetRotateCropImage(images[i], box));
+        line_images.push_back(vision::ocr::GetRotateCropImage(
+            images[i], vision::ocr::LengthenLine(box, line_end_margin_, images[i].size())));
       }
     }
 

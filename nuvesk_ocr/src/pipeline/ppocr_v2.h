@@ -42,6 +42,14 @@ class PPOCRv2 : public FastDeployModel {
   bool SetRecBatchSize(int rec_batch_size);
   int GetRecBatchSize() const { return rec_batch_size_; }
 
+  // How far each line's crop reaches past the ends of its box in this
+  // driver, as a share of the box's thickness (LengthenLine): 0 or more;
+  // other values are logged and refused. 0 cuts the box itself. The
+  // multi-language driver has margins of its own
+  // (SetExpandWPixelForRecPreprocessing).
+  bool SetLineEndMargin(float line_end_margin);
+  float GetLineEndMargin() const { return line_end_margin_; }
+
   // A pipeline with the same settings over fresh clones of the models, which
   // the clone owns.
   std::unique_ptr<PPOCRv2> Clone() const;
@@ -82,6 +90,7 @@ class PPOCRv2 : public FastDeployModel {
   vision::ocr::Recognizer* recognizer_ = nullptr;
   int cls_batch_size_ = 1;
   int rec_batch_size_ = 6;
+  float line_end_margin_ = 0.0f;
 
  private:
   // The models of a Clone, which the clone owns.

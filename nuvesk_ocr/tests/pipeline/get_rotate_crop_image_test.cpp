@@ -154,6 +154,33 @@ TEST(GetRotateCropImage, CutsARotatedLineUpright) {
   }
 }
 
+// A line's box grows along the line by the share of its thickness at both
+// ends, and stays within the image.
+TEST(LengthenLine, GrowsTheBoxAlongItsLineWithinTheImage) {
+  struct Case {
+    const char* name;
+    Box box;
+    float share;
+    Box expected;
+  };
+  const cv::Size image(200, 150);
+  const Case cases[] = {
+      {"across", AxisBox(40, 50, 100, 20), 0.25f, AxisBox(35, 50, 110, 20)},
+      {"no share", AxisBox(40, 50, 100, 20), 0.0f, AxisBox(40, 50, 100, 20)},
+      // At least 1.5 times as tall as wide: the line runs down the box.
+      {"down", AxisBox(40, 20, 20, 100), 0.5f, AxisBox(40, 10, 20, 120)},
+      {"kept in the image", AxisBox(4, 50, 190, 20), 0.5f, AxisBox(0, 50, 200, 20)},
+      // Along the top edge, whatever its slant: (80, 60) and (0, 0) scaled to
+      // 5 pixels are (4, 3).
+      {"slanted", {20, 20, 100, 80, 88, 96, 8, 36}, 0.25f, {16, 17, 104, 83, 92, 99, 4, 33}},
+      {"no height", {40, 50, 140, 50, 140, 50, 40, 50}, 0.25f, {40, 50, 140, 50, 140, 50, 40, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LengthenLine(c.box, c.share, image), c.expected);
+  }
+}
+
 // A black image with the box's area white, so the warped text region shows
 // as white.
 cv::Mat WhiteBoxOnBlack(cv::Size size, const Box& box) {

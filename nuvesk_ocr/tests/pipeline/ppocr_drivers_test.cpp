@@ -71,14 +71,18 @@ class FakeRecognizer : public vision::ocr::Recognizer {
     if (fail) return false;
     texts->resize(images.size());
     scores->resize(images.size());
+    sizes.resize(images.size());
     for (std::size_t k = start; k < end; ++k) {
       const std::size_t at = indices.empty() ? k : static_cast<std::size_t>(indices[k]);
       (*texts)[at] = Describe(images[at]);
       (*scores)[at] = 0.5f;
+      sizes[at] = images[at].size();
     }
     return true;
   }
   std::vector<Window> windows;
+  // The size of each line image recognised, by line.
+  std::vector<cv::Size> sizes;
   bool fail = false;
 };
 
@@ -212,6 +216,34 @@ TEST(PPOCRv2Driver, FailsAtTheFailingStepAndLeavesTheCallersResult) {
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("There's error while recognizing image in PPOCR."),
             std::string::npos);
   EXPECT_EQ(result.text, std::vector<std::string>{"kept"});
+}
+
+// Crops reach past both ends of their boxes by the margin's share of the
+// line's height; the boxes reported stay the detector's.
+TEST(PPOCRv2Driver, CropsLinesWithMarginsAtTheirEnds) {
+  Page page;
+  Models m;
+  m.detector.boxes = page.boxes;
+  m.classifier.labels = std::vector<int32_t>(5, 0);
+  m.classifier.scores = std::vector<float>(5, 0.5f);
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  EXPECT_EQ(pipeline.GetLineEndMargin(), 0.0f);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(pipeline.SetLineEndMargin(-0.1f));
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("line_end_margin should be >= 0.0"),
+            std::string::npos);
+  for (const float margin : {0.0f, 0.25f}) {
+    SCOPED_TRACE(margin);
+    ASSERT_TRUE(pipeline.SetLineEndMargin(margin));
+    OCRResult result;
+    ASSERT_TRUE(pipeline.Predict(page.image, &result));
+    EXPECT_EQ(result.boxes, page.boxes);
+    ASSERT_EQ(m.recognizer.sizes.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      const int box_width = page.boxes[k][2] - page.boxes[k][0];
+      EXPECT_EQ(m.recognizer.sizes[k], cv::Size(box_width + (margin > 0 ? 20 : 0), 40)) << k;
+    }
+  }
 }
 
 TEST(PPOCRv2Driver, BatchSizesArePositiveOrMinusOne) {
