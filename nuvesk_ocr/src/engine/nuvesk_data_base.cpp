@@ -301,9 +301,12 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
       instance->detector.get(), instance->classifier.get(), instance->recognizer.get());
   pipeline->SetClsBatchSize(cb);
   pipeline->SetRecBatchSize(rb);
-  // A negative margin would cut into the text; such a pack builds no engine
-  // rather than one running on settings it did not ask for.
-  if (!pipeline->SetLineEndMargin(params.line_end_margin)) {
+  // A negative margin would cut into the text, a negative sample means
+  // nothing; such a pack builds no engine rather than one running on
+  // settings it did not ask for.
+  const bool taken = pipeline->SetLineEndMargin(params.line_end_margin) &
+                     pipeline->SetClsSampleLines(params.cls_sample_lines);
+  if (!taken) {
     PrintLine("params value invalid");
     return nullptr;
   }

@@ -48,6 +48,7 @@ void ForEachSingleLanguageKey(SingleLanguageParams& p, Visit visit) {
   visit("cls_crop_if_large", p.cls_crop_if_large);
   visit("det_text_height", p.det_text_height);
   visit("line_end_margin", p.line_end_margin);
+  visit("cls_sample_lines", p.cls_sample_lines);
 }
 
 template <class Params, class Visit>

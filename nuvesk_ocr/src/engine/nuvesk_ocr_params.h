@@ -49,6 +49,9 @@ struct SingleLanguageParams {
   // How far a line's crop reaches past each end of its box, as a share of
   // the box's thickness; 0 cuts the box itself (PPOCRv2::SetLineEndMargin).
   float line_end_margin = 0.0f;
+  // Lines of each kind the classifier judges a page by; 0 classifies every
+  // line (PPOCRv2::SetClsSampleLines).
+  int cls_sample_lines = 0;
 };
 SingleLanguageParams ReadSingleLanguageParams(const nlohmann::json& params);
 

@@ -109,6 +109,8 @@ TEST(KemOcrInit, RefusesPacksItCannotUse) {
        KEM_OCR_BAD_MODEL_PACK, "params value invalid\n"},
       {"negative line end margin", TestPack{.params = R"({"line_end_margin": -0.5})"}, KEM_OCR_BAD_MODEL_PACK,
        "params value invalid\n"},
+      {"negative classifier sample", TestPack{.params = R"({"cls_sample_lines": -1})"},
+       KEM_OCR_BAD_MODEL_PACK, "params value invalid\n"},
       // Damaged or mismatched packs are refused at once, not image by image.
       {"a model damaged after its digest was taken", TestPack{.damaged_entry = "rec_onnx"},
        KEM_OCR_BAD_MODEL_PACK, "model pack entry rec_onnx does not match its digest\n"},
