@@ -301,6 +301,7 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
       instance->detector.get(), instance->classifier.get(), instance->recognizer.get());
   pipeline->SetClsBatchSize(cb);
   pipeline->SetRecBatchSize(rb);
+  pipeline->SetRecBatchEqualWidths(params.rec_batch_equal_widths);
   // A negative margin would cut into the text, a negative sample means
   // nothing; such a pack builds no engine rather than one running on
   // settings it did not ask for.

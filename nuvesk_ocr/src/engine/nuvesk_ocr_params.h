@@ -52,6 +52,9 @@ struct SingleLanguageParams {
   // Lines of each kind the classifier judges a page by; 0 classifies every
   // line (PPOCRv2::SetClsSampleLines).
   int cls_sample_lines = 0;
+  // Recogniser windows hold only lines of one batch width
+  // (PPOCRv2::SetRecBatchEqualWidths).
+  bool rec_batch_equal_widths = false;
 };
 SingleLanguageParams ReadSingleLanguageParams(const nlohmann::json& params);
 

@@ -306,9 +306,25 @@ bool PPOCRv2::RecognizeFittingLines(const std::vector<cv::Mat>& line_images, int
     ratios.push_back(static_cast<float>(line.cols) / static_cast<float>(line.rows));
   }
   const std::vector<int> order = vision::ocr::ArgSort(ratios);
-  return ForEachBatch(line_images.size(), batch_size, [&](std::size_t start, std::size_t end) {
+  const auto recognize = [&](std::size_t start, std::size_t end) {
     return recognizer_->BatchPredict(line_images, &result->text, &result->rec_scores, start, end, order);
-  });
+  };
+  if (!rec_batch_equal_widths_) return ForEachBatch(line_images.size(), batch_size, recognize);
+  // In order of shape, lines of one batch width follow one another.
+  const auto& preprocessor = recognizer_->GetPreprocessor();
+  const auto width_at = [&](std::size_t position) {
+    const cv::Mat& line = line_images[static_cast<std::size_t>(order[position])];
+    return preprocessor.BatchWidthOf(line.cols, line.rows);
+  };
+  const std::size_t most = batch_size == -1 ? line_images.size() : static_cast<std::size_t>(batch_size);
+  for (std::size_t start = 0; start < line_images.size();) {
+    const int width = width_at(start);
+    std::size_t end = start + 1;
+    while (end < line_images.size() && end - start < most && width_at(end) == width) ++end;
+    if (!recognize(start, end)) return false;
+    start = end;
+  }
+  return true;
 }
 
 bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result) {
@@ -339,8 +355,7 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
       if (!vision::ocr::IsTooWide(images[i], height)) line_images.push_back(images[i]);
     } else {
       for (const vision::ocr::DetBox& box : boxes[i]) {
-        line_images.push_back(vision::ocr::GetRotateCropImage(
-            images[i], vision::ocr::LengthenLine(box, line_end_margin_, images[i].size())));
+        line_images.push_back(vision::ocr::CutLineReachingInk(images[i], box, line_end_margin_));
       }
     }
 

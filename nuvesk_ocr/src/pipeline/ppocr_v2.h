@@ -50,6 +50,13 @@ class PPOCRv2 : public FastDeployModel {
   bool SetLineEndMargin(float line_end_margin);
   float GetLineEndMargin() const { return line_end_margin_; }
 
+  // With on, the recogniser's windows (of at most the batch size) hold only
+  // lines of one batch width (RecognizerPreprocessor::BatchWidthOf), so that
+  // no line is padded more than it would be alone; off, they are the fixed
+  // windows of the batch size over the lines in order of shape.
+  void SetRecBatchEqualWidths(bool on) { rec_batch_equal_widths_ = on; }
+  bool GetRecBatchEqualWidths() const { return rec_batch_equal_widths_; }
+
   // With 0, every line is classified. With n above 0 (this driver only),
   // the classifier reads the n longest lines of each kind (lines across the
   // page, and lines cut turned a quarter): when they agree, the page's other
@@ -103,6 +110,7 @@ class PPOCRv2 : public FastDeployModel {
   int rec_batch_size_ = 6;
   float line_end_margin_ = 0.0f;
   int cls_sample_lines_ = 0;
+  bool rec_batch_equal_widths_ = false;
 
  private:
   // The generic driver's angle correction and recognition of one image's

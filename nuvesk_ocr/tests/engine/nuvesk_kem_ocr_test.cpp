@@ -322,6 +322,29 @@ TEST_F(ChinesePack, ReadsAPageTurnedAQuarterEitherWayFromItsFirstLine) {
   }
 }
 
+// Short lines share the recogniser's windows as its pack has them do, and
+// read exactly as each alone.
+TEST_F(ChinesePack, ReadsShortLinesTogetherAsEachAlone) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_CJK_FONT, 28, "Noto Sans CJK SC");
+  const testing::RenderedPage page = testing::RenderPage(
+      renderer, {"确认", "取消", "Save", "2026年", "设置", "Open file", "返回", "OK"}, 400, 1.6);
+  fastdeploy::pipeline::PPOCRv2* pipeline = static_cast<NuveskOcrSessionInfo*>(engine_)->Pipeline();
+  ASSERT_NE(pipeline, nullptr);
+  ASSERT_TRUE(pipeline->GetRecBatchEqualWidths());
+  const int batch_size = pipeline->GetRecBatchSize();
+  ASSERT_GT(batch_size, 1);
+  const std::vector<Line> together = Read(page.image);
+  pipeline->SetRecBatchSize(1);
+  const std::vector<Line> alone = Read(page.image);
+  pipeline->SetRecBatchSize(batch_size);
+  ExpectLines(page, together);
+  ASSERT_EQ(together.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_EQ(together[i].text, alone[i].text);
+    EXPECT_EQ(together[i].score, alone[i].score);
+  }
+}
+
 TEST(KemOcrRead, ReadsALineTooWideForTheRecogniserInPieces) {
   // Some 4000 pixels of text 20 high, three times what the recogniser takes,
   // found by a detector that works on the whole width.

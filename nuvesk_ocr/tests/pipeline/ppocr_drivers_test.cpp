@@ -161,6 +161,40 @@ TEST(PPOCRv2Driver, ReadsLinesInReadingOrderAndRecognisesInBatchesByShape) {
   EXPECT_EQ(m.recognizer.windows, (std::vector<Window>{{0, 5}}));
 }
 
+// By equal widths, a window holds only lines the recogniser gives one batch
+// width: the three narrower than its shape's width, then each of the others.
+TEST(PPOCRv2Driver, RecognisesLinesOfEqualBatchWidthsTogether) {
+  Page page;
+  Models m;
+  m.detector.boxes = page.boxes;
+  m.classifier.labels = std::vector<int32_t>(5, 0);
+  m.classifier.scores = std::vector<float>(5, 0.5f);
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  EXPECT_FALSE(pipeline.GetRecBatchEqualWidths());
+  pipeline.SetRecBatchEqualWidths(true);
+  // Widths 120, 160 and 200 at height 40 come to 144, 192 and 240 at 48:
+  // 320 each; 300 and 400 to 360 and 480.
+  struct Case {
+    int batch_size;
+    std::vector<Window> windows;
+  };
+  const Case cases[] = {
+      {6, {{0, 3}, {3, 4}, {4, 5}}},
+      {-1, {{0, 3}, {3, 4}, {4, 5}}},
+      {2, {{0, 2}, {2, 3}, {3, 4}, {4, 5}}},
+      {1, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch_size);
+    ASSERT_TRUE(pipeline.SetRecBatchSize(c.batch_size));
+    m.recognizer.windows.clear();
+    OCRResult result;
+    ASSERT_TRUE(pipeline.Predict(page.image, &result));
+    EXPECT_EQ(m.recognizer.windows, c.windows);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(result.text[k], Page::Upright(k)) << k;
+  }
+}
+
 TEST(PPOCRv2Driver, TurnsLinesTheClassifierIsSureAreUpsideDown) {
   Page page;
   Models m;
@@ -236,10 +270,13 @@ TEST(PPOCRv2Driver, FailsAtTheFailingStepAndLeavesTheCallersResult) {
   EXPECT_EQ(result.text, std::vector<std::string>{"kept"});
 }
 
-// Crops reach past both ends of their boxes by the margin's share of the
-// line's height; the boxes reported stay the detector's.
+// A line's cut reaches past the end of its box where ink runs on, at most
+// the margin's share of the line's height; the boxes reported stay the
+// detector's.
 TEST(PPOCRv2Driver, CropsLinesWithMarginsAtTheirEnds) {
   Page page;
+  // A mark on from the end of line 0, far wider than the margin.
+  page.image(cv::Rect(page.boxes[0][2] - 5, page.boxes[0][1] + 10, 60, 10)).setTo(cv::Scalar::all(0));
   Models m;
   m.detector.boxes = page.boxes;
   m.classifier.labels = std::vector<int32_t>(5, 0);
@@ -259,7 +296,9 @@ TEST(PPOCRv2Driver, CropsLinesWithMarginsAtTheirEnds) {
     ASSERT_EQ(m.recognizer.sizes.size(), 5u);
     for (int k = 0; k < 5; ++k) {
       const int box_width = page.boxes[k][2] - page.boxes[k][0];
-      EXPECT_EQ(m.recognizer.sizes[k], cv::Size(box_width + (margin > 0 ? 20 : 0), 40)) << k;
+      // 0.25 of 40 rows: 10 columns past the end of line 0, one of them
+      // blank (the page's white).
+      EXPECT_EQ(m.recognizer.sizes[k], cv::Size(box_width + (margin > 0 && k == 0 ? 10 : 0), 40)) << k;
     }
   }
 }
