@@ -4,6 +4,14 @@
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
+std::vector<std::size_t> LinesOfKind(const std::vector<bool>& tall, bool kind) {
+  std::vector<std::size_t> lines;
+  for (std::size_t k = 0; k < tall.size(); ++k) {
+    if (tall[k] == kind) lines.push_back(k);
+  }
+  return lines;
+}
+
 std::vector<std::size_t> LongestLines(const std::vector<cv::Mat>& lines,
                                       const std::vector<std::size_t>& group, std::size_t count) {
   std::vector<std::size_t> longest = group;

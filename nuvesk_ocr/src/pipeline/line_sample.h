@@ -7,6 +7,10 @@
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
+// The positions k of the lines whose tall[k] is `kind`, in order: the lines
+// cut turned a quarter, or the others.
+std::vector<std::size_t> LinesOfKind(const std::vector<bool>& tall, bool kind);
+
 // The positions of `group` whose line images are the longest (most
 // columns), at most `count` of them, longest first and the earlier first
 // among equals: the lines the angle classifier judges a page by.

@@ -190,10 +190,7 @@ bool PPOCRv2::CorrectAnglesBySample(std::vector<cv::Mat>& line_images, const std
   result->cls_labels.assign(count, 0);
   result->cls_scores.assign(count, 0.0f);
   for (const bool kind : {false, true}) {
-    std::vector<std::size_t> group;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (tall[k] == kind) group.push_back(k);
-    }
+    const std::vector<std::size_t> group = vision::ocr::LinesOfKind(tall, kind);
     const std::vector<std::size_t> sample =
         vision::ocr::LongestLines(line_images, group, static_cast<std::size_t>(cls_sample_lines_));
     if (!ClassifyLines(line_images, sample, result, turned)) return false;
@@ -253,11 +250,8 @@ bool PPOCRv2::CorrectAndRecognize(std::vector<cv::Mat>& line_images, const std::
   if (!CorrectAnglesBySample(line_images, tall, result, turned)) return false;
   std::vector<std::size_t> disputed;
   for (const bool kind : {false, true}) {
-    std::vector<std::size_t> group;
-    for (std::size_t k = 0; k < line_images.size(); ++k) {
-      if (tall[k] == kind) group.push_back(k);
-    }
-    const std::vector<std::size_t> against = vision::ocr::DisputedLines(*turned, group);
+    const std::vector<std::size_t> against =
+        vision::ocr::DisputedLines(*turned, vision::ocr::LinesOfKind(tall, kind));
     disputed.insert(disputed.end(), against.begin(), against.end());
   }
   return RecognizeBothWays(line_images, disputed, result, turned);

@@ -7,6 +7,13 @@
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
 
+TEST(LinesOfKind, AreThePositionsOfTheKindInOrder) {
+  const std::vector<bool> tall = {false, true, true, false, false};
+  EXPECT_EQ(LinesOfKind(tall, true), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(LinesOfKind(tall, false), (std::vector<std::size_t>{0, 3, 4}));
+  EXPECT_TRUE(LinesOfKind({}, false).empty());
+}
+
 TEST(LongestLines, TakesTheLongestOfTheGroupEarlierFirstAmongEquals) {
   std::vector<cv::Mat> lines;
   for (const int width : {50, 300, 120, 300, 80, 400}) lines.emplace_back(10, width, CV_8UC1);
