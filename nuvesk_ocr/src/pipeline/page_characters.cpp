@@ -79,13 +79,15 @@ bool LinesRunAcross(const cv::Mat& ink) {
 
 std::optional<PageCharacters> JudgePageCharacters(const cv::Mat& image) {
   if (image.empty() || image.depth() != CV_8U) return std::nullopt;
-  cv::Mat grey = Grey(image);
-  if (grey.empty()) return std::nullopt;
+  // Reduced first, so that a large page costs no full-size copy.
   double shrink = 1.0;
-  if (static_cast<double>(grey.total()) > kMostPixels) {
-    shrink = std::sqrt(kMostPixels / static_cast<double>(grey.total()));
-    cv::resize(grey, grey, cv::Size(), shrink, shrink, cv::INTER_AREA);
+  cv::Mat reduced = image;
+  if (static_cast<double>(image.total()) > kMostPixels) {
+    shrink = std::sqrt(kMostPixels / static_cast<double>(image.total()));
+    cv::resize(image, reduced, cv::Size(), shrink, shrink, cv::INTER_AREA);
   }
+  const cv::Mat grey = Grey(reduced);
+  if (grey.empty()) return std::nullopt;
 
   const cv::Mat ink = Ink(grey);
   cv::Mat labels, stats, centroids;
