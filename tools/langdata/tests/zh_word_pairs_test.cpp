@@ -310,7 +310,8 @@ TEST(ZhWordPairsRealData, PredictionAfterACommittedWordFollowsThePairs) {
   const auto after_today = predicted("今天", 5);
   EXPECT_TRUE(has(after_today, "晚上")) << ::testing::PrintToString(after_today);
   const auto after_hello = predicted("你好", 3);
-  EXPECT_TRUE(has(after_hello, "吗")) << ::testing::PrintToString(after_hello);
+  ASSERT_FALSE(after_hello.empty());
+  EXPECT_EQ(after_hello.front(), "吗") << ::testing::PrintToString(after_hello);
 }
 
 }  // namespace
