@@ -14,6 +14,7 @@
 // account, no packs and no network. Runs on any Qt platform, the offscreen
 // one included; the bundle comes from TOLV_BUNDLE, from around the program
 // or, run from the build tree, from that build (status 1 without one).
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,8 @@
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/CandidatePanel/settings_candidate_previews.h"
+#include "TolvType/Kit/Sheets/we_sheet_center.h"
+#include "TolvType/Kit/Sheets/we_sheet_layer.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Kit/we_card.h"
@@ -181,6 +184,17 @@ int main(int argc, char** argv) {
     return [latinApps](SettingsRootView& root) {
       auto& page = static_cast<InputPage&>(*root.page());
       (latinApps ? page.latinAppsSheet() : page.zhFuzzySheet()).set(true);
+      // A loaded machine may draw the first frames late: the picture waits
+      // for the scrim to be fully in rather than for a fixed time.
+      tolv::platform::waitOnMainLoop(
+          [&root] {
+            for (auto* widget : root.findChildren<QWidget*>()) {
+              const auto* layer = dynamic_cast<const WeSheetLayer*>(widget);
+              if (layer != nullptr && layer->card() != nullptr) return layer->scrimPresence() >= 1.0;
+            }
+            return false;
+          },
+          std::chrono::seconds(10));
     };
   };
   written =
