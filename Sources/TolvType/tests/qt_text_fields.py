@@ -28,10 +28,13 @@ from PyQt6.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
 from PyQt6.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
 
 QUIET_SECONDS = 0.15
+# Before a click: the engine's answer to the last key may still be on its
+# way on a busy machine, and a click commits the composition shown then.
+CLICK_QUIET_SECONDS = 0.6
 LONGEST_STEP_SECONDS = 5
 
 
-def settle(busy=None):
+def settle(busy=None, quiet=QUIET_SECONDS):
     """Runs the loop until it has been idle for a while and `busy` (a running
     process) has ended."""
     started = time.monotonic()
@@ -43,7 +46,7 @@ def settle(busy=None):
             continue
         if busy is not None and busy.poll() is None:
             quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= QUIET_SECONDS:
+        elif time.monotonic() - quiet_since >= quiet:
             return
         time.sleep(0.005)
 
@@ -55,6 +58,7 @@ def xdotool(arguments):
 
 def click(field, point):
     """A click at `point` of `field`, in the field's own coordinates."""
+    settle(quiet=CLICK_QUIET_SECONDS)
     at = field.mapToGlobal(point)
     xdotool(["mousemove", str(at.x()), str(at.y()), "click", "1"])
 

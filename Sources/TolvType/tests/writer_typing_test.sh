@@ -38,9 +38,27 @@ export SAL_USE_VCLPLUGIN=gtk3 TOLV_WRITER_TEXT="$session_root/writer.txt"
 office_argument="-env:UserInstallation=file://$profile"
 soffice "$office_argument" --norestore --nologo --writer >"$session_root/office.log" 2>&1 &
 session_pids="$session_pids $!"
+# Writer ends before the display does: without it Writer dies half-way and
+# its starter, which the session waits for, can wait for it for ever. What
+# does not end within five seconds is ended by force.
+stop_writer() {
+  writer_pids=$(pgrep -f -- "$office_argument" | tr '\n' ' ')
+  [ -n "$writer_pids" ] || return 0
+  kill $writer_pids 2>/dev/null
+  attempt=0
+  while [ "$attempt" -lt 50 ] && pgrep -f -- "$office_argument" >/dev/null; do
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  kill -KILL $writer_pids 2>/dev/null
+}
+trap 'stop_writer; cleanup' EXIT
 
-# macro NAME: runs the test's macro NAME in the running Writer.
-macro() { soffice "$office_argument" "macro:///Standard.Module1.$1" >>"$session_root/office.log" 2>&1; }
+# macro NAME: runs the test's macro NAME in the running Writer, within a
+# minute.
+macro() {
+  timeout -k 5 60 soffice "$office_argument" "macro:///Standard.Module1.$1" >>"$session_root/office.log" 2>&1
+}
 # window N: the window of document N, once it shows.
 window() {
   attempt=0
@@ -53,8 +71,6 @@ window() {
   echo "$found" | head -1
 }
 first=$(window 1) || { echo "FAIL: Writer did not start"; cat "$session_root/office.log"; exit 1; }
-# Writer runs in a process the starter made, which the session ends as well.
-session_pids="$session_pids $(pgrep -f -- "$office_argument" | tr '\n' ' ')"
 macro OpenSecondDocument
 second=$(window 2) || { echo "FAIL: Writer did not open a second document"; exit 1; }
 # Side by side: without a window manager both open at the same place.
