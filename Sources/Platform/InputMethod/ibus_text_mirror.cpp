@@ -148,7 +148,8 @@ std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange
       !onBoundary(text, range.end())) {
     return std::nullopt;
   }
-  const auto count = charsIn(text.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length)));
+  const auto count =
+      charsIn(text.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length)));
   if (cursor != reported_.anchor) {
     if (range == selectedRange()) return SurroundingEdit{};
     return std::nullopt;
@@ -191,12 +192,13 @@ TextRange IBusTextMirror::selectionAfterEdits() const {
 std::optional<std::int64_t> IBusTextMirror::caretDistanceTo(std::int64_t target) const {
   const std::u16string_view text = afterEdits().text;
   const auto cursor = afterEdits().cursor;
-  if ((!known_ && outstanding_.empty()) || !preedit_.empty() || target < 0 || target > static_cast<std::int64_t>(text.size()) ||
-      !onBoundary(text, target)) {
+  if ((!known_ && outstanding_.empty()) || !preedit_.empty() || target < 0 ||
+      target > static_cast<std::int64_t>(text.size()) || !onBoundary(text, target)) {
     return std::nullopt;
   }
   const auto low = std::min(target, cursor);
-  const auto between = charsIn(text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(std::max(target, cursor) - low)));
+  const auto between = charsIn(
+      text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(std::max(target, cursor) - low)));
   return target < cursor ? -between : between;
 }
 

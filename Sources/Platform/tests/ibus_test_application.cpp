@@ -268,8 +268,9 @@ int main(int argc, char** argv) {
                    &app);
   app.reportsSurrounding = std::getenv("TOLV_IBUS_NO_SURROUNDING") == nullptr;
   const bool showsPreedit = std::getenv("TOLV_IBUS_NO_PREEDIT") == nullptr;
-  ibus_input_context_set_capabilities(app.context, (showsPreedit ? IBUS_CAP_PREEDIT_TEXT : 0) | IBUS_CAP_FOCUS |
-                                                       (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
+  ibus_input_context_set_capabilities(app.context,
+                                      (showsPreedit ? IBUS_CAP_PREEDIT_TEXT : 0) | IBUS_CAP_FOCUS |
+                                          (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
   ibus_input_context_focus_in(app.context);
   if (!selectEngine(app.context, argv[1])) {
     std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);

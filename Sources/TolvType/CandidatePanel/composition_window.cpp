@@ -46,13 +46,15 @@ class CompositionWindow::TextView final : public QWidget {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(rect()).adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawText(QRectF(rect()).adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     text);
   }
 };
 
 CompositionWindow& CompositionWindow::shared() {
   // Never destroyed: its widgets may not outlive the application object.
-  static auto* window = new CompositionWindow(core::ImeSettings::shared(), CandidatePanel::systemEnvironment());
+  static auto* window =
+      new CompositionWindow(core::ImeSettings::shared(), CandidatePanel::systemEnvironment());
   return *window;
 }
 

@@ -276,7 +276,8 @@ QRectF IMKClientAdapter::firstRect(Range range) const {
   QFont font = QGuiApplication::font();
   font.setPixelSize(100);
   const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(QString::fromStdU16String(*before)) * rect.height / metrics.height();
+  const double width =
+      metrics.horizontalAdvance(QString::fromStdU16String(*before)) * rect.height / metrics.height();
   result.translate(width, 0);
   return result;
 }

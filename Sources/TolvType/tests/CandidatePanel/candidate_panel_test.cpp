@@ -335,7 +335,8 @@ class ComposingClient final : public CandidatePanelClient {
 
 TEST_F(CandidatePanelTest, InsideTheCompositionTheCaretIsTheAnchor) {
   ComposingClient composing;
-  EXPECT_EQ(panel->caretAnchor(&composing), QRectF(380, 300, 2, 20)) << "the caret, not the composition's start";
+  EXPECT_EQ(panel->caretAnchor(&composing), QRectF(380, 300, 2, 20))
+      << "the caret, not the composition's start";
   panel->show(page(chinese(3)), nullptr, &composing);
   EXPECT_EQ(panel->window()->geometry().left() + core::surface().inset, 380);
 }

@@ -174,7 +174,8 @@ TEST_F(IMKClientAdapterTest, TheCaretInMarkedTextAHostPlacesAtItsStartIsAsFarRig
   EXPECT_EQ(end.height(), 20);
   EXPECT_EQ(adapter->firstRect({10, 0}), start) << "before the marked text";
   field->caretRect = {100, 200, 1, 40};
-  EXPECT_NEAR(adapter->firstRect({25, 0}).x() - 100, 2 * (end.x() - 100), 1.0) << "twice the line, twice the width";
+  EXPECT_NEAR(adapter->firstRect({25, 0}).x() - 100, 2 * (end.x() - 100), 1.0)
+      << "twice the line, twice the width";
 }
 
 TEST_F(IMKClientAdapterTest, ReadsAnswerNoneWhenTheHostGivesFewerUnitsThanAsked) {
