@@ -28,9 +28,10 @@ gi.require_version("IBus", "1.0")
 from gi.repository import Gdk, GLib, Gtk, IBus  # noqa: E402
 
 QUIET_SECONDS = 0.15
-# Before a click: the engine's answer to the last key may still be on its
-# way on a busy machine, and a click commits the composition shown then.
-CLICK_QUIET_SECONDS = 0.6
+# Before a click and before the texts are read: the engine's answer to the
+# last key may still be on its way on a busy machine, and a click commits
+# the composition shown then.
+ANSWER_QUIET_SECONDS = 0.6
 LONGEST_STEP_SECONDS = 5
 
 
@@ -95,7 +96,7 @@ def main():
     focused = entries[0]
     for step in sys.argv[2:]:
         if step.startswith("@") or step == "!":
-            settle(quiet=CLICK_QUIET_SECONDS)
+            settle(quiet=ANSWER_QUIET_SECONDS)
         if step.startswith("@"):
             focused = entries[int(step[1:]) - 1]
             focus(windows[int(step[1:]) - 1])
@@ -105,6 +106,7 @@ def main():
             press(["key", "--clearmodifiers", step[1:]])
         else:
             press(["type", "--delay", "30", step])
+    settle(quiet=ANSWER_QUIET_SECONDS)
     for entry in entries:
         print(entry.get_text())
 

@@ -28,9 +28,10 @@ from PyQt6.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
 from PyQt6.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
 
 QUIET_SECONDS = 0.15
-# Before a click: the engine's answer to the last key may still be on its
-# way on a busy machine, and a click commits the composition shown then.
-CLICK_QUIET_SECONDS = 0.6
+# Before a click and before the texts are read: the engine's answer to the
+# last key may still be on its way on a busy machine, and a click commits
+# the composition shown then.
+ANSWER_QUIET_SECONDS = 0.6
 LONGEST_STEP_SECONDS = 5
 
 
@@ -58,7 +59,7 @@ def xdotool(arguments):
 
 def click(field, point):
     """A click at `point` of `field`, in the field's own coordinates."""
-    settle(quiet=CLICK_QUIET_SECONDS)
+    settle(quiet=ANSWER_QUIET_SECONDS)
     at = field.mapToGlobal(point)
     xdotool(["mousemove", str(at.x()), str(at.y()), "click", "1"])
 
@@ -105,6 +106,7 @@ def main():
             xdotool(["key", "--clearmodifiers", step[1:]])
         else:
             xdotool(["type", "--delay", "30", step])
+    settle(quiet=ANSWER_QUIET_SECONDS)
     for field in fields:
         print(text_of(field))
     del application

@@ -68,11 +68,13 @@ sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 
   { echo "FAIL: the input method cannot be selected"; exit 1; }
 
 # terminals_text STEP...: what the steps typed into the two terminals (the
-# lines ended with Return), joined by "|", and for each step "?TEXT" "=TEXT"
-# when the program shows a window of that title then, else "=-". The first
-# terminal has the focus at the start. A step is "@N" (terminal N takes the
-# focus), "!" (a click inside the terminal that has the focus), "?TEXT",
-# "+KEY" (a key as X names it) or a word typed key by key.
+# lines ended with Return), joined by "|", and for each step "?TEXT" or
+# "?-TEXT" "=TEXT" when the program shows a window of that title then, else
+# "=-". The first terminal has the focus at the start. A step is "@N"
+# (terminal N takes the focus), "!" (a click inside the terminal that has the
+# focus), "?TEXT" (whether the window shows, given five seconds to appear),
+# "?-TEXT" (the same, given five seconds to go), "+KEY" (a key as X names it)
+# or a word typed key by key.
 terminals_text() {
   before1=$(wc -c <"$session_root/typed1")
   before2=$(wc -c <"$session_root/typed2")
@@ -83,19 +85,38 @@ terminals_text() {
     case "$step" in
       @*) focused="${step#@}"; focus "$focused" ;;
       !) focus "$focused" ;;
-      \?*) shown="$shown=$(shows "${step#\?}")" ;;
+      \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
+      \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
     sleep 0.3
   done
-  sleep 0.3
+  # The engine answers on its own time on a busy machine: the files are read
+  # once they have not grown for 0.6 s (five seconds at most).
+  last=""
+  quiet=0
+  attempt=0
+  while [ "$quiet" -lt 6 ] && [ "$attempt" -lt 50 ]; do
+    now="$(wc -c <"$session_root/typed1") $(wc -c <"$session_root/typed2")"
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
   printf '%s|%s%s' "$(tail -c +$((before1 + 1)) "$session_root/typed1" | paste -sd ' ')" \
     "$(tail -c +$((before2 + 1)) "$session_root/typed2" | paste -sd ' ')" "$shown"
 }
-# shows TEXT: TEXT when a window of that title shows, else "-".
+# shows TEXT UNTIL: TEXT when a window of that title shows, else "-", once
+# it is UNTIL (shown or gone) or five seconds have passed.
 shows() {
-  if [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then echo "$1"; else echo -; fi
+  attempt=0
+  while :; do
+    if [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then now=shown; else now=gone; fi
+    attempt=$((attempt + 1))
+    if [ "$now" = "$2" ] || [ "$attempt" -ge 50 ]; then break; fi
+    sleep 0.1
+  done
+  if [ "$now" = shown ]; then echo "$1"; else echo -; fi
 }
 expect_terminals() {
   expected="$1"
@@ -108,7 +129,7 @@ await_shown terminals_text "你好|" nihao +space +Return
 expect_terminals "你好我想去北京|" nihao +space woxiangqubeijing +space +Return
 # The composition shows in the program's window while it lasts.
 expect_terminals "我想去北京|=woxiangqubeijing=-" woxiangqubeijing "?woxiangqubeijing" +space \
-  "?woxiangqubeijing" +Return
+  "?-woxiangqubeijing" +Return
 # The focus moves to the other terminal mid-composition: the composition is
 # committed where it was, as typed, once.
 expect_terminals "nihao|世界" nihao @2 shijie +space +Return @1 +Return
