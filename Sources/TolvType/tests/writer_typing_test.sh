@@ -95,16 +95,22 @@ click() {
 # joined by "|". The documents start empty with the first one focused. A
 # step is "@N" (a click into document N), "!" (a click inside the document
 # that has the focus), "+KEY" (a key as X names it) or a word typed key by
-# key. Writer answers on its own time: each step is given a moment.
+# key. Writer answers on its own time: each step is given a moment, and a
+# click a longer one before it (the engine's last answer commits then) and
+# after it (keys reach the document clicked only once Writer moved there).
 documents_text() {
   macro ClearTexts
   # The user's click gives the first document the focus, whichever had it.
   click 1
+  sleep 0.6
   focused=1
   for step in "$@"; do
     case "$step" in
-      @*) focused="${step#@}"; click "$focused" ;;
-      !) click "$focused" ;;
+      @* | !) sleep 0.6 ;;
+    esac
+    case "$step" in
+      @*) focused="${step#@}"; click "$focused"; sleep 0.6 ;;
+      !) click "$focused"; sleep 0.6 ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
