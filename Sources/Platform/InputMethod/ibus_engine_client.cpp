@@ -58,6 +58,7 @@ void IBusEngineClient::insertText(std::u16string_view text, TextRange replacemen
   }
   deleteAroundCaret(*edit);
   if (committed != nullptr) ibus_engine_commit_text(engine_, committed);
+  mirror_.recordCommit(*edit, text);
 }
 
 void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) {
@@ -68,7 +69,10 @@ void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selecti
     // An empty composition placed elsewhere moves the caret there.
     mirror_.setPreedit({}, 0);
     showPreedit();
-    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) moveCaret(*distance);
+    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
+      moveCaret(*distance);
+      mirror_.recordCaretMove(*distance);
+    }
     return;
   }
   if (replacementRange.isFound() && replacementRange != mirror_.markedRange()) {
@@ -76,13 +80,31 @@ void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selecti
     if (!edit) return;
     mirror_.setPreedit({}, 0);
     deleteAroundCaret(*edit);
+    mirror_.recordCommit(*edit, {});
   }
   mirror_.setPreedit(text, selectionRange.location);
   showPreedit();
 }
 
+void IBusEngineClient::setCursorRect(ScreenRect rect) {
+  cursorRect_ = rect;
+  if (!mirror_.preedit().empty() && rect != compositionStartRect_) caretReportedInPreedit_ = true;
+}
+
+bool IBusEngineClient::placesMarkedTextAtItsStart() const {
+  // An application that follows the caret reports a new rectangle after
+  // the preedit's first change; one that stays at the start never does.
+  return engine_ != nullptr && !mirror_.preedit().empty() && preeditChanges_ > 1 && !caretReportedInPreedit_;
+}
+
 void IBusEngineClient::showPreedit() {
   const auto& preedit = mirror_.preedit();
+  if (preedit.empty()) {
+    preeditChanges_ = 0;
+    caretReportedInPreedit_ = false;
+  } else if (preeditChanges_++ == 0) {
+    compositionStartRect_ = cursorRect_;
+  }
   auto* shown = preedit.empty() ? ibus_text_new_from_static_string("") : ibusText(preedit);
   if (shown == nullptr) return;
   if (!preedit.empty()) {
@@ -91,9 +113,31 @@ void IBusEngineClient::showPreedit() {
   }
   // The application commits the preedit in its own field when the focus
   // leaves it: the engine learns of the focus change only once IBus has
-  // moved it to the next field, where a commit of its own would land.
-  ibus_engine_update_preedit_text_with_mode(engine_, shown, static_cast<guint>(mirror_.preeditCaretChars()),
-                                            !preedit.empty(), IBUS_ENGINE_PREEDIT_COMMIT);
+  // moved it to the next field, where a commit of its own would land. A
+  // toolkit that commits its own copy has it committed once, by itself.
+  ibus_engine_update_preedit_text_with_mode(
+      engine_, shown, static_cast<guint>(mirror_.preeditCaretChars()), !preedit.empty(),
+      commitsPreeditCopy_ ? IBUS_ENGINE_PREEDIT_CLEAR : IBUS_ENGINE_PREEDIT_COMMIT);
+}
+
+void IBusEngineClient::applicationReset(const std::function<void()>& endComposition) {
+  if (engine_ != nullptr && mirror_.reportsPreeditInText() && !mirror_.preedit().empty()) {
+    committingAtReset_ = true;
+    endComposition();
+    committingAtReset_ = false;
+    return;
+  }
+  // Whatever the application committed, it shows no preedit any more.
+  if (engine_ != nullptr && !mirror_.preedit().empty()) {
+    mirror_.setPreedit({}, 0);
+    showPreedit();
+  }
+  endComposition();
+}
+
+bool IBusEngineClient::showsMarkedText() const {
+  if (engine_ == nullptr || (capabilities_ & IBUS_CAP_PREEDIT_TEXT) != 0) return true;
+  return desktopPanelShown_ && desktopPanelShown_();
 }
 
 bool IBusEngineClient::showsCandidateLists() const {
@@ -142,6 +186,12 @@ void IBusEngineClient::moveCaret(std::int64_t distance) {
 
 TextRange IBusEngineClient::selectedRange() const {
   return engine_ != nullptr ? mirror_.selectedRange() : TextRange::notFound();
+}
+
+TextRange IBusEngineClient::selectionAfterWrites() const {
+  // An application that never reports its text gives no caret to move from.
+  if (engine_ == nullptr || (capabilities_ & IBUS_CAP_SURROUNDING_TEXT) == 0) return TextRange::notFound();
+  return mirror_.selectionAfterEdits();
 }
 
 TextRange IBusEngineClient::markedRange() const {

@@ -25,27 +25,54 @@ class IBusEngineClient final : public InputMethodClient {
   void detach() { engine_ = nullptr; }
 
   IBusTextMirror& mirror() { return mirror_; }
-  void setCursorRect(ScreenRect rect) { cursorRect_ = rect; }
+  // The caret rectangle the application reports.
+  void setCursorRect(ScreenRect rect);
   void setCapabilities(guint capabilities) { capabilities_ = capabilities; }
   void setApplicationIdentifier(std::string identifier) { application_ = std::move(identifier); }
-  // The application committed the preedit itself (the focus left it, or it
-  // reset its field) and shows none any more.
-  void preeditTakenByApplication() { mirror_.setPreedit({}, 0); }
+  // The toolkit commits its own copy of the preedit when the focus moves
+  // between its fields or a click lands in one, and then resets (Qt does):
+  // IBus must not commit it as well.
+  void setCommitsPreeditCopy(bool commits) { commitsPreeditCopy_ = commits; }
+  // The application reset its field; `endComposition` ends the composition.
+  // Toolkits commit the preedit they show when a click lands or the focus
+  // leaves, and GTK's keeps showing it after the reset; an application that
+  // keeps the preedit in its own text (LibreOffice) commits nothing then,
+  // and the input method commits the composition.
+  void applicationReset(const std::function<void()>& endComposition);
+  // The application committed the preedit itself (the focus left it) and
+  // shows none any more.
+  void preeditTakenByApplication() {
+    mirror_.setPreedit({}, 0);
+    preeditChanges_ = 0;
+    caretReportedInPreedit_ = false;
+  }
+  // The focus came to a field, perhaps of another application.
+  void focusArrived() {
+    preeditTakenByApplication();
+    mirror_.focusMoved();
+  }
 
   bool speaksTextInput() const override { return engine_ != nullptr; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
   void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;
   TextRange selectedRange() const override;
+  TextRange selectionAfterWrites() const override;
   TextRange markedRange() const override;
   std::optional<std::int64_t> length() const override;
   std::optional<std::u16string> substring(TextRange range) const override;
+  // IBus reports one rectangle, the caret's: some applications report the
+  // composition's start all along (Firefox), others the caret inside it.
   ScreenRect firstRect(TextRange range) const override;
+  bool placesMarkedTextAtItsStart() const override;
   // IBus reports no text geometry but the caret's: never a hit.
   CharacterHit characterIndex(ScreenPoint point) const override;
   std::string applicationIdentifier() const override { return application_; }
+  // An application without a preedit of its own leaves it to the desktop's
+  // panel, when one runs.
+  bool showsMarkedText() const override;
   // The preedit shows in the mode in which the application commits it when
-  // the focus leaves it or it resets.
-  bool commitsMarkedTextItself() const override { return engine_ != nullptr; }
+  // the focus leaves it (and at a reset, unless the input method does).
+  bool commitsMarkedTextItself() const override { return engine_ != nullptr && !committingAtReset_; }
   // A client that draws candidates itself, or the desktop's panel.
   bool showsCandidateLists() const override;
   void showCandidateList(const HostCandidateList& list) override;
@@ -60,8 +87,16 @@ class IBusEngineClient final : public InputMethodClient {
   std::function<bool()> desktopPanelShown_;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
+  // Since the preedit showed: the caret rectangle reported before it, how
+  // often the preedit changed, and whether the application reported
+  // another rectangle since.
+  ScreenRect compositionStartRect_;
+  int preeditChanges_ = 0;
+  bool caretReportedInPreedit_ = false;
   guint capabilities_ = 0;
   std::string application_;
+  bool commitsPreeditCopy_ = false;
+  bool committingAtReset_ = false;
 };
 
 }  // namespace tolv::platform

@@ -145,7 +145,7 @@ void focusIn(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
   requireSurroundingText(engine);
-  state->client->preeditTakenByApplication();
+  state->client->focusArrived();
   state->focused = true;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);
@@ -153,11 +153,18 @@ void focusIn(IBusEngine* engine) {
   showMenu(engine);
 }
 
+// Qt's IBus input context, which names itself so, commits its own copy of
+// the preedit before the focus moves to another of its fields or a click
+// lands in one, and then resets.
+bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputContext"; }
+
 // IBus names the client of the input context that gains the focus.
 void focusInWithClient(IBusEngine* engine, const gchar*, const gchar* client) {
   auto* state = stateOf(engine);
   if (state == nullptr) return;
-  state->client->setApplicationIdentifier(applicationOfClient(client != nullptr ? client : ""));
+  const std::string_view name = client != nullptr ? client : "";
+  state->client->setApplicationIdentifier(applicationOfClient(name));
+  state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   focusIn(engine);
 }
 
@@ -172,13 +179,13 @@ void focusOut(IBusEngine* engine) {
 
 void focusOutOfClient(IBusEngine* engine, const gchar*) { focusOut(engine); }
 
-// The application committed the preedit as it reset (the preedit's mode):
-// the composition ends without a write of its own.
+// The application reset its field: the composition ends, committed by the
+// application or, where its toolkit leaves that to the input method, by
+// the controller.
 void reset(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
-  state->client->preeditTakenByApplication();
-  activeServer->commitComposition(state->connection);
+  state->client->applicationReset([state] { activeServer->commitComposition(state->connection); });
 }
 
 // The desktop's candidate panel, acting on the list it shows.

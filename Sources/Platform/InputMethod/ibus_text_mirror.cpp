@@ -5,6 +5,12 @@
 namespace tolv::platform {
 namespace {
 
+// Edits the application has not shown yet, at most: one that never reports
+// would otherwise make the list grow with every commit.
+constexpr std::size_t kMaxOutstandingEdits = 32;
+// Preedits a lagging application may still show, at most.
+constexpr std::size_t kMaxShownPreedits = 64;
+
 bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The UTF-16 offset of character `chars` of `text`, the end when past it.
@@ -21,6 +27,14 @@ std::int64_t charsIn(std::u16string_view text) {
   return static_cast<std::int64_t>(std::count_if(text.begin(), text.end(), [](char16_t u) { return !isLowSurrogate(u); }));
 }
 
+// The offset `chars` characters from `from` (negative: before it), kept
+// inside the text.
+std::int64_t stepChars(std::u16string_view text, std::int64_t from, std::int64_t chars) {
+  if (chars >= 0) return from + unitsOf(text.substr(static_cast<std::size_t>(from)), chars);
+  const auto before = charsIn(text.substr(0, static_cast<std::size_t>(from)));
+  return unitsOf(text, std::max<std::int64_t>(before + chars, 0));
+}
+
 // Whether a position falls between two characters, not inside a pair.
 bool onBoundary(std::u16string_view text, std::int64_t at) {
   return at <= 0 || at >= static_cast<std::int64_t>(text.size()) || !isLowSurrogate(text[static_cast<std::size_t>(at)]);
@@ -29,19 +43,53 @@ bool onBoundary(std::u16string_view text, std::int64_t at) {
 }  // namespace
 
 void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars) {
+  Document report{std::u16string(text), unitsOf(text, std::max<std::int64_t>(cursorChars, 0)),
+                  unitsOf(text, std::max<std::int64_t>(anchorChars, 0))};
+  // Where the application keeps its preedit inside its text, the document
+  // is the text the composition began in: the mirror shows the preedit there.
+  if (holdsShownPreedit(report)) {
+    report = *composedIn_;
+    reportsPreeditInText_ = true;
+  }
   known_ = true;
-  surrounding_ = text;
-  cursor_ = unitsOf(surrounding_, std::max<std::int64_t>(cursorChars, 0));
-  anchor_ = unitsOf(surrounding_, std::max<std::int64_t>(anchorChars, 0));
+  reported_ = std::move(report);
+  // A report that shows some of the edits sent leaves the later ones
+  // outstanding; any other report is the application's own change.
+  const auto caughtUp = std::find(outstanding_.begin(), outstanding_.end(), reported_);
+  outstanding_.erase(outstanding_.begin(), caughtUp == outstanding_.end() ? caughtUp : caughtUp + 1);
 }
 
 void IBusTextMirror::forgetSurrounding() {
   known_ = false;
-  surrounding_.clear();
-  cursor_ = anchor_ = 0;
+  reported_ = {};
+  outstanding_.clear();
+  composedIn_.reset();
+}
+
+void IBusTextMirror::focusMoved() { reportsPreeditInText_ = false; }
+
+bool IBusTextMirror::holdsShownPreedit(const Document& report) const {
+  if (!composedIn_) return false;
+  const std::u16string_view base = composedIn_->text;
+  const auto head = base.substr(0, static_cast<std::size_t>(composedIn_->cursor));
+  const auto tail = base.substr(static_cast<std::size_t>(composedIn_->cursor));
+  const std::u16string_view text = report.text;
+  if (text.size() <= base.size() || !text.starts_with(head) || !text.ends_with(tail)) return false;
+  const auto shown = text.substr(head.size(), text.size() - base.size());
+  return std::find(shownPreedits_.begin(), shownPreedits_.end(), shown) != shownPreedits_.end();
 }
 
 void IBusTextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnits) {
+  if (text.empty()) {
+    composedIn_.reset();
+    shownPreedits_.clear();
+  } else {
+    if (preedit_.empty() && known_) composedIn_ = afterEdits();
+    if (std::find(shownPreedits_.begin(), shownPreedits_.end(), text) == shownPreedits_.end()) {
+      if (shownPreedits_.size() == kMaxShownPreedits) shownPreedits_.erase(shownPreedits_.begin());
+      shownPreedits_.emplace_back(text);
+    }
+  }
   preedit_ = text;
   preeditCaret_ = std::clamp<std::int64_t>(caretUnits, 0, static_cast<std::int64_t>(preedit_.size()));
 }
@@ -52,19 +100,19 @@ std::int64_t IBusTextMirror::preeditCaretChars() const {
 
 TextRange IBusTextMirror::selectedRange() const {
   if (!known_) return TextRange::notFound();
-  if (!preedit_.empty()) return {cursor_ + preeditCaret_, 0};
-  const auto start = std::min(cursor_, anchor_);
-  return {start, std::max(cursor_, anchor_) - start};
+  if (!preedit_.empty()) return {reported_.cursor + preeditCaret_, 0};
+  const auto start = std::min(reported_.cursor, reported_.anchor);
+  return {start, std::max(reported_.cursor, reported_.anchor) - start};
 }
 
 TextRange IBusTextMirror::markedRange() const {
   if (!known_ || preedit_.empty()) return TextRange::notFound();
-  return {cursor_, static_cast<std::int64_t>(preedit_.size())};
+  return {reported_.cursor, static_cast<std::int64_t>(preedit_.size())};
 }
 
 std::optional<std::int64_t> IBusTextMirror::length() const {
   if (!known_) return std::nullopt;
-  return static_cast<std::int64_t>(surrounding_.size() + preedit_.size());
+  return static_cast<std::int64_t>(reported_.text.size() + preedit_.size());
 }
 
 std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
@@ -72,8 +120,8 @@ std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
   if (!size || !range.isFound() || range.location < 0 || range.length < 0 || range.location > *size) {
     return std::nullopt;
   }
-  auto document = surrounding_;
-  document.insert(static_cast<std::size_t>(cursor_), preedit_);
+  auto document = reported_.text;
+  document.insert(static_cast<std::size_t>(reported_.cursor), preedit_);
   const auto count = std::min(range.length, *size - range.location);
   return document.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(count));
 }
@@ -82,42 +130,76 @@ std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange
   // The commit itself replaces the preedit, or the selection when there is none.
   if (!replacement.isFound() || replacement == markedRange()) return SurroundingEdit{};
   if (!known_ || replacement.location < 0 || replacement.length < 0) return std::nullopt;
+  const std::u16string_view text = reported_.text;
+  const auto cursor = reported_.cursor;
   const auto preeditLength = static_cast<std::int64_t>(preedit_.size());
   auto start = replacement.location;
   if (preeditLength > 0) {
-    if (replacement.end() <= cursor_) {
+    if (replacement.end() <= cursor) {
       // before the preedit: positions are the application's own
-    } else if (start >= cursor_ + preeditLength) {
+    } else if (start >= cursor + preeditLength) {
       start -= preeditLength;
     } else {
       return std::nullopt;
     }
   }
   const TextRange range{start, replacement.length};
-  if (range.end() > static_cast<std::int64_t>(surrounding_.size()) || !onBoundary(surrounding_, range.location) ||
-      !onBoundary(surrounding_, range.end())) {
+  if (range.end() > static_cast<std::int64_t>(text.size()) || !onBoundary(text, range.location) ||
+      !onBoundary(text, range.end())) {
     return std::nullopt;
   }
-  const auto count = charsIn(std::u16string_view(surrounding_).substr(static_cast<std::size_t>(range.location),
-                                                                     static_cast<std::size_t>(range.length)));
-  if (cursor_ != anchor_) {
+  const auto count =
+      charsIn(text.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length)));
+  if (cursor != reported_.anchor) {
     if (range == selectedRange()) return SurroundingEdit{};
     return std::nullopt;
   }
-  if (range.end() == cursor_) return SurroundingEdit{-count, count};
-  if (range.location == cursor_) return SurroundingEdit{0, count};
+  if (range.end() == cursor) return SurroundingEdit{-count, count};
+  if (range.location == cursor) return SurroundingEdit{0, count};
   return std::nullopt;
 }
 
+void IBusTextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_view text) {
+  // Without a report the edits count from an empty text: an application
+  // reports nothing until its text changes.
+  Document next = afterEdits();
+  std::int64_t start = std::min(next.cursor, next.anchor);
+  std::int64_t end = std::max(next.cursor, next.anchor);
+  // A commit replaces the selection; deletions happen around a caret.
+  if (edit.deleteCount > 0 && start == end) {
+    start = stepChars(next.text, next.cursor, edit.deleteOffset);
+    end = stepChars(next.text, start, edit.deleteCount);
+  }
+  next.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), text);
+  next.cursor = next.anchor = start + static_cast<std::int64_t>(text.size());
+  if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
+  outstanding_.push_back(std::move(next));
+}
+
+void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
+  Document next = afterEdits();
+  next.cursor = next.anchor = stepChars(next.text, next.cursor, distanceChars);
+  if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
+  outstanding_.push_back(std::move(next));
+}
+
+TextRange IBusTextMirror::selectionAfterEdits() const {
+  if (outstanding_.empty() || !preedit_.empty()) return selectedRange();
+  const auto& document = outstanding_.back();
+  return {document.cursor, 0};
+}
+
 std::optional<std::int64_t> IBusTextMirror::caretDistanceTo(std::int64_t target) const {
-  if (!known_ || !preedit_.empty() || target < 0 || target > static_cast<std::int64_t>(surrounding_.size()) ||
-      !onBoundary(surrounding_, target)) {
+  const std::u16string_view text = afterEdits().text;
+  const auto cursor = afterEdits().cursor;
+  if ((!known_ && outstanding_.empty()) || !preedit_.empty() || target < 0 ||
+      target > static_cast<std::int64_t>(text.size()) || !onBoundary(text, target)) {
     return std::nullopt;
   }
-  const auto low = std::min(target, cursor_);
-  const auto between = charsIn(std::u16string_view(surrounding_).substr(static_cast<std::size_t>(low),
-                                                                       static_cast<std::size_t>(std::max(target, cursor_) - low)));
-  return target < cursor_ ? -between : between;
+  const auto low = std::min(target, cursor);
+  const auto between = charsIn(
+      text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(std::max(target, cursor) - low)));
+  return target < cursor ? -between : between;
 }
 
 }  // namespace tolv::platform

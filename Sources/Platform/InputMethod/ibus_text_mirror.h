@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/InputMethod/input_method_client.h"
 
@@ -14,6 +15,13 @@ namespace tolv::platform {
 // in characters) with the engine's own preedit shown at the caret, as one
 // document in UTF-16 units. Without a report from the application nothing
 // but the preedit is known, and positions are answered as not found.
+//
+// Some applications report their own copy of the preedit inside their
+// text; the mirror recognises it as one of the preedits it showed, placed
+// where the composition began, and keeps the application's text without it.
+// The engine's commits and caret moves reach the application on its own
+// time: until a report shows them, the mirror reads the last report, and
+// answers separately where the caret will stand once they are applied.
 class IBusTextMirror {
  public:
   // A write of the document expressed as IBus edits it: delete `deleteCount`
@@ -30,8 +38,13 @@ class IBusTextMirror {
   void setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
   void forgetSurrounding();
   bool knowsSurrounding() const { return known_; }
+  // The focus moved to another field, perhaps of another application.
+  void focusMoved();
+  // Whether the application was seen to report its own copy of the
+  // preedit in its text since the focus came to it.
+  bool reportsPreeditInText() const { return reportsPreeditInText_; }
   // Whether the application reported a selection (not just a caret).
-  bool showsSelection() const { return known_ && cursor_ != anchor_; }
+  bool showsSelection() const { return known_ && reported_.cursor != reported_.anchor; }
 
   // The preedit and its caret in UTF-16 units from its start.
   void setPreedit(std::u16string_view text, std::int64_t caretUnits);
@@ -48,17 +61,49 @@ class IBusTextMirror {
   // the preedit, else the selection) with IBus's edits, which all happen at
   // the caret; none when the range does not touch the caret or is not known.
   std::optional<SurroundingEdit> editFor(TextRange replacement) const;
-  // Characters from the caret to `target` (a document position outside the
+
+  // The engine sent the application an edit and the text inserted at the
+  // caret after it, or moved its caret by `distanceChars` characters.
+  // Before the application reported anything, positions count from the
+  // start of the engine's first edit: an application reports its text only
+  // once it changes, and its later reports match only when it was empty.
+  void recordCommit(const SurroundingEdit& edit, std::u16string_view text);
+  void recordCaretMove(std::int64_t distanceChars);
+  // The selection once the application has applied what the engine sent;
+  // the selection itself when nothing is outstanding.
+  TextRange selectionAfterEdits() const;
+  // Characters from the caret, once the application has applied what the
+  // engine sent, to `target` (a position of that document outside the
   // preedit); none when unknown or out of the text.
   std::optional<std::int64_t> caretDistanceTo(std::int64_t target) const;
 
  private:
+  // A state of the application's text, positions in UTF-16 units.
+  struct Document {
+    std::u16string text;
+    std::int64_t cursor = 0;
+    std::int64_t anchor = 0;
+    friend bool operator==(const Document&, const Document&) = default;
+  };
+
+  // The text as it will be once the application has applied every edit sent.
+  const Document& afterEdits() const { return outstanding_.empty() ? reported_ : outstanding_.back(); }
+  // Whether `report` is the text the composition began in with one of the
+  // shown preedits at its caret.
+  bool holdsShownPreedit(const Document& report) const;
+
   bool known_ = false;
-  std::u16string surrounding_;
-  std::int64_t cursor_ = 0;  // UTF-16 units into `surrounding_`
-  std::int64_t anchor_ = 0;
+  Document reported_;
+  // The states the application passes through as it applies the engine's
+  // edits, oldest first; its reports catch up with them one by one.
+  std::vector<Document> outstanding_;
   std::u16string preedit_;
   std::int64_t preeditCaret_ = 0;
+  // Since the preedit showed: the text it was shown in, and every preedit
+  // shown, which a lagging application may still report.
+  std::optional<Document> composedIn_;
+  std::vector<std::u16string> shownPreedits_;
+  bool reportsPreeditInText_ = false;
 };
 
 }  // namespace tolv::platform

@@ -69,6 +69,10 @@ class InputMethodClient {
 
   // Not found when the client cannot tell.
   virtual TextRange selectedRange() const = 0;
+  // The selection once the client has applied the writes handed to it: a
+  // client whose reads lag behind its writes knows where they leave the
+  // caret before it can read it there.
+  virtual TextRange selectionAfterWrites() const { return selectedRange(); }
   // Not found when nothing is marked or the client cannot tell.
   virtual TextRange markedRange() const = 0;
   // The document's length; none when the client cannot tell.
@@ -80,6 +84,10 @@ class InputMethodClient {
   // The screen rectangle of the first line of `range`, for panels placed at
   // the text; a zero rectangle when the client cannot tell.
   virtual ScreenRect firstRect(TextRange range) const = 0;
+  // Whether the client answers every range inside the marked text with the
+  // rectangle of the marked text's start: the caret inside it is then as
+  // far to the right as the text before it is wide.
+  virtual bool placesMarkedTextAtItsStart() const { return false; }
   // The document index at a screen point, and whether the point lies on the
   // marked text; index not found when there is no text there.
   struct CharacterHit {
@@ -91,6 +99,10 @@ class InputMethodClient {
   // The identifier of the client's application (its bundle or desktop file
   // id); empty when unknown.
   virtual std::string applicationIdentifier() const = 0;
+
+  // Whether the host shows the marked text, in its field or in a window of
+  // its own; one that cannot leaves the input method to show it.
+  virtual bool showsMarkedText() const { return true; }
 
   // Whether the host itself commits the marked text when a composition ends
   // without the input method (the focus moves away, the client resets its

@@ -34,11 +34,16 @@ class ScriptedTextField final : public InputMethodClient {
   bool reportsState = true;
   std::string applicationId;
   ScreenRect caretRect;
+  // A host that answers every range with `caretRect` and, inside the marked
+  // text, means the marked text's start by it.
+  bool placesMarkedAtStart = false;
   // What a point anywhere answers.
   CharacterHit hit;
   // A host that commits the marked text itself when a composition ends
   // without the input method (it keeps the marked text as text).
   bool commitsMarkedText = false;
+  // False: a host that cannot show marked text (it keeps it all the same).
+  bool showsMarked = true;
   // A host with a candidate window of its own, which shows `shownList`.
   bool showsLists = false;
   std::optional<HostCandidateList> shownList;
@@ -67,8 +72,10 @@ class ScriptedTextField final : public InputMethodClient {
   std::optional<std::int64_t> length() const override;
   std::optional<std::u16string> substring(TextRange range) const override;
   ScreenRect firstRect(TextRange range) const override;
+  bool placesMarkedTextAtItsStart() const override { return placesMarkedAtStart; }
   CharacterHit characterIndex(ScreenPoint point) const override;
   std::string applicationIdentifier() const override { return applicationId; }
+  bool showsMarkedText() const override { return showsMarked; }
   bool commitsMarkedTextItself() const override { return commitsMarkedText; }
   bool showsCandidateLists() const override { return showsLists; }
   void showCandidateList(const HostCandidateList& list) override { shownList = list; }

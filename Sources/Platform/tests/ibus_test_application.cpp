@@ -17,12 +17,14 @@
 // typed one by one.
 //
 // TOLV_IBUS_NO_SURROUNDING makes an application that reports no text around
-// the caret (as terminals do). TOLV_IBUS_CLIENT names the client to IBus as a
-// toolkit does
+// the caret (as terminals do), TOLV_IBUS_NO_PREEDIT one that cannot show a
+// preedit (as terminals typing through X's input methods cannot).
+// TOLV_IBUS_CLIENT names the client to IBus as a toolkit does
 // ("gtk3-im:PROGRAM"). With TOLV_IBUS_PANEL set the application is also the
 // desktop's candidate panel: it prints the page of the candidate list
-// showing at the end ("lookup: ROW...", the highlighted row in brackets),
-// and the steps "panel:pageup", "panel:pagedown", "panel:cursorup",
+// showing at the end ("lookup: ROW...", the highlighted row in brackets)
+// and the preedit it shows for an application that cannot ("panel preedit:
+// TEXT"), and the steps "panel:pageup", "panel:pagedown", "panel:cursorup",
 // "panel:cursordown" and "panel:choose:ROW" are the user's clicks in it.
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,7 @@ struct Application {
   std::string preedit;
   IBusPanelService* panel = nullptr;
   std::string lookup;  // the page the panel shows
+  std::string panelPreedit;
   bool reportsSurrounding = true;
 };
 
@@ -175,6 +178,15 @@ void showPanel(IBusBus* bus, Application& app) {
                      static_cast<Application*>(data)->lookup.clear();
                    }),
                    &app);
+  g_signal_connect(app.panel, "update-preedit-text",
+                   G_CALLBACK(+[](IBusPanelService*, IBusText* text, guint, gboolean visible, gpointer data) {
+                     static_cast<Application*>(data)->panelPreedit = visible ? ibus_text_get_text(text) : "";
+                   }),
+                   &app);
+  g_signal_connect(app.panel, "hide-preedit-text", G_CALLBACK(+[](IBusPanelService*, gpointer data) {
+                     static_cast<Application*>(data)->panelPreedit.clear();
+                   }),
+                   &app);
   ibus_bus_request_name(bus, IBUS_SERVICE_PANEL, 0);
 }
 
@@ -255,9 +267,10 @@ int main(int argc, char** argv) {
                    }),
                    &app);
   app.reportsSurrounding = std::getenv("TOLV_IBUS_NO_SURROUNDING") == nullptr;
-  ibus_input_context_set_capabilities(
-      app.context,
-      IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
+  const bool showsPreedit = std::getenv("TOLV_IBUS_NO_PREEDIT") == nullptr;
+  ibus_input_context_set_capabilities(app.context,
+                                      (showsPreedit ? IBUS_CAP_PREEDIT_TEXT : 0) | IBUS_CAP_FOCUS |
+                                          (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
   ibus_input_context_focus_in(app.context);
   if (!selectEngine(app.context, argv[1])) {
     std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);
@@ -318,6 +331,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", utf8(app.text).c_str());
   if (!app.preedit.empty()) std::printf("preedit: %s\n", app.preedit.c_str());
   if (!app.lookup.empty()) std::printf("lookup:%s\n", app.lookup.c_str());
+  if (!app.panelPreedit.empty()) std::printf("panel preedit: %s\n", app.panelPreedit.c_str());
   if (app.panel != nullptr) g_object_unref(app.panel);
   g_object_unref(app.context);
   g_object_unref(bus);

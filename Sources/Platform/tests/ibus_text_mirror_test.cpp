@@ -91,5 +91,120 @@ TEST(IBusTextMirror, CaretDistancesCountCharacters) {
   EXPECT_EQ(mirror.caretDistanceTo(0), std::nullopt);
 }
 
+// Some applications report their own copy of the preedit inside their text.
+TEST(IBusTextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
+  struct Case {
+    const char* name;
+    const char16_t* reported;
+    std::int64_t cursor;
+    const char16_t* document;
+  };
+  // The composition began in "ab|cd" and showed "n", then "ni".
+  const Case cases[] = {
+      {"the current preedit, caret after it", u"abnicd", 4, u"abnicd"},
+      {"the current preedit, caret before it", u"abnicd", 2, u"abnicd"},
+      {"an earlier preedit, still shown", u"abncd", 3, u"abnicd"},
+      {"no copy", u"abcd", 2, u"abnicd"},
+      {"text the composition never showed", u"abxcd", 3, u"abxnicd"},
+      {"the copy elsewhere", u"niabcd", 4, u"niabnicd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IBusTextMirror mirror;
+    mirror.setSurrounding(u"abcd", 2, 2);
+    mirror.setPreedit(u"n", 1);
+    mirror.setPreedit(u"ni", 2);
+    mirror.setSurrounding(c.reported, c.cursor, c.cursor);
+    EXPECT_EQ(mirror.substring({0, 20}), c.document);
+  }
+  // Without a copy in its text, the preedit sits at the reported caret.
+  IBusTextMirror mirror;
+  mirror.setSurrounding(u"abcd", 2, 2);
+  mirror.setPreedit(u"ni", 2);
+  mirror.setSurrounding(u"abnicd", 2, 2);
+  EXPECT_EQ(mirror.markedRange(), (TextRange{2, 2}));
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{4, 0}));
+  // Once the composition ends, the same text is the application's own.
+  mirror.setPreedit({}, 0);
+  mirror.setSurrounding(u"abnicd", 4, 4);
+  EXPECT_EQ(mirror.substring({0, 20}), u"abnicd");
+}
+
+TEST(IBusTextMirror, TheCompositionAfterACommitBeginsWhereTheCommitLeftTheCaret) {
+  IBusTextMirror mirror;
+  mirror.setSurrounding(u"ab", 2, 2);
+  mirror.setPreedit(u"nihao", 5);
+  mirror.setPreedit({}, 0);
+  mirror.recordCommit({}, u"你好");
+  // The next composition shows before the application reports the commit.
+  mirror.setPreedit(u"h", 1);
+  mirror.setSurrounding(u"ab你好h", 5, 5);
+  EXPECT_EQ(mirror.substring({0, 20}), u"ab你好h");
+  EXPECT_EQ(mirror.markedRange(), (TextRange{4, 1}));
+}
+
+// The engine's commits reach the application after the engine wrote them:
+// the caret they leave is known before the application reports it.
+TEST(IBusTextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationReportsThem) {
+  IBusTextMirror mirror;
+  mirror.setSurrounding(u"x", 1, 1);
+  mirror.setPreedit(u"nihao", 5);
+  mirror.setPreedit({}, 0);
+  mirror.recordCommit({}, u"你好");
+  mirror.recordCommit({}, u"（");
+  mirror.recordCommit({}, u"）");
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{1, 0})) << "reads follow the application's reports";
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{5, 0}));
+  EXPECT_EQ(mirror.caretDistanceTo(4), -1);
+  mirror.recordCaretMove(-1);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
+
+  // Reports of the states on the way leave the later edits outstanding.
+  mirror.setSurrounding(u"x你好（", 4, 4);
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{4, 0}));
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
+  mirror.setSurrounding(u"x你好（）", 4, 4);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
+  // A report of any other state is the application's own: the user clicked.
+  mirror.recordCommit({}, u"好");
+  mirror.setSurrounding(u"x你好（）", 0, 0);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{0, 0}));
+}
+
+TEST(IBusTextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
+  struct Case {
+    const char* name;
+    std::int64_t cursor;
+    std::int64_t anchor;
+    Edit edit;
+    TextRange after;
+  };
+  // The text is "ab😀cd", the emoji two units; "!" is committed.
+  const Case cases[] = {
+      {"at the caret", 2, 2, {}, {3, 0}},
+      {"over the selection", 1, 3, {}, {2, 0}},
+      {"over a character before the caret", 3, 3, {-1, 1}, {3, 0}},
+      {"over a character after the caret", 2, 2, {0, 1}, {3, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IBusTextMirror mirror;
+    mirror.setSurrounding(u"ab😀cd", c.cursor, c.anchor);
+    mirror.recordCommit(c.edit, u"!");
+    EXPECT_EQ(mirror.selectionAfterEdits(), c.after);
+  }
+  // Without a report the commits alone tell where the caret goes, as in a
+  // field that was empty; what was there before is still unknown.
+  IBusTextMirror mirror;
+  EXPECT_FALSE(mirror.selectionAfterEdits().isFound());
+  mirror.recordCommit({}, u"()");
+  mirror.recordCaretMove(-1);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{1, 0}));
+  EXPECT_FALSE(mirror.selectedRange().isFound());
+  mirror.setSurrounding(u"()", 1, 1);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{1, 0}));
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{1, 0}));
+}
+
 }  // namespace
 }  // namespace tolv::platform

@@ -454,6 +454,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void runSynchronously(const std::shared_ptr<QueryJob>& job);
   void completeExecutorJob(const std::shared_ptr<QueryJob>& job, RawQueryResult result);
   std::optional<std::string> composeChineseMarkedText();
+  // The marked text of a host that commits it itself; none for other hosts.
+  std::optional<std::string> typedChineseMarkedText() const;
   void dispatchChinese(const std::shared_ptr<ChineseRun>& run);
   void finishChinese(const QueryJob& job, RawQueryResult result);
   void publishChinese(const std::shared_ptr<ChineseRun>& run);

@@ -77,7 +77,17 @@ bool InputSession::markCurrentComposition(bool recordTypedTarget) {
   return true;
 }
 
+std::optional<std::string> InputSession::typedChineseMarkedText() const {
+  // A host that commits the marked text itself when the composition ends
+  // commits what it shows: it is shown the composition as it is committed
+  // as typed, not split into syllables.
+  const auto client = liveClient();
+  if (!client || !client->hostCommitsMarkedText()) return std::nullopt;
+  return pendingChineseText() + rules_->composingDisplay(composing_);
+}
+
 std::optional<std::string> InputSession::composeChineseMarkedText() {
+  if (auto typed = typedChineseMarkedText()) return typed;
   const std::string pending = pendingChineseText();
   const auto assets = engine_ ? engine_->chineseInputAssets() : nullptr;
   if (!assets) return pending + composing_;

@@ -179,8 +179,9 @@ void InputSession::publishChinese(const std::shared_ptr<ChineseRun>& run) {
 
   if (settings_.commitMode == CommitMode::intercept) {
     if (!run->state->native.composition) return;
-    if (!applyChineseDisplay(pendingChineseText() + run->state->native.composition->displayText(), *run))
-      return;
+    const auto display = typedChineseMarkedText().value_or(pendingChineseText() +
+                                                           run->state->native.composition->displayText());
+    if (!applyChineseDisplay(display, *run)) return;
   }
   const auto visibleCount = static_cast<std::size_t>(std::min(run->target, mergedCount));
   std::vector<Candidate> visible(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(visibleCount));

@@ -68,6 +68,11 @@ class TextClient {
   virtual std::optional<std::int64_t> lengthUTF16() const = 0;
   virtual std::optional<std::string> textUTF16(HostTextRange range) const = 0;
   virtual std::optional<std::vector<std::uint16_t>> utf16Units(HostTextRange range) const = 0;
+
+  // Whether the host itself commits the marked text, exactly as shown, when
+  // the composition ends without the input method (its focus moves, it
+  // resets the field).
+  virtual bool hostCommitsMarkedText() const { return false; }
 };
 
 // Exactly the code units of `range`; an answer of another length counts as

@@ -333,12 +333,11 @@ std::vector<core::IndexRange> CandidatePanel::pageRanges(const std::vector<core:
 
 std::optional<QRectF> CandidatePanel::caretAnchor(const CandidatePanelClient* client) {
   if (client == nullptr) return std::nullopt;
-  const auto marked = client->markedRange();
+  // At the caret, also inside the marked text: a long composition would
+  // leave the window far behind it at the composition's start.
   const auto selection = client->selectedRange();
   QRectF rect;
-  if (!(marked && marked->length != 0) && selection) {
-    rect = client->firstRect({selection->location + selection->length, 0});
-  }
+  if (selection) rect = client->firstRect({selection->location + selection->length, 0});
   if (isZero(rect)) rect = client->lineHeightRect(0);
   if (isZero(rect)) return std::nullopt;
   lastAnchor_ = rect;

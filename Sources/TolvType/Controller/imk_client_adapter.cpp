@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QString>
 
 namespace tolv::app {
@@ -43,6 +46,7 @@ HostWriteResult IMKClientAdapter::insertText(std::string_view text) {
   auto client = usableClient();
   if (client == nullptr || text.empty()) return HostWriteResult::rejected;
   client->insertText(utf16(text), TextRange::notFound());
+  compositionChanged(*client, {});
   return HostWriteResult::unconfirmed;
 }
 
@@ -52,6 +56,7 @@ void IMKClientAdapter::setMarkedText(std::string_view text) {
   const auto units = utf16(text);
   client->setMarkedText(units, clientRange(static_cast<std::int64_t>(units.size()), 0),
                         TextRange::notFound());
+  compositionChanged(*client, std::string(text));
 }
 
 void IMKClientAdapter::unmarkText() {
@@ -60,6 +65,11 @@ void IMKClientAdapter::unmarkText() {
   auto client = usableClient();
   if (client == nullptr) return;
   client->setMarkedText(u"", clientRange(0, 0), TextRange::notFound());
+  compositionChanged(*client, {});
+}
+
+void IMKClientAdapter::compositionChanged(const Client& client, const std::string& text) const {
+  if (!client.showsMarkedText() && showComposition) showComposition(text);
 }
 
 std::string IMKClientAdapter::textBeforeCursor(int maxLength) {
@@ -89,6 +99,7 @@ HostWriteResult IMKClientAdapter::replaceBeforeCursor(std::int64_t deleteCount, 
     return HostWriteResult::rejected;
   }
   client->insertText(utf16(text), clientRange(selection.location - deleteCount, deleteCount));
+  compositionChanged(*client, {});
   return HostWriteResult::unconfirmed;
 }
 
@@ -98,6 +109,7 @@ HostWriteResult IMKClientAdapter::replaceText(HostTextRange range, std::string_v
     return HostWriteResult::rejected;
   }
   client->insertText(utf16(text), clientRange(range.location, range.length));
+  compositionChanged(*client, {});
   return HostWriteResult::unconfirmed;
 }
 
@@ -118,7 +130,7 @@ void IMKClientAdapter::moveCaret(HostTextRange expected, std::int64_t offset,
   auto client = usableClient();
   if (client == nullptr) return;
   // The user clicked or typed elsewhere meanwhile: the move no longer applies.
-  if (hostRange(client->selectedRange()) != expected) return;
+  if (hostRange(client->selectionAfterWrites()) != expected) return;
   if (!isCurrent()) return;
   const std::int64_t target = expected.location + offset;
   if (target < 0) return;
@@ -149,6 +161,12 @@ std::optional<HostTextRange> IMKClientAdapter::selectionUTF16() const {
   auto client = usableClient();
   if (client == nullptr) return std::nullopt;
   return hostRange(client->selectedRange());
+}
+
+std::optional<HostTextRange> IMKClientAdapter::selectionAfterWrites() const {
+  auto client = usableClient();
+  if (client == nullptr) return std::nullopt;
+  return hostRange(client->selectionAfterWrites());
 }
 
 std::optional<HostTextRange> IMKClientAdapter::markedUTF16() const {
@@ -245,7 +263,23 @@ QRectF IMKClientAdapter::firstRect(Range range) const {
   auto client = usableClient();
   if (client == nullptr) return {};
   const auto rect = client->firstRect(clientRange(range.location, range.length));
-  return {rect.x, rect.y, rect.width, rect.height};
+  QRectF result(rect.x, rect.y, rect.width, rect.height);
+  const TextRange marked = client->markedRange();
+  if (!client->placesMarkedTextAtItsStart() || !marked.isFound() || range.location <= marked.location ||
+      range.location > marked.end() || !(rect.height > 0)) {
+    return result;
+  }
+  // The caret stands where the marked text before it ends, in a font of the
+  // line's height.
+  const auto before = client->substring(clientRange(marked.location, range.location - marked.location));
+  if (!before) return result;
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(100);
+  const QFontMetricsF metrics(font);
+  const double width =
+      metrics.horizontalAdvance(QString::fromStdU16String(*before)) * rect.height / metrics.height();
+  result.translate(width, 0);
+  return result;
 }
 
 QRectF IMKClientAdapter::lineHeightRect(qsizetype index) const { return firstRect({index, 0}); }

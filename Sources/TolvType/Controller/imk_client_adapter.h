@@ -44,6 +44,10 @@ class IMKClientAdapter final : public core::TextClient,
   bool wraps(const Client* client) const;
 
   CaretMoveScheduler scheduleCaretMove;
+  // Installed by the controller: shows the marked text of a client that
+  // cannot show it itself, or hides it (an empty text) once nothing is
+  // marked any more.
+  std::function<void(const std::string& composition)> showComposition;
 
   // TextClient, in the protocol's order.
   core::HostWriteResult insertText(std::string_view text) override;
@@ -60,6 +64,8 @@ class IMKClientAdapter final : public core::TextClient,
   std::string textAfterCursor(int maxLength) override;
   bool hasSelection() const override;
   std::optional<core::HostTextRange> selectionUTF16() const override;
+  // The selection once the client has applied the writes handed to it.
+  std::optional<core::HostTextRange> selectionAfterWrites() const;
   std::optional<core::HostTextRange> markedUTF16() const override;
   std::optional<std::int64_t> lengthUTF16() const override;
   std::optional<std::string> textUTF16(core::HostTextRange range) const override;
@@ -73,9 +79,8 @@ class IMKClientAdapter final : public core::TextClient,
   std::optional<std::string> applicationIdentifier() const;
   // Where a screen point falls in the client's text.
   std::optional<Client::CharacterHit> characterIndex(platform::ScreenPoint point) const;
-  // Whether the host itself commits the marked text when the composition
-  // ends without the input method; false when unavailable.
-  bool hostCommitsMarkedText() const;
+  // False when unavailable.
+  bool hostCommitsMarkedText() const override;
   // The host's own candidate window; nothing when unavailable.
   bool showsCandidateLists() const;
   void showCandidateList(const platform::HostCandidateList& list);
@@ -88,6 +93,8 @@ class IMKClientAdapter final : public core::TextClient,
   QRectF lineHeightRect(qsizetype index) const override;
 
  private:
+  // Hands the marked text to showComposition where the client cannot show it.
+  void compositionChanged(const Client& client, const std::string& text) const;
   // Runs a move made by nudgeCaret.
   void moveCaret(core::HostTextRange expected, std::int64_t offset, const std::function<bool()>& isCurrent,
                  const std::function<void()>& afterMove);

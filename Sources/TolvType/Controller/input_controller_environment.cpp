@@ -14,6 +14,7 @@
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/CandidatePanel/composition_window.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/fullscreen_probe.h"
 #include "TolvType/Controller/latin_mode.h"
@@ -52,6 +53,7 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   environment.mainQueue = &platform::QtScheduler::main();
   environment.notifications = &platform::NotificationCenter::local();
   environment.candidatePanel = &CandidatePanel::shared();
+  environment.compositionWindow = &CompositionWindow::shared();
   environment.hintBar = &HintBar::shared();
   environment.latinMode = &LatinMode::shared();
   environment.activeClient = &ActiveClient::shared();

@@ -26,6 +26,7 @@ namespace tolv::app {
 
 class ActiveClient;
 class CandidatePanel;
+class CompositionWindow;
 class HintBar;
 class LatinMode;
 class WeDropdownPresenter;
@@ -77,6 +78,8 @@ struct InputControllerEnvironment {
   // Where the settings and the registry post their notifications.
   platform::NotificationCenter* notifications = nullptr;
   CandidatePanel* candidatePanel = nullptr;
+  // Shows the composition of a client that cannot; none shows it nowhere.
+  CompositionWindow* compositionWindow = nullptr;
   HintBar* hintBar = nullptr;
   LatinMode* latinMode = nullptr;
   ActiveClient* activeClient = nullptr;

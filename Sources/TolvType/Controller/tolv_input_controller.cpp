@@ -54,6 +54,7 @@ TolvInputController::TolvInputController(Passkey, platform::InputMethodServer& s
   adapter_ = std::make_shared<IMKClientAdapter>(client);
   session_ = std::make_shared<core::InputSession>(adapter_);
   bindCaretMovement(adapter_);
+  bindCompositionDisplay(adapter_);
 
   session_->setDelegate(anchor_);
   if (env_.phrases != nullptr) {
@@ -130,6 +131,7 @@ bool TolvInputController::refreshSecureInputState() {
     hasNormalEditingTarget_ = false;
     needsPerAppRestore_ = true;
     hideCandidatePanel();
+    hideComposition();
   }
   return secure;
 }
@@ -144,6 +146,7 @@ bool TolvInputController::beginEditing(const Client& client, bool secure) {
   if (target->isUsable()) {
     adapter_ = target;
     bindCaretMovement(adapter_);
+    bindCompositionDisplay(adapter_);
     session_->attach(adapter_);
     isActive_ = true;
     language_ = env_.settings->inputLanguage();
@@ -151,6 +154,8 @@ bool TolvInputController::beginEditing(const Client& client, bool secure) {
     needsPerAppRestore_ = secure;
     latinDetector_.reset();
     env_.activeClient->setController(this);
+    // The composition window showed another target's composition.
+    hideComposition();
     if (!secure) applyPerAppLatin();
     startSession("activate");
     if (env_.tools.setStatusBarActive) env_.tools.setStatusBarActive(true);
@@ -162,6 +167,7 @@ bool TolvInputController::beginEditing(const Client& client, bool secure) {
   isActive_ = false;
   if (isOwning()) {
     hideCandidatePanel();
+    hideComposition();
     env_.activeClient->release(this);
   }
   return false;
@@ -181,6 +187,7 @@ void TolvInputController::deactivateServer(const Client& client) {
   if (isOwning()) {
     dismissDropdown();
     hideCandidatePanel();
+    hideComposition();
     if (env_.tools.dismissToolPanel) env_.tools.dismissToolPanel();
     if (env_.tools.setStatusBarActive) env_.tools.setStatusBarActive(false);
   }

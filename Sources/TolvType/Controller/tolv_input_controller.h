@@ -161,6 +161,11 @@ class TolvInputController final : public platform::InputMethodController {
                          std::function<void(core::HostTextRange, std::function<bool()>)> move);
   void dispatchCaretMove(std::function<bool()> guard);
 
+  // The composition of a client that cannot show it.
+  void bindCompositionDisplay(const std::shared_ptr<IMKClientAdapter>& adapter);
+  void showComposition(const std::shared_ptr<IMKClientAdapter>& adapter, const std::string& composition);
+  void hideComposition();
+
   // Candidate panel wiring (the session's delegate).
   std::optional<core::CandidatePagePlanner> pagePlanner(core::CommitMode mode);
   std::vector<core::IndexRange> pageRanges(const std::vector<core::Candidate>& candidates,

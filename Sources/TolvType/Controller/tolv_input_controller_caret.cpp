@@ -1,7 +1,7 @@
 // Deferred caret moves: hosts apply an insertion on a later turn, so a caret
 // move that follows one (into a bracket pair, say) runs on the next turn of
 // the main queue, and only when no key arrived, the client is the same and
-// the caret is still exactly where it was.
+// the caret is still exactly where the insertion leaves it.
 #include "Platform/scheduler.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvType/Controller/imk_client_adapter.h"
@@ -44,7 +44,9 @@ bool TolvInputController::scheduleCaretMove(const std::shared_ptr<IMKClientAdapt
   });
   caretMoveRequest_ = request;
 
-  const auto selection = adapter->selectionUTF16();
+  // Where the writes just made leave the caret, which a host that applies
+  // them later does not report yet.
+  const auto selection = adapter->selectionAfterWrites();
   const bool caretKnown =
       selection && selection->location != core::HostTextRange::kNotFound && selection->length == 0;
   if (!request->isCurrent() || caretMoveRequest_ != request || !caretKnown) {

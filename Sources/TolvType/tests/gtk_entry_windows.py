@@ -28,10 +28,14 @@ gi.require_version("IBus", "1.0")
 from gi.repository import Gdk, GLib, Gtk, IBus  # noqa: E402
 
 QUIET_SECONDS = 0.15
+# Before a click and before the texts are read: the engine's answer to the
+# last key may still be on its way on a busy machine, and a click commits
+# the composition shown then.
+ANSWER_QUIET_SECONDS = 0.6
 LONGEST_STEP_SECONDS = 5
 
 
-def settle(busy=None):
+def settle(busy=None, quiet=QUIET_SECONDS):
     """Runs the loop until it has been idle for a while and `busy` (a running
     process) has ended."""
     started = time.monotonic()
@@ -43,7 +47,7 @@ def settle(busy=None):
             continue
         if busy is not None and busy.poll() is None:
             quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= QUIET_SECONDS:
+        elif time.monotonic() - quiet_since >= quiet:
             return
         time.sleep(0.005)
 
@@ -91,6 +95,8 @@ def main():
     settle()
     focused = entries[0]
     for step in sys.argv[2:]:
+        if step.startswith("@") or step == "!":
+            settle(quiet=ANSWER_QUIET_SECONDS)
         if step.startswith("@"):
             focused = entries[int(step[1:]) - 1]
             focus(windows[int(step[1:]) - 1])
@@ -100,6 +106,7 @@ def main():
             press(["key", "--clearmodifiers", step[1:]])
         else:
             press(["type", "--delay", "30", step])
+    settle(quiet=ANSWER_QUIET_SECONDS)
     for entry in entries:
         print(entry.get_text())
 

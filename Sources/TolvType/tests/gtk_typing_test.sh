@@ -16,12 +16,15 @@ start_engine "$program"
 await_windows "$windows" 1 "你好" nihao +space
 
 # Each window keeps what was typed in it while the focus moves between
-# them: the composition left in a window is committed there, as shown.
-# Single syllables show the same before and after the engine splits them,
-# so what is committed does not depend on how fast the engine answered.
-expect_windows "$windows" 2 "ni |hao " ni @2 hao @1 +space @2 +space
+# them: the composition left in a window is committed there, as typed.
+expect_windows "$windows" 2 "nihao |shijie " nihao @2 shijie @1 +space @2 +space
 # A click in the field commits the composition once, where it was.
 expect_windows "$windows" 1 "ab 你好" ab ! nihao +space
+expect_windows "$windows" 1 "nihao 世界" nihao ! shijie +space
+# An opening mark after a word gets its partner, with the caret between them.
+expect_windows "$windows" 1 "你好（好）" nihao "(" hao +space
+expect_windows "$windows" 1 "ab 你好《好》" ab +Return nihao "<" hao +space
+expect_windows "$windows" 1 "“好”" '"' hao +space
 # A program the user listed starts in English.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
 

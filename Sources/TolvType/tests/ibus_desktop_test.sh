@@ -36,8 +36,8 @@ start_engine "$program"
 await_typing "$engine" "你好" nihao space
 
 # The focus leaves the field mid-composition: the application commits the
-# preedit in that field, and nothing of it lands anywhere else.
-expect_typing "$engine" "ni'hao 中国" nihao focusout focusin zhongguo space
+# preedit in that field, as typed, and nothing of it lands anywhere else.
+expect_typing "$engine" "nihao 中国" nihao focusout focusin zhongguo space
 
 # Pinyin reads the letters the keyboard layout types: on a French keyboard
 # "a" sits where a US keyboard has "q". Keys without key codes (on-screen
@@ -64,6 +64,10 @@ row() { echo "$2" | tr ' ' '\n' | sed -n "$1p" | sed 's/^\[//; s/\]$//; s/^[0-9]
 
 # On X11 the own candidate window is the factory choice: the panel gets no list.
 [ -z "$(lookup nihao)" ] || fail "the desktop's panel got a list on X11 without being chosen"
+# A field that cannot show the composition (as X's input methods cannot)
+# has the panel show it.
+TOLV_IBUS_PANEL=1 TOLV_IBUS_NO_PREEDIT=1 expect_typing "$engine" "
+panel preedit: nihao" nihao
 
 # Chosen in the settings, the panel gets every page.
 use_settings zh 'candidate_window="desktop_panel"'

@@ -76,6 +76,35 @@ TEST_F(ChineseMarkedText, ShowsTheKeysSegmentedAfterTheChosenWords) {
   EXPECT_EQ(h.client->markedText(), "你hao");
 }
 
+// Such a host commits the marked text as it shows it when its focus moves:
+// it shows what the composition commits as typed, in every layout.
+TEST_F(ChineseMarkedText, AHostThatCommitsTheMarkedTextItselfIsShownTheKeysAsTyped) {
+  struct Case {
+    std::string keys;
+    std::int64_t layout;
+    std::string marked;
+  };
+  const Case cases[] = {
+      {"nihao", 0, "nihao"},
+      {"zhongguoren", 0, "zhongguoren"},
+      {"94664", 1, "94664"},
+  };
+  h.client->commitsMarkedText = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.layout);
+    h.peer.setComposing(c.keys);
+    ASSERT_TRUE(h.session->markCurrentComposition(true));
+    EXPECT_EQ(h.client->markedText(), c.marked);
+  }
+
+  start();
+  h.peer.addChineseSegment(engineCandidate("你"), "ni");
+  h.peer.setComposing("hao");
+  ASSERT_TRUE(h.session->markCurrentComposition(true));
+  EXPECT_EQ(h.client->markedText(), "你hao");
+}
+
 TEST_F(ChineseMarkedText, AssetsThatCannotComposeMarkNothing) {
   start();
   fake->assets->close();

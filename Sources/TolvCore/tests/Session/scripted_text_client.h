@@ -41,6 +41,9 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   std::function<void()> duringUnitsRead;
   // Code-unit reads answer one unit short.
   bool truncatesUnitReads = false;
+  // A host that commits the marked text itself when a composition ends
+  // without the input method.
+  bool commitsMarkedText = false;
   int insertions = 0;
   int markedWrites = 0;
 
@@ -74,6 +77,7 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   std::optional<std::int64_t> lengthUTF16() const override;
   std::optional<std::string> textUTF16(HostTextRange range) const override;
   std::optional<std::vector<std::uint16_t>> utf16Units(HostTextRange range) const override;
+  bool hostCommitsMarkedText() const override { return commitsMarkedText; }
 
  private:
   bool inDocument(HostTextRange range) const;

@@ -49,7 +49,10 @@ class FakeClient final : public CandidatePanelClient {
     ++queries;
     return std::nullopt;
   }
-  std::optional<Range> selectedRange() const override { return Range{3, 0}; }
+  std::optional<Range> selectedRange() const override {
+    ++queries;
+    return Range{3, 0};
+  }
   QRectF firstRect(Range) const override { return caret; }
   QRectF lineHeightRect(qsizetype) const override { return {}; }
 
@@ -319,6 +322,23 @@ TEST_F(CandidatePanelTest, WithoutACaretItStaysAtTheLastOneOrComesToThePointer) 
   panel->show(page(chinese(3)), nullptr, &client);
   panel->show(page(chinese(3)), nullptr, &blind);
   EXPECT_EQ(panel->window()->geometry().topLeft() + QPoint(inset, inset), QPoint(400, 324));
+}
+
+// A composing client whose caret rectangle follows the place asked for.
+class ComposingClient final : public CandidatePanelClient {
+ public:
+  std::optional<Range> markedRange() const override { return Range{3, 10}; }
+  std::optional<Range> selectedRange() const override { return Range{8, 0}; }
+  QRectF firstRect(Range range) const override { return QRectF(300 + 10 * range.location, 300, 2, 20); }
+  QRectF lineHeightRect(qsizetype index) const override { return firstRect({index, 0}); }
+};
+
+TEST_F(CandidatePanelTest, InsideTheCompositionTheCaretIsTheAnchor) {
+  ComposingClient composing;
+  EXPECT_EQ(panel->caretAnchor(&composing), QRectF(380, 300, 2, 20))
+      << "the caret, not the composition's start";
+  panel->show(page(chinese(3)), nullptr, &composing);
+  EXPECT_EQ(panel->window()->geometry().left() + core::surface().inset, 380);
 }
 
 TEST_F(CandidatePanelTest, PagePlansMeasureForTheRoomOfTheCaretsScreen) {

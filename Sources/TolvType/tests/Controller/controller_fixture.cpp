@@ -36,6 +36,7 @@ void ControllerTest::SetUp() {
                                                       [] { return QPointF(700, 400); }};
   panel = std::make_unique<CandidatePanel>(sharedSettings, screenEnvironment);
   hintBar = std::make_unique<HintBar>(*settings, HintBar::Environment{screenEnvironment, {&queue}});
+  compositionWindow = std::make_unique<CompositionWindow>(sharedSettings, screenEnvironment);
 
   environment.settings = sharedSettings;
   environment.registry = registry;
@@ -43,6 +44,7 @@ void ControllerTest::SetUp() {
   environment.notifications = &center;
   environment.candidatePanel = panel.get();
   environment.hintBar = hintBar.get();
+  environment.compositionWindow = compositionWindow.get();
   environment.latinMode = &latin;
   environment.activeClient = &active;
   environment.layouts = &layouts;

@@ -17,6 +17,7 @@
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
+#include "TolvType/CandidatePanel/composition_window.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
@@ -31,9 +32,9 @@ namespace tolv::app::testing {
 
 // Input controllers on an input-method server of their own, fed by scripted
 // text fields, over the test's settings, a manual main queue, a candidate
-// panel and hint bar on a fixed screen, and a registry that loads no engine
-// unless `packs` holds the language. Records the log and what the tool
-// hooks were asked to do.
+// panel, composition window and hint bar on a fixed screen, and a registry
+// that loads no engine unless `packs` holds the language. Records the log
+// and what the tool hooks were asked to do.
 class ControllerTest : public core::testing::SettingsTest {
  protected:
   void SetUp() override;
@@ -66,6 +67,7 @@ class ControllerTest : public core::testing::SettingsTest {
   std::vector<CandidatePanel::Screen> screens{{{0, 0, 1440, 900}, {0, 25, 1440, 875}}};
   std::unique_ptr<CandidatePanel> panel;
   std::unique_ptr<HintBar> hintBar;
+  std::unique_ptr<CompositionWindow> compositionWindow;
   LatinMode latin;
   FakeApplicationFocus focus;
   ActiveClient active{latin, focus, queue};

@@ -155,6 +155,29 @@ TEST(IMKClientAdapterReads, TextBeforeTheCursorStopsWhereTheCompositionHoldingTh
   }
 }
 
+// Some hosts report the marked text's start for every place in it: the caret
+// inside it is found from the width of the text before it, in a font of the
+// line's height.
+TEST_F(IMKClientAdapterTest, TheCaretInMarkedTextAHostPlacesAtItsStartIsAsFarRightAsTheTextBeforeIt) {
+  field->caretRect = {100, 200, 1, 20};
+  adapter->setMarkedText("nihao");  // units 20 to 25, the caret at their end
+  EXPECT_EQ(adapter->firstRect({25, 0}), QRectF(100, 200, 1, 20)) << "a host that follows the caret";
+
+  field->placesMarkedAtStart = true;
+  const QRectF start = adapter->firstRect({20, 0});
+  const QRectF inside = adapter->firstRect({22, 0});
+  const QRectF end = adapter->firstRect({25, 0});
+  EXPECT_EQ(start, QRectF(100, 200, 1, 20));
+  EXPECT_GT(inside.x(), start.x());
+  EXPECT_GT(end.x(), inside.x());
+  EXPECT_EQ(end.y(), 200);
+  EXPECT_EQ(end.height(), 20);
+  EXPECT_EQ(adapter->firstRect({10, 0}), start) << "before the marked text";
+  field->caretRect = {100, 200, 1, 40};
+  EXPECT_NEAR(adapter->firstRect({25, 0}).x() - 100, 2 * (end.x() - 100), 1.0)
+      << "twice the line, twice the width";
+}
+
 TEST_F(IMKClientAdapterTest, ReadsAnswerNoneWhenTheHostGivesFewerUnitsThanAsked) {
   EXPECT_EQ(adapter->textUTF16({18, 2}), "ij");
   EXPECT_EQ(adapter->textUTF16({18, 5}), std::nullopt);

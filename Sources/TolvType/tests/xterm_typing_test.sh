@@ -1,0 +1,139 @@
+#!/bin/sh
+# The program typing into xterm through X's input methods (IBus's X11
+# bridge) on a virtual X display: two terminals, each running `cat` into a
+# file of its own. xterm shows no composition itself; the program shows it
+# in a window of its own beside the candidates.
+#   xterm_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
+set -u
+bridge=/usr/libexec/ibus-x11
+if ! command -v xterm >/dev/null 2>&1; then
+  echo "SKIPPED: xterm is not installed (scripts/setup installs it)"
+  exit 77
+fi
+if [ ! -x "$bridge" ]; then
+  echo "SKIPPED: IBus's X11 bridge is not installed (scripts/setup installs ibus)"
+  exit 77
+fi
+if ! command -v xprop >/dev/null 2>&1; then
+  echo "SKIPPED: xprop is not installed (scripts/setup installs x11-utils)"
+  exit 77
+fi
+. "$(dirname "$0")/tolvtype_on_ibus.sh"
+printf '[General]\ninput.language="zh"\n' >"$settings"
+
+start_display
+start_daemon
+"$bridge" >"$session_root/bridge.log" 2>&1 &
+session_pids="$session_pids $!"
+# The bridge names itself on the display once it serves.
+await_start "IBus's X11 bridge" bridge.log sh -c 'xprop -root XIM_SERVERS 2>/dev/null | grep -q "@server=ibus"'
+# On the display, where its windows can be seen.
+QT_QPA_PLATFORM=xcb start_engine "$program"
+
+export XMODIFIERS=@im=ibus LC_ALL=C.UTF-8
+# terminal N X Y: terminal N at (X, Y), writing what is typed into it to file N.
+terminal() {
+  : >"$session_root/typed$1"
+  xterm -title "terminal $1" -geometry 40x4+"$2"+"$3" -xrm 'XTerm*inputMethod: ibus' \
+    -e sh -c "exec cat >'$session_root/typed$1'" >"$session_root/terminal$1.log" 2>&1 &
+  session_pids="$session_pids $!"
+  attempt=0
+  until id=$(xdotool search --onlyvisible --name "^terminal $1\$" 2>/dev/null) && [ -n "$id" ]; do
+    attempt=$((attempt + 1))
+    if [ "$attempt" -gt 200 ]; then
+      echo "FAIL: xterm did not start"
+      cat "$session_root/terminal$1.log"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  echo "$id"
+}
+first=$(terminal 1 0 0) || exit 1
+second=$(terminal 2 0 200) || exit 1
+# focus N: terminal N takes the focus, as a window manager gives it on a click.
+focus() {
+  if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 windowfocus --sync "$id"
+}
+focus 1
+sleep 0.5
+env TOLV_IBUS_ENGINE="$engine" "$TOLV_GTK_PYTHON" -c '
+import os, sys
+import gi
+gi.require_version("IBus", "1.0")
+from gi.repository import IBus
+sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 1)' ||
+  { echo "FAIL: the input method cannot be selected"; exit 1; }
+
+# terminals_text STEP...: what the steps typed into the two terminals (the
+# lines ended with Return), joined by "|", and for each step "?TEXT" or
+# "?-TEXT" "=TEXT" when the program shows a window of that title then, else
+# "=-". The first terminal has the focus at the start. A step is "@N"
+# (terminal N takes the focus), "!" (a click inside the terminal that has the
+# focus), "?TEXT" (whether the window shows, given five seconds to appear),
+# "?-TEXT" (the same, given five seconds to go), "+KEY" (a key as X names it)
+# or a word typed key by key.
+terminals_text() {
+  before1=$(wc -c <"$session_root/typed1")
+  before2=$(wc -c <"$session_root/typed2")
+  focus 1
+  focused=1
+  shown=""
+  for step in "$@"; do
+    case "$step" in
+      @*) focused="${step#@}"; focus "$focused" ;;
+      !) focus "$focused" ;;
+      \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
+      \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
+      +*) xdotool key --clearmodifiers "${step#+}" ;;
+      *) xdotool type --delay 40 "$step" ;;
+    esac
+    sleep 0.3
+  done
+  # The engine answers on its own time on a busy machine: the files are read
+  # once they have not grown for 0.6 s (five seconds at most).
+  last=""
+  quiet=0
+  attempt=0
+  while [ "$quiet" -lt 6 ] && [ "$attempt" -lt 50 ]; do
+    now="$(wc -c <"$session_root/typed1") $(wc -c <"$session_root/typed2")"
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  printf '%s|%s%s' "$(tail -c +$((before1 + 1)) "$session_root/typed1" | paste -sd ' ')" \
+    "$(tail -c +$((before2 + 1)) "$session_root/typed2" | paste -sd ' ')" "$shown"
+}
+# shows TEXT UNTIL: TEXT when a window of that title shows, else "-", once
+# it is UNTIL (shown or gone) or five seconds have passed.
+shows() {
+  attempt=0
+  while :; do
+    if [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then now=shown; else now=gone; fi
+    attempt=$((attempt + 1))
+    if [ "$now" = "$2" ] || [ "$attempt" -ge 50 ]; then break; fi
+    sleep 0.1
+  done
+  if [ "$now" = shown ]; then echo "$1"; else echo -; fi
+}
+expect_terminals() {
+  expected="$1"
+  shift
+  expect_shown terminals_text terminals "$expected" 0 "$@"
+}
+: >"$session_root/terminals.log"
+
+await_shown terminals_text "你好|" nihao +space +Return
+expect_terminals "你好我想去北京|" nihao +space woxiangqubeijing +space +Return
+# The composition shows in the program's window while it lasts.
+expect_terminals "我想去北京|=woxiangqubeijing=-" woxiangqubeijing "?woxiangqubeijing" +space \
+  "?-woxiangqubeijing" +Return
+# The focus moves to the other terminal mid-composition: the composition is
+# committed where it was, as typed, once.
+expect_terminals "nihao|世界" nihao @2 shijie +space +Return @1 +Return
+# A click inside the terminal leaves the composition as it was.
+expect_terminals "你好世界|" nihao ! shijie +space +Return
+
+finish
