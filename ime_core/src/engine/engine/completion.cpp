@@ -49,19 +49,49 @@ bool fuzzy_only(const Row& row) {
   return (row.marks & kFuzzyOnly) && !(row.marks & (kDirectMatch | kExactPrefix));
 }
 
+// Whether the pinned row stands against what was left out: no left-out
+// word is strong, but a left-out score may be that of a strong word on the
+// map, which would then rank higher than it does. A named direct match left
+// out begins with the typed text.
+bool pin_stands(const LeftOut& left_out, const std::vector<Row>& rows, std::size_t pin,
+                std::span<const std::string> typed_forms) {
+  const ScoredView pinned{rows[pin].word, rows[pin].score};
+  const auto below_pin = [&](const std::optional<ScoredView>& kept) {
+    return !kept || ranks_before(pinned, *kept);
+  };
+  if (below_pin(left_out.best_direct) && below_pin(left_out.best_other) &&
+      below_pin(left_out.best_unnamed_direct))
+    return true;
+  if (!below_pin(left_out.best_other) || !below_pin(left_out.best_unnamed_direct)) return false;
+  // Only a named direct match may rank above the pin: a strong word that
+  // begins with the typed text may be one.
+  for (const Row& row : rows) {
+    if (!(row.marks & kStrongWord)) continue;
+    if (std::any_of(typed_forms.begin(), typed_forms.end(),
+                    [&](const std::string& form) { return row.word.starts_with(form); }))
+      return false;
+  }
+  return true;
+}
+
 // Whether the page of a bounded completion is the one the unbounded would
 // give: full, no left-out direct match that could have taken a leading row,
 // every other row ahead of all that was left out, and no left-out word that
 // a fuzzy row on the page would have had to give way to. Only a direct
-// match can take a leading row (a left-out one may also be a strong word).
+// match can take a direct pick, and nothing left out the pin.
 bool page_stands(const LeftOut& left_out, const std::vector<Row>& rows, std::span<const std::size_t> shown,
-                 std::size_t leading, std::uint32_t count) {
+                 std::size_t leading, bool pinned, std::span<const std::string> typed_forms,
+                 std::uint32_t count) {
   if (!left_out.any) return true;
   if (shown.size() < count) return false;
   if (left_out.best_direct && leading < std::min<std::size_t>(2, count)) return false;
   for (std::size_t at = 0; at < shown.size(); ++at) {
     const Row& row = rows[shown[at]];
     const ScoredView view{row.word, row.score};
+    if (at == 0 && pinned) {
+      if (!pin_stands(left_out, rows, shown[0], typed_forms)) return false;
+      continue;
+    }
     if (at < leading) {
       if (left_out.best_direct && !ranks_before(view, *left_out.best_direct)) return false;
       continue;
@@ -162,7 +192,8 @@ std::optional<CandidateList> ranked(const CompletionQuery& c, std::uint32_t coun
     shown.push_back(i);
   }
   if (shown.size() > count) shown.resize(count);
-  if (!page_stands(c.left_out, rows, shown, leading.size(), count)) return std::nullopt;
+  if (!page_stands(c.left_out, rows, shown, leading.size(), pin.has_value(), case_forms(c.q).all, count))
+    return std::nullopt;
   CandidateList out;
   out.reserve(shown.size());
   for (const std::size_t i : shown) out.emplace_back(std::string(rows[i].word), rows[i].score);
@@ -223,9 +254,14 @@ std::optional<format::IdRange> QueryHeads::window(std::string_view text, std::si
 
 void LeftOut::note(double score, std::string_view word, bool is_direct, std::optional<std::uint32_t> weight) {
   const ScoredView view{word, score};
+  const auto keep_best = [&](std::optional<ScoredView>& kept) {
+    if (!kept || ranks_before(view, *kept)) kept = view;
+  };
   if (!any || ranks_before(view, best)) best = view;
   any = true;
-  if (is_direct && (!best_direct || ranks_before(view, *best_direct))) best_direct = view;
+  if (is_direct) keep_best(best_direct);
+  if (is_direct && word.empty()) keep_best(best_unnamed_direct);
+  if (!is_direct) keep_best(best_other);
   if (weight && (!prefix_weight || *weight > *prefix_weight)) prefix_weight = weight;
 }
 
