@@ -31,6 +31,7 @@ RECORDED = {
     "LGPL-2+ and LGPL-2.1+ and further permissive terms (see its copyright file)": "LGPL-2+ and LGPL-2.1+",
     "BSD-3-clause or GPL": "BSD-3-clause or GPL-1+",
     "Apache-2.0 (the compiled conversion dictionaries)": "Apache-2.0",
+    "CC-BY-SA-3.0 (the open-gram model)": "CC-BY-SA-3.0",
 }
 
 # Where each short name's text is: a file of /usr/share/common-licenses, or
@@ -48,6 +49,7 @@ COMMON = {
 }
 CARRIED = {
     "BSD-3-clause": ("login", "BSD-3-clause"),
+    "CC-BY-SA-3.0": ("hunspell-mn", "CC-BY-SA-3.0"),
     "Expat": ("libgtk-3-common", "Expat"),
     "LPPL-1.3+": ("hunspell-mn", "LPPL-1.3"),
     "OFL-1.1": ("fonts-noto-core", "OFL-1.1"),
