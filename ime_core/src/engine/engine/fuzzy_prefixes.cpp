@@ -100,8 +100,7 @@ void add_substitutions(const std::u32string& q, Edits& e, std::span<const Confus
     if (!edit || side.keymap.empty()) continue;
     const auto neighbours = side.keymap.find(q[i]);
     if (neighbours == side.keymap.end()) continue;
-    for (const auto& [neighbour, weight] : neighbours->second)
-      e.main.push_back(replace(i, neighbour, weight, true));
+    for (const auto& [neighbour, weight] : neighbours->second) e.main.push_back(replace(i, neighbour, weight, true));
   }
 }
 
@@ -243,8 +242,7 @@ FuzzyVariants::FuzzyVariants(const Engine& engine, std::string_view query, bool 
   }
   const bool edit = (flags & Engine::kRecallEdit) != 0;
   // A query that already breaks vowel harmony keeps every variant.
-  harmony_filter_ =
-      edit && query_norm::has_vowel_harmony(lang_) && !query_norm::harmony_conflict(lang_, query);
+  harmony_filter_ = edit && query_norm::has_vowel_harmony(lang_) && !query_norm::harmony_conflict(lang_, query);
   for (const char32_t c : query_) {
     const char side = query_norm::harmony_conflict_class(lang_, c);
     back_ += side == 'a';
@@ -257,8 +255,7 @@ FuzzyVariants::FuzzyVariants(const Engine& engine, std::string_view query, bool 
 
   Edits e;
   add_substitutions(query_, e, pairs, assets.side, edit);
-  if (lang_ == "mvf" && (flags & Engine::kRecallTranslitFuzzy) != 0 && latin_query)
-    add_latin_confusions(query_, e);
+  if (lang_ == "mvf" && (flags & Engine::kRecallTranslitFuzzy) != 0 && latin_query) add_latin_confusions(query_, e);
   add_hamza(query_, e, lang_);
   if (lang_ == "bo") add_final_sa(query_, e);
   if (lang_ == "mvf") add_vowel_separator(query_, e);
