@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/utf8.h"
 
@@ -17,7 +18,9 @@ NextLetterBests::NextLetterBests(const FlatStrIdMap& prefixes) {
     std::size_t chars;
   };
   std::vector<OnPath> path;
-  std::vector<std::vector<Letter>> by_node(keys + 1);
+  // Each letter with its node, in key order: a node's letters come in
+  // letter order, as UTF-8 byte order is code point order.
+  std::vector<std::pair<std::uint32_t, Letter>> found;
   for (std::uint32_t k = 0; k < keys; ++k) {
     const std::string_view key = prefixes.key_at(k);
     const FlatStrIdMap::Values values = prefixes.values_at(k);
@@ -28,16 +31,17 @@ NextLetterBests::NextLetterBests(const FlatStrIdMap& prefixes) {
     if (chars == parent_chars + 1 && parent_chars <= kDeepest) {
       std::size_t offset = path.empty() ? 0 : path.back().text.size();
       const char32_t letter = utf8::next(key, offset);
-      by_node[path.empty() ? 0 : path.back().node].push_back({letter, k, values[0]});
+      found.push_back({path.empty() ? 0 : path.back().node, {letter, k, values[0]}});
     }
     path.push_back({key, k + 1, chars});
   }
-  starts_.reserve(keys + 2);
-  for (const std::vector<Letter>& node : by_node) {
-    starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
-    letters_.insert(letters_.end(), node.begin(), node.end());
-  }
-  starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
+  // Counted into place, node by node.
+  starts_.assign(keys + 2, 0);
+  for (const auto& [node, letter] : found) ++starts_[node + 1];
+  for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+  letters_.resize(found.size());
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  for (const auto& [node, letter] : found) letters_[next[node]++] = letter;
 }
 
 std::optional<NextLetterBests::Letter> NextLetterBests::after(Node node, char32_t letter) const {
