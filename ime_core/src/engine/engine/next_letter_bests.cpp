@@ -26,13 +26,14 @@ NextLetterBests::NextLetterBests(const FlatStrIdMap& prefixes) {
     const FlatStrIdMap::Values values = prefixes.values_at(k);
     if (key.empty() || values.size() == 0) continue;
     while (!path.empty() && !key.starts_with(path.back().text)) path.pop_back();
-    const std::size_t chars = utf8::count(key);
     const std::size_t parent_chars = path.empty() ? 0 : path.back().chars;
-    if (chars == parent_chars + 1 && parent_chars <= kDeepest) {
-      std::size_t offset = path.empty() ? 0 : path.back().text.size();
-      const char32_t letter = utf8::next(key, offset);
+    std::size_t offset = path.empty() ? 0 : path.back().text.size();
+    const char32_t letter = utf8::next(key, offset);
+    // Most keys are one letter longer than the last key on their way.
+    const bool child = offset == key.size();
+    if (child && parent_chars <= kDeepest)
       found.push_back({path.empty() ? 0 : path.back().node, {letter, k, values[0]}});
-    }
+    const std::size_t chars = parent_chars + 1 + (child ? 0 : utf8::count(key.substr(offset)));
     path.push_back({key, k + 1, chars});
   }
   // Counted into place, node by node.
