@@ -18,12 +18,10 @@
 // $TOLV_LANGDATA names another folder of built languages.
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -33,9 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/engine/open_engine.h"
-#include "language_path.h"
 #include "text/utf8.h"
+#include "typed_words.h"
 
 namespace tolv::bench {
 namespace {
@@ -47,61 +44,10 @@ constexpr std::uint32_t kRows = 9;
 constexpr std::size_t kLongest = 6;  // 6 letters and more share a bucket
 const char* const kLanguages[] = {"latin", "mn_cyrl", "bo", "ug", "kk_arab"};
 
-fs::path lexicon_of(const std::string& lang) {
-  auto path = langdata::lexicon_argument(lang);
-  if (!path) throw std::runtime_error(path.error().message);
-  return *path;
-}
-
-// Opens a built folder as the host does: the build checked the lexicon's
-// checksum and wrote the cache files, so the open maps them.
-ime::engine::OpenedEngine open(const std::string& lang) {
-  auto opened = ime::engine::open_engine(lexicon_of(lang), ime::engine::kOpenSkipChecksum);
-  if (!opened) throw std::runtime_error(opened.error().message);
-  if (!opened->core_cache.installed) std::cerr << lang << ": the core cache was not mapped\n";
-  return std::move(opened).value();
-}
-
-// The everyday words of a language, one a line.
-std::vector<std::string> typed_words(const Engine& engine) {
-  const fs::path path = fs::path(TOLV_BENCH_DATA_DIR) / "everyday" / (engine.lang() + ".txt");
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::vector<std::string> words;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) words.push_back(line);
-  return words;
-}
-
-// Every prefix of the word that ends after a letter.
-std::vector<std::string> keystrokes(const std::string& word) {
-  std::vector<std::string> out;
-  std::size_t offset = 0;
-  while (offset < word.size()) {
-    ime::utf8::next(word, offset);
-    out.push_back(word.substr(0, offset));
-  }
-  return out;
-}
-
-// The CPU time this thread has used, in microseconds.
-double thread_micros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-double percentile(std::vector<double>& samples, double fraction) {
-  if (samples.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-  return samples[at];
-}
-
 void Keystrokes(benchmark::State& state, const std::string& lang) {
-  const auto opened = open(lang);
+  const auto opened = open_built(lang);
   const Engine& engine = opened.engine;
-  const std::vector<std::string> words = typed_words(engine);
+  const std::vector<std::string> words = everyday_words(lang);
   std::map<std::size_t, std::vector<double>> by_length;
   std::vector<double> all;
   std::size_t rows = 0;
@@ -143,8 +89,8 @@ void Keystrokes(benchmark::State& state, const std::string& lang) {
 // One query of 2,000 characters (a word of the list repeated): its cost must
 // grow with the length no faster than reading it.
 void LongQuery(benchmark::State& state, const std::string& lang) {
-  const auto opened = open(lang);
-  const std::string word = typed_words(opened.engine).back();
+  const auto opened = open_built(lang);
+  const std::string word = everyday_words(lang).back();
   std::string query;
   while (ime::utf8::count(query) < 2000) query += word;
   for (auto _ : state) benchmark::DoNotOptimize(opened.engine.complete(query, {}, kRows));
@@ -152,9 +98,9 @@ void LongQuery(benchmark::State& state, const std::string& lang) {
 
 // Opening with mapped caches and answering the first letter of a word.
 void OpenAndFirstQuery(benchmark::State& state, const std::string& lang) {
-  const std::string first = keystrokes(typed_words(open(lang).engine).front()).front();
+  const std::string first = keystrokes(everyday_words(lang).front()).front();
   for (auto _ : state) {
-    const auto opened = open(lang);
+    const auto opened = open_built(lang);
     benchmark::DoNotOptimize(opened.engine.complete(first, {}, kRows));
   }
 }
@@ -162,8 +108,8 @@ void OpenAndFirstQuery(benchmark::State& state, const std::string& lang) {
 // A fresh process opens the folder, types every word and prints its peak
 // resident memory.
 int session_only(const std::string& lang) {
-  const auto opened = open(lang);
-  for (const std::string& word : typed_words(opened.engine)) {
+  const auto opened = open_built(lang);
+  for (const std::string& word : everyday_words(lang)) {
     for (const std::string& typed : keystrokes(word))
       benchmark::DoNotOptimize(opened.engine.complete(typed, {}, kRows));
   }

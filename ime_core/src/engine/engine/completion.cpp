@@ -49,19 +49,64 @@ bool fuzzy_only(const Row& row) {
   return (row.marks & kFuzzyOnly) && !(row.marks & (kDirectMatch | kExactPrefix));
 }
 
+// Whether the pinned row stands against what was left out: no left-out
+// word is strong, so none can take its place, but a left-out score may be
+// that of a strong word on the map, which would then rank higher than it
+// does. Strong words left out of the lexicon prefix buckets have their
+// scores back (`restore_strong_prefix_words`); any other left-out score must
+// rank below the pin.
+bool pin_stands(const LeftOut& left_out, const Row& pin) {
+  const ScoredView pinned{pin.word, pin.score};
+  const auto below_pin = [&](const std::optional<ScoredView>& kept) {
+    return !kept || ranks_before(pinned, *kept);
+  };
+  return below_pin(left_out.best_other) && below_pin(left_out.best_unnamed_direct);
+}
+
+// A bounded lexicon prefix stage takes only the best words of its buckets,
+// but a strong word that a later stage put on the map may be one it left
+// out: such a word takes the score and marks that the whole bucket gives it,
+// as in the full ranking, so that the pin is the one the full ranking makes.
+void restore_strong_prefix_words(CompletionQuery& c) {
+  if (!c.left_out.best_direct) return;
+  std::vector<std::string_view> strong;
+  for (const auto& [word, entry] : c.candidates) {
+    if ((entry.marks & kStrongWord) && !(entry.marks & kExactPrefix)) strong.push_back(word);
+  }
+  if (strong.empty()) return;
+  const CaseForms forms = case_forms(c.q);
+  for (const std::string_view word : strong) {
+    const auto form = std::find_if(forms.all.begin(), forms.all.end(),
+                                   [&](const std::string& typed) { return word.starts_with(typed); });
+    const auto id = form != forms.all.end() ? c.word_id(word) : std::nullopt;
+    if (!id) continue;
+    const std::vector<std::uint32_t> bucket = c.engine.prefix_bucket(*form);
+    if (std::find(bucket.begin(), bucket.end(), *id) == bucket.end()) continue;
+    const double factor = starts_with_capital(*form) == c.typed_capital ? 1.0 : kOtherCaseFactor;
+    CandidateMap::Entry& entry =
+        c.candidates.raise(word, factor * c.scoring.lexicon_score(*id, 0.16 * c.scoring.p(*id)));
+    entry.marks |= kDirectMatch | kExactPrefix;
+    entry.weight = c.assets.lexicon.unigram(*id);
+  }
+}
+
 // Whether the page of a bounded completion is the one the unbounded would
 // give: full, no left-out direct match that could have taken a leading row,
 // every other row ahead of all that was left out, and no left-out word that
 // a fuzzy row on the page would have had to give way to. Only a direct
-// match can take a leading row (a left-out one may also be a strong word).
+// match can take a direct pick, and nothing left out the pin.
 bool page_stands(const LeftOut& left_out, const std::vector<Row>& rows, std::span<const std::size_t> shown,
-                 std::size_t leading, std::uint32_t count) {
+                 std::size_t leading, bool pinned, std::uint32_t count) {
   if (!left_out.any) return true;
   if (shown.size() < count) return false;
   if (left_out.best_direct && leading < std::min<std::size_t>(2, count)) return false;
   for (std::size_t at = 0; at < shown.size(); ++at) {
     const Row& row = rows[shown[at]];
     const ScoredView view{row.word, row.score};
+    if (at == 0 && pinned) {
+      if (!pin_stands(left_out, row)) return false;
+      continue;
+    }
     if (at < leading) {
       if (left_out.best_direct && !ranks_before(view, *left_out.best_direct)) return false;
       continue;
@@ -162,7 +207,7 @@ std::optional<CandidateList> ranked(const CompletionQuery& c, std::uint32_t coun
     shown.push_back(i);
   }
   if (shown.size() > count) shown.resize(count);
-  if (!page_stands(c.left_out, rows, shown, leading.size(), count)) return std::nullopt;
+  if (!page_stands(c.left_out, rows, shown, leading.size(), pin.has_value(), count)) return std::nullopt;
   CandidateList out;
   out.reserve(shown.size());
   for (const std::size_t i : shown) out.emplace_back(std::string(rows[i].word), rows[i].score);
@@ -181,6 +226,7 @@ Result<std::optional<CandidateList>, QueryCancelled> run_stages(
   c.bounded = bounded;
   for (const Stage stage : kStages) IME_TRY(stage(c));
   if (c.stopped()) return QueryCancelled{};
+  if (bounded) restore_strong_prefix_words(c);
   remove_blocked(c);
   std::optional<CandidateList> rows = ranked(c, count);
   if (c.stopped()) return QueryCancelled{};
@@ -223,9 +269,14 @@ std::optional<format::IdRange> QueryHeads::window(std::string_view text, std::si
 
 void LeftOut::note(double score, std::string_view word, bool is_direct, std::optional<std::uint32_t> weight) {
   const ScoredView view{word, score};
+  const auto keep_best = [&](std::optional<ScoredView>& kept) {
+    if (!kept || ranks_before(view, *kept)) kept = view;
+  };
   if (!any || ranks_before(view, best)) best = view;
   any = true;
-  if (is_direct && (!best_direct || ranks_before(view, *best_direct))) best_direct = view;
+  if (is_direct) keep_best(best_direct);
+  if (is_direct && word.empty()) keep_best(best_unnamed_direct);
+  if (!is_direct) keep_best(best_other);
   if (weight && (!prefix_weight || *weight > *prefix_weight)) prefix_weight = weight;
 }
 

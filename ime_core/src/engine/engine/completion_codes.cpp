@@ -55,11 +55,15 @@ double share_of_total(const format::Lexicon& lexicon, double count, double facto
 // The best score a word can have that begins with the first characters of
 // the typed text, for each number of them: a variant keeps the typed text's
 // first characters up to its first change, so no word it finds scores more.
-// The words that begin with those characters also hold every word that
-// begins with the variant, so its lookup searches only among them.
+// Where the tree of first letters reaches, the bound follows the variant's
+// own letters past its change, and a variant that no word begins like
+// finds nothing. The words that begin with the kept characters also hold
+// every word that begins with the variant, so its lookup searches only
+// among them.
 class HeadBounds {
  public:
-  explicit HeadBounds(CompletionQuery& c) : c_(c), best_(c.heads.size() + 1) {}
+  explicit HeadBounds(CompletionQuery& c)
+      : c_(c), best_(c.heads.size() + 1), letters_(c.assets.next_letter_bests()) {}
 
   // How many first characters the variant shares with the typed text.
   std::size_t shared_chars(std::string_view variant) const {
@@ -80,7 +84,29 @@ class HeadBounds {
     return *best;
   }
 
+  // The score of the best word that begins as the variant does: with the
+  // characters it keeps and as many of its next ones as the tree of first
+  // letters holds.
+  double best_score(const FuzzyVariants& variants, const FuzzyVariants::Edit& edit) {
+    const std::size_t kept = edit.changed_at;
+    walk();
+    if (kept >= path_.size()) return best_score(kept);
+    NextLetterBests::Node node = path_[kept];
+    std::optional<std::uint32_t> best;
+    for (std::size_t i = kept; i <= NextLetterBests::kDeepest; ++i) {
+      const std::optional<char32_t> next = variants.char_at(edit, i);
+      if (!next) break;
+      const auto letter = letters_.after(node, *next);
+      if (!letter) return 0.0;
+      best = letter->best;
+      node = NextLetterBests::node_of(*letter);
+    }
+    return best ? score(*best) : best_score(kept);
+  }
+
  private:
+  double score(std::uint32_t id) const { return c_.scoring.lexicon_score(id, 0.16 * c_.scoring.p(id)); }
+
   double find(std::size_t chars) {
     if (chars == 0) {
       const double total = static_cast<double>(c_.assets.lexicon.uni_total());
@@ -88,12 +114,30 @@ class HeadBounds {
     }
     c_.engine.prefix_best(c_.heads.head(chars), 1, ids_, c_.heads.range(chars));
     if (ids_.empty()) return 0;
-    return c_.scoring.lexicon_score(ids_.front(), 0.16 * c_.scoring.p(ids_.front()));
+    return score(ids_.front());
+  }
+
+  // The tree's nodes of the typed text's first characters, as deep as the
+  // tree goes and some word begins so.
+  void walk() {
+    if (walked_) return;
+    walked_ = true;
+    if (letters_.empty()) return;
+    path_.push_back(NextLetterBests::root());
+    const std::string_view q = c_.q;
+    for (std::size_t offset = 0; offset < q.size() && path_.size() <= NextLetterBests::kDeepest;) {
+      const auto letter = letters_.after(path_.back(), utf8::next(q, offset));
+      if (!letter) break;
+      path_.push_back(NextLetterBests::node_of(*letter));
+    }
   }
 
   CompletionQuery& c_;
   std::vector<std::optional<double>> best_;
   std::vector<std::uint32_t> ids_;
+  const NextLetterBests& letters_;
+  std::vector<NextLetterBests::Node> path_;
+  bool walked_ = false;
 };
 
 }  // namespace
@@ -309,7 +353,7 @@ StageOutcome stage_fuzzy_prefixes(CompletionQuery& c) {
     // A variant keeps the letters before the first one it changes: its text
     // is made only when a word that begins so can still reach the page.
     if (ordered) {
-      const double bound = heads.best_score(edit.changed_at) * std::exp(-4 * edit.cost);
+      const double bound = heads.best_score(variants, edit) * std::exp(-4 * edit.cost);
       if (bound < *floor) {
         c.left_out.note(bound, {}, false, std::nullopt);
         continue;

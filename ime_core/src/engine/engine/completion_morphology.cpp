@@ -49,27 +49,28 @@ class MorphMap {
 };
 
 struct Stem {
-  std::string text;
+  // The lexicon's own text of the word.
+  std::string_view text;
   std::uint32_t id;
   // The words that begin with the stem; a word built on it is one of them,
   // unless what follows the stem begins with a character from U+F000 up.
   format::IdRange words;
 };
 
-std::optional<Stem> stem_of_id(const CompletionQuery& c, std::string_view text, std::optional<std::uint32_t> id,
+std::optional<Stem> stem_of_id(const CompletionQuery& c, std::optional<std::uint32_t> id,
                                format::IdRange words) {
   if (!id || c.assets.lexicon.unigram(*id) < kMinStemCount) return std::nullopt;
-  return Stem{std::string(text), *id, words};
+  return Stem{c.word(*id), *id, words};
 }
 
 // A stem of any text.
 std::optional<Stem> as_stem(const CompletionQuery& c, std::string_view text) {
-  return stem_of_id(c, text, c.word_id(text), {0, c.assets.lexicon.word_count()});
+  return stem_of_id(c, c.word_id(text), {0, c.assets.lexicon.word_count()});
 }
 
 // The typed text's first `chars` characters as a stem.
 std::optional<Stem> typed_stem(CompletionQuery& c, std::size_t chars) {
-  return stem_of_id(c, c.heads.head(chars), c.heads.word(chars), c.heads.range(chars));
+  return stem_of_id(c, c.heads.word(chars), c.heads.range(chars));
 }
 
 bool alternates(std::string_view lang) { return lang == "ug" || lang == "kk_arab"; }
@@ -90,8 +91,10 @@ std::size_t longest_word_prefix(CompletionQuery& c) {
 bool admissible(const CompletionQuery& c, const Stem& stem, const std::string& word) {
   const bool among_stem_words =
       word.size() == stem.text.size() || static_cast<unsigned char>(word[stem.text.size()]) < 0xEF;
-  const format::IdRange within = among_stem_words ? stem.words : format::IdRange{0, c.assets.lexicon.word_count()};
-  return !c.assets.lexicon.word_id_in(word, within.start, within.end) && !c.assets.side.block_words.contains(word);
+  const format::IdRange within =
+      among_stem_words ? stem.words : format::IdRange{0, c.assets.lexicon.word_count()};
+  return !c.assets.lexicon.word_id_in(word, within.start, within.end) &&
+         !c.assets.side.block_words.contains(word);
 }
 
 // The larger of a built word's score and its model score.
@@ -172,7 +175,7 @@ void stem_with_suffix(CompletionQuery& c, const Stem& stem, std::string_view res
       std::size_t offset = 0;
       if (suffix.text.empty() || !is_arabic_vowel(utf8::next(suffix.text, offset))) continue;
     }
-    std::string word = stem.text;
+    std::string word(stem.text);
     word += suffix.text;
     if (!admissible(c, stem, word)) continue;
     const double best = with_model(c, word, score);
@@ -180,20 +183,26 @@ void stem_with_suffix(CompletionQuery& c, const Stem& stem, std::string_view res
   }
 }
 
-void stem_with_chain(CompletionQuery& c, const Stem& stem, const std::u32string& rest, double floor,
+// The rest after the stem, `rest`, splits after each of its first
+// characters into a chain's first suffix and the beginning of its second;
+// both are views of the typed text, and only the words built are made.
+void stem_with_chain(CompletionQuery& c, const Stem& stem, std::size_t stem_chars, double floor,
                      MorphMap& built) {
   const SuffixTables& suffixes = c.assets.suffixes;
   const char harmony = query_norm::stem_harmony_class(c.engine.lang(), stem.text);
   const double base = 0.16 * c.scoring.p(stem.id);
   const double total = static_cast<double>(suffixes.suffix_total);
-  for (std::size_t j = 1; j < rest.size(); ++j) {
-    const std::string first = text_of(rest, 0, j);
+  const std::string_view typed = c.q;
+  const std::size_t rest_start = c.heads.end(stem_chars);
+  for (std::size_t split = stem_chars + 1; split < c.heads.size(); ++split) {
+    const std::string_view first = typed.substr(rest_start, c.heads.end(split) - rest_start);
     const auto chain = suffixes.suffix_chains.find(first);
+    if (!chain) continue;
     const auto first_entry = suffixes.suffix_map.entry_of(first);
-    if (!chain || !first_entry) continue;
+    if (!first_entry) continue;
     const SuffixEntry& first_info = suffixes.suffix_entries[*first_entry];
     if (!agree(harmony_byte(first_info.harmony), harmony)) continue;
-    const std::string second_start = text_of(rest, j, rest.size());
+    const std::string_view second_start = typed.substr(c.heads.end(split));
     for (std::size_t i = 0; i < chain->size(); ++i) {
       const SuffixEntry& second = suffixes.suffix_entries[(*chain)[i]];
       const double score = ((static_cast<double>(first_info.count) / total) * base * kSuffixFactor) *
@@ -203,8 +212,9 @@ void stem_with_chain(CompletionQuery& c, const Stem& stem, const std::u32string&
         break;
       }
       if (!second.text.starts_with(second_start) || !agree(harmony_byte(second.harmony), harmony)) continue;
-      std::string word = stem.text + first;
-      word += second.text;
+      std::string word;
+      word.reserve(stem.text.size() + first.size() + second.text.size());
+      word.append(stem.text).append(first).append(second.text);
       if (!admissible(c, stem, word)) continue;
       const double best = with_model(c, word, score);
       built.raise(std::move(word), best);
@@ -219,7 +229,7 @@ Result<std::vector<Stem>, QueryCancelled> code_stems(const CompletionQuery& c, s
   std::vector<Stem> stems;
   for (const std::uint32_t id : ids) {
     if (c.assets.lexicon.unigram(id) >= kMinStemCount)
-      stems.push_back({std::string(c.word(id)), id, {0, c.assets.lexicon.word_count()}});
+      stems.push_back({c.word(id), id, {0, c.assets.lexicon.word_count()}});
   }
   return stems;
 }
@@ -279,7 +289,7 @@ StageOutcome stage_stem_suffixes(CompletionQuery& c) {
   if (n >= 5 && !suffixes.suffix_chains.empty()) {
     for (std::size_t k = std::min(n - 2, last_k); k >= first_k && k >= 2; --k) {
       if (c.stopped()) return QueryCancelled{};
-      if (plain[k]) stem_with_chain(c, *plain[k], utf8::decode(typed.substr(c.heads.end(k))), floor, built);
+      if (plain[k]) stem_with_chain(c, *plain[k], k, floor, built);
     }
   }
   built.hand_over(c);
@@ -307,7 +317,8 @@ StageOutcome stage_code_morphology(CompletionQuery& c) {
         if (!entry) continue;
         const SuffixEntry& info = suffixes.suffix_entries[*entry];
         if (!agree(harmony_byte(info.harmony), harmony)) continue;
-        std::string word = stem.text + ending;
+        std::string word(stem.text);
+        word += ending;
         if (!admissible(c, stem, word)) continue;
         built.raise(std::move(word), static_cast<double>(info.count) / total * base * kSuffixFactor);
       }
@@ -339,7 +350,8 @@ StageOutcome stage_code_morphology(CompletionQuery& c) {
                 if (follower.text == second) link = &follower;
               }
               if (link == nullptr || !agree(harmony_byte(link->harmony), harmony)) continue;
-              std::string word = stem.text + first + second;
+              std::string word(stem.text);
+              word.append(first).append(second);
               if (!admissible(c, stem, word)) continue;
               const double score = ((static_cast<double>(first_info.count) / total) * base * kSuffixFactor) *
                                    (static_cast<double>(link->count) / total) * kSuffixFactor;

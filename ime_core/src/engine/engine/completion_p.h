@@ -19,13 +19,17 @@ namespace ime::engine {
 // What the stages of a bounded completion left out as unable to reach the
 // page: the best of it by rank (an empty word when unknown, which ties
 // against every word), the best of what matched the typed text directly,
-// and the largest count of a left-out word that began with it.
+// the best of the direct matches whose words were not known, the best of
+// the rest, and the largest count of a left-out word that began with the
+// typed text. No stage leaves out a strong word.
 struct LeftOut {
   void note(double score, std::string_view word, bool direct, std::optional<std::uint32_t> prefix_weight);
 
   bool any = false;
   ScoredView best;
   std::optional<ScoredView> best_direct;
+  std::optional<ScoredView> best_unnamed_direct;
+  std::optional<ScoredView> best_other;
   std::optional<std::uint32_t> prefix_weight;
 };
 
@@ -71,7 +75,11 @@ class QueryHeads {
 struct CompletionQuery {
   CompletionQuery(const Engine& engine, std::string_view query, const QueryScoring& scoring,
                   const ImeQueryToken* token)
-      : engine(engine), assets(engine.assets()), q(query), heads(assets.lexicon, q), scoring(scoring),
+      : engine(engine),
+        assets(engine.assets()),
+        q(query),
+        heads(assets.lexicon, q),
+        scoring(scoring),
         token(token) {}
 
   bool on(std::uint32_t recall_switch) const { return (engine.recall_flags() & recall_switch) != 0; }

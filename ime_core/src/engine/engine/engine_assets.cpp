@@ -46,4 +46,8 @@ const BestWords& EngineAssets::best_words() const {
   return best_words_.get([this] { return BestWords(lexicon); });
 }
 
+const NextLetterBests& EngineAssets::next_letter_bests() const {
+  return next_letter_bests_.get([this] { return NextLetterBests(indexes.prefix_idx); });
+}
+
 }  // namespace ime::engine

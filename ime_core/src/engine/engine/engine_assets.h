@@ -18,6 +18,7 @@
 #include "engine/engine/best_words.h"
 #include "engine/engine/flat_str_id_map.h"
 #include "engine/engine/main_indexes.h"
+#include "engine/engine/next_letter_bests.h"
 #include "engine/engine/phrase_tables.h"
 #include "engine/engine/side_tables.h"
 #include "engine/engine/suffix_tables.h"
@@ -64,6 +65,9 @@ struct EngineAssets {
   std::uint32_t top_unigram() const;
   // Finds the most frequent words of long prefixes; built by the first caller.
   const BestWords& best_words() const;
+  // The best word behind each next letter of the short prefixes, from the
+  // prefix index; built by the first caller.
+  const NextLetterBests& next_letter_bests() const;
 
   // Built by the first owned probability context without a previous word;
   // a cancelled build stores nothing.
@@ -76,6 +80,7 @@ struct EngineAssets {
   // Filled once by `word_order`; the assets stay read-only otherwise.
   mutable LazySlot<std::vector<std::uint32_t>> word_order_;
   mutable LazySlot<BestWords> best_words_;
+  mutable LazySlot<NextLetterBests> next_letter_bests_;
 };
 
 }  // namespace ime::engine

@@ -50,11 +50,15 @@ std::uint64_t FlatStrIdMap::value_count() const {
   return is_mapped() ? keys_.map()->u32_len(first_section_ + 2) : values_.size();
 }
 
+FlatStrIdMap::Values FlatStrIdMap::values_at(std::size_t i) const {
+  const auto [start, end] = keys_.value_range(i, value_count());
+  return Values(*this, start, end);
+}
+
 std::optional<FlatStrIdMap::Values> FlatStrIdMap::find_values(std::string_view key) const {
   const KeySearch at = keys_.find(key);
   if (!at.found) return std::nullopt;
-  const auto [start, end] = keys_.value_range(at.position, value_count());
-  return Values(*this, start, end);
+  return values_at(at.position);
 }
 
 std::optional<std::vector<std::uint32_t>> FlatStrIdMap::get(std::string_view key) const {

@@ -41,6 +41,8 @@ class FlatStrIdMap {
     std::uint32_t start_;
     std::uint32_t end_;
   };
+  // The values of key i.
+  Values values_at(std::size_t i) const;
   // The key's values; present (possibly empty) only for a stored key.
   std::optional<Values> find_values(std::string_view key) const;
   // A copy of the key's values; present (possibly empty) only for a stored key.

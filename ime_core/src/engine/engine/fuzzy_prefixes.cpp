@@ -346,6 +346,26 @@ std::string FuzzyVariants::text(const Edit& edit) const {
   return out;
 }
 
+std::optional<char32_t> FuzzyVariants::char_at(const Edit& edit, std::size_t i) const {
+  const std::size_t at = edit.at;
+  const std::size_t n = query_.size();
+  const auto typed = [&](std::size_t j) -> std::optional<char32_t> {
+    if (j >= n) return std::nullopt;
+    return query_[j];
+  };
+  switch (edit.kind) {
+    case Kind::kReplace:
+      return i == at ? std::optional<char32_t>(edit.c) : typed(i);
+    case Kind::kInsert:
+      return i < at ? typed(i) : i == at ? std::optional<char32_t>(edit.c) : typed(i - 1);
+    case Kind::kDelete:
+      return i < at ? typed(i) : typed(i + 1);
+    case Kind::kSwap:
+      return i == at ? typed(at + 1) : i == at + 1 ? typed(at) : typed(i);
+  }
+  return std::nullopt;
+}
+
 std::vector<FuzzyPrefix> FuzzyVariants::all() const {
   std::vector<FuzzyPrefix> out;
   out.reserve(edits_.size());

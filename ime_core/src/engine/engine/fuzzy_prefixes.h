@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class FuzzyVariants {
   // Each makes a distinct text, never the query.
   const std::vector<Edit>& edits() const { return edits_; }
   std::string text(const Edit& edit) const;
+  // The variant's character at position i, without making its text; none
+  // past its end.
+  std::optional<char32_t> char_at(const Edit& edit, std::size_t i) const;
   // Every variant, in the order of `fuzzy_prefixes_budget`.
   std::vector<FuzzyPrefix> all() const;
 

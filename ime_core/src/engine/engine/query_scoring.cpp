@@ -50,6 +50,8 @@ double QueryScoring::context_probability(std::uint32_t id) const {
 
 double QueryScoring::lexicon_score(std::uint32_t id, double base) const {
   if (probability_) return context_probability(id);
+  // Without model scores the word's text is not needed.
+  if (model_.empty()) return std::max(base, 0.0);
   const std::optional<double> model = model_value(engine_->assets().lexicon.word(id));
   if (!model) return std::max(base, 0.0);
   if (base > *model || std::isnan(*model)) return base;

@@ -103,6 +103,16 @@ void most_frequent_of(const format::Lexicon& lexicon, format::IdRange range, std
   std::sort(out.begin(), out.end(), more_frequent);
 }
 
+// Whether the text has fewer characters than `chars`, reading no further.
+bool fewer_chars_than(std::string_view text, std::size_t chars) {
+  std::size_t offset = 0;
+  for (std::size_t n = 0; n < chars; ++n) {
+    if (offset >= text.size()) return true;
+    utf8::next(text, offset);
+  }
+  return false;
+}
+
 template <class Set>
 bool holds(const Set& set, std::string_view text) {
   return !set.empty() && set.find(std::string(text)) != set.end();
@@ -171,7 +181,7 @@ std::unordered_map<std::string, double> Engine::zh_word_continuations(
 }
 
 std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const {
-  if (utf8::count(prefix) >= kLexiconPrefixChars) {
+  if (!fewer_chars_than(prefix, kLexiconPrefixChars)) {
     std::vector<std::uint32_t> ids;
     most_frequent_of(assets_->lexicon, assets_->lexicon.prefix_range(prefix), kLexiconBucketLimit, ids);
     return ids;
@@ -182,7 +192,7 @@ std::vector<std::uint32_t> Engine::prefix_bucket(std::string_view prefix) const 
 void Engine::prefix_best(std::string_view prefix, std::size_t k, std::vector<std::uint32_t>& out,
                          std::optional<format::IdRange> within) const {
   out.clear();
-  if (utf8::count(prefix) < kLexiconPrefixChars) {
+  if (fewer_chars_than(prefix, kLexiconPrefixChars)) {
     const auto values = assets_->indexes.prefix_idx.find_values(prefix);
     if (!values) return;
     for (std::size_t i = 0; i < std::min(k, values->size()); ++i) out.push_back((*values)[i]);

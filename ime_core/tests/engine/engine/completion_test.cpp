@@ -52,6 +52,33 @@ TEST(Completion, AStrongWordIsPinnedFirst) {
             (Rows{{"new york", 50 * 0.08 / 900}, {"nylon", prefix_score(500, 900)}}));
 }
 
+// A strong word may be a prefix word the page has no room for: it keeps its
+// prefix score when that is the higher, and so takes the first row with it,
+// as in the full ranking of every source read whole.
+TEST(Completion, AStrongWordBeyondThePageKeepsItsPrefixScore) {
+  std::vector<tolv::tools::WordValue> words;
+  for (int i = 0; i < 20; ++i)
+    words.push_back({"ne" + std::to_string(10 + i), static_cast<std::uint32_t>(900 + i)});
+  for (const std::uint32_t count : {500u, 20u}) {
+    SCOPED_TRACE(count);
+    std::vector<tolv::tools::WordValue> all = words;
+    all.push_back({"new york", count});
+    QueryFolder folder{"latin", all, {{"new york", 100}}};
+    folder.tables["_phrase_code.tsv"] = "ne\tnew york\n";
+    const Engine engine = folder.open();
+    for (const std::uint32_t rows : {1u, 2u, 9u}) {
+      const Rows page = engine.complete("ne", {}, rows);
+      EXPECT_EQ(page, complete_query(engine, "ne", {}, rows, nullptr, false).value());
+      ASSERT_FALSE(page.empty());
+      EXPECT_EQ(page.front().first, "new york");
+    }
+    double total = count;
+    for (const auto& word : words) total += word.value;
+    const Rows page = engine.complete("ne", {}, 9);
+    EXPECT_DOUBLE_EQ(page.front().second, std::max(prefix_score(count, total), 100 * 0.08 / total));
+  }
+}
+
 // Exact transliteration codes make strong words from a count of 1000; the
 // prefix bucket of codes makes direct matches from that count.
 TEST(Completion, TransliterationWordsTakeTheirSlotsByCount) {

@@ -359,10 +359,10 @@ TEST(ConfusionPairs, TibetanTableIsBuiltOnceWithEveryPair) {
   EXPECT_TRUE(confusion_pairs::for_language("latin").empty());
 }
 
-
 // The changes that make the variants name the first character they change,
-// which bounds the words a variant can find, and each makes its listed
-// text: runs of a letter (doubled, dropped) and costs tied at a cut included.
+// which bounds the words a variant can find, tell each character of their
+// text without making it, and each makes its listed text: runs of a letter
+// (doubled, dropped) and costs tied at a cut included.
 TEST_F(FuzzyPrefixes, ChangesKeepTheCharactersBeforeTheOneTheyChange) {
   struct Query {
     const char* lang;
@@ -370,9 +370,9 @@ TEST_F(FuzzyPrefixes, ChangesKeepTheCharactersBeforeTheOneTheyChange) {
     const char* keys;
   };
   const Query queries[] = {
-      {"latin", "hello", kLatinKeys}, {"latin", "helllo", kLatinKeys}, {"latin", "lol", kLatinKeys},
-      {"mn_cyrl", "ноооён", kCyrillicKeys}, {"bo", "\u0F40\u0F0B\u0F41", kNoKeys},
-      {"ug", "\u0627\u0627\u0628", kNoKeys},
+      {"latin", "hello", kLatinKeys},        {"latin", "helllo", kLatinKeys},
+      {"latin", "lol", kLatinKeys},          {"mn_cyrl", "ноооён", kCyrillicKeys},
+      {"bo", "\u0F40\u0F0B\u0F41", kNoKeys}, {"ug", "\u0627\u0627\u0628", kNoKeys},
   };
   for (const Query& q : queries) {
     SCOPED_TRACE(q.query);
@@ -386,6 +386,11 @@ TEST_F(FuzzyPrefixes, ChangesKeepTheCharactersBeforeTheOneTheyChange) {
       std::size_t shared = 0;
       while (shared < chars.size() && shared < query.size() && chars[shared] == query[shared]) ++shared;
       EXPECT_EQ(edit.changed_at, shared) << text;
+      for (std::size_t i = 0; i <= chars.size(); ++i) {
+        const std::optional<char32_t> expected =
+            i < chars.size() ? std::optional<char32_t>(chars[i]) : std::nullopt;
+        EXPECT_EQ(variants.char_at(edit, i), expected) << text << " at " << i;
+      }
       made.push_back({text, edit.cost});
     }
     std::vector<FuzzyPrefix> listed = engine.fuzzy_prefixes_budget(q.query, false);
