@@ -381,5 +381,43 @@ TEST_F(ChineseInputArrival, ARunBoundToOtherAssetsStartsAfresh) {
   EXPECT_NE(h.session->chineseQueryID(), id);
 }
 
+// A word chosen below the first row comes first the next time its keys are
+// typed, in an empty field and after the text it was chosen after.
+TEST_F(ChineseQueryOnBuiltFolder, AWordChosenBelowTheFirstRowComesFirstNextTime) {
+  struct Case {
+    const char* keys;
+    const char* chosen;
+    const char* before;  // the field's text when it was chosen
+  };
+  const Case cases[] = {{"shiyan", "试验", ""},
+                        {"yuyan", "寓言", ""},
+                        {"lianxi", "练习", "联系"},
+                        {"shijian", "事件", ""},
+                        {"xuexi", "学系", ""}};
+  const auto typeIn = [&](const std::string& before, const std::string& keys) {
+    h.client->setText(before);
+    h.start(Language::zh, engine, engineWordsOnly(Language::zh), before);
+    type(keys);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    typeIn(c.before, c.keys);
+    const auto& shown = h.session->candidates();
+    const auto row = std::find_if(shown.begin(), shown.end(),
+                                  [&](const Candidate& candidate) { return candidate.word == c.chosen; });
+    ASSERT_NE(row, shown.end());
+    ASSERT_NE(row, shown.begin()) << "the word is not first yet";
+    h.session->handle(digitKey(static_cast<int>(row - shown.begin()) + 1));
+    ASSERT_EQ(h.client->text(), std::string(c.before) + c.chosen);
+    engine->saveUserModel();  // the writer has applied what was learned
+
+    for (const std::string before : {std::string(), std::string(c.before)}) {
+      typeIn(before, c.keys);
+      ASSERT_FALSE(h.session->candidates().empty());
+      EXPECT_EQ(h.session->candidates().front().word, c.chosen) << "after \"" << before << "\"";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolv::core::testing
