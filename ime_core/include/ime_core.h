@@ -318,7 +318,10 @@ char* ime_complete(const ImeEngine* engine, const char* query, const char* conte
 /* At most `count` words that may follow the context. */
 char* ime_predict(const ImeEngine* engine, const char* context, uint32_t count);
 
-/* At most `count` words the typed word may have been meant as. */
+/* At most `count` words the typed word may have been meant as. A word of
+ * more than 64 characters (Unicode scalar values) has none: the answer is
+ * "[]" at once, as correcting it would take time and memory that grow with
+ * the square of its length. */
 char* ime_correct(const ImeEngine* engine, const char* query, const char* context, uint32_t count);
 
 /* Every written traditional Mongolian suffix (beginning with U+202F) with
@@ -583,6 +586,10 @@ char* ime_owner_query_complete(const ImeOwnerQuery* query, const char* text, con
 char* ime_owner_query_predict(const ImeOwnerQuery* query, const char* context, uint32_t count);
 char* ime_owner_query_correct(const ImeOwnerQuery* query, const char* text, const char* context,
                               uint32_t count);
+/* As ime_owner_query_correct, stopped by `token` (may be NULL): a token fired
+ * before or during the call gives NULL without a message. */
+char* ime_owner_query_correct_controlled(const ImeOwnerQuery* query, const char* text, const char* context,
+                                         uint32_t count, const ImeQueryToken* token);
 /* The composition JSON of the keys; "invalid input composition query". */
 char* ime_owner_query_zh_compose(const ImeOwnerQuery* query, const char* keys, uint32_t layout,
                                  uint32_t fuzzy_mask);

@@ -21,6 +21,7 @@
 #include "capi/zh_keys_limit.h"
 #include "chinese/zh_composition/composition_json.h"
 #include "ime_core.h"
+#include "text/context_list.h"
 
 namespace {
 
@@ -109,6 +110,16 @@ char* ime_owner_query_correct(const ImeOwnerQuery* query, const char* text, cons
                               uint32_t count) {
   return question(query, {text, context},
                   [&](const ImeEngine* engine) { return ime_correct(engine, text, context, count); });
+}
+
+char* ime_owner_query_correct_controlled(const ImeOwnerQuery* query, const char* text, const char* context,
+                                         uint32_t count, const ImeQueryToken* token) {
+  return question(query, {text, context}, [&](const ImeEngine* engine) -> char* {
+    auto rows = engine->engine.correct_controlled(
+        ime::capi::text_or_empty(text), ime::ctx_split(ime::capi::text_or_empty(context)), count, token);
+    if (!rows) return nullptr;
+    return ime::capi::to_c_string(ime::capi::to_json(*rows));
+  });
 }
 
 char* ime_owner_query_zh_compose(const ImeOwnerQuery* query, const char* keys, uint32_t layout,
