@@ -360,9 +360,11 @@ typedef struct ImeZhAnalysis {
  * traditional characters, bit 1 for single characters only; other bits are
  * ignored, and the fuzzy mask passes unchecked. At most desired_count rows
  * and syllable_top_k syllables (0: no syllable row). `token` may be NULL.
- * Keys of more than 1024 bytes fail with "invalid request: Chinese keys
- * exceed 1024 bytes", a layout above 2 with "invalid request: layout must be
- * 0, 1 or 2". */
+ * A layout above 2 fails with "invalid request: layout must be 0, 1 or 2".
+ * Decoding grows much faster than the keys, so each layout decodes at most
+ * so many bytes of keys (full keyboard 256, digits 64, shared letters 128):
+ * longer keys give at once a page of their composition alone, with no rows
+ * and no syllables, which tells the host that nothing more converts. */
 ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t layout, uint32_t fuzzy_mask,
                              uint32_t flags, const char* context, uint32_t desired_count,
                              uint32_t syllable_top_k, const ImeQueryToken* token);
@@ -608,9 +610,10 @@ ImeZhPrediction ime_owner_query_zh_predict(const ImeOwnerQuery* query, const uin
  * flags bit 0 traditional, bit 1 characters only, bit 2 the realtime mode
  * (layout 1 only, without bit 1 and with syllable_top_k 0). `context` holds
  * words separated by U+001F. Consumes the query once its arguments passed
- * ("desired_count must be positive", "invalid Chinese layout or flags",
- * "Chinese keys exceed 1024 bytes"), also when the analysis then fails; 2
- * when the token was cancelled. */
+ * ("desired_count must be positive", "invalid Chinese layout or flags"),
+ * also when the analysis then fails; 2 when the token was cancelled. Keys
+ * longer than the layout decodes give the composition-only page, as for
+ * ime_zh_analyze. */
 int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint32_t layout,
                                    uint32_t fuzzy_mask, uint32_t flags, const char* context,
                                    uint32_t desired_count, uint32_t syllable_top_k,

@@ -18,7 +18,6 @@
 #include "capi/owner_rows.h"
 #include "capi/query_token_handle.h"
 #include "capi/result_json.h"
-#include "capi/zh_keys_limit.h"
 #include "chinese/zh_composition/composition_json.h"
 #include "ime_core.h"
 #include "text/context_list.h"
@@ -201,8 +200,6 @@ int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint
     if (layout > 2 || flags > 7 ||
         (realtime_mode && (syllable_top_k != 0 || (flags & 2) != 0 || layout != 1)))
       return owner_bad_argument("invalid Chinese layout or flags");
-    if (typed->size() > ime::capi::kMaxChineseKeyBytes)
-      return owner_bad_argument(ime::capi::kChineseKeysTooLong);
     ime::engine_owner::OwnerQuery taken = std::move((*query)->query);
     ime::capi::free_slot(query);
 

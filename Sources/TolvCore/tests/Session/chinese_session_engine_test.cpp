@@ -289,6 +289,50 @@ TEST_F(ChineseQueryOnBuiltFolder, OnlyACommitThatMayLearnQueuesItsAcceptance) {
   }
 }
 
+// Keys longer than a layout decodes show their composition alone, not the
+// rows of fewer keys, and Space commits them as typed; a megabyte of keys
+// answers as soon.
+TEST_F(ChineseQueryOnBuiltFolder, KeysPastWhatTheLayoutDecodesShowNoRowsAndSpaceCommitsThemAsTyped) {
+  struct Case {
+    const char* name;
+    int layout;
+    char key;
+    std::size_t decoded;  // the most keys the layout decodes
+  };
+  const Case cases[] = {
+      {"full keyboard", ZhRules::layoutQwerty, 'a', 256},
+      {"keypad", ZhRules::layoutT9, '2', 64},
+      {"past a megabyte", ZhRules::layoutQwerty, 'a', std::size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = engineWordsOnly(Language::zh);
+    settings.zhLayoutMode = c.layout;
+    h.client->setText("");
+    h.start(Language::zh, engine, settings);
+    const auto press = [&] {
+      h.session->handle(c.layout == ZhRules::layoutT9 ? digitKey(c.key - '0')
+                                                      : letter(std::string(1, c.key)));
+    };
+    press();
+    ASSERT_FALSE(h.session->candidates().empty());
+    h.peer.setComposing(std::string(c.decoded - 1, c.key));
+    press();
+    const std::string decoded(c.decoded, c.key);
+    if (c.decoded <= 1024) {
+      ASSERT_FALSE(h.session->candidates().empty()) << "the layout decodes this many keys";
+      EXPECT_NE(h.client->markedText(), decoded) << "shown as the syllables they spell";
+    }
+    press();
+    const std::string typed = decoded + c.key;
+    EXPECT_TRUE(h.session->candidates().empty());
+    EXPECT_EQ(h.client->markedText(), typed) << "shown as typed, split into nothing";
+    h.session->handle(KeyStroke::space);
+    EXPECT_EQ(h.client->markedText(), "");
+    EXPECT_TRUE(h.client->text().starts_with(typed)) << h.client->text().substr(0, 40);
+  }
+}
+
 TEST_F(ChineseQueryOnBuiltFolder, EmojiTheSystemCannotDrawLeaveTheMixedList) {
   const auto emojiCount = [&] {
     const auto& candidates = h.session->candidates();
