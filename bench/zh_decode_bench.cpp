@@ -16,10 +16,12 @@
 // files were written beforehand, with its first page; ComputeRankOrder
 // computes the rank order of the transliteration entries, as an open
 // without the Chinese tables cache must. LongKeypadInput
-// decodes one keypad input of 300 digits, the worst a host may send, and
+// decodes one keypad input of 300 digits, more than the keypad decodes, and
 // reports how far it raised the peak resident memory (run it alone, with
 // --benchmark_filter, for its own peak); LongKeypadInputTyped types the
-// same digits one by one in a session. The decoder benchmarks also report
+// same digits one by one in a session. KeysByLength types long inputs on
+// each layout and reports the slowest key by the length of the keys. The
+// decoder benchmarks also report
 // the CPU time of each stage of a keystroke (p50: graph, word search,
 // decoder set-up, first words, syllable row, beam decode, page), what a
 // keystroke works on (arcs, span groups and walk states per key) and how
@@ -63,6 +65,7 @@
 #include "chinese/pinyin/keys.h"
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
+#include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/zh_session.h"
 #include "ime_core.h"
 #include "language_path.h"
@@ -318,15 +321,21 @@ void BM_AnalyzeKeypadKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutT9, analyze_keystroke);
 }
 
-// The keypad inputs typed one after another until 300 digits, as one input.
-std::string long_keypad_input() {
-  constexpr std::size_t kDigits = 300;
+// A layout's everyday inputs typed one after another until `length` keys,
+// as one input.
+std::string long_input(std::uint32_t layout, std::size_t length) {
   std::string keys;
-  for (std::size_t i = 0; keys.size() < kDigits; ++i)
-    keys += ime::pinyin::keys_of(tools::kZhBenchKeypadInputs[i % std::size(tools::kZhBenchKeypadInputs)], ime::pinyin::kLayoutT9);
-  keys.resize(kDigits);
+  for (std::size_t i = 0; keys.size() < length; ++i) {
+    const char* pinyin = layout == ime::pinyin::kLayoutT9
+                             ? tools::kZhBenchKeypadInputs[i % std::size(tools::kZhBenchKeypadInputs)]
+                             : tools::kZhBenchInputs[i % std::size(tools::kZhBenchInputs)];
+    keys += ime::pinyin::keys_of(pinyin, layout);
+  }
+  keys.resize(length);
   return keys;
 }
+
+std::string long_keypad_input() { return long_input(ime::pinyin::kLayoutT9, 300); }
 
 void BM_LongKeypadInput(benchmark::State& state) {
   const std::string keys = long_keypad_input();
@@ -362,6 +371,46 @@ void BM_LongKeypadInputTyped(benchmark::State& state) {
   state.counters["all_keys_cpu_ms"] = total / 1e3 / static_cast<double>(state.iterations());
   state.counters["peak_rise_kib"] =
       static_cast<double>(peak_resident_kib()) - static_cast<double>(peak_before);
+}
+
+// The cost of a key by the length of the keys on each layout (argument 0):
+// everyday inputs typed one after another, one key at a time in a session,
+// up to 1024 keys or until a key takes more than 3 s. For each stretch of
+// lengths up to 64, 128, 192, 256, 384, 512, 768 and 1024 it reports the CPU
+// time of the slowest key in it; the first inputs are typed once before, so
+// that what the engine builds on its first use counts in none. Then the CPU
+// time and the peak memory rise of the keys up to the layout's cap analysed
+// at once through the C interface (run one layout alone for its own peak).
+void BM_KeysByLength(benchmark::State& state) {
+  constexpr std::size_t kLengths[] = {64, 128, 192, 256, 384, 512, 768, 1024};
+  constexpr double kSlowestMicros = 3e6;
+  const auto layout = static_cast<std::uint32_t>(state.range(0));
+  const std::string keys = long_input(layout, kLengths[std::size(kLengths) - 1]);
+  for (std::size_t length = 1; length <= 64; ++length)
+    benchmark::DoNotOptimize(analyze_in_session(std::string_view(keys).substr(0, length), layout, nullptr));
+  benchmark::DoNotOptimize(analyze(c_engine(), std::string_view(keys).substr(0, 64), layout));
+  for (auto _ : state) {
+    double slowest = 0;
+    double overall = 0;
+    std::size_t next = 0;
+    for (std::size_t length = 1; length <= keys.size() && overall <= kSlowestMicros; ++length) {
+      const double cpu_start = tools::process_cpu_micros();
+      benchmark::DoNotOptimize(analyze_in_session(std::string_view(keys).substr(0, length), layout, nullptr));
+      slowest = std::max(slowest, tools::process_cpu_micros() - cpu_start);
+      overall = std::max(overall, slowest);
+      if (length == kLengths[next]) {
+        state.counters["slowest_to_" + std::to_string(kLengths[next++]) + "_ms"] = slowest / 1e3;
+        slowest = 0;
+      }
+    }
+    const std::size_t cap = ime::realtime_product::max_decoded_keys(layout);
+    const std::size_t peak_before = peak_resident_kib();
+    const double cpu_start = tools::process_cpu_micros();
+    benchmark::DoNotOptimize(analyze(c_engine(), std::string_view(keys).substr(0, cap), layout));
+    state.counters["whole_at_cap_ms"] = (tools::process_cpu_micros() - cpu_start) / 1e3;
+    state.counters["whole_at_cap_peak_rise_kib"] =
+        static_cast<double>(peak_resident_kib()) - static_cast<double>(peak_before);
+  }
 }
 
 // A copy of the built folder with the cache files a first open writes, so
@@ -417,6 +466,12 @@ BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeRankOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongKeypadInput)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongKeypadInputTyped)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeysByLength)
+    ->Arg(ime::pinyin::kLayoutFull)
+    ->Arg(ime::pinyin::kLayoutT9)
+    ->Arg(ime::pinyin::kLayoutDual)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The first three readings, separated by commas.
 std::string first_three(const std::vector<ime::realtime_product::Explanation>& readings) {

@@ -71,8 +71,9 @@ class TimedEngine final : public CandidateEngine {
     return engine_->complete(input, context, topk);
   }
   std::vector<core::Candidate> correct(std::string_view input, std::span<const std::string> context,
-                                       std::uint32_t topk) override {
-    return engine_->correct(input, context, topk);
+                                       std::uint32_t topk,
+                                       const core::EngineQueryToken* cancellation) override {
+    return engine_->correct(input, context, topk, cancellation);
   }
   core::Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(
       const ChineseAnalysisRequest& request, const std::optional<ChineseModelIdentity>& expectedModel,

@@ -318,7 +318,10 @@ char* ime_complete(const ImeEngine* engine, const char* query, const char* conte
 /* At most `count` words that may follow the context. */
 char* ime_predict(const ImeEngine* engine, const char* context, uint32_t count);
 
-/* At most `count` words the typed word may have been meant as. */
+/* At most `count` words the typed word may have been meant as. A word of
+ * more than 64 characters (Unicode scalar values) has none: the answer is
+ * "[]" at once, as correcting it would take time and memory that grow with
+ * the square of its length. */
 char* ime_correct(const ImeEngine* engine, const char* query, const char* context, uint32_t count);
 
 /* Every written traditional Mongolian suffix (beginning with U+202F) with
@@ -357,9 +360,11 @@ typedef struct ImeZhAnalysis {
  * traditional characters, bit 1 for single characters only; other bits are
  * ignored, and the fuzzy mask passes unchecked. At most desired_count rows
  * and syllable_top_k syllables (0: no syllable row). `token` may be NULL.
- * Keys of more than 1024 bytes fail with "invalid request: Chinese keys
- * exceed 1024 bytes", a layout above 2 with "invalid request: layout must be
- * 0, 1 or 2". */
+ * A layout above 2 fails with "invalid request: layout must be 0, 1 or 2".
+ * Decoding grows much faster than the keys, so each layout decodes at most
+ * so many bytes of keys (full keyboard 256, digits 64, shared letters 128):
+ * longer keys give at once a page of their composition alone, with no rows
+ * and no syllables, which tells the host that nothing more converts. */
 ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t layout, uint32_t fuzzy_mask,
                              uint32_t flags, const char* context, uint32_t desired_count,
                              uint32_t syllable_top_k, const ImeQueryToken* token);
@@ -583,6 +588,10 @@ char* ime_owner_query_complete(const ImeOwnerQuery* query, const char* text, con
 char* ime_owner_query_predict(const ImeOwnerQuery* query, const char* context, uint32_t count);
 char* ime_owner_query_correct(const ImeOwnerQuery* query, const char* text, const char* context,
                               uint32_t count);
+/* As ime_owner_query_correct, stopped by `token` (may be NULL): a token fired
+ * before or during the call gives NULL without a message. */
+char* ime_owner_query_correct_controlled(const ImeOwnerQuery* query, const char* text, const char* context,
+                                         uint32_t count, const ImeQueryToken* token);
 /* The composition JSON of the keys; "invalid input composition query". */
 char* ime_owner_query_zh_compose(const ImeOwnerQuery* query, const char* keys, uint32_t layout,
                                  uint32_t fuzzy_mask);
@@ -601,9 +610,10 @@ ImeZhPrediction ime_owner_query_zh_predict(const ImeOwnerQuery* query, const uin
  * flags bit 0 traditional, bit 1 characters only, bit 2 the realtime mode
  * (layout 1 only, without bit 1 and with syllable_top_k 0). `context` holds
  * words separated by U+001F. Consumes the query once its arguments passed
- * ("desired_count must be positive", "invalid Chinese layout or flags",
- * "Chinese keys exceed 1024 bytes"), also when the analysis then fails; 2
- * when the token was cancelled. */
+ * ("desired_count must be positive", "invalid Chinese layout or flags"),
+ * also when the analysis then fails; 2 when the token was cancelled. Keys
+ * longer than the layout decodes give the composition-only page, as for
+ * ime_zh_analyze. */
 int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint32_t layout,
                                    uint32_t fuzzy_mask, uint32_t flags, const char* context,
                                    uint32_t desired_count, uint32_t syllable_top_k,

@@ -23,7 +23,19 @@ bool desktopPanelOnBus = false;
 // How the started host names the application of a program.
 std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
 
-// One input context's engine instance on the server.
+// What an input context last reported of its text, in characters.
+struct SurroundingReport {
+  std::u16string text;
+  guint cursor = 0;
+  guint anchor = 0;
+};
+
+// Input contexts whose reports are kept; past it only the focused one's.
+constexpr std::size_t kKeptReports = 256;
+
+// One engine instance on the server: an input context's, or, where IBus
+// names the context that gains the focus, every context of an application
+// in turn.
 struct EngineState {
   std::shared_ptr<IBusEngineClient> client;
   InputMethodServer::ConnectionId connection = 0;
@@ -32,6 +44,11 @@ struct EngineState {
   bool secure = false;
   // The actions of the properties last shown, by property name.
   std::map<std::string, std::function<void()>> menuActions;
+  // The named context that has the focus, and what each one reported last:
+  // IBus sends a context's text only when it differs from that context's
+  // last report, which starts as the empty text.
+  std::string focusedContext;
+  std::map<std::string, SurroundingReport> reports;
 };
 
 }  // namespace
@@ -158,10 +175,24 @@ void focusIn(IBusEngine* engine) {
 // lands in one, and then resets.
 bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputContext"; }
 
-// IBus names the client of the input context that gains the focus.
-void focusInWithClient(IBusEngine* engine, const gchar*, const gchar* client) {
+// The text of the context that gains the focus, as IBus holds it there:
+// its own last report, else the empty text every context starts from.
+void restoreSurrounding(EngineState& state, guint capabilities) {
+  if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
+    state.client->mirror().forgetSurrounding();
+    return;
+  }
+  const auto found = state.reports.find(state.focusedContext);
+  const SurroundingReport report = found != state.reports.end() ? found->second : SurroundingReport{};
+  state.client->mirror().setSurrounding(report.text, report.cursor, report.anchor);
+}
+
+// IBus names the input context that gains the focus and its client.
+void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* client) {
   auto* state = stateOf(engine);
   if (state == nullptr) return;
+  state->focusedContext = context != nullptr ? context : "";
+  restoreSurrounding(*state, engine->client_capabilities);
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
@@ -218,12 +249,22 @@ void setCapabilities(IBusEngine* engine, guint capabilities) {
   auto* state = stateOf(engine);
   if (state == nullptr) return;
   state->client->setCapabilities(capabilities);
-  if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) state->client->mirror().forgetSurrounding();
+  if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
+    state->client->mirror().forgetSurrounding();
+  } else if (!state->client->mirror().knowsSurrounding()) {
+    restoreSurrounding(*state, capabilities);
+  }
 }
 
 void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
   if (auto* state = stateOf(engine)) {
-    state->client->mirror().setSurrounding(utf16Of(ibus_text_get_text(text)), cursor, anchor);
+    SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
+    state->client->mirror().setSurrounding(report.text, cursor, anchor);
+    if (!state->focusedContext.empty()) {
+      if (state->reports.size() >= kKeptReports)
+        std::erase_if(state->reports, [&](const auto& kept) { return kept.first != state->focusedContext; });
+      state->reports[state->focusedContext] = std::move(report);
+    }
   }
   IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
 }

@@ -290,7 +290,9 @@ void BackendClient::authorize(Request request, bool authorized, const std::optio
 void BackendClient::report(const Request& request, const Outcome& outcome) const {
   const int status = outcome.failure == Failure::none && outcome.status ? *outcome.status : 0;
   const auto path = pathOf(request);
-  report_(path, status, outcome.failure == Failure::cancelled);
+  // A service that could not be reached (the machine is offline) failed
+  // nothing of its own: no issue is reported.
+  if (outcome.failure != Failure::unreachable) report_(path, status, outcome.failure == Failure::cancelled);
   if (outcome.failure != Failure::none || status < 200 || status > 399) {
     Log::debug(Log::Category::net, "HTTP " + request.method + " " + path + " → " + std::to_string(status) +
                                        (outcome.failure == Failure::timedOut ? "（超时）" : ""));

@@ -24,6 +24,23 @@ bool isTransportError(QNetworkReply::NetworkError error) {
   return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// The request never reached a server: the machine is offline, the name does
+// not resolve, or nothing listens there.
+bool isUnreachable(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+      return true;
+    default:
+      return false;
+  }
+}
+
 BackendHttpSession::Outcome cancelledOutcome() {
   BackendHttpSession::Outcome outcome;
   outcome.failure = Failure::cancelled;
@@ -238,6 +255,8 @@ void BackendHttpSession::State::finish(QNetworkReply* reply) {
     const auto error = reply->error();
     if (error == QNetworkReply::OperationCanceledError) {
       outcome.failure = Failure::cancelled;
+    } else if (isUnreachable(error)) {
+      outcome.failure = Failure::unreachable;
     } else if (isTransportError(error) || (error != QNetworkReply::NoError && !outcome.status)) {
       outcome.failure = Failure::transport;
     }

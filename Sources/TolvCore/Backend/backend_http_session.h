@@ -48,7 +48,8 @@ class BackendHttpSession {
       cancelled,  // the session ended before the transfer did
       timedOut,
       bodyTooLarge,
-      transport,  // connection, TLS, redirect or protocol failure
+      unreachable,  // no connection could be made: no network, no such host, nothing listening
+      transport,    // TLS, redirect or protocol failure, or a connection that broke
     };
     Failure failure = Failure::none;
     std::optional<int> status;  // the HTTP status, when a response head arrived

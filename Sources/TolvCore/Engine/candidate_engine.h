@@ -64,9 +64,11 @@ class CandidateEngine {
   virtual std::vector<Candidate> predict(std::span<const std::string> /*context*/, std::uint32_t /*topk*/) {
     return {};
   }
-  // At most `topk` spelling corrections of `input`.
+  // At most `topk` spelling corrections of `input`; none once `cancellation`
+  // (may be null) is cancelled.
   virtual std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
-                                         std::uint32_t topk) = 0;
+                                         std::uint32_t topk,
+                                         const EngineQueryToken* cancellation = nullptr) = 0;
   // One checked page of the best rows for the request, computed on the
   // calling thread. Fails with the cancellation once `cancellation` (may be
   // null) is cancelled, staleModel when the model read differs from

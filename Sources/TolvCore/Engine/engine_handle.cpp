@@ -182,11 +182,12 @@ std::vector<Candidate> EngineHandle::predict(std::span<const std::string> contex
 }
 
 std::vector<Candidate> EngineHandle::correct(std::string_view input, std::span<const std::string> context,
-                                             std::uint32_t topk) {
+                                             std::uint32_t topk, const EngineQueryToken* cancellation) {
   const std::string text(input);
   const std::string joined = joinEngineTokens(context);
+  const ImeQueryToken* token = cancellation != nullptr ? cancellation->handle() : nullptr;
   return candidates([&](const ImeOwnerQuery* view) {
-    return ime_owner_query_correct(view, text.c_str(), joined.c_str(), topk);
+    return ime_owner_query_correct_controlled(view, text.c_str(), joined.c_str(), topk, token);
   });
 }
 

@@ -109,7 +109,7 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
                                   std::uint32_t topk) override;
   std::vector<Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
-                                 std::uint32_t topk) override;
+                                 std::uint32_t topk, const EngineQueryToken* cancellation = nullptr) override;
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(
       const ChineseAnalysisRequest& request, const std::optional<ChineseModelIdentity>& expectedModel,
       const EngineQueryToken* cancellation) override;

@@ -4,6 +4,7 @@
 
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Engine/candidate_engine.h"
+#include "TolvCore/Engine/engine_query_token.h"
 #include "TolvCore/Session/candidate_pagination.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/unicode_scalars.h"
@@ -13,16 +14,17 @@ namespace tolv::core {
 namespace {
 
 // Completions of `query`; corrections when there are none and the word is
-// longer than one character.
+// longer than one character, unless the job was superseded meanwhile.
 RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query,
-                               const std::vector<std::string>& context) {
+                               const std::vector<std::string>& context, const EngineQueryToken& token) {
   auto completions = engine.complete(query, context, InputSession::kExpandedTopK);
   if (!completions.empty()) {
     return RawQueryResult(std::move(completions), CandidateSource::complete,
                           RawQueryResult::Status::completed());
   }
   if (toScalars(query).size() <= 1) return RawQueryResult::empty();
-  auto corrections = engine.correct(query, context, InputSession::kExpandedTopK);
+  auto corrections = engine.correct(query, context, InputSession::kExpandedTopK, &token);
+  if (token.isCancelled()) return RawQueryResult::cancelled();
   const CandidateSource source = corrections.empty() ? CandidateSource::none : CandidateSource::correct;
   return RawQueryResult(std::move(corrections), source, RawQueryResult::Status::completed());
 }
@@ -115,10 +117,12 @@ void InputSession::refreshCandidates(bool showSuffixes, CalculationOffer calcula
     return;
   }
   const std::string query = language_ == Language::mnCyrl ? lowerCased(word) : word;
+  auto token = std::make_shared<EngineQueryToken>();
   auto job = std::make_shared<QueryJob>(candidateRevision_, word, language_ == Language::mvf,
-                                        [engine = engine_, query, context = engineContext()] {
-                                          return completionQuery(*engine, query, context);
+                                        [engine = engine_, query, context = engineContext(), token] {
+                                          return completionQuery(*engine, query, context, *token);
                                         });
+  job->cancellation = std::move(token);
   dispatch(std::move(job));
 }
 

@@ -41,10 +41,11 @@ std::vector<Candidate> EngineProxy::predict(std::span<const std::string> context
 }
 
 std::vector<Candidate> EngineProxy::correct(std::string_view input, std::span<const std::string> context,
-                                            std::uint32_t topk) {
+                                            std::uint32_t topk, const core::EngineQueryToken* cancellation) {
   return registry_
-      ->withEngine(language_,
-                   [&](core::EngineHandle& engine) { return engine.correct(input, context, topk); })
+      ->withEngine(
+          language_,
+          [&](core::EngineHandle& engine) { return engine.correct(input, context, topk, cancellation); })
       .value_or(std::vector<Candidate>());
 }
 

@@ -33,7 +33,8 @@ class EngineProxy final : public core::CandidateEngine {
                                         std::uint32_t topk) override;
   std::vector<core::Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   std::vector<core::Candidate> correct(std::string_view input, std::span<const std::string> context,
-                                       std::uint32_t topk) override;
+                                       std::uint32_t topk,
+                                       const core::EngineQueryToken* cancellation = nullptr) override;
   core::Result<core::ChineseQueryPage, core::ChineseQueryError> zhAnalyze(
       const core::ChineseAnalysisRequest& request,
       const std::optional<core::ChineseModelIdentity>& expectedModel,

@@ -181,6 +181,9 @@ void TolvInputController::activateServer(const Client& client) {
 
 void TolvInputController::deactivateServer(const Client& client) {
   if (!hasUsableClient() || !adapter_->wraps(client.get())) return;
+  // The field's last commit is confirmed while its text is still the one the
+  // application reported, before the next field takes its place.
+  session_->confirmPendingHostInsertion();
   cancelCaretMovement();
   isActive_ = false;
   if (!isSecure() && hasNormalEditingTarget_) endCompositionLeftBehind();

@@ -18,9 +18,9 @@
 #include "capi/owner_rows.h"
 #include "capi/query_token_handle.h"
 #include "capi/result_json.h"
-#include "capi/zh_keys_limit.h"
 #include "chinese/zh_composition/composition_json.h"
 #include "ime_core.h"
+#include "text/context_list.h"
 
 namespace {
 
@@ -111,6 +111,16 @@ char* ime_owner_query_correct(const ImeOwnerQuery* query, const char* text, cons
                   [&](const ImeEngine* engine) { return ime_correct(engine, text, context, count); });
 }
 
+char* ime_owner_query_correct_controlled(const ImeOwnerQuery* query, const char* text, const char* context,
+                                         uint32_t count, const ImeQueryToken* token) {
+  return question(query, {text, context}, [&](const ImeEngine* engine) -> char* {
+    auto rows = engine->engine.correct_controlled(
+        ime::capi::text_or_empty(text), ime::ctx_split(ime::capi::text_or_empty(context)), count, token);
+    if (!rows) return nullptr;
+    return ime::capi::to_c_string(ime::capi::to_json(*rows));
+  });
+}
+
 char* ime_owner_query_zh_compose(const ImeOwnerQuery* query, const char* keys, uint32_t layout,
                                  uint32_t fuzzy_mask) {
   return ime::capi::guarded<char*>(nullptr, [&]() -> char* {
@@ -190,8 +200,6 @@ int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint
     if (layout > 2 || flags > 7 ||
         (realtime_mode && (syllable_top_k != 0 || (flags & 2) != 0 || layout != 1)))
       return owner_bad_argument("invalid Chinese layout or flags");
-    if (typed->size() > ime::capi::kMaxChineseKeyBytes)
-      return owner_bad_argument(ime::capi::kChineseKeysTooLong);
     ime::engine_owner::OwnerQuery taken = std::move((*query)->query);
     ime::capi::free_slot(query);
 

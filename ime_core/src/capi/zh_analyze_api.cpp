@@ -11,7 +11,6 @@
 #include "capi/last_error.h"
 #include "capi/query_token_handle.h"
 #include "capi/result_json.h"
-#include "capi/zh_keys_limit.h"
 #include "chinese/zh_composition/composition_json.h"
 #include "engine/realtime_product/analysis_page.h"
 #include "ime_core.h"
@@ -69,8 +68,6 @@ ImeZhAnalysis ime_zh_analyze(const ImeEngine* engine, const char* keys, uint32_t
     if (layout > 2) return failed("invalid request: layout must be 0, 1 or 2");
     ime::realtime_product::ZhAnalysisRequest request;
     request.keys = ime::capi::text_or_empty(keys);
-    if (request.keys.size() > ime::capi::kMaxChineseKeyBytes)
-      return failed("invalid request: " + std::string(ime::capi::kChineseKeysTooLong));
     request.context = ime::ctx_split(ime::capi::text_or_empty(context));
     request.syllable_top_k = syllable_top_k;
     request.desired_count = desired_count;

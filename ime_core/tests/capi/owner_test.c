@@ -180,16 +180,20 @@ static void queries_and_pages(ImeEngineOwner* owner) {
         error_is("desired_count must be positive") && query != NULL);
   CHECK(ime_owner_query_zh_analyze(&query, "zhongguo", 0, 0, 4, "", 5, 0, NULL, &page) == -1 &&
         error_is("invalid Chinese layout or flags"));
-  /* Keys above 1 KiB are refused before the query is taken; 1 KiB itself
-   * passes the checks (the fired token then ends the analysis at once). */
+  /* Keys past the layout's cap are answered with their composition and no
+   * rows; a fired token still ends the analysis at once. */
   char keys[1026];
   memset(keys, 'a', sizeof keys - 1);
   keys[sizeof keys - 1] = '\0';
-  CHECK(ime_owner_query_zh_analyze(&query, keys, 0, 0, 0, "", 5, 0, NULL, &page) == -1 &&
-        error_is("Chinese keys exceed 1024 bytes") && query != NULL && page == NULL);
+  CHECK(ime_owner_query_zh_analyze(&query, keys, 0, 0, 0, "", 5, 0, NULL, &page) == 0 && query == NULL &&
+        page != NULL);
+  ImeOwnerPageView past;
+  CHECK(ime_owner_page_read(page, &past) == 0 && past.candidate_count == 0 && past.has_more == 0 &&
+        strcmp(past.candidates, "[]") == 0 && strstr(past.composition, keys) != NULL);
+  ime_owner_page_free(&page);
+  CHECK(ime_owner_query(owner, &query) == 0);
   ImeQueryToken* fired = ime_query_token_new();
   ime_query_token_cancel(fired);
-  keys[1024] = '\0';
   CHECK(ime_owner_query_zh_analyze(&query, keys, 0, 0, 0, "", 5, 0, fired, &page) == 2 && query == NULL);
   ime_query_token_free(fired);
   CHECK(ime_owner_query(owner, &query) == 0);

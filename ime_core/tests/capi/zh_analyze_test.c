@@ -233,17 +233,45 @@ static void refusals(ImeEngine* engine) {
   ImeZhAnalysis no_layout = ime_zh_analyze(engine, "nihao", 3, 0, 0, "", 9, 0, NULL);
   CHECK(no_layout.status == 2 && no_layout.candidates_json == NULL);
   CHECK(strcmp(ime_last_error(), "invalid request: layout must be 0, 1 or 2") == 0);
+}
 
-  /* Keys above 1 KiB are refused before any work, on every layout. */
-  char keys[1026];
-  memset(keys, '2', sizeof keys - 1);
-  keys[sizeof keys - 1] = '\0';
-  for (uint32_t layout = 0; layout <= 2; ++layout) {
-    ImeZhAnalysis too_long = ime_zh_analyze(engine, keys, layout, 0, 0, "", 9, 0, NULL);
-    CHECK(too_long.status == 2 && too_long.candidates_json == NULL && too_long.syllables_json == NULL &&
-          too_long.composition_json == NULL);
-    CHECK(strcmp(ime_last_error(), "invalid request: Chinese keys exceed 1024 bytes") == 0);
+/* Each layout decodes keys up to its cap; longer keys, up to a megabyte,
+ * get at once the composition of all of them and no rows, so a host shows
+ * that nothing more converts instead of an older page. */
+static void keys_past_the_cap(ImeEngine* engine) {
+  static const struct {
+    uint32_t layout;
+    char key;
+    size_t cap;
+  } cases[] = {{0, 'a', 256}, {1, '2', 64}, {2, 'a', 128}};
+  const size_t megabyte = (size_t)1 << 20;
+  char* keys = malloc(megabyte + 1);
+  char* expected = malloc(megabyte + 16);
+  CHECK(keys != NULL && expected != NULL);
+  if (keys == NULL || expected == NULL) return;
+  for (size_t c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    const size_t lengths[] = {cases[c].cap + 1, megabyte};
+    memset(keys, cases[c].key, cases[c].cap);
+    keys[cases[c].cap] = '\0';
+    ImeZhAnalysis at_cap = analyze(engine, keys, cases[c].layout, 0, 9, 0);
+    CHECK(at_cap.candidates_json != NULL && count_of(at_cap.candidates_json, "{\"w\":") > 0);
+    free_analysis(&at_cap);
+    for (size_t l = 0; l < 2; ++l) {
+      memset(keys, cases[c].key, lengths[l]);
+      keys[lengths[l]] = '\0';
+      ImeZhAnalysis past = analyze(engine, keys, cases[c].layout, 0, 9, 6);
+      CHECK(past.status == 0 && past.has_more == 0);
+      CHECK(past.candidates_json != NULL && strcmp(past.candidates_json, "[]") == 0);
+      CHECK(past.syllables_json != NULL && strcmp(past.syllables_json, "[]") == 0);
+      snprintf(expected, 16, "{\"keys\":\"");
+      memcpy(expected + 9, keys, lengths[l]);
+      expected[9 + lengths[l]] = '\0';
+      CHECK(past.composition_json != NULL && strncmp(past.composition_json, expected, 9 + lengths[l]) == 0);
+      free_analysis(&past);
+    }
   }
+  free(keys);
+  free(expected);
 }
 
 /* A token fired from a second thread while the analysis runs: the call
@@ -309,6 +337,7 @@ int main(int argc, char** argv) {
   traditional(engine);
   overlay_rows(engine);
   refusals(engine);
+  keys_past_the_cap(engine);
   cancelled_mid_run(engine);
   ime_engine_free(engine);
   return failures == 0 ? 0 : 1;

@@ -88,6 +88,35 @@ TEST(ZhPageRealData, LeadsWithTheEverydayReadingThenItsFirstWord) {
   }
 }
 
+// A doubled or swapped letter is corrected for the lead only where the keys
+// as typed read badly: never over a reading of them that abbreviates nothing.
+TEST(ZhPageRealData, ACorrectedTypoLeadsOnlyWhereTheKeysAsTypedReadBadly) {
+  struct Case {
+    std::string keys;
+    bool corrected;  // whether the lead corrects a typo
+  };
+  const Case cases[] = {
+      {"ed", false},
+      {"ald", false},
+      {std::string(9, 'a'), false},
+      {std::string(99, 'a'), false},
+      {"hoa", true},
+      {"nihoa", true},
+      {"xiexei", true},
+      {"zhognguo", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const tools::ZhDecodeRun run = decode(c.keys, ime::pinyin::kLayoutFull);
+    ASSERT_TRUE(run.selection.selected);
+    const ime::realtime_product::Explanation& lead = *run.selection.selected;
+    EXPECT_EQ((lead.flags & ime::zh_realtime::kCorrectedFlag) != 0, c.corrected) << lead.candidate.w;
+    // A key that is corrected away leaves a character out.
+    if (c.keys.find_first_not_of('a') == std::string::npos)
+      EXPECT_EQ(lead.candidate.w.size(), c.keys.size() * std::string("啊").size()) << lead.candidate.w;
+  }
+}
+
 TEST(ZhPageRealData, ComposesTheKeysAsTheLeadReadsThem) {
   struct Case {
     const char* keys;

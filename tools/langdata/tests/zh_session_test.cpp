@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "capi/zh_keys_limit.h"
 #include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
 #include "engine/realtime_product/zh_session.h"
@@ -31,6 +30,9 @@ using ime::realtime_product::ZhSession;
 // kShortKeys keys, few enough for a short run of the whole suite.
 constexpr std::size_t kDefaultScripts = 24;
 constexpr std::size_t kShortKeys = 20;
+// The long run's keys go past every layout's cap on decoded keys, so that
+// the pages past it are compared too.
+constexpr std::size_t kLongestKeys = 1024;
 
 struct Row {
   std::string options;
@@ -194,7 +196,7 @@ TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPages) {
   std::size_t scripts = 0;
   Counts counts;
   for (std::uint64_t seed = 1; long_run != 0 ? seed <= long_run : scripts < kDefaultScripts; ++seed) {
-    const ZhScript script = generate_zh_script(seed, words, ime::capi::kMaxChineseKeyBytes);
+    const ZhScript script = generate_zh_script(seed, words, kLongestKeys);
     if (long_run == 0 && longest_keys(script) > kShortKeys) continue;
     run_script("seed " + std::to_string(seed), script, counts);
     if (HasFatalFailure()) return;

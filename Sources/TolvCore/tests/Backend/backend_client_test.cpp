@@ -358,6 +358,21 @@ TEST_F(BackendClientTest, TimeOutsRefusedConnectionsAndOversizedBodiesFail) {
   EXPECT_EQ(refused.take().error(), AiError::network());
 }
 
+// Offline, every call at start fails before it reaches the service: a
+// failure of the network, not of the service, and no issue to report.
+TEST_F(BackendClientTest, AServiceThatCannotBeReachedFailsWithoutAReportedIssue) {
+  session.signOut();
+  LoopbackClient offline(server, session.store);
+  offline.setBase("http://127.0.0.1:1");
+  for (const char* path : {"/api/v1/client-config", "/api/v1/sync/health", "/api/v1/ai/translate"}) {
+    SCOPED_TRACE(path);
+    Handover<JsonResult> failed;
+    offline.client->get(path, false, std::nullopt, std::nullopt, failed.receiver());
+    EXPECT_EQ(failed.take().error(), AiError::network());
+  }
+  EXPECT_TRUE(offline.reported().empty());
+}
+
 TEST_F(BackendClientTest, ATokenNeverFollowsARedirectToAnotherOrigin) {
   session.signIn(accountToken(7));
   LoopbackServer elsewhere;

@@ -164,6 +164,9 @@ TEST_F(EngineHandleTest, CompletesCorrectsAndPredictsWhatTheModelLearned) {
   EXPECT_EQ(words(completions), (std::vector<std::string>{"монгол", "монгор", "сонголт"}));
   EXPECT_EQ(completions[0].origin, CandidateOrigin::engine());
   EXPECT_EQ(words(handle->correct("монгл", {}, 5)).front(), "монгол");
+  EngineQueryToken superseded;
+  superseded.cancel();
+  EXPECT_TRUE(handle->correct("монгл", {}, 5, &superseded).empty()) << "a cancelled correction";
 
   // The lexicon has no word pairs: what follows a word is what the user
   // model learned after it.

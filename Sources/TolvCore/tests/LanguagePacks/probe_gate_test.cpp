@@ -34,7 +34,8 @@ class FixedEngine : public CandidateEngine {
   std::vector<Candidate> complete(std::string_view, std::span<const std::string>, std::uint32_t) override {
     return candidates();
   }
-  std::vector<Candidate> correct(std::string_view, std::span<const std::string>, std::uint32_t) override {
+  std::vector<Candidate> correct(std::string_view, std::span<const std::string>, std::uint32_t,
+                                 const EngineQueryToken*) override {
     return candidates();
   }
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,

@@ -289,6 +289,50 @@ TEST_F(ChineseQueryOnBuiltFolder, OnlyACommitThatMayLearnQueuesItsAcceptance) {
   }
 }
 
+// Keys longer than a layout decodes show their composition alone, not the
+// rows of fewer keys, and Space commits them as typed; a megabyte of keys
+// answers as soon.
+TEST_F(ChineseQueryOnBuiltFolder, KeysPastWhatTheLayoutDecodesShowNoRowsAndSpaceCommitsThemAsTyped) {
+  struct Case {
+    const char* name;
+    int layout;
+    char key;
+    std::size_t decoded;  // the most keys the layout decodes
+  };
+  const Case cases[] = {
+      {"full keyboard", ZhRules::layoutQwerty, 'a', 256},
+      {"keypad", ZhRules::layoutT9, '2', 64},
+      {"past a megabyte", ZhRules::layoutQwerty, 'a', std::size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = engineWordsOnly(Language::zh);
+    settings.zhLayoutMode = c.layout;
+    h.client->setText("");
+    h.start(Language::zh, engine, settings);
+    const auto press = [&] {
+      h.session->handle(c.layout == ZhRules::layoutT9 ? digitKey(c.key - '0')
+                                                      : letter(std::string(1, c.key)));
+    };
+    press();
+    ASSERT_FALSE(h.session->candidates().empty());
+    h.peer.setComposing(std::string(c.decoded - 1, c.key));
+    press();
+    const std::string decoded(c.decoded, c.key);
+    if (c.decoded <= 1024) {
+      ASSERT_FALSE(h.session->candidates().empty()) << "the layout decodes this many keys";
+      EXPECT_NE(h.client->markedText(), decoded) << "shown as the syllables they spell";
+    }
+    press();
+    const std::string typed = decoded + c.key;
+    EXPECT_TRUE(h.session->candidates().empty());
+    EXPECT_EQ(h.client->markedText(), typed) << "shown as typed, split into nothing";
+    h.session->handle(KeyStroke::space);
+    EXPECT_EQ(h.client->markedText(), "");
+    EXPECT_TRUE(h.client->text().starts_with(typed)) << h.client->text().substr(0, 40);
+  }
+}
+
 TEST_F(ChineseQueryOnBuiltFolder, EmojiTheSystemCannotDrawLeaveTheMixedList) {
   const auto emojiCount = [&] {
     const auto& candidates = h.session->candidates();
@@ -379,6 +423,44 @@ TEST_F(ChineseInputArrival, ARunBoundToOtherAssetsStartsAfresh) {
   EXPECT_TRUE(h.session->refreshAfterChineseInputAvailability(h.session->keyRevision(),
                                                               fake->assets->identity().generation));
   EXPECT_NE(h.session->chineseQueryID(), id);
+}
+
+// A word chosen below the first row comes first the next time its keys are
+// typed, in an empty field and after the text it was chosen after.
+TEST_F(ChineseQueryOnBuiltFolder, AWordChosenBelowTheFirstRowComesFirstNextTime) {
+  struct Case {
+    const char* keys;
+    const char* chosen;
+    const char* before;  // the field's text when it was chosen
+  };
+  const Case cases[] = {{"shiyan", "试验", ""},
+                        {"yuyan", "寓言", ""},
+                        {"lianxi", "练习", "联系"},
+                        {"shijian", "事件", ""},
+                        {"xuexi", "学系", ""}};
+  const auto typeIn = [&](const std::string& before, const std::string& keys) {
+    h.client->setText(before);
+    h.start(Language::zh, engine, engineWordsOnly(Language::zh), before);
+    type(keys);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    typeIn(c.before, c.keys);
+    const auto& shown = h.session->candidates();
+    const auto row = std::find_if(shown.begin(), shown.end(),
+                                  [&](const Candidate& candidate) { return candidate.word == c.chosen; });
+    ASSERT_NE(row, shown.end());
+    ASSERT_NE(row, shown.begin()) << "the word is not first yet";
+    h.session->handle(digitKey(static_cast<int>(row - shown.begin()) + 1));
+    ASSERT_EQ(h.client->text(), std::string(c.before) + c.chosen);
+    engine->saveUserModel();  // the writer has applied what was learned
+
+    for (const std::string before : {std::string(), std::string(c.before)}) {
+      typeIn(before, c.keys);
+      ASSERT_FALSE(h.session->candidates().empty());
+      EXPECT_EQ(h.session->candidates().front().word, c.chosen) << "after \"" << before << "\"";
+    }
+  }
 }
 
 }  // namespace

@@ -149,6 +149,22 @@ TEST_F(QueryDispatch, AResultForAnInvalidatedStateIsDroppedAndCounted) {
   EXPECT_EQ(h.session->asyncResultsDropped(), 1);
 }
 
+// A key that comes while the query still runs supersedes it: the
+// correction it then asks for is stopped, its result dropped.
+TEST_F(QueryDispatch, TheCorrectionOfASupersededQueryIsCancelled) {
+  engine->readyForSynchronousQuery = false;
+  h.session->setAsyncExecutor(executor);
+  h.start(Language::mnCyrl, engine, engineWordsOnly(Language::mnCyrl));
+  h.peer.setComposing("bayrla");
+  h.session->refreshCandidates();
+  engine->duringQuery = [&] { h.session->invalidateCandidateQuery(); };
+  ASSERT_TRUE(executor->runNext());
+  EXPECT_EQ(engine->correctCalls, 1);
+  EXPECT_EQ(engine->cancelledCorrections, 1);
+  h.mainQueue.runPending();
+  EXPECT_TRUE(h.session->candidates().empty());
+}
+
 TEST_F(QueryDispatch, AResultIsUsedAfterAKeyThatKeptTheCandidateState) {
   engine->readyForSynchronousQuery = false;
   h.session->setAsyncExecutor(executor);

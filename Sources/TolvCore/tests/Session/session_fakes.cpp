@@ -37,8 +37,10 @@ std::vector<Candidate> FakeCandidateEngine::complete(std::string_view input,
 }
 
 std::vector<Candidate> FakeCandidateEngine::correct(std::string_view input, std::span<const std::string>,
-                                                    std::uint32_t topk) {
+                                                    std::uint32_t topk,
+                                                    const EngineQueryToken* cancellation) {
   ++correctCalls;
+  if (cancellation != nullptr && cancellation->isCancelled()) ++cancelledCorrections;
   return rows(corrections, input, topk);
 }
 

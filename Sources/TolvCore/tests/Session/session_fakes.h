@@ -76,6 +76,8 @@ class FakeCandidateEngine : public CandidateEngine {
   std::function<void()> duringQuery;
   int completeCalls = 0;
   int correctCalls = 0;
+  // Corrections asked for with a query token already cancelled.
+  int cancelledCorrections = 0;
   std::vector<std::string> lastContext;
 
   std::shared_ptr<ChineseInputAssets> chineseInputAssets() const override { return assets; }
@@ -84,7 +86,7 @@ class FakeCandidateEngine : public CandidateEngine {
   std::vector<Candidate> complete(std::string_view input, std::span<const std::string> context,
                                   std::uint32_t topk) override;
   std::vector<Candidate> correct(std::string_view input, std::span<const std::string> context,
-                                 std::uint32_t topk) override;
+                                 std::uint32_t topk, const EngineQueryToken* cancellation = nullptr) override;
   std::vector<Candidate> predict(std::span<const std::string> context, std::uint32_t topk) override;
   Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(const ChineseAnalysisRequest&,
                                                         const std::optional<ChineseModelIdentity>&,

@@ -183,6 +183,7 @@ Result<CandidateList, QueryCancelled> Engine::correct_controlled(std::string_vie
   if (cancelled(token)) return QueryCancelled{};
   std::string q = norm_token(word);
   if (assets_->side.block_entries.contains(q)) return CandidateList{{std::move(q), kTypedScore}};
+  if (utf8::count(q) > kMaxCorrectedCharacters) return CandidateList{};
   std::vector<std::string> tokens = normalised_context(*this, context);
   if (assets_->lexicon.is_probability()) {
     IME_TRY_ASSIGN(cut, vocabulary_context(*this, std::move(tokens), token));

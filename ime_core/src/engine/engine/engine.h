@@ -376,6 +376,9 @@ class Engine {
                                                            std::uint32_t count,
                                                            const ImeQueryToken* token) const;
   // Words the typed word may have been meant as; a lexicon word comes first.
+  // A word of more than kMaxCorrectedCharacters characters (typed text, not
+  // a word) has none: its variants alone would cost the square of its length.
+  static constexpr std::size_t kMaxCorrectedCharacters = 64;
   CandidateList correct(std::string_view word, std::span<const std::string> context,
                         std::uint32_t count) const;
   Result<CandidateList, QueryCancelled> correct_controlled(std::string_view word,

@@ -31,4 +31,11 @@ struct ProductSelection {
 // anchors yet.
 ProductSelection gate_readings(std::optional<Explanation> literal, std::optional<Explanation> swapped);
 
+// The literal reading the swap gate weighs: the best unswapped reading, unless
+// it corrects a typo (a doubled or swapped letter) while a reading of the keys
+// as typed exists. Over a reading with no abbreviation a correction never
+// leads; over one with an abbreviation only by the swap's margin of 3.0.
+std::optional<Explanation> literal_reading(std::optional<Explanation> best,
+                                           std::optional<Explanation> as_typed);
+
 }  // namespace ime::realtime_product

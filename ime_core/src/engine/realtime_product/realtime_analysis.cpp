@@ -19,6 +19,7 @@
 #include "engine/realtime_product/character_rows.h"
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/extra_rows.h"
+#include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/publication.h"
 #include "engine/realtime_product/zh_session.h"
 #include "engine/realtime_product/zh_session_state.h"
@@ -116,7 +117,8 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (kept.focus != nullptr) kept.focus->reset();
     return composition_only(keys, token);
   };
-  if (!engine.assets().zh || keys.empty()) return nothing_kept();
+  if (!engine.assets().zh || keys.empty() || keys.size() > realtime_product::max_decoded_keys(request.layout))
+    return nothing_kept();
   IME_TRY(proof_search::check(token));
 
   auto built = engine.zh_input_graph_controlled(keys, request.layout, request.fuzzy_mask, token);

@@ -17,6 +17,8 @@ using zh_realtime::CompleteFilter;
 // A swapped reading must come this close to the literal to be considered
 // at all, and beat it by a margin to lead: less when the swap crosses a
 // syllable boundary, none when the literal itself is an inexact reading.
+// A corrected typo needs the same margin over a reading of the keys as typed
+// that abbreviates a syllable.
 constexpr double kSwapFloor = 1.0;
 constexpr double kSwapMargin = 3.0;
 constexpr double kCrossSwapMargin = 1.5;
@@ -61,8 +63,23 @@ ProductSelection gate_readings(std::optional<Explanation> literal, std::optional
   return selection;
 }
 
+std::optional<Explanation> literal_reading(std::optional<Explanation> best,
+                                           std::optional<Explanation> as_typed) {
+  if (!best || !as_typed || (best->flags & zh_realtime::kCorrectedFlag) == 0) return best;
+  if ((as_typed->flags & zh_realtime::kInexactFlag) == 0) return as_typed;
+  return best->rank_score >= as_typed->rank_score + kSwapMargin ? best : as_typed;
+}
+
 Result<ProductSelection> Decoder::product_selection(const pinyin::SylDag& graph, const ImeQueryToken* token) {
-  IME_TRY_ASSIGN(literal, best(admitting(zh_realtime::kAdmitUnswapped), token));
+  IME_TRY_ASSIGN(unswapped, best(admitting(zh_realtime::kAdmitUnswapped), token));
+  std::optional<Explanation> as_typed;
+  if (unswapped && (unswapped->flags & zh_realtime::kCorrectedFlag) != 0) {
+    CompleteFilter unedited = admitting(zh_realtime::kAdmitUnswapped);
+    unedited.exclude_edited = true;
+    IME_TRY_ASSIGN(found, best(unedited, token));
+    as_typed = std::move(found);
+  }
+  std::optional<Explanation> literal = literal_reading(std::move(unswapped), std::move(as_typed));
   CompleteFilter swapped_filter = admitting(zh_realtime::kAdmitSwapped);
   if (literal) {
     IME_TRY_ASSIGN(floor, proof_numeric::finite(literal->rank_score - kSwapFloor));

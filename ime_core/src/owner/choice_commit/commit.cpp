@@ -93,6 +93,14 @@ Result<ChoiceEffect, CommitError> correct_event(engine::Engine& candidate, const
     return CommitError::invalid_evidence("accepted canonical words differ from native target");
 
   std::vector<choice_learning::Observation> observations{{typed, std::move(rebuilt).value()}};
+  // The same keys with nothing before them, when the word can be rebuilt
+  // there as a whole: a word chosen after a context word is to come first
+  // in a field of its own too, not only after that word.
+  if (!asked.context.empty()) {
+    ChoiceQuery alone = learning_query(asked.keys, {}, asked.layout, asked.fuzzy_mask, asked.traditional);
+    if (auto path = candidate.zh_choice_registered_whole(alone, native.arc_text, native.reading, nullptr))
+      observations.push_back({std::move(alone), std::move(path).value()});
+  }
   // The same word typed as its plain reading, when that reading is the one
   // registered for it and the user did not type exactly that already.
   std::string plain = native.reading;
@@ -111,8 +119,8 @@ Result<ChoiceEffect, CommitError> correct_event(engine::Engine& candidate, const
   if (corrected) return effect_of(*corrected);
   if (corrected.error().failed()) return correction_failed(corrected.take_error());
   if (observations.size() == 1) return ChoiceEffect::kStatisticsOnly;
-  // The two queries contradict each other: the typed one alone decides.
-  observations.pop_back();
+  // The queries contradict each other: the typed one alone decides.
+  observations.resize(1);
   auto alone = choice_learning::correct_equivalent(candidate, observations, writer, budget);
   if (alone) return effect_of(*alone);
   if (alone.error().failed()) return correction_failed(alone.take_error());

@@ -92,5 +92,20 @@ TEST(Correction, AFiredTokenGivesNoRows) {
   EXPECT_FALSE(engine.correct_controlled("cta", {}, 5, &token).ok());
 }
 
+// Correcting a word costs the square of its length: a longer text than a
+// word ever is has no corrections, at once.
+TEST(Correction, AWordLongerThanSixtyFourCharactersHasNone) {
+  const std::string word63 = std::string(62, 'a') + "b";
+  const std::string word64 = std::string(63, 'a') + "b";
+  QueryFolder folder{"latin", {{word63, 50}, {word64, 50}, {"cat", 60}}};
+  folder.tables["_block.tsv"] = std::string(100, 'c') + "\tblock_assoc\n";
+  const Engine engine = folder.open();
+  EXPECT_TRUE(testing::has_word(engine.correct(word63 + "x", {}, 5), word63)) << "64 characters";
+  EXPECT_TRUE(engine.correct(word64 + "x", {}, 5).empty()) << "65 characters";
+  EXPECT_TRUE(engine.correct(std::string(1 << 20, 'a'), {}, 5).empty()) << "a megabyte";
+  // A blocked text is still what it is.
+  EXPECT_EQ(engine.correct(std::string(100, 'c'), {}, 5), (Rows{{std::string(100, 'c'), 1.0}}));
+}
+
 }  // namespace
 }  // namespace ime::engine

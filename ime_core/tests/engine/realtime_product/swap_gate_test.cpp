@@ -10,6 +10,7 @@
 namespace ime::realtime_product {
 namespace {
 
+using zh_realtime::kCorrectedFlag;
 using zh_realtime::kCrossLeftFlag;
 using zh_realtime::kInexactFlag;
 using zh_realtime::kSwappedFlag;
@@ -76,6 +77,32 @@ TEST(SwapGate, LetsASwapLeadOnlyPastItsMargin) {
     EXPECT_EQ(selection.admission, c.admission);
     EXPECT_FALSE(selection.exclude_edited);
     EXPECT_TRUE(selection.anchors.empty());
+  }
+}
+
+TEST(SwapGate, ACorrectedTypoNeverLeadsOverTheKeysAsTypedWithoutAnAbbreviation) {
+  constexpr std::uint8_t kTypo = kCorrectedFlag | kInexactFlag;
+  struct Case {
+    const char* name;
+    std::optional<Explanation> best;      // the best unswapped reading
+    std::optional<Explanation> as_typed;  // the best with nothing corrected
+    const char* literal;                  // the word the gate weighs, or none
+  };
+  const Case cases[] = {
+      {"nothing", std::nullopt, std::nullopt, nullptr},
+      {"the best corrects nothing", reading("额度", -13.5, 0, 0), std::nullopt, "额度"},
+      {"only a correction", reading("你", -10.0, kTypo, 0), std::nullopt, "你"},
+      {"the keys as typed, far below", reading("的", -8.3, kTypo, 0), reading("额度", -13.5, 0, 1), "额度"},
+      {"an abbreviation 3.0 below", reading("拉大", -16.0, kTypo, 0),
+       reading("阿拉丁", -19.0, kInexactFlag, 1), "拉大"},
+      {"an abbreviation less than 3.0 below", reading("拉大", -18.8, kTypo, 0),
+       reading("阿拉丁", -19.7, kInexactFlag, 1), "阿拉丁"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Explanation> literal = literal_reading(c.best, c.as_typed);
+    ASSERT_EQ(literal.has_value(), c.literal != nullptr);
+    if (literal) EXPECT_EQ(literal->candidate.w, c.literal);
   }
 }
 

@@ -42,8 +42,8 @@ class CommitFixture {
     choice_event::ChoiceTrace trace;
     choice_event::UiPublicationRef publication;
   };
-  Traced traced(const std::string& keys) {
-    const choice_receipt::ChoiceQuery query = choice_query(keys);
+  Traced traced(const std::string& keys, std::vector<std::string> context = {}) {
+    const choice_receipt::ChoiceQuery query = choice_query(keys, std::move(context));
     choice_event::TraceConfig config;
     config.authority = stamp();
     config.query = choice_receipt::OwnedChoiceQuery::from(query);
@@ -89,10 +89,11 @@ class CommitFixture {
     return **accepted;
   }
 
-  // The composition of `keys` accepted with the first page's row `word`.
+  // The composition of `keys` after `context` accepted with the first
+  // page's row `word`.
   choice_event::AcceptedChoice accept_row(const std::string& keys, const std::string& word,
-                                          std::uint64_t sequence) {
-    Traced made = traced(keys);
+                                          std::uint64_t sequence, std::vector<std::string> context = {}) {
+    Traced made = traced(keys, std::move(context));
     auto action = made.publication.action(row_of(made.publication, word));
     return accept(made.trace, {choice_event::TerminalTarget::Action{*action}}, word, sequence);
   }
@@ -147,8 +148,8 @@ class CommitFixture {
     return publish_prepared(std::move(*staged));
   }
 
-  std::string first_row(const std::string& keys) const {
-    auto analysis = live_.zh_analyze_realtime_controlled(choice_query(keys), nullptr);
+  std::string first_row(const std::string& keys, std::vector<std::string> context = {}) const {
+    auto analysis = live_.zh_analyze_realtime_controlled(choice_query(keys, std::move(context)), nullptr);
     return analysis.ok() && !analysis->candidates.empty() ? analysis->candidates.front().w : "";
   }
 

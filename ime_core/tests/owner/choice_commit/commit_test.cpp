@@ -49,6 +49,15 @@ TEST_F(AcceptedChoiceCommit, TheSecondRowAcceptedComesFirstNextTime) {
   EXPECT_EQ(owner().names(), owner().settled_names());
 }
 
+TEST_F(AcceptedChoiceCommit, AWordChosenAfterAContextWordComesFirstWithItAndWithoutIt) {
+  ASSERT_EQ(first_row("shijian", {"我"}), "时间");
+  ASSERT_EQ(first_row("shijian"), "时间");
+  const CommitSummary summary = commit(accept_row("shijian", "实践", 1, {"我"}));
+  EXPECT_EQ(summary.effect, ChoiceEffect::kCorrected);
+  EXPECT_EQ(first_row("shijian", {"我"}), "实践");
+  EXPECT_EQ(first_row("shijian"), "实践") << "a field with nothing before the keys";
+}
+
 TEST_F(AcceptedChoiceCommit, TakingTheFirstProposalCorrectsNothing) {
   const auto before = live().zh_choice_state();
   const CommitSummary summary = commit(accept_row("shijian", "时间", 1));
