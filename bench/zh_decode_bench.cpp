@@ -50,6 +50,10 @@
 //       default; --t9 types them as digits; --kept keeps the word
 //       search's walk and the decode from key to key): its stages and
 //       counters
+//   zh_decode_bench --stages --session [--t9] [PINYIN...]
+//       the same for the keys analysed in the input's session: each
+//       key's CPU time, allocations and bytes copied, its stages and its
+//       first three rows
 
 #include <sys/resource.h>
 #include <time.h>
@@ -557,6 +561,43 @@ std::string first_three(const std::vector<ime::realtime_product::Explanation>& r
   return shown.empty() ? "-" : shown;
 }
 
+// One line per key analysed in the input's session.
+void print_session_stages(const std::vector<std::string>& inputs, std::uint32_t layout) {
+  std::printf("%-24s %7s %7s %8s | %6s %7s %6s %6s %7s %6s %6s %6s %6s %6s %6s  %s\n", "keys", "cpu",
+              "allocs", "copied", "graph", "search", "setup", "firsts", "decode", "syll", "prefix", "select",
+              "page", "finish", "rest", "first three");
+  for (const std::string& input : inputs) {
+    for (std::size_t length = 1; length <= input.size(); ++length) {
+      const std::string keys = input.substr(0, length);
+      ime::realtime_product::ZhAnalysisRequest request;
+      request.keys = keys;
+      request.layout = layout;
+      request.desired_count = kReadings;
+      request.syllable_top_k = syllable_row_of(layout);
+      ime::realtime_product::ZhSession& session = typing_session(keys);
+      ime::realtime_product::ZhKeyStages s;
+      session.time_stages(&s);
+      const WorkCounts work_start = work_counts();
+      const double cpu_start = tools::process_cpu_micros();
+      auto page = engine().zh_analyze_realtime_in(session, request, nullptr);
+      const double cpu = tools::process_cpu_micros() - cpu_start;
+      const WorkCounts work = work_counts() - work_start;
+      session.time_stages(nullptr);
+      if (!page) throw std::runtime_error("no page for " + keys + ": " + page.error().message);
+      std::string shown;
+      for (std::size_t i = 0; i < std::min<std::size_t>(3, page->candidates.size()); ++i)
+        shown += (i > 0 ? "," : "") + page->candidates[i].w;
+      std::printf(
+          "%-24s %7.0f %7llu %7.0fK | %6.0f %7.0f %6.0f %6.0f %7.0f %6.0f %6.0f %6.0f %6.0f %6.0f %6.0f  "
+          "%s\n",
+          keys.c_str(), cpu, static_cast<unsigned long long>(work.allocations),
+          static_cast<double>(work.copied_bytes) / 1024, s.graph_us, s.search_us, s.setup_us, s.firsts_us,
+          s.decode_us, s.syllables_us, s.prefix_us, s.selection_us, s.page_us, s.finish_us, cpu - s.sum(),
+          shown.empty() ? "-" : shown.c_str());
+    }
+  }
+}
+
 // One line per keystroke of each input: the graph's edges, the search's
 // arcs, first arcs, span groups and walk states (the most of one start in
 // brackets), the binds of each bound, each stage's CPU time and the first
@@ -564,12 +605,15 @@ std::string first_three(const std::vector<ime::realtime_product::Explanation>& r
 int print_stages(std::span<const std::string> args) {
   std::uint32_t layout = ime::pinyin::kLayoutFull;
   bool kept = false;
+  bool session = false;
   std::vector<std::string> inputs;
   for (const std::string& arg : args) {
     if (arg == "--t9") {
       layout = ime::pinyin::kLayoutT9;
     } else if (arg == "--kept") {
       kept = true;
+    } else if (arg == "--session") {
+      session = true;
     } else {
       inputs.push_back(arg);
     }
@@ -578,6 +622,10 @@ int print_stages(std::span<const std::string> args) {
     inputs = tools::zh_bench_typed_inputs(layout);
   } else if (layout == ime::pinyin::kLayoutT9) {
     for (std::string& input : inputs) input = ime::pinyin::keys_of(input, layout);
+  }
+  if (session) {
+    print_session_stages(inputs, layout);
+    return 0;
   }
   std::printf("%-24s %5s %6s %6s %6s %12s | %6s %5s %6s %6s %6s %5s | %6s %7s %6s %6s %6s %7s %6s  %s\n",
               "keys", "edges", "arcs", "firsts", "groups", "states", "nodecap", "idcap", "below", "drop", "unkept",

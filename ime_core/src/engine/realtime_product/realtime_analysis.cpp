@@ -116,6 +116,8 @@ struct Kept {
   std::optional<realtime_product::QueryDomain>* domain = nullptr;
   // Where the key's stages are timed, when they are.
   ZhKeyStages* stages = nullptr;
+  // The first words' exceptions to the start context's bound.
+  realtime_product::FirstExceptions* firsts = nullptr;
 };
 
 // The domain of the request's context: the kept one, or a new one.
@@ -148,6 +150,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (kept.search != nullptr) *kept.search = {};
     if (kept.decode != nullptr) *kept.decode = {};
     if (kept.focus != nullptr) kept.focus->reset();
+    if (kept.firsts != nullptr) *kept.firsts = {};
     return composition_only(keys, token);
   };
   if (!engine.assets().zh || keys.empty()) return nothing_kept();
@@ -186,6 +189,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     }
     decoder.decode_from(kept.decode);
   }
+  decoder.first_exceptions_from(kept.firsts);
   clock.lap(&ZhKeyStages::setup_us);
   IME_TRY(decoder.prepare_firsts(full_graph.keys.size(), token));
   clock.lap(&ZhKeyStages::firsts_us);
@@ -315,12 +319,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   if (state->context != request.context || state->traditional != request.traditional) {
     state->decode = {};
+    state->firsts = {};
     state->domain.reset();
     state->context = request.context;
     state->traditional = request.traditional;
   }
-  return analyze(*this, request, token, observation, false,
-                 {&state->search, &state->decode, &state->focus, &state->domain, session.stages_});
+  return analyze(
+      *this, request, token, observation, false,
+      {&state->search, &state->decode, &state->focus, &state->domain, session.stages_, &state->firsts});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,
