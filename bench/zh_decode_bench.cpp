@@ -12,7 +12,20 @@
 // (the figure to trust on a shared machine) and how far the resident memory grew in
 // the first pass over the inputs and in the later passes: every structure of
 // a keystroke belongs to that keystroke, so the later passes should not grow
-// it. OpenAndFirstAnswer times opening a copy of the folder whose cache
+// it; and per keystroke (p50 and p99) the allocations it made, the bytes it
+// allocated, the memcpy and memmove calls and the bytes they copied. The
+// Session benchmarks also report the CPU time of each stage of a key's
+// analysis, per key on average (so that they add up to the key): graph,
+// word search, set-up, first words, beam decode, syllable row, longest
+// covered prefix, selection, page rows, finished candidates and the rest.
+// SessionLongSentence types one long sentence letter by letter in a session
+// and reports the CPU time and the allocations at its 5th and 50th key
+// (p50 over the passes), which stay alike when a key costs what it changed.
+// LibimeFullKeyboardKeystrokes types the full-keyboard inputs into libime
+// with fcitx5's settings, a key at a time into one context as fcitx5 does,
+// and takes its first 9 candidates after each key: the peer's figures from
+// the same run on the same core (built when libime's packages are there).
+// OpenAndFirstAnswer times opening a copy of the folder whose cache
 // files were written beforehand, with its first page; ComputeRankOrder
 // computes the rank order of the transliteration entries, as an open
 // without the Chinese tables cache must. LongKeypadInput
@@ -39,6 +52,10 @@
 //       default; --t9 types them as digits; --kept keeps the word
 //       search's walk and the decode from key to key): its stages and
 //       counters
+//   zh_decode_bench --stages --session [--t9] [PINYIN...]
+//       the same for the keys analysed in the input's session: each
+//       key's CPU time, allocations and bytes copied, its stages and its
+//       first three rows
 
 #include <sys/resource.h>
 #include <time.h>
@@ -66,12 +83,17 @@
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
 #include "engine/realtime_product/keys_cap.h"
+#include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
 #include "ime_core.h"
 #include "language_path.h"
 #include "temp_dir.h"
+#include "work_counters.h"
 #include "zh_bench_inputs.h"
 #include "zh_decode_run.h"
+#if TOLV_BENCH_LIBIME
+#include "zh_quality_libime.h"
+#endif
 
 namespace tolv::bench {
 namespace {
@@ -122,10 +144,13 @@ double percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-// One keystroke's stages, the page (its first readings) included.
+// One keystroke's stages, the page (its first readings) included: those of
+// the decoder benchmarks, or those of a key analysed in a session.
 struct KeystrokeStages {
   tools::ZhDecodeStages decode;
   double page_us = 0;
+  ime::realtime_product::ZhKeyStages session;
+  double cpu_us = 0;  // the whole key's
 };
 
 // One keystroke's answer: the number of rows it gave. A keystroke that
@@ -173,30 +198,81 @@ void report_stages(benchmark::State& state, const std::vector<KeystrokeStages>& 
   state.counters["beam_binds"] = per_pass(sum.beam_binds);
 }
 
+// The stages of the keys analysed in a session, per key on average, and
+// what the key took besides them.
+void report_session_stages(benchmark::State& state, const std::vector<KeystrokeStages>& keys) {
+  const auto mean = [&](double (*field)(const KeystrokeStages&)) {
+    double sum = 0;
+    for (const KeystrokeStages& key : keys) sum += field(key);
+    return sum / static_cast<double>(keys.size());
+  };
+  using Stages = ime::realtime_product::ZhKeyStages;
+  const auto stage = [&](const char* name, double Stages::*field) {
+    double sum = 0;
+    for (const KeystrokeStages& key : keys) sum += key.session.*field;
+    state.counters[name] = sum / static_cast<double>(keys.size());
+  };
+  stage("graph_us", &Stages::graph_us);
+  stage("search_us", &Stages::search_us);
+  stage("setup_us", &Stages::setup_us);
+  stage("firsts_us", &Stages::firsts_us);
+  stage("decode_us", &Stages::decode_us);
+  stage("syllables_us", &Stages::syllables_us);
+  stage("prefix_us", &Stages::prefix_us);
+  stage("selection_us", &Stages::selection_us);
+  stage("page_us", &Stages::page_us);
+  stage("finish_us", &Stages::finish_us);
+  state.counters["rest_us"] = mean([](const KeystrokeStages& k) { return k.cpu_us - k.session.sum(); });
+}
+
+// What the keys asked of the allocator and copied, p50 and p99 per key.
+void report_work(benchmark::State& state, const std::vector<WorkCounts>& keys) {
+  const auto at = [&](std::uint64_t WorkCounts::*field, double fraction) {
+    std::vector<double> values;
+    for (const WorkCounts& key : keys) values.push_back(static_cast<double>(key.*field));
+    return percentile(values, fraction);
+  };
+  state.counters["allocs_p50"] = at(&WorkCounts::allocations, 0.50);
+  state.counters["allocs_p99"] = at(&WorkCounts::allocations, 0.99);
+  state.counters["alloc_kib_p50"] = at(&WorkCounts::allocated_bytes, 0.50) / 1024;
+  state.counters["copies_p50"] = at(&WorkCounts::copies, 0.50);
+  state.counters["copied_kib_p50"] = at(&WorkCounts::copied_bytes, 0.50) / 1024;
+  state.counters["copied_kib_p99"] = at(&WorkCounts::copied_bytes, 0.99) / 1024;
+}
+
+// Which stage figures a benchmark reports.
+enum class Staging : std::uint8_t { kNone, kDecoder, kSession };
+
 void letter_by_letter(benchmark::State& state, std::uint32_t layout, const Keystroke& keystroke,
-                      bool staged = false) {
+                      Staging staging = Staging::kNone) {
   const std::vector<std::string> inputs = tools::zh_bench_typed_inputs(layout);
   std::vector<double> micros;
   std::vector<double> cpu;
   std::vector<KeystrokeStages> stages;
+  std::vector<WorkCounts> work;
   std::size_t rows = 0;
   const std::size_t resident_before = resident_kib();
   std::size_t resident_after_first = 0;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       for (std::size_t length = 1; length <= input.size(); ++length) {
-        KeystrokeStages* record = staged ? &stages.emplace_back() : nullptr;
+        KeystrokeStages* record = staging != Staging::kNone ? &stages.emplace_back() : nullptr;
+        const WorkCounts work_start = work_counts();
         const double cpu_start = tools::process_cpu_micros();
         const auto start = std::chrono::steady_clock::now();
         rows += keystroke(std::string_view(input).substr(0, length), layout, record);
         const auto stop = std::chrono::steady_clock::now();
         cpu.push_back(tools::process_cpu_micros() - cpu_start);
+        work.push_back(work_counts() - work_start);
         micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+        if (record != nullptr) record->cpu_us = cpu.back();
       }
     }
     if (resident_after_first == 0) resident_after_first = resident_kib();
   }
-  if (staged) report_stages(state, stages);
+  if (staging == Staging::kDecoder) report_stages(state, stages);
+  if (staging == Staging::kSession) report_session_stages(state, stages);
+  report_work(state, work);
   state.counters["keystrokes"] = static_cast<double>(micros.size()) / static_cast<double>(state.iterations());
   state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(micros.size());
   state.counters["p50_us"] = percentile(micros, 0.50);
@@ -256,14 +332,17 @@ ime::realtime_product::ZhSession& typing_session(std::string_view keys) {
 }
 
 // The first page of 9 (and the syllable row on the keypad) of the engine's
-// analysis in the session of the input.
-std::size_t analyze_in_session(std::string_view keys, std::uint32_t layout, KeystrokeStages*) {
+// analysis in the session of the input; with a record, its stages timed.
+std::size_t analyze_in_session(std::string_view keys, std::uint32_t layout, KeystrokeStages* stages) {
   ime::realtime_product::ZhAnalysisRequest request;
   request.keys = keys;
   request.layout = layout;
   request.desired_count = kReadings;
   request.syllable_top_k = syllable_row_of(layout);
-  auto page = engine().zh_analyze_realtime_in(typing_session(keys), request, nullptr);
+  ime::realtime_product::ZhSession& session = typing_session(keys);
+  session.time_stages(stages != nullptr ? &stages->session : nullptr);
+  auto page = engine().zh_analyze_realtime_in(session, request, nullptr);
+  session.time_stages(nullptr);
   if (!page) throw std::runtime_error("no page for " + std::string(keys) + ": " + page.error().message);
   return page->candidates.size();
 }
@@ -297,23 +376,74 @@ std::size_t analyze_keystroke(std::string_view keys, std::uint32_t layout, Keyst
 }
 
 void BM_FullKeyboardKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutFull, decode, true);
+  letter_by_letter(state, ime::pinyin::kLayoutFull, decode, Staging::kDecoder);
 }
 void BM_KeypadKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutT9, decode, true);
+  letter_by_letter(state, ime::pinyin::kLayoutT9, decode, Staging::kDecoder);
 }
 void BM_KeptFullKeyboardKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutFull, decode_kept, true);
+  letter_by_letter(state, ime::pinyin::kLayoutFull, decode_kept, Staging::kDecoder);
 }
 void BM_KeptKeypadKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutT9, decode_kept, true);
+  letter_by_letter(state, ime::pinyin::kLayoutT9, decode_kept, Staging::kDecoder);
 }
 void BM_SessionFullKeyboardKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_in_session);
+  letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_in_session, Staging::kSession);
 }
 void BM_SessionKeypadKeystrokes(benchmark::State& state) {
-  letter_by_letter(state, ime::pinyin::kLayoutT9, analyze_in_session);
+  letter_by_letter(state, ime::pinyin::kLayoutT9, analyze_in_session, Staging::kSession);
 }
+
+// A sentence of 53 letters typed in one session: the key's CPU time and
+// allocations at the 5th and the 50th key, p50 over the passes.
+void session_long_sentence(benchmark::State& state, std::uint32_t layout) {
+  constexpr std::size_t kEarly = 5;
+  constexpr std::size_t kLate = 50;
+  const std::string keys =
+      ime::pinyin::keys_of("womenmingtianxiawuyiqiqutushuguanxuexiranhouquchifanba", layout);
+  std::vector<double> early;
+  std::vector<double> late;
+  std::vector<double> early_allocs;
+  std::vector<double> late_allocs;
+  for (auto _ : state) {
+    for (std::size_t length = 1; length <= keys.size(); ++length) {
+      const WorkCounts work_start = work_counts();
+      const double cpu_start = tools::process_cpu_micros();
+      benchmark::DoNotOptimize(analyze_in_session(std::string_view(keys).substr(0, length), layout, nullptr));
+      const double cpu = tools::process_cpu_micros() - cpu_start;
+      const auto allocations = static_cast<double>((work_counts() - work_start).allocations);
+      if (length == kEarly) {
+        early.push_back(cpu);
+        early_allocs.push_back(allocations);
+      } else if (length == kLate) {
+        late.push_back(cpu);
+        late_allocs.push_back(allocations);
+      }
+    }
+  }
+  state.counters["key5_cpu_us"] = percentile(early, 0.5);
+  state.counters["key50_cpu_us"] = percentile(late, 0.5);
+  state.counters["growth"] = percentile(late, 0.5) / percentile(early, 0.5);
+  state.counters["key5_allocs"] = percentile(early_allocs, 0.5);
+  state.counters["key50_allocs"] = percentile(late_allocs, 0.5);
+}
+void BM_SessionLongSentenceFullKeyboard(benchmark::State& state) {
+  session_long_sentence(state, ime::pinyin::kLayoutFull);
+}
+void BM_SessionLongSentenceKeypad(benchmark::State& state) { session_long_sentence(state, ime::pinyin::kLayoutT9); }
+
+#if TOLV_BENCH_LIBIME
+// libime's first 9 candidates after each key, typed into one context; the
+// first key of an input starts it afresh.
+std::size_t libime_key(std::string_view keys, std::uint32_t, KeystrokeStages*) {
+  static LibimePinyin libime;
+  if (keys.size() == 1) libime.clear();
+  return libime.type_and_page(keys.substr(keys.size() - 1), kReadings).size();
+}
+void BM_LibimeFullKeyboardKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutFull, libime_key);
+}
+#endif
 void BM_AnalyzeFullKeyboardKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_keystroke);
 }
@@ -459,7 +589,12 @@ BENCHMARK(BM_KeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeptFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeptKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+#if TOLV_BENCH_LIBIME
+BENCHMARK(BM_LibimeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
 BENCHMARK(BM_SessionKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SessionLongSentenceFullKeyboard)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SessionLongSentenceKeypad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnalyzeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnalyzeKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAndFirstAnswer)->Unit(benchmark::kMillisecond);
@@ -481,6 +616,43 @@ std::string first_three(const std::vector<ime::realtime_product::Explanation>& r
   return shown.empty() ? "-" : shown;
 }
 
+// One line per key analysed in the input's session.
+void print_session_stages(const std::vector<std::string>& inputs, std::uint32_t layout) {
+  std::printf("%-24s %7s %7s %8s | %6s %7s %6s %6s %7s %6s %6s %6s %6s %6s %6s  %s\n", "keys", "cpu",
+              "allocs", "copied", "graph", "search", "setup", "firsts", "decode", "syll", "prefix", "select",
+              "page", "finish", "rest", "first three");
+  for (const std::string& input : inputs) {
+    for (std::size_t length = 1; length <= input.size(); ++length) {
+      const std::string keys = input.substr(0, length);
+      ime::realtime_product::ZhAnalysisRequest request;
+      request.keys = keys;
+      request.layout = layout;
+      request.desired_count = kReadings;
+      request.syllable_top_k = syllable_row_of(layout);
+      ime::realtime_product::ZhSession& session = typing_session(keys);
+      ime::realtime_product::ZhKeyStages s;
+      session.time_stages(&s);
+      const WorkCounts work_start = work_counts();
+      const double cpu_start = tools::process_cpu_micros();
+      auto page = engine().zh_analyze_realtime_in(session, request, nullptr);
+      const double cpu = tools::process_cpu_micros() - cpu_start;
+      const WorkCounts work = work_counts() - work_start;
+      session.time_stages(nullptr);
+      if (!page) throw std::runtime_error("no page for " + keys + ": " + page.error().message);
+      std::string shown;
+      for (std::size_t i = 0; i < std::min<std::size_t>(3, page->candidates.size()); ++i)
+        shown += (i > 0 ? "," : "") + page->candidates[i].w;
+      std::printf(
+          "%-24s %7.0f %7llu %7.0fK | %6.0f %7.0f %6.0f %6.0f %7.0f %6.0f %6.0f %6.0f %6.0f %6.0f %6.0f  "
+          "%s\n",
+          keys.c_str(), cpu, static_cast<unsigned long long>(work.allocations),
+          static_cast<double>(work.copied_bytes) / 1024, s.graph_us, s.search_us, s.setup_us, s.firsts_us,
+          s.decode_us, s.syllables_us, s.prefix_us, s.selection_us, s.page_us, s.finish_us, cpu - s.sum(),
+          shown.empty() ? "-" : shown.c_str());
+    }
+  }
+}
+
 // One line per keystroke of each input: the graph's edges, the search's
 // arcs, first arcs, span groups and walk states (the most of one start in
 // brackets), the binds of each bound, each stage's CPU time and the first
@@ -488,12 +660,15 @@ std::string first_three(const std::vector<ime::realtime_product::Explanation>& r
 int print_stages(std::span<const std::string> args) {
   std::uint32_t layout = ime::pinyin::kLayoutFull;
   bool kept = false;
+  bool session = false;
   std::vector<std::string> inputs;
   for (const std::string& arg : args) {
     if (arg == "--t9") {
       layout = ime::pinyin::kLayoutT9;
     } else if (arg == "--kept") {
       kept = true;
+    } else if (arg == "--session") {
+      session = true;
     } else {
       inputs.push_back(arg);
     }
@@ -502,6 +677,10 @@ int print_stages(std::span<const std::string> args) {
     inputs = tools::zh_bench_typed_inputs(layout);
   } else if (layout == ime::pinyin::kLayoutT9) {
     for (std::string& input : inputs) input = ime::pinyin::keys_of(input, layout);
+  }
+  if (session) {
+    print_session_stages(inputs, layout);
+    return 0;
   }
   std::printf("%-24s %5s %6s %6s %6s %12s | %6s %5s %6s %6s %6s %5s | %6s %7s %6s %6s %6s %7s %6s  %s\n",
               "keys", "edges", "arcs", "firsts", "groups", "states", "nodecap", "idcap", "below", "drop", "unkept",

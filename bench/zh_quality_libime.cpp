@@ -36,7 +36,13 @@ LibimePinyin::LibimePinyin() : state_(std::make_unique<State>()) {}
 LibimePinyin::~LibimePinyin() = default;
 
 std::vector<std::string> LibimePinyin::page(std::string_view keys, std::size_t count) {
-  state_->context.clear();
+  clear();
+  return type_and_page(keys, count);
+}
+
+void LibimePinyin::clear() { state_->context.clear(); }
+
+std::vector<std::string> LibimePinyin::type_and_page(std::string_view keys, std::size_t count) {
   state_->context.type(keys);
   std::vector<std::string> out;
   for (const auto& candidate : state_->context.candidates()) {

@@ -17,6 +17,11 @@ class LibimePinyin {
 
   // The first `count` candidates after typing all of `keys`.
   std::vector<std::string> page(std::string_view keys, std::size_t count);
+  // The first `count` candidates after typing `keys` after those typed
+  // since the last clear, as a key typed into an open composition.
+  std::vector<std::string> type_and_page(std::string_view keys, std::size_t count);
+  // The composition ends.
+  void clear();
 
  private:
   struct State;

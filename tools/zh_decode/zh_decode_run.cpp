@@ -101,7 +101,7 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
   if (stages != nullptr) {
     stages->edges = graph.edges.size();
     stages->arcs = arc_count;
-    stages->first_arcs = found->from_start.size();
+    for (const auto& list : found->from_start) stages->first_arcs += list->arcs.size();
     stages->span_groups = span_groups(found->all);
     stages->search = found->counters;
     clock = StageClock(stages);

@@ -29,13 +29,19 @@ using ime::realtime_product::First;
 using ime::realtime_product::Partial;
 using ime::zh_realtime::WordArc;
 
-Decoder decoder_of(const std::string& keys, std::uint32_t layout, const std::vector<std::string>& context) {
-  const ime::engine::Engine& engine = chinese();
+struct Decoded {
+  Decoder decoder;
+  std::size_t first_words = 0;  // the search's words from node 0 whose end the sentence can go on from
+};
+
+Decoded decoder_of(const ime::engine::Engine& engine, const std::string& keys, std::uint32_t layout,
+                   const std::vector<std::string>& context) {
   auto built = engine.zh_input_graph_controlled(keys, layout, 0, nullptr);
   if (!built || !*built) throw std::runtime_error("no graph for " + keys);
   const ime::pinyin::SylDag& graph = **built;
   auto found = engine.zh_search_words_controlled(graph, layout, nullptr);
   if (!found) throw std::runtime_error("cancelled");
+  const auto lists = found->from_start;
   auto lm = ime::zh_joint_lm::ProofLm::create(engine, context, nullptr);
   auto made = Decoder::create(engine, graph, keys, keys.size(), layout, false, std::move(found->all),
                               std::move(found->from_start), ime::realtime_product::query_domain(std::move(*lm), 1),
@@ -43,7 +49,13 @@ Decoder decoder_of(const std::string& keys, std::uint32_t layout, const std::vec
   if (!made) throw std::runtime_error(made.error().message);
   if (auto prepared = made->prepare_firsts(graph.keys.size(), nullptr); !prepared.ok())
     throw std::runtime_error(prepared.error().message);
-  return std::move(made).value();
+  std::size_t first_words = 0;
+  for (const auto& list : lists) {
+    const std::size_t end = list->span.second;
+    if (end <= made->graph().positions() && !graph.is_pending(end) && made->graph().terminal_reachable(end))
+      first_words += list->arcs.size();
+  }
+  return {std::move(made).value(), first_words};
 }
 
 // Every first word that reaches the end, each scored by the model's own
@@ -81,15 +93,20 @@ std::vector<std::string> typed_prefixes(std::uint32_t layout) {
   return out;
 }
 
-TEST(ZhFirstWordsRealData, ArePulledInTheOrderOfScoringAndSortingThemAll) {
+// After no word, and after words whose pair rows lift some words above the
+// back-off the start context's bound takes for the rest.
+void expect_pulled_in_order(const ime::engine::Engine& engine) {
   const std::vector<std::vector<std::string>> contexts = {{}, {"我们"}, {"的"}};
   for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
     for (const std::vector<std::string>& context : contexts) {
       for (const std::string& keys : typed_prefixes(layout)) {
         SCOPED_TRACE(keys + (context.empty() ? "" : " after " + context.front()));
-        Decoder decoder = decoder_of(keys, layout, context);
-        const std::vector<First> expected = scored_and_sorted(decoder);
+        auto [decoder, first_words] = decoder_of(engine, keys, layout, context);
+        // A partial word has its arc only once the pulls reach it, so every
+        // word is scored again after the last pull.
         const std::vector<First> pulled = decoder.ordered_firsts(nullptr).value();
+        const std::vector<First> expected = scored_and_sorted(decoder);
+        ASSERT_EQ(expected.size(), first_words) << "a first word was never scored";
         ASSERT_EQ(pulled.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
           ASSERT_EQ(pulled[i].arc, expected[i].arc) << "first word " << i;
@@ -101,11 +118,13 @@ TEST(ZhFirstWordsRealData, ArePulledInTheOrderOfScoringAndSortingThemAll) {
         const auto unswapped = std::find_if(expected.begin(), expected.end(), [&](const First& first) {
           return (decoder.first_arcs()[first.arc].flags & ime::zh_realtime::kSwappedFlag) == 0;
         });
-        const double best = expected.empty() ? 0 : (unswapped != expected.end() ? *unswapped : expected.front()).score;
+        const double best =
+            expected.empty() ? 0 : (unswapped != expected.end() ? *unswapped : expected.front()).score;
         std::vector<std::size_t> partial_arcs;
         for (const First& first : expected) {
           const WordArc& arc = decoder.first_arcs()[first.arc];
-          if (arc.end < decoder.terminal() && !chinese().zh_candidate_rejected(arc.text)) partial_arcs.push_back(first.arc);
+          if (arc.end < decoder.terminal() && !engine.zh_candidate_rejected(arc.text))
+            partial_arcs.push_back(first.arc);
         }
         const std::vector<Partial>& partials = decoder.partials();
         ASSERT_EQ(partials.size(), partial_arcs.size());
@@ -115,12 +134,21 @@ TEST(ZhFirstWordsRealData, ArePulledInTheOrderOfScoringAndSortingThemAll) {
           EXPECT_EQ(partials[i].candidate.s, 0.98 * std::min(1.0, std::exp(first.score - best)));
         }
         for (const auto& whole : decoder.wholes()) {
-          const First& first = decoder.firsts()[std::get<ime::realtime_product::WholeOrigin>(whole.origin).first_index];
+          const First& first =
+              decoder.firsts()[std::get<ime::realtime_product::WholeOrigin>(whole.origin).first_index];
           EXPECT_EQ(whole.candidate.s, 0.98 * std::min(1.0, std::exp(first.score - best)));
         }
       }
     }
   }
+}
+
+TEST(ZhFirstWordsRealData, ArePulledInTheOrderOfScoringAndSortingThemAll) {
+  expect_pulled_in_order(chinese());
+}
+
+TEST(ZhFirstWordsRealData, ArePulledInThatOrderWithWordPairs) {
+  expect_pulled_in_order(chinese_with_pairs());
 }
 
 }  // namespace

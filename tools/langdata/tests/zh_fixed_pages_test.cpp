@@ -164,7 +164,7 @@ std::string arc_line(const WordArc& arc) {
 std::string arc_figures(const ime::engine::ZhWordSearch& found) {
   std::string all;
   for (const WordArc& arc : found.all) all += arc_line(arc);
-  std::vector<WordArc> firsts = found.from_start;
+  std::vector<WordArc> firsts = found.first_arcs();
   std::stable_sort(firsts.begin(), firsts.end(), [](const WordArc& a, const WordArc& b) {
     return std::tie(a.end, a.flags.swapped) < std::tie(b.end, b.flags.swapped);
   });
@@ -213,9 +213,10 @@ TEST(ZhFixedPagesRealData, SpanGroupsComeBestFirst) {
       const std::string keys = ime::pinyin::keys_of(pinyin, layout);
       SCOPED_TRACE(keys);
       const ime::engine::ZhWordSearch found = search(keys, layout);
-      for (std::size_t i = 1; i < found.from_start.size(); ++i) {
-        const WordArc& before = found.from_start[i - 1];
-        const WordArc& arc = found.from_start[i];
+      const std::vector<WordArc> firsts = found.first_arcs();
+      for (std::size_t i = 1; i < firsts.size(); ++i) {
+        const WordArc& before = firsts[i - 1];
+        const WordArc& arc = firsts[i];
         if (before.end != arc.end || before.flags.swapped != arc.flags.swapped) continue;
         EXPECT_GT(rank_key(before) - rank_key(arc), -1e-12)
             << chinese().zh_word(before.id) << " before " << chinese().zh_word(arc.id);
@@ -234,7 +235,7 @@ TEST(ZhFixedPagesRealData, AWordUnderTwoCodesComesUnderItsLikelierOne) {
     const std::string keys = ime::pinyin::keys_of("lm", layout);
     SCOPED_TRACE(keys);
     std::size_t found = 0;
-    for (const WordArc& arc : search(keys, layout).from_start) {
+    for (const WordArc& arc : search(keys, layout).first_arcs()) {
       if (engine.zh_word(arc.id) != "了" || arc.end != 1 || arc.match_class != ime::zh_lattice::kMatchAbbreviated)
         continue;
       ++found;

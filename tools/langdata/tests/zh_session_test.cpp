@@ -29,6 +29,7 @@ using ime::realtime_product::ZhSession;
 // The default run: scripts of 6 to 24 edits whose compositions never pass
 // kShortKeys keys, few enough for a short run of the whole suite.
 constexpr std::size_t kDefaultScripts = 24;
+constexpr std::size_t kDefaultPairScripts = 12;
 constexpr std::size_t kShortKeys = 20;
 // The long run's keys go past every layout's cap on decoded keys, so that
 // the pages past it are compared too.
@@ -104,15 +105,16 @@ std::string first_difference(const Analysed& expected, const Analysed& actual) {
   return "stateless: (no more)\n  session: " + actual[common];
 }
 
-Analysed stateless(const ime::choice_receipt::ChoiceQuery& request) {
+Analysed stateless(const ime::engine::Engine& engine, const ime::choice_receipt::ChoiceQuery& request) {
   TrainingObservation observation;
-  const auto page = chinese().zh_analyze_realtime_observed(request, nullptr, &observation, false);
+  const auto page = engine.zh_analyze_realtime_observed(request, nullptr, &observation, false);
   return analysed(page, observation);
 }
 
-Analysed in_session(ZhSession& session, const ime::choice_receipt::ChoiceQuery& request) {
+Analysed in_session(const ime::engine::Engine& engine, ZhSession& session,
+                    const ime::choice_receipt::ChoiceQuery& request) {
   TrainingObservation observation;
-  const auto page = chinese().zh_analyze_realtime_in(session, request, nullptr, &observation);
+  const auto page = engine.zh_analyze_realtime_in(session, request, nullptr, &observation);
   return analysed(page, observation);
 }
 
@@ -121,9 +123,10 @@ struct Counts {
   std::size_t states = 0;  // sessions compared with fresh ones
 };
 
-// Runs a script's edits in one session and checks every page; `name` tells
-// which script a failure belongs to. Stops at the first failure.
-void run_script(const std::string& name, const ZhScript& script, Counts& counts) {
+// Runs a script's edits in one session of the engine and checks every page;
+// `name` tells which script a failure belongs to. Stops at the first failure.
+void run_script(const ime::engine::Engine& engine, const std::string& name, const ZhScript& script,
+                Counts& counts) {
   ZhSession session;
   std::size_t session_requests = 0;  // since the session was made or cleared
   ZhScriptOptions options = script.options;
@@ -142,8 +145,8 @@ void run_script(const std::string& name, const ZhScript& script, Counts& counts)
     const auto request = options.request(keys);
     const std::string where = name + "\n  row: {\"" + script.options.text() + "\", \"" + done +
                               "\"}\n  keys: " + keys + "\n  options: " + options.text() + "\n  ";
-    const Analysed expected = stateless(request);
-    const std::string page_difference = first_difference(expected, in_session(session, request));
+    const Analysed expected = stateless(engine, request);
+    const std::string page_difference = first_difference(expected, in_session(engine, session, request));
     ++session_requests;
     ++counts.pages;
     ASSERT_TRUE(page_difference.empty()) << where << page_difference;
@@ -151,7 +154,7 @@ void run_script(const std::string& name, const ZhScript& script, Counts& counts)
     // final keys at once.
     if (session_requests == 1) continue;
     ZhSession fresh;
-    const std::string fresh_difference = first_difference(expected, in_session(fresh, request));
+    const std::string fresh_difference = first_difference(expected, in_session(engine, fresh, request));
     ASSERT_TRUE(fresh_difference.empty()) << where << "(a fresh session) " << fresh_difference;
     ASSERT_TRUE(session.holds_same_state(fresh))
         << where << "the session holds another state than a fresh one";
@@ -166,7 +169,7 @@ TEST(ZhSessionRealData, RegressionRowsGiveTheStatelessPages) {
     const auto options = ZhScriptOptions::parse(rows[i].options);
     const auto edits = parse_edits(rows[i].edits);
     ASSERT_TRUE(options && edits) << "row " << i << " is malformed";
-    run_script("row " + std::to_string(i), {*options, *edits}, counts);
+    run_script(chinese(), "row " + std::to_string(i), {*options, *edits}, counts);
     if (HasFatalFailure()) return;
   }
   std::cout << rows.size() << " rows: " << counts.pages << " pages and " << counts.states
@@ -185,25 +188,33 @@ std::size_t longest_keys(const ZhScript& script) {
   return longest;
 }
 
-// The default run takes the first seeds whose compositions stay short, as
-// most are (a long keypad page costs seconds); a long run takes every seed
-// up to TOLV_ZH_SESSION_SCRIPTS.
-TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPages) {
+// The default run takes the first `default_scripts` seeds whose
+// compositions stay short, as most are (a long keypad page costs seconds); a
+// long run takes every seed up to TOLV_ZH_SESSION_SCRIPTS.
+void run_drawn_scripts(const ime::engine::Engine& engine, std::size_t default_scripts) {
   const char* asked = std::getenv("TOLV_ZH_SESSION_SCRIPTS");
   const std::size_t long_run = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 0;
   const std::vector<std::string> words = context_words();
   ASSERT_FALSE(words.empty());
   std::size_t scripts = 0;
   Counts counts;
-  for (std::uint64_t seed = 1; long_run != 0 ? seed <= long_run : scripts < kDefaultScripts; ++seed) {
+  for (std::uint64_t seed = 1; long_run != 0 ? seed <= long_run : scripts < default_scripts; ++seed) {
     const ZhScript script = generate_zh_script(seed, words, kLongestKeys);
     if (long_run == 0 && longest_keys(script) > kShortKeys) continue;
-    run_script("seed " + std::to_string(seed), script, counts);
-    if (HasFatalFailure()) return;
+    run_script(engine, "seed " + std::to_string(seed), script, counts);
+    if (::testing::Test::HasFatalFailure()) return;
     ++scripts;
   }
   std::cout << scripts << " scripts: " << counts.pages << " pages and " << counts.states
             << " states compared\n";
+}
+
+TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPages) { run_drawn_scripts(chinese(), kDefaultScripts); }
+
+// With word pairs a context word's rows change the first words and the
+// sentences a session keeps from key to key.
+TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPagesWithWordPairs) {
+  run_drawn_scripts(chinese_with_pairs(), kDefaultPairScripts);
 }
 
 }  // namespace

@@ -184,16 +184,45 @@ struct ZhArcDemand {
   std::optional<std::uint32_t> context;
 };
 
+// What a first word's arc is, as the page groups first words: matched
+// without any penalty, a word of one character, of several.
+inline constexpr std::uint8_t kFirstExact = 0x1;
+inline constexpr std::uint8_t kFirstOneCharacter = 0x2;
+inline constexpr std::uint8_t kFirstCharacters = 0x4;
+
+// Every word of one span from node 0 (the per-span cut aside), as the first
+// words of a decoder take them: the arcs of the span's table without a swap
+// in rank order, then those of its table with one. Made once with the span
+// and shared, unchanged, by every search that keeps the span.
+struct ZhFirstWords {
+  zh_lattice::Span span;
+  std::vector<zh_lattice::WordArc> arcs;
+  std::vector<double> keys;            // each arc's rank key: its rank value plus its path score
+  std::size_t swapped_from = 0;        // the first arc of the swapped table
+  std::vector<std::uint32_t> by_word;  // the arcs' indices, by (word id, index)
+  std::vector<std::uint8_t> kinds;     // each arc's kFirst* bits
+  double top_score = 0;                // the highest arc score, 0 without arcs
+  bool finite = true;                  // every arc's score is finite
+
+  // The indices of the arcs of `word`, ascending.
+  std::span<const std::uint32_t> of_word(std::uint32_t word) const;
+  // How many arcs come before arc `index` in the canonical order of arcs.
+  std::size_t canonical_rank(std::size_t index) const;
+};
+
 // The words a Chinese word search found over a syllable graph: the arcs it
 // made, sorted by (start, end, id), each numbered in the complete canonical
-// list of the kept arcs, and every arc of a span that starts at node 0
-// before the per-span cut, in no particular order.
+// list of the kept arcs, and the words of every span that starts at node 0,
+// by the span's end.
 struct ZhSearchState;
 
 struct ZhWordSearch {
   std::vector<zh_lattice::WordArc> all;
-  std::vector<zh_lattice::WordArc> from_start;
+  std::vector<std::shared_ptr<const ZhFirstWords>> from_start;
   ZhSearchCounters counters;
+
+  // Every arc of `from_start`, span by span.
+  std::vector<zh_lattice::WordArc> first_arcs() const;
 };
 
 inline constexpr std::string_view kAssetsShared =

@@ -64,19 +64,19 @@ Result<PartialGroups> group_partials(KeptPartials& kept, bool shown_as_typed, bo
                                      const ImeQueryToken* token) {
   // A word shows as typed unless converted, so only then do its arc's text
   // and exactness tell the group.
-  const auto first_word = [&](const zh_realtime::WordArc& arc) {
-    return arc.exact && (!shown_as_typed || utf8::count(arc.text) >= 2);
+  const auto first_word = [&](std::uint8_t kinds) {
+    return (kinds & engine::kFirstExact) != 0 && (!shown_as_typed || (kinds & engine::kFirstCharacters) != 0);
   };
-  const auto single = [&](const zh_realtime::WordArc& arc) {
-    return !shown_as_typed || utf8::count(arc.text) == 1;
+  const auto single = [&](std::uint8_t kinds) {
+    return !shown_as_typed || (kinds & engine::kFirstOneCharacter) != 0;
   };
   PartialGroups groups;
   while (every || groups.first_words.size() < kFirstWords || groups.singles.size() < kSingles) {
     IME_TRY(check(token));
     const bool want_first = groups.first_words.size() < kFirstWords;
     const bool want_single = groups.singles.size() < kSingles;
-    if (!every && !kept.may_come([&](const zh_realtime::WordArc& arc) {
-          return (want_first && first_word(arc)) || (want_single && single(arc));
+    if (!every && !kept.may_come([&](std::uint8_t kinds) {
+          return (want_first && first_word(kinds)) || (want_single && single(kinds));
         }))
       break;
     IME_TRY_ASSIGN(next, kept.next(token));
@@ -168,7 +168,8 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
 
   std::optional<Publication> lead_partial;
   if (lead != nullptr) {
-    IME_TRY(kept.pull_while_waiting(may_start_anchor(*this, *lead, anchors.near), token));
+    IME_TRY(kept.pull_until_pulled(unpulled_with_text(anchor_first_words(*this, *lead, anchors.near), false),
+                                   token));
     IME_TRY_ASSIGN(found, find_lead_partial(*this, keys, *lead, anchors.near, kept.ready(), token));
     if (found) lead_partial = partial_row(kept.take_ready(*found));
   }

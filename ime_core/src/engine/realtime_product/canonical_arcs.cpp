@@ -29,6 +29,32 @@ std::int32_t raw_offset(const pinyin::SylDag& graph, std::size_t node, std::stri
 
 }  // namespace
 
+zh_realtime::WordArc canonical_arc(const engine::Engine& engine, const zh_lattice::WordArc& arc,
+                                   std::size_t ordinal, std::size_t number, std::int32_t raw_start,
+                                   std::int32_t raw_end) {
+  zh_realtime::WordArc made;
+  made.text = engine.zh_word(arc.id);
+  made.reading = arc.code;
+  made.ordinal = ordinal;
+  made.number = number;
+  made.start = arc.start;
+  made.end = arc.end;
+  made.bonus = arc.score;
+  made.syllable_ends = arc.bounds;
+  made.word = arc.id;
+  made.raw_start = raw_start;
+  made.raw_end = raw_end;
+  made.exact = arc.clean;
+  made.narrow = arc.secondary;
+  made.lexical = true;
+  made.unedited = !arc.flags.swapped && !arc.flags.corrected;
+  made.start_pending = raw_start < 0;
+  made.end_pending = raw_end < 0;
+  made.mode = arc.match_class;
+  made.flags = flag_bits(arc.flags);
+  return made;
+}
+
 Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,
                                      const pinyin::SylDag& graph, std::string_view keys,
                                      std::size_t key_length, const ImeQueryToken* token) {
@@ -56,27 +82,10 @@ Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<con
     for (std::size_t i = first; i < end; ++i) {
       IME_TRY(proof_search::check(token));
       const zh_lattice::WordArc& arc = arcs[order[i]];
-      zh_realtime::WordArc made;
-      made.text = engine.zh_word(arc.id);
-      made.reading = arc.code;
-      made.ordinal = out.arcs.size();
-      made.number = arc.number.value_or(made.ordinal);
-      made.start = arc.start;
-      made.end = arc.end;
-      made.bonus = arc.score;
-      made.syllable_ends = arc.bounds;
-      made.word = arc.id;
-      made.raw_start = raw_offset(graph, arc.start, typed);
-      made.raw_end = raw_offset(graph, arc.end, typed);
-      made.exact = arc.clean;
-      made.narrow = arc.secondary;
-      made.lexical = true;
-      made.unedited = !arc.flags.swapped && !arc.flags.corrected;
-      made.start_pending = graph.is_pending(arc.start);
-      made.end_pending = graph.is_pending(arc.end);
-      made.mode = arc.match_class;
-      made.flags = flag_bits(arc.flags);
-      out.arcs.push_back(made);
+      const std::size_t ordinal = out.arcs.size();
+      out.arcs.push_back(canonical_arc(engine, arc, ordinal, arc.number.value_or(ordinal),
+                                       raw_offset(graph, arc.start, typed),
+                                       raw_offset(graph, arc.end, typed)));
       out.pieces.push_back(pieces);
     }
     first = end;

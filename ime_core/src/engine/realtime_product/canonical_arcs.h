@@ -24,6 +24,13 @@ struct CanonicalArcs {
   std::vector<zh_realtime::WordArc> arcs;
   std::vector<zh_lattice::SharedPieces> pieces;
 };
+// The canonical arc of one search arc, at `ordinal` in its list and
+// numbered `number`; `raw_start` and `raw_end` are its nodes' raw offsets,
+// -1 at a pending node.
+zh_realtime::WordArc canonical_arc(const engine::Engine& engine, const zh_lattice::WordArc& arc,
+                                   std::size_t ordinal, std::size_t number, std::int32_t raw_start,
+                                   std::int32_t raw_end);
+
 Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,
                                      const pinyin::SylDag& graph, std::string_view keys,
                                      std::size_t key_length, const ImeQueryToken* token);

@@ -24,8 +24,6 @@ using zh_realtime::WordArc;
 
 constexpr std::uint32_t kBatchKeyBytes = 11;  // keypad inputs longer than this score in rectangles
 constexpr double kShareFloor = 1e-12;
-// The best first word shows a little below 1, under a whole sentence.
-constexpr double kFirstScale = 0.98;
 constexpr std::string_view kTokenSeparator = "\x1f";
 
 Status check(const ImeQueryToken* token) { return proof_search::check(token); }
@@ -55,10 +53,13 @@ QueryDomain query_domain(zh_joint_lm::ProofLm lm, unsigned workers) {
 Result<Decoder> Decoder::create(const engine::Engine& engine, const pinyin::SylDag& graph,
                                 std::string_view keys, std::size_t key_length, std::uint32_t layout,
                                 bool traditional, std::vector<zh_lattice::WordArc> arcs,
-                                std::vector<zh_lattice::WordArc> first_arcs, QueryDomain domain,
+                                FirstLists first_words, QueryDomain domain,
                                 std::optional<std::size_t> syllable_focus, const ImeQueryToken* token) {
   IME_TRY_ASSIGN(all, canonical_arcs(engine, arcs, graph, keys, key_length, token));
-  IME_TRY_ASSIGN(firsts, canonical_arcs(engine, first_arcs, graph, keys, key_length, token));
+  for (const auto& list : first_words) {
+    IME_TRY(check(token));
+    if (!list->finite) return fail(proof_numeric::kNonfinite);
+  }
 
   std::vector<double> priors;
   priors.reserve(all.arcs.size());
@@ -88,8 +89,19 @@ Result<Decoder> Decoder::create(const engine::Engine& engine, const pinyin::SylD
   Decoder decoder(engine, std::move(domain));
   decoder.syllable_focus_ = syllable_focus;
   decoder.arc_syllables_ = std::move(all.pieces);
-  decoder.first_arcs_ = std::move(firsts.arcs);
-  decoder.first_arc_syllables_ = std::move(firsts.pieces);
+  // A first arc's canonical position: the words of the spans that end
+  // earlier, then those before it in its own.
+  for (const auto& list : first_words) {
+    std::size_t before = 0;
+    for (const auto& other : first_words)
+      if (other->span.second < list->span.second) before += other->arcs.size();
+    decoder.first_numbers_.push_back(before);
+  }
+  decoder.first_words_ = std::move(first_words);
+  const std::string_view typed = keys.substr(0, key_length);
+  for (std::size_t node = 0; node <= terminal; ++node)
+    decoder.raw_offsets_.push_back(
+        graph.is_pending(node) ? -1 : static_cast<std::int32_t>(graph.consumed_raw(node, typed)));
   decoder.layout_ = layout;
   if (traditional && engine.assets().zh && engine.assets().zh->s2t)
     decoder.traditional_ = DisplayTransducer::create(&*engine.assets().zh->s2t);
@@ -147,125 +159,6 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
   sentences_ = std::move(sentences);
   decoded_ = std::move(decoded);
   return {};
-}
-
-Status Decoder::prepare_firsts(std::size_t clean_length, const ImeQueryToken* token) {
-  const engine::Engine& engine = *engine_;
-  const zh_realtime::Graph& graph = *domain_.graph;
-  IME_TRY_ASSIGN(transition_of, StartTransition::create(domain_, token));
-  std::vector<First> whole_firsts;
-  std::vector<First> partial_firsts;
-  for (std::size_t i = 0; i < first_arcs_.size(); ++i) {
-    IME_TRY(check(token));
-    const WordArc& arc = first_arcs_[i];
-    if (arc.start != 0 || arc.end_pending || arc.end > graph.positions() ||
-        !graph.terminal_reachable(arc.end))
-      continue;
-    IME_TRY_ASSIGN(transition, transition_of(domain_, arc.word, token));
-    IME_TRY_ASSIGN(score, proof_numeric::finite(transition + arc.bonus));
-    (arc.end < terminal() ? partial_firsts : whole_firsts).push_back({i, score});
-  }
-  std::sort(whole_firsts.begin(), whole_firsts.end(),
-            [&](const First& a, const First& b) { return first_before(first_arcs_, a, b); });
-  FirstQueue partials(first_arcs_, std::move(partial_firsts));
-
-  // The scale is the best first word that is not swapped, else the best;
-  // partial words are pulled only as far as they may come before it.
-  const auto unswapped = [&](const First& first) {
-    return (first_arcs_[first.arc].flags & zh_realtime::kSwappedFlag) == 0;
-  };
-  const auto best_whole = std::find_if(whole_firsts.begin(), whole_firsts.end(), unswapped);
-  std::vector<First> ahead;
-  std::optional<double> scale;
-  while (!partials.empty()) {
-    IME_TRY(check(token));
-    if (best_whole != whole_firsts.end() && !first_before(first_arcs_, partials.top(), *best_whole)) break;
-    ahead.push_back(partials.pop(first_arcs_));
-    if (unswapped(ahead.back())) {
-      scale = ahead.back().score;
-      break;
-    }
-  }
-  if (!scale && best_whole != whole_firsts.end()) scale = best_whole->score;
-  if (!scale && !whole_firsts.empty())
-    scale = ahead.empty() || first_before(first_arcs_, whole_firsts.front(), ahead.front())
-                ? whole_firsts.front().score
-                : ahead.front().score;
-  if (!scale && !ahead.empty()) scale = ahead.front().score;
-  first_scale_ = scale.value_or(0);
-
-  std::vector<Explanation> wholes;
-  std::set<std::string, std::less<>> unmarked;
-  std::set<std::string, std::less<>> all;
-  for (std::size_t index = 0; index < whole_firsts.size(); ++index) {
-    IME_TRY(check(token));
-    const First& first = whole_firsts[index];
-    const WordArc& arc = first_arcs_[first.arc];
-    if (clean_length > 1) {
-      all.emplace(arc.text);
-      if ((arc.flags & zh_realtime::kSwappedFlag) == 0) unmarked.emplace(arc.text);
-    }
-    if (engine.zh_candidate_rejected(arc.text)) continue;
-    IME_TRY_ASSIGN(candidate, first_candidate(first, token));
-    const auto terminal_terms = whole_terminal_score(engine, layout_, arc.exact, arc.mode, arc.flags,
-                                                     *arc.reading, arc.text, false);
-    IME_TRY_ASSIGN(rank, terminal_terms.native(first.score));
-    wholes.push_back({std::move(candidate), WholeOrigin{index}, rank, first.score, arc.flags, arc.mode});
-  }
-  sort_explanations(wholes);
-  wholes_ = std::move(wholes);
-  complete_score_ = std::make_shared<const zh_realtime::CompleteScore>(std::move(unmarked), std::move(all));
-  whole_firsts_ = whole_firsts.size();
-  firsts_ = std::move(whole_firsts);
-  unpulled_ = std::move(partials);
-  partials_.clear();
-  for (const First& first : ahead) IME_TRY(add_partial(first, token));
-  return {};
-}
-
-Result<zh_lattice::ZhCand> Decoder::first_candidate(const First& first, const ImeQueryToken* token) const {
-  const WordArc& arc = first_arcs_[first.arc];
-  IME_TRY_ASSIGN(display, DisplayTransducer::whole(traditional(), arc.text, token));
-  return zh_lattice::ZhCand{std::move(display), *arc.reading, std::nullopt,
-                            kFirstScale * std::min(1.0, std::exp(first.score - first_scale_)),
-                            static_cast<std::uint64_t>(arc.raw_end)};
-}
-
-Status Decoder::add_partial(const First& first, const ImeQueryToken* token) {
-  const WordArc& arc = first_arcs_[first.arc];
-  const std::size_t index = firsts_.size();
-  firsts_.push_back(first);
-  if (engine_->zh_candidate_rejected(arc.text)) return {};
-  IME_TRY_ASSIGN(candidate, first_candidate(first, token));
-  partials_.push_back({std::move(candidate), index, first.score, arc.exact, arc.flags, arc.mode});
-  return {};
-}
-
-Result<bool> Decoder::pull_partial(const ImeQueryToken* token) {
-  const std::size_t shown = partials_.size();
-  while (partials_.size() == shown && !unpulled_.empty()) {
-    IME_TRY(check(token));
-    IME_TRY(add_partial(unpulled_.pop(first_arcs_), token));
-  }
-  return partials_.size() > shown;
-}
-
-Status Decoder::pull_all_partials(const ImeQueryToken* token) {
-  while (true) {
-    IME_TRY_ASSIGN(pulled, pull_partial(token));
-    if (!pulled) return {};
-  }
-}
-
-Result<std::vector<First>> Decoder::ordered_firsts(const ImeQueryToken* token) {
-  IME_TRY(pull_all_partials(token));
-  const auto before = [&](const First& a, const First& b) { return first_before(first_arcs_, a, b); };
-  // Wholes and partial words are each in order already.
-  const auto partial_begin = firsts_.begin() + static_cast<std::ptrdiff_t>(whole_firsts_);
-  std::vector<First> ordered;
-  ordered.reserve(firsts_.size());
-  std::merge(firsts_.begin(), partial_begin, partial_begin, firsts_.end(), std::back_inserter(ordered), before);
-  return ordered;
 }
 
 Result<std::optional<Explanation>> Decoder::best(const zh_realtime::CompleteFilter& filter,

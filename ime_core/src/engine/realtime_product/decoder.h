@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,12 @@ struct FullIndex {
 
 class Decoder;
 
+// What a composition keeps of its first words under one context: for each
+// list of them, the words its start bound does not cover.
+struct FirstExceptions {
+  std::vector<std::pair<std::shared_ptr<const engine::ZhFirstWords>, std::vector<std::uint32_t>>> lists;
+};
+
 // A page row as the page holds it, its receipt bound to the query.
 struct FinishedRow {
   zh_lattice::ZhCand candidate;
@@ -88,14 +95,14 @@ class FullStream {
 // words and the explanations that pages and choices take rows from.
 class Decoder {
  public:
-  // `arcs` and `first_arcs` are the word search's two lists over `graph`,
-  // which the first `key_length` bytes of `keys` were built into. Arcs
-  // protected from pruning are those of words the choice model admits or
-  // the user has learned.
+  // `arcs` and `first_words` are the word search's arcs and words from the
+  // first key over `graph`, which the first `key_length` bytes of `keys`
+  // were built into. Arcs protected from pruning are those of words the
+  // choice model admits or the user has learned.
   static Result<Decoder> create(const engine::Engine& engine, const pinyin::SylDag& graph,
                                 std::string_view keys, std::size_t key_length, std::uint32_t layout,
                                 bool traditional, std::vector<zh_lattice::WordArc> arcs,
-                                std::vector<zh_lattice::WordArc> first_arcs, QueryDomain domain,
+                                FirstLists first_words, QueryDomain domain,
                                 std::optional<std::size_t> syllable_focus, const ImeQueryToken* token);
 
   // Decodes once; later calls return at once. Nothing is kept when it fails.
@@ -107,14 +114,24 @@ class Decoder {
   // Scores the words from the first key that reach the end and makes the
   // whole-input explanations; the partial words, those ending before the
   // end, wait to be pulled best first (only the best of them, which the
-  // scale of every shown first word needs, is pulled now).
+  // scale of every shown first word needs, is pulled now), scored only as
+  // far as that order needs when the start context bounds the scores.
+  // `exceptions`, when given, keeps what the composition found of the words
+  // the bound does not cover, from key to key under one context.
   Status prepare_firsts(std::size_t clean_length, const ImeQueryToken* token);
+  void first_exceptions_from(FirstExceptions* exceptions) { first_exceptions_ = exceptions; }
   // Pulls partial words into `partials()` until one more is shown; false
   // when none is left. A rejected word is pulled but never shown.
   Result<bool> pull_partial(const ImeQueryToken* token);
   Status pull_all_partials(const ImeQueryToken* token);
-  // The partial words not pulled yet, in no order.
-  std::span<const First> unpulled() const { return unpulled_.waiting(); }
+  // Some partial word not pulled yet has kFirst* bits `wanted` accepts.
+  bool partial_may_come(const std::function<bool(std::uint8_t kinds)>& wanted) const {
+    return unpulled_.may_come(wanted);
+  }
+  // The partial words not pulled yet whose word is one of `texts`, only
+  // those matched without a swap or an inexact syllable when `clean`.
+  std::vector<FirstMember> unpulled_with_text(std::span<const std::string> texts, bool clean) const;
+  bool pulled(FirstMember member) const { return unpulled_.handed_out(member); }
   // Every first word, all partial words pulled, in their order.
   Result<std::vector<First>> ordered_firsts(const ImeQueryToken* token);
   // The best explanation the filter admits (decoding first), or none.
@@ -200,6 +217,7 @@ class Decoder {
   std::optional<std::size_t> syllable_focus() const { return syllable_focus_; }
   const std::vector<Explanation>& sentences() const { return sentences_; }
   const std::vector<Explanation>& wholes() const { return wholes_; }
+  // The arcs of the first words scored so far.
   const std::vector<zh_realtime::WordArc>& first_arcs() const { return first_arcs_; }
   const std::vector<zh_lattice::SharedPieces>& arc_syllables() const { return arc_syllables_; }
   const std::vector<zh_lattice::SharedPieces>& first_arc_syllables() const { return first_arc_syllables_; }
@@ -232,10 +250,26 @@ class Decoder {
   std::vector<zh_lattice::SharedPieces> first_arc_syllables_;
   Status add_partial(const First& first, const ImeQueryToken* token);
   Result<zh_lattice::ZhCand> first_candidate(const First& first, const ImeQueryToken* token) const;
+  // Makes the member's first arc and scores it by its start transition.
+  Result<First> score_first(FirstMember member, const ImeQueryToken* token);
+  FirstScorer first_scorer(const ImeQueryToken* token) {
+    return [this, token](FirstMember member) { return score_first(member, token); };
+  }
+  // The partial words the bound of `transition` does not cover.
+  Result<std::vector<FirstMember>> first_bound_exceptions(const StartTransition& transition,
+                                                          std::span<const std::uint32_t> partial,
+                                                          const ImeQueryToken* token);
 
+  // The words from the first key by their span, each list's first canonical
+  // position, and the raw offsets (-1 at a pending node) of the nodes.
+  FirstLists first_words_;
+  std::vector<std::size_t> first_numbers_;
+  std::vector<std::int32_t> raw_offsets_;
+  std::optional<StartTransition> start_transition_;
+  FirstExceptions* first_exceptions_ = nullptr;
   std::vector<First> firsts_;
   std::size_t whole_firsts_ = 0;  // the wholes' first words lead `firsts_`
-  FirstQueue unpulled_;  // the partial words not pulled yet
+  PartialWords unpulled_;         // the partial words not pulled yet
   double first_scale_ = 0;  // the score a first word is shown relative to
   std::vector<Explanation> wholes_;
   std::vector<Partial> partials_;

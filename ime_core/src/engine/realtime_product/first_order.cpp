@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/fatal.h"
 #include "base/total_order.h"
 #include "certified/proof_search/check.h"
 #include "engine/zh_joint_lm/joint_lm.h"
@@ -48,18 +49,118 @@ bool first_before(std::span<const zh_realtime::WordArc> arcs, const First& a, co
   return a.arc < b.arc;
 }
 
-FirstQueue::FirstQueue(std::span<const zh_realtime::WordArc> arcs, std::vector<First> firsts)
-    : heap_(std::move(firsts)) {
-  std::make_heap(heap_.begin(), heap_.end(),
-                 [&](const First& a, const First& b) { return first_before(arcs, b, a); });
+Result<PartialWords> PartialWords::create(const FirstLists& lists, std::span<const std::uint32_t> partial,
+                                          std::optional<Bound> bound, std::span<const FirstMember> exceptions,
+                                          const std::vector<zh_realtime::WordArc>& arcs,
+                                          const FirstScorer& score, const ImeQueryToken* token) {
+  PartialWords words;
+  words.bound_ = bound;
+  words.state_.resize(lists.size());
+  for (const std::uint32_t list : partial) {
+    const engine::ZhFirstWords& firsts = *lists[list];
+    words.state_[list].assign(firsts.arcs.size(), kWaiting);
+    for (const std::uint8_t kinds : firsts.kinds) ++words.waiting_kinds_[kinds & 7u];
+    words.waiting_ += firsts.arcs.size();
+  }
+  if (!bound) {
+    for (const std::uint32_t list : partial) {
+      for (std::uint32_t i = 0; i < lists[list]->arcs.size(); ++i) {
+        IME_TRY(proof_search::check(token));
+        IME_TRY(words.score_member({list, i}, arcs, score));
+      }
+    }
+    return words;
+  }
+  for (const FirstMember member : exceptions) {
+    IME_TRY(proof_search::check(token));
+    if (words.state_[member.list][member.index] == kWaiting) IME_TRY(words.score_member(member, arcs, score));
+  }
+  for (const std::uint32_t list : partial) {
+    const engine::ZhFirstWords& firsts = *lists[list];
+    const auto tables = {std::pair<std::size_t, std::size_t>(0, firsts.swapped_from),
+                         std::pair<std::size_t, std::size_t>(firsts.swapped_from, firsts.arcs.size())};
+    for (const auto& [from, to] : tables) {
+      Stream stream{list, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), 0};
+      if (words.settle(lists, stream)) words.streams_.push_back(stream);
+    }
+  }
+  std::make_heap(words.streams_.begin(), words.streams_.end(),
+                 [](const Stream& a, const Stream& b) { return a.bound < b.bound; });
+  return words;
 }
 
-First FirstQueue::pop(std::span<const zh_realtime::WordArc> arcs) {
-  std::pop_heap(heap_.begin(), heap_.end(),
-                [&](const First& a, const First& b) { return first_before(arcs, b, a); });
-  const First first = heap_.back();
-  heap_.pop_back();
-  return first;
+bool PartialWords::settle(const FirstLists& lists, Stream& stream) const {
+  const std::vector<std::uint8_t>& state = state_[stream.list];
+  while (stream.next < stream.end && state[stream.next] != kWaiting) ++stream.next;
+  if (stream.next == stream.end) return false;
+  const engine::ZhFirstWords& firsts = *lists[stream.list];
+  // The rank key and the arc's score sum the same terms in another order,
+  // which the second margin covers.
+  stream.bound = std::max(bound_->log_factor + firsts.keys[stream.next], bound_->floor + firsts.top_score) +
+                 2 * zh_realtime::kBoundMargin;
+  return true;
+}
+
+Status PartialWords::score_member(FirstMember member, const std::vector<zh_realtime::WordArc>& arcs,
+                                  const FirstScorer& score) {
+  IME_TRY_ASSIGN(first, score(member));
+  state_[member.list][member.index] = kScored;
+  scored_.push_back({first, member});
+  std::push_heap(scored_.begin(), scored_.end(),
+                 [&](const Scored& a, const Scored& b) { return first_before(arcs, b.first, a.first); });
+  return {};
+}
+
+Result<std::optional<First>> PartialWords::top(const FirstLists& lists,
+                                               const std::vector<zh_realtime::WordArc>& arcs,
+                                               const FirstScorer& score, const ImeQueryToken* token) {
+  const auto lower = [](const Stream& a, const Stream& b) { return a.bound < b.bound; };
+  // A scored word comes next once no waiting word can score as much.
+  while (!streams_.empty() &&
+         (scored_.empty() || total_order(scored_.front().first.score, streams_.front().bound) <= 0)) {
+    IME_TRY(proof_search::check(token));
+    std::pop_heap(streams_.begin(), streams_.end(), lower);
+    Stream stream = streams_.back();
+    streams_.pop_back();
+    IME_TRY(score_member({stream.list, stream.next}, arcs, score));
+    ++stream.next;
+    if (settle(lists, stream)) {
+      streams_.push_back(stream);
+      std::push_heap(streams_.begin(), streams_.end(), lower);
+    }
+  }
+  if (scored_.empty()) return std::optional<First>();
+  return std::optional<First>(scored_.front().first);
+}
+
+Result<First> PartialWords::pop(const FirstLists& lists, const std::vector<zh_realtime::WordArc>& arcs,
+                                const FirstScorer& score, const ImeQueryToken* token) {
+  IME_TRY_ASSIGN(next, top(lists, arcs, score, token));
+  if (!next) fatal("no partial word is left to hand out");
+  std::pop_heap(scored_.begin(), scored_.end(),
+                [&](const Scored& a, const Scored& b) { return first_before(arcs, b.first, a.first); });
+  const FirstMember member = scored_.back().member;
+  scored_.pop_back();
+  state_[member.list][member.index] = kHanded;
+  --waiting_kinds_[lists[member.list]->kinds[member.index] & 7u];
+  --waiting_;
+  return *next;
+}
+
+bool PartialWords::may_come(const std::function<bool(std::uint8_t kinds)>& wanted) const {
+  for (std::uint8_t kinds = 0; kinds < waiting_kinds_.size(); ++kinds)
+    if (waiting_kinds_[kinds] > 0 && wanted(kinds)) return true;
+  return false;
+}
+
+std::vector<FirstMember> PartialWords::waiting_of(const FirstLists& lists, std::uint32_t word) const {
+  std::vector<FirstMember> waiting;
+  for (std::uint32_t list = 0; list < state_.size(); ++list) {
+    if (state_[list].empty()) continue;
+    for (const std::uint32_t i : lists[list]->of_word(word))
+      if (state_[list][i] != kHanded) waiting.push_back({list, i});
+  }
+  return waiting;
 }
 
 }  // namespace ime::realtime_product

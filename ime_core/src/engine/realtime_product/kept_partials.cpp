@@ -27,9 +27,8 @@ Result<KeptPartials> KeptPartials::create(Decoder& decoder, const ProductSelecti
     // Those the decoder pulled for its own needs come first.
     IME_TRY(kept.keep(decoder.take_partials(), token));
     if (!kept.edited_.empty()) {
-      const WordSet& words = kept.edited_;
-      IME_TRY(kept.pull_while_waiting(
-          [&](const zh_realtime::WordArc& arc) { return clean(arc.flags) && words.contains(arc.text); }, token));
+      const std::vector<std::string> words(kept.edited_.begin(), kept.edited_.end());
+      IME_TRY(kept.pull_until_pulled(decoder.unpulled_with_text(words, true), token));
     }
     return kept;
   }
@@ -79,27 +78,21 @@ Status KeptPartials::keep(std::vector<Partial> pulled, const ImeQueryToken* toke
   return {};
 }
 
-Status KeptPartials::pull_while_waiting(const std::function<bool(const zh_realtime::WordArc&)>& wanted,
-                                        const ImeQueryToken* token) {
-  const std::vector<zh_realtime::WordArc>& arcs = decoder_->first_arcs();
-  std::size_t waiting = 0;
-  for (const First& first : decoder_->unpulled()) waiting += wanted(arcs[first.arc]) ? 1 : 0;
-  while (waiting > 0) {
+Status KeptPartials::pull_until_pulled(std::span<const FirstMember> wanted, const ImeQueryToken* token) {
+  const auto all_pulled = [&] {
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](FirstMember member) { return decoder_->pulled(member); });
+  };
+  while (!all_pulled()) {
     IME_TRY(proof_search::check(token));
-    const std::size_t from = decoder_->firsts().size();
     IME_TRY_ASSIGN(more, pull_batch(token));
-    for (std::size_t i = from; i < decoder_->firsts().size(); ++i)
-      waiting -= wanted(arcs[decoder_->firsts()[i].arc]) ? 1 : 0;
     if (!more) break;
   }
   return {};
 }
 
-bool KeptPartials::may_come(const std::function<bool(const zh_realtime::WordArc&)>& wanted) const {
-  if (taken_ < ready_.size()) return true;
-  const std::vector<zh_realtime::WordArc>& arcs = decoder_->first_arcs();
-  const auto waiting = decoder_->unpulled();
-  return std::any_of(waiting.begin(), waiting.end(), [&](const First& first) { return wanted(arcs[first.arc]); });
+bool KeptPartials::may_come(const std::function<bool(std::uint8_t kinds)>& wanted) const {
+  return taken_ < ready_.size() || decoder_->partial_may_come(wanted);
 }
 
 Result<std::optional<Partial>> KeptPartials::next(const ImeQueryToken* token) {

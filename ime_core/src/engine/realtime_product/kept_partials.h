@@ -35,12 +35,11 @@ class KeptPartials {
   // The kept partials pulled and not taken yet, in order.
   std::span<const Partial> ready() const { return std::span<const Partial>(ready_).subspan(taken_); }
   Partial take_ready(std::size_t index);
-  // Pulls until no partial word waiting in the decoder satisfies `wanted`.
-  Status pull_while_waiting(const std::function<bool(const zh_realtime::WordArc&)>& wanted,
-                            const ImeQueryToken* token);
-  // Whether a kept partial is ready, or one of the waiting partial words
-  // satisfies `wanted`.
-  bool may_come(const std::function<bool(const zh_realtime::WordArc&)>& wanted) const;
+  // Pulls until every one of `wanted` is pulled.
+  Status pull_until_pulled(std::span<const FirstMember> wanted, const ImeQueryToken* token);
+  // Whether a kept partial is ready, or a partial word the decoder has not
+  // pulled yet has kFirst* bits `wanted` accepts.
+  bool may_come(const std::function<bool(std::uint8_t kinds)>& wanted) const;
   // The next kept partial in order, or none when every one was taken.
   Result<std::optional<Partial>> next(const ImeQueryToken* token);
 

@@ -1,6 +1,7 @@
 #include "engine/realtime_product/lead_partial.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -78,16 +79,21 @@ Result<bool> first_word_of(const Decoder& decoder, const Partial& partial, const
 
 }  // namespace
 
-std::function<bool(const zh_realtime::WordArc&)> may_start_anchor(const Decoder& decoder,
-                                                                  const Explanation& lead,
-                                                                  std::span<const Explanation> near) {
-  std::vector<std::string> texts{arc_text(decoder, lead)};
-  for (const Explanation& anchor : near) texts.push_back(arc_text(decoder, anchor));
-  return [texts = std::move(texts)](const zh_realtime::WordArc& arc) {
-    return !arc.text.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
-      return arc.text.size() < text.size() && text.starts_with(arc.text);
-    });
-  };
+std::vector<std::string> anchor_first_words(const Decoder& decoder, const Explanation& lead,
+                                            std::span<const Explanation> near) {
+  // Shown as typed, a partial's text is its arc's, which must have two
+  // characters to start an anchor.
+  const std::size_t fewest = decoder.traditional() == nullptr ? 2 : 1;
+  std::set<std::string> starts;
+  for (std::size_t a = 0; a <= near.size(); ++a) {
+    const std::string text = arc_text(decoder, a == 0 ? lead : near[a - 1]);
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      utf8::next(text, at);
+      if (++characters >= fewest && at < text.size()) starts.insert(text.substr(0, at));
+    }
+  }
+  return {starts.begin(), starts.end()};
 }
 
 Result<std::optional<std::size_t>> find_lead_partial(const Decoder& decoder, std::string_view keys,

@@ -15,11 +15,12 @@
 
 namespace ime::realtime_product {
 
-// Whether the first arc may be the first word of one of the anchors (the
-// lead, then `near`): its text a shorter start of an anchor's.
-std::function<bool(const zh_realtime::WordArc&)> may_start_anchor(const Decoder& decoder,
-                                                                  const Explanation& lead,
-                                                                  std::span<const Explanation> near);
+// The texts a first word that starts one of the anchors (the lead, then
+// `near`) may have: the shorter starts of their words, at character
+// boundaries, of two characters or more unless words show converted (a
+// partial of one character is never an anchor's first word).
+std::vector<std::string> anchor_first_words(const Decoder& decoder, const Explanation& lead,
+                                            std::span<const Explanation> near);
 
 // The index among `partials` of the first that is the first word of an
 // anchor (the lead, then `near`), ending where a syllable of the anchor's

@@ -3,6 +3,8 @@
 // prefix that words cover, then the rows of the page, the composition over
 // all keys and the syllable row.
 
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -21,6 +23,7 @@
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/publication.h"
+#include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
 #include "engine/realtime_product/zh_session_state.h"
 #include "engine/zh_joint_lm/joint_lm.h"
@@ -34,9 +37,37 @@ using realtime_product::Decoder;
 using realtime_product::Publication;
 using realtime_product::ZhAnalysisPage;
 using realtime_product::ZhAnalysisRequest;
+using realtime_product::ZhKeyStages;
 using zh_composition::ZhComposition;
 
 constexpr const char* kCancelled = "cancelled";
+
+// Adds the process CPU time since its last lap to a stage of the key's
+// record; a clock without a record reads no clock.
+class StageClock {
+ public:
+  explicit StageClock(ZhKeyStages* stages) : stages_(stages) {
+    if (stages_ == nullptr) return;
+    *stages_ = {};
+    last_ = now();
+  }
+  void lap(double ZhKeyStages::*stage) {
+    if (stages_ == nullptr) return;
+    const double at = now();
+    stages_->*stage += at - last_;
+    last_ = at;
+  }
+
+ private:
+  static double now() {
+    timespec at{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &at);
+    return static_cast<double>(at.tv_sec) * 1e6 + static_cast<double>(at.tv_nsec) / 1e3;
+  }
+
+  ZhKeyStages* stages_;
+  double last_ = 0;
+};
 
 // The page of keys nothing was decoded for: their composition and no rows.
 Result<ZhAnalysisPage> composition_only(std::string_view keys, const ImeQueryToken* token) {
@@ -84,6 +115,10 @@ struct Kept {
   // The joint model of the context with what it has prepared, which the
   // kept decode's paths were scored by.
   std::optional<realtime_product::QueryDomain>* domain = nullptr;
+  // Where the key's stages are timed, when they are.
+  ZhKeyStages* stages = nullptr;
+  // The first words' exceptions to the start context's bound.
+  realtime_product::FirstExceptions* firsts = nullptr;
 };
 
 // The domain of the request's context: the kept one, or a new one.
@@ -104,6 +139,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
                                choice_observation::TrainingObservation* observation, bool full_spelling,
                                const Kept& kept) {
   IME_TRY(proof_search::check(token));
+  StageClock clock(kept.stages);
   if (request.desired_count == std::numeric_limits<std::size_t>::max())
     return fail("invalid request: candidate demand overflow");
   // One row more than asked for tells whether more exist.
@@ -115,6 +151,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (kept.search != nullptr) *kept.search = {};
     if (kept.decode != nullptr) *kept.decode = {};
     if (kept.focus != nullptr) kept.focus->reset();
+    if (kept.firsts != nullptr) *kept.firsts = {};
     return composition_only(keys, token);
   };
   if (!engine.assets().zh || keys.empty() || keys.size() > realtime_product::max_decoded_keys(request.layout))
@@ -130,12 +167,15 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if ((pruned & 2) != 0) return fail(kCancelled);
     if ((pruned & 1) == 0) return composition_only(keys, token);
   }
+  clock.lap(&ZhKeyStages::graph_us);
 
   const std::optional<std::size_t> focus =
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
   IME_TRY_ASSIGN(domain, domain_of(engine, request, kept, token));
+  clock.lap(&ZhKeyStages::setup_us);
   const std::optional<std::uint32_t> context = domain.lm.initial_context().previous;
   IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, context, token, kept.search));
+  clock.lap(&ZhKeyStages::search_us);
   if (full_spelling && found.reach != full_graph.end_node()) {
     if (kept.domain != nullptr) *kept.domain = std::move(domain);
     return composition_only(keys, token);
@@ -151,8 +191,15 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     }
     decoder.decode_from(kept.decode);
   }
+  decoder.first_exceptions_from(kept.firsts);
+  clock.lap(&ZhKeyStages::setup_us);
   IME_TRY(decoder.prepare_firsts(full_graph.keys.size(), token));
+  clock.lap(&ZhKeyStages::firsts_us);
+  // The syllable row reads the decode of all keys.
+  if (focus) IME_TRY(decoder.ensure_decoded(token));
+  clock.lap(&ZhKeyStages::decode_us);
   IME_TRY_ASSIGN(syllables, decoder.syllables(full_graph, keys, keys.size(), request.syllable_top_k, token));
+  clock.lap(&ZhKeyStages::syllables_us);
 
   // Keys whose tail no word covers are decoded as their longest covered
   // prefix; the decoders of the prefixes share the domain's caches.
@@ -186,9 +233,13 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     IME_TRY(decoder.prepare_firsts(graph->keys.size(), token));
   }
   const bool covered = reach > 0 && reach >= decoder.terminal();
+  clock.lap(&ZhKeyStages::prefix_us);
 
   std::optional<realtime_product::ProductSelection> selection;
   if (covered && !decoder.graph().arcs().empty()) {
+    // The selection reads the decode.
+    IME_TRY(decoder.ensure_decoded(token));
+    clock.lap(&ZhKeyStages::decode_us);
     IME_TRY_ASSIGN(chosen, decoder.product_selection(*graph, token));
     selection = std::move(chosen);
   }
@@ -201,6 +252,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     IME_TRY_ASSIGN(observed, decoder.training_observation(request, *selection, token));
     *observation = std::move(observed);
   }
+  clock.lap(&ZhKeyStages::selection_us);
 
   std::vector<Publication> rows;
   if (selection && request.characters_only == 0) {
@@ -221,6 +273,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   }
   IME_TRY_ASSIGN(output, engine.realtime_finite_output(full_graph, request, std::move(rows), demand,
                                                 decoder.traditional(), token));
+  clock.lap(&ZhKeyStages::page_us);
 
   ZhAnalysisPage page;
   page.has_more = output.size() > request.desired_count;
@@ -232,6 +285,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     page.sources.push_back(finished.source);
     page.paths.push_back(std::move(finished.path));
   }
+  clock.lap(&ZhKeyStages::finish_us);
   IME_TRY(proof_search::check(token));
   page.composition = std::move(composition);
   page.syllables = std::move(syllables);
@@ -267,12 +321,14 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   if (state->context != request.context || state->traditional != request.traditional) {
     state->decode = {};
+    state->firsts = {};
     state->domain.reset();
     state->context = request.context;
     state->traditional = request.traditional;
   }
-  return analyze(*this, request, token, observation, false,
-                 {&state->search, &state->decode, &state->focus, &state->domain});
+  return analyze(
+      *this, request, token, observation, false,
+      {&state->search, &state->decode, &state->focus, &state->domain, session.stages_, &state->firsts});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

@@ -8,6 +8,8 @@ class Engine;
 
 namespace ime::realtime_product {
 
+struct ZhKeyStages;
+
 // What one Chinese composition keeps from key to key, so that a key costs
 // what it changed and not the whole input again. A page analysed in a
 // session is always the page a stateless analysis of the same request
@@ -29,11 +31,15 @@ class ZhSession {
   // Whether both hold the same state: a session fed keys one by one holds
   // what a fresh one fed the final keys at once holds.
   bool holds_same_state(const ZhSession& other) const;
+  // Each later key's analysis records the CPU time of its stages into
+  // `stages` (which must outlive those keys); null records nothing.
+  void time_stages(ZhKeyStages* stages) { stages_ = stages; }
 
  private:
   friend class ime::engine::Engine;
   struct State;
   std::unique_ptr<State> state_;
+  ZhKeyStages* stages_ = nullptr;
 };
 
 }  // namespace ime::realtime_product

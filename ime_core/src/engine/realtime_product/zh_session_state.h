@@ -22,6 +22,8 @@ struct ZhSession::State {
   engine::ZhSearchState search;
   // The decode over all keys, kept under one context, display and focus.
   zh_realtime::KeptDecode decode;
+  // What the first words of the context's start left out of its bound.
+  FirstExceptions firsts;
   std::optional<QueryDomain> domain;  // the context's model, with what it prepared for the decode
   std::vector<std::string> context;
   bool traditional = false;

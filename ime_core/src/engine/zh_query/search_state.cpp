@@ -48,9 +48,18 @@ bool same_taken(const TakenStates& a, const TakenStates& b) {
   return a.node == b.node && a.count == b.count && a.capped == b.capped && same_list(a.states, b.states, same_prefix);
 }
 
+bool same_first_words(const std::shared_ptr<const ZhFirstWords>& a,
+                      const std::shared_ptr<const ZhFirstWords>& b) {
+  if (!a || !b) return !a && !b;
+  return a->span == b->span && a->swapped_from == b->swapped_from && same_list(a->arcs, b->arcs, same_arc) &&
+         same_list(a->keys, b->keys, same_bits) && a->by_word == b->by_word && a->kinds == b->kinds &&
+         same_bits(a->top_score, b->top_score) && a->finite == b->finite;
+}
+
 bool same_span(const MadeSpan& a, const MadeSpan& b) {
   return a.arcs.count == b.arcs.count && same_counters(a.counters, b.counters) &&
-         same_list(a.arcs.arcs, b.arcs.arcs, same_arc) && same_list(a.arcs.from_start, b.arcs.from_start, same_arc);
+         same_list(a.arcs.arcs, b.arcs.arcs, same_arc) &&
+         same_first_words(a.arcs.from_start, b.arcs.from_start);
 }
 
 template <typename K, typename V, typename Same>

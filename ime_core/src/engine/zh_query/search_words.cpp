@@ -476,6 +476,12 @@ std::uint16_t kept_nodes(const ZhSearchState& state, const pinyin::SylDag& graph
 
 }  // namespace
 
+std::vector<zh_lattice::WordArc> ZhWordSearch::first_arcs() const {
+  std::vector<zh_lattice::WordArc> arcs;
+  for (const auto& list : from_start) arcs.insert(arcs.end(), list->arcs.begin(), list->arcs.end());
+  return arcs;
+}
+
 void ZhSearchCounters::add(const ZhSearchCounters& other) {
   states += other.states;
   most_states = std::max(most_states, other.most_states);
@@ -572,7 +578,7 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
         found.all.push_back(std::move(arc));
       }
       before += span.arcs.count;
-      found.from_start.insert(found.from_start.end(), span.arcs.from_start.begin(), span.arcs.from_start.end());
+      if (span.arcs.from_start) found.from_start.push_back(span.arcs.from_start);
     }
     found.counters.add(counters);
     if (kept == nullptr) {

@@ -270,6 +270,27 @@ Result<std::vector<bool>, QueryCancelled> best_of_lanes(const Engine& engine, co
   return chosen;
 }
 
+// What the page and the lookups by word need of a span's first words.
+void describe_first_words(const Engine& engine, ZhFirstWords& firsts) {
+  const std::vector<WordArc>& arcs = firsts.arcs;
+  firsts.by_word.resize(arcs.size());
+  for (std::uint32_t i = 0; i < arcs.size(); ++i) firsts.by_word[i] = i;
+  std::sort(firsts.by_word.begin(), firsts.by_word.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return arcs[a].id != arcs[b].id ? arcs[a].id < arcs[b].id : a < b;
+  });
+  firsts.kinds.reserve(arcs.size());
+  firsts.top_score = -std::numeric_limits<double>::infinity();
+  for (const WordArc& arc : arcs) {
+    const std::size_t characters = utf8::count(engine.zh_word(arc.id));
+    firsts.kinds.push_back(static_cast<std::uint8_t>((arc.clean ? kFirstExact : 0) |
+                                                     (characters == 1 ? kFirstOneCharacter : 0) |
+                                                     (characters >= 2 ? kFirstCharacters : 0)));
+    firsts.top_score = std::max(firsts.top_score, arc.score);
+    firsts.finite = firsts.finite && std::isfinite(arc.score);
+  }
+  if (arcs.empty()) firsts.top_score = 0;
+}
+
 }  // namespace
 
 Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span,
@@ -288,6 +309,11 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
 
   SpanArcs out;
   const bool starts = span.first == 0;
+  std::shared_ptr<ZhFirstWords> firsts;
+  if (starts) {
+    firsts = std::make_shared<ZhFirstWords>();
+    firsts->span = span;
+  }
   const bool covers_focus = demand.focus && span.first <= *demand.focus && *demand.focus < span.second;
   const bool every_word = demand.every_word || covers_focus;
   std::vector<bool> chosen[2];
@@ -295,8 +321,13 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
     Table& table = tables[t];
     auto order = rank(engine, table, starts, counters, token);
     if (!order) return QueryCancelled{};
-    for (const std::size_t i : *order)
-      out.from_start.push_back(arc_of(engine, span, table, table.members[i], false));
+    if (firsts) {
+      if (t == 1) firsts->swapped_from = firsts->arcs.size();
+      for (const std::size_t i : *order) {
+        firsts->arcs.push_back(arc_of(engine, span, table, table.members[i], false));
+        firsts->keys.push_back(table.members[i].key);
+      }
+    }
     out.count += table.kept_before.back();
     if (every_word) {
       chosen[t].assign(table.members.size(), true);
@@ -312,6 +343,12 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
         ++counters.lifted;
       }
     }
+  }
+
+  if (firsts) {
+    if (cancelled(token)) return QueryCancelled{};
+    describe_first_words(engine, *firsts);
+    out.from_start = std::move(firsts);
   }
 
   // By word, then plain before swapped, then in rank order.
@@ -340,3 +377,25 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
 }
 
 }  // namespace ime::engine::zh_span_words
+
+namespace ime::engine {
+
+std::span<const std::uint32_t> ZhFirstWords::of_word(std::uint32_t word) const {
+  const auto lo = std::lower_bound(by_word.begin(), by_word.end(), word,
+                                   [&](std::uint32_t i, std::uint32_t id) { return arcs[i].id < id; });
+  auto hi = lo;
+  while (hi != by_word.end() && arcs[*hi].id == word) ++hi;
+  return {lo, hi};
+}
+
+std::size_t ZhFirstWords::canonical_rank(std::size_t index) const {
+  const zh_lattice::WordArc& own = arcs[index];
+  const auto lo = std::lower_bound(by_word.begin(), by_word.end(), own.id,
+                                   [&](std::uint32_t i, std::uint32_t id) { return arcs[i].id < id; });
+  std::size_t rank = static_cast<std::size_t>(lo - by_word.begin());
+  for (auto at = lo; at != by_word.end() && arcs[*at].id == own.id; ++at)
+    if (*at != index && zh_lattice::canonical_cmp(arcs[*at], own) < 0) ++rank;
+  return rank;
+}
+
+}  // namespace ime::engine

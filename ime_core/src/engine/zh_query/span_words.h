@@ -5,6 +5,7 @@
 // cut, numbered in the complete canonical list and made into arcs.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct SpanArcs {
   // The arcs made, by word, table and class, each numbered within the
   // span's complete list.
   std::vector<zh_lattice::WordArc> arcs;
-  // When the span starts at node 0: every word before the cut, best first.
-  std::vector<zh_lattice::WordArc> from_start;
+  // When the span starts at node 0: every word before the cut.
+  std::shared_ptr<const ZhFirstWords> from_start;
   // The arcs of the span's complete list.
   std::uint32_t count = 0;
 };

@@ -106,7 +106,7 @@ TEST_F(ChoicePaths, FreezeAWholeAsItsFirstArc) {
   EXPECT_EQ(path->origin, ChoiceOrigin::kWhole);
   ASSERT_EQ(path->arcs.size(), 1u);
   EXPECT_EQ(path->arcs[0].text, "中国人");
-  EXPECT_EQ(path->arcs[0].ordinal, d.first_arcs()[first.arc].ordinal);
+  EXPECT_EQ(path->arcs[0].ordinal, d.first_arcs()[first.arc].number) << "its canonical position";
   ASSERT_EQ(path->input_traces.size(), 1u);
   EXPECT_EQ(path->input_traces[0]->size(), d.first_arc_syllables()[first.arc]->size());
   EXPECT_EQ(path->raw_score, first.score);

@@ -109,7 +109,7 @@ TEST_F(ZhSearchWords, FindsEveryWordOfEverySpanWithItsLikeliestCode) {
   EXPECT_EQ(*(*xian.pieces)[0].text, "xi");
   EXPECT_EQ(*(*xian.pieces)[1].text, "an");
   EXPECT_THAT(std::vector<std::uint16_t>(xian.bounds.begin(), xian.bounds.begin() + 2), ElementsAre(2, 4));
-  EXPECT_EQ(found.from_start.size(), 4u) << "every arc from node 0, none of 安";
+  EXPECT_EQ(found.first_arcs().size(), 4u) << "every arc from node 0, none of 安";
 }
 
 TEST_F(ZhSearchWords, CompletesTheOpenTailWithItsPenalty) {
@@ -156,7 +156,7 @@ TEST_F(ZhSearchWords, KeepsTwelveArcsOfASpanAndTheWorthyRest) {
                   {{"士", true}, {"氏", true}, {"实时", true}, {"事实", true}, {"嗜", false}});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(kept, expected);
-  EXPECT_EQ(found.from_start.size(), 20u) << "the arcs from node 0 are never cut";
+  EXPECT_EQ(found.first_arcs().size(), 20u) << "the arcs from node 0 are never cut";
 }
 
 TEST_F(ZhSearchWords, PrefersThePlainMatchOfAWordOverItsSwappedOne) {
@@ -267,7 +267,7 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
       const ZhWordSearch fresh = search(dag, typing.layout, &fresh_state);
       ASSERT_FALSE(fresh.all.empty());
       EXPECT_EQ(all_fields(walked_on.all), all_fields(fresh.all));
-      EXPECT_EQ(all_fields(walked_on.from_start, true), all_fields(fresh.from_start, true));
+      EXPECT_EQ(all_fields(walked_on.first_arcs(), true), all_fields(fresh.first_arcs(), true));
       EXPECT_EQ(walked_on.counters.states, fresh.counters.states);
       EXPECT_TRUE(kept.same_walk(fresh_state));
       if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size()))

@@ -113,7 +113,7 @@ TEST_F(ZhSpanWords, ADecoderGetsTheBestOfEachLaneNumberedByItsPlaceInTheWholeLis
     EXPECT_LT(rank, 48) << text(arc);
   }
   // The first words are every word from node 0, as before.
-  EXPECT_EQ(lazy.from_start.size(), every.from_start.size());
+  EXPECT_EQ(lazy.first_arcs().size(), every.first_arcs().size());
 
   // A span over the syllable row's focus keeps every word.
   const ZhWordSearch focused = search("xianshi", {false, std::size_t{4}});
