@@ -1,0 +1,184 @@
+# Sourced by the fcitx5 end-to-end tests, whose arguments begin PROGRAM
+# ADDON_OUTPUT SYSTEM_ADDON_FOLDER: gives the test a session bus, a virtual
+# X display, folders of its own and a private fcitx5 that loads TolvType's
+# add-on from the build (ADDON_OUTPUT, laid out as the build lays it out)
+# and starts PROGRAM as its service.
+#
+#   . fcitx5_session.sh "$@"   (re-runs the calling script under dbus-run-session)
+#   use_language CODE          the input language of every new field
+#   install_addon_for_user     puts the add-on's .conf files into the user's
+#                              fcitx5 folder and names PROGRAM in its
+#                              configuration, as the installer does
+#   start_fcitx5 [ITEMS]       starts fcitx5 in the foreground with a profile
+#                              whose group lists ITEMS (default
+#                              "keyboard-us tolvtype", TolvType active in every
+#                              field), and waits until it owns its name
+#   expect_front EXPECTED STEP...
+#                              types the steps through fcitx5's D-Bus front
+#                              (fcitx5_front_client.py) and compares the lines
+#                              it prints, joined by "|", with the pattern
+#                              EXPECTED (shell wildcards)
+#   await_front EXPECTED STEP...
+#                              the same, again and again until it matches (a
+#                              service still starting or loading its
+#                              language), for up to a minute
+#   service_pid                the pid of the TolvType service, or nothing
+#   finish                     reports and exits
+#
+# A machine without fcitx5, dbus-run-session, Xvfb or Debian's Python with
+# GLib's bindings skips the test (exit 77); scripts/setup installs them.
+program="$1"
+addon_output="$2"
+system_addons="$3"
+for tool in fcitx5 dbus-run-session Xvfb gdbus; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+# Debian's own Python, which has GLib's bindings.
+front_python=/usr/bin/python3
+if ! "$front_python" -c 'from gi.repository import Gio' 2>/dev/null; then
+  echo "SKIPPED: GLib for Python is not installed (scripts/setup installs python3-gi)"
+  exit 77
+fi
+if [ ! -f "$addon_output/lib/libtolvtype.so" ] || [ ! -d "$system_addons" ]; then
+  echo "SKIPPED: the fcitx5 add-on is not built or fcitx5's add-on folder $system_addons is missing"
+  exit 77
+fi
+if [ -z "${TOLV_FCITX5_SESSION:-}" ]; then
+  export TOLV_FCITX5_SESSION=1
+  exec dbus-run-session -- sh "$0" "$@"
+fi
+
+session_root=$(mktemp -d /tmp/tolv-fcitx5-XXXXXX)
+export HOME="$session_root"
+export XDG_CONFIG_HOME="$session_root/config" XDG_DATA_HOME="$session_root/data"
+export XDG_CACHE_HOME="$session_root/cache" XDG_RUNTIME_DIR="$session_root/runtime"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 QT_QPA_PLATFORM=offscreen
+export FCITX_ADDON_DIRS="$addon_output/lib:$system_addons"
+mkdir -p "$XDG_CONFIG_HOME/fcitx5/conf" "$XDG_CONFIG_HOME/TolvType" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY IBUS_ADDRESS GTK_IM_MODULE QT_IM_MODULE XMODIFIERS
+settings="$XDG_CONFIG_HOME/TolvType/cn.sarvelun.inputmethod.TolvType.ini"
+service=cn.sarvelun.inputmethod.TolvType_Connection
+session_pids=""
+failures=0
+
+cleanup() {
+  for pid in $session_pids $(service_pid); do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$session_root"
+}
+trap cleanup EXIT
+
+use_language() {
+  printf '[General]\ninput.language="%s"\n' "$1" >"$settings"
+}
+
+install_addon_for_user() {
+  for kind in addon inputmethod; do
+    mkdir -p "$XDG_DATA_HOME/fcitx5/$kind"
+    cp "$addon_output/share/fcitx5/$kind/tolvtype.conf" "$XDG_DATA_HOME/fcitx5/$kind/"
+  done
+  printf 'Program=%s\n' "$program" >"$XDG_CONFIG_HOME/fcitx5/conf/tolvtype.conf"
+}
+
+# await_start WHAT LOG COMMAND...: waits up to twenty seconds for COMMAND
+# to succeed; else the test fails with the log LOG of what did not start.
+await_start() {
+  what="$1"
+  log="$2"
+  shift 2
+  attempt=0
+  until "$@"; do
+    attempt=$((attempt + 1))
+    if [ "$attempt" -gt 400 ]; then
+      echo "FAIL: $what did not start"
+      cat "$session_root/$log"
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Asks the bus daemon, which never starts a service for this question: a
+# call to fcitx5's own name before it owns it would start a second fcitx5.
+name_has_owner() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+service_pid() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
+}
+
+start_fcitx5() {
+  items="${1:-keyboard-us tolvtype}"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
+    >"$session_root/xvfb.log" 2>&1 &
+  session_pids="$session_pids $!"
+  await_start "the virtual X display" xvfb.log test -s "$session_root/display"
+  export DISPLAY=":$(cat "$session_root/display")"
+  {
+    printf '[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=tolvtype\n\n'
+    index=0
+    for item in $items; do
+      printf '[Groups/0/Items/%d]\nName=%s\nLayout=\n\n' "$index" "$item"
+      index=$((index + 1))
+    done
+    printf '[GroupOrder]\n0=Default\n'
+  } >"$XDG_CONFIG_HOME/fcitx5/profile"
+  printf '[Behavior]\nActiveByDefault=True\n' >"$XDG_CONFIG_HOME/fcitx5/config"
+  fcitx5 --disable=wayland,waylandim,kimpanel,notificationitem,notifications,clipboard,emoji,quickphrase,spell,unicode,cloudpinyin,pinyin,table,fcitx4frontend,xim,imselector,punctuation,chttrans,fullwidth,pinyinhelper \
+    >"$session_root/fcitx5.log" 2>&1 &
+  session_pids="$session_pids $!"
+  await_start "fcitx5" fcitx5.log name_has_owner org.fcitx.Fcitx5
+}
+
+front_lines() {
+  "$front_python" "$(dirname "$0")/fcitx5_front_client.py" "$@" 2>"$session_root/front.log" | paste -sd '|'
+}
+
+expect_front() {
+  expected="$1"
+  shift
+  actual=$(front_lines "$@")
+  # shellcheck disable=SC2254
+  case "$actual" in
+    $expected) echo "ok: $* -> $actual" ;;
+    *)
+      echo "FAIL: $*"
+      echo "  expected: $expected"
+      echo "  actual:   $actual"
+      sed 's/^/  front: /' "$session_root/front.log"
+      failures=$((failures + 1))
+      ;;
+  esac
+}
+
+await_front() {
+  expected="$1"
+  shift
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    actual=$(front_lines "$@")
+    # shellcheck disable=SC2254
+    case "$actual" in $expected) echo "ok: $* -> $actual"; return ;; esac
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: never shown: $expected"
+  echo "  last:   $actual"
+  failures=$((failures + 1))
+}
+
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    sed 's/^/  fcitx5: /' "$session_root/fcitx5.log"
+    echo "$failures case(s) failed"
+    exit 1
+  fi
+  exit 0
+}
