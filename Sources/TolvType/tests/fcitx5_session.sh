@@ -18,10 +18,20 @@
 #                              (fcitx5_front_client.py) and compares the lines
 #                              it prints, joined by "|", with the pattern
 #                              EXPECTED (shell wildcards)
+#   literal TEXT               TEXT as a pattern that matches only itself
 #   await_front EXPECTED STEP...
 #                              the same, again and again until it matches (a
 #                              service still starting or loading its
 #                              language), for up to a minute
+#   use_gtk                    lets GTK programs type through fcitx5's GTK
+#                              module; skips the test (exit 77) without
+#                              xdotool, GTK 3 for Python or that module
+#   expect_windows SCRIPT COUNT EXPECTED STEP...
+#                              types the steps into COUNT GTK windows (the
+#                              program SCRIPT opens them) and compares their
+#                              texts, joined by "|", with the pattern EXPECTED
+#   await_windows SCRIPT COUNT EXPECTED STEP...
+#                              the same, again and again as await_front does
 #   service_pid                the pid of the TolvType service, or nothing
 #   finish                     reports and exits
 #
@@ -137,8 +147,71 @@ start_fcitx5() {
   await_start "fcitx5" fcitx5.log name_has_owner org.fcitx.Fcitx5
 }
 
+use_gtk() {
+  if ! command -v xdotool >/dev/null 2>&1; then
+    echo "SKIPPED: xdotool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+  if ! "$front_python" -c 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk' 2>/dev/null; then
+    echo "SKIPPED: GTK 3 for Python is not installed (scripts/setup installs python3-gi and gir1.2-gtk-3.0)"
+    exit 77
+  fi
+  if ! ls /usr/lib/*/gtk-3.0/3.0.0/immodules/im-fcitx5.so >/dev/null 2>&1; then
+    echo "SKIPPED: fcitx5's GTK 3 module is not installed (scripts/setup installs fcitx5-frontend-gtk3)"
+    exit 77
+  fi
+  export GTK_IM_MODULE=fcitx
+}
+
+windows_lines() {
+  script="$1"
+  shift
+  "$front_python" "$script" "$@" 2>"$session_root/windows.log" | paste -sd '|'
+}
+
+expect_windows() {
+  script="$1"
+  count="$2"
+  expected="$3"
+  shift 3
+  actual=$(windows_lines "$script" "$count" "$@")
+  # shellcheck disable=SC2254
+  case "$actual" in
+    $expected) echo "ok: $* -> $actual" ;;
+    *)
+      echo "FAIL: $*"
+      echo "  expected: $expected"
+      echo "  actual:   $actual"
+      sed 's/^/  windows: /' "$session_root/windows.log"
+      failures=$((failures + 1))
+      ;;
+  esac
+}
+
+await_windows() {
+  script="$1"
+  count="$2"
+  expected="$3"
+  shift 3
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    actual=$(windows_lines "$script" "$count" "$@")
+    # shellcheck disable=SC2254
+    case "$actual" in $expected) echo "ok: $* -> $actual"; return ;; esac
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: never shown: $expected"
+  echo "  last:   $actual"
+  failures=$((failures + 1))
+}
+
 front_lines() {
   "$front_python" "$(dirname "$0")/fcitx5_front_client.py" "$@" 2>"$session_root/front.log" | paste -sd '|'
+}
+
+literal() {
+  printf '%s' "$1" | sed 's/[][*?]/[&]/g'
 }
 
 expect_front() {
