@@ -150,11 +150,12 @@ QStringList listOf(const QVariantMap& option) {
   return entries;
 }
 
-QDBusVariant configValueOf(const QStringList& entries) {
+// A list option as fcitx5 takes it: a map from "0", "1", … to the entries
+// (each value of a map crosses as a variant of its own).
+QVariantMap configValueOf(const QStringList& entries) {
   QVariantMap map;
-  for (int index = 0; index < entries.size(); ++index)
-    map.insert(QString::number(index), QVariant::fromValue(QDBusVariant(entries[index])));
-  return QDBusVariant(QVariant::fromValue(map));
+  for (int index = 0; index < entries.size(); ++index) map.insert(QString::number(index), entries[index]);
+  return map;
 }
 
 std::optional<QVariantMap> hotkeyConfiguration() {
@@ -358,10 +359,11 @@ int Fcitx5InputSources::removeModifierOnlySwitchKeys(const std::vector<std::stri
     QStringList kept;
     for (const auto& key : entries)
       if (std::ranges::find(keys, key.toStdString()) == keys.end()) kept << key;
-    if (kept.size() != entries.size()) changed.insert(QString::fromLatin1(hotkey), QVariant::fromValue(configValueOf(kept)));
+    if (kept.size() != entries.size()) changed.insert(QString::fromLatin1(hotkey), configValueOf(kept));
   }
   if (changed.isEmpty()) return 0;
-  QVariantMap configuration{{QStringLiteral("Hotkey"), QVariant::fromValue(QDBusVariant(QVariant::fromValue(changed)))}};
+  // Only the options named change: fcitx5 reads the rest as they are.
+  const QVariantMap configuration{{QStringLiteral("Hotkey"), changed}};
   return statusOf(callController("SetConfig", {QString::fromLatin1(kGlobalConfig),
                                                QVariant::fromValue(QDBusVariant(QVariant::fromValue(configuration)))}));
 }

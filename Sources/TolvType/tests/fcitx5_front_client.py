@@ -17,7 +17,8 @@ Up, Down, period, comma...), "shift" (Left Shift pressed and released
 alone), "reset" (the field resets, as after a click in it), "password" and
 "plain" (the field becomes a password field, and a plain one again),
 "prevpage", "nextpage" and "select:ROW" (the user's clicks in the panel),
-"kill" (the TolvType service is killed), "await" (until the service is on
+"im" (notes the field's input method, printed at the end as
+"N im: ..."), "kill" (the TolvType service is killed), "await" (until the service is on
 the bus again), "fast:COUNT:WORD" (WORD typed COUNT times, every key sent
 at once without waiting for the answers) or "sleep:SECONDS". Between steps
 the program runs until nothing has happened for a while.
@@ -102,12 +103,14 @@ class Field:
         self.highlighted = -1
         self.capabilities = CAPABILITIES
         self.pending = 0
+        self.input_method = ""
+        self.noted = []
         self.path = call("/org/freedesktop/portal/inputmethod", "org.fcitx.Fcitx.InputMethod1",
                          "CreateInputContext", "(a(ss))",
                          ([("display", "tolv:"), ("program", os.environ.get("TOLV_FRONT_PROGRAM", "tolv-front"))],),
                          "(oay)")[0]
         for name in ("CommitString", "UpdateFormattedPreedit", "DeleteSurroundingText", "UpdateClientSideUI",
-                     "ForwardKey"):
+                     "ForwardKey", "CurrentIM"):
             bus.signal_subscribe(FCITX, "org.fcitx.Fcitx.InputContext1", name, self.path, None,
                                  Gio.DBusSignalFlags.NONE, self.on_signal, None)
         self.context("SetCapability", "(t)", (self.capabilities,))
@@ -135,6 +138,8 @@ class Field:
             self.highlighted = arguments[5]
         elif name == "ForwardKey" and not arguments[2]:
             self.typed_by_application(arguments[0])
+        elif name == "CurrentIM":
+            self.input_method = arguments[1]
 
     def typed_by_application(self, keysym):
         """What the field does with a key the input method leaves to it."""
@@ -187,6 +192,8 @@ class Field:
         print("%d text: %s" % (self.number, self.text))
         print("%d preedit: %s" % (self.number, self.preedit))
         print("%d candidates: %s" % (self.number, " ".join(rows)))
+        if self.noted:
+            print("%d im: %s" % (self.number, " ".join(self.noted)))
 
 
 def service_pid():
@@ -227,6 +234,8 @@ def main():
             focused.context("NextPage")
         elif step.startswith("select:"):
             focused.context("SelectCandidate", "(i)", (int(step[len("select:"):]),))
+        elif step == "im":
+            focused.noted.append(focused.input_method)
         elif step == "kill":
             os.kill(service_pid(), signal.SIGKILL)
             settle(lambda: not service_on_bus())
