@@ -10,7 +10,6 @@
 #include <fcitx-utils/misc.h>
 #include <fcitx-utils/standardpath.h>
 #include <fcitx/addonmanager.h>
-#include <fcitx/candidatelist.h>
 #include <fcitx/inputcontext.h>
 #include <fcitx/inputcontextmanager.h>
 #include <fcitx/inputpanel.h>
@@ -18,6 +17,7 @@
 #include <fcitx/userinterface.h>
 
 #include "Platform/Fcitx5Addon/client_update.h"
+#include "Platform/Fcitx5Addon/service_candidate_list.h"
 #include "Platform/Fcitx5Addon/tolvtype_log.h"
 
 namespace tolv::fcitx5addon {
@@ -48,59 +48,6 @@ protocol::WireBatch batchOf(BatchStruct& batch) {
   }
   return wire;
 }
-
-using EngineHandle = std::weak_ptr<TolvTypeEngine*>;
-
-void act(const EngineHandle& engine, fcitx::TrackableObjectReference<fcitx::InputContext> context,
-         CandidateAction action, int row) {
-  if (const auto alive = engine.lock()) (*alive)->candidateAction(std::move(context), action, row);
-}
-
-// A candidate of the service's list in fcitx5's panel: a click chooses its
-// row of the shown page.
-class ServiceCandidateWord final : public fcitx::CandidateWord {
- public:
-  ServiceCandidateWord(EngineHandle engine, std::string text, int row)
-      : fcitx::CandidateWord(fcitx::Text(std::move(text))), engine_(std::move(engine)), row_(row) {}
-
-  void select(fcitx::InputContext* context) const override {
-    if (context != nullptr) act(engine_, context->watch(), CandidateAction::choose, row_);
-  }
-
- private:
-  EngineHandle engine_;
-  int row_;
-};
-
-// The service's candidate list: the panel's paging and cursor keys and
-// arrows go to the service, which sends the list anew.
-class ServiceCandidateList final : public fcitx::CommonCandidateList {
- public:
-  ServiceCandidateList(EngineHandle engine, fcitx::InputContext& context, const CandidatePage& page)
-      : engine_(std::move(engine)), context_(context.watch()), moreRows_(page.moreRows) {
-    setPageSize(page.pageSize);
-    for (std::size_t index = 0; index < page.rows.size(); ++index) {
-      append<ServiceCandidateWord>(engine_, page.rows[index], static_cast<int>(index) % page.pageSize);
-    }
-    std::vector<std::string> labels;
-    for (const auto& label : page.labels) labels.push_back(label.empty() ? label : label + ". ");
-    setLabels(labels);
-    setLayoutHint(page.vertical ? fcitx::CandidateLayoutHint::Vertical : fcitx::CandidateLayoutHint::Horizontal);
-    setPage(page.page());
-    setGlobalCursorIndex(page.cursorVisible ? page.cursor : -1);
-  }
-
-  bool hasNext() const override { return moreRows_ || fcitx::CommonCandidateList::hasNext(); }
-  void prev() override { act(engine_, context_, CandidateAction::pagePrevious, 0); }
-  void next() override { act(engine_, context_, CandidateAction::pageNext, 0); }
-  void prevCandidate() override { act(engine_, context_, CandidateAction::cursorPrevious, 0); }
-  void nextCandidate() override { act(engine_, context_, CandidateAction::cursorNext, 0); }
-
- private:
-  EngineHandle engine_;
-  fcitx::TrackableObjectReference<fcitx::InputContext> context_;
-  bool moreRows_;
-};
 
 bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
@@ -374,7 +321,11 @@ void TolvTypeEngine::applyBatch(fcitx::InputContext& context, const protocol::Wi
             }
             panelChanged = true;
           } else if constexpr (std::is_same_v<Change, CandidatePage>) {
-            panel.setCandidateList(std::make_unique<ServiceCandidateList>(self_, context, change));
+            panel.setCandidateList(std::make_unique<ServiceCandidateList>(
+                change, [engine = std::weak_ptr<TolvTypeEngine*>(self_), target = context.watch()](
+                            CandidateAction action, int row) {
+                  if (const auto alive = engine.lock()) (*alive)->candidateAction(target, action, row);
+                }));
             panelChanged = true;
           } else if constexpr (std::is_same_v<Change, HideCandidates>) {
             panel.setCandidateList(nullptr);

@@ -12,7 +12,10 @@
 #   start_fcitx5 [ITEMS]       starts fcitx5 in the foreground with a profile
 #                              whose group lists ITEMS (default
 #                              "keyboard-us tolvtype", TolvType active in every
-#                              field), and waits until it owns its name
+#                              field), and waits until it owns its name; of
+#                              the add-ons the tests need none of, only those
+#                              TOLV_FCITX5_KEEP names (separated by spaces)
+#                              are loaded
 #   expect_front EXPECTED STEP...
 #                              types the steps through fcitx5's D-Bus front
 #                              (fcitx5_front_client.py) and compares the lines
@@ -40,6 +43,8 @@
 program="$1"
 addon_output="$2"
 system_addons="$3"
+# This folder, where the D-Bus front's client lies.
+tests_folder="${TOLV_FCITX5_TESTS:-$(dirname "$0")}"
 for tool in fcitx5 dbus-run-session Xvfb gdbus; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
@@ -141,8 +146,12 @@ start_fcitx5() {
     printf '[GroupOrder]\n0=Default\n'
   } >"$XDG_CONFIG_HOME/fcitx5/profile"
   printf '[Behavior]\nActiveByDefault=True\n' >"$XDG_CONFIG_HOME/fcitx5/config"
-  fcitx5 --disable=wayland,waylandim,kimpanel,notificationitem,notifications,clipboard,emoji,quickphrase,spell,unicode,cloudpinyin,pinyin,table,fcitx4frontend,xim,imselector,punctuation,chttrans,fullwidth,pinyinhelper \
-    >"$session_root/fcitx5.log" 2>&1 &
+  disabled=""
+  for addon in wayland waylandim kimpanel notificationitem notifications clipboard emoji quickphrase spell unicode \
+    cloudpinyin pinyin table fcitx4frontend xim imselector punctuation chttrans fullwidth pinyinhelper; do
+    case " ${TOLV_FCITX5_KEEP:-} " in *" $addon "*) ;; *) disabled="$disabled${disabled:+,}$addon" ;; esac
+  done
+  fcitx5 --disable="$disabled" >"$session_root/fcitx5.log" 2>&1 &
   session_pids="$session_pids $!"
   await_start "fcitx5" fcitx5.log name_has_owner org.fcitx.Fcitx5
 }
@@ -207,7 +216,7 @@ await_windows() {
 }
 
 front_lines() {
-  "$front_python" "$(dirname "$0")/fcitx5_front_client.py" "$@" 2>"$session_root/front.log" | paste -sd '|'
+  "$front_python" "$tests_folder/fcitx5_front_client.py" "$@" 2>"$session_root/front.log" | paste -sd '|'
 }
 
 literal() {
