@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@ namespace tolv::platform {
 namespace {
 
 constexpr std::string_view kBundleFolder = "TolvType.app";
+constexpr std::string_view kDefaultExecutable = "TolvType";
 
 void setError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
@@ -50,12 +52,8 @@ std::shared_ptr<const Bundle>& mainSlot() {
   return bundle;
 }
 
-}  // namespace
-
-Bundle::Bundle(std::filesystem::path contents, QJsonObject info)
-    : contents_(std::move(contents)), info_(std::move(info)) {}
-
-std::optional<Bundle> Bundle::open(const std::filesystem::path& contents, std::string* error) {
+// The information in `contents`, or none with the reason.
+std::optional<QJsonObject> readInfo(const std::filesystem::path& contents, std::string* error) {
   const auto infoPath = contents / "Info.json";
   QFile file(QString::fromStdString(infoPath.string()));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -72,7 +70,64 @@ std::optional<Bundle> Bundle::open(const std::filesystem::path& contents, std::s
                              : std::string()));
     return std::nullopt;
   }
-  return Bundle(contents, document.object());
+  return document.object();
+}
+
+std::filesystem::path executableName(const QJsonObject& info) {
+  const auto name = info.value(QStringLiteral("CFBundleExecutable"));
+  return name.isString() ? name.toString().toStdString() : std::string(kDefaultExecutable);
+}
+
+// The installation prefix of a program folder that ends in the installed
+// program folder ("lib/tolvtype", as the build installs it); none for any
+// other folder.
+std::optional<std::filesystem::path> installedPrefix(const std::filesystem::path& programFolder) {
+  const std::filesystem::path installed(TOLV_INSTALLED_PROGRAM_FOLDER);
+  auto prefix = programFolder.lexically_normal();
+  if (!prefix.has_filename()) prefix = prefix.parent_path();
+  std::vector<std::filesystem::path> parts(installed.begin(), installed.end());
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    if (prefix.filename() != *part) return std::nullopt;
+    prefix = prefix.parent_path();
+  }
+  return prefix;
+}
+
+// Where an installed program's information and resources lie; none when
+// `programFolder` is no installed program folder.
+std::optional<std::filesystem::path> installedData(const std::filesystem::path& programFolder) {
+  const auto prefix = installedPrefix(programFolder);
+  if (!prefix) return std::nullopt;
+  return *prefix / TOLV_INSTALLED_DATA_FOLDER;
+}
+
+}  // namespace
+
+Bundle::Bundle(std::filesystem::path contents, std::filesystem::path resources, std::filesystem::path executable,
+               QJsonObject info)
+    : contents_(std::move(contents)),
+      resources_(std::move(resources)),
+      executable_(std::move(executable)),
+      info_(std::move(info)) {}
+
+std::optional<Bundle> Bundle::open(const std::filesystem::path& contents, std::string* error) {
+  auto info = readInfo(contents, error);
+  if (!info) return std::nullopt;
+  auto executable = contents / "MacOS" / executableName(*info);
+  return Bundle(contents, contents / "Resources", std::move(executable), std::move(*info));
+}
+
+std::optional<Bundle> Bundle::openInstalled(const std::filesystem::path& programFolder, std::string* error) {
+  const auto data = installedData(programFolder);
+  if (!data) {
+    setError(error, programFolder.string() + " is no installed program folder (<prefix>/" +
+                        TOLV_INSTALLED_PROGRAM_FOLDER + ")");
+    return std::nullopt;
+  }
+  auto info = readInfo(*data, error);
+  if (!info) return std::nullopt;
+  auto executable = programFolder / executableName(*info);
+  return Bundle(*data, *data, std::move(executable), std::move(*info));
 }
 
 std::optional<Bundle> Bundle::locate(std::string* error) {
@@ -90,6 +145,7 @@ std::optional<Bundle> Bundle::locate(std::string* error) {
       std::filesystem::exists(folder.parent_path() / "Info.json")) {
     return open(folder.parent_path(), error);
   }
+  if (installedData(folder)) return openInstalled(folder, error);
   const auto beside = folder / kBundleFolder / "Contents";
   if (std::filesystem::exists(beside / "Info.json")) return open(beside, error);
   setError(error, "no bundle: TOLV_BUNDLE is not set (it names the TolvType.app folder) and neither " +
@@ -118,8 +174,6 @@ void Bundle::installMain(Bundle bundle) {
   std::lock_guard lock(mainMutex());
   mainSlot() = std::make_shared<const Bundle>(std::move(bundle));
 }
-
-std::filesystem::path Bundle::resources() const { return contents_ / "Resources"; }
 
 std::filesystem::path Bundle::resource(std::string_view name) const { return resources() / name; }
 

@@ -10,19 +10,27 @@
 
 namespace tolv::platform {
 
-// The application bundle: a folder laid out as "TolvType.app/Contents" with the
-// bundle information "Info.json" and the folder "Resources".
+// The application bundle: the bundle information "Info.json" and the
+// resources. The build tree lays it out as "TolvType.app/Contents" with the
+// folder "Resources" and the program in "MacOS"; installed for every user the
+// program lies in "<prefix>/lib/tolvtype" and the information with the
+// resources in "<prefix>/share/tolvtype".
 class Bundle {
  public:
   // Reads the bundle whose "Contents" folder lies at `contents`. Gives no value,
   // and the reason in `error` when given, if "Info.json" is missing or is not a
   // JSON object.
   static std::optional<Bundle> open(const std::filesystem::path& contents, std::string* error = nullptr);
+  // Reads the installed bundle of the program in `programFolder`
+  // ("<prefix>/lib/tolvtype"), whose information and resources lie in
+  // "<prefix>/share/tolvtype"; fails as open() does.
+  static std::optional<Bundle> openInstalled(const std::filesystem::path& programFolder,
+                                             std::string* error = nullptr);
 
   // Finds the program's bundle: the folder named by TOLV_BUNDLE when it is set
   // (the ".app" folder or its "Contents"), otherwise the "Contents" folder that
-  // holds the executable's folder, otherwise "TolvType.app" beside the
-  // executable.
+  // holds the executable's folder, otherwise the installed bundle of the
+  // executable's folder, otherwise "TolvType.app" beside the executable.
   static std::optional<Bundle> locate(std::string* error = nullptr);
   // The bundle of a developer tool: the one locate() finds; else, when
   // TOLV_BUNDLE is not set and the executable lies inside `buildFolder`, the
@@ -39,9 +47,13 @@ class Bundle {
 
   Bundle() = default;
 
+  // The folder of "Info.json"; empty for the empty bundle.
   const std::filesystem::path& contents() const { return contents_; }
-  std::filesystem::path resources() const;
+  const std::filesystem::path& resources() const { return resources_; }
   std::filesystem::path resource(std::string_view name) const;
+  // The program: "MacOS/<CFBundleExecutable>" in the build tree's layout, the
+  // program folder's "TolvType" when installed.
+  const std::filesystem::path& executable() const { return executable_; }
 
   // The information value of `key` when it is a text, otherwise no value.
   std::optional<std::string> infoString(std::string_view key) const;
@@ -51,9 +63,12 @@ class Bundle {
   std::optional<std::string> identifier() const;
 
  private:
-  Bundle(std::filesystem::path contents, QJsonObject info);
+  Bundle(std::filesystem::path contents, std::filesystem::path resources, std::filesystem::path executable,
+         QJsonObject info);
 
   std::filesystem::path contents_;
+  std::filesystem::path resources_;
+  std::filesystem::path executable_;
   QJsonObject info_;
 };
 

@@ -1,9 +1,9 @@
 // "zh" from the compiled Luna Pinyin table (words, readings, weights from its
-// essay) and the OpenCC conversion dictionaries. The table is written in
-// traditional characters; the lexicon is simplified, as typed text is. The
-// lexicon is a probability lexicon, whose source identity names the tables
-// it was made with, so that next-word prediction and the input asset file of
-// the preedit work on it.
+// essay), the OpenCC conversion dictionaries and the word pairs of the
+// open-gram language model. The table is written in traditional characters;
+// the lexicon is simplified, as typed text is. The lexicon is a probability
+// lexicon, whose source identity names the tables it was made with, so that
+// next-word prediction and the input asset file of the preedit work on it.
 
 #include <algorithm>
 #include <array>
@@ -21,13 +21,21 @@
 #include "engine/engine/open_engine.h"
 #include "language_builders.h"
 #include "language_output.h"
+#include "open_gram_model.h"
 #include "opencc_tables.h"
 #include "rime_table.h"
+#include "zh_word_pairs.h"
 
 namespace tolv::langdata {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The word pairs kept of the model's: enough to decide the homophones and
+// word boundaries of everyday text, few enough to keep the lexicon small.
+constexpr std::size_t kWordPairs = 1'000'000;
+// Names a source the folder is built without.
+constexpr std::string_view kNoSource = "-";
 
 // A reading weighted 0 is still a reading: it is written with half the
 // smallest weight the table gives, so it stays the least likely one.
@@ -81,14 +89,16 @@ ime::Sha256Digest source_identity(std::span<const TableFile> tables) {
   return hash.finalize();
 }
 
-// The probability lexicon of the words, their weights as unigram counts and
-// no word pairs.
+// The probability lexicon of the words, their weights as unigram counts,
+// and the word pairs.
 ime::Status write_probability_lexicon(const StagedFolder& folder, std::vector<tools::WordValue> words,
+                                      std::vector<tools::BigramRow> pairs,
                                       const ime::Sha256Digest& identity) {
   tools::LexiconSource source;
   source.version = 5;
   source.lang = "zh";
   source.words = std::move(words);
+  source.bigrams = std::move(pairs);
   std::copy(identity.begin(), identity.end(), source.source_identity.begin());
   return tools::write_lexicon_file(folder.file("zh.imlx"), source);
 }
@@ -103,6 +113,36 @@ ime::Result<std::string> write_input_preview(const StagedFolder& folder) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   IME_TRY(folder.write_text("zh_input_preview.bin", text));
   return ime::to_hex(ime::sha256(bytes));
+}
+
+// The word pairs of the open-gram model for the lexicon's words; none when
+// the folder is built without the model.
+ime::Result<ZhWordPairs> read_word_pairs(const fs::path& model_path, const fs::path& words_path,
+                                         std::span<const tools::WordValue> words) {
+  if (model_path == kNoSource && words_path == kNoSource) return ZhWordPairs{};
+  IME_TRY_ASSIGN(model_words, read_open_gram_words(words_path));
+  IME_TRY_ASSIGN(model, read_open_gram_model(model_path));
+  return zh_word_pairs(model, model_words, words, kWordPairs);
+}
+
+std::string pairs_note(const ZhWordPairs& pairs, std::size_t rows) {
+  return "Word pairs: the bigrams of the open-gram model (lm_sc.t3g, a back-off trigram model of the words "
+         "of pydict_sc.bin, printed by tslminfo -v -p of sunpinyin-utils and read by word id with the trie "
+         "reader of libsunpinyin-dev) whose two words the lexicon holds: " +
+         std::to_string(pairs.mapped_words) + " of the model's words are lexicon words, and of its " +
+         std::to_string(pairs.model_pairs) + " pairs of two words (the sentence's start and end left out) " +
+         std::to_string(pairs.mapped_pairs) +
+         " join two lexicon words and lift the second over the back-off. "
+         "The " +
+         std::to_string(kWordPairs) +
+         " that carry most of the model's information (P(c) P(w | c) ln of the lift over the back-off) are "
+         "kept, " +
+         std::to_string(rows) +
+         " of them as rows: a row keeps the model's lift P(w | c) / P(w) on the lexicon's own unigram share, "
+         "and the context's back-off weight is what makes its probabilities sum to one (a pair lifted no "
+         "more "
+         "than that weight needs no row). The model's trigrams are not used; the first word of a text scores "
+         "by its share alone.";
 }
 
 }  // namespace
@@ -153,15 +193,26 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     ++segmentation_rows;
   }
   const std::size_t word_count = words.size();
+  IME_TRY_ASSIGN(pairs, read_word_pairs(sources[2], sources[3], words));
+  std::string pairs_text;
+  for (const tools::BigramRow& row : pairs.rows)
+    pairs_text += *row.context + '\t' + row.word + '\t' + std::to_string(row.value) + '\n';
+  const std::size_t pair_count = pairs.rows.size();
   const TableFile tables[] = {{"zh_translit.tsv", &translit_tsv},
                               {"zh_reading.tsv", &reading_tsv},
                               {"zh_s2t.tsv", &s2t_text},
-                              {"zh_segmentation.tsv", &segmentation_tsv}};
-  const ime::Sha256Digest identity = source_identity(tables);
-  IME_TRY(write_probability_lexicon(folder, std::move(words), identity));
-  for (const TableFile& table : tables) IME_TRY(folder.write_text(table.name, *table.text));
+                              {"zh_segmentation.tsv", &segmentation_tsv},
+                              {"zh.imlx word pairs", &pairs_text}};
+  // A folder without word pairs names the four tables alone, as before it
+  // had any.
+  const ime::Sha256Digest identity = source_identity(std::span(tables).first(pairs.rows.empty() ? 4 : 5));
+  pairs_text.clear();
+  IME_TRY(write_probability_lexicon(folder, std::move(words), std::move(pairs.rows), identity));
+  for (const TableFile& table : std::span(tables).first(4))
+    IME_TRY(folder.write_text(table.name, *table.text));
   IME_TRY_ASSIGN(preview_digest, write_input_preview(folder));
 
+  const bool paired = sources[2] != kNoSource;
   SourceRecord record{
       "zh",
       {{"rime-data-luna-pinyin", "LGPL-3", {table_path.string()}},
@@ -169,9 +220,11 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
         "Apache-2.0",
         {(config_folder / "t2s.json").string(), (config_folder / "s2t.json").string()}},
        {"libopencc1.1", "Apache-2.0 (the compiled conversion dictionaries)", {}}},
-      {content_line("zh.imlx", std::to_string(word_count) +
-                                   " words, version 5 (probabilities), no word pairs; source identity " +
-                                   ime::to_hex(identity)),
+      {content_line("zh.imlx", std::to_string(word_count) + " words, version 5 (probabilities), " +
+                                   (paired ? std::to_string(pair_count) + " word pairs in " +
+                                                 std::to_string(pairs.contexts) + " contexts"
+                                           : std::string("no word pairs")) +
+                                   "; source identity " + ime::to_hex(identity)),
        content_line("zh_translit.tsv", std::to_string(reading_weight.size()) + " (word, reading) pairs"),
        content_line("zh_reading.tsv", std::to_string(reading_weight.size()) + " readings with weights"),
        content_line("zh_s2t.tsv", "simplified to traditional, phrases then characters"),
@@ -194,12 +247,20 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
            std::string(kZeroWeight) + ", below every weight the table gives.",
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
        "dictionaries they name ship in libopencc1.1, which libopencc-dev installs.",
-       "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its source "
+       "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its "
+       "source "
        "identity is the SHA-256 of the four tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv, "
-       "zh_segmentation.tsv), names and texts, so every cache and input asset file made from them names them. It holds no word pairs: the "
-       "Luna Pinyin table has none, and next-word prediction falls back to the unigram values without them.",
+       "zh_segmentation.tsv) and of its word pairs, names and texts, so every cache and input asset file "
+       "made from them names them.",
+       paired ? pairs_note(pairs, pair_count)
+              : std::string("Word pairs: none; this folder is built without them, and "
+                            "next-word prediction falls back to the unigram values."),
        "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
+  if (paired) {
+    record.packages.push_back(
+        {"sunpinyin-data", "CC-BY-SA-3.0 (the open-gram model)", {sources[2].string(), sources[3].string()}});
+  }
   for (const fs::path& file : dictionaries) record.packages[2].files.push_back(file.string());
   return write_source_record(folder, record);
 }

@@ -51,6 +51,68 @@ TEST(Bundle, RefusesMissingOrMalformedInformationWithTheReason) {
   }
 }
 
+TEST(Bundle, BuildTreeLayoutHasItsProgramInMacOS) {
+  struct Case {
+    const char* name;
+    const char* info;
+    const char* program;
+  };
+  const Case cases[] = {
+      {"Named.app", R"({"CFBundleExecutable": "Other"})", "Other"},
+      {"Unnamed.app", R"({"CFBundleExecutable": 7})", "TolvType"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto contents = makeBundle(c.name, c.info);
+    const auto bundle = Bundle::open(contents);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->executable(), contents / "MacOS" / c.program);
+    EXPECT_EQ(bundle->resources(), contents / "Resources");
+  }
+}
+
+// Installed for every user, the program lies in "<prefix>/lib/tolvtype" and
+// finds its information and resources in "<prefix>/share/tolvtype"; any other
+// folder is no installed program folder.
+TEST(Bundle, InstalledProgramReadsItsBundleFromTheSharedDataFolder) {
+  const auto prefix = Folders::applicationSupport() / "prefix";
+  const auto data = prefix / "share" / "tolvtype";
+  std::filesystem::create_directories(prefix / "lib" / "tolvtype");
+  std::filesystem::create_directories(data / "packs");
+  std::ofstream(data / "Info.json") << R"({"CFBundleIdentifier": "installed.bundle"})";
+  for (const auto& folder : {prefix / "lib" / "tolvtype", prefix / "lib" / "tolvtype" / ""}) {
+    SCOPED_TRACE(folder.string());
+    std::string error;
+    const auto bundle = Bundle::openInstalled(folder, &error);
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(bundle->identifier(), "installed.bundle");
+    EXPECT_EQ(bundle->contents(), data);
+    EXPECT_EQ(bundle->resource("packs"), data / "packs");
+    EXPECT_EQ(bundle->executable(), prefix / "lib" / "tolvtype" / "TolvType");
+  }
+
+  struct Refusal {
+    std::filesystem::path folder;
+    std::string reason;
+  };
+  std::filesystem::create_directories(prefix / "lib" / "other");
+  std::filesystem::create_directories(prefix / "bin");
+  const auto empty = Folders::applicationSupport() / "empty";
+  std::filesystem::create_directories(empty / "lib" / "tolvtype");
+  const Refusal refusals[] = {
+      {prefix / "lib" / "other", "is no installed program folder (<prefix>/lib/tolvtype)"},
+      {prefix / "bin", "is no installed program folder"},
+      {empty / "lib" / "tolvtype",
+       "cannot read the bundle information " + (empty / "share" / "tolvtype" / "Info.json").string()},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.folder.string());
+    std::string error;
+    EXPECT_FALSE(Bundle::openInstalled(refusal.folder, &error));
+    EXPECT_NE(error.find(refusal.reason), std::string::npos) << error;
+  }
+}
+
 TEST(Bundle, LocatesTheFolderNamedByTheEnvironment) {
   const auto contents = makeBundle("Env.app", R"({"CFBundleIdentifier": "env.bundle"})");
   for (const auto& named : {contents.parent_path(), contents}) {

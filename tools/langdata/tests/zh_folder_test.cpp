@@ -31,7 +31,8 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
                                       "誒\tê\t4\n"
                                       "ㄓ\tzhi\t0\n"
                                       "綠\tlv\t9\n";
-  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc"};
+  // Without the open-gram model: no word pairs.
+  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", "-", "-"};
   {
     auto folder = StagedFolder::create(dir / "zh");
     ASSERT_TRUE(folder.ok());
@@ -54,6 +55,8 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   const std::string record = read_text(dir / "zh" / "SOURCES.txt");
   EXPECT_NE(record.find("package: rime-data-luna-pinyin\nversion: "), std::string::npos);
   EXPECT_NE(record.find("1 of 7 rows"), std::string::npos);
+  EXPECT_NE(record.find("no word pairs"), std::string::npos);
+  EXPECT_EQ(record.find("package: sunpinyin-data"), std::string::npos);
   // A word counts the sum of its readings' weights, rounded.
   auto lexicon = ime::format::Lexicon::open(dir / "zh" / "zh.imlx");
   ASSERT_TRUE(lexicon.ok()) << lexicon.error().message();

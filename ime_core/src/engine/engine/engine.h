@@ -164,6 +164,7 @@ struct ZhSearchCounters {
   std::size_t id_cap_binds = 0;
   std::size_t below_cut = 0;
   std::size_t cut_dropped = 0;
+  std::size_t lifted = 0;  // arcs made beyond the best of their lane for a word pair
 
   void add(const ZhSearchCounters& other);
 };
@@ -172,11 +173,15 @@ struct ZhSearchCounters {
 // for tools and tests that list every arc, or those a decoder can enter
 // without the language model's support: the 48 best of every span and lane
 // by ranking (ties with the 48th included) and every word of a span over the
-// syllable row's focus node. The search makes all of them whenever personal
-// state or word-pair rows could bring another word back into a decoder.
+// syllable row's focus node, and with the lexicon's word pairs those that a
+// pair row lifts after a word ending where the span starts (after `context`,
+// the query's word before the keys, at the start). The search makes all of
+// them whenever personal state or trigram rows could bring another word back
+// into a decoder.
 struct ZhArcDemand {
   bool every_word = true;
   std::optional<std::size_t> focus;
+  std::optional<std::uint32_t> context;
 };
 
 // The words a Chinese word search found over a syllable graph: the arcs it
@@ -680,6 +685,9 @@ class Engine {
   // lexicon has no word-pair rows, and there are no personal counts, no
   // personal pairs and no choice state that could protect or revive a word.
   bool zh_unkept_words_stay_out() const;
+  // Whether only the lexicon's bigram rows can bring such a word back: it has
+  // some and no trigram rows, and there is no personal state as above.
+  bool zh_only_word_pairs_lift_unkept_words() const;
 
   // Overlays. A view changes its set only after making it private: a set that
   // other views share is copied first (the spelling lists stay shared), so

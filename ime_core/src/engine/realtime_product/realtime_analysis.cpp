@@ -52,9 +52,11 @@ struct Search {
   std::size_t reach = 0;
 };
 
+// `context` is the query's word before the keys.
 Result<Search> search(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout,
-                      std::optional<std::size_t> focus, const ImeQueryToken* token, ZhSearchState* kept = nullptr) {
-  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus}, kept);
+                      std::optional<std::size_t> focus, std::optional<std::uint32_t> context,
+                      const ImeQueryToken* token, ZhSearchState* kept = nullptr) {
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus, context}, kept);
   if (!found) return fail(kCancelled);
   auto reach = zh_lattice::furthest_reach_controlled(found->all, graph, token);
   if (!reach) return fail(kCancelled);
@@ -129,9 +131,13 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
 
   const std::optional<std::size_t> focus =
       request.syllable_top_k > 0 ? syllable_focus(full_graph) : std::nullopt;
-  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, token, kept.search));
-  if (full_spelling && found.reach != full_graph.end_node()) return composition_only(keys, token);
   IME_TRY_ASSIGN(domain, domain_of(engine, request, kept, token));
+  const std::optional<std::uint32_t> context = domain.lm.initial_context().previous;
+  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, context, token, kept.search));
+  if (full_spelling && found.reach != full_graph.end_node()) {
+    if (kept.domain != nullptr) *kept.domain = std::move(domain);
+    return composition_only(keys, token);
+  }
   IME_TRY_ASSIGN(decoder,
                  Decoder::create(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
                                  std::move(found.words.all), std::move(found.words.from_start), std::move(domain),
@@ -169,7 +175,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (!*shorter) return fail("longest accepted prefix has no input graph");
     prefix_graph = std::move(**shorter);
     graph = &*prefix_graph;
-    IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, token));
+    IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, context, token));
     reach = prefix.reach;
     IME_TRY_ASSIGN(next, Decoder::create(engine, *graph, keys, length, request.layout, request.traditional,
                                          std::move(prefix.words.all), std::move(prefix.words.from_start),

@@ -37,13 +37,27 @@ zpe::ZhMaskSet Engine::zh_personal_global_masks() const {
   return masks;
 }
 
+namespace {
+
+bool no_personal_state(const Engine& engine) {
+  const choice_model::ChoiceModel& choice = engine.zh_choice_model();
+  return engine.zh_unigram_counts().empty() && engine.zh_pair_store().flat().empty() &&
+         choice.admitted_words().empty() && choice.registered_arcs().empty() &&
+         choice.registered_readings.empty() && engine.zh_choice_state().pairs().empty();
+}
+
+}  // namespace
+
 bool Engine::zh_unkept_words_stay_out() const {
   const format::Lexicon& lexicon = assets().lexicon;
-  const choice_model::ChoiceModel& choice = zh_choice_model();
   return lexicon.bigram_table().row_count == 0 && lexicon.trigram_table().row_count == 0 &&
-         zh_unigram_counts().empty() && zh_pair_store().flat().empty() && choice.admitted_words().empty() &&
-         choice.registered_arcs().empty() && choice.registered_readings.empty() &&
-         zh_choice_state().pairs().empty();
+         no_personal_state(*this);
+}
+
+bool Engine::zh_only_word_pairs_lift_unkept_words() const {
+  const format::Lexicon& lexicon = assets().lexicon;
+  return lexicon.is_probability() && lexicon.bigram_table().row_count > 0 &&
+         lexicon.trigram_table().row_count == 0 && no_personal_state(*this);
 }
 
 bool Engine::zh_has_learned_word(std::string_view text) const {

@@ -69,7 +69,8 @@ bool ZhSearchState::same_walk(const ZhSearchState& other) const {
   if (graph.has_value() != other.graph.has_value()) return false;
   if (graph && !pinyin::same_graph(*graph, *other.graph)) return false;
   return layout == other.layout && demand.every_word == other.demand.every_word &&
-         demand.focus == other.demand.focus && same_list(starts, other.starts, same_start);
+         demand.focus == other.demand.focus && demand.context == other.demand.context &&
+         same_list(starts, other.starts, same_start);
 }
 
 }  // namespace ime::engine

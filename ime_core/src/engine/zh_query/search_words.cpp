@@ -483,6 +483,7 @@ void ZhSearchCounters::add(const ZhSearchCounters& other) {
   id_cap_binds += other.id_cap_binds;
   below_cut += other.below_cut;
   cut_dropped += other.cut_dropped;
+  lifted += other.lifted;
 }
 
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
@@ -501,11 +502,14 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
                                                                   ZhSearchState* kept) const {
   if (cancelled(token)) return QueryCancelled{};
   if (!assets_->zh) fatal("zh assets");
-  if (!zh_unkept_words_stay_out()) demand.every_word = true;
+  const bool by_pairs = !demand.every_word && zh_only_word_pairs_lift_unkept_words();
+  if (!zh_unkept_words_stay_out() && !by_pairs) demand.every_word = true;
+  if (!by_pairs) demand.context.reset();
   ZhSearchState fresh;
   ZhSearchState& previous = kept != nullptr ? *kept : fresh;
   // The kept walk holds no offers: under another demand it serves nothing.
-  const bool same_demand = previous.demand.every_word == demand.every_word && previous.demand.focus == demand.focus;
+  const bool same_demand = previous.demand.every_word == demand.every_word &&
+                           previous.demand.focus == demand.focus && previous.demand.context == demand.context;
   const std::uint16_t agreed = same_demand ? kept_nodes(previous, graph, layout) : 0;
 
   ZhSearchState next;
@@ -516,6 +520,10 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
   auto old_walk = previous.starts.begin();
   ZhWordSearch found;
   std::uint32_t before = 0;
+  // With word pairs: the words of the arcs made so far, by their end node,
+  // the contexts a decoder may carry at a later start.
+  std::map<std::uint16_t, std::vector<std::uint32_t>> ending;
+  if (by_pairs && demand.context) ending[0].push_back(*demand.context);
   for (const std::uint16_t start : start_nodes(graph)) {
     if (cancelled(token)) return QueryCancelled{};
     while (old_walk != previous.starts.end() && old_walk->start < start) ++old_walk;
@@ -535,10 +543,13 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
         if (end < agreed) spans.emplace(end, std::move(span));
       }
     }
+    std::optional<zh_lifted_words::LiftedWords> lifted;
+    if (by_pairs) lifted.emplace(assets().lexicon, std::move(ending[start]));
     for (const auto& [end, arrivals] : made) {
       if (arrivals.offers.plain.empty() && arrivals.offers.swapped.empty()) continue;
       MadeSpan& span = spans[end];
-      auto arcs = zh_span_words::span_arcs(*this, {start, end}, arrivals.offers, demand, span.counters, token);
+      auto arcs = zh_span_words::span_arcs(*this, {start, end}, arrivals.offers, demand,
+                                           lifted ? &*lifted : nullptr, span.counters, token);
       if (!arcs) return QueryCancelled{};
       span.arcs = std::move(arcs).value();
       span.counters.id_cap_binds += arrivals.id_cap_binds;
@@ -557,6 +568,7 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
       // Numbers within a span become numbers in the whole list.
       for (zh_lattice::WordArc arc : span.arcs.arcs) {
         *arc.number += before;
+        if (by_pairs) ending[arc.end].push_back(arc.id);
         found.all.push_back(std::move(arc));
       }
       before += span.arcs.count;

@@ -272,8 +272,9 @@ Result<std::vector<bool>, QueryCancelled> best_of_lanes(const Engine& engine, co
 
 }  // namespace
 
-Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span, const SpanOffers& offers,
-                                           const ZhArcDemand& demand, ZhSearchCounters& counters,
+Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span,
+                                           const SpanOffers& offers, const ZhArcDemand& demand,
+                                           zh_lifted_words::LiftedWords* lifted, ZhSearchCounters& counters,
                                            const ImeQueryToken* token) {
   Table tables[2];
   tables[0].offers = &offers.plain;
@@ -303,6 +304,13 @@ Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Spa
       auto best = best_of_lanes(engine, table, token);
       if (!best) return QueryCancelled{};
       chosen[t] = std::move(*best);
+      if (lifted == nullptr) continue;
+      for (std::size_t i = 0; i < table.members.size(); ++i) {
+        const Member& member = table.members[i];
+        if (chosen[t][i] || member.dropped || !lifted->contains(member.id)) continue;
+        chosen[t][i] = true;
+        ++counters.lifted;
+      }
     }
   }
 

@@ -13,6 +13,7 @@
 #include "chinese/zh_lattice/span_table.h"
 #include "chinese/zh_lattice/word_arc.h"
 #include "engine/engine/engine.h"
+#include "engine/zh_query/lifted_words.h"
 
 namespace ime::engine::zh_span_words {
 
@@ -46,9 +47,12 @@ struct SpanArcs {
 };
 
 // The span's arcs. Where `demand` asks only for the arcs a decoder can
-// enter, the others still count for the numbers but are not made.
-Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span, const SpanOffers& offers,
-                                           const ZhArcDemand& demand, ZhSearchCounters& counters,
+// enter, the others still count for the numbers but are not made; `lifted`,
+// when given, names the words beyond the best of their lane that a decoder
+// may still enter after a word ending at the span's start.
+Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span,
+                                           const SpanOffers& offers, const ZhArcDemand& demand,
+                                           zh_lifted_words::LiftedWords* lifted, ZhSearchCounters& counters,
                                            const ImeQueryToken* token);
 
 }  // namespace ime::engine::zh_span_words

@@ -1,0 +1,159 @@
+#!/bin/sh
+# The Debian package as built: named by the program's version; every path in
+# one of the folders the layout allows, owned by root, with plain modes; the
+# program run from the unpacked package alone finds its libraries and
+# resources there and writes nothing below it; the component file starts
+# that program; the desktop entry, the AppStream metadata and the copyright
+# file are valid; lintian reports no error. Needs no root.
+#   package_contents_test.sh PACKAGE_FOLDER VERSION BUILD_FOLDER
+set -eu
+folder=$1
+version=$2
+build=$3
+for tool in dpkg-deb lintian desktop-file-validate appstreamcli readelf; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+if ! /usr/bin/python3 -c 'import debian.copyright' 2>/dev/null; then
+  echo "SKIPPED: python3-debian is not installed (scripts/setup installs it)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+deb="$folder/tolvtype_${version}_amd64.deb"
+[ -f "$deb" ] || { echo "FAIL: no $deb; the package folder holds: $(ls "$folder")"; exit 1; }
+app=cn.sarvelun.inputmethod.TolvType
+
+# The layout: the program and its libraries, the resources, the IBus
+# component, the desktop entry, AppStream metadata, icons, the manual page,
+# the documentation, and the command's link; and the folders above them.
+dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner >"$work/listing"
+while read -r mode owner _ _ _ path rest; do
+  case "$path" in
+    ./usr/lib/tolvtype/*|./usr/share/tolvtype/*|./usr/share/doc/tolvtype/*) ;;
+    ./usr/bin/tolvtype|./usr/share/ibus/component/tolvtype.xml|./usr/share/man/man1/tolvtype.1.gz) ;;
+    ./usr/share/lintian/overrides/tolvtype|./usr/share/lintian/|./usr/share/lintian/overrides/) ;;
+    ./usr/share/applications/$app.desktop|./usr/share/metainfo/$app.metainfo.xml) ;;
+    ./usr/share/icons/hicolor/*/apps/$app.svg|./usr/share/icons/hicolor/*/apps/$app.png) ;;
+    ./|./usr/|./usr/bin/|./usr/lib/|./usr/share/|./usr/share/doc/|./usr/share/ibus/|./usr/share/ibus/component/) ;;
+    ./usr/share/man/|./usr/share/man/man1/|./usr/share/applications/|./usr/share/metainfo/) ;;
+    ./usr/share/icons/|./usr/share/icons/hicolor/|./usr/share/icons/hicolor/*/|./usr/share/icons/hicolor/*/apps/) ;;
+    *) fail "$path lies outside the package's folders" ;;
+  esac
+  [ "$owner" = "0/0" ] || fail "$path is owned by $owner, not root"
+  case "$mode" in
+    drwxr-xr-x|-rw-r--r--|lrwxrwxrwx) ;;
+    -rwxr-xr-x) [ "$path" = ./usr/lib/tolvtype/TolvType ] || fail "$path is executable" ;;
+    *) fail "$path has mode $mode" ;;
+  esac
+done <"$work/listing"
+for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
+    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh.imp ./usr/share/tolvtype/layouts/zh.json \
+    ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
+  grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"
+done
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+lib="$root/usr/lib/tolvtype"
+
+# Libraries from the program's own folder, through run paths relative to it.
+for file in "$lib/TolvType" "$lib"/lib/*; do
+  paths=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+  case "$paths" in
+    ''|'$ORIGIN'|'$ORIGIN/lib') ;;
+    *) fail "$(basename "$file") searches its libraries in $paths" ;;
+  esac
+done
+if [ -n "$(find "$root" -type l -lname '/*')" ]; then
+  fail "absolute links: $(find "$root" -type l -lname '/*' -printf '%P -> %l ')"
+fi
+ldd "$lib/TolvType" >"$work/ldd"
+grep -q 'not found' "$work/ldd" && fail "the program misses libraries: $(grep 'not found' "$work/ldd")"
+for private in libnuvesk_ocr.so.1 libnuvesk_common.so.1 libonnxruntime.so.1; do
+  grep -q "$private => $lib/lib/$private " "$work/ldd" || fail "$private does not come from the program's folder"
+done
+for link in "$root"/usr/share/tolvtype/Fonts/*; do
+  target=$(realpath -m "/usr/share/tolvtype/Fonts/$(readlink "$link")")
+  dpkg-query -S "$target" >/dev/null 2>&1 ||
+    fail "font link $(basename "$link") leads to $target, which no installed font package holds"
+done
+if grep -rlIF "$build" "$root" >"$work/mentions"; then
+  fail "files name the build folder: $(cat "$work/mentions")"
+fi
+
+# The unpacked program, called through the command's link, takes the bundle
+# beside it (its version, its packs), not the build's, and changes nothing
+# below where it lies.
+find "$root" -printf '%P %s %T@\n' | sort >"$work/before"
+home="$work/home"
+mkdir -p "$home"
+run() {
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    QT_QPA_PLATFORM=offscreen IBUS_ADDRESS= TOLV_BUNDLE= "$root/usr/bin/tolvtype" "$@" >"$work/out" 2>&1
+}
+run --version || fail "--version: $(cat "$work/out")"
+grep -q "^TolvType $version(构建 " "$work/out" || fail "--version printed: $(cat "$work/out")"
+run --install-packs || fail "--install-packs: $(cat "$work/out")"
+grep -q "^随包语种:.*zh" "$work/out" || fail "--install-packs found no shipped packs: $(cat "$work/out")"
+run --query zh nihao || fail "--query zh nihao: $(cat "$work/out")"
+grep -q "你好" "$work/out" || fail "--query zh nihao does not offer 你好: $(cat "$work/out")"
+find "$root" -printf '%P %s %T@\n' | sort >"$work/after"
+diff "$work/before" "$work/after" >"$work/changes" || fail "the program changed its installed files: $(cat "$work/changes")"
+
+# The component starts the installed program and offers TolvType's engine.
+component="$root/usr/share/ibus/component/tolvtype.xml"
+grep -q "<exec>/usr/lib/tolvtype/TolvType</exec>" "$component" || fail "the component does not start /usr/lib/tolvtype/TolvType"
+grep -q "<name>$app</name>" "$component" || fail "the component offers no engine $app"
+
+desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "desktop-file-validate"
+grep -qx "Exec=tolvtype --settings" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not open the settings"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" || fail "appstreamcli validate"
+
+# The copyright file reads as Debian's format, names every shipped pack and
+# the libraries' and fonts' sources, and has the text of every licence it names.
+/usr/bin/python3 - "$root" <<'EOF' || fail "copyright file"
+import sys
+from pathlib import Path
+from debian.copyright import Copyright
+
+root = Path(sys.argv[1])
+with open(root / "usr/share/doc/tolvtype/copyright", encoding="utf-8") as f:
+    copyright = Copyright(f, strict=True)
+covered = {p.files for p in copyright.all_files_paragraphs()}
+covered = {name for files in covered for name in files}
+shipped = [f"usr/share/tolvtype/packs/{p.name}" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
+shipped += [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((root / "usr/share/tolvtype/Fonts").iterdir())]
+shipped += ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
+missing = [name for name in shipped if name not in covered]
+texts = {p.license.synopsis for p in copyright.all_license_paragraphs()}
+named = set()
+for p in copyright.all_files_paragraphs():
+    if not p.license.text:
+        named.update(n.strip("()") for n in p.license.synopsis.replace(" or ", " and ").split(" and "))
+untold = sorted(named - texts)
+if missing or untold:
+    sys.exit(f"no paragraph for {missing}; no text of {untold}")
+EOF
+
+# lintian: no error; its warnings are shown.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || {
+  cat "$work/lintian"
+  fail "lintian reports errors"
+}
+sed 's/^/lintian: /' "$work/lintian"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "ok: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
