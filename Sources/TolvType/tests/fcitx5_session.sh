@@ -1,8 +1,9 @@
 # Sourced by the fcitx5 end-to-end tests, whose arguments begin PROGRAM
 # ADDON_OUTPUT SYSTEM_ADDON_FOLDER: gives the test a session bus, a virtual
 # X display, folders of its own and a private fcitx5 that loads TolvType's
-# add-on from the build (ADDON_OUTPUT, laid out as the build lays it out)
-# and starts PROGRAM as its service.
+# add-on from the build (ADDON_OUTPUT, laid out as the build lays it out;
+# an empty ADDON_OUTPUT leaves fcitx5 to its own add-on folder, where a
+# package installed it) and starts PROGRAM as its service.
 #
 #   . fcitx5_session.sh "$@"   (re-runs the calling script under dbus-run-session)
 #   use_language CODE          the input language of every new field
@@ -57,7 +58,7 @@ if ! "$front_python" -c 'from gi.repository import Gio' 2>/dev/null; then
   echo "SKIPPED: GLib for Python is not installed (scripts/setup installs python3-gi)"
   exit 77
 fi
-if [ ! -f "$addon_output/lib/libtolvtype.so" ] || [ ! -d "$system_addons" ]; then
+if { [ -n "$addon_output" ] && [ ! -f "$addon_output/lib/libtolvtype.so" ]; } || [ ! -d "$system_addons" ]; then
   echo "SKIPPED: the fcitx5 add-on is not built or fcitx5's add-on folder $system_addons is missing"
   exit 77
 fi
@@ -71,7 +72,9 @@ export HOME="$session_root"
 export XDG_CONFIG_HOME="$session_root/config" XDG_DATA_HOME="$session_root/data"
 export XDG_CACHE_HOME="$session_root/cache" XDG_RUNTIME_DIR="$session_root/runtime"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 QT_QPA_PLATFORM=offscreen
-export FCITX_ADDON_DIRS="$addon_output/lib:$system_addons"
+if [ -n "$addon_output" ]; then
+  export FCITX_ADDON_DIRS="$addon_output/lib:$system_addons"
+fi
 mkdir -p "$XDG_CONFIG_HOME/fcitx5/conf" "$XDG_CONFIG_HOME/TolvType" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY IBUS_ADDRESS GTK_IM_MODULE QT_IM_MODULE XMODIFIERS
