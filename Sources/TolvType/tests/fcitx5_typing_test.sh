@@ -60,7 +60,9 @@ expect_front "1 text: abc*你好|1 preedit: |1 candidates: " password abc plain 
 # The service killed mid-composition: fcitx5 goes on, the add-on starts the
 # service again and the next word types.
 before=$(service_pid)
-expect_front "1 text: 好|1 preedit: |1 candidates: " ni kill await hao +space
+expect_front "1 text: |1 preedit: |1 candidates: " ni kill await
+# Until the new service has loaded its Chinese engine.
+await_front "1 text: 好|1 preedit: |1 candidates: " hao +space
 after=$(service_pid)
 if [ -n "$after" ] && [ "$after" != "$before" ]; then
   echo "ok: the add-on started the service again"
