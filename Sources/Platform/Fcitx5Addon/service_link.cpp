@@ -69,7 +69,7 @@ std::optional<fcitx::dbus::Message> ServiceLink::call(fcitx::dbus::Message& call
     if (!pinging_) pingUntilAnswered();
     return std::nullopt;
   }
-  auto reply = call.call(kCallTimeoutMicroseconds);
+  auto reply = call.call(protocol::kCallTimeoutMicroseconds);
   if (!reply.isError()) return reply;
   if (isTimeout(reply)) {
     TOLV_ADDON_LOG(Warn) << "the TolvType service did not answer in time; keys go to the application until it does";

@@ -29,9 +29,6 @@ class ServiceLink {
     std::function<void(fcitx::dbus::Message&)> updated;
   };
 
-  // How long a call may hold fcitx5's loop.
-  static constexpr std::uint64_t kCallTimeoutMicroseconds = 1'500'000;
-
   // Throws what fcitx's bus throws when there is no session bus.
   ServiceLink(fcitx::EventLoop& loop, Handlers handlers);
   ~ServiceLink();

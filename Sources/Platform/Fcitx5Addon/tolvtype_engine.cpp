@@ -8,7 +8,6 @@
 
 #include <fcitx-config/iniparser.h>
 #include <fcitx-utils/misc.h>
-#include <fcitx-utils/standardpath.h>
 #include <fcitx/addonmanager.h>
 #include <fcitx/inputcontext.h>
 #include <fcitx/inputcontextmanager.h>
@@ -68,7 +67,8 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
   const auto forOwnContexts = [this](auto action) {
     return [this, action](fcitx::Event& event) {
       auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
-      if (usesTolvType(context) && stateOf(context).knownTo == link_->generation()) action(context);
+      if (link_ != nullptr && usesTolvType(context) && stateOf(context).knownTo == link_->generation())
+        action(context);
     };
   };
   watchers_.push_back(instance_->watchEvent(
@@ -167,7 +167,14 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
     return false;
   }
   auto& state = stateOf(context);
-  if (state.knownTo == link_->generation()) return link_->answers();
+  if (state.knownTo == link_->generation()) return true;
+  if (state.abandoned) {
+    // The field showed no composition since; the service drops its own.
+    auto message = contextCall("FocusOut", context);
+    message << true;
+    if (!call(message)) return false;
+    state.abandoned = false;
+  }
   auto message = contextCall("FocusIn", context);
   state.focusSerial = state.serial;
   message << context.program() << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
@@ -245,14 +252,25 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   auto& context = *event.inputContext();
   if (!introduce(context)) return;
   const auto key = event.rawKey();
-  auto state = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
-  if (event.isRelease()) state |= protocol::kReleaseMask;
+  auto modifiers = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
+  if (event.isRelease()) modifiers |= protocol::kReleaseMask;
   // fcitx5 passes X key codes, which are evdev codes raised by 8.
   const auto keycode = static_cast<std::uint32_t>(key.code() >= 8 ? key.code() - 8 : 0);
   auto message = contextCall("ProcessKey", context);
-  message << static_cast<std::uint32_t>(key.sym()) << keycode << state;
+  message << static_cast<std::uint32_t>(key.sym()) << keycode << modifiers
+          << static_cast<std::uint64_t>(fcitx::now(CLOCK_MONOTONIC));
   auto reply = call(message);
-  if (!reply) return;
+  if (!reply) {
+    if (link_->onBus() && !link_->answers()) {
+      // The key goes to the application; the composition ends here and is
+      // dropped in the service once it answers again.
+      auto& state = stateOf(context);
+      state.knownTo = 0;
+      state.abandoned = true;
+      clearPanel(context);
+    }
+    return;
+  }
   bool handled = false;
   *reply >> handled;
   applyBatches(context, *reply, Source::answer);

@@ -39,6 +39,9 @@ class ContextState final : public fcitx::InputContextProperty {
   std::uint32_t acknowledged = 0;
   // The service generation that was told of the context; 0: none.
   std::uint64_t knownTo = 0;
+  // A key was given up on (the service did not answer in time): the
+  // composition the service keeps is dropped before the next call.
+  bool abandoned = false;
 };
 
 // The input method "tolvtype" in fcitx5: every key of an input context that

@@ -121,7 +121,7 @@ constexpr char kIntrospection[] = R"xml(<interface name="cn.sarvelun.inputmethod
  <method name="FocusIn"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="t" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
  <method name="FocusOut"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="b" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
  <method name="Reset"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
- <method name="ProcessKey"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="b" direction="out"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
+ <method name="ProcessKey"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="t" direction="in"/><arg type="b" direction="out"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
  <method name="CandidateAction"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="i" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
  <method name="SetSurroundingText"><arg type="t" direction="in"/><arg type="b" direction="in"/><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/></method>
  <method name="SetCursorRect"><arg type="t" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
@@ -169,7 +169,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
         {"FocusIn", "tuust", &Service::focusIn},
         {"FocusOut", "tuub", &Service::focusOut},
         {"Reset", "tuu", &Service::reset},
-        {"ProcessKey", "tuuuuu", &Service::processKey},
+        {"ProcessKey", "tuuuuut", &Service::processKey},
         {"CandidateAction", "tuuui", &Service::candidateAction},
         {"SetSurroundingText", "tbsuu", &Service::setSurroundingText},
         {"SetCursorRect", "tiiii", &Service::setCursorRect},
@@ -312,8 +312,12 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     return endCall(context);
   }
 
+  // A key the add-on stopped waiting for went to the application.
   std::optional<Arguments> processKey(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    const auto sent = std::chrono::microseconds(arguments[6].toULongLong());
+    const auto waited = std::chrono::steady_clock::now().time_since_epoch() - sent;
+    if (waited >= std::chrono::microseconds(fcitx5::kCallTimeoutMicroseconds)) return endCall(context, {false});
     const auto event =
         context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(), arguments[5].toUInt(), monotonicSeconds());
     const bool handled = event && host.server_.handle(context.connection, *event);

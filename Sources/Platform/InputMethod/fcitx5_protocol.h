@@ -27,9 +27,12 @@
 //       itself, as on a focus change; false when the input method was
 //       switched away in a field that keeps the focus
 //   Reset(t, u, u) -> a(uua(usiiuasas))
-//   ProcessKey(t, u, u, u keysym, u keycode, u state) -> (b handled, a(uua(usiiuasas)))
+//   ProcessKey(t, u, u, u keysym, u keycode, u state, t sent) -> (b handled, a(uua(usiiuasas)))
 //       keycode: the evdev code (0 unknown); state: X modifier mask, with
-//       kReleaseMask for a release
+//       kReleaseMask for a release; sent: when the add-on sent it, in
+//       microseconds of CLOCK_MONOTONIC. A key that arrives after the
+//       add-on stopped waiting for it (kCallTimeoutMicroseconds) has gone
+//       to the application and is not handled.
 //   CandidateAction(t, u, u, u action, i row) -> a(uua(usiiuasas))
 //   SetSurroundingText(t context, b known, s text, u cursor, u anchor)
 //       cursor and anchor in characters
@@ -47,6 +50,9 @@ inline constexpr char kServiceInterface[] = "cn.sarvelun.inputmethod.TolvType.Fc
 inline constexpr char kUpdatedSignal[] = "Updated";
 // fcitx5's own name on the session bus.
 inline constexpr char kFcitx5Name[] = "org.fcitx.Fcitx5";
+
+// How long the add-on waits for an answer, fcitx5's loop waiting with it.
+inline constexpr std::uint64_t kCallTimeoutMicroseconds = 1'500'000;
 
 // The X modifier bit that marks a key release, as IBus marks it.
 inline constexpr std::uint32_t kReleaseMask = 1U << 30;

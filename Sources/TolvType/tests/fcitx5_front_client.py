@@ -18,7 +18,8 @@ alone), "reset" (the field resets, as after a click in it), "password" and
 "plain" (the field becomes a password field, and a plain one again),
 "prevpage", "nextpage" and "select:ROW" (the user's clicks in the panel),
 "im" (notes the field's input method, printed at the end as
-"N im: ..."), "kill" (the TolvType service is killed), "await" (until the service is on
+"N im: ..."), "kill" (the TolvType service is killed), "stop" and "cont"
+(the service stops answering, as a stalled process does, and goes on), "await" (until the service is on
 the bus again), "fast:COUNT:WORD" (WORD typed COUNT times, every key sent
 at once without waiting for the answers) or "sleep:SECONDS". Between steps
 the program runs until nothing has happened for a while.
@@ -239,6 +240,8 @@ def main():
         elif step == "kill":
             os.kill(service_pid(), signal.SIGKILL)
             settle(lambda: not service_on_bus())
+        elif step in ("stop", "cont"):
+            os.kill(service_pid(), signal.SIGSTOP if step == "stop" else signal.SIGCONT)
         elif step == "await":
             settle(service_on_bus)
         elif step.startswith("fast:"):

@@ -57,6 +57,11 @@ expect_front "1 text: nihao|1 preedit: |1 candidates: " nihao reset
 expect_front "1 text: nihao|1 preedit: |1 candidates: " password nihao
 expect_front "1 text: abc*你好|1 preedit: |1 candidates: " password abc plain nihao +space
 
+# The service stalls mid-composition: fcitx5 waits for it once, then the
+# keys go to the application until it answers again; the composition it
+# kept is dropped, never typed twice.
+expect_front "1 text: ha*你好|1 preedit: |1 candidates: " ni stop ha cont sleep:1 nihao +space
+
 # The service killed mid-composition: fcitx5 goes on, the add-on starts the
 # service again and the next word types.
 before=$(service_pid)
