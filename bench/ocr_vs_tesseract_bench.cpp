@@ -3,7 +3,9 @@
 // with Tesseract 5 on like terms (chi_sim for Chinese pages, eng for English,
 // one thread), and prints per image the wall time a user waits, the CPU time
 // the process spent on all its threads, and the character accuracy of each
-// against the text in reading order. Tesseract runs twice: finding the
+// against the text in reading order, with the CPU time against Tesseract's
+// both summed over the pages and as the median of the pages' own ratios.
+// Tesseract runs twice: finding the
 // layout only (page segmentation mode 3) and finding the page's orientation
 // first (mode 1). The engines read each page in turn, page after page, in one
 // process, and the machine's load is printed before and after: pin the
@@ -24,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +138,9 @@ struct Tally {
   std::size_t pages = 0;
   double right_characters = 0;
   std::size_t characters = 0;
+  // The CPU seconds of each read, by the read's number (round and page), so
+  // that engines can be compared page by page.
+  std::map<std::size_t, double> page_cpu;
 
   void Add(const Tally& other) {
     cost.wall += other.cost.wall;
@@ -142,19 +148,47 @@ struct Tally {
     pages += other.pages;
     right_characters += other.right_characters;
     characters += other.characters;
+    page_cpu.insert(other.page_cpu.begin(), other.page_cpu.end());
   }
-  void Add(const Cost& read, const std::string& reference, const std::string& text) {
+  void Add(std::size_t read_number, const Cost& read, const std::string& reference, const std::string& text) {
     cost.wall += read.wall;
     cost.cpu += read.cpu;
     const std::size_t count = testing::CharacterCount(reference);
     right_characters += testing::CharacterAccuracy(reference, text) * static_cast<double>(count);
     characters += count;
+    page_cpu[read_number] = read.cpu;
     ++pages;
   }
   double WallMilliseconds() const { return pages == 0 ? 0 : 1000.0 * cost.wall / static_cast<double>(pages); }
   double CpuMilliseconds() const { return pages == 0 ? 0 : 1000.0 * cost.cpu / static_cast<double>(pages); }
   double Accuracy() const { return characters == 0 ? 0 : right_characters / static_cast<double>(characters); }
 };
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  if (values.size() % 2 == 1) return *middle;
+  return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
+// The median CPU milliseconds of a read.
+double MedianCpuMilliseconds(const Tally& tally) {
+  std::vector<double> values;
+  for (const auto& [read, cpu] : tally.page_cpu) values.push_back(1000.0 * cpu);
+  return Median(values);
+}
+
+// The median over the pages both read of the one's CPU time over the
+// other's; 0 when they read no page alike.
+double MedianPageRatio(const Tally& tally, const Tally& other) {
+  std::vector<double> ratios;
+  for (const auto& [read, cpu] : tally.page_cpu) {
+    const auto found = other.page_cpu.find(read);
+    if (found != other.page_cpu.end() && found->second > 0) ratios.push_back(cpu / found->second);
+  }
+  return Median(ratios);
+}
 
 const char* ScriptName(PageScript script) { return script == PageScript::kChinese ? "zh" : "en"; }
 
@@ -215,34 +249,40 @@ std::map<std::string, Tally> ReadInterleaved(Engines& engines, const std::vector
   for (const BenchPage* warm_up : {&pages.front(), &pages.back()}) {
     for (const char* engine : kEngines) engines.Read(engine, *warm_up, text, cost);
   }
+  std::size_t read_number = 0;
   for (int round = 0; round < rounds; ++round) {
     for (const BenchPage& page : pages) {
       const std::string reference = ReferenceText(page);
       for (const char* engine : kEngines) {
         if (!engines.Read(engine, page, text, cost)) continue;
-        tallies[TallyKey(engine, page.layout, page.script)].Add(cost, reference, text);
+        tallies[TallyKey(engine, page.layout, page.script)].Add(read_number, cost, reference, text);
       }
+      ++read_number;
     }
   }
   return tallies;
 }
 
-// Per layout and engine: wall and CPU milliseconds per image, accuracy, and
-// the CPU time over that of Tesseract in mode 3 on the same pages.
+// Per layout and engine: wall and CPU milliseconds per image, the CPU time
+// over that of Tesseract in mode 3 on the same pages (summed), the median CPU
+// milliseconds of a page and the median of the pages' own ratios, and
+// accuracy.
 void PrintTable(const std::map<std::string, Tally>& tallies) {
   std::printf(
       "\n| pages | engine | pages read | wall ms per image | CPU ms per image | CPU / tesseract "
-      "| character accuracy | zh | en |\n"
-      "|---|---|---|---|---|---|---|---|---|\n");
+      "| median CPU ms | median page CPU / tesseract | character accuracy | zh | en |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::map<std::string, Tally> all;
   const auto print = [](const char* layout, const char* engine, const Tally& tally, const Tally* tesseract,
                         const std::string& by_script) {
-    const std::string ratio = tesseract != nullptr && tesseract->CpuMilliseconds() > 0
-                                  ? std::to_string(tally.CpuMilliseconds() / tesseract->CpuMilliseconds())
-                                  : std::string();
-    std::printf("| %s | %s | %zu | %.1f | %.1f | %.5s | %.4f |%s\n", layout, engine, tally.pages,
-                tally.WallMilliseconds(), tally.CpuMilliseconds(), ratio.c_str(), tally.Accuracy(),
-                by_script.c_str());
+    const bool compared = tesseract != nullptr && tesseract->CpuMilliseconds() > 0;
+    const std::string ratio =
+        compared ? std::to_string(tally.CpuMilliseconds() / tesseract->CpuMilliseconds()) : std::string();
+    const std::string page_ratio =
+        compared ? std::to_string(MedianPageRatio(tally, *tesseract)) : std::string();
+    std::printf("| %s | %s | %zu | %.1f | %.1f | %.5s | %.1f | %.5s | %.4f |%s\n", layout, engine,
+                tally.pages, tally.WallMilliseconds(), tally.CpuMilliseconds(), ratio.c_str(),
+                MedianCpuMilliseconds(tally), page_ratio.c_str(), tally.Accuracy(), by_script.c_str());
   };
   for (const PageLayout layout : kLayouts) {
     std::map<std::string, Tally> rows;

@@ -112,9 +112,16 @@ class Calibration {
  public:
   explicit Calibration(const Arguments& args) : postprocessor_(KeysText(args.keys)) {
     // Only its pre- and post-processing steps are used, with the pack's
-    // settings; the exposed model runs in their stead.
-    ApplyDetectorSettings(nuvesk::ocr::ReadSingleLanguageParams(nlohmann::json::parse(ReadFile(args.params))),
-                          detector_steps_);
+    // settings; the exposed model runs in their stead. Pages are measured at
+    // the longest-side rule's size and lines cut at their boxes, whatever the
+    // pack's "det_text_height" and "line_end_margin": ranges measured on the
+    // smaller pages and longer cuts gave a recogniser that drops one of two
+    // like letters ("jups" for "jumps", "of" for "off"), while these read
+    // the engine's smaller pages and longer cuts as well.
+    nuvesk::ocr::SingleLanguageParams params =
+        nuvesk::ocr::ReadSingleLanguageParams(nlohmann::json::parse(ReadFile(args.params)));
+    params.det_text_height = 0.0f;
+    ApplyDetectorSettings(params, detector_steps_);
     LoadExposed(detector_, args.detector, "detector");
     LoadExposed(recognizer_, args.recognizer, "recogniser");
     if (!postprocessor_.Initialized()) throw std::runtime_error("cannot read the labels " + args.keys);

@@ -1,5 +1,7 @@
 #include "TolvCore/Backend/backend_client.h"
 
+#include <mutex>
+
 #include <QString>
 #include <QUrl>
 
@@ -28,11 +30,39 @@ std::string pathOf(const Request& request) {
   return QUrl(QString::fromStdString(request.url)).path(QUrl::FullyEncoded).toStdString();
 }
 
+struct SharedClient {
+  std::mutex mutex;  // guards both below
+  std::shared_ptr<BackendClient> client;
+  bool closed = false;
+};
+
+SharedClient& sharedClient() {
+  static SharedClient shared;
+  return shared;
+}
+
 }  // namespace
 
 const std::shared_ptr<BackendClient>& BackendClient::shared() {
-  static const std::shared_ptr<BackendClient> instance = make();
-  return instance;
+  auto& shared = sharedClient();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.client) {
+    shared.client = make();
+    if (shared.closed) shared.client->close();
+  }
+  return shared.client;
+}
+
+void BackendClient::closeShared() {
+  auto& shared = sharedClient();
+  std::lock_guard lock(shared.mutex);
+  shared.closed = true;
+  if (shared.client) shared.client->close();
+}
+
+void BackendClient::close() {
+  session_->close();
+  downloadSession_->close();
 }
 
 std::shared_ptr<BackendClient> BackendClient::make(Configuration configuration) {

@@ -77,6 +77,10 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
 
   // Made on first use with every default.
   static const std::shared_ptr<BackendClient>& shared();
+  // Ends the shared client's calls before the process ends: those in flight,
+  // and every later one, fail as cancelled, also for a client first made
+  // after this.
+  static void closeShared();
   static std::shared_ptr<BackendClient> make(Configuration configuration = {});
 
   // Status 0, "offline.blocked".
@@ -94,6 +98,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   BackendClient(Passkey, Configuration configuration);
 
   std::string currentBaseURL() const { return baseURL_(); }
+  // Ends the calls in flight and every later one as cancelled.
+  void close();
   // True means offline mode: every call fails at once. Default: the shared
   // settings' "offline_mode".
   OfflineGate offlineGate() const;

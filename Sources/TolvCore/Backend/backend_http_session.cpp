@@ -78,18 +78,20 @@ BackendHttpSession::BackendHttpSession(Configuration configuration)
 }
 
 BackendHttpSession::~BackendHttpSession() {
-  {
-    // Asked directly rather than through a posted event: quitting a loop is
-    // safe from any thread and also works once the application object is
-    // gone, when a shared client ends with the process.
-    std::lock_guard lock(state_->mutex);
-    if (state_->loop != nullptr) state_->loop->quit();
-  }
+  close();
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
   } else {
     thread_.join();
   }
+}
+
+void BackendHttpSession::close() {
+  // Asked directly rather than through a posted event: quitting a loop is
+  // safe from any thread and also works once the application object is
+  // gone, when a shared client ends with the process.
+  std::lock_guard lock(state_->mutex);
+  if (state_->loop != nullptr) state_->loop->quit();
 }
 
 void BackendHttpSession::start(Request request, Completion completion) {

@@ -68,6 +68,9 @@ class BackendHttpSession {
   // When the last owner lets go from one of the session's own completions,
   // the thread finishes on its own after the destructor returns.
   ~BackendHttpSession();
+  // Ends the session before its owners let go: the transfers in flight, and
+  // every one started later, complete as cancelled. Safe from any thread.
+  void close();
   BackendHttpSession(const BackendHttpSession&) = delete;
   BackendHttpSession& operator=(const BackendHttpSession&) = delete;
 

@@ -21,6 +21,7 @@
 #include "Platform/secret_service.h"
 #include "Platform/termination_signal.h"
 #include "TolvCore/Account/account_token_store.h"
+#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
@@ -37,8 +38,8 @@
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_service_startup.h"
 #include "TolvType/Controller/input_source_installer.h"
-#include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Controller/language_preparation.h"
+#include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/x11_application_focus.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
@@ -76,6 +77,22 @@ std::function<void()>& fcitx5Changed() {
   static std::function<void()> changed;
   return changed;
 }
+
+// Ends the service's background work while the application object still
+// lives, however the service ends: its network calls end as cancelled, an
+// account read waiting on the keyring gives up, and the worker pool empties.
+// A call begun while the application is being destroyed would find no
+// networking to complete it and keep the exit waiting for its pool.
+struct BackgroundWorkEnd {
+  BackgroundWorkEnd() = default;
+  BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
+  BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
+  ~BackgroundWorkEnd() {
+    core::BackendClient::closeShared();
+    platform::SecretService::shared().abandonPendingCalls();
+    QThreadPool::globalInstance()->waitForDone();
+  }
+};
 
 // The global hot keys of the service; none without an X display.
 GlobalHotkeys* serviceHotkeys() {
@@ -301,6 +318,7 @@ platform::InputSources& desktopInputSources() {
 
 int runInputService(int argc, char** argv) {
   QApplication application(argc, argv);
+  const BackgroundWorkEnd backgroundWorkEnd;
   auto& mainQueue = platform::QtScheduler::main();
   startCrashReporting(mainQueue);
   provideSettingsWindowOperations();
@@ -368,8 +386,6 @@ int runInputService(int argc, char** argv) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
     core::EngineRegistry::shared()->saveAll();
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
-    // The quit waits for the pool, where an account read may wait on the keyring.
-    platform::SecretService::shared().abandonPendingCalls();
   });
   QApplication::exec();
   notifications.removeObserver(settingsObserver);

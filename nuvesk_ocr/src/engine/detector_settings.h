@@ -5,8 +5,8 @@
 
 namespace nuvesk::ocr {
 
-// Gives a single-language engine's detector the longest side and the box
-// thresholds of its pack's parameters.
+// Gives a single-language engine's detector the longest side, the
+// characters' height and the box thresholds of its pack's parameters.
 void ApplyDetectorSettings(const SingleLanguageParams& params, fastdeploy::vision::ocr::DBDetector& detector);
 
 }  // namespace nuvesk::ocr

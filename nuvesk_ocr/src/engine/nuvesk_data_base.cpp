@@ -285,7 +285,8 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
   instance->recognizer = std::make_unique<ocr_models::Recognizer>(*models.recognizer, "", *models.dictionary,
                                                                   rec_option, fd::ModelFormat::ONNX);
   if (!instance->detector->Initialized() || !instance->classifier->Initialized() ||
-      !instance->recognizer->Initialized() || !AddDetectorThreads(params.thread_number, *instance->detector)) {
+      !instance->recognizer->Initialized() ||
+      !AddDetectorThreads(params.thread_number, *instance->detector)) {
     PrintLine("model initialized failed");
     return nullptr;
   }
@@ -300,6 +301,16 @@ std::shared_ptr<fd::pipeline::PPOCRv4> NuveskDataBase::Get(const nuvesk_arsenal:
       instance->detector.get(), instance->classifier.get(), instance->recognizer.get());
   pipeline->SetClsBatchSize(cb);
   pipeline->SetRecBatchSize(rb);
+  pipeline->SetRecBatchEqualWidths(params.rec_batch_equal_widths);
+  // A negative margin would cut into the text, a negative sample means
+  // nothing; such a pack builds no engine rather than one running on
+  // settings it did not ask for.
+  const bool taken = pipeline->SetLineEndMargin(params.line_end_margin) &
+                     pipeline->SetClsSampleLines(params.cls_sample_lines);
+  if (!taken) {
+    PrintLine("params value invalid");
+    return nullptr;
+  }
   instance->single_language_pipeline = pipeline;
   Register(std::move(instance), key, false, instance_key);
   return pipeline;

@@ -46,6 +46,10 @@ void ForEachSingleLanguageKey(SingleLanguageParams& p, Visit visit) {
   visit("use_dilation", p.use_dilation);
   visit("cls_thresh", p.cls_thresh);
   visit("cls_crop_if_large", p.cls_crop_if_large);
+  visit("det_text_height", p.det_text_height);
+  visit("line_end_margin", p.line_end_margin);
+  visit("cls_sample_lines", p.cls_sample_lines);
+  visit("rec_batch_equal_widths", p.rec_batch_equal_widths);
 }
 
 template <class Params, class Visit>

@@ -43,6 +43,18 @@ struct SingleLanguageParams {
   int use_dilation = 0;
   float cls_thresh = 0.9f;
   int cls_crop_if_large = 0;
+  // The characters' height in the detector's input; 0 keeps the longest-side
+  // rule alone (DBDetectorPreprocessor::text_height).
+  float det_text_height = 0.0f;
+  // How far a line's crop reaches past each end of its box, as a share of
+  // the box's thickness; 0 cuts the box itself (PPOCRv2::SetLineEndMargin).
+  float line_end_margin = 0.0f;
+  // Lines of each kind the classifier judges a page by; 0 classifies every
+  // line (PPOCRv2::SetClsSampleLines).
+  int cls_sample_lines = 0;
+  // Recogniser windows hold only lines of one batch width
+  // (PPOCRv2::SetRecBatchEqualWidths).
+  bool rec_batch_equal_widths = false;
 };
 SingleLanguageParams ReadSingleLanguageParams(const nlohmann::json& params);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "pipeline/page_characters.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
@@ -13,6 +16,15 @@ int ResizedSide(int side, float ratio) {
   const int scaled = static_cast<int>(static_cast<float>(side) * ratio);
   const int rounded = static_cast<int>(std::round(static_cast<float>(scaled) / kSizeStep)) * kSizeStep;
   return std::max(rounded, kSizeStep);
+}
+
+// The scale of the size rule: the longer side into [min_size_len,
+// max_size_len].
+float SizeRuleRatio(int w, int h, int max_size_len, int min_size_len) {
+  const int longer = std::max(w, h);
+  if (longer > max_size_len) return static_cast<float>(max_size_len) / static_cast<float>(longer);
+  if (longer < min_size_len) return static_cast<float>(min_size_len) / static_cast<float>(longer);
+  return 1.0f;
 }
 
 }  // namespace
@@ -28,15 +40,19 @@ ImageInfo DBDetectorPreprocessor::OcrDetectorGetInfo(const cv::Mat& image, int m
   const int w = image.cols;
   const int h = image.rows;
   if (static_shape_infer) return {w, h, image_shape[2], image_shape[1]};
-
-  const int longer = std::max(w, h);
-  float ratio = 1.0f;
-  if (longer > max_size_len) {
-    ratio = static_cast<float>(max_size_len) / static_cast<float>(longer);
-  } else if (longer < min_size_len) {
-    ratio = static_cast<float>(min_size_len) / static_cast<float>(longer);
-  }
+  const float ratio = SizeRuleRatio(w, h, max_size_len, min_size_len);
   return {w, h, ResizedSide(w, ratio), ResizedSide(h, ratio)};
+}
+
+ImageInfo DBDetectorPreprocessor::SizeForText(const cv::Mat& image) const {
+  const ImageInfo by_rule = OcrDetectorGetInfo(image, max_side_len, min_side_len);
+  if (static_shape_infer || !(text_height > 0.0f)) return by_rule;
+  const std::optional<PageCharacters> characters = JudgePageCharacters(image);
+  if (!characters || !characters->lines_across) return by_rule;
+  const float rule_ratio = SizeRuleRatio(image.cols, image.rows, max_side_len, min_side_len);
+  const float ratio = std::max(text_height / characters->height, kLeastTextHeightScale * rule_ratio);
+  if (!(ratio < rule_ratio)) return by_rule;
+  return {image.cols, image.rows, ResizedSide(image.cols, ratio), ResizedSide(image.rows, ratio)};
 }
 
 bool DBDetectorPreprocessor::ResizeImage(Mat* img, int resize_w, int resize_h, int max_resize_w,
@@ -55,7 +71,7 @@ bool DBDetectorPreprocessor::Apply(FDMatBatch* image_batch, std::vector<FDTensor
   int max_resize_w = 0;
   int max_resize_h = 0;
   for (std::size_t i = 0; i < images.size(); ++i) {
-    batch_image_info[i] = OcrDetectorGetInfo(*images[i].GetOpenCVMat(), max_side_len, min_side_len);
+    batch_image_info[i] = SizeForText(*images[i].GetOpenCVMat());
     max_resize_w = std::max(max_resize_w, batch_image_info[i][2]);
     max_resize_h = std::max(max_resize_h, batch_image_info[i][3]);
   }

@@ -31,6 +31,13 @@ class DBDetectorPreprocessor : public ProcessorManager {
   // rounded to multiples of 32 (at least 32); with static_shape_infer every
   // image is resized to image_shape.
   ImageInfo OcrDetectorGetInfo(const cv::Mat& image, int max_size_len, int min_size_len) const;
+  // The image info Apply uses: OcrDetectorGetInfo, unless text_height is
+  // set, the image's lines run across it and its characters come out larger
+  // than text_height by the size rule (JudgePageCharacters); then the image
+  // is scaled so that they come out text_height high, at no less than
+  // kLeastTextHeightScale of the size rule's scale. Columns of text keep the
+  // size rule: the detector finds them less surely at a smaller scale.
+  ImageInfo SizeForText(const cv::Mat& image) const;
 
   // Resizes to resize_w x resize_h, then pads to max_resize_w x
   // max_resize_h at the bottom and right.
@@ -49,6 +56,12 @@ class DBDetectorPreprocessor : public ProcessorManager {
   // Channels, height, width.
   std::array<int, 3> image_shape{3, 960, 960};
   bool static_shape_infer = false;
+  // The height in the detector's input that an image's characters are
+  // brought down to (SizeForText); 0 leaves the size rule alone.
+  float text_height = 0.0f;
+  // A page's estimate never shrinks it below this share of the size rule's
+  // scale: an estimate misled by a picture costs at most that much detail.
+  static constexpr float kLeastTextHeightScale = 0.5f;
 
  private:
   std::shared_ptr<Resize> resize_op_;

@@ -23,6 +23,23 @@ cv::Mat GetRotateCropImageToTargetHeight(const cv::Mat& src, const std::array<in
                                          float direction_scale, int expand_h_pixel, float expand_w_ratio,
                                          bool rotate_tall, float extra_scale);
 
+// The box lengthened at both ends of its line by end_share times its
+// thickness, within an image of image_size. A box at least 1.5 times as tall
+// as wide is a line running from its top edge to its bottom edge. A box
+// without width or height comes back as it is.
+std::array<int, 8> LengthenLine(const std::array<int, 8>& box, float end_share, const cv::Size& image_size);
+
+// Cuts one line as GetRotateCropImage does, reaching past either end of its
+// box as far as ink runs on from inside it without a blank column, and at
+// most end_share times the box's thickness (LengthenLine), with one blank
+// column kept after ink reached: the detector's box may end inside a line's last mark (a full
+// stop standing apart), while blank space past a box is left out (the
+// recogniser may read a character's left part as a character of its own).
+// Ink is what lies beyond the Otsu threshold of the box's own part, on the
+// other side from its first and last rows, which lie above and below the
+// text. With end_share 0 the cut is the box's.
+cv::Mat CutLineReachingInk(const cv::Mat& src, const std::array<int, 8>& box, float end_share);
+
 // The line turned by `rotation` (cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180 or
 // cv::ROTATE_90_COUNTERCLOCKWISE) into pixels of its own: a line image may
 // share its pixels with the caller's page, which must not change.

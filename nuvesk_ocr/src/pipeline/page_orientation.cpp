@@ -10,16 +10,6 @@
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
 
-// A tall line image is turned for reading when it is at least this much
-// taller than wide, as the crop does.
-constexpr double kTallRatio = 1.5;
-
-bool IsTall(const DetBox& box) {
-  const double width = std::hypot(box[2] - box[0], box[3] - box[1]);
-  const double height = std::hypot(box[6] - box[0], box[7] - box[1]);
-  return height >= width * kTallRatio;
-}
-
 // Where image point (x, y) lies on the page turned upright.
 cv::Point Upright(int x, int y, const cv::Size& size, PageFrame frame) {
   switch (frame) {
@@ -61,6 +51,14 @@ void Permute(std::vector<T>& list, const std::vector<int>& order) {
 
 }  // namespace
 
+bool IsTallBox(const DetBox& box) {
+  // As the crop judges it.
+  constexpr double kTallRatio = 1.5;
+  const double width = std::hypot(box[2] - box[0], box[3] - box[1]);
+  const double height = std::hypot(box[6] - box[0], box[7] - box[1]);
+  return height >= width * kTallRatio;
+}
+
 bool PageIsUpsideDown(const std::vector<bool>& turned_lines) {
   const auto turned = std::count(turned_lines.begin(), turned_lines.end(), true);
   return 2 * static_cast<std::size_t>(turned) > turned_lines.size();
@@ -69,7 +67,7 @@ bool PageIsUpsideDown(const std::vector<bool>& turned_lines) {
 PageFrame FrameOfPage(const std::vector<DetBox>& boxes, const std::vector<bool>& turned_lines) {
   std::vector<bool> turned_tall;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    if (IsTall(boxes[i])) turned_tall.push_back(i < turned_lines.size() && turned_lines[i]);
+    if (IsTallBox(boxes[i])) turned_tall.push_back(i < turned_lines.size() && turned_lines[i]);
   }
   if (2 * turned_tall.size() > boxes.size()) {
     return PageIsUpsideDown(turned_tall) ? PageFrame::kTurnedCounterClockwise : PageFrame::kTurnedClockwise;

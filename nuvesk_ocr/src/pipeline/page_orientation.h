@@ -14,6 +14,10 @@ namespace nuvesk::ocr::fastdeploy::vision::ocr {
 // columns from right to left, each from the top).
 enum class PageFrame { kUpright, kUpsideDown, kTurnedClockwise, kTurnedCounterClockwise };
 
+// True when a box is at least 1.5 times as tall as wide: its line is cut out
+// turned a quarter counter-clockwise.
+bool IsTallBox(const DetBox& box);
+
 // True when more than half of a page's lines had to be turned by 180° to
 // be read: the page itself lies upside down.
 bool PageIsUpsideDown(const std::vector<bool>& turned_lines);

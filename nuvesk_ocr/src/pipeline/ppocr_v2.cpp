@@ -9,6 +9,7 @@
 
 #include "kit/fd_logger.h"
 #include "pipeline/get_rotate_crop_image.h"
+#include "pipeline/line_sample.h"
 #include "pipeline/page_orientation.h"
 #include "pipeline/sorted_boxes.h"
 #include "pipeline/wide_line.h"
@@ -97,6 +98,24 @@ bool PPOCRv2::SetRecBatchSize(int rec_batch_size) {
   return true;
 }
 
+bool PPOCRv2::SetLineEndMargin(float line_end_margin) {
+  if (!(line_end_margin >= 0.0f)) {
+    FDERROR << "line_end_margin should be >= 0.0";
+    return false;
+  }
+  line_end_margin_ = line_end_margin;
+  return true;
+}
+
+bool PPOCRv2::SetClsSampleLines(int cls_sample_lines) {
+  if (cls_sample_lines < 0) {
+    FDERROR << "cls_sample_lines should be >= 0";
+    return false;
+  }
+  cls_sample_lines_ = cls_sample_lines;
+  return true;
+}
+
 std::unique_ptr<PPOCRv2> PPOCRv2::Clone() const {
   // A copy keeps this pipeline's settings (the constructors would reset the
   // recogniser's height); only the models are replaced.
@@ -137,6 +156,105 @@ bool PPOCRv2::CorrectAngles(std::vector<cv::Mat>& line_images, int label_count, 
     }
     return true;
   });
+}
+
+bool PPOCRv2::ClassifyLines(std::vector<cv::Mat>& line_images, const std::vector<std::size_t>& positions,
+                            vision::OCRResult* result, std::vector<bool>* turned) {
+  std::vector<cv::Mat> chosen;
+  chosen.reserve(positions.size());
+  for (const std::size_t k : positions) chosen.push_back(line_images[k]);
+  std::vector<int32_t> labels;
+  std::vector<float> scores;
+  const float threshold = classifier_->GetPostprocessor().cls_thresh;
+  return ForEachBatch(chosen.size(), cls_batch_size_, [&](std::size_t start, std::size_t end) {
+    if (!classifier_->BatchPredict(chosen, &labels, &scores, start, end)) return false;
+    for (std::size_t i = start; i < end; ++i) {
+      const std::size_t k = positions[i];
+      result->cls_labels[k] = labels[i];
+      result->cls_scores[k] = scores[i];
+      if (scores[i] > threshold && TurnForLabel(labels[i], 2)) {
+        line_images[k] = vision::ocr::TurnLineImage(line_images[k], cv::ROTATE_180);
+        (*turned)[k] = true;
+      }
+    }
+    return true;
+  });
+}
+
+bool PPOCRv2::CorrectAnglesBySample(std::vector<cv::Mat>& line_images, const std::vector<bool>& tall,
+                                    vision::OCRResult* result, std::vector<bool>* turned) {
+  const std::size_t count = line_images.size();
+  turned->assign(count, false);
+  // Lines not read keep label 0 and score 0, or label 1 and score 0 when
+  // they are taken to be turned like their sample.
+  result->cls_labels.assign(count, 0);
+  result->cls_scores.assign(count, 0.0f);
+  for (const bool kind : {false, true}) {
+    const std::vector<std::size_t> group = vision::ocr::LinesOfKind(tall, kind);
+    const std::vector<std::size_t> sample =
+        vision::ocr::LongestLines(line_images, group, static_cast<std::size_t>(cls_sample_lines_));
+    if (!ClassifyLines(line_images, sample, result, turned)) return false;
+    const auto sample_turned =
+        std::count_if(sample.begin(), sample.end(), [&](std::size_t k) { return (*turned)[k]; });
+    std::vector<std::size_t> rest;
+    for (const std::size_t k : group) {
+      if (std::find(sample.begin(), sample.end(), k) == sample.end()) rest.push_back(k);
+    }
+    if (sample_turned == 0) continue;
+    if (static_cast<std::size_t>(sample_turned) == sample.size()) {
+      for (const std::size_t k : rest) {
+        line_images[k] = vision::ocr::TurnLineImage(line_images[k], cv::ROTATE_180);
+        (*turned)[k] = true;
+        result->cls_labels[k] = 1;
+      }
+      continue;
+    }
+    if (!ClassifyLines(line_images, rest, result, turned)) return false;
+  }
+  return true;
+}
+
+bool PPOCRv2::RecognizeBothWays(std::vector<cv::Mat>& line_images, const std::vector<std::size_t>& disputed,
+                                vision::OCRResult* result, std::vector<bool>* turned) {
+  if (disputed.empty()) return RecognizeLines(line_images, rec_batch_size_, result);
+  const std::size_t count = line_images.size();
+  std::vector<cv::Mat> both = line_images;
+  for (const std::size_t k : disputed)
+    both.push_back(vision::ocr::TurnLineImage(line_images[k], cv::ROTATE_180));
+  vision::OCRResult read;
+  if (!RecognizeLines(both, rec_batch_size_, &read)) return false;
+  for (std::size_t i = 0; i < disputed.size(); ++i) {
+    const std::size_t k = disputed[i];
+    const std::size_t other = count + i;
+    if (!(read.rec_scores[other] > read.rec_scores[k])) continue;
+    read.text[k] = std::move(read.text[other]);
+    read.rec_scores[k] = read.rec_scores[other];
+    line_images[k] = std::move(both[other]);
+    (*turned)[k] = !(*turned)[k];
+  }
+  read.text.resize(count);
+  read.rec_scores.resize(count);
+  result->text = std::move(read.text);
+  result->rec_scores = std::move(read.rec_scores);
+  return true;
+}
+
+bool PPOCRv2::CorrectAndRecognize(std::vector<cv::Mat>& line_images, const std::vector<bool>& tall,
+                                  vision::OCRResult* result, std::vector<bool>* turned) {
+  turned->assign(line_images.size(), false);
+  if (classifier_ == nullptr) return RecognizeLines(line_images, rec_batch_size_, result);
+  if (cls_sample_lines_ == 0) {
+    return CorrectAngles(line_images, 2, cls_batch_size_, result, turned) &&
+           RecognizeLines(line_images, rec_batch_size_, result);
+  }
+  if (!CorrectAnglesBySample(line_images, tall, result, turned)) return false;
+  std::vector<std::size_t> disputed;
+  for (const bool kind : {false, true}) {
+    const std::vector<std::size_t> against =
+        vision::ocr::DisputedLines(*turned, vision::ocr::LinesOfKind(tall, kind));
+    disputed.insert(disputed.end(), against.begin(), against.end());
+  }
+  return RecognizeBothWays(line_images, disputed, result, turned);
 }
 
 bool PPOCRv2::RecognizeLines(const std::vector<cv::Mat>& line_images, int batch_size,
@@ -182,9 +300,25 @@ bool PPOCRv2::RecognizeFittingLines(const std::vector<cv::Mat>& line_images, int
     ratios.push_back(static_cast<float>(line.cols) / static_cast<float>(line.rows));
   }
   const std::vector<int> order = vision::ocr::ArgSort(ratios);
-  return ForEachBatch(line_images.size(), batch_size, [&](std::size_t start, std::size_t end) {
+  const auto recognize = [&](std::size_t start, std::size_t end) {
     return recognizer_->BatchPredict(line_images, &result->text, &result->rec_scores, start, end, order);
-  });
+  };
+  if (!rec_batch_equal_widths_) return ForEachBatch(line_images.size(), batch_size, recognize);
+  // In order of shape, lines of one batch width follow one another.
+  const auto& preprocessor = recognizer_->GetPreprocessor();
+  const auto width_at = [&](std::size_t position) {
+    const cv::Mat& line = line_images[static_cast<std::size_t>(order[position])];
+    return preprocessor.BatchWidthOf(line.cols, line.rows);
+  };
+  const std::size_t most = batch_size == -1 ? line_images.size() : static_cast<std::size_t>(batch_size);
+  for (std::size_t start = 0; start < line_images.size();) {
+    const int width = width_at(start);
+    std::size_t end = start + 1;
+    while (end < line_images.size() && end - start < most && width_at(end) == width) ++end;
+    if (!recognize(start, end)) return false;
+    start = end;
+  }
+  return true;
 }
 
 bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<vision::OCRResult>* batch_result) {
@@ -215,13 +349,14 @@ bool PPOCRv2::BatchPredict(const std::vector<cv::Mat>& images, std::vector<visio
       if (!vision::ocr::IsTooWide(images[i], height)) line_images.push_back(images[i]);
     } else {
       for (const vision::ocr::DetBox& box : boxes[i]) {
-        line_images.push_back(vision::ocr::GetRotateCropImage(images[i], box));
+        line_images.push_back(vision::ocr::CutLineReachingInk(images[i], box, line_end_margin_));
       }
     }
 
-    std::vector<bool> turned(line_images.size(), false);
-    if ((classifier_ != nullptr && !CorrectAngles(line_images, 2, cls_batch_size_, &result, &turned)) ||
-        !RecognizeLines(line_images, rec_batch_size_, &result)) {
+    std::vector<bool> tall(line_images.size(), false);
+    for (std::size_t k = 0; k < boxes[i].size(); ++k) tall[k] = vision::ocr::IsTallBox(boxes[i][k]);
+    std::vector<bool> turned;
+    if (!CorrectAndRecognize(line_images, tall, &result, &turned)) {
       FDERROR << "There's error while recognizing image in PPOCR.";
       return false;
     }

@@ -42,6 +42,32 @@ class PPOCRv2 : public FastDeployModel {
   bool SetRecBatchSize(int rec_batch_size);
   int GetRecBatchSize() const { return rec_batch_size_; }
 
+  // How far each line's crop reaches past the ends of its box in this
+  // driver, as a share of the box's thickness (LengthenLine): 0 or more;
+  // other values are logged and refused. 0 cuts the box itself. The
+  // multi-language driver has margins of its own
+  // (SetExpandWPixelForRecPreprocessing).
+  bool SetLineEndMargin(float line_end_margin);
+  float GetLineEndMargin() const { return line_end_margin_; }
+
+  // With on, the recogniser's windows (of at most the batch size) hold only
+  // lines of one batch width (RecognizerPreprocessor::BatchWidthOf), so that
+  // no line is padded more than it would be alone; off, they are the fixed
+  // windows of the batch size over the lines in order of shape.
+  void SetRecBatchEqualWidths(bool on) { rec_batch_equal_widths_ = on; }
+  bool GetRecBatchEqualWidths() const { return rec_batch_equal_widths_; }
+
+  // With 0, every line is classified. With n above 0 (this driver only),
+  // the classifier reads the n longest lines of each kind (lines across the
+  // page, and lines cut turned a quarter): when they agree, the page's other
+  // lines of that kind are taken to lie as they do, unread; otherwise every
+  // line of that kind is classified. A line then turned otherwise than most
+  // lines of its kind (of three or more) is recognised both ways and keeps
+  // the reading with the higher score. Negative values are logged and
+  // refused.
+  bool SetClsSampleLines(int cls_sample_lines);
+  int GetClsSampleLines() const { return cls_sample_lines_; }
+
   // A pipeline with the same settings over fresh clones of the models, which
   // the clone owns.
   std::unique_ptr<PPOCRv2> Clone() const;
@@ -82,8 +108,27 @@ class PPOCRv2 : public FastDeployModel {
   vision::ocr::Recognizer* recognizer_ = nullptr;
   int cls_batch_size_ = 1;
   int rec_batch_size_ = 6;
+  float line_end_margin_ = 0.0f;
+  int cls_sample_lines_ = 0;
+  bool rec_batch_equal_widths_ = false;
 
  private:
+  // The generic driver's angle correction and recognition of one image's
+  // lines; tall[k] tells whether line k was cut turned a quarter.
+  bool CorrectAndRecognize(std::vector<cv::Mat>& line_images, const std::vector<bool>& tall,
+                           vision::OCRResult* result, std::vector<bool>* turned);
+  // Classifies the lines at `positions` in windows of cls_batch_size_ and
+  // turns by 180° those the classifier is sure are upside down.
+  bool ClassifyLines(std::vector<cv::Mat>& line_images, const std::vector<std::size_t>& positions,
+                     vision::OCRResult* result, std::vector<bool>* turned);
+  // Classifies by samples of each kind of line (SetClsSampleLines).
+  bool CorrectAnglesBySample(std::vector<cv::Mat>& line_images, const std::vector<bool>& tall,
+                             vision::OCRResult* result, std::vector<bool>* turned);
+  // RecognizeLines, with each line at `disputed` also read turned by 180°;
+  // the higher score wins, and turned follows it.
+  bool RecognizeBothWays(std::vector<cv::Mat>& line_images, const std::vector<std::size_t>& disputed,
+                         vision::OCRResult* result, std::vector<bool>* turned);
+
   // The models of a Clone, which the clone owns.
   struct OwnedModels;
   std::shared_ptr<OwnedModels> owned_models_;

@@ -34,6 +34,13 @@ void RecognizerPreprocessor::SetPad(const std::vector<float>& pad_value) {
   pad_op_ = std::make_shared<Pad>(0, 0, 0, 0, pad_value);
 }
 
+int RecognizerPreprocessor::BatchWidthOf(int width, int height) const {
+  const int h = rec_image_shape[1];
+  const float ratio = std::min(std::max(WidthToHeight(rec_image_shape[2], h), WidthToHeight(width, height)),
+                               WidthToHeight(kMaxRecognizerWidth, h));
+  return static_cast<int>(static_cast<float>(h) * ratio);
+}
+
 void RecognizerPreprocessor::OcrRecognizerResizeImage(Mat* mat, float max_wh_ratio,
                                                       const std::array<int, 3>& shape) {
   const int h = shape[1];

@@ -29,6 +29,12 @@ class RecognizerPreprocessor : public ProcessorManager {
            std::size_t end_index, const std::vector<int>& indices);
   bool Apply(FDMatBatch* image_batch, std::vector<FDTensor>* outputs) override;
 
+  // The width of the tensor a window of one image width x height gets: its
+  // width at the shape's height, at least the shape's width and at most the
+  // widest the recogniser takes. Images of equal batch widths share a window
+  // without padding beyond what each would get alone.
+  int BatchWidthOf(int width, int height) const;
+
   // Scales one image to the shape's height and the width its proportions
   // give, at most h x max_wh_ratio, then pads it to exactly that width.
   void OcrRecognizerResizeImage(Mat* mat, float max_wh_ratio, const std::array<int, 3>& shape);

@@ -49,7 +49,9 @@ TEST(NuveskDataBase, GivesEverySessionAnInstanceOfItsOwn) {
 TEST(NuveskDataBase, SetsUpTheSingleLanguageEngineFromTheParams) {
   const TestPack pack{.params = R"({"det_db_box_thresh": 1, "det_db_unclip_ratio": 2.0, "max_side_len": 1200,
                                     "cls_thresh": 0.99, "cls_crop_if_large": 1, "det_db_score_mode": "fast",
-                                    "use_dilation": 1})"};
+                                    "use_dilation": 1, "det_text_height": 12.0,
+                                    "line_end_margin": 0.2, "cls_sample_lines": 2,
+                                    "rec_batch_equal_widths": true})"};
   const TestEngine engine(pack);
   ASSERT_EQ(engine.code(), KEM_OCR_OK);
   const auto instance = InstanceOf(engine);
@@ -58,6 +60,7 @@ TEST(NuveskDataBase, SetsUpTheSingleLanguageEngineFromTheParams) {
   EXPECT_NE(instance->single_language_pipeline, nullptr);
   EXPECT_EQ(instance->multi_language_pipeline, nullptr);
   EXPECT_EQ(instance->detector->GetPreprocessor().max_side_len, 1200);
+  EXPECT_EQ(instance->detector->GetPreprocessor().text_height, 12.0f);
   const auto& post = instance->detector->GetPostprocessor();
   EXPECT_EQ(post.det_db_box_thresh, 0.6);
   EXPECT_EQ(post.det_db_unclip_ratio, 2.0);
@@ -67,6 +70,9 @@ TEST(NuveskDataBase, SetsUpTheSingleLanguageEngineFromTheParams) {
   EXPECT_TRUE(instance->classifier->GetPreprocessor().cls_crop_if_large);
   EXPECT_EQ(instance->recognizer->GetPreprocessor().rec_image_shape[1], 48);
   EXPECT_EQ(engine.session()->single_language_pipeline->GetRecBatchSize(), 6);
+  EXPECT_EQ(engine.session()->single_language_pipeline->GetLineEndMargin(), 0.2f);
+  EXPECT_EQ(engine.session()->single_language_pipeline->GetClsSampleLines(), 2);
+  EXPECT_TRUE(engine.session()->single_language_pipeline->GetRecBatchEqualWidths());
 
   const TestEngine limited(pack, "chs", 736);
   ASSERT_EQ(limited.code(), KEM_OCR_OK);

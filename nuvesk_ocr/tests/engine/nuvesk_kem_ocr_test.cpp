@@ -107,6 +107,10 @@ TEST(KemOcrInit, RefusesPacksItCannotUse) {
       {"negative crop margin",
        TestPack{.params = R"({"is_multi_lang": true, "expand_h_pixel_for_rec_preprocessing": -1})"},
        KEM_OCR_BAD_MODEL_PACK, "params value invalid\n"},
+      {"negative line end margin", TestPack{.params = R"({"line_end_margin": -0.5})"}, KEM_OCR_BAD_MODEL_PACK,
+       "params value invalid\n"},
+      {"negative classifier sample", TestPack{.params = R"({"cls_sample_lines": -1})"},
+       KEM_OCR_BAD_MODEL_PACK, "params value invalid\n"},
       // Damaged or mismatched packs are refused at once, not image by image.
       {"a model damaged after its digest was taken", TestPack{.damaged_entry = "rec_onnx"},
        KEM_OCR_BAD_MODEL_PACK, "model pack entry rec_onnx does not match its digest\n"},
@@ -315,6 +319,29 @@ TEST_F(ChinesePack, ReadsAPageTurnedAQuarterEitherWayFromItsFirstLine) {
     cv::Mat turned;
     cv::rotate(page.image, turned, turn);
     ExpectLines(page, Read(turned));
+  }
+}
+
+// Short lines share the recogniser's windows as its pack has them do, and
+// read exactly as each alone.
+TEST_F(ChinesePack, ReadsShortLinesTogetherAsEachAlone) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_CJK_FONT, 28, "Noto Sans CJK SC");
+  const testing::RenderedPage page = testing::RenderPage(
+      renderer, {"确认", "取消", "Save", "2026年", "设置", "Open file", "返回", "OK"}, 400, 1.6);
+  fastdeploy::pipeline::PPOCRv2* pipeline = static_cast<NuveskOcrSessionInfo*>(engine_)->Pipeline();
+  ASSERT_NE(pipeline, nullptr);
+  ASSERT_TRUE(pipeline->GetRecBatchEqualWidths());
+  const int batch_size = pipeline->GetRecBatchSize();
+  ASSERT_GT(batch_size, 1);
+  const std::vector<Line> together = Read(page.image);
+  pipeline->SetRecBatchSize(1);
+  const std::vector<Line> alone = Read(page.image);
+  pipeline->SetRecBatchSize(batch_size);
+  ExpectLines(page, together);
+  ASSERT_EQ(together.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_EQ(together[i].text, alone[i].text);
+    EXPECT_EQ(together[i].score, alone[i].score);
   }
 }
 

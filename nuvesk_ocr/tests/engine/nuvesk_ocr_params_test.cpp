@@ -59,10 +59,16 @@ TEST(SingleLanguageParams, ReadsItsKeysOverTheDefaults) {
   EXPECT_EQ(defaults.det_db_score_mode, "slow");
   EXPECT_EQ(defaults.cls_thresh, 0.9f);
   EXPECT_EQ(defaults.cls_crop_if_large, 0);
+  EXPECT_EQ(defaults.det_text_height, 0.0f);
+  EXPECT_EQ(defaults.line_end_margin, 0.0f);
+  EXPECT_EQ(defaults.cls_sample_lines, 0);
+  EXPECT_FALSE(defaults.rec_batch_equal_widths);
 
   const SingleLanguageParams read = ReadSingleLanguageParams(Json(
       R"({"thread_number": 2, "det_db_box_thresh": 1, "det_db_unclip_ratio": 2.0, "use_dilation": 3,
-          "det_db_score_mode": "fast", "cls_thresh": 0.99, "cls_crop_if_large": 1})"));
+          "det_db_score_mode": "fast", "cls_thresh": 0.99, "cls_crop_if_large": 1, "det_text_height": 10.5,
+          "line_end_margin": 0.15, "cls_sample_lines": 3,
+          "rec_batch_equal_widths": true})"));
   EXPECT_EQ(read.thread_number, 2);
   EXPECT_EQ(read.det_db_box_thresh, 0.6);  // 1 is an integer
   EXPECT_EQ(read.det_db_unclip_ratio, 2.0);
@@ -70,6 +76,10 @@ TEST(SingleLanguageParams, ReadsItsKeysOverTheDefaults) {
   EXPECT_EQ(read.det_db_score_mode, "fast");
   EXPECT_EQ(read.cls_thresh, 0.99f);
   EXPECT_EQ(read.cls_crop_if_large, 1);
+  EXPECT_EQ(read.det_text_height, 10.5f);
+  EXPECT_EQ(read.line_end_margin, 0.15f);
+  EXPECT_EQ(read.cls_sample_lines, 3);
+  EXPECT_TRUE(read.rec_batch_equal_widths);
 }
 
 TEST(MultiLanguageParams, DumpsEveryKeyInTableOrder) {

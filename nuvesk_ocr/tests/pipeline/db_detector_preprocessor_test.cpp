@@ -5,6 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "pipeline/page_characters.h"
+#include "support/rendered_page.h"
+#include "support/text_renderer.h"
 
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 namespace {
@@ -148,6 +153,86 @@ TEST(DBDetectorPreprocessor, RefusesAnEmptyBatchAndMixedChannelCounts) {
   EXPECT_FALSE(preprocessor.Run(&batch, &outputs));
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(outputs.empty());
+}
+
+cv::Mat LatinPage(int pixel_height, double line_spacing = 2.0) {
+  const testing::TextRenderer renderer(NUVESK_OCR_TEST_FONT, pixel_height);
+  const std::vector<std::string> lines = {"The bridge over the harbour was built long ago.",
+                                          "Please follow the instructions one at a time.",
+                                          "She walked along the river until it was dark."};
+  int width = 0;
+  for (const std::string& line : lines) width = std::max(width, renderer.Advance(line) + 80);
+  return testing::RenderPage(renderer, lines, width, line_spacing).image;
+}
+
+// A page whose characters come out taller than text_height by the size rule
+// is scaled so that they come out text_height high, down to half the rule's
+// scale; columns, small characters, pages without text and static shapes keep
+// the rule.
+TEST(DBDetectorPreprocessor, SizesPagesOfLinesByTheirCharacters) {
+  cv::Mat turned;
+  cv::rotate(LatinPage(40), turned, cv::ROTATE_90_CLOCKWISE);
+  struct Case {
+    const char* name;
+    cv::Mat page;
+    float text_height;
+    bool static_shape;
+    // The scale over the size rule's when it is the least allowed, -1 when the
+    // characters give it, 0 for the rule's own size.
+    float expected_share;
+  };
+  const Case cases[] = {
+      {"off", LatinPage(40), 0.0f, false, 0.0f},
+      {"large characters", LatinPage(30), 10.0f, false, -1.0f},
+      {"very large characters", LatinPage(90), 10.0f, false, DBDetectorPreprocessor::kLeastTextHeightScale},
+      {"characters smaller than the height", LatinPage(16), 10.0f, false, 0.0f},
+      {"lines turned a quarter", turned, 10.0f, false, 0.0f},
+      {"no text", cv::Mat(600, 1200, CV_8UC3, cv::Scalar::all(255)), 10.0f, false, 0.0f},
+      {"static shape", LatinPage(40), 10.0f, true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DBDetectorPreprocessor preprocessor;
+    preprocessor.text_height = c.text_height;
+    preprocessor.static_shape_infer = c.static_shape;
+    const ImageInfo by_rule = preprocessor.OcrDetectorGetInfo(c.page, preprocessor.max_side_len, -1);
+    const ImageInfo sized = preprocessor.SizeForText(c.page);
+    if (c.expected_share == 0.0f) {
+      EXPECT_EQ(sized, by_rule);
+      continue;
+    }
+    const auto characters = JudgePageCharacters(c.page);
+    ASSERT_TRUE(characters.has_value());
+    const float rule_scale = std::min(1.0f, 960.0f / static_cast<float>(std::max(c.page.cols, c.page.rows)));
+    const float scale =
+        c.expected_share > 0.0f ? c.expected_share * rule_scale : c.text_height / characters->height;
+    EXPECT_LT(scale, rule_scale);
+    EXPECT_GE(scale, DBDetectorPreprocessor::kLeastTextHeightScale * rule_scale);
+    EXPECT_EQ(sized[0], c.page.cols);
+    EXPECT_EQ(sized[1], c.page.rows);
+    // Both sides stay multiples of 32, rounded to the nearest.
+    EXPECT_NEAR(sized[2], c.page.cols * scale, 16.0);
+    EXPECT_NEAR(sized[3], c.page.rows * scale, 16.0);
+    EXPECT_EQ(sized[2] % 32, 0);
+    EXPECT_EQ(sized[3] % 32, 0);
+  }
+}
+
+// Apply sizes every image of the batch on its own, and pads the batch to the
+// largest.
+TEST(DBDetectorPreprocessor, AppliesTheCharactersSizeToEachImage) {
+  const std::vector<cv::Mat> images{LatinPage(40), LatinPage(16)};
+  DBDetectorPreprocessor preprocessor;
+  preprocessor.text_height = 10.0f;
+  std::vector<Mat> batch = WrapMat(images);
+  std::vector<FDTensor> outputs;
+  ASSERT_TRUE(preprocessor.Run(&batch, &outputs));
+  const std::vector<ImageInfo> expected{preprocessor.SizeForText(images[0]),
+                                        preprocessor.SizeForText(images[1])};
+  EXPECT_EQ(preprocessor.batch_image_info, expected);
+  EXPECT_LT(expected[0][2], preprocessor.OcrDetectorGetInfo(images[0], 960, -1)[2]);
+  EXPECT_EQ(outputs[0].shape, (std::vector<std::int64_t>{2, 3, std::max(expected[0][3], expected[1][3]),
+                                                         std::max(expected[0][2], expected[1][2])}));
 }
 
 }  // namespace

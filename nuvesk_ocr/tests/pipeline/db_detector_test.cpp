@@ -111,6 +111,27 @@ TEST_F(DBDetectorWithModel, ScalesBoxesBackPerImageOfABatch) {
   }
 }
 
+// Sized by its characters, the page goes to the model at about half its
+// size, and the same lines are found.
+TEST_F(DBDetectorWithModel, FindsTheLinesOfAPageSizedByItsCharacters) {
+  std::vector<cv::Rect> ink;
+  const cv::Mat page = ThreeLines(&ink);
+  detector_->GetPreprocessor().text_height = 10.0f;
+  std::vector<DetBox> boxes;
+  const bool found = detector_->Predict(page, &boxes);
+  const ImageInfo sized = detector_->GetPreprocessor().batch_image_info.at(0);
+  detector_->GetPreprocessor().text_height = 0.0f;
+  ASSERT_TRUE(found);
+  EXPECT_LE(sized[2], page.cols * 0.6);
+  EXPECT_LE(sized[3], page.rows * 0.6);
+  SortBoxes(boxes);
+  ASSERT_EQ(boxes.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ExpectCovers(boxes[i], ink[i]);
+  }
+}
+
 TEST_F(DBDetectorWithModel, FillsTheBoxesOfResultsOnly) {
   std::vector<cv::Rect> ink;
   const cv::Mat page = ThreeLines(&ink);

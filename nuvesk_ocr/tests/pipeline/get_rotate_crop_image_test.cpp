@@ -1,6 +1,7 @@
 #include "pipeline/get_rotate_crop_image.h"
 
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -152,6 +153,80 @@ TEST(GetRotateCropImage, CutsARotatedLineUpright) {
     cv::flip(line, mirrored, 1);
     EXPECT_GT(MeanAbsDifference(resized, mirrored), 40.0);
   }
+}
+
+// A line's box grows along the line by the share of its thickness at both
+// ends, and stays within the image.
+TEST(LengthenLine, GrowsTheBoxAlongItsLineWithinTheImage) {
+  struct Case {
+    const char* name;
+    Box box;
+    float share;
+    Box expected;
+  };
+  const cv::Size image(200, 150);
+  const Case cases[] = {
+      {"across", AxisBox(40, 50, 100, 20), 0.25f, AxisBox(35, 50, 110, 20)},
+      {"no share", AxisBox(40, 50, 100, 20), 0.0f, AxisBox(40, 50, 100, 20)},
+      // At least 1.5 times as tall as wide: the line runs down the box.
+      {"down", AxisBox(40, 20, 20, 100), 0.5f, AxisBox(40, 10, 20, 120)},
+      {"kept in the image", AxisBox(4, 50, 190, 20), 0.5f, AxisBox(0, 50, 200, 20)},
+      // Along the top edge, whatever its slant: (80, 60) and (0, 0) scaled to
+      // 5 pixels are (4, 3).
+      {"slanted", {20, 20, 100, 80, 88, 96, 8, 36}, 0.25f, {16, 17, 104, 83, 92, 99, 4, 33}},
+      {"no height", {40, 50, 140, 50, 140, 50, 40, 50}, 0.25f, {40, 50, 140, 50, 140, 50, 40, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LengthenLine(c.box, c.share, image), c.expected);
+  }
+}
+
+// A white page with a dark line of text [50, 200) x [40, 60) and whatever
+// marks a case adds; the box is the line's.
+TEST(CutLineReachingInk, ReachesPastTheBoxOnlyAsFarAsInkRuns) {
+  struct Case {
+    const char* name;
+    std::vector<cv::Rect> marks;
+    float share;
+    int expected_width;
+  };
+  const Case cases[] = {
+      {"blank past the box", {}, 0.5f, 150},
+      {"no share", {cv::Rect(196, 50, 10, 6)}, 0.0f, 150},
+      // Ink on to column 205, one blank column kept.
+      {"a mark the box ends in", {cv::Rect(196, 50, 10, 6)}, 0.5f, 157},
+      {"a mark the box starts in", {cv::Rect(44, 50, 10, 6)}, 0.5f, 157},
+      // At most half the line's height, 10 columns, at each end.
+      {"ink on past the limit", {cv::Rect(190, 45, 100, 5)}, 0.5f, 160},
+      // A blank column ends the reach: the second mark is not reached.
+      {"a gap before the next mark", {cv::Rect(196, 50, 6, 6), cv::Rect(204, 50, 4, 6)}, 0.5f, 153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat page(100, 300, CV_8UC3, cv::Scalar::all(255));
+    page(cv::Rect(50, 44, 150, 12)).setTo(cv::Scalar::all(20));
+    for (const cv::Rect& mark : c.marks) page(mark).setTo(cv::Scalar::all(20));
+    const cv::Mat cut = CutLineReachingInk(page, AxisBox(50, 40, 150, 20), c.share);
+    EXPECT_EQ(cut.rows, 20);
+    EXPECT_EQ(cut.cols, c.expected_width);
+    cv::Mat inverted;
+    cv::bitwise_not(page, inverted);
+    EXPECT_EQ(CutLineReachingInk(inverted, AxisBox(50, 40, 150, 20), c.share).cols, c.expected_width)
+        << "light on dark";
+  }
+}
+
+// A line down a tall box reaches past its bottom end, which its cut turns to
+// the right.
+TEST(CutLineReachingInk, ReachesAlongALineDownATallBox) {
+  cv::Mat page(300, 100, CV_8UC1, cv::Scalar(255));
+  page(cv::Rect(44, 50, 12, 150)).setTo(20);
+  page(cv::Rect(46, 196, 6, 10)).setTo(20);
+  const cv::Mat cut = CutLineReachingInk(page, AxisBox(40, 50, 20, 150), 0.5f);
+  ASSERT_EQ(cut.size(), cv::Size(157, 20));
+  EXPECT_LT(cut.at<uchar>(12, 153), 128);
+  EXPECT_GT(cut.at<uchar>(12, 156), 128);
 }
 
 // A black image with the box's area white, so the warped text region shows

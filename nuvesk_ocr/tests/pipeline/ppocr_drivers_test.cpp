@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,14 +45,23 @@ class FakeClassifier : public vision::ocr::Classifier {
     cls_labels->resize(images.size());
     cls_scores->resize(images.size());
     for (std::size_t k = start; k < end; ++k) {
-      (*cls_labels)[k] = labels.at(k);
-      (*cls_scores)[k] = scores.at(k);
+      if (judge) {
+        std::tie((*cls_labels)[k], (*cls_scores)[k]) = judge(images[k]);
+        read.push_back(images[k].cols);
+      } else {
+        (*cls_labels)[k] = labels.at(k);
+        (*cls_scores)[k] = scores.at(k);
+      }
     }
     return true;
   }
+  // By position in the classifier's list, or by the image when judge is set.
   std::vector<int32_t> labels;
   std::vector<float> scores;
+  std::function<std::pair<int32_t, float>(const cv::Mat&)> judge;
   std::vector<Window> windows;
+  // The widths of the images judged, in order.
+  std::vector<int> read;
 };
 
 std::string Describe(const cv::Mat& line) {
@@ -59,6 +69,12 @@ std::string Describe(const cv::Mat& line) {
   return std::to_string(line.at<cv::Vec3b>(row, line.cols / 4)[0]) + "|" +
          std::to_string(line.at<cv::Vec3b>(row, 3 * line.cols / 4)[0]) +
          (line.rows > line.cols ? " tall" : "");
+}
+
+// A page's line shows its darker half on the left when upright.
+bool IsUpright(const cv::Mat& line) {
+  const int row = line.rows / 2;
+  return line.at<cv::Vec3b>(row, line.cols / 4)[0] < line.at<cv::Vec3b>(row, 3 * line.cols / 4)[0];
 }
 
 class FakeRecognizer : public vision::ocr::Recognizer {
@@ -71,14 +87,20 @@ class FakeRecognizer : public vision::ocr::Recognizer {
     if (fail) return false;
     texts->resize(images.size());
     scores->resize(images.size());
+    sizes.resize(images.size());
     for (std::size_t k = start; k < end; ++k) {
       const std::size_t at = indices.empty() ? k : static_cast<std::size_t>(indices[k]);
       (*texts)[at] = Describe(images[at]);
-      (*scores)[at] = 0.5f;
+      (*scores)[at] = score_by_turn ? (IsUpright(images[at]) ? 0.9f : 0.3f) : 0.5f;
+      sizes[at] = images[at].size();
     }
     return true;
   }
   std::vector<Window> windows;
+  // The size of each line image recognised, by line.
+  std::vector<cv::Size> sizes;
+  // Scores an upright line of the page higher than a turned one.
+  bool score_by_turn = false;
   bool fail = false;
 };
 
@@ -137,6 +159,40 @@ TEST(PPOCRv2Driver, ReadsLinesInReadingOrderAndRecognisesInBatchesByShape) {
   ASSERT_TRUE(pipeline.Predict(page.image, &result));
   EXPECT_EQ(m.classifier.windows, (std::vector<Window>{{0, 5}}));
   EXPECT_EQ(m.recognizer.windows, (std::vector<Window>{{0, 5}}));
+}
+
+// By equal widths, a window holds only lines the recogniser gives one batch
+// width: the three narrower than its shape's width, then each of the others.
+TEST(PPOCRv2Driver, RecognisesLinesOfEqualBatchWidthsTogether) {
+  Page page;
+  Models m;
+  m.detector.boxes = page.boxes;
+  m.classifier.labels = std::vector<int32_t>(5, 0);
+  m.classifier.scores = std::vector<float>(5, 0.5f);
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  EXPECT_FALSE(pipeline.GetRecBatchEqualWidths());
+  pipeline.SetRecBatchEqualWidths(true);
+  // Widths 120, 160 and 200 at height 40 come to 144, 192 and 240 at 48:
+  // 320 each; 300 and 400 to 360 and 480.
+  struct Case {
+    int batch_size;
+    std::vector<Window> windows;
+  };
+  const Case cases[] = {
+      {6, {{0, 3}, {3, 4}, {4, 5}}},
+      {-1, {{0, 3}, {3, 4}, {4, 5}}},
+      {2, {{0, 2}, {2, 3}, {3, 4}, {4, 5}}},
+      {1, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch_size);
+    ASSERT_TRUE(pipeline.SetRecBatchSize(c.batch_size));
+    m.recognizer.windows.clear();
+    OCRResult result;
+    ASSERT_TRUE(pipeline.Predict(page.image, &result));
+    EXPECT_EQ(m.recognizer.windows, c.windows);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(result.text[k], Page::Upright(k)) << k;
+  }
 }
 
 TEST(PPOCRv2Driver, TurnsLinesTheClassifierIsSureAreUpsideDown) {
@@ -212,6 +268,162 @@ TEST(PPOCRv2Driver, FailsAtTheFailingStepAndLeavesTheCallersResult) {
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("There's error while recognizing image in PPOCR."),
             std::string::npos);
   EXPECT_EQ(result.text, std::vector<std::string>{"kept"});
+}
+
+// A line's cut reaches past the end of its box where ink runs on, at most
+// the margin's share of the line's height; the boxes reported stay the
+// detector's.
+TEST(PPOCRv2Driver, CropsLinesWithMarginsAtTheirEnds) {
+  Page page;
+  // A mark on from the end of line 0, far wider than the margin.
+  page.image(cv::Rect(page.boxes[0][2] - 5, page.boxes[0][1] + 10, 60, 10)).setTo(cv::Scalar::all(0));
+  Models m;
+  m.detector.boxes = page.boxes;
+  m.classifier.labels = std::vector<int32_t>(5, 0);
+  m.classifier.scores = std::vector<float>(5, 0.5f);
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  EXPECT_EQ(pipeline.GetLineEndMargin(), 0.0f);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(pipeline.SetLineEndMargin(-0.1f));
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("line_end_margin should be >= 0.0"),
+            std::string::npos);
+  for (const float margin : {0.0f, 0.25f}) {
+    SCOPED_TRACE(margin);
+    ASSERT_TRUE(pipeline.SetLineEndMargin(margin));
+    OCRResult result;
+    ASSERT_TRUE(pipeline.Predict(page.image, &result));
+    EXPECT_EQ(result.boxes, page.boxes);
+    ASSERT_EQ(m.recognizer.sizes.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      const int box_width = page.boxes[k][2] - page.boxes[k][0];
+      // 0.25 of 40 rows: 10 columns past the end of line 0, one of them
+      // blank (the page's white).
+      EXPECT_EQ(m.recognizer.sizes[k], cv::Size(box_width + (margin > 0 && k == 0 ? 10 : 0), 40)) << k;
+    }
+  }
+}
+
+// The classifier reads the page's longest lines; when they agree, the other
+// lines are taken to lie as they do, unread; when they differ, every line is
+// read.
+TEST(PPOCRv2Driver, ClassifiesASampleOfTheLongestLines) {
+  struct Case {
+    const char* name;
+    std::vector<bool> upside_down;  // what the classifier says of line k
+    std::vector<int> read;          // the widths of the lines it reads
+    std::vector<bool> turned;       // the lines read turned
+  };
+  // Widths 300, 120, 400, 200, 160: the longest are lines 2, 0 and 3.
+  const Case cases[] = {
+      {"upright", {false, true, false, false, true}, {400, 300, 200}, {false, false, false, false, false}},
+      {"upside down", {true, false, true, true, false}, {400, 300, 200}, {true, true, true, true, true}},
+      {"mixed",
+       {true, false, false, false, true},
+       {400, 300, 200, 120, 160},
+       {true, false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    Models m;
+    m.detector.boxes = page.boxes;
+    m.classifier.judge = [&](const cv::Mat& line) {
+      const int k = line.at<cv::Vec3b>(line.rows / 2, line.cols / 4)[0] - 10;
+      return std::pair<int32_t, float>(c.upside_down.at(k) ? 1 : 0, 0.995f);
+    };
+    PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+    ASSERT_TRUE(pipeline.SetClsBatchSize(6));
+    ASSERT_TRUE(pipeline.SetClsSampleLines(3));
+    OCRResult result;
+    ASSERT_TRUE(pipeline.Predict(page.image, &result));
+    EXPECT_EQ(m.classifier.read, c.read);
+    std::vector<std::string> expected;
+    for (int k = 0; k < 5; ++k) expected.push_back(c.turned[k] ? Page::Turned(k) : Page::Upright(k));
+    // An upside-down page is read from its last line.
+    if (c.turned == std::vector<bool>(5, true)) std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(result.text, expected);
+    EXPECT_EQ(result.cls_labels.size(), 5u);
+    EXPECT_EQ(result.cls_scores.size(), 5u);
+  }
+}
+
+// A line turned otherwise than most of its page is read both ways, and the
+// reading the recogniser scores higher stays.
+TEST(PPOCRv2Driver, ReadsALineTurnedAgainstItsPageBothWays) {
+  Page page;
+  Models m;
+  m.detector.boxes = page.boxes;
+  // The classifier takes line 1 alone for upside down; the recogniser
+  // scores it best upright.
+  m.classifier.judge = [](const cv::Mat& line) {
+    const int k = line.at<cv::Vec3b>(line.rows / 2, line.cols / 4)[0] - 10;
+    return std::pair<int32_t, float>(k == 1 ? 1 : 0, 0.995f);
+  };
+  m.recognizer.score_by_turn = true;
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  ASSERT_TRUE(pipeline.SetClsSampleLines(5));
+  OCRResult result;
+  ASSERT_TRUE(pipeline.Predict(page.image, &result));
+  std::vector<std::string> upright;
+  for (int k = 0; k < 5; ++k) upright.push_back(Page::Upright(k));
+  EXPECT_EQ(result.text, upright);
+  EXPECT_EQ(result.rec_scores, std::vector<float>(5, 0.9f));
+  const auto readings = [&] {
+    std::size_t read = 0;
+    for (const Window& window : m.recognizer.windows) read += window.second - window.first;
+    m.recognizer.windows.clear();
+    return read;
+  };
+  // The five lines and line 1 turned back.
+  EXPECT_EQ(readings(), 6u);
+
+  // Every line turned otherwise than most is read both ways.
+  m.classifier.judge = [](const cv::Mat& line) {
+    const int k = line.at<cv::Vec3b>(line.rows / 2, line.cols / 4)[0] - 10;
+    return std::pair<int32_t, float>(k == 1 || k == 2 ? 1 : 0, 0.995f);
+  };
+  ASSERT_TRUE(pipeline.Predict(page.image, &result));
+  EXPECT_EQ(result.text, upright);
+  EXPECT_EQ(readings(), 7u);
+
+  // Where the turned reading scores no higher, the classifier's turn stays.
+  m.recognizer.score_by_turn = false;
+  ASSERT_TRUE(pipeline.Predict(page.image, &result));
+  EXPECT_EQ(result.text, (std::vector<std::string>{Page::Upright(0), Page::Turned(1), Page::Turned(2),
+                                                   Page::Upright(3), Page::Upright(4)}));
+}
+
+// Lines cut turned a quarter are sampled apart from the lines across the
+// page: a page turned counter-clockwise gives upside-down tall lines.
+TEST(PPOCRv2Driver, SamplesTallLinesApart) {
+  Page page;
+  Models m;
+  m.detector.boxes = page.boxes;
+  for (int k = 0; k < 3; ++k) {
+    const DetBox tall = Box(450 + 45 * k, 20, 40, 100 + 40 * k);
+    page.image(cv::Rect(tall[0], tall[1], 40, 100 + 40 * k)).setTo(cv::Scalar::all(60 + k));
+    m.detector.boxes.push_back(tall);
+  }
+  m.classifier.judge = [](const cv::Mat&) { return std::pair<int32_t, float>(0, 0.5f); };
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  ASSERT_TRUE(pipeline.SetClsSampleLines(1));
+  OCRResult result;
+  ASSERT_TRUE(pipeline.Predict(page.image, &result));
+  // The longest line across (400) and the longest tall line (180 turned
+  // into a row).
+  EXPECT_EQ(m.classifier.read, (std::vector<int>{400, 180}));
+  EXPECT_EQ(result.text.size(), 8u);
+}
+
+TEST(PPOCRv2Driver, RefusesANegativeSample) {
+  Models m;
+  PPOCRv4 pipeline(&m.detector, &m.classifier, &m.recognizer);
+  EXPECT_EQ(pipeline.GetClsSampleLines(), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(pipeline.SetClsSampleLines(-1));
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("cls_sample_lines should be >= 0"),
+            std::string::npos);
+  EXPECT_EQ(pipeline.GetClsSampleLines(), 0);
 }
 
 TEST(PPOCRv2Driver, BatchSizesArePositiveOrMinusOne) {

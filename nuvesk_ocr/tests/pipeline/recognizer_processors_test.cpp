@@ -222,6 +222,22 @@ TEST(RecognizerPreprocessor, ScalesToOneHeightAndTheWidestLinesWidth) {
   }
 }
 
+// A line's batch width is the width of the tensor a window of it alone gets.
+TEST(RecognizerPreprocessor, GivesTheBatchWidthOfALineAlone) {
+  const cv::Size lines[] = {{100, 48}, {150, 24}, {480, 48}, {300, 30}, {10, 100}, {20000, 1}, {333, 47}, {161, 24}};
+  RecognizerPreprocessor preprocessor;
+  for (const cv::Size& size : lines) {
+    SCOPED_TRACE(size);
+    std::vector<Mat> images{Mat(Line(size.height, size.width, 255))};
+    std::vector<FDTensor> outputs;
+    ASSERT_TRUE(preprocessor.Run(&images, &outputs, 0, 1, {}));
+    EXPECT_EQ(preprocessor.BatchWidthOf(size.width, size.height), outputs[0].shape[3]);
+  }
+  EXPECT_EQ(preprocessor.BatchWidthOf(100, 48), 320);
+  EXPECT_EQ(preprocessor.BatchWidthOf(300, 30), 480);
+  EXPECT_EQ(preprocessor.BatchWidthOf(20000, 1), 2304);
+}
+
 TEST(RecognizerPreprocessor, PadsWithThePixelValueBeforeNormalising) {
   RecognizerPreprocessor preprocessor;
   std::vector<Mat> images{Mat(Line(48, 480, 255)), Mat(Line(48, 100, 255))};
