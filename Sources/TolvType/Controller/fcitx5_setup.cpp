@@ -81,6 +81,14 @@ bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManu
   return true;
 }
 
+bool printNoInputFrameworkNote(platform::InputSources& sources, std::ostream& out) {
+  if (fcitx5Of(sources) != nullptr || platform::runningInputFramework() != platform::InputFramework::none)
+    return false;
+  out << "✗ 会话中既没有运行 IBus，也没有运行 fcitx5：IBus 在下次登录时读取 TolvType 的登记；"
+         "在 fcitx5 桌面上，请在 fcitx5 运行时再运行 --install。\n";
+  return true;
+}
+
 bool printFcitx5UninstallClosing(platform::InputSources& sources, std::ostream& out) {
   if (fcitx5Of(sources) == nullptr) return false;
   out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"

@@ -25,6 +25,11 @@ std::string_view frameworkName(platform::InputSources& sources);
 bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup, std::istream& answers,
                                  bool answersFromTerminal, std::ostream& out);
 
+// With neither IBus nor fcitx5 running, the line after a failed install
+// that names both and what each needs. False, printing nothing, when one of
+// them runs.
+bool printNoInputFrameworkNote(platform::InputSources& sources, std::ostream& out);
+
 // On fcitx5: the closing text of "--uninstall". False, printing nothing,
 // elsewhere.
 bool printFcitx5UninstallClosing(platform::InputSources& sources, std::ostream& out);

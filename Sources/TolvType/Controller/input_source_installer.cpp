@@ -228,6 +228,7 @@ bool runInstall(const Environment& environment, std::ostream& out) {
   if (!environment.stopRunningServices(out)) return false;
   const bool installed = activateInstalled(environment, out) == ActivationResult::enabled &&
                          reportInputSourceState(environment.sources, out);
+  if (!installed) printNoInputFrameworkNote(environment.sources, out);
   if (!printFcitx5PostInstallGuide(environment.sources, !installed, std::cin, ::isatty(STDIN_FILENO) != 0, out))
     printPostInstallGuide(!installed, out);
   return installed;

@@ -1,11 +1,11 @@
 #!/bin/sh
 # The installer on an fcitx5 desktop of the test's own: with neither IBus nor
-# fcitx5 running the service and the self-check name both; with fcitx5,
-# "--install" puts the add-on's .conf files into the user's fcitx5 folder,
-# starts the service and adds TolvType to fcitx5's input-method group, says
-# that fcitx5's Left Shift hot key takes the Shift tap and changes it only
-# when the user answers yes on a terminal; the self-check reports fcitx5;
-# "--uninstall" removes TolvType from the group.
+# fcitx5 running the service, the self-check and the installer name both;
+# with fcitx5, "--install" puts the add-on's .conf files into the user's
+# fcitx5 folder, starts the service and adds TolvType to fcitx5's
+# input-method group, says that fcitx5's Left Shift hot key takes the Shift
+# tap and changes it only when the user answers yes on a terminal; the
+# self-check reports fcitx5; "--uninstall" removes TolvType from the group.
 #   fcitx5_install_test.sh BUNDLE ADDON_OUTPUT SYSTEM_ADDON_FOLDER
 set -u
 bundle_source="$1"
@@ -64,12 +64,15 @@ print(" ".join(value["Hotkey"]["AltTriggerKeys"].values()))'
 
 use_language mn_cyrl
 
-# Neither framework: the service and the self-check name both.
+# Neither framework: the service, the self-check and the installer name both.
 run service
 check_status service 1
 check service "会话中既没有 IBus 守护进程，也没有 fcitx5：没有可服务的输入法框架"
 run doctor_alone --doctor
 check doctor_alone "输入法框架: ✗ 会话中既没有运行 IBus，也没有运行 fcitx5"
+run install_alone --install
+check_status install_alone 1
+check install_alone "✗ 会话中既没有运行 IBus，也没有运行 fcitx5：IBus 在下次登录时读取 TolvType 的登记；在 fcitx5 桌面上，请在 fcitx5 运行时再运行 --install。"
 
 start_fcitx5 keyboard-us
 check_value "the group before the install" "$(group_lists_tolvtype)" 0
