@@ -1,9 +1,12 @@
 """Times keys through fcitx5's D-Bus front (run by fcitx5_key_round_trip.sh):
 for each input method named, a field of its own types "nihao" and Space
-WORDS times after a warm-up; for every key press it takes the time to
-fcitx5's answer and, for keys after which the candidate panel changes, to
-the last panel update that arrives before the field goes quiet. Times are
-taken in GDBus's own thread as the messages arrive.
+WORDS times after a warm-up; for every key it takes the time from the press
+to fcitx5's answer, from the release to fcitx5's answer (a release asks the
+input method for no work, so its time beside fcitx5's keyboard is the cost
+of the hop to the input method alone) and, for keys after which the
+candidate panel changes, from the press to the last panel update that
+arrives before the field goes quiet. Times are taken in GDBus's own thread
+as the messages arrive.
 
   fcitx5_key_round_trip.py WORDS INPUT_METHOD...
 """
@@ -76,35 +79,38 @@ def percentile(values, fraction):
 def measure(input_method, words):
     path = field(input_method)
     answers = []
+    releases = []
     panels = []
     for word in range(WARM_UP_WORDS + words):
         for keysym, code in KEYS:
             with lock:
                 panel_updates.clear()
             started = time.perf_counter()
-            for release in (False, True):
-                call(path, "org.fcitx.Fcitx.InputContext1", "ProcessKeyEvent", "(uuubu)",
-                     (keysym, code + 8, 0, release, 0))
-                if not release:
-                    answered = time.perf_counter()
+            call(path, "org.fcitx.Fcitx.InputContext1", "ProcessKeyEvent", "(uuubu)", (keysym, code + 8, 0, False, 0))
+            answered = time.perf_counter()
+            call(path, "org.fcitx.Fcitx.InputContext1", "ProcessKeyEvent", "(uuubu)", (keysym, code + 8, 0, True, 0))
+            released = time.perf_counter()
             settle()
             with lock:
                 last_panel = panel_updates[-1] if panel_updates else None
             if word >= WARM_UP_WORDS:
                 answers.append(answered - started)
+                releases.append(released - answered)
                 if last_panel is not None:
                     panels.append(last_panel - started)
     call(path, "org.fcitx.Fcitx.InputContext1", "DestroyIC")
-    return answers, panels
+    return answers, releases, panels
 
 
 def main():
     words = int(sys.argv[1])
-    print("%-12s %8s %8s %12s %12s %6s" % ("input method", "p50 ms", "p99 ms", "panel p50", "panel p99", "keys"))
+    print("%-12s %8s %8s %12s %12s %10s %10s %6s" % (
+        "input method", "p50 ms", "p99 ms", "release p50", "release p99", "panel p50", "panel p99", "keys"))
     for input_method in sys.argv[2:]:
-        answers, panels = measure(input_method, words)
-        print("%-12s %8.3f %8.3f %12.3f %12.3f %6d" % (
+        answers, releases, panels = measure(input_method, words)
+        print("%-12s %8.3f %8.3f %12.3f %12.3f %10.3f %10.3f %6d" % (
             input_method, 1000 * percentile(answers, 0.5), 1000 * percentile(answers, 0.99),
+            1000 * percentile(releases, 0.5), 1000 * percentile(releases, 0.99),
             1000 * percentile(panels, 0.5), 1000 * percentile(panels, 0.99), len(answers)))
 
 

@@ -4,7 +4,9 @@
 # method) and to the candidate panel's update, through fcitx5's D-Bus front
 # into a private fcitx5, for fcitx5's keyboard alone (fcitx5's own cost),
 # fcitx5's own pinyin engine when fcitx5-pinyin is installed, and TolvType
-# through its add-on and service. Prints p50 and p99 per input method.
+# through its add-on and service. Prints p50 and p99 per input method of the
+# press, of the release (which asks no work of the input method: beside
+# fcitx5's keyboard, the cost of the hop alone) and of the panel's update.
 #   fcitx5_key_round_trip.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER [WORDS]
 # PROGRAM is the bundle's TolvType, ADDON_OUTPUT the build's "fcitx5" folder,
 # SYSTEM_ADDON_FOLDER fcitx5's own add-on folder; WORDS (default 400) times
