@@ -30,7 +30,8 @@ std::optional<ClientUpdate> candidatePage(const WireUpdate& update) {
   if (update.second < 0 || static_cast<std::size_t>(update.second) >= update.rows.size()) return std::nullopt;
   if (update.labels.size() > static_cast<std::size_t>(update.first)) return std::nullopt;
   const auto fitsRow = [](const std::string& text) { return fits(text, kLongestRow); };
-  if (!std::ranges::all_of(update.rows, fitsRow) || !std::ranges::all_of(update.labels, fitsRow)) return std::nullopt;
+  if (!std::ranges::all_of(update.rows, fitsRow) || !std::ranges::all_of(update.labels, fitsRow))
+    return std::nullopt;
   return CandidatePage{update.rows,
                        update.labels,
                        update.first,

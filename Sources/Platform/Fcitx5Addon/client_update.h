@@ -68,7 +68,8 @@ struct ForwardKey {
   friend bool operator==(const ForwardKey&, const ForwardKey&) = default;
 };
 
-using ClientUpdate = std::variant<Commit, DeleteSurrounding, Preedit, CandidatePage, HideCandidates, ForwardKey>;
+using ClientUpdate =
+    std::variant<Commit, DeleteSurrounding, Preedit, CandidatePage, HideCandidates, ForwardKey>;
 
 // The update, or none when it is of no known kind or fails a check: text
 // that is no UTF-8 or is too long, a deletion too large, a list with a page

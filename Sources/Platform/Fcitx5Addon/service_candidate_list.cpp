@@ -37,7 +37,8 @@ ServiceCandidateList::ServiceCandidateList(const CandidatePage& page, Act act)
   for (const auto& label : page.labels) labels.push_back(label.empty() ? label : label + ". ");
   labels.resize(static_cast<std::size_t>(page.pageSize));
   setLabels(labels);
-  setLayoutHint(page.vertical ? fcitx::CandidateLayoutHint::Vertical : fcitx::CandidateLayoutHint::Horizontal);
+  setLayoutHint(page.vertical ? fcitx::CandidateLayoutHint::Vertical
+                              : fcitx::CandidateLayoutHint::Horizontal);
   setPage(page.page());
   setGlobalCursorIndex(page.cursorVisible ? page.cursor : -1);
 }

@@ -24,17 +24,17 @@ bool isTimeout(const fcitx::dbus::Message& reply) {
 ServiceLink::ServiceLink(fcitx::EventLoop& loop, Handlers handlers)
     : bus_(fcitx::dbus::BusType::Session), handlers_(std::move(handlers)), watcher_(bus_) {
   bus_.attachEventLoop(&loop);
-  updates_ = bus_.addMatch(
-      fcitx::dbus::MatchRule("", protocol::kServicePath, protocol::kServiceInterface, protocol::kUpdatedSignal),
-      [this](fcitx::dbus::Message& message) {
-        // Only the owner of the service's name speaks for the service.
-        if (onBus() && message.sender() == owner_ && handlers_.updated) handlers_.updated(message);
-        return true;
-      });
-  watch_ = watcher_.watchService(protocol::kServiceName,
-                                 [this](const std::string&, const std::string&, const std::string& owner) {
-                                   ownerChanged(owner);
-                                 });
+  updates_ = bus_.addMatch(fcitx::dbus::MatchRule("", protocol::kServicePath, protocol::kServiceInterface,
+                                                  protocol::kUpdatedSignal),
+                           [this](fcitx::dbus::Message& message) {
+                             // Only the owner of the service's name speaks for the service.
+                             if (onBus() && message.sender() == owner_ && handlers_.updated)
+                               handlers_.updated(message);
+                             return true;
+                           });
+  watch_ = watcher_.watchService(
+      protocol::kServiceName,
+      [this](const std::string&, const std::string&, const std::string& owner) { ownerChanged(owner); });
 }
 
 ServiceLink::~ServiceLink() {
@@ -72,7 +72,8 @@ std::optional<fcitx::dbus::Message> ServiceLink::call(fcitx::dbus::Message& call
   auto reply = call.call(protocol::kCallTimeoutMicroseconds);
   if (!reply.isError()) return reply;
   if (isTimeout(reply)) {
-    TOLV_ADDON_LOG(Warn) << "the TolvType service did not answer in time; keys go to the application until it does";
+    TOLV_ADDON_LOG(Warn)
+        << "the TolvType service did not answer in time; keys go to the application until it does";
     answers_ = false;
   } else {
     TOLV_ADDON_LOG(Warn) << "the TolvType service refused a call: " << reply.errorName();

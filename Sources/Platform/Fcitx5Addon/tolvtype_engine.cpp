@@ -28,8 +28,9 @@ namespace {
 namespace protocol = platform::fcitx5;
 using protocol::CandidateAction;
 
-using UpdateStruct = fcitx::dbus::DBusStruct<std::uint32_t, std::string, std::int32_t, std::int32_t, std::uint32_t,
-                                             std::vector<std::string>, std::vector<std::string>>;
+using UpdateStruct =
+    fcitx::dbus::DBusStruct<std::uint32_t, std::string, std::int32_t, std::int32_t, std::uint32_t,
+                            std::vector<std::string>, std::vector<std::string>>;
 using BatchStruct = fcitx::dbus::DBusStruct<std::uint32_t, std::uint32_t, std::vector<UpdateStruct>>;
 
 constexpr char kConfigFile[] = "conf/tolvtype.conf";
@@ -74,9 +75,9 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
   watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })));
-  watchers_.push_back(
-      instance_->watchEvent(fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
-                            forOwnContexts([this](fcitx::InputContext& context) { sendCursorRect(context); })));
+  watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
+      forOwnContexts([this](fcitx::InputContext& context) { sendCursorRect(context); })));
   watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) {
@@ -84,35 +85,34 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
         message << stateOf(context).id << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
         link_->send(message);
       })));
-  watchers_.push_back(instance_->watchEvent(
-      fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::Default, [this](fcitx::Event& event) {
-        auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
-        auto& state = stateOf(context);
-        contexts_.erase(state.id);
-        if (link_ == nullptr || state.knownTo != link_->generation()) return;
-        auto message = link_->methodCall("DestroyContext");
-        message << state.id;
-        link_->send(message);
-      }));
+  watchers_.push_back(
+      instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::Default,
+                            [this](fcitx::Event& event) {
+                              auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
+                              auto& state = stateOf(context);
+                              contexts_.erase(state.id);
+                              if (link_ == nullptr || state.knownTo != link_->generation()) return;
+                              auto message = link_->methodCall("DestroyContext");
+                              message << state.id;
+                              link_->send(message);
+                            }));
   try {
-    link_ = std::make_unique<ServiceLink>(instance_->eventLoop(),
-                                          ServiceLink::Handlers{[this] { serviceAppeared(); },
-                                                                [this] { serviceVanished(); },
-                                                                [this](fcitx::dbus::Message& message) {
-                                                                  updated(message);
-                                                                }});
+    link_ = std::make_unique<ServiceLink>(
+        instance_->eventLoop(),
+        ServiceLink::Handlers{[this] { serviceAppeared(); }, [this] { serviceVanished(); },
+                              [this](fcitx::dbus::Message& message) { updated(message); }});
   } catch (const std::exception& error) {
     TOLV_ADDON_LOG(Error) << "no session bus for the TolvType service: " << error.what();
     return;
   }
   // The name's owner is known once the bus answers; a start before that
   // would race a service that is already there.
-  restart_ = instance_->eventLoop().addTimeEvent(
-      CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
-      [this](fcitx::EventSourceTime*, std::uint64_t) {
-        ensureService();
-        return true;
-      });
+  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
+                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
+                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
+                                                   ensureService();
+                                                   return true;
+                                                 });
 }
 
 TolvTypeEngine::~TolvTypeEngine() {
@@ -130,7 +130,9 @@ void TolvTypeEngine::setConfig(const fcitx::RawConfig& config) {
   fcitx::safeSaveAsIni(config_, kConfigFile);
 }
 
-ContextState& TolvTypeEngine::stateOf(fcitx::InputContext& context) { return *context.propertyFor(&stateFactory_); }
+ContextState& TolvTypeEngine::stateOf(fcitx::InputContext& context) {
+  return *context.propertyFor(&stateFactory_);
+}
 
 bool TolvTypeEngine::usesTolvType(fcitx::InputContext& context) {
   return context.hasFocus() && instance_->inputMethodEngine(&context) == this;
@@ -146,7 +148,8 @@ void TolvTypeEngine::ensureService() {
       return;
     case ServiceStarts::Verdict::tooOften:
       if (!std::exchange(warnedTooOften_, true))
-        TOLV_ADDON_LOG(Warn) << "the TolvType service ended too often; it is started again in a minute at the earliest";
+        TOLV_ADDON_LOG(Warn)
+            << "the TolvType service ended too often; it is started again in a minute at the earliest";
       return;
   }
   // The configured program, else the one installed with the add-on.
@@ -211,8 +214,9 @@ void TolvTypeEngine::sendSurroundingText(fcitx::InputContext& context) {
 void TolvTypeEngine::sendCursorRect(fcitx::InputContext& context) {
   const auto& rect = context.cursorRect();
   auto message = link_->methodCall("SetCursorRect");
-  message << stateOf(context).id << static_cast<std::int32_t>(rect.left()) << static_cast<std::int32_t>(rect.top())
-          << static_cast<std::int32_t>(rect.width()) << static_cast<std::int32_t>(rect.height());
+  message << stateOf(context).id << static_cast<std::int32_t>(rect.left())
+          << static_cast<std::int32_t>(rect.top()) << static_cast<std::int32_t>(rect.width())
+          << static_cast<std::int32_t>(rect.height());
   link_->send(message);
 }
 
@@ -279,18 +283,20 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
 
 void TolvTypeEngine::candidateAction(fcitx::TrackableObjectReference<fcitx::InputContext> context,
                                      CandidateAction action, int row) {
-  deferred_.push_back(instance_->eventLoop().addDeferEvent([this, context, action, row](fcitx::EventSource* source) {
-    if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
-      auto message = contextCall("CandidateAction", *target);
-      message << static_cast<std::uint32_t>(action) << static_cast<std::int32_t>(row);
-      if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
-    }
-    std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
-    return true;
-  }));
+  deferred_.push_back(
+      instance_->eventLoop().addDeferEvent([this, context, action, row](fcitx::EventSource* source) {
+        if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
+          auto message = contextCall("CandidateAction", *target);
+          message << static_cast<std::uint32_t>(action) << static_cast<std::int32_t>(row);
+          if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
+        }
+        std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
+        return true;
+      }));
 }
 
-void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message, Source source) {
+void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message,
+                                  Source source) {
   std::vector<BatchStruct> batches;
   message >> batches;
   if (!message) {
@@ -384,12 +390,12 @@ void TolvTypeEngine::serviceVanished() {
     if (usesTolvType(*context)) clearPanel(*context);
     return true;
   });
-  restart_ = instance_->eventLoop().addTimeEvent(
-      CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
-      [this](fcitx::EventSourceTime*, std::uint64_t) {
-        ensureService();
-        return true;
-      });
+  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
+                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
+                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
+                                                   ensureService();
+                                                   return true;
+                                                 });
 }
 
 void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {

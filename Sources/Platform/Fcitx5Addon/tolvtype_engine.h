@@ -23,8 +23,8 @@
 
 namespace tolv::fcitx5addon {
 
-FCITX_CONFIGURATION(TolvTypeConfig,
-                    fcitx::Option<std::string> program{this, "Program", "TolvType program", TOLV_FCITX5_PROGRAM};);
+FCITX_CONFIGURATION(TolvTypeConfig, fcitx::Option<std::string> program{this, "Program", "TolvType program",
+                                                                       TOLV_FCITX5_PROGRAM};);
 
 // What the add-on keeps for each input context.
 class ContextState final : public fcitx::InputContextProperty {

@@ -78,7 +78,8 @@ void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange sele
 }
 
 void Fcitx5ContextClient::showPreedit() {
-  add(update(UpdateKind::preedit, utf8Of(mirror_.preedit()), static_cast<std::int32_t>(mirror_.preeditCaretChars())));
+  add(update(UpdateKind::preedit, utf8Of(mirror_.preedit()),
+             static_cast<std::int32_t>(mirror_.preeditCaretChars())));
 }
 
 void Fcitx5ContextClient::deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit) {
@@ -111,7 +112,9 @@ TextRange Fcitx5ContextClient::selectedRange() const {
   return attached_ ? mirror_.selectedRange() : TextRange::notFound();
 }
 
-TextRange Fcitx5ContextClient::markedRange() const { return attached_ ? mirror_.markedRange() : TextRange::notFound(); }
+TextRange Fcitx5ContextClient::markedRange() const {
+  return attached_ ? mirror_.markedRange() : TextRange::notFound();
+}
 
 std::optional<std::int64_t> Fcitx5ContextClient::length() const {
   if (!attached_) return std::nullopt;

@@ -20,7 +20,8 @@ namespace tolv::platform {
 class Fcitx5ContextClient final : public InputMethodClient {
  public:
   // `updatesPending` runs after a write made updates.
-  explicit Fcitx5ContextClient(std::function<void()> updatesPending) : updatesPending_(std::move(updatesPending)) {}
+  explicit Fcitx5ContextClient(std::function<void()> updatesPending)
+      : updatesPending_(std::move(updatesPending)) {}
 
   // The context is gone: the client stops speaking the protocol.
   void detach() { attached_ = false; }

@@ -47,8 +47,8 @@ std::vector<std::string> textsOf(const QStringList& strings) {
 
 QDBusArgument& operator<<(QDBusArgument& argument, const fcitx5::WireUpdate& update) {
   argument.beginStructure();
-  argument << update.kind << QString::fromStdString(update.text) << update.first << update.second << update.flags
-           << stringsOf(update.rows) << stringsOf(update.labels);
+  argument << update.kind << QString::fromStdString(update.text) << update.first << update.second
+           << update.flags << stringsOf(update.rows) << stringsOf(update.labels);
   argument.endStructure();
   return argument;
 }
@@ -68,7 +68,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, fcitx5::WireUpdat
 
 QDBusArgument& operator<<(QDBusArgument& argument, const fcitx5::WireBatch& batch) {
   argument.beginStructure();
-  argument << batch.sequence << batch.serial << QList<fcitx5::WireUpdate>(batch.updates.begin(), batch.updates.end());
+  argument << batch.sequence << batch.serial
+           << QList<fcitx5::WireUpdate>(batch.updates.begin(), batch.updates.end());
   argument.endStructure();
   return argument;
 }
@@ -184,7 +185,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
       if (message.isReplyRequired()) connection.send(answer);
     };
     if (!trusts(message)) {
-      reply(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("only fcitx5 may call TolvType")));
+      reply(message.createErrorReply(QDBusError::AccessDenied,
+                                     QStringLiteral("only fcitx5 may call TolvType")));
       return true;
     }
     for (const auto& method : kMethods) {
@@ -256,7 +258,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     const auto found = contexts.find(id);
     if (found == contexts.end() || inCall == &found->second || flushQueued) return;
     flushQueued = true;
-    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { flush(); }, Qt::QueuedConnection);
   }
 
   // What changed outside a call goes out as a signal to the peer.
@@ -275,7 +278,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   void applyCapabilities(Context& context, std::uint64_t capabilities) {
     context.secure = isSecure(capabilities);
-    if ((capabilities & fcitx5::kCapabilitySurroundingText) == 0) context.client->mirror().forgetSurrounding();
+    if ((capabilities & fcitx5::kCapabilitySurroundingText) == 0)
+      context.client->mirror().forgetSurrounding();
     if (context.focused) host.server_.setSecureInput(context.secure);
   }
 
@@ -317,9 +321,10 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     auto& context = beginCall(arguments);
     const auto sent = std::chrono::microseconds(arguments[6].toULongLong());
     const auto waited = std::chrono::steady_clock::now().time_since_epoch() - sent;
-    if (waited >= std::chrono::microseconds(fcitx5::kCallTimeoutMicroseconds)) return endCall(context, {false});
-    const auto event =
-        context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(), arguments[5].toUInt(), monotonicSeconds());
+    if (waited >= std::chrono::microseconds(fcitx5::kCallTimeoutMicroseconds))
+      return endCall(context, {false});
+    const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
+                                              arguments[5].toUInt(), monotonicSeconds());
     const bool handled = event && host.server_.handle(context.connection, *event);
     return endCall(context, {handled});
   }
@@ -334,8 +339,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   std::optional<Arguments> setSurroundingText(const Arguments& arguments) {
     if (auto* context = existing(arguments)) {
       if (arguments[1].toBool()) {
-        context->client->mirror().setSurrounding(arguments[2].toString().toStdU16String(), arguments[3].toUInt(),
-                                                 arguments[4].toUInt());
+        context->client->mirror().setSurrounding(arguments[2].toString().toStdU16String(),
+                                                 arguments[3].toUInt(), arguments[4].toUInt());
       } else {
         context->client->mirror().forgetSurrounding();
       }
@@ -345,8 +350,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> setCursorRect(const Arguments& arguments) {
     if (auto* context = existing(arguments)) {
-      context->client->setCursorRect({arguments[1].toDouble(), arguments[2].toDouble(), arguments[3].toDouble(),
-                                      arguments[4].toDouble()});
+      context->client->setCursorRect({arguments[1].toDouble(), arguments[2].toDouble(),
+                                      arguments[3].toDouble(), arguments[4].toDouble()});
     }
     return std::nullopt;
   }

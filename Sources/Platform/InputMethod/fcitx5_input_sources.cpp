@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QCoreApplication>
 #include <QDBusVariant>
 #include <QMetaObject>
 #include <QObject>
@@ -68,8 +68,9 @@ constexpr const char* kShiftTaps[] = {"Shift_L", "Shift_R", "Shift+Shift_L", "Sh
 constexpr int kCallTimeoutMilliseconds = 5000;
 
 const QString& inputMethodName() {
-  static const QString name = QString::fromLatin1(Fcitx5InputSources::kInputMethod.data(),
-                                                  static_cast<qsizetype>(Fcitx5InputSources::kInputMethod.size()));
+  static const QString name =
+      QString::fromLatin1(Fcitx5InputSources::kInputMethod.data(),
+                          static_cast<qsizetype>(Fcitx5InputSources::kInputMethod.size()));
   return name;
 }
 
@@ -86,9 +87,9 @@ void registerTypes() {
 // there or refused.
 std::optional<QList<QVariant>> callController(const char* method, const QList<QVariant>& arguments = {}) {
   registerTypes();
-  auto call = QDBusMessage::createMethodCall(QString::fromLatin1(fcitx5::kFcitx5Name),
-                                             QString::fromLatin1(kControllerPath),
-                                             QString::fromLatin1(kControllerInterface), QString::fromLatin1(method));
+  auto call = QDBusMessage::createMethodCall(
+      QString::fromLatin1(fcitx5::kFcitx5Name), QString::fromLatin1(kControllerPath),
+      QString::fromLatin1(kControllerInterface), QString::fromLatin1(method));
   call.setArguments(arguments);
   const auto reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMilliseconds);
   if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
@@ -125,7 +126,8 @@ int setGroup(const Group& group) {
 }
 
 bool listsInputMethod(const Group& group) {
-  return std::ranges::any_of(group.items, [](const GroupItem& item) { return item.inputMethod == inputMethodName(); });
+  return std::ranges::any_of(group.items,
+                             [](const GroupItem& item) { return item.inputMethod == inputMethodName(); });
 }
 
 // A configuration value as fcitx5 sends it: maps of maps, with strings at
@@ -136,7 +138,8 @@ QVariant plain(const QVariant& value) {
     const auto argument = value.value<QDBusArgument>();
     if (argument.currentType() != QDBusArgument::MapType) return {};
     QVariantMap map;
-    for (auto [key, entry] : qdbus_cast<QVariantMap>(argument).asKeyValueRange()) map.insert(key, plain(entry));
+    for (auto [key, entry] : qdbus_cast<QVariantMap>(argument).asKeyValueRange())
+      map.insert(key, plain(entry));
     return map;
   }
   return value;
@@ -235,10 +238,11 @@ void Fcitx5InputSources::refreshCache() {
         application,
         [this, cache, sources = std::move(sources)]() mutable {
           cache->asking = false;
-          const bool differs = sources.size() != cache->sources.size() ||
-                               (!sources.empty() && (sources[0].enabled != cache->sources[0].enabled ||
-                                                     sources[0].selected != cache->sources[0].selected ||
-                                                     sources[0].selectCapable != cache->sources[0].selectCapable));
+          const bool differs =
+              sources.size() != cache->sources.size() ||
+              (!sources.empty() && (sources[0].enabled != cache->sources[0].enabled ||
+                                    sources[0].selected != cache->sources[0].selected ||
+                                    sources[0].selectCapable != cache->sources[0].selectCapable));
           cache->sources = std::move(sources);
           if (std::exchange(cache->askAgain, false)) refreshCache();
           if (differs && cache->changed) cache->changed();
@@ -247,12 +251,14 @@ void Fcitx5InputSources::refreshCache() {
   });
 }
 
-std::vector<InputSource> Fcitx5InputSources::list(std::string_view value, bool byBundle, bool includeInstalled) {
+std::vector<InputSource> Fcitx5InputSources::list(std::string_view value, bool byBundle,
+                                                  bool includeInstalled) {
   (void)byBundle;  // the bundle has this one source
   if (cache_ == nullptr) return ask(value, includeInstalled);
   if (value != bundleID_) return {};
   auto sources = cache_->sources;
-  if (!includeInstalled) std::erase_if(sources, [](const InputSource& source) { return !source.enabled.value_or(false); });
+  if (!includeInstalled)
+    std::erase_if(sources, [](const InputSource& source) { return !source.enabled.value_or(false); });
   return sources;
 }
 
@@ -302,7 +308,8 @@ int Fcitx5InputSources::registerBundle(const fs::path& bundleURL) {
   fs::create_directories(files_.addonConfiguration.parent_path(), error);
   if (error) return error.value();
   const auto configuration = "Program=" + program_(bundleURL).string() + "\n";
-  if (!writeFileAtomically(files_.addonConfiguration, configuration, &error)) return error ? error.value() : EIO;
+  if (!writeFileAtomically(files_.addonConfiguration, configuration, &error))
+    return error ? error.value() : EIO;
   // fcitx5 reads the input methods of new .conf files when asked to.
   return statusOf(callController("Refresh"));
 }
@@ -364,17 +371,19 @@ int Fcitx5InputSources::removeModifierOnlySwitchKeys(const std::vector<std::stri
   if (changed.isEmpty()) return 0;
   // Only the options named change: fcitx5 reads the rest as they are.
   const QVariantMap configuration{{QStringLiteral("Hotkey"), changed}};
-  return statusOf(callController("SetConfig", {QString::fromLatin1(kGlobalConfig),
-                                               QVariant::fromValue(QDBusVariant(QVariant::fromValue(configuration)))}));
+  return statusOf(
+      callController("SetConfig", {QString::fromLatin1(kGlobalConfig),
+                                   QVariant::fromValue(QDBusVariant(QVariant::fromValue(configuration)))}));
 }
 
 class Fcitx5GroupsObserver::Receiver final : public QObject {
   Q_OBJECT
  public:
   explicit Receiver(std::function<void()> changed) : changed_(std::move(changed)) {
-    QDBusConnection::sessionBus().connect(QString::fromLatin1(fcitx5::kFcitx5Name), QString::fromLatin1(kControllerPath),
-                                          QString::fromLatin1(kControllerInterface),
-                                          QStringLiteral("InputMethodGroupsChanged"), this, SLOT(groupsChanged()));
+    QDBusConnection::sessionBus().connect(
+        QString::fromLatin1(fcitx5::kFcitx5Name), QString::fromLatin1(kControllerPath),
+        QString::fromLatin1(kControllerInterface), QStringLiteral("InputMethodGroupsChanged"), this,
+        SLOT(groupsChanged()));
   }
 
  public Q_SLOTS:

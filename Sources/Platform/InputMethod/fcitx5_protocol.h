@@ -70,7 +70,7 @@ enum class UpdateKind : std::uint32_t {
   preedit = 3,            // text, first: the caret in characters from its start; empty text ends it
   showCandidates = 4,     // rows, labels, first: page size, second: cursor, flags
   hideCandidates = 5,
-  forwardKey = 6,         // first: key symbol, pressed and released
+  forwardKey = 6,  // first: key symbol, pressed and released
 };
 
 // Flags of a candidate list.

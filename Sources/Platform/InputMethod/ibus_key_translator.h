@@ -9,7 +9,7 @@
 namespace tolv::platform {
 
 // IBus key events (a key symbol, the evdev key code and the modifier state
-// before the event; fcitx5's add-on sends its keys so too) as the server's events, with macOS key codes and
+// before the event) as the server's events, with macOS key codes and
 // modifier bits. Modifier keys become flag changes on press and release;
 // other keys become key-downs on press, and their releases nothing. A press
 // of a key still held is an auto-repeat. The characters are what the key

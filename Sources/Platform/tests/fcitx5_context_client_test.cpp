@@ -26,8 +26,8 @@ TEST_F(Fcitx5ContextClientTest, ACompositionShowsAsPreeditWithItsCaretInCharacte
   client.setMarkedText(u"😊n", {3, 0}, TextRange::notFound());
   EXPECT_EQ(client.markedRange(), (TextRange{2, 3}));
   client.insertText(u"你好", TextRange::notFound());
-  const std::vector<WireUpdate> expected{update(UpdateKind::preedit, "😊n", 2), update(UpdateKind::preedit, ""),
-                                         update(UpdateKind::commit, "你好")};
+  const std::vector<WireUpdate> expected{update(UpdateKind::preedit, "😊n", 2),
+                                         update(UpdateKind::preedit, ""), update(UpdateKind::commit, "你好")};
   EXPECT_EQ(client.takeUpdates(), expected);
   EXPECT_EQ(pending, 3);
   EXPECT_TRUE(client.takeUpdates().empty());

@@ -40,8 +40,8 @@ void offerShiftTap(platform::Fcitx5InputSources& fcitx5, std::istream& answers, 
            "TolvType 不会自行修改 fcitx5 的设置。\n";
     return;
   }
-  out << "要从 fcitx5 的快捷键中移除 " << joined(*keys) << " 吗？移除后 Shift 单击由 TolvType 切换英文。[y/N] "
-      << std::flush;
+  out << "要从 fcitx5 的快捷键中移除 " << joined(*keys)
+      << " 吗？移除后 Shift 单击由 TolvType 切换英文。[y/N] " << std::flush;
   std::string answer;
   std::getline(answers, answer);
   if (answer != "y" && answer != "Y" && answer != "是") {
@@ -57,15 +57,16 @@ void offerShiftTap(platform::Fcitx5InputSources& fcitx5, std::istream& answers, 
 
 std::string_view frameworkName(platform::InputSources& sources) {
   return platform::nameOf(fcitx5Of(sources) != nullptr ? platform::InputFramework::fcitx5
-                                                        : platform::InputFramework::ibus);
+                                                       : platform::InputFramework::ibus);
 }
 
-bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup, std::istream& answers,
-                                 bool answersFromTerminal, std::ostream& out) {
+bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup,
+                                 std::istream& answers, bool answersFromTerminal, std::ostream& out) {
   auto* fcitx5 = fcitx5Of(sources);
   if (fcitx5 == nullptr) return false;
   out << "\n== 接下来 ==\n"
-         "1. TolvType 已加入 fcitx5 当前的输入法分组：按 fcitx5 的切换键（出厂为 Ctrl+空格）或在 fcitx5 的菜单中\n"
+         "1. TolvType 已加入 fcitx5 当前的输入法分组：按 fcitx5 的切换键（出厂为 Ctrl+空格）或在 fcitx5 "
+         "的菜单中\n"
          "   选中 TolvType，再在 TolvType 菜单中切换语种。\n"
          "2. 在 fcitx5 配置（fcitx5-configtool）的「输入法」页可调整 TolvType 在分组中的位置。\n"
          "3. 当前版本的随包词库在首次使用时自动准备。\n";
@@ -92,7 +93,8 @@ bool printNoInputFrameworkNote(platform::InputSources& sources, std::ostream& ou
 bool printFcitx5UninstallClosing(platform::InputSources& sources, std::ostream& out) {
   if (fcitx5Of(sources) == nullptr) return false;
   out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"
-         "fcitx5 的附加组件库随 TolvType 的软件包安装和移除；fcitx5 的菜单尚未刷新时，可运行 fcitx5 -r 重新启动 fcitx5。\n";
+         "fcitx5 的附加组件库随 TolvType 的软件包安装和移除；fcitx5 的菜单尚未刷新时，可运行 fcitx5 -r "
+         "重新启动 fcitx5。\n";
   return true;
 }
 
@@ -111,13 +113,14 @@ bool reportInputFramework(platform::InputSources& sources, std::ostream& out) {
   if (const auto library = fcitx5->addonLibrary()) {
     out << "  ✓ fcitx5 附加组件库: " << library->string() << '\n';
   } else {
-    out << "  ✗ fcitx5 附加组件库 " << platform::Fcitx5InputSources::kAddonLibrary << " 不在 fcitx5 的附加组件目录("
-        << addonFolders() << ")\n";
+    out << "  ✗ fcitx5 附加组件库 " << platform::Fcitx5InputSources::kAddonLibrary
+        << " 不在 fcitx5 的附加组件目录(" << addonFolders() << ")\n";
     passed = false;
   }
   if (const auto keys = fcitx5->modifierOnlySwitchKeys(); keys && !keys->empty()) {
     out << "  △ fcitx5 的快捷键 " << joined(*keys)
-        << " 先于 TolvType 接收左 Shift 单击(TolvType 的 Shift 切换英文不起作用;可在 fcitx5 配置 → 全局选项 → 快捷键中移除)\n";
+        << " 先于 TolvType 接收左 Shift 单击(TolvType 的 Shift 切换英文不起作用;可在 fcitx5 配置 → 全局选项 "
+           "→ 快捷键中移除)\n";
   }
   return passed;
 }

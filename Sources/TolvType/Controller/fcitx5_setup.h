@@ -22,8 +22,8 @@ std::string_view frameworkName(platform::InputSources& sources);
 // Shift hot key takes the Shift tap that switches TolvType to English, and,
 // when `answers` is a terminal, the offer to remove that key (`answers`
 // gives the reply). False, printing nothing, elsewhere.
-bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup, std::istream& answers,
-                                 bool answersFromTerminal, std::ostream& out);
+bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup,
+                                 std::istream& answers, bool answersFromTerminal, std::ostream& out);
 
 // With neither IBus nor fcitx5 running, the line after a failed install
 // that names both and what each needs. False, printing nothing, when one of

@@ -9,8 +9,8 @@
 // newlines.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <fcitx-utils/utf8.h>
@@ -24,9 +24,9 @@ namespace {
 using namespace tolv::fcitx5addon;
 
 std::int32_t int32At(const std::uint8_t* data) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                   static_cast<std::uint32_t>(data[2]) << 16 |
-                                   static_cast<std::uint32_t>(data[3]) << 24);
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+      static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
 }
 
 tolv::platform::fcitx5::WireUpdate updateOf(const std::uint8_t* data, std::size_t size) {
@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!commit->text.empty() && fcitx::utf8::validate(commit->text));
   } else if (const auto* preedit = std::get_if<Preedit>(&*update)) {
     FUZZ_REQUIRE(fcitx::utf8::validate(preedit->text));
-    FUZZ_REQUIRE(preedit->caretBytes >= 0 && static_cast<std::size_t>(preedit->caretBytes) <= preedit->text.size());
-    FUZZ_REQUIRE(fcitx::utf8::validate(preedit->text.substr(0, static_cast<std::size_t>(preedit->caretBytes))));
+    FUZZ_REQUIRE(preedit->caretBytes >= 0 &&
+                 static_cast<std::size_t>(preedit->caretBytes) <= preedit->text.size());
+    FUZZ_REQUIRE(
+        fcitx::utf8::validate(preedit->text.substr(0, static_cast<std::size_t>(preedit->caretBytes))));
   } else if (const auto* deletion = std::get_if<DeleteSurrounding>(&*update)) {
     FUZZ_REQUIRE(deletion->count > 0);
   } else if (const auto* page = std::get_if<CandidatePage>(&*update)) {

@@ -9,8 +9,15 @@ using platform::fcitx5::UpdateKind;
 using platform::fcitx5::WireUpdate;
 
 WireUpdate wire(UpdateKind kind, std::string text = {}, std::int32_t first = 0, std::int32_t second = 0,
-                std::vector<std::string> rows = {}, std::vector<std::string> labels = {}, std::uint32_t flags = 0) {
-  return {static_cast<std::uint32_t>(kind), std::move(text), first, second, flags, std::move(rows), std::move(labels)};
+                std::vector<std::string> rows = {}, std::vector<std::string> labels = {},
+                std::uint32_t flags = 0) {
+  return {static_cast<std::uint32_t>(kind),
+          std::move(text),
+          first,
+          second,
+          flags,
+          std::move(rows),
+          std::move(labels)};
 }
 
 TEST(ClientUpdate, ReadsEveryKindAndPlacesThePreeditCaretOnACharacterBoundary) {
@@ -21,7 +28,8 @@ TEST(ClientUpdate, ReadsEveryKindAndPlacesThePreeditCaretOnACharacterBoundary) {
   };
   const Case cases[] = {
       {"a commit", wire(UpdateKind::commit, "你好"), Commit{"你好"}},
-      {"a deletion before the caret", wire(UpdateKind::deleteSurrounding, {}, -3, 3), DeleteSurrounding{-3, 3}},
+      {"a deletion before the caret", wire(UpdateKind::deleteSurrounding, {}, -3, 3),
+       DeleteSurrounding{-3, 3}},
       {"a preedit caret after two characters", wire(UpdateKind::preedit, "你a好", 2), Preedit{"你a好", 4}},
       {"a preedit caret past the end", wire(UpdateKind::preedit, "ni", 9), Preedit{"ni", 2}},
       {"a preedit caret before the start", wire(UpdateKind::preedit, "ni", -1), Preedit{"ni", 0}},
@@ -36,8 +44,8 @@ TEST(ClientUpdate, ReadsEveryKindAndPlacesThePreeditCaretOnACharacterBoundary) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(readUpdate(c.update), std::optional<ClientUpdate>(c.expected));
   }
-  const auto page = std::get<CandidatePage>(*readUpdate(wire(UpdateKind::showCandidates, {}, 9, 11,
-                                                               std::vector<std::string>(20, "x"))));
+  const auto page = std::get<CandidatePage>(
+      *readUpdate(wire(UpdateKind::showCandidates, {}, 9, 11, std::vector<std::string>(20, "x"))));
   EXPECT_EQ(page.page(), 1);
 }
 
@@ -63,7 +71,8 @@ TEST(ClientUpdate, LeavesOutWhatFcitxWouldThrowOnOrAClientShouldNotGet) {
       {"more labels than a page", wire(UpdateKind::showCandidates, {}, 1, 0, {"a"}, {"1", "2"})},
       {"a row of no UTF-8", wire(UpdateKind::showCandidates, {}, 9, 0, {"\xc0\x80"})},
       {"a row too long", wire(UpdateKind::showCandidates, {}, 9, 0, {std::string(kLongestRow + 1, 'a')})},
-      {"too many rows", wire(UpdateKind::showCandidates, {}, 9, 0, std::vector<std::string>(kMostRows + 1, "a"))},
+      {"too many rows",
+       wire(UpdateKind::showCandidates, {}, 9, 0, std::vector<std::string>(kMostRows + 1, "a"))},
       {"no key", wire(UpdateKind::forwardKey, {}, 0)},
       {"a key past X's symbols", wire(UpdateKind::forwardKey, {}, 0x20000000)},
   };

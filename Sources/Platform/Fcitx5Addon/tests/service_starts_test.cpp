@@ -28,7 +28,8 @@ TEST(ServiceStarts, StartsAServiceThatKeepsDyingOnlySoOftenAMinute) {
   }
   EXPECT_EQ(starts.tryStart(t0 + 10s), Verdict::tooOften);
   EXPECT_EQ(starts.tryStart(t0 + 59s), Verdict::tooOften);
-  EXPECT_EQ(starts.tryStart(t0 + ServiceStarts::kWindow), Verdict::start) << "the first start left the window";
+  EXPECT_EQ(starts.tryStart(t0 + ServiceStarts::kWindow), Verdict::start)
+      << "the first start left the window";
 }
 
 }  // namespace
