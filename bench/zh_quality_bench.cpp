@@ -1,4 +1,5 @@
-// zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--limit N] [--no-libime]
+// zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--half dev|held-out] [--limit N]
+//                  [--answers FILE] [--no-keypad] [--no-libime]
 //
 // How often the Chinese decoder gives the phrase a typist meant: each phrase
 // of the quality set (bench/data/zh_quality) is typed whole, as pinyin on
@@ -7,6 +8,10 @@
 // (top-1), among the first three (top-3), on the page? Beside it, on the
 // same phrases in the same run, libime with fcitx5's settings on the full
 // keyboard (it has no keypad). Figures per length band and over the set.
+// `--half` types every other phrase: `dev` the first, third, ... (the half
+// to try changes on), `held-out` the others (the half to confirm them on).
+// `--answers` writes one line per phrase: the phrase, its pinyin, and per
+// engine its place on the page (- when absent) and its first candidate.
 
 #include <array>
 #include <cstdio>
@@ -102,17 +107,29 @@ int main(int argc, char** argv) {
   std::string language = "zh";
   std::string phrases_path = TOLV_ZH_QUALITY_PHRASES;
   std::size_t limit = 0;
+  std::string half;
+  std::string answers_path;
+  bool with_keypad = true;
   bool with_libime = TOLV_BENCH_LIBIME != 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--phrases" && i + 1 < argc) {
       phrases_path = argv[++i];
+    } else if (arg == "--half" && i + 1 < argc) {
+      half = argv[++i];
+      if (half != "dev" && half != "held-out") return fail("--half is dev or held-out");
+    } else if (arg == "--answers" && i + 1 < argc) {
+      answers_path = argv[++i];
     } else if (arg == "--limit" && i + 1 < argc) {
       limit = std::strtoul(argv[++i], nullptr, 10);
+    } else if (arg == "--no-keypad") {
+      with_keypad = false;
     } else if (arg == "--no-libime") {
       with_libime = false;
     } else if (arg.starts_with("--")) {
-      return fail("usage: zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--limit N] [--no-libime]");
+      return fail(
+          "usage: zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--half dev|held-out] [--limit N] "
+          "[--answers FILE] [--no-keypad] [--no-libime]");
     } else {
       language = arg;
     }
@@ -121,8 +138,10 @@ int main(int argc, char** argv) {
   std::ifstream in(phrases_path);
   if (!in) return fail(phrases_path + ": missing");
   std::vector<Phrase> phrases;
+  std::size_t read = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == '#') continue;
+    if (!half.empty() && (read++ % 2 == 0) != (half == "dev")) continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) return fail(phrases_path + ": a line without a tab");
     Phrase phrase{line.substr(0, tab), line.substr(tab + 1)};
@@ -152,10 +171,17 @@ int main(int argc, char** argv) {
   if (with_libime) libime.emplace();
 #endif
 
-  const std::vector<std::string> engines = with_libime ? std::vector<std::string>{"full", "keypad", "libime"}
-                                                       : std::vector<std::string>{"full", "keypad"};
+  std::vector<std::string> engines = {"full"};
+  if (with_keypad) engines.push_back("keypad");
+  if (with_libime) engines.push_back("libime");
   std::map<std::string, std::array<Tally, kBands.size() + 1>> tallies;
+  std::ofstream answers;
+  if (!answers_path.empty()) {
+    answers.open(answers_path);
+    if (!answers) return fail(answers_path + ": cannot write");
+  }
   for (const Phrase& phrase : phrases) {
+    if (answers.is_open()) answers << phrase.text << '\t' << phrase.pinyin;
     for (const std::string& name : engines) {
       std::vector<std::string> page;
       if (name == "full") page = engine_page(engine, phrase.pinyin, ime::pinyin::kLayoutFull);
@@ -166,7 +192,11 @@ int main(int argc, char** argv) {
       const auto at = place(page, phrase.text);
       tallies[name][phrase.band].add(at);
       tallies[name][kBands.size()].add(at);
+      if (answers.is_open())
+        answers << '\t' << (at ? std::to_string(*at) : std::string("-")) << '\t'
+                << (page.empty() ? std::string() : page.front());
     }
+    if (answers.is_open()) answers << '\n';
   }
 
   std::cout << "phrases: " << phrases_path << " (" << phrases.size() << "), folder: " << lexicon->string()

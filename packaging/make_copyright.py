@@ -31,7 +31,6 @@ RECORDED = {
     "LGPL-2+ and LGPL-2.1+ and further permissive terms (see its copyright file)": "LGPL-2+ and LGPL-2.1+",
     "BSD-3-clause or GPL": "BSD-3-clause or GPL-1+",
     "Apache-2.0 (the compiled conversion dictionaries)": "Apache-2.0",
-    "CC-BY-SA-3.0 (the open-gram model)": "CC-BY-SA-3.0",
 }
 
 # Where each short name's text is: a file of /usr/share/common-licenses, or

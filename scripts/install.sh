@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds TolvType, puts its bundle into the user's input-methods folder and
-# registers it as the desktop's IBus input method: the input source, the
-# language pack of the input language and the input service, which it starts.
-# IBus reads the new component folder at the next log-in (or `ibus restart`).
+# registers it as the desktop's IBus input method, writing nothing outside the
+# user's folders: the input source (its component in the user's IBus cache),
+# the language pack of the input language and the input service, which it
+# starts. A running IBus daemon lists the source once it starts again: after
+# `ibus restart` or at the next log-in. Where the Debian package provides the
+# engine, only the source is enabled.
 #   scripts/install.sh
 set -euo pipefail
 

@@ -14,4 +14,10 @@ if [ -x "$bundle/Contents/MacOS/TolvType" ]; then
   "$bundle/Contents/MacOS/TolvType" --stop-for-update "$bundle"
 fi
 rm -rf "$bundle" "$data/ibus-component" "$config/environment.d/60-tolvtype-ibus.conf"
+# An earlier version, run as root, put a copy of the component among the
+# system's; it names this bundle's program.
+system_copy=/usr/share/ibus/component/cn.sarvelun.inputmethod.TolvType.xml
+if [ -w "$system_copy" ] && grep -qF "<exec>$bundle/" "$system_copy"; then
+  rm -f "$system_copy"
+fi
 echo "TolvType 已移除；用户词库、自学习和设置仍保留在 $data 与 $config/TolvType。"

@@ -36,6 +36,9 @@ class InputSources {
   // service next starts (after a restart or a crash); none when it reads the
   // registration only once the user logs in again.
   virtual std::optional<std::filesystem::path> registrationReadAtRestart() const = 0;
+  // The registration a system package installed for these sources, when
+  // one is: the user's registration then adds none of its own.
+  virtual std::optional<std::filesystem::path> systemPackageComponent() const = 0;
   virtual int enable(std::string_view id) = 0;
   virtual int disable(std::string_view id) = 0;
   virtual int select(std::string_view id) = 0;

@@ -1,9 +1,9 @@
 // "zh" from the compiled Luna Pinyin table (words, readings, weights from its
-// essay), the OpenCC conversion dictionaries and the word pairs of the
-// open-gram language model. The table is written in traditional characters;
-// the lexicon is simplified, as typed text is. The lexicon is a probability
-// lexicon, whose source identity names the tables it was made with, so that
-// next-word prediction and the input asset file of the preedit work on it.
+// essay), the OpenCC conversion dictionaries and libime's language model
+// (word pairs, and the weights the essay's are drawn towards). The table is written in traditional
+// characters; the lexicon is simplified, as typed text is. The lexicon is a probability lexicon, whose source
+// identity names the tables it was made with, so that next-word prediction and the input asset file of the
+// preedit work on it.
 
 #include <algorithm>
 #include <array>
@@ -19,11 +19,12 @@
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_s2t.h"
 #include "engine/engine/open_engine.h"
+#include "kenlm_model.h"
 #include "language_builders.h"
 #include "language_output.h"
-#include "open_gram_model.h"
 #include "opencc_tables.h"
 #include "rime_table.h"
+#include "text/utf8.h"
 #include "zh_word_pairs.h"
 
 namespace tolv::langdata {
@@ -34,6 +35,8 @@ namespace fs = std::filesystem;
 // The word pairs kept of the model's: enough to decide the homophones and
 // word boundaries of everyday text, few enough to keep the lexicon small.
 constexpr std::size_t kWordPairs = 1'000'000;
+// How far the words' weights move towards the model's.
+constexpr double kModelPull = 0.5;
 // Names a source the folder is built without.
 constexpr std::string_view kNoSource = "-";
 
@@ -115,34 +118,29 @@ ime::Result<std::string> write_input_preview(const StagedFolder& folder) {
   return ime::to_hex(ime::sha256(bytes));
 }
 
-// The word pairs of the open-gram model for the lexicon's words; none when
-// the folder is built without the model.
-ime::Result<ZhWordPairs> read_word_pairs(const fs::path& model_path, const fs::path& words_path,
-                                         std::span<const tools::WordValue> words) {
-  if (model_path == kNoSource && words_path == kNoSource) return ZhWordPairs{};
-  IME_TRY_ASSIGN(model_words, read_open_gram_words(words_path));
-  IME_TRY_ASSIGN(model, read_open_gram_model(model_path));
-  return zh_word_pairs(model, model_words, words, kWordPairs);
-}
-
 std::string pairs_note(const ZhWordPairs& pairs, std::size_t rows) {
-  return "Word pairs: the bigrams of the open-gram model (lm_sc.t3g, a back-off trigram model of the words "
-         "of pydict_sc.bin, printed by tslminfo -v -p of sunpinyin-utils and read by word id with the trie "
-         "reader of libsunpinyin-dev) whose two words the lexicon holds: " +
+  return "Word pairs: the bigrams of libime's language model (zh_CN.lm, a back-off trigram model in KenLM's "
+         "binary trie, its bigram probabilities read from their quantisation bins) whose two words the "
+         "lexicon holds: " +
          std::to_string(pairs.mapped_words) + " of the model's words are lexicon words, and of its " +
-         std::to_string(pairs.model_pairs) + " pairs of two words (the sentence's start and end left out) " +
+         std::to_string(pairs.model_pairs) + " pairs of two known words " +
          std::to_string(pairs.mapped_pairs) +
-         " join two lexicon words and lift the second over the back-off. "
-         "The " +
-         std::to_string(kWordPairs) +
+         " join two lexicon words and lift the second over the back-off. The " + std::to_string(kWordPairs) +
          " that carry most of the model's information (P(c) P(w | c) ln of the lift over the back-off) are "
          "kept, " +
          std::to_string(rows) +
          " of them as rows: a row keeps the model's lift P(w | c) / P(w) on the lexicon's own unigram share, "
          "and the context's back-off weight is what makes its probabilities sum to one (a pair lifted no "
-         "more "
-         "than that weight needs no row). The model's trigrams are not used; the first word of a text scores "
-         "by its share alone.";
+         "more than that weight needs no row). The model's trigrams are not used (typed text came out "
+         "less often with them); it has no sentence start, so the first word of a text scores by its share "
+         "alone.";
+}
+
+std::string weights_note() {
+  return "Weights drawn towards the model: a word's unigram value is half its share of the table's weights "
+         "and half its share of the model's probabilities, where a word the model lacks counts as the "
+         "likeliest way the model writes it with two or more of its words, one after the other (0 when it "
+         "cannot); the total stays that of the table's weights, and no word the table weighs falls to 0.";
 }
 
 }  // namespace
@@ -193,7 +191,23 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     ++segmentation_rows;
   }
   const std::size_t word_count = words.size();
-  IME_TRY_ASSIGN(pairs, read_word_pairs(sources[2], sources[3], words));
+  const bool paired = sources[2] != kNoSource;
+  ZhWordPairs pairs;
+  if (paired) {
+    IME_TRY_ASSIGN(model, read_kenlm_model(sources[2]));
+    const ZhModelWeights weights = zh_model_weights(model, words, kModelPull);
+    // The segmentation of a text is into the words the pairs are of: the
+    // model's words and single characters.
+    segmentation_tsv.clear();
+    segmentation_rows = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      words[i].value = weights.values[i];
+      if (words[i].value == 0 || !(weights.model_words[i] || ime::utf8::count(words[i].text) == 1)) continue;
+      segmentation_tsv += words[i].text + '\t' + std::to_string(words[i].value) + '\n';
+      ++segmentation_rows;
+    }
+    pairs = zh_word_pairs(model, words, kWordPairs);
+  }
   std::string pairs_text;
   for (const tools::BigramRow& row : pairs.rows)
     pairs_text += *row.context + '\t' + row.word + '\t' + std::to_string(row.value) + '\n';
@@ -212,7 +226,6 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     IME_TRY(folder.write_text(table.name, *table.text));
   IME_TRY_ASSIGN(preview_digest, write_input_preview(folder));
 
-  const bool paired = sources[2] != kNoSource;
   SourceRecord record{
       "zh",
       {{"rime-data-luna-pinyin", "LGPL-3", {table_path.string()}},
@@ -245,6 +258,7 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "weighs 0 is "
        "written as " +
            std::string(kZeroWeight) + ", below every weight the table gives.",
+
        "Conversion tables: libopencc-data holds the configurations (s2t.json, t2s.json); the compiled "
        "dictionaries they name ship in libopencc1.1, which libopencc-dev installs.",
        "Lexicon: a probability lexicon (version 5) whose unigram values are the word counts above; its "
@@ -258,8 +272,12 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
   if (paired) {
-    record.packages.push_back(
-        {"sunpinyin-data", "CC-BY-SA-3.0 (the open-gram model)", {sources[2].string(), sources[3].string()}});
+    record.packages.push_back({"libime-data-language-model", "LGPL-2.1+", {sources[2].string()}});
+    record.notes.insert(record.notes.begin() + 3,
+                        {weights_note(),
+                         "Segmentation: zh_segmentation.tsv lists the lexicon words the model holds and the "
+                         "single characters, with their values, so that a text splits into the words the "
+                         "pairs are of."});
   }
   for (const fs::path& file : dictionaries) record.packages[2].files.push_back(file.string());
   return write_source_record(folder, record);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include "text/utf8.h"
 
 namespace tolv::langdata {
 namespace {
@@ -61,10 +65,107 @@ void add_rows(std::span<const Candidate> pairs, std::span<const double> share,
   if (any) ++out.contexts;
 }
 
+// The longest model word a joined word is written with, in characters.
+constexpr std::size_t kLongestPiece = 8;
+
+// The model's words by text and its pairs by (context, word).
+class ModelIndex {
+ public:
+  explicit ModelIndex(const BackoffModel& model) : model_(model) {
+    ids_.reserve(model.words.size());
+    for (std::uint32_t id = 1; id < model.words.size(); ++id)
+      if (model.words[id].probability > 0) ids_.emplace(model.words[id].text, id);
+    pairs_.reserve(model.pairs.size());
+    for (const BackoffModel::Pair& pair : model.pairs)
+      pairs_.emplace(std::uint64_t{pair.context} << 32 | pair.word, pair.probability);
+  }
+
+  std::optional<std::uint32_t> id(std::string_view text) const {
+    const auto found = ids_.find(text);
+    if (found == ids_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  // P(word | context) of the back-off model.
+  double probability(std::uint32_t context, std::uint32_t word) const {
+    const auto found = pairs_.find(std::uint64_t{context} << 32 | word);
+    if (found != pairs_.end()) return found->second;
+    return model_.words[context].backoff * model_.words[word].probability;
+  }
+
+  // The probability of the likeliest way of writing `text` with two or more
+  // model words, each after the one before; 0 when there is none.
+  double joined(std::string_view text) const {
+    std::vector<std::size_t> ends;  // character boundaries, in bytes
+    for (std::size_t at = 0; at < text.size(); ime::utf8::next(text, at)) ends.push_back(at);
+    ends.push_back(text.size());
+    const std::size_t characters = ends.size() - 1;
+    struct Best {
+      double log = -std::numeric_limits<double>::infinity();
+      std::uint32_t last = 0;  // 0: none yet
+    };
+    std::vector<Best> best(characters + 1);
+    best[0].log = 0;
+    for (std::size_t from = 0; from < characters; ++from) {
+      if (!std::isfinite(best[from].log)) continue;
+      for (std::size_t to = from + 1; to <= std::min(characters, from + kLongestPiece); ++to) {
+        if (from == 0 && to == characters) continue;
+        const auto piece = id(text.substr(ends[from], ends[to] - ends[from]));
+        if (!piece) continue;
+        const double p =
+            best[from].last == 0 ? model_.words[*piece].probability : probability(best[from].last, *piece);
+        if (!(p > 0)) continue;
+        const double log = best[from].log + std::log(p);
+        if (log > best[to].log) best[to] = {log, *piece};
+      }
+    }
+    return std::isfinite(best[characters].log) ? std::exp(best[characters].log) : 0.0;
+  }
+
+ private:
+  const BackoffModel& model_;
+  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::unordered_map<std::uint64_t, double> pairs_;
+};
+
 }  // namespace
 
-ZhWordPairs zh_word_pairs(const OpenGramModel& model, std::span<const std::string> model_words,
-                          std::span<const tools::WordValue> lexicon, std::size_t budget) {
+ZhModelWeights zh_model_weights(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
+                                double pull) {
+  const ModelIndex index(model);
+  ZhModelWeights out;
+  out.model_words.resize(lexicon.size());
+  std::vector<double> theirs(lexicon.size());
+  double own_total = 0;
+  double their_total = 0;
+  for (std::size_t i = 0; i < lexicon.size(); ++i) {
+    own_total += lexicon[i].value;
+    const auto id = index.id(lexicon[i].text);
+    out.model_words[i] = id.has_value();
+    theirs[i] = id ? model.words[*id].probability : index.joined(lexicon[i].text);
+    their_total += theirs[i];
+  }
+  // The shares, as the lexicon's total of values.
+  std::vector<double> shares(lexicon.size());
+  double share_total = 0;
+  for (std::size_t i = 0; i < lexicon.size(); ++i) {
+    const double own = own_total > 0 ? lexicon[i].value / own_total : 0.0;
+    const double model_share = their_total > 0 ? theirs[i] / their_total : 0.0;
+    shares[i] = (1 - pull) * own + pull * model_share;
+    share_total += shares[i];
+  }
+  out.values.resize(lexicon.size());
+  constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t i = 0; i < lexicon.size(); ++i) {
+    const double value = share_total > 0 ? std::round(shares[i] / share_total * own_total) : 0.0;
+    out.values[i] = static_cast<std::uint32_t>(std::min(value, kMax));
+    if (lexicon[i].value > 0) out.values[i] = std::max<std::uint32_t>(out.values[i], 1);
+  }
+  return out;
+}
+
+ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
+                          std::size_t budget) {
   ZhWordPairs out;
   std::unordered_map<std::string_view, std::uint32_t> lexicon_ids;
   lexicon_ids.reserve(lexicon.size());
@@ -78,22 +179,22 @@ ZhWordPairs zh_word_pairs(const OpenGramModel& model, std::span<const std::strin
     share[id] =
         static_cast<double>(lexicon[id].value) / static_cast<double>(std::max<std::uint64_t>(total, 1));
   std::vector<std::uint32_t> mapped(model.words.size(), kNoWord);
-  for (std::uint32_t id = 1; id < model.words.size() && id < model_words.size(); ++id) {
-    const auto found = lexicon_ids.find(model_words[id]);
+  for (std::uint32_t id = 1; id < model.words.size(); ++id) {
+    const auto found = lexicon_ids.find(model.words[id].text);
     if (found == lexicon_ids.end() || model.words[id].probability <= 0) continue;
     mapped[id] = found->second;
     ++out.mapped_words;
   }
 
   std::vector<Candidate> candidates;
-  for (const OpenGramModel::Pair& pair : model.pairs) {
+  for (const BackoffModel::Pair& pair : model.pairs) {
     if (pair.context == 0 || pair.word == 0) continue;
     ++out.model_pairs;
     if (pair.context >= mapped.size() || pair.word >= mapped.size()) continue;
     const std::uint32_t context = mapped[pair.context];
     const std::uint32_t word = mapped[pair.word];
     if (context == kNoWord || word == kNoWord || share[word] <= 0) continue;
-    const OpenGramModel::Word& before = model.words[pair.context];
+    const BackoffModel::Word& before = model.words[pair.context];
     const double lift = pair.probability / model.words[pair.word].probability;
     if (!(lift > before.backoff)) continue;
     candidates.push_back(

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "kenlm_model.h"
 #include "lexicon_writer.h"
-#include "open_gram_model.h"
 
 namespace tolv::langdata {
 
@@ -21,19 +22,30 @@ namespace tolv::langdata {
 // no more than lambda_c has no row (the context's back-off gives it its
 // share already). The pairs kept are the `budget` that carry most of the
 // model's information: P_model(c) P_model(w | c) ln of the lift over the
-// back-off. The sentence's start and end are left out, so the first word of
-// a text scores by its share alone.
+// back-off. The model's unknown word has no pairs.
 struct ZhWordPairs {
   std::vector<tools::BigramRow> rows;
-  std::size_t model_pairs = 0;   // of two words, start and end left out
+  std::size_t model_pairs = 0;   // of two known words
   std::size_t mapped_pairs = 0;  // of these, pairs of two lexicon words the model lifts
   std::size_t mapped_words = 0;  // model words the lexicon holds
   std::size_t contexts = 0;      // with rows
 };
 
-// `model_words` are the texts of the model's ids; `lexicon` the words and
-// unigram values of the lexicon.
-ZhWordPairs zh_word_pairs(const OpenGramModel& model, std::span<const std::string> model_words,
-                          std::span<const tools::WordValue> lexicon, std::size_t budget);
+// `lexicon` holds the words and unigram values of the lexicon.
+ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
+                          std::size_t budget);
+
+// The lexicon's unigram values drawn towards the model's: each word's share
+// becomes (1 - pull) of its own plus `pull` of the model's, where a word the
+// model lacks has the probability of the model's likeliest way of writing
+// it with its words (none when there is no such way). The lexicon's weights
+// come from a smaller text than the model's, and its words joined from
+// model words would otherwise outweigh the model words that carry the pairs.
+struct ZhModelWeights {
+  std::vector<std::uint32_t> values;  // by lexicon word; a word valued above 0 stays so
+  std::vector<bool> model_words;      // the lexicon words the model holds
+};
+ZhModelWeights zh_model_weights(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
+                                double pull);
 
 }  // namespace tolv::langdata

@@ -48,6 +48,8 @@ class Fcitx5InputSources final : public InputSources {
   std::vector<InputSource> list(std::string_view value, bool byBundle, bool includeInstalled) override;
   int registerBundle(const std::filesystem::path& bundleURL) override;
   std::optional<std::filesystem::path> registrationReadAtRestart() const override;
+  // None: the user's .conf files and program stand beside a package's add-on.
+  std::optional<std::filesystem::path> systemPackageComponent() const override { return std::nullopt; }
   int enable(std::string_view id) override;
   int disable(std::string_view id) override;
   int select(std::string_view id) override;

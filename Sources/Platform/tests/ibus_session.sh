@@ -4,12 +4,16 @@
 #   . ibus_session.sh "$@"     (re-runs the calling script under dbus-run-session)
 #   start_display              starts a virtual X display for GTK programs
 #                              (before the daemon, which takes its address
-#                              from the display); skips the test (exit 77)
-#                              without Xvfb, xdotool, GTK 3 for Python or
-#                              IBus's GTK 3 module
+#                              from the display; its process is display_pid);
+#                              skips the test (exit 77) without Xvfb,
+#                              xdotool, GTK 3 for Python or IBus's GTK 3
+#                              module
 #   start_daemon               starts the daemon, which reads the component
 #                              files put into $IBUS_COMPONENT_PATH before
-#   start_engine COMMAND...    starts the engine process
+#                              (with daemon_cache=auto set first, it starts
+#                              from the user's registry cache as a log-in's
+#                              daemon does, in place of reading no cache)
+#   start_engine COMMAND...    starts the engine process (engine_pid)
 #   expect_typing ENGINE EXPECTED STEP...
 #                              types the steps through the test application and
 #                              compares what the application shows
@@ -84,7 +88,8 @@ start_display() {
   # Xvfb writes the number of the display it found free.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
     >"$session_root/xvfb.log" 2>&1 &
-  session_pids="$session_pids $!"
+  display_pid=$!
+  session_pids="$session_pids $display_pid"
   await_start "the virtual X display" xvfb.log test -s "$session_root/display"
   export DISPLAY=":$(cat "$session_root/display")" GTK_IM_MODULE=ibus
 }
@@ -110,7 +115,7 @@ await_start() {
 daemon_answers() { ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; }
 
 start_daemon() {
-  ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache=none \
+  ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache="${daemon_cache:-none}" \
     >"$session_root/daemon.log" 2>&1 &
   session_pids="$session_pids $!"
   await_start "the IBus daemon" daemon.log daemon_answers
@@ -118,7 +123,8 @@ start_daemon() {
 
 start_engine() {
   "$@" >"$session_root/engine.log" 2>&1 &
-  session_pids="$session_pids $!"
+  engine_pid=$!
+  session_pids="$session_pids $engine_pid"
 }
 
 # What the test application shows after typing: typed_text ENGINE STEP...

@@ -5,6 +5,7 @@
 
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
+#include "Platform/input_sources.h"
 #include "Platform/screen_capture.h"
 #include "Platform/screenshot_portal.h"
 #include "TolvCore/Account/account_token_store.h"
@@ -121,6 +122,8 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
       << "bundle 路径: " << bundlePath << '\n';
   if (bundlePath.find(kInputMethodsPath) != std::string::npos) {
     out << "  ✓ 位置正确\n";
+  } else if (const auto package = sources.systemPackageComponent()) {
+    out << "  ✓ 由系统软件包安装(" << package->string() << ")\n";
   } else {
     out << "  ✗ 不在 TolvType/InputMethods 目录\n";
     passed = false;

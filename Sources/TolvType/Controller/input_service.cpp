@@ -33,12 +33,14 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/client_application_names.h"
 #include "TolvType/Controller/crash_reporting.h"
+#include "TolvType/Controller/display_loss.h"
 #include "TolvType/Controller/input_controller_environment.h"
 #include "TolvType/Controller/input_service_features.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_service_startup.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/language_preparation.h"
+#include "TolvType/Controller/service_platform.h"
 #include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/x11_application_focus.h"
@@ -317,7 +319,12 @@ platform::InputSources& desktopInputSources() {
 }
 
 int runInputService(int argc, char** argv) {
+  chooseServicePlatform();
   QApplication application(argc, argv);
+  // At the desktop's log-out the display goes first: what a quit saves is
+  // saved, and the service ends without the crash of an exit under running
+  // threads.
+  endCleanlyOnDisplayLoss([] { core::EngineRegistry::shared()->saveAll(); });
   const BackgroundWorkEnd backgroundWorkEnd;
   auto& mainQueue = platform::QtScheduler::main();
   startCrashReporting(mainQueue);

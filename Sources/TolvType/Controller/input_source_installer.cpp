@@ -39,6 +39,24 @@ bool isString(const QJsonObject& info, const char* key, std::string_view value) 
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// A daemon lists only the engines of the components it read when it
+// started: one started before the registration must start again.
+constexpr std::string_view kAfterDaemonRestart =
+    "△ TolvType 已登记并启用；运行中的 IBus 重启后才列出它：请运行 ibus restart，或注销后重新登录。";
+
+bool awaitsDaemonRestart(platform::InputSources& sources) {
+  // fcitx5 lists an input method whose add-on library it lacks: no restart brings it.
+  if (frameworkName(sources) != "IBus") return false;
+  const auto source = findInputSource(sources, kInputSourceID);
+  return source && source->enabled.value_or(false) && source->selectCapable.has_value() &&
+         !*source->selectCapable;
+}
+
+void printHeader(const Environment& environment, std::ostream& out) {
+  out << "== TolvType 输入源注册 ==\n"
+      << "bundle: " << environment.bundleURL.string() << '\n';
+}
+
 // The configured language's pack from the bundle, then the service.
 bool standardPreparation(std::ostream& out) {
   const auto bundle = platform::Bundle::main();
@@ -96,8 +114,7 @@ std::vector<std::string> registrationIssues(const QJsonObject& info) {
 }
 
 bool validateInstalledBundle(const Environment& environment, std::ostream& out) {
-  out << "== TolvType 输入源注册 ==\n"
-      << "bundle: " << environment.bundleURL.string() << '\n';
+  printHeader(environment, out);
   if (!checkLocation(environment.bundleURL, environment, out)) return false;
   const auto issues = registrationIssues(environment.info);
   for (const auto& issue : issues) out << "✗ " << issue << '\n';
@@ -121,8 +138,8 @@ ActivationResult registerInstalledSource(const Environment& environment, std::os
     return ActivationResult::retry;
   }
   if (!environment.sources.registrationReadAtRestart()) {
-    out << "△ 运行中的 IBus 读取的组件目录本用户无法写入；重新登录前，IBus 重启或 TolvType 服务意外退出后，"
-           "须再运行 --install。\n";
+    out << "△ 运行中的 IBus 重启时既不读本用户的组件缓存，也不读 TolvType 的组件目录："
+           "注销并重新登录后才能选择 TolvType。\n";
   }
   if (!environment.prepareForEnable(out)) return ActivationResult::retry;
   const auto result = enableWithRetry(environment, kInputSourceID, kEnableAttempts, out);
@@ -131,10 +148,15 @@ ActivationResult registerInstalledSource(const Environment& environment, std::os
       out << "✓ TolvType 输入源已启用，可从系统输入菜单选择\n";
       break;
     case ActivationResult::retry:
-      out << "✗ " << frameworkName(environment.sources) << " 尚未完成 TolvType 输入源注册或启用\n";
+      if (awaitsDaemonRestart(environment.sources)) {
+        out << kAfterDaemonRestart << '\n';
+      } else {
+        out << "✗ " << frameworkName(environment.sources) << " 尚未完成 TolvType 输入源注册或启用\n";
+      }
       break;
     case ActivationResult::needsUserEnable:
-      out << "TolvType 已登记。请在 GNOME 设置 → 键盘 → 输入源中添加 TolvType，或在 ibus-setup 的「输入法」页添加。\n";
+      out << "TolvType 已登记。请在 GNOME 设置 → 键盘 → 输入源中添加 TolvType，或在 ibus-setup "
+             "的「输入法」页添加。\n";
       break;
   }
   return result;
@@ -171,7 +193,41 @@ ActivationResult enableWithRetry(const Environment& environment, std::string_vie
   return result;
 }
 
+ActivationResult enableProvidedSource(const Environment& environment, const fs::path& package,
+                                      std::ostream& out) {
+  auto& sources = environment.sources;
+  out << "· 系统软件包已提供 TolvType 输入法(" << package.string()
+      << ")：只为本用户启用输入源，不另写组件。\n";
+  if (const int status = sources.registerBundle(environment.bundleURL); status != 0) {
+    out << "✗ IBus 组件登记失败：错误码 " << status << '\n';
+    return ActivationResult::retry;
+  }
+  const auto source = findInputSource(sources, kInputSourceID);
+  if (!source) {
+    out << "✗ 系统软件包的组件没有 TolvType 输入源\n";
+    return ActivationResult::retry;
+  }
+  if (!source->enabled.value_or(false)) {
+    if (const int status = sources.enable(kInputSourceID); status != 0) {
+      out << "✗ IBus 启用输入法：错误码 " << status << '\n';
+      return ActivationResult::retry;
+    }
+  }
+  const auto now = findInputSource(sources, kInputSourceID);
+  if (now && now->enabled.value_or(false) && now->selectCapable.value_or(false)) {
+    out << "✓ TolvType 输入源已启用，可从系统输入菜单选择\n";
+    return ActivationResult::enabled;
+  }
+  out << (awaitsDaemonRestart(sources) ? kAfterDaemonRestart : "✗ IBus 尚未完成 TolvType 输入源注册或启用")
+      << '\n';
+  return ActivationResult::retry;
+}
+
 ActivationResult activateInstalled(const Environment& environment, std::ostream& out) {
+  if (const auto package = environment.sources.systemPackageComponent()) {
+    printHeader(environment, out);
+    return enableProvidedSource(environment, *package, out);
+  }
   if (!validateInstalledBundle(environment, out)) return ActivationResult::retry;
   return registerInstalledSource(environment, out);
 }
@@ -185,6 +241,13 @@ bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) 
     const auto name = source->localizedName.value_or("(缺)");
     out << "  TolvType: enabled=" << flag(enabled) << ", selectable=" << flag(selectable) << ", name=" << name
         << '\n';
+    if (!source->selectCapable) {
+      out << "  ✗ 本会话没有运行中的 IBus：请在桌面会话中运行(GNOME 登录时自动启动 IBus；其他桌面运行 "
+             "ibus-daemon -drx)\n";
+    } else if (!selectable) {
+      out << "  ✗ 运行中的 IBus 没有 TolvType 引擎：请运行 ibus restart，或注销后重新登录；仍没有时，"
+             "先运行 --install 再重启 IBus\n";
+    }
     passed = enabled && selectable && name == kMenuName;
   } else {
     out << "  ✗ TolvType 单一输入源未注册\n";
@@ -223,6 +286,13 @@ bool runInstall(const Environment& environment, std::ostream& out) {
   if (!turn || turn->lock(platform::LockFile::Mode::kExclusive)) {
     out << "✗ 无法取得安装锁\n";
     return false;
+  }
+  if (environment.sources.systemPackageComponent()) {
+    const bool done = activateInstalled(environment, out) == ActivationResult::enabled &&
+                      reportInputSourceState(environment.sources, out);
+    if (!done) printNoInputFrameworkNote(environment.sources, out);
+    printPostInstallGuide(!done, out);
+    return done;
   }
   if (!validateInstalledBundle(environment, out)) return false;
   if (!environment.stopRunningServices(out)) return false;

@@ -17,8 +17,10 @@ struct InputSource;
 }  // namespace tolv::platform
 
 // Registering TolvType as the system's one input source from the bundle
-// installed in an input-methods folder, enabling and selecting it, and the
-// command-line modes "--install", "--activate-installed" and "--uninstall".
+// installed in an input-methods folder (or, where a system package provides
+// it, enabling that package's source for the user), enabling and selecting
+// it, and the command-line modes "--install", "--activate-installed" and
+// "--uninstall".
 // Never edits the desktop's own settings beyond the input source; where the
 // user has to act, it says what to do. Main thread only.
 namespace tolv::app::InputSourceInstaller {
@@ -62,6 +64,10 @@ bool selectIfInstalled(platform::InputSources& sources);
 ActivationResult registerInstalledSource(const Environment& environment, std::ostream& out);
 ActivationResult enableWithRetry(const Environment& environment, std::string_view inputSourceID, int attempts,
                                  std::ostream& out);
+// Where a system package provides the input method, only enables its input
+// source for the user (nothing of the bundle is registered or started).
+ActivationResult enableProvidedSource(const Environment& environment, const std::filesystem::path& package,
+                                      std::ostream& out);
 ActivationResult activateInstalled(const Environment& environment, std::ostream& out);
 bool reportInputSourceState(platform::InputSources& sources, std::ostream& out);
 void printPostInstallGuide(bool needsManualSetup, std::ostream& out);

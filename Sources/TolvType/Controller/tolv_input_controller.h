@@ -174,6 +174,8 @@ class TolvInputController final : public platform::InputMethodController {
   void showHostCandidates(const std::vector<core::Candidate>& candidates, std::optional<int> selectedIndex,
                           bool expanded, std::uint64_t presentation);
   void hideHostCandidates();
+  // Drops the click the host reports as the button that turned a page goes up.
+  void awaitReleaseOfPageTurn();
 
   // Menu.
   void selectMvfEncoding(std::string_view rawValue);
@@ -200,6 +202,10 @@ class TolvInputController final : public platform::InputMethodController {
     bool vertical = false;
   };
   std::optional<HostList> hostList_;
+  // A page turn of the host's, whose button release is still to come, and
+  // how many the host made (a later one outlasts an earlier one's end).
+  bool pageTurnReleasePending_ = false;
+  std::uint64_t hostPageTurns_ = 0;
   bool isActive_ = false;
   bool hasNormalEditingTarget_ = false;
   bool needsPerAppRestore_ = true;

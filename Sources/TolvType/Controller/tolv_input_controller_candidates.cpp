@@ -3,7 +3,13 @@
 // and hands the panel's clicks back to the session, tied to the key revision
 // and the presentation they were made for. Where the host shows candidates
 // itself (the desktop's panel), every page goes there instead, cut into the
-// nine rows the digits choose from.
+// nine rows the digits choose from, with the pages around it so that the
+// host's page arrows are right.
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "Platform/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Session/candidate_pagination.h"
@@ -25,6 +31,12 @@ using core::IndexRange;
 using core::Log;
 
 namespace {
+
+// The row that stands for the candidates still to come.
+constexpr std::string_view kMoreRows = "…";
+// How long after the host turned the page its button may still go up: a
+// slow click's press and release.
+constexpr auto kPageTurnRelease = std::chrono::milliseconds(500);
 
 std::size_t characterCount(const std::string& utf8) {
   return static_cast<std::size_t>(QString::fromStdString(utf8).toUcs4().size());
@@ -223,6 +235,10 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
   list.vertical = vertical;
   list.hasMore = session_->candidateHasMore();
   for (const auto* row : rows) list.candidates.push_back(row->displayText());
+  // Rows not fetched yet can follow: a row beyond the last full page, never
+  // shown, lets the host offer the next page, whose turn fetches them.
+  if (session_->candidateHasMore() && list.candidates.size() % kPage == 0)
+    list.candidates.emplace_back(kMoreRows);
   const int pageRow = list.cursor / kPage * kPage;
   for (int row = 0; row < kPage && pageRow + row < static_cast<int>(rows.size()); ++row) {
     const int shown = pageRow + row - firstShown;
@@ -234,6 +250,18 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
   hostList_ = HostList{presentation, pageRow, firstShown, count, vertical};
   session_->updateCandidateLayout(hostRowFrames(count, vertical && !expanded, expanded),
                                   vertical && !expanded, presentation);
+}
+
+void TolvInputController::awaitReleaseOfPageTurn() {
+  // GNOME's popup turns the page as its arrow is pressed and reports the
+  // release as a click on whichever row the new page put under the pointer,
+  // which is no choice.
+  pageTurnReleasePending_ = true;
+  const std::uint64_t turn = ++hostPageTurns_;
+  env_.mainQueue->postAfter(kPageTurnRelease, [weak = weakSelf(), turn] {
+    auto* self = Anchor::resolve(weak);
+    if (self != nullptr && self->hostPageTurns_ == turn) self->pageTurnReleasePending_ = false;
+  });
 }
 
 void TolvInputController::hideHostCandidates() {
@@ -251,9 +279,11 @@ void TolvInputController::candidateListAction(const Client& client,
   switch (action.kind) {
     case Kind::pagePrevious:
       session_->handle(core::KeyStroke::pagePrev);
+      awaitReleaseOfPageTurn();
       break;
     case Kind::pageNext:
       session_->handle(core::KeyStroke::pageNext);
+      awaitReleaseOfPageTurn();
       break;
     case Kind::cursorPrevious:
       session_->handle(shown.vertical ? core::KeyStroke::arrowUp : core::KeyStroke::arrowLeft);
@@ -262,6 +292,7 @@ void TolvInputController::candidateListAction(const Client& client,
       session_->handle(shown.vertical ? core::KeyStroke::arrowDown : core::KeyStroke::arrowRight);
       break;
     case Kind::choose: {
+      if (std::exchange(pageTurnReleasePending_, false)) break;
       const int visible = shown.pageRow + action.row - shown.firstShownRow;
       if (action.row >= 0 && visible >= 0 && visible < shown.shownCount)
         session_->selectCandidate(visible, shown.presentation);

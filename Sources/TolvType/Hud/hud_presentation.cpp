@@ -13,6 +13,7 @@
 
 #include "Platform/scheduler.h"
 #include "TolvCore/Catalogs/hud_style.h"
+#include "TolvType/Kit/floating_windows.h"
 
 namespace tolv::app {
 namespace {
@@ -89,6 +90,7 @@ class HudAnimation final : public QObject {
 }  // namespace
 
 void HudPresentation::show(QWidget& panel, QRect frame, const Environment& environment) {
+  if (!floatingWindowsMayShow()) return;
   const auto& motion = core::HudStyle::shared().motion;
   const bool reduceMotion = environment.reduceMotion && environment.reduceMotion();
   if (!panel.isVisible()) {

@@ -7,6 +7,7 @@
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/ZaRI/shell_palette.h"
+#include "TolvType/Kit/floating_windows.h"
 #include "TolvType/StatusBar/status_bar_geometry.h"
 #include "TolvType/StatusBar/status_bar_views.h"
 
@@ -111,6 +112,7 @@ void StatusBar::refreshInputSource() {
 }
 
 void StatusBar::show() {
+  if (!floatingWindowsMayShow()) return;
   if (panel_ == nullptr) build();
   if (panel_ == nullptr) return;
   interaction_.recording = voiceRecording();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "data/format/lexicon.h"
+#include "kenlm_model.h"
+#include "kenlm_writer.h"
 #include "language_builders.h"
 #include "staged_folder.h"
 #include "temp_dir.h"
@@ -31,8 +33,8 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
                                       "誒\tê\t4\n"
                                       "ㄓ\tzhi\t0\n"
                                       "綠\tlv\t9\n";
-  // Without the open-gram model: no word pairs.
-  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", "-", "-"};
+  // Without the language model: no word pairs.
+  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", "-"};
   {
     auto folder = StagedFolder::create(dir / "zh");
     ASSERT_TRUE(folder.ok());
@@ -56,7 +58,7 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   EXPECT_NE(record.find("package: rime-data-luna-pinyin\nversion: "), std::string::npos);
   EXPECT_NE(record.find("1 of 7 rows"), std::string::npos);
   EXPECT_NE(record.find("no word pairs"), std::string::npos);
-  EXPECT_EQ(record.find("package: sunpinyin-data"), std::string::npos);
+  EXPECT_EQ(record.find("package: libime-data-language-model"), std::string::npos);
   // A word counts the sum of its readings' weights, rounded.
   auto lexicon = ime::format::Lexicon::open(dir / "zh" / "zh.imlx");
   ASSERT_TRUE(lexicon.ok()) << lexicon.error().message();
@@ -65,6 +67,52 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   const auto dry = lexicon->word_id("干");
   ASSERT_TRUE(dry);
   EXPECT_EQ(lexicon->unigram(*dry), 328u);
+}
+
+// With a language model: its pairs of lexicon words become rows, the weights
+// move towards its own, and the segmentation table lists its words and the
+// single characters.
+TEST(ZhFolder, TakesWordPairsAndWeightsFromTheLanguageModel) {
+  TempDir dir;
+  std::ofstream(dir / "table.txt") << "中國\tzhong guo\t1000\n"
+                                      "中國人\tzhong guo ren\t3000\n"
+                                      "人\tren\t3000\n"
+                                      "的\tde\t6000\n"
+                                      "幹\tgan\t500\n";
+  BackoffModel model;
+  model.words = {{"<unk>", 0.001, 1.0}, {"中国", 0.01, 0.4}, {"人", 0.02, 1.0}, {"的", 0.05, 0.9}};
+  model.pairs = {{1, 2, 0.10}, {1, 3, 0.15}};
+  const std::vector<std::uint8_t> bytes = write_kenlm_model(model);
+  std::ofstream(dir / "model.lm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", dir / "model.lm"};
+  {
+    auto folder = StagedFolder::create(dir / "zh");
+    ASSERT_TRUE(folder.ok());
+    const auto built = build_zh(sources, *folder);
+    ASSERT_TRUE(built.ok()) << built.error().message;
+    ASSERT_TRUE(folder->commit().ok());
+  }
+  // 中国人 is no model word, 干 a single character.
+  const std::string segmentation = read_text(dir / "zh" / "zh_segmentation.tsv");
+  EXPECT_EQ(segmentation.find("中国人"), std::string::npos) << segmentation;
+  for (const char* word : {"中国\t", "人\t", "的\t", "干\t"})
+    EXPECT_NE(segmentation.find(word), std::string::npos) << word << " in " << segmentation;
+  auto lexicon = ime::format::Lexicon::open(dir / "zh" / "zh.imlx");
+  ASSERT_TRUE(lexicon.ok()) << lexicon.error().message();
+  EXPECT_EQ(lexicon->bigram_table().row_count, 2u);
+  const auto china = lexicon->word_id("中国");
+  ASSERT_TRUE(china);
+  EXPECT_TRUE(lexicon->bigram_idx(*china).found);
+  // 干 is no model word and cannot be written with model words: half its
+  // share stays.
+  const auto dry = lexicon->word_id("干");
+  ASSERT_TRUE(dry);
+  EXPECT_NEAR(lexicon->unigram(*dry), 0.5 * 500, 1);
+  EXPECT_EQ(lexicon->uni_total(), 13'500u);
+  const std::string record = read_text(dir / "zh" / "SOURCES.txt");
+  EXPECT_NE(record.find("package: libime-data-language-model\nversion: "), std::string::npos);
+  EXPECT_NE(record.find("2 word pairs in 1 contexts"), std::string::npos) << record;
 }
 
 }  // namespace

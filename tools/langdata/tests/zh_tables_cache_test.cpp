@@ -20,18 +20,14 @@
 #include "data/translit/zh_rank_order.h"
 #include "data/zh_segmentation/segmentation.h"
 #include "engine/engine/open_engine.h"
-#include "language_path.h"
 
 namespace tolv::langdata {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path folder() {
-  auto lexicon = lexicon_argument("zh");
-  if (!lexicon) throw std::runtime_error(lexicon.error().message);
-  return lexicon->parent_path();
-}
+// The folder of the engine the tests open, which its cache came from.
+fs::path folder() { return fs::path(TOLV_ZH_UNIGRAM_LEXICON).parent_path(); }
 
 std::string table_text(const std::string& name) {
   auto text = ime::zh_lattice::read_table_text(folder() / name);
@@ -75,14 +71,16 @@ TEST(ZhTablesCache, EveryReadingOfEveryWordHasTheValueAParseGives) {
     const auto parts = fields(line);
     const std::uint32_t word = lexicon.word_id(parts[0]).value();
     const double value = mapped.zh_reading_ln(word, parts[1]);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(live.readings.reading_ln(word, parts[1])))
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value),
+              std::bit_cast<std::uint64_t>(live.readings.reading_ln(word, parts[1])))
         << parts[0] << ' ' << parts[1];
     ASSERT_LE(value, 0.0) << "a share's logarithm";
     ++pairs;
   }
   EXPECT_EQ(pairs, live.accepted);
   for (const std::string_view syllable : table.syllables()) {
-    EXPECT_EQ(mapped.assets().zh->readings.syllable_entries(syllable), live.readings.syllable_entries(syllable))
+    EXPECT_EQ(mapped.assets().zh->readings.syllable_entries(syllable),
+              live.readings.syllable_entries(syllable))
         << syllable;
   }
 }
@@ -107,7 +105,8 @@ TEST(ZhTablesCache, EveryConversionRowConvertsAsAParseGives) {
 TEST(ZhTablesCache, TheSyllableTableIsTheOneBuiltFromTheConstants) {
   const ime::pinyin::SyllableTable& mapped = *chinese().assets().zh->table;
   const ime::pinyin::SyllableTable built;
-  EXPECT_TRUE(std::equal(mapped.block().begin(), mapped.block().end(), built.block().begin(), built.block().end()));
+  EXPECT_TRUE(
+      std::equal(mapped.block().begin(), mapped.block().end(), built.block().begin(), built.block().end()));
   EXPECT_EQ(mapped.lexical_mapping_identity(), built.lexical_mapping_identity());
   EXPECT_EQ(mapped.input_events().support_identity(), built.input_events().support_identity());
 }
@@ -118,7 +117,8 @@ TEST(ZhTablesCache, EveryWordOfTheSegmentationTableHasTheCountAParseGives) {
   const auto live = ime::zh_segmentation::Segmentation::parse(assets.lexicon, text);
   ASSERT_TRUE(live) << live.error().message;
   const ime::zh_segmentation::Segmentation& mapped = *assets.segmentation;
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(mapped.log_total()), std::bit_cast<std::uint64_t>(live->log_total()));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(mapped.log_total()),
+            std::bit_cast<std::uint64_t>(live->log_total()));
   EXPECT_EQ(mapped.max_chars(), live->max_chars());
   for (const std::string_view line : ime::zh_lattice::table_lines(text)) {
     const auto parts = fields(line);

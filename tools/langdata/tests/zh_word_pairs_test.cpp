@@ -1,5 +1,6 @@
-// The word pairs of the Chinese lexicon: the reader of the printed open-gram
-// model, the pairs mapped onto the lexicon's words as interpolated rows, and
+// The word pairs of the Chinese lexicon: the reader of the language model,
+// the pairs mapped onto the lexicon's words as interpolated rows, the
+// weights drawn towards the model's, and
 // on the folder built from real data, the rows it holds, the arcs a decoder
 // needs with them and the words predicted after a committed word.
 
@@ -16,7 +17,8 @@
 #include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
 #include "engine/realtime_product/decoder.h"
-#include "open_gram_model.h"
+#include "kenlm_model.h"
+#include "kenlm_writer.h"
 #include "zh_bench_inputs.h"
 #include "zh_word_pairs.h"
 
@@ -26,78 +28,96 @@ namespace {
 using ime::pinyin::kLayoutFull;
 using ime::pinyin::kLayoutT9;
 
-ime::Result<OpenGramModel> parse(std::string_view text) {
-  OpenGramParser parser;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    IME_TRY(parser.line(text.substr(from, end - from)));
-    from = end + 1;
+// A small model: the unknown word and 中国 人 的 好.
+BackoffModel small_model() {
+  BackoffModel model;
+  model.words = {
+      {"<unk>", 0.001, 1.0}, {"中国", 0.01, 0.4}, {"人", 0.02, 1.0}, {"的", 0.05, 0.9}, {"好", 0.03, 1.0}};
+  model.pairs = {{1, 2, 0.10}, {1, 3, 0.15}, {1, 4, 0.30}, {2, 3, 0.01}, {3, 1, 0.008}};
+  return model;
+}
+
+TEST(KenlmModel, ReadsTheWordsAndPairsAsWritten) {
+  const BackoffModel model = small_model();
+  const auto read = parse_kenlm_model(write_kenlm_model(model));
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_EQ(read->words.size(), model.words.size());
+  for (std::size_t i = 0; i < model.words.size(); ++i) {
+    SCOPED_TRACE(model.words[i].text);
+    EXPECT_EQ(read->words[i].text, model.words[i].text);
+    EXPECT_NEAR(read->words[i].probability, model.words[i].probability, 1e-7);
+    EXPECT_NEAR(read->words[i].backoff, model.words[i].backoff, 1e-6);
   }
-  return std::move(parser).finish();
+  ASSERT_EQ(read->pairs.size(), model.pairs.size());
+  for (std::size_t i = 0; i < model.pairs.size(); ++i) {
+    EXPECT_EQ(read->pairs[i].context, model.pairs[i].context);
+    EXPECT_EQ(read->pairs[i].word, model.pairs[i].word);
+    EXPECT_NEAR(read->pairs[i].probability, model.pairs[i].probability, 1e-7);
+  }
 }
 
-// What tslminfo -v -p prints, in small: two levels below the trigrams.
-constexpr std::string_view kModel =
-    "\\0-gram\\1\n"
-    "  0.000005000001   0.000000119583 (0,0)\n"
-    "\\1-gram\\4\n"
-    "        0   0.124542720616   1.484544157982 (0,0)\n"
-    "       70   0.400000000000   0.500000000000 (0,0)\n"
-    "       71   0.300000000000   0.800000000000 (0,0)\n"
-    "       72   0.200000000000   1.000000000000 (0,0)\n"
-    "\\2-gram\\3\n"
-    "       70        71   0.600000000000   1.000000000000 (1,1)\n"
-    "       70        72   0.050000000000   1.000000000000 (1,2)\n"
-    "       71         0   0.217004433274   1.000000000000 (1,0)\n"
-    "\\3-gram\\1\n"
-    "       70        71        72   0.451391488314 (1,0)\n";
-
-TEST(OpenGramParser, ReadsTheWordsAndPairsOfThePrintedModel) {
-  const auto model = parse(kModel);
-  ASSERT_TRUE(model.ok()) << model.error().message;
-  ASSERT_EQ(model->words.size(), 73u);
-  EXPECT_EQ(model->words[71].probability, 0.3);
-  EXPECT_EQ(model->words[70].backoff, 0.5);
-  EXPECT_EQ(model->words[5].probability, 0.0) << "an id the model does not list";
-  ASSERT_EQ(model->pairs.size(), 3u);
-  EXPECT_EQ(model->pairs[0].context, 70u);
-  EXPECT_EQ(model->pairs[0].word, 71u);
-  EXPECT_EQ(model->pairs[0].probability, 0.6);
-  EXPECT_EQ(model->pairs[2].word, 0u);
-}
-
-TEST(OpenGramParser, RefusesWhatIsNotAModel) {
-  const auto with = [](std::string_view from, std::string_view to) {
-    std::string text(kModel);
-    text.replace(text.find(from), from.size(), to);
-    return text;
+TEST(KenlmModel, RefusesWhatIsNotAModel) {
+  const std::vector<std::uint8_t> good = write_kenlm_model(small_model());
+  const auto with = [&](std::size_t at, std::uint8_t value) {
+    auto bytes = good;
+    bytes[at] = value;
+    return bytes;
   };
+  // The unigram records: after the header, the vocabulary and the bins.
+  const std::size_t unigrams = 0x88 + 8 + 8 * 5 + 8 + 4 * 3 * 256;
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back('x');
+  std::vector<std::uint8_t> not_text = good;
+  not_text[not_text.size() - 2] = 0xFF;  // inside 好
   const struct {
     const char* name;
-    std::string text;
+    std::vector<std::uint8_t> bytes;
     const char* error;
   } cases[] = {
-      {"a line before a level", "  70 0.1 1.0 (0,0)\n" + std::string(kModel), "before the first level"},
-      {"levels skipped", with("\\1-gram\\4", "\\2-gram\\4"), "levels out of order"},
-      {"a count that does not match", with("\\2-gram\\3", "\\2-gram\\4"), "announces 4 lines and has 3"},
-      {"too many lines", with("\\1-gram\\4", "\\1-gram\\3"), "more lines than the level announces"},
-      {"a probability above one", with("0.600000000000", "1.600000000000"), "not a probability"},
-      {"a probability of zero", with("0.050000000000", "0"), "not a probability"},
-      {"a negative weight", with("0.800000000000", "-0.8"), "not a probability"},
-      {"a missing link", with(" 1.000000000000 (1,1)", " 1.000000000000"), "not a line of the model"},
-      {"an id that is not a number", with("       70        72", "       70        7x"), "not a word id"},
-      {"pairs out of order", with("       70        72", "       70        70"), "word pairs out of order"},
-      {"words out of order", with("       72   0.2", "       69   0.2"), "word ids out of order"},
-      {"no pairs", std::string(kModel.substr(0, kModel.find("\\2-gram"))), "no word pairs"},
+      {"another format", with(50, '4'), "no KenLM binary header"},
+      {"another order", with(0x58, 4), "order 4"},
+      {"a probing model", with(0x60, 0), "model type 0"},
+      {"no vocabulary", with(0x64, 0), "no vocabulary"},
+      {"counts past the file", with(0x74 + 3, 1), "past the end"},
+      {"no quantisation", with(0x88 + 8 + 8 * 5, 1), "no quantisation header"},
+      {"zero-bit bins", with(0x88 + 8 + 8 * 5 + 1, 0), "widths out of range"},
+      {"pointers that do not span", with(unigrams + 16 * 5 + 8, 9), "do not span"},
+      {"a unigram above one", with(unigrams + 16 * 2 + 3, 0x40), "no probability"},
+      {"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 3), "fewer words than unigrams"},
+      {"bytes after the words", longer, "bytes after the last word"},
+      {"a word that is not text", not_text, "not UTF-8"},
+      {"empty", {}, "no KenLM binary header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto model = parse(c.text);
+    const auto model = parse_kenlm_model(c.bytes);
     ASSERT_FALSE(model.ok());
     EXPECT_NE(model.error().message.find(c.error), std::string::npos) << model.error().message;
   }
+}
+
+// libime's own model, as its API scores it: log10 P(的 | 中国) -1.677941,
+// P(来说 | 你) -4.056184, P(吗) -3.380376.
+TEST(KenlmModelRealData, ReadsLibimesModel) {
+  const auto model = read_kenlm_model(TOLV_ZH_LANGUAGE_MODEL);
+  ASSERT_TRUE(model.ok()) << model.error().message;
+  EXPECT_EQ(model->words.size(), 164'887u);
+  EXPECT_EQ(model->pairs.size(), 1'983'152u);
+  EXPECT_EQ(model->words[0].text, "<unk>");
+  std::map<std::string, std::uint32_t> ids;
+  for (std::uint32_t id = 0; id < model->words.size(); ++id) ids.emplace(model->words[id].text, id);
+  const auto pair = [&](const char* context, const char* word) {
+    const BackoffModel::Pair key{ids.at(context), ids.at(word), 0};
+    const auto found = std::lower_bound(model->pairs.begin(), model->pairs.end(), key, [](auto& a, auto& b) {
+      return a.context != b.context ? a.context < b.context : a.word < b.word;
+    });
+    return found != model->pairs.end() && found->context == key.context && found->word == key.word
+               ? std::log10(found->probability)
+               : 0.0;
+  };
+  EXPECT_NEAR(pair("中国", "的"), -1.677941, 1e-6);
+  EXPECT_NEAR(pair("你", "来说"), -4.056184, 1e-6);
+  EXPECT_NEAR(std::log10(model->words[ids.at("吗")].probability), -3.380376, 1e-6);
 }
 
 // The interpolated probability a row gives a word after its context.
@@ -118,24 +138,18 @@ double row_probability(const ZhWordPairs& pairs, std::span<const tools::WordValu
 }
 
 TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
-  // Model words 70..73: 中国 人 的 好; the lexicon lacks 好 and has 一,
-  // which the model lacks.
-  OpenGramModel model;
-  model.words.resize(74);
-  model.words[70] = {0.01, 0.4};
-  model.words[71] = {0.02, 1.0};
-  model.words[72] = {0.05, 1.0};
-  model.words[73] = {0.03, 1.0};
-  model.pairs = {{0, 70, 0.2}, {70, 71, 0.10}, {70, 72, 0.15}, {70, 73, 0.30}, {71, 72, 0.01}, {72, 0, 0.3}};
-  std::vector<std::string> model_words(70);
-  for (const char* word : {"中国", "人", "的", "好"}) model_words.emplace_back(word);
+  // The lexicon lacks 好 and has 一, which the model lacks.
+  BackoffModel model = small_model();
+  model.pairs.insert(model.pairs.begin(), {0, 1, 0.2});
+  model.pairs.push_back({4, 0, 0.3});
   // Sorted by bytes, as the lexicon's ids are.
   const std::vector<tools::WordValue> lexicon = {
       {"一", 1'000'000}, {"中国", 1000}, {"人", 3000}, {"的", 6000}};
-  const ZhWordPairs pairs = zh_word_pairs(model, model_words, lexicon, 10);
+  const ZhWordPairs pairs = zh_word_pairs(model, lexicon, 10);
   EXPECT_EQ(pairs.mapped_words, 3u);
-  EXPECT_EQ(pairs.model_pairs, 4u) << "the sentence's start and end left out";
-  // 的 after 人 is lifted no more than 人's back-off, 好 is no lexicon word.
+  EXPECT_EQ(pairs.model_pairs, 5u) << "the unknown word has no pairs";
+  // 的 after 人 is lifted no more than 人's back-off, 好 is no lexicon word
+  // and 中国 after 的 is no lift either.
   ASSERT_EQ(pairs.mapped_pairs, 2u);
   ASSERT_EQ(pairs.rows.size(), 2u);
   EXPECT_EQ(pairs.contexts, 1u);
@@ -159,9 +173,32 @@ TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
   EXPECT_NEAR(sum, 1.0, 1e-6);
 
   // A budget of one keeps the pair that tells most.
-  const ZhWordPairs one = zh_word_pairs(model, model_words, lexicon, 1);
+  const ZhWordPairs one = zh_word_pairs(model, lexicon, 1);
   ASSERT_EQ(one.rows.size(), 1u);
   EXPECT_EQ(one.rows[0].word, "的");
+}
+
+TEST(ZhModelWeights, DrawTheLexiconsSharesHalfwayToTheModels) {
+  const BackoffModel model = small_model();
+  // 中国人 is written 中国 人 (P(中国) P(人 | 中国) = 0.001), 的人 as 的 then 人
+  // backed off (0.05 * 0.9 * 0.02 = 0.0009), 一 not at all; 中国 alone is a
+  // model word, not a way of writing itself.
+  const std::vector<tools::WordValue> lexicon = {
+      {"一", 4000}, {"中国", 1000}, {"中国人", 3000}, {"的", 2000}, {"的人", 0}};
+  const ZhModelWeights weights = zh_model_weights(model, lexicon, 0.5);
+  EXPECT_EQ(weights.model_words, (std::vector<bool>{false, true, false, true, false}));
+  const double own_total = 10'000;
+  const double theirs[] = {0, 0.01, 0.001, 0.05, 0.0009};
+  const double their_total = 0.0619;
+  for (std::size_t i = 0; i < lexicon.size(); ++i) {
+    SCOPED_TRACE(lexicon[i].text);
+    const double share = 0.5 * lexicon[i].value / own_total + 0.5 * theirs[i] / their_total;
+    EXPECT_NEAR(weights.values[i], share * own_total, 0.5);
+  }
+  EXPECT_GT(weights.values[4], 0u) << "the model may weigh a word the table does not";
+  // A word the table weighs keeps a value even when the model pulls it to 0.
+  const ZhModelWeights all_model = zh_model_weights(model, lexicon, 1.0);
+  EXPECT_EQ(all_model.values[0], 1u);
 }
 
 // On the folder as it ships.
@@ -188,9 +225,9 @@ TEST(ZhWordPairsRealData, TheFolderHoldsBigramRowsOfItsOwnWords) {
     return ((1 - mass) * share + own) / share;
   };
   // Words the context makes likelier, many times over.
-  EXPECT_GT(lift("制定", "实施办法"), 100);
-  EXPECT_GT(lift("今天", "晚上"), 5);
-  EXPECT_GT(lift("保存", "完好"), 10);
+  EXPECT_GT(lift("制定", "计划"), 50);
+  EXPECT_GT(lift("今天", "晚上"), 50);
+  EXPECT_GT(lift("保存", "完好"), 100);
   EXPECT_LT(lift("这个", "保存"), 1) << "a word without a row keeps the context's back-off";
 }
 
@@ -273,7 +310,8 @@ TEST(ZhWordPairsRealData, PredictionAfterACommittedWordFollowsThePairs) {
   const auto after_today = predicted("今天", 5);
   EXPECT_TRUE(has(after_today, "晚上")) << ::testing::PrintToString(after_today);
   const auto after_hello = predicted("你好", 3);
-  EXPECT_TRUE(has(after_hello, "吗")) << ::testing::PrintToString(after_hello);
+  ASSERT_FALSE(after_hello.empty());
+  EXPECT_EQ(after_hello.front(), "吗") << ::testing::PrintToString(after_hello);
 }
 
 }  // namespace

@@ -27,14 +27,21 @@ class CandidateWiringTest : public ControllerTest {
   void SetUp() override {
     ControllerTest::SetUp();
     if (!fs::exists(kLangdata / "mn_cyrl")) GTEST_SKIP() << "the language folders were not built";
-    const auto pack = packs() / "mn_cyrl";
-    fs::create_directories(pack);
-    for (const auto& entry : fs::directory_iterator(kLangdata / "mn_cyrl"))
-      fs::create_symlink(entry.path(), pack / entry.path().filename());
-    settings->setInputLanguage(Language::mnCyrl);
-    queue.runPending();
+    useLanguage(Language::mnCyrl);
     id = connect(field);
     server->activate(id);
+  }
+  // Types in `language` from now on, on the engine of its built folder.
+  void useLanguage(Language language) {
+    const std::string code(core::languageCode(language));
+    const auto pack = packs() / code;
+    if (!fs::exists(pack)) {
+      fs::create_directories(pack);
+      for (const auto& entry : fs::directory_iterator(kLangdata / code))
+        fs::create_symlink(entry.path(), pack / entry.path().filename());
+    }
+    settings->setInputLanguage(language);
+    queue.runPending();
   }
   TolvInputController& ctrl() { return controller(id); }
   // Types and waits until the session shows a list for the last key.
@@ -159,10 +166,62 @@ TEST_F(HostCandidateListTest, EveryPageGoesToTheHostInPagesOfNineAndTheOwnWindow
   EXPECT_EQ(field->shownList->cursor, 0);
 
   const std::string chosen = words[1];
+  queue.advance(std::chrono::seconds(1));  // the button that turned the page is up
   server->candidateListAction(id, {Kind::choose, 1});
   EXPECT_FALSE(session.hasComposing());
   EXPECT_TRUE(field->text().starts_with(chosen)) << field->text();
   EXPECT_FALSE(field->shownList) << "an empty list hides the host's";
+}
+
+TEST_F(HostCandidateListTest, WhileMoreCanComeARowBeyondTheLastFullPageOffersTheNextPage) {
+  if (!fs::exists(kLangdata / "zh")) GTEST_SKIP() << "the Chinese language folder was not built";
+  useLanguage(Language::zh);
+  const auto& session = ctrl().session();
+  using Kind = platform::HostCandidateAction::Kind;
+  typeAndShow("nihao");
+  // Pinyin candidates come a page at a time: the host's arrows need a row
+  // beyond what was fetched on every page, never one on the shown page.
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    ASSERT_TRUE(session.candidateHasMore()) << "the test needs more candidates than fetched";
+    ASSERT_TRUE(field->shownList);
+    const auto& rows = field->shownList->candidates;
+    EXPECT_EQ(field->shownList->cursor, page * 9);
+    ASSERT_EQ(rows.size(), session.candidates().size() + 1);
+    EXPECT_EQ(rows.size() % 9, 1u) << "the extra row starts a page of its own";
+    EXPECT_EQ(rows.back(), "…");
+    EXPECT_EQ(field->shownList->labels.size(), 9u);
+    server->candidateListAction(id, {Kind::pageNext});
+    queue.advance(std::chrono::seconds(1));
+    typeAndShow("");
+  }
+}
+
+TEST_F(HostCandidateListTest, TheReleaseOfTheButtonThatTurnedThePageChoosesNothing) {
+  typeAndShow("b");
+  const auto& session = ctrl().session();
+  ASSERT_GT(session.candidates().size(), 9u) << "the test needs a second page";
+  using Kind = platform::HostCandidateAction::Kind;
+  // GNOME turns the page as its arrow goes down and reports the release as
+  // a click on the row the new page put there.
+  server->candidateListAction(id, {Kind::pageNext});
+  server->candidateListAction(id, {Kind::choose, 3});
+  EXPECT_TRUE(session.hasComposing()) << field->text();
+  EXPECT_EQ(session.pageStart(), 9);
+  // A click of its own, on the page turned to, chooses.
+  const std::string chosen = session.visibleCandidates()[2].word;
+  server->candidateListAction(id, {Kind::choose, 2});
+  EXPECT_FALSE(session.hasComposing());
+  EXPECT_TRUE(field->text().starts_with(chosen)) << field->text();
+
+  // A click that comes once the button is long up is the user's.
+  typeAndShow("b");
+  server->candidateListAction(id, {Kind::pageNext});
+  queue.advance(std::chrono::seconds(1));
+  const std::string later = session.visibleCandidates()[0].word;
+  server->candidateListAction(id, {Kind::choose, 0});
+  EXPECT_FALSE(session.hasComposing());
+  EXPECT_NE(field->text().find(later), std::string::npos) << field->text();
 }
 
 TEST_F(HostCandidateListTest, TheVerticalLayoutShowsAColumnWhoseArrowsMoveTheHighlight) {

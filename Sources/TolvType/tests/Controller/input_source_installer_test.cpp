@@ -22,10 +22,13 @@ struct FakeSources final : platform::InputSources {
   std::map<std::string, InputSource> sources;  // by id
   int registerStatus = 0;
   std::optional<fs::path> readAtRestart = fs::path("/component/TolvType.xml");
+  std::optional<fs::path> package;
   int enableStatus = 0;
   int disableStatus = 0;
-  // Whether an accepted enable request takes effect.
+  // Whether an accepted enable request takes effect, and whether the
+  // running daemon lists the source's engine then.
   bool enableTakesEffect = true;
+  bool daemonLists = true;
   int enableRequests = 0;
   std::vector<std::string> calls;
 
@@ -46,12 +49,13 @@ struct FakeSources final : platform::InputSources {
     return registerStatus;
   }
   std::optional<fs::path> registrationReadAtRestart() const override { return readAtRestart; }
+  std::optional<fs::path> systemPackageComponent() const override { return package; }
   int enable(std::string_view id) override {
     ++enableRequests;
     calls.emplace_back("enable");
     if (enableStatus == 0 && enableTakesEffect) {
       sources[std::string(id)].enabled = true;
-      sources[std::string(id)].selectCapable = true;
+      sources[std::string(id)].selectCapable = daemonLists;
     }
     if (enableStatus == 0 && !enableTakesEffect) sources[std::string(id)].selectCapable = true;
     return enableStatus;
@@ -220,8 +224,84 @@ TEST_F(InputSourceInstallerTest, AnOldPerLanguageSourceOfTheBundleFailsTheStateR
   EXPECT_FALSE(reportInputSourceState(sources, out));
   EXPECT_EQ(out.str(),
             "IBus 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=true, name=TolvType\n"
-            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请在 GNOME 设置或 ibus-setup 中移除后重新添加 "
+            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请在 GNOME 设置或 ibus-setup "
+            "中移除后重新添加 "
             "TolvType\n");
+}
+
+TEST_F(InputSourceInstallerTest, TheStateReportSaysWhatToDoWhereTheRunningDaemonOffersNoSource) {
+  struct Case {
+    const char* name;
+    std::optional<bool> listed;  // by the running daemon; none without one
+    std::string advice;
+  };
+  const Case cases[] = {
+      {"listed", true, ""},
+      {"not listed", false,
+       "  ✗ 运行中的 IBus 没有 TolvType 引擎：请运行 ibus restart，或注销后重新登录；仍没有时，先运行 "
+       "--install "
+       "再重启 IBus\n"},
+      {"no daemon", std::nullopt,
+       "  ✗ 本会话没有运行中的 IBus：请在桌面会话中运行(GNOME 登录时自动启动 IBus；其他桌面运行 ibus-daemon "
+       "-drx)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, c.listed, false};
+    std::ostringstream out;
+    EXPECT_EQ(reportInputSourceState(sources, out), c.listed == true);
+    EXPECT_EQ(out.str(), std::string("IBus 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=") +
+                             (c.listed == true ? "true" : "false") + ", name=TolvType\n" + c.advice);
+  }
+}
+
+TEST_F(InputSourceInstallerTest, AnInstallTheRunningDaemonCannotListYetAsksForItsRestart) {
+  sources.daemonLists = false;
+  std::ostringstream out;
+  EXPECT_FALSE(runInstall(environment(), out));
+  const auto text = out.str();
+  EXPECT_NE(text.find("\n△ TolvType 已登记并启用；运行中的 IBus 重启后才列出它：请运行 ibus "
+                      "restart，或注销后重新登录。\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("✗ IBus 尚未完成"), std::string::npos) << "the registration is complete";
+  EXPECT_TRUE(sources.sources[kOwnID].enabled.value_or(false));
+}
+
+TEST_F(InputSourceInstallerTest, WhereASystemPackageProvidesTheEngineTheInstallOnlyEnablesItsSource) {
+  const std::string provided =
+      "· 系统软件包已提供 TolvType "
+      "输入法(/usr/share/ibus/component/tolvtype.xml)：只为本用户启用输入源，不另写组件。\n";
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "the daemon lists it" : "the daemon started before the package");
+    FakeSources packaged;
+    packaged.package = "/usr/share/ibus/component/tolvtype.xml";
+    packaged.daemonLists = listed;
+    packaged.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", false, true, listed, false};
+    calls.clear();
+    auto base = environment();
+    const Environment provided_by_package{packaged,
+                                          base.bundleURL,
+                                          base.info,
+                                          base.inputMethodFolders,
+                                          base.wait,
+                                          base.stopRunningServices,
+                                          base.prepareForEnable};
+    std::ostringstream out;
+    EXPECT_EQ(runInstall(provided_by_package, out), listed);
+    EXPECT_TRUE(calls.empty()) << "no service of the user's is stopped, prepared or started";
+    EXPECT_EQ(packaged.calls, (std::vector<std::string>{"register", "enable"}));
+    const auto text = out.str();
+    EXPECT_TRUE(
+        text.starts_with("== TolvType 输入源注册 ==\nbundle: " + base.bundleURL.string() + "\n" + provided))
+        << text;
+    EXPECT_EQ(text.find("✓ TolvType 输入源已启用，可从系统输入菜单选择\n") != std::string::npos, listed)
+        << text;
+    EXPECT_EQ(text.find("△ TolvType 已登记并启用；运行中的 IBus 重启后才列出它") != std::string::npos,
+              !listed)
+        << text;
+    EXPECT_EQ(waits, 0);
+  }
 }
 
 TEST_F(InputSourceInstallerTest, UninstallRefusesWhileSelectedAndOtherwiseDisables) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace tolv::app {
+
+// The end of a process whose display went away, as at the desktop's
+// log-out. Qt ends a program whose X11 or Wayland connection broke on the
+// spot (exit, or _exit), and Xlib one whose own connection broke (exit),
+// under threads that still run, where the destruction of static objects can
+// crash and leave a crash report. Once installed, `onLost` runs instead, on
+// the thread that saw the loss (the main thread: Qt and this program read
+// their displays there), and the process then ends with status 0 at once,
+// destroying nothing. Install once, after the application object exists.
+void endCleanlyOnDisplayLoss(std::function<void()> onLost);
+
+// Whether a message of Qt's says that its display connection is gone.
+bool isDisplayLossMessage(std::string_view message);
+
+}  // namespace tolv::app

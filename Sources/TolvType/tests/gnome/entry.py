@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+# The client the GNOME tests type into: a GTK 4 window with one text entry.
+# Prints "ready" once the window is active with the entry focused, then
+# "text:" and the entry's whole text after every change, and "inactive"
+# whenever another window takes the keyboard, a line each.
+#   entry.py
+import sys
+
+import gi
+
+gi.require_version("Gtk", "4.0")
+from gi.repository import Gio, GLib, Gtk  # noqa: E402
+
+
+def say(line):
+    print(line, flush=True)
+
+
+def activate(application):
+    window = Gtk.ApplicationWindow(application=application, title="TolvType entry")
+    window.set_default_size(480, 80)
+    entry = Gtk.Entry()
+    window.set_child(entry)
+    entry.connect("changed", lambda changed: say("text:" + changed.get_text()))
+    announced = []
+
+    def check_focus():
+        if window.is_active() and entry.get_first_child() is not None:
+            if not announced:
+                announced.append(True)
+                say("ready")
+            return GLib.SOURCE_REMOVE
+        entry.grab_focus()
+        return GLib.SOURCE_CONTINUE
+
+    GLib.timeout_add(50, check_focus)
+    window.connect("notify::is-active", lambda *_: announced and not window.is_active() and say("inactive"))
+    window.present()
+
+
+application = Gtk.Application(application_id="org.example.TypingEntry",
+                              flags=Gio.ApplicationFlags.NON_UNIQUE)
+application.connect("activate", activate)
+sys.exit(application.run([]))

@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+# TolvType on a real GNOME Shell on Wayland, as a user installs and uses it
+# (session.py runs the shell headless, one log-in after another on the same
+# user's folders):
+# 1. installed from the bundle as the install script does, in a running
+#    session, it writes nothing among the system's IBus components and adds
+#    its source after the user's own; the guide's `ibus restart` leaves the
+#    engine known, and once the user selects it, nihao Space types 你好;
+# 2. at the next log-in (the IBus cache kept) the source is still the one
+#    chosen, the shell's popup lists 你好 first with page arrows that are
+#    right on pages 1-3, a click on ">" turns the page and a click on a row
+#    commits that row;
+# 3. on a Wayland session without X the service starts and types 中国;
+# 4. where IBus does not know the engine (its cache rebuilt without it),
+#    "--doctor" says so and what to do;
+# and at every log-out the service ends by itself, leaving no crash report.
+#   shell_test.py BUNDLE
+import contextlib
+import glob
+import hashlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+try:
+    import gi  # noqa: F401
+except ImportError:
+    print("SKIPPED: Python's GObject bindings are not installed (scripts/setup installs python3-gi)")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import session  # noqa: E402
+
+ENGINE = "cn.sarvelun.inputmethod.TolvType"
+ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "entry.py")
+SOURCES = ("org.gnome.desktop.input-sources", "sources")
+# Below the test's time-out, so that the log-ins are ended before it.
+TIME_LIMIT_SECONDS = 240
+
+failures = 0
+
+
+def check(what, condition, detail=""):
+    global failures
+    if condition:
+        print("ok:", what)
+    else:
+        print("FAIL:", what)
+        for line in str(detail).splitlines():
+            print("  " + line)
+        failures += 1
+    return condition
+
+
+def output(finished):
+    return finished.stdout.decode(errors="replace")
+
+
+def install_bundle(user, bundle):
+    """The install script's copy: the bundle in the user's input-methods
+    folder; returns the program."""
+    folder = os.path.join(user.data, "TolvType", "InputMethods")
+    os.makedirs(folder)
+    target = os.path.join(folder, "TolvType.app")
+    if subprocess.run(["cp", "-al", bundle, target], stderr=subprocess.DEVNULL).returncode != 0:
+        shutil.rmtree(target, ignore_errors=True)
+        subprocess.run(["cp", "-a", bundle, target], check=True)
+    settings = os.path.join(user.config, "TolvType")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, ENGINE + ".ini"), "w") as file:
+        file.write('[General]\ninput.language="zh"\n')
+    return os.path.join(target, "Contents", "MacOS", "TolvType")
+
+
+def snapshot(folder):
+    """The files of a folder with their contents' digests."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as file:
+            files[name] = hashlib.sha256(file.read()).hexdigest()
+    return files
+
+
+def crash_reports(user):
+    queue = os.path.join(user.data, "TolvType", "logs", "crash_queue")
+    return sorted(os.path.basename(path) for kind in ("signal", "crash")
+                  for path in glob.glob(os.path.join(queue, kind + "-*.json")))
+
+
+def engine_listed(login):
+    return ENGINE in output(login.run(["ibus", "list-engine"]))
+
+
+def global_engine(login):
+    return output(login.run(["ibus", "engine"])).strip()
+
+
+def await_engine_selected(login):
+    return session.await_quietly(lambda: global_engine(login) == ENGINE, 15)
+
+
+def await_typed(login, expected, *steps):
+    """Types into a new entry again and again until it shows what is
+    expected: a service the daemon has just started may still be loading
+    its language."""
+    shown = ""
+    for attempt in range(8):
+        if attempt > 0:
+            login.open_entry(ENTRY)
+        login.type(*steps)
+        if login.await_entry_text(expected, 5):
+            return check("%s types %s" % (" ".join(steps), expected), True)
+        shown = login.entry_text()
+        login.type("Escape")
+    return check("%s types %s" % (" ".join(steps), expected), False, "the entry shows %r" % shown)
+
+
+def typed(login, expected, *steps):
+    login.type(*steps)
+    return check("%s types %s" % (" ".join(steps), expected), login.await_entry_text(expected),
+                 "the entry shows %r" % login.entry_text())
+
+
+def words(popup):
+    """The texts of the popup's rows; none while it is hidden."""
+    return [text for _, text, _ in popup["rows"]] if popup is not None else None
+
+
+def services_of(login, program):
+    program = os.path.realpath(program)
+    found = []
+    for pid in login.session_processes():
+        try:
+            if os.path.realpath("/proc/%d/exe" % pid) == program:
+                found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def log_out(login, user, program):
+    """Logs out and checks that the service ended by itself, cleanly."""
+    services, ended = [], False
+    try:
+        check("no window of TolvType's took the keyboard from the entry", login.keyboard_losses() == 0,
+              "the entry lost it %d times" % login.keyboard_losses())
+        services = services_of(login, program)
+        before = crash_reports(user)
+        login.log_out()
+        ended = session.await_quietly(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in services), 10)
+    finally:
+        login.end()
+    check("at log-out the service ends with its display", ended, "still running: %s" % services)
+    check("and leaves no crash report", crash_reports(user) == before, crash_reports(user))
+
+
+@contextlib.contextmanager
+def logged_in(user, program, **options):
+    """A log-in for the block, logged out after it (see log_out)."""
+    login = session.Login(user, **options)
+    try:
+        login.start()
+    except BaseException:
+        login.end()
+        raise
+    try:
+        yield login
+    finally:
+        log_out(login, user, program)
+
+
+def first_log_in(user, program):
+    with logged_in(user, program) as login:
+        login.gsettings("set", *SOURCES, "[('xkb', 'us')]")
+        system_components = snapshot(user.system_components)
+        installed = login.run([program, "--install"])
+        # The daemon of the running session lists only what it read at its
+        # start: the install says what the user does next.
+        check("the install asks for IBus to restart",
+              installed.returncode == 1 and "△ TolvType 已登记并启用；运行中的 IBus 重启后才列出它：请运行 ibus restart，"
+              "或注销后重新登录。" in output(installed).splitlines(), output(installed))
+        check("and has the service ready", "✓ TolvType 输入服务已就绪" in output(installed), output(installed))
+        check("the install writes nothing among the system's IBus components",
+              snapshot(user.system_components) == system_components,
+              sorted(set(snapshot(user.system_components)) ^ set(system_components)))
+        check("GNOME's input sources hold TolvType after the user's own",
+              login.gsettings("get", *SOURCES) == "[('xkb', 'us'), ('ibus', '%s')]" % ENGINE,
+              login.gsettings("get", *SOURCES))
+        # What the installer's guide tells the user: the restarted daemon
+        # knows the engine without the service having run since.
+        login.run(["ibus", "restart"])
+        check("after `ibus restart` IBus knows the engine", session.await_quietly(lambda: engine_listed(login), 15))
+        login.open_entry(ENTRY)
+        login.switch_input_source()
+        check("the shell selects TolvType", await_engine_selected(login), global_engine(login))
+        login.forget_keyboard_losses()  # the shell's switcher had it
+        await_typed(login, "你好", "nihao", "space")
+
+
+def second_log_in(user, program):
+    with logged_in(user, program) as login:
+        check("at the next log-in IBus knows the engine", engine_listed(login))
+        login.open_entry(ENTRY)
+        check("the source chosen before is selected again", await_engine_selected(login), global_engine(login))
+        await_typed(login, "你好", "nihao", "space")
+        login.type("nihao")
+        pages = []
+        page = login.await_popup(lambda shown: shown is not None)
+        check("the popup lists 你好 first", page is not None and words(page)[0] == "你好", page)
+        for number in (1, 2, 3):
+            if page is None:
+                break
+            pages.append(page)
+            arrows = (page["previous"] or {}).get("sensitive"), (page["next"] or {}).get("sensitive")
+            check("page %d: \"<\" %s and \">\" on" % (number, "on" if number > 1 else "off"),
+                  arrows == (number > 1, True), page)
+            if number < 3:
+                login.type("Page_Down")
+                page = login.await_popup(lambda shown, shown_before=words(page): words(shown) not in (None, shown_before))
+        if len(pages) == 3 and pages[2]["next"]:
+            x, y, width, height = pages[2]["next"]["box"]
+            login.click(x + width // 2, y + height // 2)
+            turned = login.await_popup(lambda shown: words(shown) not in (None, words(pages[2])))
+            check("a click on \">\" turns to page 4", words(turned) not in (None, words(pages[2])), turned)
+        login.type("Page_Up", "Page_Up", "Page_Up")
+        first = login.await_popup(lambda shown: pages and words(shown) == words(pages[0]))
+        if check("Page Up goes back to page 1", pages and words(first) == words(pages[0]), first) and \
+                len(first["rows"]) > 1:
+            _, word, (x, y, width, height) = first["rows"][1]
+            login.click(x + width // 2, y + height // 2)
+            check("a click on the second row commits it", login.await_entry_text("你好" + word),
+                  "the entry shows %r, not %r" % (login.entry_text(), "你好" + word))
+            # (The word chosen is learned: nihao would give it first now.)
+            typed(login, "你好" + word + "中国", "zhongguo", "space")
+
+
+def wayland_only_log_in(user, program):
+    with logged_in(user, program, x11=False) as login:
+        check("a Wayland session has no X display", "DISPLAY" not in login.env, login.env.get("DISPLAY"))
+        login.open_entry(ENTRY)
+        check("the source is selected", await_engine_selected(login), global_engine(login))
+        await_typed(login, "中国", "zhongguo", "space")
+
+
+def log_in_without_engine(user, program):
+    # A session that reads no environment.d, after IBus rebuilt its cache
+    # from the system's folders alone.
+    os.remove(os.path.join(user.cache, "ibus", "bus", "registry"))
+    with logged_in(user, program, reads_environment_d=False) as login:
+        check("IBus does not know the engine", not engine_listed(login))
+        doctor = login.run([program, "--doctor"])
+        report = output(doctor).splitlines()
+        check("--doctor fails", doctor.returncode == 1, output(doctor))
+        check("--doctor says the running daemon lacks the engine",
+              "  TolvType: enabled=true, selectable=false, name=TolvType" in report, output(doctor))
+        check("--doctor says what to do",
+              "  ✗ 运行中的 IBus 没有 TolvType 引擎：请运行 ibus restart，或注销后重新登录；仍没有时，"
+              "先运行 --install 再重启 IBus" in report, output(doctor))
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: shell_test.py BUNDLE")
+        return 2
+    missing = session.missing_packages()
+    if missing:
+        print("SKIPPED: %s not installed (scripts/setup installs them)" % ", ".join(missing))
+        return 77
+    # Ended from outside or out of time, it still ends every log-in it
+    # started (their processes are not its children's group).
+    def give_up(number, _frame):
+        raise SystemExit("stopped by signal %d" % number)
+
+    signal.signal(signal.SIGTERM, give_up)
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(TIME_LIMIT_SECONDS)
+    root = tempfile.mkdtemp(prefix="tolv-gnome-")
+    user = None
+    try:
+        user = session.User(root)
+        program = install_bundle(user, sys.argv[1])
+        for log_in in (first_log_in, second_log_in, wayland_only_log_in, log_in_without_engine):
+            log_in(user, program)
+    finally:
+        if user is not None:
+            user.release()
+        shutil.rmtree(root, ignore_errors=True)
+    if failures:
+        print("%d case(s) failed" % failures)
+        return 1
+    return 0
+
+
+sys.exit(main())
