@@ -4,7 +4,10 @@
 # program run from the unpacked package alone finds its libraries and
 # resources there and writes nothing below it; the component file starts
 # that program; the desktop entry, the AppStream metadata and the copyright
-# file are valid; lintian reports no error. Needs no root.
+# file are valid; lintian reports no error. The fcitx5 add-on's package the
+# same way: its library and .conf files in fcitx5's folders, depending on
+# fcitx5 and on this very version of the program, which itself depends on
+# nothing of fcitx5's. Needs no root.
 #   package_contents_test.sh PACKAGE_FOLDER VERSION BUILD_FOLDER
 set -eu
 folder=$1
@@ -152,8 +155,49 @@ lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || {
 }
 sed 's/^/lintian: /' "$work/lintian"
 
+# The fcitx5 add-on's package.
+addon_deb="$folder/tolvtype-fcitx5_${version}_amd64.deb"
+[ -f "$addon_deb" ] || { echo "FAIL: no $addon_deb; the package folder holds: $(ls "$folder")"; exit 1; }
+dpkg-deb --fsys-tarfile "$addon_deb" | tar -tv --numeric-owner >"$work/addon-listing"
+addons=./usr/lib/x86_64-linux-gnu/fcitx5
+while read -r mode owner _ _ _ path rest; do
+  case "$path" in
+    $addons/libtolvtype.so|./usr/share/fcitx5/addon/tolvtype.conf|./usr/share/fcitx5/inputmethod/tolvtype.conf) ;;
+    ./usr/share/doc/tolvtype-fcitx5) [ "$rest" = "-> tolvtype" ] || fail "$path leads $rest, not to tolvtype" ;;
+    ./|./usr/|./usr/lib/|./usr/lib/x86_64-linux-gnu/|$addons/|./usr/share/|./usr/share/doc/) ;;
+    ./usr/share/fcitx5/|./usr/share/fcitx5/addon/|./usr/share/fcitx5/inputmethod/) ;;
+    *) fail "$path lies outside the add-on package's folders" ;;
+  esac
+  [ "$owner" = "0/0" ] || fail "$path is owned by $owner, not root"
+  case "$mode" in
+    drwxr-xr-x|-rw-r--r--|lrwxrwxrwx) ;;
+    *) fail "$path has mode $mode" ;;
+  esac
+done <"$work/addon-listing"
+for expected in $addons/libtolvtype.so ./usr/share/fcitx5/addon/tolvtype.conf ./usr/share/fcitx5/inputmethod/tolvtype.conf; do
+  grep -q " $expected\( \|$\)" "$work/addon-listing" || fail "the add-on package lacks $expected"
+done
+addon_depends=$(dpkg-deb -f "$addon_deb" Depends)
+for dependency in "tolvtype (= $version)" fcitx5 libfcitx5core7; do
+  case ", $addon_depends," in *", $dependency"[,\ ]*) ;; *) fail "the add-on package does not depend on $dependency: $addon_depends" ;; esac
+done
+case "$(dpkg-deb -f "$deb" Depends)" in *fcitx*) fail "the program's package depends on fcitx5: $(dpkg-deb -f "$deb" Depends)" ;; esac
+addon_root="$work/addon-root"
+dpkg-deb -x "$addon_deb" "$addon_root"
+grep -qx 'Library=libtolvtype' "$addon_root/usr/share/fcitx5/addon/tolvtype.conf" || fail "the add-on's .conf names another library"
+nm -D --defined-only "$addon_root/usr/lib/x86_64-linux-gnu/fcitx5/libtolvtype.so" | grep -q ' fcitx_addon_factory_instance$' ||
+  fail "the add-on library has no fcitx5 factory"
+if grep -rlIF "$build" "$addon_root" >"$work/addon-mentions"; then
+  fail "add-on files name the build folder: $(cat "$work/addon-mentions")"
+fi
+lintian --fail-on error --tag-display-limit 0 "$addon_deb" >"$work/addon-lintian" 2>&1 || {
+  cat "$work/addon-lintian"
+  fail "lintian reports errors in the add-on package"
+}
+sed 's/^/lintian: /' "$work/addon-lintian"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "ok: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+echo "ok: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB; $(basename "$addon_deb"), $(du -k "$addon_deb" | cut -f1) KiB"

@@ -21,6 +21,9 @@ struct HostCandidateList {
   bool cursorVisible = false;
   // A column rather than a row.
   bool vertical = false;
+  // More rows can come after the last of `candidates` (the next page turns
+  // even from the last page shown).
+  bool hasMore = false;
 
   friend bool operator==(const HostCandidateList&, const HostCandidateList&) = default;
 };

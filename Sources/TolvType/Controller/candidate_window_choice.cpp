@@ -15,7 +15,7 @@ bool showsCandidatesInOwnWindow(const CandidateWindowSituation& situation) {
     case core::CandidateWindow::automatic:
       break;
   }
-  return !situation.waylandSession;
+  return !situation.waylandSession && !situation.hostPanelPreferred;
 }
 
 }  // namespace tolv::app

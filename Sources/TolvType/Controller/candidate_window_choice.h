@@ -15,6 +15,8 @@ struct CandidateWindowSituation {
   // or the application draws candidates).
   bool hostShowsLists = false;
   bool waylandSession = false;
+  // The host's own panel is where its users look for candidates (fcitx5's).
+  bool hostPanelPreferred = false;
 };
 
 // Whether candidates show in TolvType's own window rather than in the
@@ -22,7 +24,8 @@ struct CandidateWindowSituation {
 // panel cannot draw (traditional Mongolian columns, a skin other than the
 // factory one); else the user's choice, where the automatic choice is the
 // desktop's panel on a Wayland session (on which the own window cannot be
-// placed at the caret) and the own window elsewhere.
+// placed at the caret) and where the host prefers its own panel, and the own
+// window elsewhere.
 bool showsCandidatesInOwnWindow(const CandidateWindowSituation& situation);
 
 }  // namespace tolv::app

@@ -18,6 +18,7 @@
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Fonts/font_installer.h"
 
@@ -142,8 +143,9 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
     out << "  ✗ " << issue << '\n';
     passed = false;
   }
+  if (!reportInputFramework(sources, out)) passed = false;
   if (!reportInputSourceState(sources, out)) passed = false;
-  out << "输入菜单应只有一个 TolvType；以上 IBus 状态不代替真实菜单验证。\n";
+  out << "输入菜单应只有一个 TolvType；以上 " << frameworkName(sources) << " 状态不代替真实菜单验证。\n";
 
   auto& layouts = core::KeyLayoutStore::shared();
   const auto layoutsFolder = bundle->resource("layouts");

@@ -102,6 +102,9 @@ struct InputControllerEnvironment {
   // The desktop runs a Wayland session, on which the own candidate window
   // cannot be placed at the caret.
   bool waylandSession = false;
+  // The host shows candidates in a panel of its own that its users look to
+  // (fcitx5's), the automatic choice there.
+  bool hostPanelPreferred = false;
   Tools tools;
 
   // The process's services.

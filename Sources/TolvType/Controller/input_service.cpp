@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include "Platform/InputMethod/fcitx5_host.h"
+#include "Platform/InputMethod/fcitx5_input_sources.h"
 #include "Platform/InputMethod/ibus_enabled_sources_observer.h"
 #include "Platform/InputMethod/ibus_host.h"
 #include "Platform/InputMethod/ibus_input_sources.h"
+#include "Platform/InputMethod/input_framework.h"
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
@@ -62,6 +65,19 @@ using core::Log;
 void logFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   Log::warn(Log::Category::ipc, message);
+}
+
+// The framework the process serves, asked once: the service's host and the
+// installer's input sources follow it.
+platform::InputFramework servedFramework() {
+  static const platform::InputFramework framework = platform::runningInputFramework();
+  return framework;
+}
+
+// What follows changes of the service's own view of fcitx5.
+std::function<void()>& fcitx5Changed() {
+  static std::function<void()> changed;
+  return changed;
 }
 
 // Ends the service's background work while the application object still
@@ -126,6 +142,11 @@ InputServiceFeatures& serviceFeatures() {
       return source ? source->enabled : std::nullopt;
     };
     environment.observeEnabledSources = [](std::function<void()> changed) -> std::function<void()> {
+      if (servedFramework() == platform::InputFramework::fcitx5) {
+        // The service's view of fcitx5 tells of its changes.
+        fcitx5Changed() = std::move(changed);
+        return [] { fcitx5Changed() = nullptr; };
+      }
       auto observer = std::make_shared<platform::IBusEnabledSourcesObserver>(std::move(changed));
       // The observer goes on a later turn: the call may come from its own handler.
       return
@@ -265,18 +286,34 @@ void prepareLayoutsFontsAndLanguage() {
 platform::InputMethodServer::ControllerFactory inputControllerFactory() {
   return [](platform::InputMethodServer& server, const platform::InputMethodController::Client& client)
              -> std::unique_ptr<platform::InputMethodController> {
-    return TolvInputController::make(server, client, InputControllerEnvironment::standard());
+    auto environment = InputControllerEnvironment::standard();
+    environment.hostPanelPreferred = servedFramework() == platform::InputFramework::fcitx5;
+    return TolvInputController::make(server, client, std::move(environment));
   };
 }
 
+namespace {
+
+std::filesystem::path bundleProgram(const std::filesystem::path& bundleURL) {
+  const auto bundle = platform::Bundle::open(bundleURL / "Contents").value_or(platform::Bundle());
+  return bundleURL / "Contents" / "MacOS" / bundle.infoString("CFBundleExecutable").value_or("TolvType");
+}
+
+}  // namespace
+
+// The IBus sources where fcitx5 does not run: with neither framework running
+// the registration still holds for an IBus started at the next log-in.
 platform::InputSources& desktopInputSources() {
+  if (servedFramework() == platform::InputFramework::fcitx5) {
+    static platform::Fcitx5InputSources sources(platform::Fcitx5InputSources::userFiles(),
+                                                std::string(InputSourceInstaller::kInputSourceID), bundleProgram);
+    return sources;
+  }
   static platform::IBusInputSources sources(
       platform::IBusInputSources::userFiles(), std::string(InputSourceInstaller::kInputSourceID),
       [](const std::filesystem::path& bundleURL) {
         const auto bundle = platform::Bundle::open(bundleURL / "Contents").value_or(platform::Bundle());
-        const auto program =
-            bundleURL / "Contents" / "MacOS" / bundle.infoString("CFBundleExecutable").value_or("TolvType");
-        return inputSourceComponent(bundle, program).xml();
+        return inputSourceComponent(bundle, bundleProgram(bundleURL)).xml();
       });
   return sources;
 }
@@ -294,22 +331,46 @@ int runInputService(int argc, char** argv) {
   provideSettingsWindowOperations();
   const auto connectionName = prepareInputService();
   if (!connectionName) return 1;
+  if (auto* fcitx5 = dynamic_cast<platform::Fcitx5InputSources*>(&desktopInputSources())) {
+    // fcitx5's loop may be waiting on this one: the service never waits on fcitx5.
+    fcitx5->answerWithoutWaiting([] {
+      if (const auto& changed = fcitx5Changed()) changed();
+    });
+  }
   platform::InputMethodServer server(*connectionName, inputControllerFactory());
-  platform::IBusHost host(
-      server,
-      inputSourceComponent(*platform::Bundle::main(), QCoreApplication::applicationFilePath().toStdString()));
-  if (const auto error = host.start()) {
+  std::unique_ptr<platform::IBusHost> ibusHost;
+  std::unique_ptr<platform::Fcitx5Host> fcitx5Host;
+  std::optional<std::string> error;
+  const auto startHost = [&](auto& host) {
+    error = host->start();
+    // Without the framework there is nobody left to serve.
+    host->onDisconnected = [] { QCoreApplication::quit(); };
+    host->applicationOf = [names = std::make_shared<ClientApplicationNames>(
+                               platform::Workspace(platform::Workspace::systemRoots()),
+                               X11ApplicationFocus::shared())](std::string_view program) {
+      return names->identify(program);
+    };
+  };
+  switch (servedFramework()) {
+    case platform::InputFramework::fcitx5:
+      fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
+      startHost(fcitx5Host);
+      break;
+    case platform::InputFramework::ibus:
+      ibusHost = std::make_unique<platform::IBusHost>(
+          server,
+          inputSourceComponent(*platform::Bundle::main(), QCoreApplication::applicationFilePath().toStdString()));
+      startHost(ibusHost);
+      break;
+    case platform::InputFramework::none:
+      error = "会话中既没有 IBus 守护进程，也没有 fcitx5：没有可服务的输入法框架";
+      break;
+  }
+  if (error) {
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);
     return 1;
   }
-  // Without the daemon there is nobody left to serve.
-  host.onDisconnected = [] { QCoreApplication::quit(); };
-  host.applicationOf = [names = std::make_shared<ClientApplicationNames>(
-                            platform::Workspace(platform::Workspace::systemRoots()),
-                            X11ApplicationFocus::shared())](std::string_view program) {
-    return names->identify(program);
-  };
   InputSourceInstaller::publishServiceEndpoint(loadLanguageOfNewClient, readyToServe);
 
   auto& features = serviceFeatures();

@@ -16,8 +16,9 @@ namespace tolv::app {
 
 // The input-method service: the program started without a mode. It starts
 // loading the current language's engine, sets up layouts, fonts and the
-// interface language, serves the desktop's IBus daemon with one input
-// controller per input context and runs the main loop. Returns the exit
+// interface language, serves the session's input-method framework (fcitx5
+// when it runs, else the IBus daemon) with one input controller per input
+// context and runs the main loop. Returns the exit
 // status: 1 when the bundle lacks its connection name or identifier, or the
 // server cannot be created; 0 when the loop ends.
 int runInputService(int argc, char** argv);
@@ -41,7 +42,8 @@ platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program);
 
 // The desktop's input sources as the installer and the self-check see them:
-// the engines of the component file a bundle's registration writes.
+// on fcitx5 the add-on's input method in fcitx5's groups, elsewhere the
+// engines of the IBus component file a bundle's registration writes.
 platform::InputSources& desktopInputSources();
 
 }  // namespace tolv::app

@@ -1,6 +1,9 @@
 #include "TolvType/Controller/input_source_installer.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include <QJsonValue>
 
@@ -13,6 +16,7 @@
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_service_control.h"
 
 namespace tolv::app::InputSourceInstaller {
@@ -41,6 +45,8 @@ constexpr std::string_view kAfterDaemonRestart =
     "△ TolvType 已登记并启用；运行中的 IBus 重启后才列出它：请运行 ibus restart，或注销后重新登录。";
 
 bool awaitsDaemonRestart(platform::InputSources& sources) {
+  // fcitx5 lists an input method whose add-on library it lacks: no restart brings it.
+  if (frameworkName(sources) != "IBus") return false;
   const auto source = findInputSource(sources, kInputSourceID);
   return source && source->enabled.value_or(false) && source->selectCapable.has_value() &&
          !*source->selectCapable;
@@ -128,7 +134,7 @@ bool selectIfInstalled(platform::InputSources& sources) {
 
 ActivationResult registerInstalledSource(const Environment& environment, std::ostream& out) {
   if (const int status = environment.sources.registerBundle(environment.bundleURL); status != 0) {
-    out << "✗ IBus 组件登记失败：错误码 " << status << '\n';
+    out << "✗ " << frameworkName(environment.sources) << " 组件登记失败：错误码 " << status << '\n';
     return ActivationResult::retry;
   }
   if (!environment.sources.registrationReadAtRestart()) {
@@ -142,9 +148,11 @@ ActivationResult registerInstalledSource(const Environment& environment, std::os
       out << "✓ TolvType 输入源已启用，可从系统输入菜单选择\n";
       break;
     case ActivationResult::retry:
-      out << (awaitsDaemonRestart(environment.sources) ? kAfterDaemonRestart
-                                                       : "✗ IBus 尚未完成 TolvType 输入源注册或启用")
-          << '\n';
+      if (awaitsDaemonRestart(environment.sources)) {
+        out << kAfterDaemonRestart << '\n';
+      } else {
+        out << "✗ " << frameworkName(environment.sources) << " 尚未完成 TolvType 输入源注册或启用\n";
+      }
       break;
     case ActivationResult::needsUserEnable:
       out << "TolvType 已登记。请在 GNOME 设置 → 键盘 → 输入源中添加 TolvType，或在 ibus-setup "
@@ -164,7 +172,7 @@ ActivationResult enableWithRetry(const Environment& environment, std::string_vie
       if (!source->enabled.value_or(false) && source->enableCapable.value_or(false)) {
         const int status = sources.enable(inputSourceID);
         enableRequested = status == 0;
-        if (status != 0) out << "IBus 启用输入法：错误码 " << status << '\n';
+        if (status != 0) out << frameworkName(sources) << " 启用输入法：错误码 " << status << '\n';
       }
     }
     const auto source = findInputSource(sources, inputSourceID);
@@ -225,7 +233,7 @@ ActivationResult activateInstalled(const Environment& environment, std::ostream&
 }
 
 bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) {
-  out << "IBus 输入源状态(当前进程):\n";
+  out << frameworkName(sources) << " 输入源状态(当前进程):\n";
   bool passed = false;
   if (const auto source = findInputSource(sources, kInputSourceID)) {
     const bool enabled = source->enabled.value_or(false);
@@ -282,18 +290,18 @@ bool runInstall(const Environment& environment, std::ostream& out) {
   if (environment.sources.systemPackageComponent()) {
     const bool done = activateInstalled(environment, out) == ActivationResult::enabled &&
                       reportInputSourceState(environment.sources, out);
+    if (!done) printNoInputFrameworkNote(environment.sources, out);
     printPostInstallGuide(!done, out);
     return done;
   }
   if (!validateInstalledBundle(environment, out)) return false;
   if (!environment.stopRunningServices(out)) return false;
-  if (activateInstalled(environment, out) == ActivationResult::enabled &&
-      reportInputSourceState(environment.sources, out)) {
-    printPostInstallGuide(false, out);
-    return true;
-  }
-  printPostInstallGuide(true, out);
-  return false;
+  const bool installed = activateInstalled(environment, out) == ActivationResult::enabled &&
+                         reportInputSourceState(environment.sources, out);
+  if (!installed) printNoInputFrameworkNote(environment.sources, out);
+  if (!printFcitx5PostInstallGuide(environment.sources, !installed, std::cin, ::isatty(STDIN_FILENO) != 0, out))
+    printPostInstallGuide(!installed, out);
+  return installed;
 }
 
 bool runUninstall(platform::InputSources& sources, std::ostream& out) {
@@ -312,9 +320,11 @@ bool runUninstall(platform::InputSources& sources, std::ostream& out) {
   } else {
     out << "· TolvType 已停用\n";
   }
-  out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"
-         "若 GNOME 设置 → 键盘 → 输入源或 ibus-setup 中仍留有旧语种条目，请在那里移除；\n"
-         "输入法菜单尚未刷新时，可运行 ibus restart，或在保存工作后注销并重新登录。\n";
+  if (!printFcitx5UninstallClosing(sources, out)) {
+    out << "\n接着可运行 scripts/uninstall.sh 移除应用，用户词库和自学习默认保留。\n"
+           "若 GNOME 设置 → 键盘 → 输入源或 ibus-setup 中仍留有旧语种条目，请在那里移除；\n"
+           "输入法菜单尚未刷新时，可运行 ibus restart，或在保存工作后注销并重新登录。\n";
+  }
   return true;
 }
 

@@ -69,10 +69,11 @@ bool drawsWindows(std::string_view option) {
 bool isHelperMode(std::string_view option) { return std::ranges::find(kHelperOptions, option) != kHelperOptions.end(); }
 
 ModeApplication applicationFor(std::string_view option) {
-  // The installer's modes wait on a main loop and keep a port open; the
+  // The installer's modes wait on a main loop and keep a port open, and
+  // they, the self-check and the uninstall ask fcitx5 over Qt's D-Bus; the
   // settings application and the render modes show widgets.
   if (option == "--settings" || drawsWindows(option)) return ModeApplication::widgets;
-  if (isHelperMode(option)) return ModeApplication::core;
+  if (isHelperMode(option) || option == "--doctor" || option == "--uninstall") return ModeApplication::core;
   return ModeApplication::none;
 }
 

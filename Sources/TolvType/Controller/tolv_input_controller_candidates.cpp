@@ -87,7 +87,8 @@ bool TolvInputController::showsOwnCandidateWindow() const {
                                      .language = language_,
                                      .skin = env_.settings->get(core::SettingsKey::skin),
                                      .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
-                                     .waylandSession = env_.waylandSession});
+                                     .waylandSession = env_.waylandSession,
+                                     .hostPanelPreferred = env_.hostPanelPreferred});
 }
 
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {
@@ -232,6 +233,7 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
   list.cursor = firstShown + selectedIndex.value_or(0);
   list.cursorVisible = selectedIndex.has_value();
   list.vertical = vertical;
+  list.hasMore = session_->candidateHasMore();
   for (const auto* row : rows) list.candidates.push_back(row->displayText());
   // Rows not fetched yet can follow: a row beyond the last full page, never
   // shown, lets the host offer the next page, whose turn fetches them.

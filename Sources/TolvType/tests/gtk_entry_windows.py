@@ -6,8 +6,9 @@ Prints each entry's text at the end, one line per window.
   gtk_entry_windows.py WINDOWS STEP...
 
 The first window has the focus at the start, with the input method
-TOLV_IBUS_ENGINE names selected; TOLV_GTK_PROGRAM names the program as GTK
-tells it to the input method. A step is "@N" (window N, from 1, takes the
+TOLV_IBUS_ENGINE names selected on IBus (without it, the input-method
+framework's own choice stands, as on fcitx5); TOLV_GTK_PROGRAM names the
+program as GTK tells it to the input method. A step is "@N" (window N, from 1, takes the
 focus), "!" (a click in the middle of the field that has the focus),
 "+KEY" (the key named KEY as X names it, such as space or Return, is
 pressed and released) or a word whose characters are typed one by one.
@@ -24,8 +25,7 @@ import gi
 
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
-gi.require_version("IBus", "1.0")
-from gi.repository import Gdk, GLib, Gtk, IBus  # noqa: E402
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 QUIET_SECONDS = 0.15
 # Before a click and before the texts are read: the engine's answer to the
@@ -90,9 +90,13 @@ def main():
     settle()
     focus(windows[0])
     # The input method of every field from now on, as the desktop's menu sets it.
-    if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
-        sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
-    settle()
+    if "TOLV_IBUS_ENGINE" in os.environ:
+        gi.require_version("IBus", "1.0")
+        from gi.repository import IBus
+
+        if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
+            sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+        settle()
     focused = entries[0]
     for step in sys.argv[2:]:
         if step.startswith("@") or step == "!":

@@ -94,6 +94,10 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
   mongolian.language = Language::mvf;
   auto noPanel = zh(CandidateWindow::desktopPanel, true);
   noPanel.hostShowsLists = false;
+  auto fcitx5 = zh(CandidateWindow::automatic, false);
+  fcitx5.hostPanelPreferred = true;
+  auto fcitx5OwnWindow = fcitx5;
+  fcitx5OwnWindow.choice = CandidateWindow::ownWindow;
   const Case cases[] = {
       {"automatic on Wayland", zh(CandidateWindow::automatic, true), false},
       {"automatic on X11", zh(CandidateWindow::automatic, false), true},
@@ -102,6 +106,8 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
       {"a skin", skinned, true},
       {"traditional Mongolian columns", mongolian, true},
       {"no panel to show the list", noPanel, true},
+      {"automatic on fcitx5 on X11", fcitx5, false},
+      {"the own window chosen on fcitx5", fcitx5OwnWindow, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,7 +62,7 @@ TEST(ProgramOptions, TheModeThatWinsChoosesTheApplication) {
       {{"--render-settings", "/tmp/out", "--settings"}, ModeApplication::widgets},
       {{"--verify-voice-hud", "--activate-installed"}, ModeApplication::widgets},
       {{"--query", "zh", "ni", "--install"}, ModeApplication::none},
-      {{"--doctor"}, ModeApplication::none},
+      {{"--doctor"}, ModeApplication::core},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());

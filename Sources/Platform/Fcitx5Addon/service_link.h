@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fcitx-utils/dbus/bus.h>
+#include <fcitx-utils/dbus/servicewatcher.h>
+#include <fcitx-utils/event.h>
+
+namespace tolv::fcitx5addon {
+
+// The add-on's line to the input-method service: a session-bus connection of
+// its own on fcitx5's loop, the owner of the service's name as it changes,
+// calls that wait a short time at most, and the service's signals, taken
+// only from the owner of the name. fcitx5's loop waits during a call, so a
+// service that does not answer in time is left alone (it then counts as not
+// answering) until it answers a ping, sent at the next call.
+class ServiceLink {
+ public:
+  struct Handlers {
+    // A process owns the service's name (after start-up or a restart).
+    std::function<void()> appeared;
+    // The owner left the bus.
+    std::function<void()> vanished;
+    // The signal "Updated" of the owner.
+    std::function<void(fcitx::dbus::Message&)> updated;
+  };
+
+  // Throws what fcitx's bus throws when there is no session bus.
+  ServiceLink(fcitx::EventLoop& loop, Handlers handlers);
+  ~ServiceLink();
+  ServiceLink(const ServiceLink&) = delete;
+  ServiceLink& operator=(const ServiceLink&) = delete;
+
+  bool onBus() const { return !owner_.empty(); }
+  // On the bus and answering calls.
+  bool answers() const { return onBus() && answers_; }
+  // Counts the owners seen; a context the service was told of under an
+  // earlier one is unknown to the present one.
+  std::uint64_t generation() const { return generation_; }
+
+  // A call of `member` to the present owner, to be filled with arguments.
+  fcitx::dbus::Message methodCall(const char* member);
+  // The answer to `call`; none when the service is not there, answers
+  // with an error or not in time.
+  std::optional<fcitx::dbus::Message> call(fcitx::dbus::Message& call);
+  // Sends `message` without waiting for an answer.
+  void send(fcitx::dbus::Message& message);
+
+ private:
+  void ownerChanged(const std::string& owner);
+  void pingUntilAnswered();
+
+  fcitx::dbus::Bus bus_;
+  Handlers handlers_;
+  fcitx::dbus::ServiceWatcher watcher_;
+  std::unique_ptr<fcitx::dbus::ServiceWatcherEntry> watch_;
+  std::unique_ptr<fcitx::dbus::Slot> updates_;
+  std::unique_ptr<fcitx::dbus::Slot> ping_;
+  std::string owner_;
+  bool answers_ = true;
+  bool pinging_ = false;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace tolv::fcitx5addon

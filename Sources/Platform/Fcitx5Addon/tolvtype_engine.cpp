@@ -1,0 +1,415 @@
+#include "Platform/Fcitx5Addon/tolvtype_engine.h"
+
+#include <unistd.h>
+
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include <fcitx-config/iniparser.h>
+#include <fcitx-utils/misc.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/text.h>
+#include <fcitx/userinterface.h>
+
+#include "Platform/Fcitx5Addon/client_update.h"
+#include "Platform/Fcitx5Addon/service_candidate_list.h"
+#include "Platform/Fcitx5Addon/tolvtype_log.h"
+
+namespace tolv::fcitx5addon {
+
+FCITX_DEFINE_LOG_CATEGORY(addonLog, "tolvtype");
+
+namespace {
+
+namespace protocol = platform::fcitx5;
+using protocol::CandidateAction;
+
+using UpdateStruct =
+    fcitx::dbus::DBusStruct<std::uint32_t, std::string, std::int32_t, std::int32_t, std::uint32_t,
+                            std::vector<std::string>, std::vector<std::string>>;
+using BatchStruct = fcitx::dbus::DBusStruct<std::uint32_t, std::uint32_t, std::vector<UpdateStruct>>;
+
+constexpr char kConfigFile[] = "conf/tolvtype.conf";
+// How long after the service left the bus it is started again: an installer
+// that stopped it to replace it starts the new one itself meanwhile.
+constexpr std::uint64_t kRestartDelayMicroseconds = 1'000'000;
+
+protocol::WireBatch batchOf(BatchStruct& batch) {
+  protocol::WireBatch wire;
+  wire.sequence = std::get<0>(batch.data());
+  wire.serial = std::get<1>(batch.data());
+  for (auto& update : std::get<2>(batch.data())) {
+    auto& [kind, text, first, second, flags, rows, labels] = update.data();
+    wire.updates.push_back({kind, std::move(text), first, second, flags, std::move(rows), std::move(labels)});
+  }
+  return wire;
+}
+
+bool preeditShownByClient(fcitx::InputContext& context) {
+  return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
+}
+
+}  // namespace
+
+TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
+    : instance_(instance),
+      stateFactory_([this](fcitx::InputContext& context) {
+        const auto id = nextContextId_++;
+        contexts_.emplace(id, context.watch());
+        return new ContextState(id);
+      }),
+      self_(std::make_shared<TolvTypeEngine*>(this)) {
+  reloadConfig();
+  instance_->inputContextManager().registerProperty("tolvtypeState", &stateFactory_);
+  const auto forOwnContexts = [this](auto action) {
+    return [this, action](fcitx::Event& event) {
+      auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
+      if (link_ != nullptr && usesTolvType(context) && stateOf(context).knownTo == link_->generation())
+        action(context);
+    };
+  };
+  watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::Default,
+      forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })));
+  watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
+      forOwnContexts([this](fcitx::InputContext& context) { sendCursorRect(context); })));
+  watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
+      forOwnContexts([this](fcitx::InputContext& context) {
+        auto message = link_->methodCall("SetCapabilities");
+        message << stateOf(context).id << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+        link_->send(message);
+      })));
+  watchers_.push_back(
+      instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::Default,
+                            [this](fcitx::Event& event) {
+                              auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
+                              auto& state = stateOf(context);
+                              contexts_.erase(state.id);
+                              if (link_ == nullptr || state.knownTo != link_->generation()) return;
+                              auto message = link_->methodCall("DestroyContext");
+                              message << state.id;
+                              link_->send(message);
+                            }));
+  try {
+    link_ = std::make_unique<ServiceLink>(
+        instance_->eventLoop(),
+        ServiceLink::Handlers{[this] { serviceAppeared(); }, [this] { serviceVanished(); },
+                              [this](fcitx::dbus::Message& message) { updated(message); }});
+  } catch (const std::exception& error) {
+    TOLV_ADDON_LOG(Error) << "no session bus for the TolvType service: " << error.what();
+    return;
+  }
+  // The name's owner is known once the bus answers; a start before that
+  // would race a service that is already there.
+  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
+                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
+                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
+                                                   ensureService();
+                                                   return true;
+                                                 });
+}
+
+TolvTypeEngine::~TolvTypeEngine() {
+  self_.reset();
+  watchers_.clear();
+  deferred_.clear();
+  restart_.reset();
+  link_.reset();
+}
+
+void TolvTypeEngine::reloadConfig() { fcitx::readAsIni(config_, kConfigFile); }
+
+void TolvTypeEngine::setConfig(const fcitx::RawConfig& config) {
+  config_.load(config, true);
+  fcitx::safeSaveAsIni(config_, kConfigFile);
+}
+
+ContextState& TolvTypeEngine::stateOf(fcitx::InputContext& context) {
+  return *context.propertyFor(&stateFactory_);
+}
+
+bool TolvTypeEngine::usesTolvType(fcitx::InputContext& context) {
+  return context.hasFocus() && instance_->inputMethodEngine(&context) == this;
+}
+
+void TolvTypeEngine::ensureService() {
+  if (link_ == nullptr || link_->onBus()) return;
+  switch (starts_.tryStart(ServiceStarts::Clock::now())) {
+    case ServiceStarts::Verdict::start:
+      warnedTooOften_ = false;
+      break;
+    case ServiceStarts::Verdict::starting:
+      return;
+    case ServiceStarts::Verdict::tooOften:
+      if (!std::exchange(warnedTooOften_, true))
+        TOLV_ADDON_LOG(Warn)
+            << "the TolvType service ended too often; it is started again in a minute at the earliest";
+      return;
+  }
+  // The configured program, else the one installed with the add-on.
+  auto program = *config_.program;
+  if (::access(program.c_str(), X_OK) != 0) program = TOLV_FCITX5_PROGRAM;
+  if (::access(program.c_str(), X_OK) != 0) {
+    TOLV_ADDON_LOG(Error) << "the TolvType program is missing: " << program;
+    return;
+  }
+  TOLV_ADDON_LOG(Info) << "starting the TolvType service " << program;
+  fcitx::startProcess({program});
+}
+
+bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
+  if (link_ == nullptr) return false;
+  if (!link_->onBus()) {
+    ensureService();
+    return false;
+  }
+  auto& state = stateOf(context);
+  if (state.knownTo == link_->generation()) return true;
+  if (state.abandoned) {
+    // The field showed no composition since; the service drops its own.
+    auto message = contextCall("FocusOut", context);
+    message << true;
+    if (!call(message)) return false;
+    state.abandoned = false;
+  }
+  auto message = contextCall("FocusIn", context);
+  state.focusSerial = state.serial;
+  message << context.program() << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+  auto reply = call(message);
+  if (!reply) return false;
+  state.knownTo = link_->generation();
+  sendSurroundingText(context);
+  sendCursorRect(context);
+  applyBatches(context, *reply, Source::answer);
+  return true;
+}
+
+fcitx::dbus::Message TolvTypeEngine::contextCall(const char* member, fcitx::InputContext& context) {
+  auto& state = stateOf(context);
+  auto message = link_->methodCall(member);
+  message << state.id << ++state.serial << state.acknowledged;
+  return message;
+}
+
+std::optional<fcitx::dbus::Message> TolvTypeEngine::call(fcitx::dbus::Message& message) {
+  auto reply = link_->call(message);
+  if (!reply && !link_->onBus()) ensureService();
+  return reply;
+}
+
+void TolvTypeEngine::sendSurroundingText(fcitx::InputContext& context) {
+  const auto& surrounding = context.surroundingText();
+  auto message = link_->methodCall("SetSurroundingText");
+  message << stateOf(context).id << surrounding.isValid() << surrounding.text() << surrounding.cursor()
+          << surrounding.anchor();
+  link_->send(message);
+}
+
+void TolvTypeEngine::sendCursorRect(fcitx::InputContext& context) {
+  const auto& rect = context.cursorRect();
+  auto message = link_->methodCall("SetCursorRect");
+  message << stateOf(context).id << static_cast<std::int32_t>(rect.left())
+          << static_cast<std::int32_t>(rect.top()) << static_cast<std::int32_t>(rect.width())
+          << static_cast<std::int32_t>(rect.height());
+  link_->send(message);
+}
+
+void TolvTypeEngine::activate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  auto& context = *event.inputContext();
+  auto& state = stateOf(context);
+  // Told anew: a field that gains the focus starts a session of its own.
+  state.knownTo = 0;
+  introduce(context);
+}
+
+void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  auto& context = *event.inputContext();
+  auto& state = stateOf(context);
+  if (link_ != nullptr && state.knownTo == link_->generation()) {
+    // On a focus change fcitx5 (or the client) commits the client preedit
+    // itself; when the input method is switched away in the same field,
+    // the service commits its composition.
+    const bool hostCommitted = event.type() == fcitx::EventType::InputContextFocusOut;
+    auto message = contextCall("FocusOut", context);
+    message << hostCommitted;
+    if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
+  }
+  clearPanel(context);
+}
+
+void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  auto& context = *event.inputContext();
+  if (!context.hasFocus() || !introduce(context)) return;
+  // The client drops its preedit on a reset; the service commits the
+  // composition.
+  auto message = contextCall("Reset", context);
+  if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
+}
+
+void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
+  auto& context = *event.inputContext();
+  if (!introduce(context)) return;
+  const auto key = event.rawKey();
+  auto modifiers = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
+  if (event.isRelease()) modifiers |= protocol::kReleaseMask;
+  // fcitx5 passes X key codes, which are evdev codes raised by 8.
+  const auto keycode = static_cast<std::uint32_t>(key.code() >= 8 ? key.code() - 8 : 0);
+  auto message = contextCall("ProcessKey", context);
+  message << static_cast<std::uint32_t>(key.sym()) << keycode << modifiers
+          << static_cast<std::uint64_t>(fcitx::now(CLOCK_MONOTONIC));
+  auto reply = call(message);
+  if (!reply) {
+    if (link_->onBus() && !link_->answers()) {
+      // The key goes to the application; the composition ends here and is
+      // dropped in the service once it answers again.
+      auto& state = stateOf(context);
+      state.knownTo = 0;
+      state.abandoned = true;
+      clearPanel(context);
+    }
+    return;
+  }
+  bool handled = false;
+  *reply >> handled;
+  applyBatches(context, *reply, Source::answer);
+  if (handled) event.filterAndAccept();
+}
+
+void TolvTypeEngine::candidateAction(fcitx::TrackableObjectReference<fcitx::InputContext> context,
+                                     CandidateAction action, int row) {
+  deferred_.push_back(
+      instance_->eventLoop().addDeferEvent([this, context, action, row](fcitx::EventSource* source) {
+        if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
+          auto message = contextCall("CandidateAction", *target);
+          message << static_cast<std::uint32_t>(action) << static_cast<std::int32_t>(row);
+          if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
+        }
+        std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
+        return true;
+      }));
+}
+
+void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message,
+                                  Source source) {
+  std::vector<BatchStruct> batches;
+  message >> batches;
+  if (!message) {
+    TOLV_ADDON_LOG(Warn) << "the TolvType service sent updates of the wrong form";
+    return;
+  }
+  auto& state = stateOf(context);
+  for (auto& batch : batches) {
+    const auto wire = batchOf(batch);
+    if (wire.sequence <= state.acknowledged) continue;
+    state.acknowledged = wire.sequence;
+    // An answer's updates are in order with the call; a signal's are
+    // stale once the field lost the focus or gained it again after the
+    // service made them.
+    if (!context.hasFocus()) continue;
+    if (source == Source::signal && (!usesTolvType(context) || wire.serial < state.focusSerial)) continue;
+    applyBatch(context, wire);
+  }
+}
+
+void TolvTypeEngine::applyBatch(fcitx::InputContext& context, const protocol::WireBatch& batch) {
+  bool panelChanged = false;
+  auto& panel = context.inputPanel();
+  for (const auto& wire : batch.updates) {
+    const auto update = readUpdate(wire);
+    if (!update) {
+      TOLV_ADDON_LOG(Warn) << "an update of kind " << wire.kind << " from the TolvType service is left out";
+      continue;
+    }
+    std::visit(
+        [&](const auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          if constexpr (std::is_same_v<Change, Commit>) {
+            context.commitString(change.text);
+          } else if constexpr (std::is_same_v<Change, DeleteSurrounding>) {
+            context.deleteSurroundingText(change.offset, change.count);
+          } else if constexpr (std::is_same_v<Change, Preedit>) {
+            fcitx::Text text;
+            if (!change.text.empty()) text.append(change.text, fcitx::TextFormatFlag::Underline);
+            text.setCursor(change.caretBytes);
+            if (preeditShownByClient(context)) {
+              panel.setClientPreedit(text);
+              context.updatePreedit();
+            } else {
+              panel.setPreedit(text);
+            }
+            panelChanged = true;
+          } else if constexpr (std::is_same_v<Change, CandidatePage>) {
+            panel.setCandidateList(std::make_unique<ServiceCandidateList>(
+                change, [engine = std::weak_ptr<TolvTypeEngine*>(self_), target = context.watch()](
+                            CandidateAction action, int row) {
+                  if (const auto alive = engine.lock()) (*alive)->candidateAction(target, action, row);
+                }));
+            panelChanged = true;
+          } else if constexpr (std::is_same_v<Change, HideCandidates>) {
+            panel.setCandidateList(nullptr);
+            panelChanged = true;
+          } else if constexpr (std::is_same_v<Change, ForwardKey>) {
+            context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(change.keysym)), false);
+            context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(change.keysym)), true);
+          }
+        },
+        *update);
+  }
+  if (panelChanged) context.updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+}
+
+void TolvTypeEngine::updated(fcitx::dbus::Message& message) {
+  std::uint64_t id = 0;
+  message >> id;
+  const auto found = contexts_.find(id);
+  if (!message || found == contexts_.end()) return;
+  if (auto* context = found->second.get()) applyBatches(*context, message, Source::signal);
+}
+
+void TolvTypeEngine::serviceAppeared() {
+  starts_.arrived();
+  // On the next turn: the watcher's callback is no place for a call.
+  deferred_.push_back(instance_->eventLoop().addDeferEvent([this](fcitx::EventSource* source) {
+    if (auto* context = instance_->mostRecentInputContext(); context != nullptr && usesTolvType(*context)) {
+      introduce(*context);
+    }
+    std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
+    return true;
+  }));
+}
+
+void TolvTypeEngine::serviceVanished() {
+  // Its compositions went with it.
+  instance_->inputContextManager().foreachFocused([this](fcitx::InputContext* context) {
+    if (usesTolvType(*context)) clearPanel(*context);
+    return true;
+  });
+  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
+                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
+                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
+                                                   ensureService();
+                                                   return true;
+                                                 });
+}
+
+void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {
+  auto& panel = context.inputPanel();
+  const bool hadClientPreedit = !panel.clientPreedit().empty();
+  panel.reset();
+  if (hadClientPreedit) context.updatePreedit();
+  context.updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+}
+
+fcitx::AddonInstance* TolvTypeEngineFactory::create(fcitx::AddonManager* manager) {
+  return new TolvTypeEngine(manager->instance());
+}
+
+}  // namespace tolv::fcitx5addon
+
+FCITX_ADDON_FACTORY(tolv::fcitx5addon::TolvTypeEngineFactory)

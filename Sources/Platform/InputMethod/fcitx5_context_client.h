@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/ibus_text_mirror.h"
+#include "Platform/InputMethod/input_method_client.h"
+
+namespace tolv::platform {
+
+// The client of one fcitx5 input context: writes become updates for the
+// add-on (commits, deletions around the caret, preedit, candidate lists in
+// fcitx5's panel), collected until the host sends them; reads answer from
+// what the application last reported through fcitx5, which counts the text
+// around the caret in characters as IBus does. Ends when the context does.
+class Fcitx5ContextClient final : public InputMethodClient {
+ public:
+  // `updatesPending` runs after a write made updates.
+  explicit Fcitx5ContextClient(std::function<void()> updatesPending)
+      : updatesPending_(std::move(updatesPending)) {}
+
+  // The context is gone: the client stops speaking the protocol.
+  void detach() { attached_ = false; }
+
+  IBusTextMirror& mirror() { return mirror_; }
+  void setCursorRect(ScreenRect rect) { cursorRect_ = rect; }
+  void setApplicationIdentifier(std::string identifier) { application_ = std::move(identifier); }
+  // fcitx5 (or the application) committed the preedit itself, as on a
+  // focus change, and shows none any more.
+  void preeditTakenByHost() { mirror_.setPreedit({}, 0); }
+  // While the focus leaves the context fcitx5 commits the preedit; at
+  // other times (a reset, a switch to another input method) the input
+  // method commits its composition itself.
+  void setHostCommitsMarkedText(bool commits) { hostCommits_ = commits; }
+
+  // The updates made since the last call, in order.
+  std::vector<fcitx5::WireUpdate> takeUpdates() { return std::exchange(updates_, {}); }
+
+  bool speaksTextInput() const override { return attached_; }
+  void insertText(std::u16string_view text, TextRange replacementRange) override;
+  void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;
+  TextRange selectedRange() const override;
+  TextRange markedRange() const override;
+  std::optional<std::int64_t> length() const override;
+  std::optional<std::u16string> substring(TextRange range) const override;
+  // fcitx5 reports the caret's rectangle only.
+  ScreenRect firstRect(TextRange range) const override;
+  CharacterHit characterIndex(ScreenPoint) const override { return {}; }
+  std::string applicationIdentifier() const override { return application_; }
+  bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
+  // fcitx5 always has a panel: its own window, the desktop's or the client's.
+  bool showsCandidateLists() const override { return attached_; }
+  void showCandidateList(const HostCandidateList& list) override;
+  void hideCandidateList() override;
+
+ private:
+  void add(fcitx5::WireUpdate update);
+  void showPreedit();
+  void deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit);
+  void moveCaret(std::int64_t distance);
+
+  std::function<void()> updatesPending_;
+  bool attached_ = true;
+  bool hostCommits_ = false;
+  IBusTextMirror mirror_;
+  ScreenRect cursorRect_;
+  std::string application_;
+  std::vector<fcitx5::WireUpdate> updates_;
+};
+
+}  // namespace tolv::platform

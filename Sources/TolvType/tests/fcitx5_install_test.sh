@@ -1,0 +1,121 @@
+#!/bin/sh
+# The installer on an fcitx5 desktop of the test's own: with neither IBus nor
+# fcitx5 running the service, the self-check and the installer name both;
+# with fcitx5, "--install" puts the add-on's .conf files into the user's
+# fcitx5 folder, starts the service and adds TolvType to fcitx5's
+# input-method group, says that fcitx5's Left Shift hot key takes the Shift
+# tap and changes it only when the user answers yes on a terminal; the
+# self-check reports fcitx5; "--uninstall" removes TolvType from the group.
+#   fcitx5_install_test.sh BUNDLE ADDON_OUTPUT SYSTEM_ADDON_FOLDER
+set -u
+bundle_source="$1"
+. "$(dirname "$0")/fcitx5_session.sh"
+
+folder="$XDG_DATA_HOME/TolvType/InputMethods"
+bundle="$folder/TolvType.app"
+program="$bundle/Contents/MacOS/TolvType"
+mkdir -p "$folder"
+cp -al "$bundle_source" "$bundle" 2>/dev/null || cp -a "$bundle_source" "$bundle"
+
+run() {
+  name="$1"
+  shift
+  status=0
+  "$program" "$@" >"$session_root/$name.out" 2>&1 </dev/null || status=$?
+}
+check() {
+  if grep -qxF -- "$2" "$session_root/$1.out"; then return; fi
+  echo "FAIL: $1 lacks the line \"$2\""
+  sed 's/^/  /' "$session_root/$1.out"
+  failures=$((failures + 1))
+}
+# check_part NAME TEXT: the output NAME holds TEXT within a line.
+check_part() {
+  if grep -qF -- "$2" "$session_root/$1.out"; then return; fi
+  echo "FAIL: $1 lacks \"$2\""
+  sed 's/^/  /' "$session_root/$1.out"
+  failures=$((failures + 1))
+}
+check_status() {
+  if [ "$status" = "$2" ]; then return; fi
+  echo "FAIL: $1 exited with $status, expected $2"
+  sed 's/^/  /' "$session_root/$1.out"
+  failures=$((failures + 1))
+}
+check_value() {
+  if [ "$2" = "$3" ]; then return; fi
+  echo "FAIL: $1 is $2, expected $3"
+  failures=$((failures + 1))
+}
+controller() {
+  gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller --method "org.fcitx.Fcitx.Controller1.$@"
+}
+group_lists_tolvtype() { controller InputMethodGroupInfo Default | grep -c "'tolvtype'"; }
+# The keys of fcitx5's hot key that switches between the first and the
+# current input method, as fcitx5 holds them now.
+shift_switches() {
+  "$front_python" -c '
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+value = bus.call_sync("org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "GetConfig",
+                      GLib.Variant("(s)", ("fcitx://config/global",)), None, 0, -1, None).unpack()[0]
+print(" ".join(value["Hotkey"]["AltTriggerKeys"].values()))'
+}
+
+use_language mn_cyrl
+
+# Neither framework: the service, the self-check and the installer name both.
+run service
+check_status service 1
+check service "会话中既没有 IBus 守护进程，也没有 fcitx5：没有可服务的输入法框架"
+run doctor_alone --doctor
+check doctor_alone "输入法框架: ✗ 会话中既没有运行 IBus，也没有运行 fcitx5"
+run install_alone --install
+check_status install_alone 1
+check install_alone "✗ 会话中既没有运行 IBus，也没有运行 fcitx5：IBus 在下次登录时读取 TolvType 的登记；在 fcitx5 桌面上，请在 fcitx5 运行时再运行 --install。"
+
+start_fcitx5 keyboard-us
+check_value "the group before the install" "$(group_lists_tolvtype)" 0
+run install --install
+check_status install 0
+check install "✓ TolvType 输入源已启用，可从系统输入菜单选择"
+check install "fcitx5 输入源状态(当前进程):"
+check install "  TolvType: enabled=true, selectable=true, name=TolvType"
+check install "△ fcitx5 的快捷键 Shift_L 先于任何输入法接收左 Shift 单击：TolvType 用 Shift 单击切换英文在 fcitx5 上不起作用。"
+check install "以上 fcitx5 状态不代替真实输入法菜单验证；可另开进程运行 --doctor 复查。"
+grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/install.out" ||
+  { echo "FAIL: install did not report the ready service"; failures=$((failures + 1)); }
+check_value "the group after the install" "$(group_lists_tolvtype)" 1
+check_value "fcitx5's Shift hot key, never changed without asking" "$(shift_switches)" Shift_L
+check_value "the add-on's program" "$(cat "$XDG_CONFIG_HOME/fcitx5/conf/tolvtype.conf")" "Program=$program"
+for kind in addon inputmethod; do
+  cmp -s "$bundle/Contents/Resources/fcitx5/$kind/tolvtype.conf" "$XDG_DATA_HOME/fcitx5/$kind/tolvtype.conf" ||
+    { echo "FAIL: the user's $kind/tolvtype.conf is not the bundle's"; failures=$((failures + 1)); }
+done
+await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
+
+run doctor --doctor
+check_status doctor 0
+check doctor "输入法框架: fcitx5"
+check doctor "  ✓ fcitx5 附加组件库: $addon_output/lib/libtolvtype.so"
+check doctor "输入菜单应只有一个 TolvType；以上 fcitx5 状态不代替真实菜单验证。"
+check doctor "自检通过。"
+
+# Asked on a terminal, the user answers yes: the Shift tap reaches TolvType.
+if command -v script >/dev/null 2>&1; then
+  printf 'y\n' | script -qec "$program --install" /dev/null 2>&1 | tr -d '\r' >"$session_root/asked.out"
+  check_part asked "[y/N] ✓ 已从 fcitx5 的快捷键中移除 Shift_L（fcitx5 已保存）"
+  check_value "fcitx5's Shift hot key after the answer" "$(shift_switches)" ""
+  # TolvType stays the field's input method: its Latin mode types the word.
+  await_front "1 text: hello сайн |1 preedit: |1 candidates: |1 im: tolvtype tolvtype" \
+    shift hello +space im shift vgay +space im
+else
+  echo "SKIPPED: script (of util-linux) is missing: the answer on a terminal is not tried"
+fi
+
+run uninstall --uninstall
+check_status uninstall 0
+check uninstall "✓ TolvType 输入源已停用"
+check_value "the group after the uninstall" "$(group_lists_tolvtype)" 0
+
+finish
