@@ -183,8 +183,11 @@ void restoreSurrounding(EngineState& state, guint capabilities) {
     return;
   }
   const auto found = state.reports.find(state.focusedContext);
-  const SurroundingReport report = found != state.reports.end() ? found->second : SurroundingReport{};
-  state.client->mirror().setSurrounding(report.text, report.cursor, report.anchor);
+  if (found == state.reports.end()) {
+    state.client->mirror().assumeEmptySurrounding();
+    return;
+  }
+  state.client->mirror().setSurrounding(found->second.text, found->second.cursor, found->second.anchor);
 }
 
 // IBus names the input context that gains the focus and its client.

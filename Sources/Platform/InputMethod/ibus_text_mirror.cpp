@@ -52,6 +52,7 @@ void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t curso
     reportsPreeditInText_ = true;
   }
   known_ = true;
+  assumed_ = false;
   reported_ = std::move(report);
   // A report that shows some of the edits sent leaves the later ones
   // outstanding; any other report is the application's own change.
@@ -61,9 +62,16 @@ void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t curso
 
 void IBusTextMirror::forgetSurrounding() {
   known_ = false;
+  assumed_ = false;
   reported_ = {};
   outstanding_.clear();
   composedIn_.reset();
+}
+
+void IBusTextMirror::assumeEmptySurrounding() {
+  forgetSurrounding();
+  known_ = true;
+  assumed_ = true;
 }
 
 void IBusTextMirror::focusMoved() { reportsPreeditInText_ = false; }
@@ -84,7 +92,7 @@ void IBusTextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnit
     composedIn_.reset();
     shownPreedits_.clear();
   } else {
-    if (preedit_.empty() && known_) composedIn_ = afterEdits();
+    if (preedit_.empty() && known_ && !assumed_) composedIn_ = afterEdits();
     if (std::find(shownPreedits_.begin(), shownPreedits_.end(), text) == shownPreedits_.end()) {
       if (shownPreedits_.size() == kMaxShownPreedits) shownPreedits_.erase(shownPreedits_.begin());
       shownPreedits_.emplace_back(text);

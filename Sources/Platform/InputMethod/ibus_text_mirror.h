@@ -37,6 +37,10 @@ class IBusTextMirror {
   // in characters. Positions past the end count as at the end.
   void setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
   void forgetSurrounding();
+  // A field that never reported its text, taken as empty, as every field
+  // starts. No composition is judged against it: a toolkit that commits the
+  // preedit itself may first report its text right after that commit.
+  void assumeEmptySurrounding();
   bool knowsSurrounding() const { return known_; }
   // The focus moved to another field, perhaps of another application.
   void focusMoved();
@@ -104,6 +108,7 @@ class IBusTextMirror {
   std::optional<Document> composedIn_;
   std::vector<std::u16string> shownPreedits_;
   bool reportsPreeditInText_ = false;
+  bool assumed_ = false;
 };
 
 }  // namespace tolv::platform
