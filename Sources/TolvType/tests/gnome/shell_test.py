@@ -202,7 +202,8 @@ def first_log_in(user, program):
 
 def second_log_in(user, program):
     with logged_in(user, program) as login:
-        check("at the next log-in IBus knows the engine", engine_listed(login))
+        # The shell starts its daemon as the log-in goes on.
+        check("at the next log-in IBus knows the engine", session.await_quietly(lambda: engine_listed(login), 15))
         login.open_entry(ENTRY)
         check("the source chosen before is selected again", await_engine_selected(login), global_engine(login))
         await_typed(login, "你好", "nihao", "space")
