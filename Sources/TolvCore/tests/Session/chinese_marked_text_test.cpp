@@ -2,6 +2,8 @@
 // the Chinese folder the build makes.
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <ime_core.h>
@@ -45,64 +47,52 @@ class ChineseMarkedText : public ::testing::Test {
     h.start(Language::zh, fake, settings);
   }
 
+  struct Case {
+    std::string keys;
+    std::int64_t layout;
+    std::string marked;
+  };
+
+  // Each composition alone, then the keys left after a chosen word.
+  void expectMarked(std::span<const Case> cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.keys);
+      start(c.layout);
+      h.peer.setComposing(c.keys);
+      ASSERT_TRUE(h.session->markCurrentComposition(true));
+      EXPECT_EQ(h.client->markedText(), c.marked);
+    }
+    start();
+    h.peer.addChineseSegment(engineCandidate("你"), "ni");
+    h.peer.setComposing("hao");
+    ASSERT_TRUE(h.session->markCurrentComposition(true));
+    EXPECT_EQ(h.client->markedText(), "你hao");
+  }
+
   static inline std::unique_ptr<ImeEngine, EngineDeleter> engine_;
   SessionHarness h;
   std::shared_ptr<FakeCandidateEngine> fake = std::make_shared<FakeCandidateEngine>();
 };
 
 TEST_F(ChineseMarkedText, ShowsTheKeysSegmentedAfterTheChosenWords) {
-  struct Case {
-    std::string keys;
-    std::int64_t layout;
-    std::string marked;
-  };
   const Case cases[] = {
       {"nihao", 0, "ni'hao"},
       {"zhongguoren", 0, "zhong'guo'ren"},
       {"94664", 1, "zhong"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    start(c.layout);
-    h.peer.setComposing(c.keys);
-    ASSERT_TRUE(h.session->markCurrentComposition(true));
-    EXPECT_EQ(h.client->markedText(), c.marked);
-  }
-
-  start();
-  h.peer.addChineseSegment(engineCandidate("你"), "ni");
-  h.peer.setComposing("hao");
-  ASSERT_TRUE(h.session->markCurrentComposition(true));
-  EXPECT_EQ(h.client->markedText(), "你hao");
+  expectMarked(cases);
 }
 
 // Such a host commits the marked text as it shows it when its focus moves:
 // it shows what the composition commits as typed, in every layout.
 TEST_F(ChineseMarkedText, AHostThatCommitsTheMarkedTextItselfIsShownTheKeysAsTyped) {
-  struct Case {
-    std::string keys;
-    std::int64_t layout;
-    std::string marked;
-  };
   const Case cases[] = {
       {"nihao", 0, "nihao"},
       {"zhongguoren", 0, "zhongguoren"},
       {"94664", 1, "94664"},
   };
   h.client->commitsMarkedText = true;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    start(c.layout);
-    h.peer.setComposing(c.keys);
-    ASSERT_TRUE(h.session->markCurrentComposition(true));
-    EXPECT_EQ(h.client->markedText(), c.marked);
-  }
-
-  start();
-  h.peer.addChineseSegment(engineCandidate("你"), "ni");
-  h.peer.setComposing("hao");
-  ASSERT_TRUE(h.session->markCurrentComposition(true));
-  EXPECT_EQ(h.client->markedText(), "你hao");
+  expectMarked(cases);
 }
 
 TEST_F(ChineseMarkedText, AssetsThatCannotComposeMarkNothing) {
