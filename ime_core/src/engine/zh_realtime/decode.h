@@ -120,7 +120,7 @@ class Decoding {
       } else {
         IME_TRY(expand(p));
       }
-      hypotheses[p] = hypotheses_;
+      hypotheses[p] = std::move(hypotheses_);
     }
 
     std::vector<SharedPath> finished;
