@@ -285,6 +285,12 @@ char* ime_mvf_to_gb2010(const char* text);
 /* Android presentation form of Unicode text. */
 char* ime_mvf_to_android(const char* text);
 
+/* The word typed Latin keys spell in the engine's romanisation, the letters
+ * the Latin codes of its words stand for: ng, ch, sh, zh and kh are one
+ * letter each, o and u follow the word's vowel harmony. The empty text when
+ * the keys are empty or hold anything but lower-case ASCII letters. */
+char* ime_mvf_from_latin(const char* keys);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;

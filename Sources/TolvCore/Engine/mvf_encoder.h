@@ -27,6 +27,9 @@ std::string toAndroidLegacy(std::string_view text);
 bool loadGB2010Table(std::string_view tsv);
 // Unicode text in the output encoding; unicode leaves it as it is.
 std::string encode(std::string_view text, MongolianEncoding encoding);
+// The word Latin keys spell in the engine's romanisation; none for keys
+// other than lower-case ASCII letters.
+std::optional<std::string> fromLatin(std::string_view keys);
 
 }  // namespace MvfEncoder
 
