@@ -291,6 +291,11 @@ char* ime_mvf_to_android(const char* text);
  * the keys are empty or hold anything but lower-case ASCII letters. */
 char* ime_mvf_from_latin(const char* keys);
 
+/* 1 when the keys are one of the Latin codes of the text (a code of each of
+ * its space-separated words in turn) or the beginning of one, else 0; empty
+ * keys begin nothing. */
+int ime_mvf_codes_begin_with(const char* text, const char* keys);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;

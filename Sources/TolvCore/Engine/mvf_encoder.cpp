@@ -44,6 +44,11 @@ std::optional<std::string> fromLatin(std::string_view keys) {
   return word;
 }
 
+bool latinCodesBeginWith(std::string_view text, std::string_view keys) {
+  if (text.find('\0') != std::string_view::npos || keys.find('\0') != std::string_view::npos) return false;
+  return ime_mvf_codes_begin_with(std::string(text).c_str(), std::string(keys).c_str()) != 0;
+}
+
 bool loadGB2010Table(std::string_view tsv) { return ime_mvf_gb2010_load(untilNul(tsv).c_str()) != 0; }
 
 std::string encode(std::string_view text, MongolianEncoding encoding) {

@@ -30,6 +30,9 @@ std::string encode(std::string_view text, MongolianEncoding encoding);
 // The word Latin keys spell in the engine's romanisation; none for keys
 // other than lower-case ASCII letters.
 std::optional<std::string> fromLatin(std::string_view keys);
+// Whether the keys are one of the Latin codes the engine gives `text` or the
+// beginning of one.
+bool latinCodesBeginWith(std::string_view text, std::string_view keys);
 
 }  // namespace MvfEncoder
 

@@ -23,29 +23,41 @@ std::optional<Candidate> mvfReading(const std::string& keys) {
                    std::nullopt, std::nullopt);
 }
 
-// Completions of `query`; when there are none, the traditional-Mongolian
-// reading of the keys (`readsLatin`) followed by the corrections, which come
-// only for a word longer than one character and unless the job was
-// superseded meanwhile.
+// Puts the reading of the keys after the leading rows that they are a code
+// of, or the beginning of one, and so ahead of the near misses.
+void placeReading(std::vector<Candidate>& rows, Candidate reading, const std::string& keys) {
+  const auto matched = std::find_if_not(rows.begin(), rows.end(), [&](const Candidate& row) {
+    return MvfEncoder::latinCodesBeginWith(row.word, keys);
+  });
+  if (std::any_of(rows.begin(), matched, [&](const Candidate& row) { return row.word == reading.word; }))
+    return;
+  const auto at = matched - rows.begin();
+  std::erase_if(rows, [&](const Candidate& row) { return row.word == reading.word; });
+  rows.insert(rows.begin() + at, std::move(reading));
+  if (rows.size() > InputSession::kExpandedTopK)
+    rows.erase(rows.begin() + InputSession::kExpandedTopK, rows.end());
+}
+
+// Completions of `query`, or else corrections, which come only for a word
+// longer than one character and unless the job was superseded meanwhile.
+// Traditional-Mongolian keys (`readsLatin`) also offer their reading.
 RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query,
                                const std::vector<std::string>& context, const EngineQueryToken& token,
                                bool readsLatin) {
+  const auto reading = readsLatin ? mvfReading(query) : std::nullopt;
   auto completions = engine.complete(query, context, InputSession::kExpandedTopK);
   if (!completions.empty()) {
+    if (reading) placeReading(completions, *reading, query);
     return RawQueryResult(std::move(completions), CandidateSource::complete,
                           RawQueryResult::Status::completed());
   }
-  const auto reading = readsLatin ? mvfReading(query) : std::nullopt;
   std::vector<Candidate> corrections;
   if (toScalars(query).size() > 1) {
     corrections = engine.correct(query, context, InputSession::kExpandedTopK, &token);
     if (token.isCancelled()) return RawQueryResult::cancelled();
   }
   if (reading) {
-    std::erase_if(corrections, [&](const Candidate& c) { return c.word == reading->word; });
-    corrections.insert(corrections.begin(), *reading);
-    if (corrections.size() > InputSession::kExpandedTopK)
-      corrections.erase(corrections.begin() + InputSession::kExpandedTopK, corrections.end());
+    placeReading(corrections, *reading, query);
     return RawQueryResult(std::move(corrections), CandidateSource::complete,
                           RawQueryResult::Status::completed());
   }

@@ -63,4 +63,14 @@ char* ime_mvf_from_latin(const char* keys) {
   });
 }
 
+int ime_mvf_codes_begin_with(const char* text, const char* keys) {
+  try {
+    return ime::mvf_translit::codes_begin_with(ime::capi::text_or_empty(text), ime::capi::text_or_empty(keys))
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // extern "C"

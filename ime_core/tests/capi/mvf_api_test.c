@@ -68,6 +68,11 @@ int main(void) {
   expect_text(ime_mvf_from_latin(""), "", "from_latin of nothing");
   expect_text(ime_mvf_from_latin(NULL), "", "from_latin(NULL)");
   expect_text(ime_mvf_from_latin(invalid), "", "from_latin(invalid)");
+  CHECK(ime_mvf_codes_begin_with(sain, "sayi") == 1);
+  CHECK(ime_mvf_codes_begin_with(sain, "sainx") == 0);
+  CHECK(ime_mvf_codes_begin_with(sain, "") == 0);
+  CHECK(ime_mvf_codes_begin_with(NULL, "sain") == 0);
+  CHECK(ime_mvf_codes_begin_with(sain, NULL) == 0);
 
   CHECK(ime_last_error() == NULL);
   ime_free_string(NULL);

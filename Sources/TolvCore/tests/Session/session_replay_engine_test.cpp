@@ -207,6 +207,7 @@ TEST(SessionReplayOnBuiltFolders, TraditionalMongolianKeysSpellTheWordOfTheirCod
       {"sain", "ᠰᠠᠢᠨ"},
       {"sayin", "ᠰᠠᠶᠢᠨ"},
       {"shine", "ᠱᠢᠨᠡ"},
+      {"sha", "ᠱᠠ"},  // not the letter of the near miss "sh"
       {"tengger", "ᠲᠡᠩᠭᠡᠷ"},
       // o and u by the word's harmony: back beside a, front beside e.
       {"hota", "ᠬᠣᠲᠠ"},
@@ -230,6 +231,13 @@ TEST(SessionReplayOnBuiltFolders, TraditionalMongolianKeysSpellTheWordOfTheirCod
   replay.step("open mvf " + folderOf("mvf"));
   replay.step("start mvf");
   EXPECT_EQ(descriptionLine(replay.step("type monggol"), "marked: "), "ᠮᠥᠨᠭᠭᠥᠯ");
+  // A letter whose code the keys are comes first, their reading after it.
+  replay.step("press Escape");
+  const auto typed = replay.step("type lh");
+  const auto page = pageWords(typed);
+  ASSERT_GE(page.size(), 2u) << typed;
+  EXPECT_EQ(page[0], "ᡀ") << typed;
+  EXPECT_EQ(page[1], "ᠯᠬ") << typed;
 }
 
 // Every letter of the built folder is on the first page of each of its

@@ -234,4 +234,25 @@ std::optional<std::u32string> latin_reading(std::string_view keys) {
   return word;
 }
 
+bool codes_begin_with(std::string_view phrase, std::string_view keys) {
+  const auto lists = phrase_codes(phrase);
+  if (!lists || keys.empty()) return false;
+  // The places in the keys where a word's code can end.
+  std::vector<std::size_t> ends{0};
+  for (const CodeList& codes : *lists) {
+    std::vector<std::size_t> next;
+    for (const std::size_t at : ends) {
+      const std::string_view rest = keys.substr(at);
+      for (const std::string& code : codes) {
+        if (std::string_view(code).starts_with(rest)) return true;
+        if (rest.starts_with(code) && std::find(next.begin(), next.end(), at + code.size()) == next.end())
+          next.push_back(at + code.size());
+      }
+    }
+    if (next.empty()) return false;
+    ends = std::move(next);
+  }
+  return false;
+}
+
 }  // namespace ime::mvf_translit

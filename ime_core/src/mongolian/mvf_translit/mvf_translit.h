@@ -67,4 +67,8 @@ std::optional<std::vector<CodeList>> phrase_codes(std::string_view phrase);
 // None when the keys are empty or hold anything but lower-case ASCII letters.
 std::optional<std::u32string> latin_reading(std::string_view keys);
 
+// Whether the keys are a code of the phrase (a code of each word in turn) or
+// the beginning of one.
+bool codes_begin_with(std::string_view phrase, std::string_view keys);
+
 }  // namespace ime::mvf_translit

@@ -145,5 +145,35 @@ TEST(MvfTranslit, OnlyLowerCaseLettersHaveAReading) {
   }
 }
 
+TEST(MvfTranslit, KeysBeginTheCodesOfAWordOrPhrase) {
+  struct Case {
+    std::string phrase;
+    std::string keys;
+    bool begins;
+  };
+  const std::string sain = text("SA A I NA");
+  const std::string mongol = text("MA O ANG GA O LA");
+  const Case cases[] = {
+      {mongol, "monggol", true},
+      {mongol, "mong", true},
+      {mongol, "mqngql", true},
+      {mongol, "monggolx", false},
+      {mongol, "mongx", false},
+      {mongol, "", false},
+      {sain, "sayi", true},
+      {text("SHA"), "sha", false},  // a near miss, not a code
+      {text("SHA"), "sh", true},
+      {sain + " " + mongol, "sain", true},  // the first word whole, the next to come
+      {sain + " " + mongol, "sainmong", true},
+      {sain + " " + mongol, "sayinmonggol", true},
+      {sain + " " + mongol, "sainmonggolx", false},
+      {sain + " abc", "sain", false},  // a word without codes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys + " of " + ime::testing::hex(c.phrase));
+    EXPECT_EQ(codes_begin_with(c.phrase, c.keys), c.begins);
+  }
+}
+
 }  // namespace
 }  // namespace ime::mvf_translit
