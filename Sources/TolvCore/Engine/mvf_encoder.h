@@ -10,8 +10,9 @@
 namespace tolv::core {
 
 // Conversions of traditional-Mongolian text between Unicode and the legacy
-// encodings, done by the engine. None fails: a text the engine cannot convert
-// comes back unchanged. Text is handed over up to its first NUL. Any thread.
+// encodings, and the reading of Latin keys, done by the engine. None fails: a
+// text the engine cannot convert comes back unchanged. Text is handed over up
+// to its first NUL (keys and their reading whole). Any thread.
 namespace MvfEncoder {
 
 // Which encodings a text holds.
