@@ -216,10 +216,23 @@ struct ZhFirstWords {
 // by the span's end.
 struct ZhSearchState;
 
+// How many arcs the complete canonical list of one span holds.
+struct ZhSpanCount {
+  std::uint16_t start = 0;
+  std::uint16_t end = 0;
+  std::uint32_t count = 0;
+};
+
 struct ZhWordSearch {
   std::vector<zh_lattice::WordArc> all;
   std::vector<std::shared_ptr<const ZhFirstWords>> from_start;
   ZhSearchCounters counters;
+  // Every span with arcs, by (start, end).
+  std::vector<ZhSpanCount> spans;
+  // `all` holds the arcs that end at this node or later; those that end
+  // earlier are the kept search's of the key before, numbered as they were
+  // within their spans. 0 unless the search was asked for changes only.
+  std::uint16_t changed_from = 0;
 
   // Every arc of `from_start`, span by span.
   std::vector<zh_lattice::WordArc> first_arcs() const;
@@ -707,12 +720,14 @@ class Engine {
   // for, completed words over the open tail included, and makes the arcs
   // `demand` asks for. With a kept walk, the search walks only what the new
   // graph changed and leaves its own walk there; the result is the same as
-  // without. A cancelled search leaves the kept walk empty. Needs Chinese
-  // assets.
+  // without, or with `changed_only` only the arcs of the spans whose end
+  // the graph changed (`ZhWordSearch::changed_from`). A cancelled search
+  // leaves the kept walk empty. Needs Chinese assets.
   Result<ZhWordSearch, QueryCancelled> zh_search_words_controlled(const pinyin::SylDag& graph,
                                                                   std::uint32_t layout, const ImeQueryToken* token,
                                                                   ZhArcDemand demand = {},
-                                                                  ZhSearchState* kept = nullptr) const;
+                                                                  ZhSearchState* kept = nullptr,
+                                                                  bool changed_only = false) const;
   // Whether no word outside the best of its lane can enter a decoder: the
   // lexicon has no word-pair rows, and there are no personal counts, no
   // personal pairs and no choice state that could protect or revive a word.
@@ -832,7 +847,7 @@ class Engine {
  private:
   Result<ZhWordSearch, QueryCancelled> zh_search_words_kept(const pinyin::SylDag& graph, std::uint32_t layout,
                                                             const ImeQueryToken* token, ZhArcDemand demand,
-                                                            ZhSearchState* kept) const;
+                                                            ZhSearchState* kept, bool changed_only) const;
   Engine(std::shared_ptr<EngineAssets> assets);
   OverlaySet& overlays_mut();
 

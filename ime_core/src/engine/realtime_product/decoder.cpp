@@ -5,16 +5,15 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "base/total_order.h"
 #include "certified/proof_numeric/log_score.h"
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
-#include "engine/realtime_product/canonical_arcs.h"
 #include "engine/realtime_product/first_order.h"
 #include "engine/realtime_product/initial_priors.h"
+#include "engine/realtime_product/word_graph.h"
 
 namespace ime::realtime_product {
 namespace {
@@ -23,17 +22,9 @@ using zh_lattice::proof_display::DisplayTransducer;
 using zh_realtime::WordArc;
 
 constexpr std::uint32_t kBatchKeyBytes = 11;  // keypad inputs longer than this score in rectangles
-constexpr double kShareFloor = 1e-12;
 constexpr std::string_view kTokenSeparator = "\x1f";
 
 Status check(const ImeQueryToken* token) { return proof_search::check(token); }
-
-double unigram_share(const engine::Engine& engine, std::uint32_t word) {
-  if ((word & zh_lattice::kUserWordBit) != 0) return 0.0;
-  const format::Lexicon& lexicon = engine.assets().lexicon;
-  return static_cast<double>(lexicon.unigram(word)) /
-         static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
-}
 
 std::uint8_t mode_class(std::uint8_t mode) { return mode == 1 ? 1 : mode == 3 ? 3 : 0; }
 
@@ -55,40 +46,39 @@ Result<Decoder> Decoder::create(const engine::Engine& engine, const pinyin::SylD
                                 bool traditional, std::vector<zh_lattice::WordArc> arcs,
                                 FirstLists first_words, QueryDomain domain,
                                 std::optional<std::size_t> syllable_focus, const ImeQueryToken* token) {
-  IME_TRY_ASSIGN(all, canonical_arcs(engine, arcs, graph, keys, key_length, token));
+  // An arc the search did not number is numbered by its canonical position.
+  std::vector<std::size_t> order(arcs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return zh_lattice::canonical_cmp(arcs[a], arcs[b]) < 0;
+  });
+  for (std::size_t position = 0; position < order.size(); ++position) {
+    auto& number = arcs[order[position]].number;
+    if (!number) number = static_cast<std::uint32_t>(position);
+  }
+  zh_realtime::KeptGraph word_graph;
+  IME_TRY(update_word_graph(engine, word_graph, graph, keys.substr(0, key_length), std::move(arcs), 0, {}, token));
+  return over(engine, graph, keys, key_length, layout, traditional, word_graph.graph(), std::move(first_words),
+              std::move(domain), syllable_focus, token);
+}
+
+Result<Decoder> Decoder::over(const engine::Engine& engine, const pinyin::SylDag& graph, std::string_view keys,
+                              std::size_t key_length, std::uint32_t layout, bool traditional,
+                              std::shared_ptr<const zh_realtime::Graph> word_graph, FirstLists first_words,
+                              QueryDomain domain, std::optional<std::size_t> syllable_focus,
+                              const ImeQueryToken* token) {
   for (const auto& list : first_words) {
     IME_TRY(check(token));
     if (!list->finite) return fail(proof_numeric::kNonfinite);
   }
-
-  std::vector<double> priors;
-  priors.reserve(all.arcs.size());
-  std::set<std::uint32_t> protected_ids;
-  // A word spans many arcs: its share and protection are looked up once.
-  std::unordered_map<std::uint32_t, double> log_shares;
-  for (const WordArc& arc : all.arcs) {
-    IME_TRY(check(token));
-    auto known = log_shares.find(arc.word);
-    if (known == log_shares.end()) {
-      IME_TRY_ASSIGN(share, proof_numeric::log_score(std::max(unigram_share(engine, arc.word), kShareFloor)));
-      known = log_shares.emplace(arc.word, share).first;
-      if (engine.zh_choice_word_admitted(arc.text) || engine.zh_has_learned_word(arc.text))
-        protected_ids.insert(arc.word);
-    }
-    IME_TRY_ASSIGN(prior, proof_numeric::finite(known->second + arc.bonus));
-    priors.push_back(prior);
-  }
-
   const std::size_t terminal = graph.end_node();
-  const std::size_t raw_end = graph.consumed_raw(terminal, keys.substr(0, key_length));
-  IME_TRY_ASSIGN(word_graph, zh_realtime::Graph::create(std::move(all.arcs), terminal, raw_end, priors,
-                                                        protected_ids, token));
+  if (word_graph->positions() != terminal) return fail(zh_realtime::kInvalidGraph);
   domain.graph = std::move(word_graph);
   domain.batch_scoring = key_length > kBatchKeyBytes && layout == pinyin::kLayoutT9;
 
   Decoder decoder(engine, std::move(domain));
   decoder.syllable_focus_ = syllable_focus;
-  decoder.arc_syllables_ = std::move(all.pieces);
+  decoder.arc_syllables_ = decoder.domain_.graph->pieces();
   // A first arc's canonical position: the words of the spans that end
   // earlier, then those before it in its own.
   for (const auto& list : first_words) {

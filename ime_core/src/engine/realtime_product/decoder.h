@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,13 @@ class Decoder {
                                 bool traditional, std::vector<zh_lattice::WordArc> arcs,
                                 FirstLists first_words, QueryDomain domain,
                                 std::optional<std::size_t> syllable_focus, const ImeQueryToken* token);
+  // The decoder over a word graph already made of the search's arcs
+  // (`update_word_graph`), such as the one a composition keeps.
+  static Result<Decoder> over(const engine::Engine& engine, const pinyin::SylDag& graph, std::string_view keys,
+                              std::size_t key_length, std::uint32_t layout, bool traditional,
+                              std::shared_ptr<const zh_realtime::Graph> word_graph, FirstLists first_words,
+                              QueryDomain domain, std::optional<std::size_t> syllable_focus,
+                              const ImeQueryToken* token);
 
   // Decodes once; later calls return at once. Nothing is kept when it fails.
   Status ensure_decoded(const ImeQueryToken* token);
@@ -219,7 +227,7 @@ class Decoder {
   const std::vector<Explanation>& wholes() const { return wholes_; }
   // The arcs of the first words scored so far.
   const std::vector<zh_realtime::WordArc>& first_arcs() const { return first_arcs_; }
-  const std::vector<zh_lattice::SharedPieces>& arc_syllables() const { return arc_syllables_; }
+  std::span<const zh_lattice::SharedPieces> arc_syllables() const { return arc_syllables_; }
   const std::vector<zh_lattice::SharedPieces>& first_arc_syllables() const { return first_arc_syllables_; }
   // The first words scored so far: the wholes' in their order, then the
   // partial words' as they were pulled. Wholes and partials index it.
@@ -246,7 +254,7 @@ class Decoder {
   QueryDomain domain_;
   std::vector<Explanation> sentences_;
   std::vector<zh_realtime::WordArc> first_arcs_;
-  std::vector<zh_lattice::SharedPieces> arc_syllables_;
+  std::span<const zh_lattice::SharedPieces> arc_syllables_;  // the graph's
   std::vector<zh_lattice::SharedPieces> first_arc_syllables_;
   Status add_partial(const First& first, const ImeQueryToken* token);
   Result<zh_lattice::ZhCand> first_candidate(const First& first, const ImeQueryToken* token) const;

@@ -23,6 +23,7 @@
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/publication.h"
+#include "engine/realtime_product/word_graph.h"
 #include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
 #include "engine/realtime_product/zh_session_state.h"
@@ -87,12 +88,44 @@ struct Search {
 // `context` is the query's word before the keys.
 Result<Search> search(const Engine& engine, const pinyin::SylDag& graph, std::uint32_t layout,
                       std::optional<std::size_t> focus, std::optional<std::uint32_t> context,
-                      const ImeQueryToken* token, ZhSearchState* kept = nullptr) {
-  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus, context}, kept);
+                      const ImeQueryToken* token) {
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus, context});
   if (!found) return fail(kCancelled);
   auto reach = zh_lattice::furthest_reach_controlled(found->all, graph, token);
   if (!reach) return fail(kCancelled);
   return Search{std::move(found).value(), *reach};
+}
+
+// The word graph of a search over `graph`, the first `length` bytes of
+// `keys`, with the furthest node its chains reach: the composition's,
+// where only the spans whose end changed are searched and made again, or
+// a fresh one. The kept walk and graph go on only together.
+struct SearchedGraph {
+  std::shared_ptr<const zh_realtime::Graph> graph;
+  realtime_product::FirstLists from_start;
+  std::size_t reach = 0;
+};
+Result<SearchedGraph> searched_graph(const Engine& engine, const pinyin::SylDag& graph, std::string_view typed,
+                                     std::uint32_t layout, std::optional<std::size_t> focus,
+                                     std::optional<std::uint32_t> context, ZhSearchState* kept_search,
+                                     zh_realtime::KeptGraph* kept_graph, StageClock& clock,
+                                     const ImeQueryToken* token) {
+  zh_realtime::KeptGraph fresh;
+  zh_realtime::KeptGraph& word_graph = kept_graph != nullptr ? *kept_graph : fresh;
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus, context}, kept_search,
+                                                 kept_graph != nullptr);
+  if (!found) {
+    word_graph.clear();
+    return fail(kCancelled);
+  }
+  clock.lap(&ZhKeyStages::search_us);
+  if (auto updated = realtime_product::update_word_graph(engine, word_graph, graph, typed, std::move(found->all),
+                                                         found->changed_from, found->spans, token);
+      !updated) {
+    if (kept_search != nullptr) *kept_search = {};
+    return updated.take_error();
+  }
+  return SearchedGraph{word_graph.graph(), std::move(found->from_start), word_graph.graph()->furthest_reach()};
 }
 
 // The node of the first key that is not an explicit letter, for the
@@ -115,6 +148,7 @@ struct Kept {
   // The joint model of the context with what it has prepared, which the
   // kept decode's paths were scored by.
   std::optional<realtime_product::QueryDomain>* domain = nullptr;
+  zh_realtime::KeptGraph* graph = nullptr;
   // Where the key's stages are timed, when they are.
   ZhKeyStages* stages = nullptr;
   // The first words' exceptions to the start context's bound.
@@ -149,6 +183,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   // of them would.
   const auto nothing_kept = [&] {
     if (kept.search != nullptr) *kept.search = {};
+    if (kept.graph != nullptr) kept.graph->clear();
     if (kept.decode != nullptr) *kept.decode = {};
     if (kept.focus != nullptr) kept.focus->reset();
     if (kept.firsts != nullptr) *kept.firsts = {};
@@ -174,16 +209,16 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   IME_TRY_ASSIGN(domain, domain_of(engine, request, kept, token));
   clock.lap(&ZhKeyStages::setup_us);
   const std::optional<std::uint32_t> context = domain.lm.initial_context().previous;
-  IME_TRY_ASSIGN(found, search(engine, full_graph, request.layout, focus, context, token, kept.search));
-  clock.lap(&ZhKeyStages::search_us);
+  IME_TRY_ASSIGN(found, searched_graph(engine, full_graph, keys, request.layout, focus, context, kept.search,
+                                       kept.graph, clock, token));
+  clock.lap(&ZhKeyStages::setup_us);
   if (full_spelling && found.reach != full_graph.end_node()) {
     if (kept.domain != nullptr) *kept.domain = std::move(domain);
     return composition_only(keys, token);
   }
-  IME_TRY_ASSIGN(decoder,
-                 Decoder::create(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
-                                 std::move(found.words.all), std::move(found.words.from_start), std::move(domain),
-                                 focus, token));
+  IME_TRY_ASSIGN(decoder, Decoder::over(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
+                                        std::move(found.graph), std::move(found.from_start), std::move(domain),
+                                        focus, token));
   if (kept.decode != nullptr) {
     if (*kept.focus != focus) {
       *kept.decode = {};
@@ -328,7 +363,8 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   return analyze(
       *this, request, token, observation, false,
-      {&state->search, &state->decode, &state->focus, &state->domain, session.stages_, &state->firsts});
+      {&state->search, &state->decode, &state->focus, &state->domain, &state->graph, session.stages_,
+       &state->firsts});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

@@ -41,6 +41,10 @@ bool ZhSession::State::same_decode(const State& other) const {
   if (a.graph->positions() != b.graph->positions() || a.graph->arcs().size() != b.graph->arcs().size() ||
       zh_realtime::agreeing_positions(*a.graph, *b.graph) != a.graph->positions())
     return false;
+  // Kept arcs are numbered again as spans come before them.
+  if (!std::equal(a.graph->arcs().begin(), a.graph->arcs().end(), b.graph->arcs().begin(),
+                  [](const zh_realtime::WordArc& x, const zh_realtime::WordArc& y) { return x.number == y.number; }))
+    return false;
   return same_list(a.hypotheses, b.hypotheses,
                    [](const auto& x, const auto& y) { return same_list(x, y, same_path); }) &&
          same_list(a.position_best, b.position_best, same_best) && same_list(a.arc_forward, b.arc_forward, same_number) &&

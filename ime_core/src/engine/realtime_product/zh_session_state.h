@@ -10,6 +10,7 @@
 #include "engine/realtime_product/zh_session.h"
 #include "engine/zh_query/search_state.h"
 #include "engine/zh_realtime/kept_decode.h"
+#include "engine/zh_realtime/kept_graph.h"
 
 namespace ime::realtime_product {
 
@@ -20,6 +21,8 @@ struct ZhSession::State {
   std::uint32_t layout = 0;
   std::uint32_t fuzzy_mask = 0;
   engine::ZhSearchState search;
+  // The word graph of the search's arcs, as the search's walk left it.
+  zh_realtime::KeptGraph graph;
   // The decode over all keys, kept under one context, display and focus.
   zh_realtime::KeptDecode decode;
   // What the first words of the context's start left out of its bound.

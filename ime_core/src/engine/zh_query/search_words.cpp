@@ -495,9 +495,9 @@ void ZhSearchCounters::add(const ZhSearchCounters& other) {
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pinyin::SylDag& graph,
                                                                         std::uint32_t layout,
                                                                         const ImeQueryToken* token,
-                                                                        ZhArcDemand demand,
-                                                                        ZhSearchState* kept) const {
-  auto found = zh_search_words_kept(graph, layout, token, demand, kept);
+                                                                        ZhArcDemand demand, ZhSearchState* kept,
+                                                                        bool changed_only) const {
+  auto found = zh_search_words_kept(graph, layout, token, demand, kept, changed_only);
   // A cancelled search may have taken part of the kept walk: nothing of it stays.
   if (!found && kept != nullptr) *kept = {};
   return found;
@@ -505,7 +505,7 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_controlled(const pi
 
 Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::SylDag& graph, std::uint32_t layout,
                                                                   const ImeQueryToken* token, ZhArcDemand demand,
-                                                                  ZhSearchState* kept) const {
+                                                                  ZhSearchState* kept, bool changed_only) const {
   if (cancelled(token)) return QueryCancelled{};
   if (!assets_->zh) fatal("zh assets");
   const bool by_pairs = !demand.every_word && zh_only_word_pairs_lift_unkept_words();
@@ -525,12 +525,17 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
   Walker walker(*this, graph, layout, token);
   auto old_walk = previous.starts.begin();
   ZhWordSearch found;
-  std::uint32_t before = 0;
+  // The spans of each start in order of their end: a kept span's arcs
+  // serve again; the others are made from their offers.
+  const std::vector<std::uint16_t> starts = start_nodes(graph);
+  std::vector<std::map<std::uint16_t, MadeSpan>> spans_of;
+  // The arcs of a start walked afresh are all handed over.
+  std::uint16_t changed_from = agreed;
   // With word pairs: the words of the arcs made so far, by their end node,
   // the contexts a decoder may carry at a later start.
   std::map<std::uint16_t, std::vector<std::uint32_t>> ending;
   if (by_pairs && demand.context) ending[0].push_back(*demand.context);
-  for (const std::uint16_t start : start_nodes(graph)) {
+  for (const std::uint16_t start : starts) {
     if (cancelled(token)) return QueryCancelled{};
     while (old_walk != previous.starts.end() && old_walk->start < start) ++old_walk;
     StartWalk& walk = next.starts.emplace_back();
@@ -538,12 +543,11 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
     const bool reused = old_walk != previous.starts.end() && old_walk->start == start && agreed > start &&
                         walker.can_resume(*old_walk, agreed);
     if (reused) walk = std::move(*old_walk);
+    if (!reused && start < changed_from) changed_from = start;
     MadeOffers made;
     if (!walker.walk(walk, reused ? agreed : 0, made)) return QueryCancelled{};
 
-    // The spans in order of their end: a kept span's arcs serve again; the
-    // others are made from their offers.
-    std::map<std::uint16_t, MadeSpan> spans;
+    std::map<std::uint16_t, MadeSpan>& spans = spans_of.emplace_back();
     if (reused) {
       for (auto& [end, span] : walk.spans) {
         if (end < agreed) spans.emplace(end, std::move(span));
@@ -560,6 +564,10 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
       span.arcs = std::move(arcs).value();
       span.counters.id_cap_binds += arrivals.id_cap_binds;
     }
+    if (by_pairs) {
+      for (const auto& [end, span] : spans)
+        for (const zh_lattice::WordArc& arc : span.arcs.arcs) ending[arc.end].push_back(arc.id);
+    }
 
     ZhSearchCounters counters;
     for (TakenStates& taken : walk.taken) {
@@ -569,25 +577,30 @@ Result<ZhWordSearch, QueryCancelled> Engine::zh_search_words_kept(const pinyin::
       if (taken.node + kKeptNodes < graph.end_node()) std::vector<Prefix>().swap(taken.states);
     }
     counters.most_states = counters.states;
-    for (const auto& [end, span] : spans) {
-      counters.add(span.counters);
+    found.counters.add(counters);
+    if (kept == nullptr) next.starts.pop_back();
+  }
+
+  if (changed_only) found.changed_from = changed_from;
+  std::uint32_t before = 0;
+  for (std::size_t s = 0; s < spans_of.size(); ++s) {
+    for (auto& [end, span] : spans_of[s]) {
+      found.counters.add(span.counters);
+      if (span.arcs.count > 0) found.spans.push_back({starts[s], end, span.arcs.count});
       // Numbers within a span become numbers in the whole list.
-      for (zh_lattice::WordArc arc : span.arcs.arcs) {
-        *arc.number += before;
-        if (by_pairs) ending[arc.end].push_back(arc.id);
-        found.all.push_back(std::move(arc));
+      if (end >= found.changed_from) {
+        for (zh_lattice::WordArc arc : span.arcs.arcs) {
+          *arc.number += before;
+          found.all.push_back(std::move(arc));
+        }
       }
       before += span.arcs.count;
       if (span.arcs.from_start) found.from_start.push_back(span.arcs.from_start);
     }
-    found.counters.add(counters);
-    if (kept == nullptr) {
-      next.starts.pop_back();
-      continue;
-    }
+    if (kept == nullptr) continue;
     // The spans at the end change with it.
-    std::erase_if(spans, [&](const auto& item) { return item.first >= graph.end_node(); });
-    walk.spans = std::move(spans);
+    std::erase_if(spans_of[s], [&](const auto& item) { return item.first >= graph.end_node(); });
+    next.starts[s].spans = std::move(spans_of[s]);
   }
   if (kept != nullptr) {
     next.graph = graph;

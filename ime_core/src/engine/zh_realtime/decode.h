@@ -120,7 +120,7 @@ class Decoding {
       } else {
         IME_TRY(expand(p));
       }
-      hypotheses[p] = hypotheses_;
+      hypotheses[p] = std::move(hypotheses_);
     }
 
     std::vector<SharedPath> finished;
@@ -135,6 +135,7 @@ class Decoding {
     for (const std::size_t binds : binds_) decoded_.beam_binds += binds;
     if (kept_ != nullptr) {
       kept_->graph = domain_.graph;
+      kept_->revision = graph_.revision();
       kept_->hypotheses = std::move(hypotheses);
       kept_->position_best.assign(decoded_.position_best.begin(), decoded_.position_best.end());
       kept_->arc_forward = decoded_.arc_forward;
@@ -148,27 +149,23 @@ class Decoding {
   using Revived = std::bitset<kMaxHypotheses>;
   using Bounds = TransitionBounds<T>;
 
-  // Takes from the kept decode the hypotheses of the leading positions the
-  // graph left alike, their best hypotheses, binds and arcs' forward
-  // scores: how many positions it took.
+  // Takes from the kept decode the hypotheses of the leading positions
+  // whose arcs the composition's graph left as they were, their best
+  // hypotheses, binds and arcs' forward scores: how many positions it
+  // took. The arcs ending there keep their ordinals, so the paths are
+  // taken as they are.
   std::size_t load_kept() {
-    if (kept_ == nullptr || !kept_->graph || kept_->graph->positions() == 0) return 0;
-    const std::size_t agreed = agreeing_positions(*kept_->graph, graph_);
-    const auto ordinals = kept_ordinals(*kept_->graph, graph_, agreed);
-    if (!ordinals) return 0;
-    kept_hypotheses_.assign(agreed, {});
+    if (kept_ == nullptr || kept_->graph.get() != &graph_ || kept_->hypotheses.empty()) return 0;
+    const std::size_t agreed = std::min({graph_.unchanged_since(kept_->revision), kept_->hypotheses.size(),
+                                         graph_.positions()});
+    kept_hypotheses_.assign(std::make_move_iterator(kept_->hypotheses.begin()),
+                            std::make_move_iterator(kept_->hypotheses.begin() + static_cast<std::ptrdiff_t>(agreed)));
     for (std::size_t p = 0; p < agreed; ++p) {
-      for (const SharedPath& path : kept_->hypotheses[p]) {
-        auto moved = std::make_shared<Path>(*path);
-        for (std::size_t& ordinal : moved->arcs) ordinal = (*ordinals)[ordinal];
-        kept_hypotheses_[p].push_back(std::move(moved));
-      }
       decoded_.position_best[p] = kept_->position_best[p];
       binds_[p] = kept_->binds[p];
     }
-    for (const WordArc& arc : kept_->graph->arcs()) {
-      if (arc.end < agreed) decoded_.arc_forward[(*ordinals)[arc.ordinal]] = kept_->arc_forward[arc.ordinal];
-    }
+    for (std::size_t i = 0; i < kept_->arc_forward.size() && i < graph_.arcs().size(); ++i)
+      if (graph_.arcs()[i].end < agreed) decoded_.arc_forward[i] = kept_->arc_forward[i];
     return agreed;
   }
 

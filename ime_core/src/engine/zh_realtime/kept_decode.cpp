@@ -49,17 +49,4 @@ std::size_t agreeing_positions(const Graph& before, const Graph& now) {
   return std::min({agreed + 1, before.positions(), now.positions()});
 }
 
-std::optional<std::vector<std::size_t>> kept_ordinals(const Graph& before, const Graph& now, std::size_t positions) {
-  std::vector<std::size_t> ordinals(before.arcs().size(), 0);
-  auto next = now.arcs().begin();
-  for (const WordArc& arc : before.arcs()) {
-    if (arc.end >= positions) continue;
-    while (next != now.arcs().end() && next->end >= positions) ++next;
-    if (next == now.arcs().end() || !alike(before, arc, now, *next)) return std::nullopt;
-    ordinals[arc.ordinal] = next->ordinal;
-    ++next;
-  }
-  return ordinals;
-}
-
 }  // namespace ime::zh_realtime

@@ -22,6 +22,7 @@ struct PositionBest {
 
 struct KeptDecode {
   std::shared_ptr<const Graph> graph;                      // none before the first decode
+  std::size_t revision = 0;                                // the graph's, when it was decoded
   std::vector<std::vector<SharedPath>> hypotheses;         // per position before the last, in path order
   std::vector<std::optional<PositionBest>> position_best;  // per position before the last
   std::vector<std::optional<double>> arc_forward;          // per arc of the graph
@@ -34,9 +35,5 @@ struct KeptDecode {
 // every position before it, are alike in both graphs (kept marks too),
 // short of the last position of either, whose hypotheses are final.
 std::size_t agreeing_positions(const Graph& before, const Graph& now);
-
-// The ordinal in `now` of every arc of `before` that ends before
-// `positions`; none when the two graphs do not hold those arcs alike.
-std::optional<std::vector<std::size_t>> kept_ordinals(const Graph& before, const Graph& now, std::size_t positions);
 
 }  // namespace ime::zh_realtime

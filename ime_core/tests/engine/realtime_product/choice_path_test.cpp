@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -78,7 +80,13 @@ TEST_F(ChoicePaths, FreezeASentenceArcByArcWithItsKeyPieces) {
   for (std::size_t i = 0; i < ordinals.size(); ++i) {
     const zh_realtime::WordArc& arc = d.graph().arcs()[ordinals[i]];
     EXPECT_EQ(path->arcs[i].text, arc.text);
-    EXPECT_EQ(path->arcs[i].ordinal, ordinals[i]);
+    // The graph holds every arc of the query, by end position; the frozen
+    // arc carries its place in the canonical list, by start first.
+    const auto canonical_position = std::count_if(
+        d.graph().arcs().begin(), d.graph().arcs().end(), [&](const zh_realtime::WordArc& other) {
+          return std::tie(other.start, other.end, other.ordinal) < std::tie(arc.start, arc.end, arc.ordinal);
+        });
+    EXPECT_EQ(path->arcs[i].ordinal, static_cast<std::size_t>(canonical_position));
     const auto& pieces = *d.arc_syllables()[ordinals[i]];
     ASSERT_EQ(path->input_traces[i]->size(), pieces.size());
     for (std::size_t j = 0; j < pieces.size(); ++j)

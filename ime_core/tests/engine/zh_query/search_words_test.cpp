@@ -36,6 +36,24 @@ std::vector<decltype(arc_fields(std::declval<WordArc>()))> all_fields(const std:
   return fields;
 }
 
+// Every arc's fields with its number in the complete list, in one order.
+auto numbered_fields(const std::vector<WordArc>& arcs) {
+  std::vector<std::pair<decltype(arc_fields(std::declval<WordArc>())), std::uint32_t>> fields;
+  for (const WordArc& arc : arcs) fields.emplace_back(arc_fields(arc), arc.number.value_or(~0u));
+  std::sort(fields.begin(), fields.end());
+  return fields;
+}
+
+// Where a span's arcs begin in the complete list of a search.
+std::uint32_t span_base(const std::vector<ZhSpanCount>& spans, const WordArc& arc) {
+  std::uint32_t base = 0;
+  for (const ZhSpanCount& span : spans) {
+    if (std::tie(span.start, span.end) >= std::tie(arc.start, arc.end)) break;
+    base += span.count;
+  }
+  return base;
+}
+
 class ZhSearchWords : public ::testing::Test {
  protected:
   void open(std::vector<tolv::tools::WordValue> words, const std::string& translit,
@@ -55,8 +73,8 @@ class ZhSearchWords : public ::testing::Test {
   }
 
   ZhWordSearch search(const pinyin::SylDag& dag, std::uint32_t layout = pinyin::kLayoutFull,
-                      ZhSearchState* kept = nullptr) const {
-    auto found = engine_.zh_search_words_controlled(dag, layout, nullptr, {}, kept);
+                      ZhSearchState* kept = nullptr, bool changed_only = false) const {
+    auto found = engine_.zh_search_words_controlled(dag, layout, nullptr, {}, kept, changed_only);
     EXPECT_TRUE(found.ok());
     return std::move(found).value();
   }
@@ -259,6 +277,13 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
     edits.push_back(changed);
     edits.push_back(typing.keys.substr(0, 5) + "'" + typing.keys.substr(5));
     ZhSearchState kept;
+    // A word graph fed only the arcs of the spans each key changed holds,
+    // with the kept arcs numbered again by their spans, the fresh search's.
+    ZhSearchState changed_state;
+    std::vector<WordArc> held;
+    std::vector<ZhSpanCount> held_spans;
+    std::size_t handed_over = 0;
+    std::size_t searched = 0;
     for (const std::string& keys : edits) {
       SCOPED_TRACE(keys);
       const pinyin::SylDag dag = graph(keys, typing.layout, true, pinyin::kTypoAll);
@@ -266,6 +291,14 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
       ZhSearchState fresh_state;
       const ZhWordSearch fresh = search(dag, typing.layout, &fresh_state);
       ASSERT_FALSE(fresh.all.empty());
+      const ZhWordSearch changed = search(dag, typing.layout, &changed_state, true);
+      std::erase_if(held, [&](const WordArc& arc) { return arc.end >= changed.changed_from; });
+      for (WordArc& arc : held) *arc.number += span_base(changed.spans, arc) - span_base(held_spans, arc);
+      held.insert(held.end(), changed.all.begin(), changed.all.end());
+      held_spans = changed.spans;
+      EXPECT_EQ(numbered_fields(held), numbered_fields(fresh.all));
+      handed_over += changed.all.size();
+      searched += fresh.all.size();
       EXPECT_EQ(all_fields(walked_on.all), all_fields(fresh.all));
       EXPECT_EQ(all_fields(walked_on.first_arcs(), true), all_fields(fresh.first_arcs(), true));
       EXPECT_EQ(walked_on.counters.states, fresh.counters.states);
@@ -273,6 +306,7 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
       if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size()))
         EXPECT_GT(kept.kept_nodes, 0u);
     }
+    EXPECT_LT(handed_over, searched / 2) << "a key hands over only what it changed";
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/engine/engine_fixture.h"
 #include "engine/zh_realtime/decode.h"
 #include "engine/zh_realtime/fake_lm.h"
+#include "engine/zh_realtime/kept_graph.h"
 
 namespace ime::zh_realtime {
 namespace {
@@ -57,6 +58,36 @@ class RealtimeDecode : public ::testing::Test {
     return decoded;
   }
 
+  // Brings `graph` to `arcs` over `positions`, as a composition's key
+  // does: the arcs ending at `from` or later are made again, in their
+  // order, and ranked by their bonus.
+  static void change_graph(KeptGraph& graph, const std::vector<WordArc>& arcs, std::size_t positions,
+                           std::size_t from) {
+    graph.pop(from);
+    for (std::size_t end = from; end <= positions; ++end) {
+      Ending ending;
+      for (const WordArc& a : arcs) {
+        if (a.end != end) continue;
+        ending.arcs.push_back(a);
+        ending.pieces.emplace_back();
+        ending.ranking.push_back(a.bonus);
+        ending.protection.push_back(false);
+        ending.in_span.push_back(0);
+      }
+      ASSERT_TRUE(graph.push(end, std::move(ending), nullptr).ok());
+    }
+    ASSERT_TRUE(graph.finish(positions, 0, {}, nullptr).ok());
+  }
+
+  Result<Decoded> decode_over(std::shared_ptr<const Graph> graph, const ImeQueryToken* token = nullptr,
+                              KeptDecode* kept = nullptr) {
+    QueryDomain<FakeLm> domain{CachedLm<FakeLm>(lm_, lexicon_, JointContext{std::nullopt, kStart}),
+                               std::move(graph), false};
+    auto decoded = decode(domain, nullptr, complete_, std::nullopt, segmentation_, dictionary_, token, kept);
+    lm_ = domain.lm.lm();
+    return decoded;
+  }
+
   // A text that lives as long as the test.
   std::string_view text(std::string value) { return texts_.emplace_back(std::move(value)); }
 
@@ -97,20 +128,24 @@ TEST_F(RealtimeDecode, DecodesSentencesWithForwardScoresAndPositionBests) {
   EXPECT_EQ(lm_.prepared, 3);
 }
 
-// A kept decode goes on from the positions the new graph left alike and
-// gives what a fresh decode gives; a change early in the graph keeps less.
+// A kept decode goes on from the positions whose arcs the composition's
+// graph left as they were and gives what a fresh decode gives; a change
+// early in the graph keeps less. The arcs come by their end, so those of
+// the kept positions keep their ordinals and the paths are taken as they
+// are.
 TEST_F(RealtimeDecode, AKeptDecodeGoesOnWhereTheGraphChanged) {
   lm_.scores = {{{kStart, 1}, -1.0}, {{kStart, 2}, -2.0}, {{1, 3}, -1.5}, {{2, 4}, -0.5}, {{3, 6}, -0.25},
                 {{4, 6}, -0.75}, {{kStart, 5}, -0.5}};
   const auto first = [&](double bonus) {
-    return std::vector<WordArc>{arc(0, 0, 1, 1, "你", bonus), arc(1, 0, 2, 2, "你好", -1.0), arc(2, 1, 3, 3, "好人"),
-                                arc(3, 2, 3, 4, "仁"), arc(4, 0, 3, 5, "你好人")};
+    return std::vector<WordArc>{arc(0, 0, 1, 1, "你", bonus), arc(0, 0, 2, 2, "你好", -1.0), arc(0, 1, 3, 3, "好人"),
+                                arc(0, 2, 3, 4, "仁"), arc(0, 0, 3, 5, "你好人")};
   };
-  // One key more: words to the new end, numbered between the old ones.
+  // One key more: words to the new end.
   const auto second = [&](double bonus) {
-    return std::vector<WordArc>{arc(0, 0, 1, 1, "你", bonus), arc(1, 0, 2, 2, "你好", -1.0), arc(2, 1, 3, 3, "好人"),
-                                arc(3, 2, 3, 4, "仁"),        arc(4, 2, 4, 6, "人们"),        arc(5, 3, 4, 6, "们"),
-                                arc(6, 0, 3, 5, "你好人")};
+    std::vector<WordArc> arcs = first(bonus);
+    arcs.push_back(arc(0, 2, 4, 6, "人们"));
+    arcs.push_back(arc(0, 3, 4, 6, "们"));
+    return arcs;
   };
   const auto same = [](const Decoded& a, const Decoded& b) {
     EXPECT_EQ(paths_of(a), paths_of(b));
@@ -127,37 +162,47 @@ TEST_F(RealtimeDecode, AKeptDecodeGoesOnWhereTheGraphChanged) {
     }
     EXPECT_EQ(a.beam_binds, b.beam_binds);
   };
-  const auto fresh = decode_graph(second(0.0), 4);
-  ASSERT_TRUE(fresh.ok());
-
+  const auto fresh = [&](const std::vector<WordArc>& arcs, std::size_t positions) {
+    KeptGraph graph;
+    change_graph(graph, arcs, positions, 0);
+    return decode_over(graph.graph());
+  };
+  struct Key {
+    const char* name;
+    std::vector<WordArc> arcs;
+    std::size_t positions;
+    std::size_t from;  // the first end position the key changes
+    std::size_t kept_positions;
+  };
+  const Key keys[] = {
+      {"the first keys", first(0.0), 3, 0, 0},
+      {"one key more", second(0.0), 4, 4, 3},
+      {"the first word changed: only the start is kept", second(-0.5), 4, 1, 1},
+      {"a key taken back: the shorter graph's last position is made afresh", first(-0.5), 3, 4, 3},
+  };
+  KeptGraph graph;
   KeptDecode kept;
-  ASSERT_TRUE(decode_graph(first(0.0), 3, false, std::nullopt, {}, nullptr, &kept).ok());
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.name);
+    change_graph(graph, key.arcs, key.positions, key.from);
+    const auto went_on = decode_over(graph.graph(), nullptr, &kept);
+    const auto expected = fresh(key.arcs, key.positions);
+    ASSERT_TRUE(went_on.ok() && expected.ok());
+    EXPECT_EQ(kept.kept_positions, key.kept_positions);
+    same(*went_on, *expected);
+    EXPECT_FALSE(went_on->sentences.empty());
+  }
+
+  // A decode over another graph keeps nothing of this one.
+  KeptGraph another;
+  change_graph(another, second(-0.5), 4, 0);
+  ASSERT_TRUE(decode_over(another.graph(), nullptr, &kept).ok());
   EXPECT_EQ(kept.kept_positions, 0u);
-  const auto went_on = decode_graph(second(0.0), 4, false, std::nullopt, {}, nullptr, &kept);
-  ASSERT_TRUE(went_on.ok());
-  EXPECT_EQ(kept.kept_positions, 3u);
-  same(*went_on, *fresh);
-  ASSERT_FALSE(went_on->sentences.empty());
-
-  // The first word changed: only the start is kept.
-  const auto changed_fresh = decode_graph(second(-0.5), 4);
-  const auto changed = decode_graph(second(-0.5), 4, false, std::nullopt, {}, nullptr, &kept);
-  ASSERT_TRUE(changed.ok() && changed_fresh.ok());
-  EXPECT_EQ(kept.kept_positions, 1u);
-  same(*changed, *changed_fresh);
-
-  // A key taken back: the shorter graph's last position is made afresh.
-  const auto shorter_fresh = decode_graph(first(-0.5), 3);
-  const auto shorter = decode_graph(first(-0.5), 3, false, std::nullopt, {}, nullptr, &kept);
-  ASSERT_TRUE(shorter.ok() && shorter_fresh.ok());
-  EXPECT_EQ(kept.kept_positions, 3u);
-  same(*shorter, *shorter_fresh);
-  ASSERT_FALSE(shorter->sentences.empty());
 
   // A cancelled decode keeps nothing.
   ImeQueryToken token;
   token.cancel();
-  EXPECT_FALSE(decode_graph(second(-0.5), 4, false, std::nullopt, {}, &token, &kept).ok());
+  EXPECT_FALSE(decode_over(another.graph(), &token, &kept).ok());
   EXPECT_FALSE(kept.graph);
 }
 
