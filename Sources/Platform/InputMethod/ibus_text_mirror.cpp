@@ -55,8 +55,10 @@ void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t curso
   assumed_ = false;
   reported_ = std::move(report);
   // A report that shows some of the edits sent leaves the later ones
-  // outstanding; any other report is the application's own change.
+  // outstanding; any other report is the application's own change, and
+  // the composition stands in the application's new text.
   const auto caughtUp = std::find(outstanding_.begin(), outstanding_.end(), reported_);
+  if (caughtUp == outstanding_.end() && composedIn_ && reported_ != *composedIn_) composedIn_ = reported_;
   outstanding_.erase(outstanding_.begin(), caughtUp == outstanding_.end() ? caughtUp : caughtUp + 1);
 }
 
@@ -108,19 +110,20 @@ std::int64_t IBusTextMirror::preeditCaretChars() const {
 
 TextRange IBusTextMirror::selectedRange() const {
   if (!known_) return TextRange::notFound();
-  if (!preedit_.empty()) return {reported_.cursor + preeditCaret_, 0};
-  const auto start = std::min(reported_.cursor, reported_.anchor);
-  return {start, std::max(reported_.cursor, reported_.anchor) - start};
+  const Document& shown = document();
+  if (!preedit_.empty()) return {shown.cursor + preeditCaret_, 0};
+  const auto start = std::min(shown.cursor, shown.anchor);
+  return {start, std::max(shown.cursor, shown.anchor) - start};
 }
 
 TextRange IBusTextMirror::markedRange() const {
   if (!known_ || preedit_.empty()) return TextRange::notFound();
-  return {reported_.cursor, static_cast<std::int64_t>(preedit_.size())};
+  return {document().cursor, static_cast<std::int64_t>(preedit_.size())};
 }
 
 std::optional<std::int64_t> IBusTextMirror::length() const {
   if (!known_) return std::nullopt;
-  return static_cast<std::int64_t>(reported_.text.size() + preedit_.size());
+  return static_cast<std::int64_t>(document().text.size() + preedit_.size());
 }
 
 std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
@@ -128,18 +131,18 @@ std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
   if (!size || !range.isFound() || range.location < 0 || range.length < 0 || range.location > *size) {
     return std::nullopt;
   }
-  auto document = reported_.text;
-  document.insert(static_cast<std::size_t>(reported_.cursor), preedit_);
+  auto shown = document().text;
+  shown.insert(static_cast<std::size_t>(document().cursor), preedit_);
   const auto count = std::min(range.length, *size - range.location);
-  return document.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(count));
+  return shown.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(count));
 }
 
 std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange replacement) const {
   // The commit itself replaces the preedit, or the selection when there is none.
   if (!replacement.isFound() || replacement == markedRange()) return SurroundingEdit{};
   if (!known_ || replacement.location < 0 || replacement.length < 0) return std::nullopt;
-  const std::u16string_view text = reported_.text;
-  const auto cursor = reported_.cursor;
+  const std::u16string_view text = document().text;
+  const auto cursor = document().cursor;
   const auto preeditLength = static_cast<std::int64_t>(preedit_.size());
   auto start = replacement.location;
   if (preeditLength > 0) {
@@ -158,7 +161,7 @@ std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange
   }
   const auto count =
       charsIn(text.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length)));
-  if (cursor != reported_.anchor) {
+  if (cursor != document().anchor) {
     if (range == selectedRange()) return SurroundingEdit{};
     return std::nullopt;
   }

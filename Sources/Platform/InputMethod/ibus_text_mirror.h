@@ -21,7 +21,9 @@ namespace tolv::platform {
 // where the composition began, and keeps the application's text without it.
 // The engine's commits and caret moves reach the application on its own
 // time: until a report shows them, the mirror reads the last report, and
-// answers separately where the caret will stand once they are applied.
+// answers separately where the caret will stand once they are applied. A
+// composition is shown where they leave the caret, and read in the text it
+// began in: a busy application may report nothing new until it has ended.
 class IBusTextMirror {
  public:
   // A write of the document expressed as IBus edits it: delete `deleteCount`
@@ -48,7 +50,7 @@ class IBusTextMirror {
   // preedit in its text since the focus came to it.
   bool reportsPreeditInText() const { return reportsPreeditInText_; }
   // Whether the application reported a selection (not just a caret).
-  bool showsSelection() const { return known_ && reported_.cursor != reported_.anchor; }
+  bool showsSelection() const { return known_ && document().cursor != document().anchor; }
 
   // The preedit and its caret in UTF-16 units from its start.
   void setPreedit(std::u16string_view text, std::int64_t caretUnits);
@@ -92,6 +94,9 @@ class IBusTextMirror {
 
   // The text as it will be once the application has applied every edit sent.
   const Document& afterEdits() const { return outstanding_.empty() ? reported_ : outstanding_.back(); }
+  // The text the reads answer from: the one a composition began in while it
+  // lasts, else the last report.
+  const Document& document() const { return composedIn_ ? *composedIn_ : reported_; }
   // Whether `report` is the text the composition began in with one of the
   // shown preedits at its caret.
   bool holdsShownPreedit(const Document& report) const;

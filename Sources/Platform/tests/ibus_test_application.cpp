@@ -26,6 +26,7 @@
 // and the preedit it shows for an application that cannot ("panel preedit:
 // TEXT"), and the steps "panel:pageup", "panel:pagedown", "panel:cursorup",
 // "panel:cursordown" and "panel:choose:ROW" are the user's clicks in it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,13 +210,26 @@ bool clickPanel(Application& app, const std::string& action) {
   return true;
 }
 
-// Selects the engine, waiting for its process to offer it on the bus.
+// Selects the engine, waiting for its process to offer it on the bus. The
+// context may already show the engine the desktop shares among its contexts;
+// the daemon replaces that with an instance of the context's own, composition
+// and all, and answers only once it has: a key typed before the answer would
+// go to the instance being replaced.
 bool selectEngine(IBusInputContext* context, const char* name) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    ibus_input_context_set_engine(context, name);
-    if (auto* engine = ibus_input_context_get_engine(context);
-        engine != nullptr && std::strcmp(ibus_engine_desc_get_name(engine), name) == 0) {
-      return true;
+  constexpr gint64 kPatienceMicroseconds = 30 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + kPatienceMicroseconds;
+  while (g_get_monotonic_time() < deadline) {
+    const auto left = static_cast<gint>((deadline - g_get_monotonic_time()) / 1000);
+    GError* error = nullptr;
+    GVariant* answer = g_dbus_proxy_call_sync(G_DBUS_PROXY(context), "SetEngine", g_variant_new("(s)", name),
+                                              G_DBUS_CALL_FLAGS_NONE, std::max(left, 1), nullptr, &error);
+    g_clear_error(&error);
+    if (answer != nullptr) {
+      g_variant_unref(answer);
+      if (auto* engine = ibus_input_context_get_engine(context);
+          engine != nullptr && std::strcmp(ibus_engine_desc_get_name(engine), name) == 0) {
+        return true;
+      }
     }
     g_usleep(50000);
   }

@@ -171,6 +171,33 @@ TEST(IBusTextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationRepo
   EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{0, 0}));
 }
 
+// A busy application applies the engine's edits, and reports them, only
+// after the keys of the next composition: that composition reads the text
+// the edits leave, not the last report.
+TEST(IBusTextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplicationReportsThem) {
+  IBusTextMirror mirror;
+  mirror.setSurrounding(u"ab", 2, 2);
+  mirror.setPreedit(u"nihao", 5);
+  mirror.setPreedit({}, 0);
+  mirror.recordCommit({}, u" 你好《");
+  mirror.recordCommit({}, u"》");
+  mirror.recordCaretMove(-1);
+  mirror.setPreedit(u"hao", 3);
+  EXPECT_EQ(mirror.markedRange(), (TextRange{6, 3}));
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{9, 0}));
+  EXPECT_EQ(mirror.substring({5, 1}), u"《") << "the text before the composition";
+  EXPECT_EQ(mirror.substring({0, 20}), u"ab 你好《hao》");
+  EXPECT_EQ(mirror.editFor({5, 1}), (Edit{-1, 1}));
+  // The application's late report of the same text changes nothing.
+  mirror.setSurrounding(u"ab 你好《》", 6, 6);
+  EXPECT_EQ(mirror.markedRange(), (TextRange{6, 3}));
+  // Once the composition ends, reads follow the reports again.
+  mirror.setPreedit({}, 0);
+  mirror.recordCommit({}, u"好");
+  EXPECT_EQ(mirror.selectedRange(), (TextRange{6, 0}));
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{7, 0}));
+}
+
 TEST(IBusTextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
   struct Case {
     const char* name;

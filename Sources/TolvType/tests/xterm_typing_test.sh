@@ -51,9 +51,31 @@ terminal() {
 }
 first=$(terminal 1 0 0) || exit 1
 second=$(terminal 2 0 200) || exit 1
+root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+# shows_composition: whether the program's composition window shows (it has
+# the composition for its title, the program's other windows its name).
+shows_composition() {
+  for window in $(xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = TolvType ] || return 0
+  done
+  return 1
+}
 # focus N: terminal N takes the focus, as a window manager gives it on a click.
+# The terminal that has it loses it first, and N takes it once the program
+# has seen it go (its composition window is gone; five seconds at most):
+# each terminal tells IBus of its own focus change, and where the new
+# terminal's comes first IBus drops the composition of the old one, which
+# only the program's window shows, rather than commit it.
 focus() {
   if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
+  if [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; then
+    xdotool windowfocus --sync "$root"
+    attempt=0
+    while shows_composition && [ "$attempt" -lt 50 ]; do
+      attempt=$((attempt + 1))
+      sleep 0.1
+    done
+  fi
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 windowfocus --sync "$id"
 }
