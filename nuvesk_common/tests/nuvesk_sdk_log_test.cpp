@@ -140,6 +140,7 @@ TEST_F(SdkLog, OffArgumentsSilenceEveryLogger) {
   const Case cases[] = {{"level off", 6, 1, 1}, {"size 0", 2, 0, 1}, {"count 0", 2, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    TearDown();
     SetUp();
     EXPECT_TRUE(NuveskLoggerInit(folder_.string(), c.level, c.size, c.count, "sdk", false));
     EXPECT_EQ(stdout_of([] { NuveskLogE(message("hidden"), "f", "Fn", 1); }), "");

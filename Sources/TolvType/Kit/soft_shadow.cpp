@@ -80,12 +80,14 @@ void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& f
       blurPass(mask, kernel, true);
       blurPass(mask, kernel, false);
     }
-    // Device pixels: the mask is laid over the device as it was drawn.
-    const qreal ratio = painter.device()->devicePixelRatio();
-    mask.setDevicePixelRatio(ratio);
+    // Device pixels: the mask is laid over the device as it was drawn. The
+    // device transform may hold more than the world transform (a widget
+    // drawn into another's picture is offset there), so the world transform
+    // is chosen to make the whole one a plain move to the mask's place.
     painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(area.topLeft()) / ratio, mask);
+    painter.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) * device.inverted() *
+                              painter.worldTransform());
+    painter.drawImage(QPointF(0, 0), mask);
     painter.restore();
   }
   painter.fillPath(path, fill);

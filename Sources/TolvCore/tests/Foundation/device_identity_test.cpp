@@ -26,7 +26,10 @@ class DeviceIdentityTest : public ::testing::Test {
     fs::remove(file);
     defaults = std::make_shared<platform::UserDefaults>(file);
   }
-  void TearDown() override { fs::remove(file); }
+  void TearDown() override {
+    fs::remove(file);
+    fs::remove(file.string() + ".lock");
+  }
 
   fs::path file;
   std::shared_ptr<platform::UserDefaults> defaults;

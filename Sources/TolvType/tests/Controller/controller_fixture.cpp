@@ -96,6 +96,9 @@ void ControllerTest::SetUp() {
 
 void ControllerTest::TearDown() {
   server.reset();
+  // What the engines still have queued is written now, into the scratch
+  // folder, not after it is gone.
+  if (registry) registry->saveAll();
   core::Log::useSystemLog(nullptr);
   SettingsTest::TearDown();
 }
