@@ -567,8 +567,8 @@ void ime_owner_result_free(ImeOwnerResult** result);
  * A query is a frozen view of the owner's engine: it answers as the engine
  * was when it was taken and outlives the owner. A page holds the rows of one
  * Chinese analysis and its three JSON texts, and the same values as fields
- * for a reader that would rather not parse them. Every text is borrowed from
- * the page and holds no NUL byte.
+ * for a reader that would rather not parse them. Every record and text is
+ * borrowed from the page, and no text holds a NUL byte.
  */
 
 /* A row of the candidates JSON: "w", "p" and "t" (NULL when absent), "s" as
