@@ -3,17 +3,20 @@
 // keypad, as a host would send the keys: each key marks the composition,
 // runs the Chinese query on the calling thread (no executor, as before the
 // session moves slow queries away) and publishes the first page, recording it
-// in the composition's choice trace. For every key the benchmark times the
-// whole key and, inside it, the engine's analysis (the query); the rest is
-// the session's own work on the page (marking, merging, trace, publication).
-// Counters give p50, p99 and the slowest key and query in microseconds; after
-// the runs a table shows, per key, the keys typed, the rows shown and the
-// median key and query times.
+// in the composition's choice trace. For every key the benchmark takes the
+// thread's CPU time of the whole key and, inside it, of the engine's analysis
+// (the query) and of the core's reading of the page the query answered (run
+// once more on the same page and taken out of the key); the session's own
+// work on top of the engine is the key less the query plus that reading
+// (marking, reading the page, merging, trace, publication). Counters give
+// p50, p99 and the slowest key, query and own work in microseconds; after the
+// runs a table shows, per key, the keys typed, the rows shown and the median
+// times.
 //
 //   zh_session_keystroke_bench [benchmark options]   (needs the built "zh" folder)
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +31,7 @@
 #include <ime_core.h>
 
 #include "TolvCore/Engine/chinese_input_assets.h"
+#include "TolvCore/Engine/chinese_page_assembly.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/tests/Session/session_fakes.h"
 #include "language_path.h"
@@ -45,10 +49,11 @@ using core::Language;
 
 constexpr std::string_view kSentence = "jintiantianqizhenhao";  // 今天天气真好, 20 letters
 
-using Clock = std::chrono::steady_clock;
-
-double microsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+// The calling thread's CPU time.
+double cpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 // The engine of the session, timing every analysis it answers, with the
@@ -59,6 +64,7 @@ class TimedEngine final : public CandidateEngine {
       : engine_(std::move(engine)), assets_(std::move(assets)) {}
 
   double takeQueryMicros() { return std::exchange(queryMicros_, 0); }
+  double takeReadingMicros() { return std::exchange(readingMicros_, 0); }
 
   std::shared_ptr<core::NativeEngineOwner> nativeOwner() const override { return engine_->nativeOwner(); }
   std::shared_ptr<core::ChineseInputAssets> chineseInputAssets() const override { return assets_; }
@@ -78,9 +84,20 @@ class TimedEngine final : public CandidateEngine {
   core::Result<ChineseQueryPage, ChineseQueryError> zhAnalyze(
       const ChineseAnalysisRequest& request, const std::optional<ChineseModelIdentity>& expectedModel,
       const core::EngineQueryToken* cancellation) override {
-    const auto start = Clock::now();
+    const double start = cpuMicros();
     auto page = engine_->zhAnalyze(request, expectedModel, cancellation);
-    queryMicros_ += microsSince(start);
+    queryMicros_ += cpuMicros() - start;
+    if (page && page->nativePage) {
+      const double again = cpuMicros();
+      ImeOwnerPageView read{};
+      if (ime_owner_page_read(page->nativePage->pointer(), &read) == 0) {
+        benchmark::DoNotOptimize(core::ChinesePageAssembly::analysisPage(
+            read, *page->nativePage,
+            {request.keys, request.desiredCount, static_cast<std::uint32_t>(request.syllableTopK)}, page->model,
+            page->inputGeneration, core::EngineQueryToken()));
+      }
+      readingMicros_ += cpuMicros() - again;
+    }
     return page;
   }
   void unlearn(std::span<const std::string> tokens,
@@ -92,6 +109,7 @@ class TimedEngine final : public CandidateEngine {
   std::shared_ptr<EngineHandle> engine_;
   std::shared_ptr<core::ChineseInputAssets> assets_;
   double queryMicros_ = 0;
+  double readingMicros_ = 0;  // spent once more by the benchmark, not by the session
 };
 
 // The engine of the built folder, and input assets derived from a second
@@ -128,6 +146,7 @@ std::string keypadKeys(std::string_view letters) {
 struct KeyTimes {
   std::vector<double> key;
   std::vector<double> query;
+  std::vector<double> own;
   std::size_t rows = 0;
 };
 
@@ -153,19 +172,25 @@ void typeSentence(benchmark::State& state, const std::string& name, std::int64_t
   perKey.assign(keys.size(), {});
   std::vector<double> keyMicros;
   std::vector<double> queryMicros;
+  std::vector<double> ownMicros;
   for (auto _ : state) {
     harness.client->setText("");
     harness.start(Language::zh, engine, settings);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       engine->takeQueryMicros();
-      const auto start = Clock::now();
+      engine->takeReadingMicros();
+      const double start = cpuMicros();
       harness.session->handle(core::testing::letter(std::string(1, keys[i])));
-      const double key = microsSince(start);
+      const double reading = engine->takeReadingMicros();
+      const double key = cpuMicros() - start - reading;
       const double query = engine->takeQueryMicros();
+      const double own = key - query + reading;
       keyMicros.push_back(key);
       queryMicros.push_back(query);
+      ownMicros.push_back(own);
       perKey[i].key.push_back(key);
       perKey[i].query.push_back(query);
+      perKey[i].own.push_back(own);
       perKey[i].rows = harness.session->visibleCandidates().size();
     }
     // Dropped, so that no run teaches the model what the next one reads.
@@ -177,6 +202,8 @@ void typeSentence(benchmark::State& state, const std::string& name, std::int64_t
   state.counters["query_p50_us"] = percentile(queryMicros, 0.50);
   state.counters["query_p99_us"] = percentile(queryMicros, 0.99);
   state.counters["query_max_us"] = percentile(queryMicros, 1.0);
+  state.counters["own_p50_us"] = percentile(ownMicros, 0.50);
+  state.counters["own_p99_us"] = percentile(ownMicros, 0.99);
 }
 
 void BM_SessionFullKeyboardSentence(benchmark::State& state) {
@@ -192,14 +219,15 @@ BENCHMARK(BM_SessionKeypadSentence)->Unit(benchmark::kMillisecond)->Iterations(1
 void printTable() {
   for (const auto& [name, perKey] : table()) {
     std::cout << "\n" << name << ": median per key (microseconds)\n";
-    std::printf("%4s  %-22s %5s %10s %10s %10s\n", "key", "keys", "rows", "key", "query", "page");
+    std::printf("%4s  %-22s %5s %10s %10s %10s\n", "key", "keys", "rows", "key", "query", "own");
     const std::string keys = name == "keypad" ? keypadKeys(kSentence) : std::string(kSentence);
     for (std::size_t i = 0; i < perKey.size(); ++i) {
       if (perKey[i].key.empty()) continue;
       const double key = percentile(perKey[i].key, 0.5);
       const double query = percentile(perKey[i].query, 0.5);
+      const double own = percentile(perKey[i].own, 0.5);
       std::printf("%4zu  %-22s %5zu %10.0f %10.0f %10.0f\n", i + 1, keys.substr(0, i + 1).c_str(),
-                  perKey[i].rows, key, query, key - query);
+                  perKey[i].rows, key, query, own);
     }
   }
 }

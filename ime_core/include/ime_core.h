@@ -577,8 +577,39 @@ void ime_owner_result_free(ImeOwnerResult** result);
  *
  * A query is a frozen view of the owner's engine: it answers as the engine
  * was when it was taken and outlives the owner. A page holds the rows of one
- * Chinese analysis and its three JSON texts.
+ * Chinese analysis and its three JSON texts, and the same values as fields
+ * for a reader that would rather not parse them. Every record and text is
+ * borrowed from the page, and no text holds a NUL byte.
  */
+
+/* A row of the candidates JSON: "w", "p" and "t" (NULL when absent), "s" as
+ * the JSON writes it (12 decimals), "n", "source" (0 native, 1 raw, 2
+ * overlay). */
+typedef struct ImeOwnerPageRow {
+  const char* text;
+  const char* reading;
+  const char* tokens;
+  double score;
+  uint64_t consumed;
+  uint32_t source;
+} ImeOwnerPageRow;
+
+/* An entry of the syllables JSON: "w", "s" as written, "start", "end". */
+typedef struct ImeOwnerPageSyllable {
+  const char* text;
+  double score;
+  uint64_t start;
+  uint64_t end;
+} ImeOwnerPageSyllable;
+
+/* A span of the composition JSON: "start", "end", "kind" (0 syllable, 1
+ * open, 2 abbreviated, 3 corrected, 4 raw, 5 separator), "text". */
+typedef struct ImeOwnerPageSpan {
+  uint64_t start;
+  uint64_t end;
+  uint32_t kind;
+  const char* text;
+} ImeOwnerPageSpan;
 
 typedef struct ImeOwnerPageView {
   const char* candidates;  /* borrowed from the page */
@@ -587,6 +618,11 @@ typedef struct ImeOwnerPageView {
   uint64_t candidate_count;
   uint64_t syllable_count;
   uint32_t has_more;
+  const ImeOwnerPageRow* rows;              /* candidate_count of them */
+  const ImeOwnerPageSyllable* syllable_row; /* syllable_count of them */
+  const char* composition_keys;             /* the composition's "keys" */
+  const ImeOwnerPageSpan* spans;            /* span_count of them */
+  uint64_t span_count;
 } ImeOwnerPageView;
 
 int32_t ime_owner_query(const ImeEngineOwner* owner, ImeOwnerQuery** out);

@@ -51,7 +51,7 @@ std::string path_json(const NativeChoicePath& path) {
   out += ime::choice_receipt::origin_name(path.origin);
   out += "\",\"characters_only\":";
   out += path.characters_only ? "true" : "false";
-  out += ",\"identity\":\"" + ime::to_hex(path.identity) + '"';
+  out += ",\"identity\":\"" + ime::to_hex(path.identity()) + '"';
   out += ",\"semantic_identity\":\"" + path.semantic_identity() + '"';
   out += ",\"identity_valid\":";
   out += path.identity_is_valid() ? "true" : "false";
@@ -100,7 +100,7 @@ std::string observation_json(const ime::choice_observation::ObservedChoice& obse
 // arcs (the words' ids included) and both scores to the bit.
 bool same_receipt(const NativeChoicePath& shown, const NativeChoicePath& replayed) {
   const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-  return shown.identity == replayed.identity && shown.identity_json() == replayed.identity_json() &&
+  return shown.identity() == replayed.identity() && shown.identity_json() == replayed.identity_json() &&
          bits(shown.raw_score) == bits(replayed.raw_score) &&
          bits(shown.rank_score) == bits(replayed.rank_score) &&
          std::equal(shown.arcs.begin(), shown.arcs.end(), replayed.arcs.begin(), replayed.arcs.end(),

@@ -9,6 +9,20 @@ constexpr int kLabelledRows = 9;
 
 }  // namespace
 
+std::vector<std::string> splitEngineTokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(engineTokenSeparator, start);
+    if (end == std::string_view::npos) {
+      tokens.emplace_back(text.substr(start));
+      return tokens;
+    }
+    tokens.emplace_back(text.substr(start, end - start));
+    start = end + engineTokenSeparator.size();
+  }
+}
+
 std::string joinEngineTokens(std::span<const std::string> tokens) {
   std::string joined;
   for (std::size_t index = 0; index < tokens.size(); ++index) {

@@ -21,6 +21,8 @@ inline constexpr std::string_view engineTokenSeparator = "\x1F";
 
 // The tokens as one text for the engine, joined with engineTokenSeparator.
 std::string joinEngineTokens(std::span<const std::string> tokens);
+// The pieces between separators, empty ones kept.
+std::vector<std::string> splitEngineTokens(std::string_view text);
 
 // The operation that produced a candidate list.
 enum class CandidateSource { complete, correct, predict, none, calculate };

@@ -49,21 +49,6 @@ double decimalToDouble(const std::string& text) {
   return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-// Pieces between separators, empty ones kept.
-std::vector<std::string> splitTokens(std::string_view text) {
-  std::vector<std::string> tokens;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(engineTokenSeparator, start);
-    if (end == std::string_view::npos) {
-      tokens.emplace_back(text.substr(start));
-      return tokens;
-    }
-    tokens.emplace_back(text.substr(start, end - start));
-    start = end + engineTokenSeparator.size();
-  }
-}
-
 class Parser {
  public:
   template <class T>
@@ -202,7 +187,7 @@ class Parser {
       }
       if (key == "t") {
         TOLV_TRY_ASSIGN(joined, parseString());
-        tokens = splitTokens(joined);
+        tokens = splitEngineTokens(joined);
         return {};
       }
       if (key == "source") {

@@ -37,6 +37,10 @@ struct ImeOwnerPage {
   std::string candidates;
   std::string syllables;
   std::string composition;
+  // The same values as fields, their texts borrowed from the page's analysis.
+  std::vector<ImeOwnerPageRow> rows;
+  std::vector<ImeOwnerPageSyllable> syllable_row;
+  std::vector<ImeOwnerPageSpan> spans;
 };
 
 struct DetachedOwnerWork {

@@ -3,8 +3,10 @@
 // be compared.
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -19,6 +21,7 @@
 #include "capi/query_token_handle.h"
 #include "capi/result_json.h"
 #include "chinese/zh_composition/composition_json.h"
+#include "chinese/zh_lattice/zh_cand.h"
 #include "ime_core.h"
 #include "text/context_list.h"
 
@@ -51,8 +54,45 @@ const ZhCand* candidate_at(const ImeOwnerPage& page, uint64_t index) {
   return index < candidates.size() ? &candidates[index] : nullptr;
 }
 
-// The three texts of an analysed page; Query "cancelled" when the token was
-// cancelled on the way.
+bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+bool holds_nul(const std::optional<std::string>& text) { return text && holds_nul(*text); }
+
+// Whether every text the page's fields borrow can be read as a C text.
+bool texts_hold_no_nul(const ime::choice_event::PageAnalysis& analysis) {
+  for (const ime::zh_lattice::ZhCand& row : analysis.candidates)
+    if (holds_nul(row.w) || holds_nul(row.p) || holds_nul(row.t)) return false;
+  for (const ime::zh_lattice::ZhSyllableItem& syllable : analysis.syllables)
+    if (holds_nul(syllable.text)) return false;
+  for (const ime::zh_composition::ZhCompositionSpan& span : analysis.composition.spans)
+    if (holds_nul(span.text)) return false;
+  return !holds_nul(analysis.composition.keys);
+}
+
+const char* optional_text(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+// The page's values as fields, borrowing the texts of its own analysis, so
+// made once the page has its place.
+void add_fields(ImeOwnerPage& made) {
+  const auto& analysis = made.page.analysis();
+  made.rows.reserve(analysis.candidates.size());
+  for (std::size_t i = 0; i < analysis.candidates.size(); ++i) {
+    const ime::zh_lattice::ZhCand& row = analysis.candidates[i];
+    made.rows.push_back({row.w.c_str(), optional_text(row.p), optional_text(row.t),
+                         ime::zh_lattice::score_as_written(row.s), row.n,
+                         static_cast<std::uint32_t>(analysis.sources[i])});
+  }
+  made.syllable_row.reserve(analysis.syllables.size());
+  for (const ime::zh_lattice::ZhSyllableItem& syllable : analysis.syllables) {
+    made.syllable_row.push_back({syllable.text.c_str(), ime::zh_lattice::score_as_written(syllable.score),
+                                 syllable.start, syllable.end});
+  }
+  made.spans.reserve(analysis.composition.spans.size());
+  for (const ime::zh_composition::ZhCompositionSpan& span : analysis.composition.spans)
+    made.spans.push_back({span.start, span.end, static_cast<std::uint32_t>(span.kind), span.text.c_str()});
+}
+
+// The three texts of an analysed page and the same values as fields; Query
+// "cancelled" when the token was cancelled on the way.
 ime::Result<ImeOwnerPage*, OwnerError> page_of(ime::engine_owner::OwnerPage page,
                                                const ime::ImeQueryToken* token) {
   const auto& analysis = page.analysis();
@@ -64,8 +104,12 @@ ime::Result<ImeOwnerPage*, OwnerError> page_of(ime::engine_owner::OwnerPage page
   auto composition = ime::zh_composition::zh_composition_json_controlled(analysis.composition, token);
   if (!composition) return OwnerError::query(std::string(kCancelled));
   if (ime::cancelled(token)) return OwnerError::query(std::string(kCancelled));
-  return new ImeOwnerPage{std::move(page), ime::capi::owner_cstring(*rows),
-                          ime::capi::owner_cstring(*syllables), ime::capi::owner_cstring(*composition)};
+  if (!texts_hold_no_nul(analysis)) return OwnerError::query("Chinese page text holds a NUL byte");
+  // The writers escape every control byte, so the texts hold no NUL.
+  auto made = std::make_unique<ImeOwnerPage>(
+      ImeOwnerPage{std::move(page), std::move(*rows), std::move(*syllables), std::move(*composition), {}, {}, {}});
+  add_fields(*made);
+  return made.release();
 }
 
 }  // namespace
@@ -230,8 +274,17 @@ int32_t ime_owner_query_zh_analyze(ImeOwnerQuery** query, const char* keys, uint
 int32_t ime_owner_page_read(const ImeOwnerPage* page, ImeOwnerPageView* out) {
   if (page == nullptr || out == nullptr) return owner_bad_argument("null page or view");
   const auto& analysis = page->page.analysis();
-  *out = {page->candidates.c_str(),   page->syllables.c_str(),   page->composition.c_str(),
-          analysis.candidates.size(), analysis.syllables.size(), analysis.has_more ? 1u : 0u};
+  *out = {page->candidates.c_str(),
+          page->syllables.c_str(),
+          page->composition.c_str(),
+          analysis.candidates.size(),
+          analysis.syllables.size(),
+          analysis.has_more ? 1u : 0u,
+          page->rows.data(),
+          page->syllable_row.data(),
+          analysis.composition.keys.c_str(),
+          page->spans.data(),
+          page->spans.size()};
   return kOwnerOk;
 }
 

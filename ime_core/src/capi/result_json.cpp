@@ -8,8 +8,6 @@ namespace {
 using json::dump_str;
 using zh_lattice::score_text;
 
-void append_u64(std::string& out, std::uint64_t value) { out += std::to_string(value); }
-
 void append_word_and_score(std::string& out, const ScoredWord& candidate) {
   out += "{\"w\":";
   out += dump_str(candidate.first);
@@ -84,7 +82,7 @@ Result<std::string> zh_analysis_candidates_json_controlled(std::span<const zh_la
     out.push_back('{');
     zh_lattice::append_zh_cand_fields(out, rows[i]);
     out += ",\"source\":";
-    out += dump_str(source_name(sources[i]));
+    json::append_str(out, source_name(sources[i]));
     out.push_back('}');
   }
   out.push_back(']');
@@ -98,13 +96,13 @@ Result<std::string, QueryCancelled> zh_syllables_json_controlled(std::span<const
     if (cancelled(token)) return QueryCancelled{};
     if (i > 0) out.push_back(',');
     out += "{\"w\":";
-    out += dump_str(items[i].text);
+    json::append_str(out, items[i].text);
     out += ",\"s\":";
-    out += score_text(items[i].score);
+    zh_lattice::append_score(out, items[i].score);
     out += ",\"start\":";
-    append_u64(out, items[i].start);
+    json::append_uint(out, items[i].start);
     out += ",\"end\":";
-    append_u64(out, items[i].end);
+    json::append_uint(out, items[i].end);
     out.push_back('}');
   }
   out.push_back(']');

@@ -98,7 +98,7 @@ TEST(ZhChoiceReplayRealData, EveryRowReplaysAsThePageShowedIt) {
       }
       ASSERT_TRUE(replayed.ok()) << replayed.error().message;
       ++replayed_rows;
-      EXPECT_EQ(replayed->identity, path.identity);
+      EXPECT_EQ(replayed->identity(), path.identity());
       EXPECT_EQ(arc_payloads(*replayed), arc_payloads(path));
       EXPECT_EQ(bits(replayed->raw_score), bits(path.raw_score));
       EXPECT_EQ(bits(replayed->rank_score), bits(path.rank_score));

@@ -91,7 +91,7 @@ void path(Lines& out, const std::string& name, const NativeChoicePath& receipt) 
   }
   out.number(name + ".raw_score", receipt.raw_score);
   out.number(name + ".rank_score", receipt.rank_score);
-  out.add(name + ".identity", ime::to_hex(receipt.identity));
+  out.add(name + ".identity", ime::to_hex(receipt.identity()));
   out.number(name + ".characters_only", receipt.characters_only);
   out.number(name + ".origin", receipt.origin);
 }

@@ -1,7 +1,9 @@
 #include "TolvCore/Engine/chinese_page_assembly.h"
 
+#include <cmath>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,31 +16,30 @@ namespace Fake = testing::FakeOwnerHandles;
 using Reason = ChineseQueryError::Reason;
 
 const ChineseModelIdentity kModel{QUuid::createUuid(), 3};
-const std::string kRows =
-    R"([{"w":"你好","s":2,"n":5,"p":"ni'hao","source":"native"},{"w":"nihao","s":0,"n":5,"source":"raw"}])";
-const std::string kSyllables = R"([{"w":"ni","s":1.5,"start":0,"end":2},{"w":"n","s":0.5,"start":0,"end":1}])";
-const std::string kComposition =
-    R"({"keys":"nihao","spans":[{"start":0,"end":2,"kind":"syllable","text":"ni"},)"
-    R"({"start":2,"end":5,"kind":"syllable","text":"hao"}]})";
-
-// The read of a native page, with texts that outlive the assembly.
+// The read of a native page, with records and texts that outlive the
+// assembly.
 struct Read {
-  std::string rows = kRows;
-  std::string syllables = kSyllables;
-  std::string composition = kComposition;
-  std::uint64_t rowCount = 2;
+  std::vector<ImeOwnerPageRow> rows = {{"你好", "ni'hao", nullptr, 2, 5, 0}, {"nihao", nullptr, nullptr, 0, 5, 1}};
+  std::vector<ImeOwnerPageSyllable> syllables = {{"ni", 1.5, 0, 2}, {"n", 0.5, 0, 1}};
+  std::string keys = "nihao";
+  std::vector<ImeOwnerPageSpan> spans = {{0, 2, 0, "ni"}, {2, 5, 0, "hao"}};
   std::uint32_t hasMore = 0;
   bool withRows = true;
   bool withSyllables = true;
-  bool withComposition = true;
+  bool withKeys = true;
 
   ImeOwnerPageView view() const {
-    return {withRows ? rows.c_str() : nullptr,
-            withSyllables ? syllables.c_str() : nullptr,
-            withComposition ? composition.c_str() : nullptr,
-            rowCount,
-            0,
-            hasMore};
+    return {"[]",
+            "[]",
+            "{}",
+            rows.size(),
+            syllables.size(),
+            hasMore,
+            withRows ? rows.data() : nullptr,
+            withSyllables ? syllables.data() : nullptr,
+            withKeys ? keys.c_str() : nullptr,
+            spans.data(),
+            spans.size()};
   }
 };
 
@@ -89,24 +90,30 @@ TEST(ChinesePageAssembly, AnalysesBreakingTheContractAreInvalidNativeResults) {
     change(read);
     return read;
   };
-  const auto syllable = [&](const char* object) {
-    return with([&](Read& r) { r.syllables = std::string("[") + object + "]"; });
+  const auto syllable = [&](ImeOwnerPageSyllable entry) {
+    return with([&](Read& r) { r.syllables = {entry}; });
   };
   const Case cases[] = {
       {"has-more flag 2", with([](Read& r) { r.hasMore = 2; })},
-      {"no rows text", with([](Read& r) { r.withRows = false; })},
-      {"no syllables text", with([](Read& r) { r.withSyllables = false; })},
-      {"no composition text", with([](Read& r) { r.withComposition = false; })},
-      {"empty rows text", with([](Read& r) { r.rows.clear(); })},
-      {"composition not UTF-8", with([](Read& r) { r.composition.insert(9, "\xFF"); })},
-      {"composition of other keys", with([](Read& r) { r.composition.replace(9, 5, "nihai"); })},
-      {"row count above the rows", with([](Read& r) { r.rowCount = 3; })},
-      {"row count below the rows", with([](Read& r) { r.rowCount = 1; })},
+      {"no row records", with([](Read& r) { r.withRows = false; })},
+      {"no syllable records", with([](Read& r) { r.withSyllables = false; })},
+      {"no composition keys", with([](Read& r) { r.withKeys = false; })},
+      {"a row without text", with([](Read& r) { r.rows[0].text = nullptr; })},
+      {"a row text not UTF-8", with([](Read& r) { r.rows[0].text = "\xFF"; })},
+      {"a reading not UTF-8", with([](Read& r) { r.rows[0].reading = "ni\xFF"; })},
+      {"tokens not UTF-8", with([](Read& r) { r.rows[0].tokens = "\xFF"; })},
+      {"a row of an unknown source", with([](Read& r) { r.rows[1].source = 3; })},
+      {"a row score that is not finite", with([](Read& r) { r.rows[0].score = std::nan(""); })},
+      {"a row consuming beyond any offset", with([](Read& r) { r.rows[0].consumed = ~0ull; })},
+      {"a span of an unknown kind", with([](Read& r) { r.spans[0].kind = 6; })},
+      {"a span text not UTF-8", with([](Read& r) { r.spans[0].text = "n\xFF"; })},
+      {"a span past the keys", with([](Read& r) { r.spans[1].end = 6; })},
+      {"composition of other keys", with([](Read& r) { r.keys = "nihai"; })},
       {"more syllables than asked for", Read{}, 9, 1},
-      {"a syllable without text", syllable(R"({"w":"","s":1,"start":0,"end":2})")},
-      {"a syllable past the keys", syllable(R"({"w":"ni","s":1,"start":0,"end":6})")},
-      {"an empty syllable stretch", syllable(R"({"w":"ni","s":1,"start":2,"end":2})")},
-      {"a negative syllable start", syllable(R"({"w":"ni","s":1,"start":-1,"end":2})")},
+      {"a syllable without text", syllable({"", 1, 0, 2})},
+      {"a syllable past the keys", syllable({"ni", 1, 0, 6})},
+      {"an empty syllable stretch", syllable({"ni", 1, 2, 2})},
+      {"a syllable start beyond any offset", syllable({"ni", 1, ~0ull, 2})},
       {"more rows than desired", Read{}, 1},
       {"a short page that says more follow", with([](Read& r) { r.hasMore = 1; })},
   };
@@ -116,31 +123,26 @@ TEST(ChinesePageAssembly, AnalysesBreakingTheContractAreInvalidNativeResults) {
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().failure(), ChineseQueryFailure::invalidNativeResult) << page.error().description();
   }
-  EXPECT_TRUE(assemble(syllable(R"({"w":"nihao","s":1,"start":0,"end":5})")).ok()) << "a syllable up to the last key";
+  EXPECT_TRUE(assemble(syllable({"nihao", 1, 0, 5})).ok()) << "a syllable up to the last key";
   EXPECT_TRUE(assemble(with([](Read& r) { r.hasMore = 1; }), 2).ok()) << "a full page may say more follow";
 }
 
-TEST(ChinesePageAssembly, ErrorsOfTheReadersPassThrough) {
-  Read badRows;
-  badRows.rows = R"([{"w":"你好","s":2}])";
-  const auto rows = assemble(badRows);
-  ASSERT_FALSE(rows.ok());
-  ASSERT_TRUE(std::holds_alternative<EngineJson::ParseError>(rows.error().reason()));
-  EXPECT_EQ(std::get<EngineJson::ParseError>(rows.error().reason()).message, "缺 source");
-
-  Read badComposition;
-  badComposition.composition = R"({"keys":"nihao"})";
-  const auto composition = assemble(badComposition);
-  ASSERT_FALSE(composition.ok());
-  EXPECT_TRUE(std::holds_alternative<EngineJson::ParseError>(composition.error().reason()));
-
-  Read badSyllables;
-  badSyllables.syllables = R"([{"w":"ni","s":1,"start":0}])";
-  const auto syllables = assemble(badSyllables);
-  ASSERT_FALSE(syllables.ok());
-  ASSERT_TRUE(std::holds_alternative<ChineseQueryJson::DecodeError>(syllables.error().reason()));
-  EXPECT_EQ(syllables.error().description(), "音节 JSON 第 0 项: end 缺失");
-  EXPECT_FALSE(syllables.error().failure());
+TEST(ChinesePageAssembly, RowsKeepTheirReadingTokensAndEmptyLists) {
+  Read read;
+  read.rows[0].tokens = "你\x1F好";
+  read.syllables.clear();
+  read.withSyllables = false;
+  const auto page = assemble(read);
+  ASSERT_TRUE(page.ok()) << page.error().description();
+  EXPECT_EQ(page->candidates[0].pinyin, "ni'hao");
+  EXPECT_EQ(page->candidates[0].tokens, (std::vector<std::string>{"你", "好"}));
+  EXPECT_EQ(page->candidates[0].score, 2);
+  EXPECT_EQ(page->candidates[0].consumed, 5);
+  EXPECT_EQ(page->candidates[1].pinyin, std::nullopt);
+  EXPECT_EQ(page->candidates[1].tokens, std::nullopt);
+  EXPECT_TRUE(page->syllables.empty()) << "no syllable records are needed for none";
+  ASSERT_TRUE(page->composition);
+  EXPECT_EQ(page->composition->spans[1], (ChineseComposition::Span{2, 5, ChineseComposition::Span::Kind::syllable, "hao"}));
 }
 
 TEST(ChinesePageAssembly, ACancelledTokenDropsThePage) {

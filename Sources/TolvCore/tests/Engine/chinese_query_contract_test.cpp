@@ -9,6 +9,8 @@
 #include "TolvCore/Engine/chinese_candidate_page_state.h"
 #include "TolvCore/Engine/chinese_page_assembly.h"
 #include "TolvCore/Engine/chinese_prediction_host.h"
+#include "TolvCore/Engine/chinese_query_json.h"
+#include "TolvCore/Engine/engine_json.h"
 #include "TolvCore/Engine/owner_page_functions.h"
 #include "TolvCore/Engine/raw_query_result.h"
 #include "TolvCore/tests/Engine/built_engine.h"
@@ -95,6 +97,57 @@ TEST_F(ChineseQueryContract, AnAnalysisGivesAValidatedPageOfNativeRows) {
     EXPECT_EQ(*row, (NativeChoiceRow{*page->nativePage, static_cast<std::int64_t>(index)}));
   }
   EXPECT_TRUE(ChinesePageAssembly::checkReceivedAnalysis(*page, "zhongguoren", 9, EngineQueryToken()).ok());
+}
+
+// A producer reads the page's rows, syllables and composition from the
+// page's fields; they must be what its JSON texts say, to the score's bit.
+TEST_F(ChineseQueryContract, ThePageFieldsHoldWhatItsJsonSays) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::uint32_t layout;
+    std::uint32_t flags;
+    const char* context;
+    std::uint32_t syllableTopK;
+  };
+  const Case cases[] = {
+      {"a sentence", "zhongguoren", 0, 0, "", 0},
+      {"after a context word", "tianqizhenhao", 0, 0, "今天", 0},
+      {"a separator and initials", "xi'anzg", 0, 0, "", 0},
+      {"raw keys", "nihao123", 0, 0, "", 0},
+      {"traditional", "zhongguoren", 0, kTraditional, "", 0},
+      {"the keypad with its syllable row", "94664", 1, 0, "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImeOwnerQuery* query = owner_.query();
+    ImeOwnerPage* handle = nullptr;
+    ASSERT_EQ(ime_owner_query_zh_analyze(&query, c.keys, c.layout, 0, c.flags, c.context, 9, c.syllableTopK,
+                                         nullptr, &handle),
+              0)
+        << ime_last_error();
+    const NativeChoicePage native(handle, engineOwnerPageFunctions);
+    ImeOwnerPageView read{};
+    ASSERT_EQ(ime_owner_page_read(handle, &read), 0);
+    const auto page = ChinesePageAssembly::analysisPage(read, native, {c.keys, 9, c.syllableTopK},
+                                                        {modelOwner_, 1}, std::nullopt, EngineQueryToken());
+    ASSERT_TRUE(page.ok()) << page.error().description();
+
+    auto rows = EngineJson::parseChineseCandidates(read.candidates);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), page->candidates.size());
+    for (std::size_t index = 0; index < rows->size(); ++index) {
+      (*rows)[index].nativeChoiceRow = NativeChoiceRow{native, static_cast<std::int64_t>(index)};
+      EXPECT_EQ(page->candidates[index], (*rows)[index]) << (*rows)[index].word;
+    }
+    const auto syllables = ChineseQueryJson::parseSyllables(read.syllables);
+    ASSERT_TRUE(syllables.ok());
+    EXPECT_EQ(page->syllables, *syllables);
+    EXPECT_EQ(page->syllables.empty(), c.syllableTopK == 0);
+    const auto composition = EngineJson::parseComposition(read.composition, c.keys);
+    ASSERT_TRUE(composition.ok());
+    EXPECT_EQ(page->composition, *composition);
+  }
 }
 
 TEST_F(ChineseQueryContract, KeypadSyllablesLieWithinTheKeys) {

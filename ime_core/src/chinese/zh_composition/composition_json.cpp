@@ -25,20 +25,20 @@ std::string_view span_kind_name(SpanKind kind) {
 Result<std::string, QueryCancelled> zh_composition_json_controlled(const ZhComposition& composition,
                                                                    const ImeQueryToken* token) {
   std::string out = "{\"keys\":";
-  out += json::dump_str(composition.keys);
+  json::append_str(out, composition.keys);
   out += ",\"spans\":[";
   for (std::size_t i = 0; i < composition.spans.size(); ++i) {
     if (cancelled(token)) return QueryCancelled{};
     const ZhCompositionSpan& span = composition.spans[i];
     if (i > 0) out.push_back(',');
     out += "{\"start\":";
-    out += std::to_string(span.start);
+    json::append_uint(out, span.start);
     out += ",\"end\":";
-    out += std::to_string(span.end);
+    json::append_uint(out, span.end);
     out += ",\"kind\":";
-    out += json::dump_str(span_kind_name(span.kind));
+    json::append_str(out, span_kind_name(span.kind));
     out += ",\"text\":";
-    out += json::dump_str(span.text);
+    json::append_str(out, span.text);
     out.push_back('}');
   }
   if (cancelled(token)) return QueryCancelled{};

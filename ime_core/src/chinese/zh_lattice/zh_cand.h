@@ -32,6 +32,10 @@ struct ZhSyllableItem {
 // A score in fixed notation with 12 decimals, correctly rounded from the
 // double's exact value: -3.25 gives "-3.250000000000".
 std::string score_text(double score);
+// Appends the same text to `out`.
+void append_score(std::string& out, double score);
+// The value that text reads back as.
+double score_as_written(double score);
 
 // Appends the keys "w", "s", "n" and, when present, "p" then "t" of one row,
 // without the braces.

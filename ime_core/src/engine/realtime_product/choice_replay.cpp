@@ -170,6 +170,8 @@ Result<NativeChoicePath> Engine::zh_choice_replay_path(const choice_receipt::Cho
                                                        const NativeChoicePath& path,
                                                        const ImeQueryToken* token) const {
   if (!path.identity_is_valid()) return fail("frozen choice path identity was changed");
+  // Read now, so the replayed copy carries the frozen digest it is checked against.
+  (void)path.identity();
   if (!path.query_matches(request)) return fail("frozen choice path belongs to a different query");
   if (path.origin == ChoiceOrigin::kPartial || path.action.n != request.keys.size() || path.arcs.empty() ||
       path.input_traces.size() != path.arcs.size())

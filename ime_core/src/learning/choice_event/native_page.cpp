@@ -14,7 +14,7 @@ bool operator==(const NativeActionRef& a, const NativeActionRef& b) {
   if (!a.page()->same_identity(*b.page())) return false;
   const NativeRow& x = a.row();
   const NativeRow& y = b.row();
-  if (x.semantic || y.semantic) return x.semantic == y.semantic;
+  if (x.path || y.path) return x.semantic() == y.semantic();
   return x.candidate.w == y.candidate.w && x.candidate.n == y.candidate.n && x.candidate.p == y.candidate.p &&
          x.candidate.t == y.candidate.t;
 }

@@ -18,8 +18,12 @@ namespace ime::choice_event {
 struct NativeRow {
   zh_lattice::ZhCand candidate;
   std::optional<choice_receipt::NativeChoicePath> path;  // the receipt of a decoded row
-  std::optional<std::string> semantic;                   // the path's semantic identity, exactly with a path
   zh_lattice::ZhRowSource source = zh_lattice::ZhRowSource::kNative;
+
+  // The path's semantic identity, exactly with a path.
+  std::optional<std::string> semantic() const {
+    return path ? std::optional(path->semantic_identity()) : std::nullopt;
+  }
 
   // The row's words: its own tokens split at U+001F, else the text as its
   // only word (none when the text is white space).

@@ -59,13 +59,11 @@ Result<NativePageRef, ChoiceEventError> NativePageRef::capture(EngineStamp stamp
       std::move(stamp), choice_receipt::OwnedChoiceQuery::from(query), query.characters_only, {}, {}};
   page.rows.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    NativeRow row{std::move(analysis.candidates[i]), std::move(analysis.paths[i]), std::nullopt,
-                  analysis.sources[i]};
+    NativeRow row{std::move(analysis.candidates[i]), std::move(analysis.paths[i]), analysis.sources[i]};
     if (!valid_candidate(row.candidate, query.keys)) return ChoiceEventError::kInvalidPage;
     if (row.path) {
       if (row.source != ZhRowSource::kNative || !path_fits(*row.path, row.candidate, query))
         return ChoiceEventError::kInvalidPage;
-      row.semantic = row.path->semantic_identity();
     }
     page.rows.push_back(std::move(row));
   }

@@ -87,11 +87,21 @@ NativeChoicePath NativeChoicePath::create(zh_lattice::ZhCand action, ChoiceOrigi
 Status NativeChoicePath::bind_query(const ChoiceQuery& bound) {
   if (query) return fail("native choice query was already bound");
   query = OwnedChoiceQuery::from(bound);
-  identity = sha256(identity_json());
+  identity_.forget();
+  semantic_.forget();
   return {};
 }
 
-bool NativeChoicePath::identity_is_valid() const { return query && sha256(identity_json()) == identity; }
+Sha256Digest NativeChoicePath::identity() const {
+  if (!query) return {};
+  return identity_.get([this] { return sha256(identity_json()); });
+}
+
+bool NativeChoicePath::identity_is_valid() const {
+  if (!query) return false;
+  const auto taken = identity_.taken();
+  return !taken || sha256(identity_json()) == *taken;
+}
 
 bool NativeChoicePath::query_matches(const ChoiceQuery& other) const {
   return query && query->matches(other);
@@ -101,11 +111,16 @@ Result<NativeChoicePath> NativeChoicePath::ordinary_scoring_path() const {
   if (!identity_is_valid()) return fail("invalid native path binding");
   NativeChoicePath copy = *this;
   copy.characters_only = false;
-  copy.identity = sha256(copy.identity_json());
+  copy.identity_.forget();
+  copy.semantic_.forget();
   return copy;
 }
 
-std::string NativeChoicePath::identity_json() const {
+std::string NativeChoicePath::identity_json() const { return identity_json_scored(action.s); }
+
+std::string NativeChoicePath::identity_json_scored(double score) const {
+  zh_lattice::ZhCand scored = action;
+  scored.s = score;
   std::string out = "{\"query\":";
   if (query) {
     append_query(out, *query);
@@ -115,8 +130,8 @@ std::string NativeChoicePath::identity_json() const {
   out += ",\"origin\":" + json_text(origin_name(origin));
   out += ",\"characters_only\":";
   out += boolean(characters_only);
-  out += ",\"action\":" + zh_lattice::zh_candidates_json(std::span(&action, 1));
-  out += ",\"action_score_bits\":\"" + proof_numeric::bits_hex(action.s) + '"';
+  out += ",\"action\":" + zh_lattice::zh_candidates_json(std::span(&scored, 1));
+  out += ",\"action_score_bits\":\"" + proof_numeric::bits_hex(scored.s) + '"';
   out += ",\"arcs\":[";
   for (std::size_t i = 0; i < arcs.size(); ++i) {
     if (i > 0) out += ',';
@@ -143,9 +158,9 @@ std::string NativeChoicePath::identity_json() const {
 }
 
 std::string NativeChoicePath::semantic_identity() const {
-  NativeChoicePath unscored = *this;
-  unscored.action.s = 0.0;
-  return to_hex(sha256(unscored.identity_json()));
+  // Whoever reads the meaning relies on the receipt staying as it is now.
+  (void)identity();
+  return to_hex(semantic_.get([this] { return sha256(identity_json_scored(0.0)); }));
 }
 
 bool same_arc_semantics(const proof_search::Arc& a, const proof_search::Arc& b) {

@@ -7,9 +7,14 @@
 namespace ime::json {
 
 std::string dump_str(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(text.size() + 2);
+  append_str(out, text);
+  return out;
+}
+
+void append_str(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
   out.push_back('"');
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -40,7 +45,12 @@ std::string dump_str(std::string_view text) {
     }
   }
   out.push_back('"');
-  return out;
+}
+
+void append_uint(std::string& out, std::uint64_t value) {
+  char buffer[20];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
 }
 
 std::string dump_num(double x) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,10 @@ namespace ime::json {
 // characters below U+0020 are escaped (\n, \r, \t, otherwise \u00xx in lower
 // case); everything else is copied as UTF-8.
 std::string dump_str(std::string_view text);
+// Appends the same literal to `out`.
+void append_str(std::string& out, std::string_view text);
+// Appends the decimal digits of `value` to `out`.
+void append_uint(std::string& out, std::uint64_t value);
 
 // The number as written in model files: integers below 10^16 in magnitude as
 // "3.0"; anything else as `dump_plain` writes it. Callers pass finite values

@@ -142,7 +142,7 @@ TEST_F(ChoiceReplay, ReplaysEveryRowOfAPageAsThePageShowedIt) {
       }
       ASSERT_TRUE(replayed.ok()) << replayed.error().message;
       ++replayed_rows;
-      EXPECT_EQ(replayed->identity, path.identity);
+      EXPECT_EQ(replayed->identity(), path.identity());
       EXPECT_EQ(replayed->identity_json(), path.identity_json());
       EXPECT_EQ(arc_payloads(*replayed), arc_payloads(path));
       EXPECT_EQ(bits(replayed->raw_score), bits(path.raw_score));
@@ -173,6 +173,7 @@ TEST_F(ChoiceReplay, RefusesReceiptsOfAnotherQueryOrAlteredOnes) {
   EXPECT_EQ(replay_error(request("zhongguorenqqq", {"我"}), sentence),
             "frozen choice path belongs to a different query");
 
+  (void)sentence.identity();  // read once, so that a later change shows
   NativeChoicePath altered = sentence;
   altered.action.w = "中國人";
   EXPECT_EQ(replay_error(typed, altered), "frozen choice path identity was changed");
@@ -248,7 +249,7 @@ TEST_F(ChoiceReplay, FindsWordsAgainInAChangedEngineOrRefuses) {
       moved.load_translit(other_folder.write("zh_translit.tsv", std::string(kTranslit) + "一\tyi\n")).ok());
   auto again = moved.zh_choice_replay_path(typed, shown, nullptr);
   ASSERT_TRUE(again.ok()) << again.error().message;
-  EXPECT_EQ(again->identity, shown.identity);
+  EXPECT_EQ(again->identity(), shown.identity());
   EXPECT_EQ(again->arcs.front().word, *moved.assets().lexicon.word_id("中国人"));
   EXPECT_NE(again->arcs.front().word, shown.arcs.front().word);
 
@@ -316,7 +317,7 @@ TEST_F(ChoiceReplay, AWholeWordByTextAndReadingIsThePagesOwnRow) {
   auto whole = engine_.zh_choice_registered_whole(typed, "中国", "zhong'guo", nullptr);
   ASSERT_TRUE(whole.ok()) << whole.error().message;
   EXPECT_EQ(whole->origin, ChoiceOrigin::kWhole);
-  EXPECT_EQ(whole->identity, shown.identity);
+  EXPECT_EQ(whole->identity(), shown.identity());
   EXPECT_EQ(bits(whole->rank_score), bits(shown.rank_score));
   auto replayed = engine_.zh_choice_replay_path(typed, *whole, nullptr);
   ASSERT_TRUE(replayed.ok()) << replayed.error().message;

@@ -47,6 +47,7 @@ TEST(ObservedChoice, NeedsABoundIntactPath) {
   EXPECT_EQ(unbound.error().message, "unbound retained native path");
 
   NativeChoicePath altered = bound(path_for("你好", -1));
+  (void)altered.identity();  // read once, so that a later change shows
   altered.action.w = "你号";
   const auto refused = ObservedChoice::create(altered, true, native({}));
   ASSERT_FALSE(refused.ok());

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST(NativeChoicePath, IdentityCoversTheQueryRowArcsAndPieces) {
   EXPECT_EQ(path.identity_json(), expected);
   EXPECT_TRUE(nlohmann::json::accept(path.identity_json()));
   // hashlib.sha256 of the text above: the identity is the same in every run.
-  EXPECT_EQ(to_hex(path.identity), "305b6e3f7fd2db782b592998e618dfaf1fab985bde9c223cf94ed47777642cdd");
+  EXPECT_EQ(to_hex(path.identity()), "305b6e3f7fd2db782b592998e618dfaf1fab985bde9c223cf94ed47777642cdd");
   EXPECT_TRUE(path.identity_is_valid());
   EXPECT_TRUE(path.query_matches(xian_query()));
 }
@@ -81,13 +82,13 @@ TEST(NativeChoicePath, IdentityCoversTheQueryRowArcsAndPieces) {
 TEST(NativeChoicePath, BindsOnceAndNoticesEveryCoveredChange) {
   NativeChoicePath path = xian_path();
   ASSERT_TRUE(path.bind_query(xian_query()).ok());
-  const Sha256Digest first = path.identity;
+  const Sha256Digest first = path.identity();
   ChoiceQuery other = xian_query();
   other.keys = "xian";
   const auto again = path.bind_query(other);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error().message, "native choice query was already bound");
-  EXPECT_EQ(path.identity, first);
+  EXPECT_EQ(path.identity(), first);
   EXPECT_EQ(path.query->keys, "xi'an");
 
   struct Change {
@@ -115,11 +116,40 @@ TEST(NativeChoicePath, BindsOnceAndNoticesEveryCoveredChange) {
       {"scores", [](NativeChoicePath& p) { p.raw_score = p.rank_score = 7; }, true},
       {"context word", [](NativeChoicePath& p) { p.context_word.reset(); }, true},
   };
+  ASSERT_TRUE(path.identity_taken()) << "read above";
   for (const Change& change : changes) {
     NativeChoicePath changed = path;
     change.apply(changed);
     EXPECT_EQ(changed.identity_is_valid(), change.still_valid) << change.name;
   }
+}
+
+TEST(NativeChoicePath, TakesItsDigestsOnTheFirstRead) {
+  NativeChoicePath path = xian_path();
+  EXPECT_EQ(path.identity(), Sha256Digest{}) << "unbound";
+  ASSERT_TRUE(path.bind_query(xian_query()).ok());
+  EXPECT_FALSE(path.identity_taken()) << "binding hashes nothing";
+  EXPECT_TRUE(path.identity_is_valid());
+  EXPECT_FALSE(path.identity_taken()) << "checking an unread receipt hashes nothing";
+
+  // A copy made before the first read hashes its own fields when read.
+  NativeChoicePath altered = path;
+  altered.action.w = "先";
+  EXPECT_EQ(altered.identity(), sha256(altered.identity_json()));
+
+  const Sha256Digest eager = sha256(path.identity_json());
+  EXPECT_EQ(path.identity(), eager);
+  EXPECT_TRUE(path.identity_taken());
+  NativeChoicePath copy = path;
+  EXPECT_TRUE(copy.identity_taken()) << "a copy carries the digest it is checked against";
+  copy.action.w = "先";
+  EXPECT_FALSE(copy.identity_is_valid());
+  EXPECT_EQ(copy.identity(), eager);
+
+  NativeChoicePath read_for_meaning = xian_path();
+  ASSERT_TRUE(read_for_meaning.bind_query(xian_query()).ok());
+  (void)read_for_meaning.semantic_identity();
+  EXPECT_TRUE(read_for_meaning.identity_taken()) << "a later change to what was read must show";
 }
 
 TEST(NativeChoicePath, QueryMatchesEveryBoundField) {
@@ -148,14 +178,21 @@ TEST(NativeChoicePath, SemanticIdentityIgnoresTheScore) {
   b.action.s = 3.75;
   ASSERT_TRUE(a.bind_query(xian_query()).ok());
   ASSERT_TRUE(b.bind_query(xian_query()).ok());
-  EXPECT_NE(a.identity, b.identity);
+  EXPECT_NE(a.identity(), b.identity());
   EXPECT_EQ(a.semantic_identity(), b.semantic_identity());
   EXPECT_EQ(a.semantic_identity().size(), 64u);
-  b.arcs[0].ordinal = 1;
-  b.arcs[0].word = 0x80000000u;
-  EXPECT_EQ(a.semantic_identity(), b.semantic_identity());
-  b.arcs[0].reading = "xian";
-  EXPECT_NE(a.semantic_identity(), b.semantic_identity());
+  // Each digest is taken over what the receipt holds at its first read.
+  const auto changed = [](void (*change)(NativeChoicePath&)) {
+    NativeChoicePath c = xian_path();
+    change(c);
+    if (!c.bind_query(xian_query()).ok()) throw std::runtime_error("bound twice");
+    return c.semantic_identity();
+  };
+  EXPECT_EQ(a.semantic_identity(), changed([](NativeChoicePath& c) {
+    c.arcs[0].ordinal = 1;
+    c.arcs[0].word = 0x80000000u;
+  }));
+  EXPECT_NE(a.semantic_identity(), changed([](NativeChoicePath& c) { c.arcs[0].reading = "xian"; }));
 }
 
 TEST(NativeChoicePath, OrdinaryScoringPathClearsCharactersOnly) {
@@ -167,7 +204,7 @@ TEST(NativeChoicePath, OrdinaryScoringPathClearsCharactersOnly) {
   ASSERT_TRUE(ordinary.ok());
   EXPECT_FALSE(ordinary->characters_only);
   EXPECT_TRUE(ordinary->identity_is_valid());
-  EXPECT_NE(ordinary->identity, path.identity);
+  EXPECT_NE(ordinary->identity(), path.identity());
   path.action.n = 4;
   EXPECT_EQ(path.ordinary_scoring_path().error().message, "invalid native path binding");
 }

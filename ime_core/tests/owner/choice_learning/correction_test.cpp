@@ -99,6 +99,7 @@ TEST_F(CertifiedCorrection, PutsTheChosenRowFirstUnderTheSameQuery) {
 TEST_F(CertifiedCorrection, RefusesTargetsThatAreNotOneIntactChoice) {
   const ChoiceQuery query = choice_query("shijian");
   const NativeChoicePath target = row_path(engine_, query, "事件");
+  (void)target.identity();  // read once, so that a later change shows
   NativeChoicePath altered = target;
   altered.action.s = 0.5;
   const std::string message = "correction requires an intact complete target for each equivalent query";

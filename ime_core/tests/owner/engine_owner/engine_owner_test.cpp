@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/sha256.h"
 #include "data/model_storage/write_fault.h"
 #include "owner/engine_owner/owner_fixture.h"
 
@@ -176,6 +178,44 @@ TEST_F(EngineOwnerTest, QueriesTypeIntoOneCompositionThatLearningRenews) {
   ASSERT_TRUE(testing::accept_row(owner, keys, "事件").ok());
   cycle(owner);
   EXPECT_EQ(typed_first_row(keys), "事件");
+}
+
+// Typing only shows pages: no receipt of them is hashed. Read afterwards,
+// the digests are those of the same analysis hashed at once, and a shown
+// row is still accepted and learned.
+TEST_F(EngineOwnerTest, TypedPagesHashNoReceiptUntilOneIsRead) {
+  EngineOwner owner = persistent();
+  const std::string keys = "shijian";
+  std::optional<OwnerPage> last;
+  for (std::size_t length = 1; length <= keys.size(); ++length) {
+    const std::string typed = keys.substr(0, length);
+    auto page = std::move(owner.query().value()).analyze_spelling(testing::choice_query(typed), nullptr, false);
+    ASSERT_TRUE(page.ok()) << typed;
+    std::size_t receipts = 0;
+    for (const choice_event::NativeRow& row : page->native().page().rows) {
+      if (!row.path) continue;
+      ++receipts;
+      EXPECT_FALSE(row.path->identity_taken()) << typed << " " << row.candidate.w;
+    }
+    EXPECT_GE(receipts, 1u) << typed;
+    last = std::move(page).value();
+  }
+
+  auto fresh = owner.query()->engine().zh_analyze_realtime_controlled(testing::choice_query(keys), nullptr);
+  ASSERT_TRUE(fresh.ok());
+  const auto& rows = last->native().page().rows;
+  ASSERT_EQ(rows.size(), fresh->paths.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].candidate.w);
+    ASSERT_EQ(rows[i].path.has_value(), fresh->paths[i].has_value());
+    if (!rows[i].path) continue;
+    EXPECT_EQ(rows[i].path->identity(), sha256(fresh->paths[i]->identity_json()));
+    EXPECT_TRUE(rows[i].path->identity_is_valid());
+  }
+
+  ASSERT_TRUE(testing::accept_row(owner, keys, "事件").ok());
+  cycle(owner);
+  EXPECT_EQ(testing::first_row(owner, keys), "事件");
 }
 
 TEST_F(EngineOwnerTest, RefusesTracesAndChoicesMadeBeforeTheAuthorityChanged) {
