@@ -1,8 +1,9 @@
 // Fuzz target of the traditional-Mongolian C functions. The input is a GB
 // 2010 table text, a NUL, and a text to convert. Every answer must be valid
 // UTF-8, text that is not UTF-8 must read as the empty text, detection must
-// name exactly the scripts the text holds, and the C functions must give what
-// the table they installed gives.
+// name exactly the scripts the text holds, the C functions must give what
+// the table they installed gives, and only Latin keys read as letters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,5 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!is_valid(c_text)) FUZZ_REQUIRE(to_unicode.empty() && from_unicode.empty());
   (void)take(ime_mvf_to_unicode(from_unicode.c_str()));
   (void)take(ime_mvf_from_unicode(to_unicode.c_str()));
+
+  // Lower-case keys read as at most one Mongolian letter each; nothing else reads.
+  const bool keys = !c_text.empty() &&
+                    std::all_of(c_text.begin(), c_text.end(), [](char k) { return k >= 'a' && k <= 'z'; });
+  const std::u32string reading = ime::utf8::decode(take(ime_mvf_from_latin(c_text.c_str())));
+  FUZZ_REQUIRE(reading.empty() != keys);
+  FUZZ_REQUIRE(reading.size() <= c_text.size());
+  FUZZ_REQUIRE(
+      std::all_of(reading.begin(), reading.end(), [](char32_t c) { return c >= 0x1820 && c <= 0x1842; }));
   return 0;
 }

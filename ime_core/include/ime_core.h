@@ -285,6 +285,17 @@ char* ime_mvf_to_gb2010(const char* text);
 /* Android presentation form of Unicode text. */
 char* ime_mvf_to_android(const char* text);
 
+/* The word typed Latin keys spell in the engine's romanisation, the letters
+ * the Latin codes of its words stand for: ng, ch, sh, zh and kh are one
+ * letter each, o and u follow the word's vowel harmony. The empty text when
+ * the keys are empty or hold anything but lower-case ASCII letters. */
+char* ime_mvf_from_latin(const char* keys);
+
+/* 1 when the keys are one of the Latin codes of the text (a code of each of
+ * its space-separated words in turn) or the beginning of one, else 0; empty
+ * keys begin nothing. */
+int ime_mvf_codes_begin_with(const char* text, const char* keys);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;

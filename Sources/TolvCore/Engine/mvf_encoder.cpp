@@ -33,6 +33,22 @@ std::string toMenksoft(std::string_view text) { return convert(text, ime_mvf_fro
 std::string toGB2010(std::string_view text) { return convert(text, ime_mvf_to_gb2010); }
 std::string toAndroidLegacy(std::string_view text) { return convert(text, ime_mvf_to_android); }
 
+std::optional<std::string> fromLatin(std::string_view keys) {
+  // A NUL would hide the keys after it from the engine.
+  if (keys.find('\0') != std::string_view::npos) return std::nullopt;
+  char* read = ime_mvf_from_latin(std::string(keys).c_str());
+  if (read == nullptr) return std::nullopt;
+  std::string word(read);
+  ime_free_string(read);
+  if (word.empty()) return std::nullopt;
+  return word;
+}
+
+bool latinCodesBeginWith(std::string_view text, std::string_view keys) {
+  if (text.find('\0') != std::string_view::npos || keys.find('\0') != std::string_view::npos) return false;
+  return ime_mvf_codes_begin_with(std::string(text).c_str(), std::string(keys).c_str()) != 0;
+}
+
 bool loadGB2010Table(std::string_view tsv) { return ime_mvf_gb2010_load(untilNul(tsv).c_str()) != 0; }
 
 std::string encode(std::string_view text, MongolianEncoding encoding) {

@@ -5,6 +5,7 @@
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/engine_query_token.h"
+#include "TolvCore/Engine/mvf_encoder.h"
 #include "TolvCore/Session/candidate_pagination.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Session/unicode_scalars.h"
@@ -13,18 +14,53 @@ namespace tolv::core {
 
 namespace {
 
-// Completions of `query`; corrections when there are none and the word is
-// longer than one character, unless the job was superseded meanwhile.
+// The word traditional-Mongolian keys spell in the engine's romanisation,
+// what they mean when no word completes them.
+std::optional<Candidate> mvfReading(const std::string& keys) {
+  auto word = MvfEncoder::fromLatin(keys);
+  if (!word) return std::nullopt;
+  return Candidate(std::move(*word), 1.0, -1, std::nullopt, std::nullopt, CandidateOrigin::engine(),
+                   std::nullopt, std::nullopt);
+}
+
+// Puts the reading of the keys after the leading rows that they are a code
+// of, or the beginning of one, and so ahead of the near misses.
+void placeReading(std::vector<Candidate>& rows, Candidate reading, const std::string& keys) {
+  const auto matched = std::find_if_not(rows.begin(), rows.end(), [&](const Candidate& row) {
+    return MvfEncoder::latinCodesBeginWith(row.word, keys);
+  });
+  if (std::any_of(rows.begin(), matched, [&](const Candidate& row) { return row.word == reading.word; }))
+    return;
+  const auto at = matched - rows.begin();
+  std::erase_if(rows, [&](const Candidate& row) { return row.word == reading.word; });
+  rows.insert(rows.begin() + at, std::move(reading));
+  if (rows.size() > InputSession::kExpandedTopK)
+    rows.erase(rows.begin() + InputSession::kExpandedTopK, rows.end());
+}
+
+// Completions of `query`, or else corrections, which come only for a word
+// longer than one character and unless the job was superseded meanwhile.
+// Traditional-Mongolian keys (`readsLatin`) also offer their reading.
 RawQueryResult completionQuery(CandidateEngine& engine, const std::string& query,
-                               const std::vector<std::string>& context, const EngineQueryToken& token) {
+                               const std::vector<std::string>& context, const EngineQueryToken& token,
+                               bool readsLatin) {
+  const auto reading = readsLatin ? mvfReading(query) : std::nullopt;
   auto completions = engine.complete(query, context, InputSession::kExpandedTopK);
   if (!completions.empty()) {
+    if (reading) placeReading(completions, *reading, query);
     return RawQueryResult(std::move(completions), CandidateSource::complete,
                           RawQueryResult::Status::completed());
   }
-  if (toScalars(query).size() <= 1) return RawQueryResult::empty();
-  auto corrections = engine.correct(query, context, InputSession::kExpandedTopK, &token);
-  if (token.isCancelled()) return RawQueryResult::cancelled();
+  std::vector<Candidate> corrections;
+  if (toScalars(query).size() > 1) {
+    corrections = engine.correct(query, context, InputSession::kExpandedTopK, &token);
+    if (token.isCancelled()) return RawQueryResult::cancelled();
+  }
+  if (reading) {
+    placeReading(corrections, *reading, query);
+    return RawQueryResult(std::move(corrections), CandidateSource::complete,
+                          RawQueryResult::Status::completed());
+  }
   const CandidateSource source = corrections.empty() ? CandidateSource::none : CandidateSource::correct;
   return RawQueryResult(std::move(corrections), source, RawQueryResult::Status::completed());
 }
@@ -118,10 +154,12 @@ void InputSession::refreshCandidates(bool showSuffixes, CalculationOffer calcula
   }
   const std::string query = language_ == Language::mnCyrl ? lowerCased(word) : word;
   auto token = std::make_shared<EngineQueryToken>();
-  auto job = std::make_shared<QueryJob>(candidateRevision_, word, language_ == Language::mvf,
-                                        [engine = engine_, query, context = engineContext(), token] {
-                                          return completionQuery(*engine, query, context, *token);
-                                        });
+  const bool readsLatin = language_ == Language::mvf;
+  auto job =
+      std::make_shared<QueryJob>(candidateRevision_, word, language_ == Language::mvf,
+                                 [engine = engine_, query, context = engineContext(), token, readsLatin] {
+                                   return completionQuery(*engine, query, context, *token, readsLatin);
+                                 });
   job->cancellation = std::move(token);
   dispatch(std::move(job));
 }

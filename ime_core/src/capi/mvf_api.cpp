@@ -8,6 +8,8 @@
 #include "ime_core.h"
 #include "mongolian/gb2010/gb2010.h"
 #include "mongolian/menksoft/menksoft.h"
+#include "mongolian/mvf_translit/mvf_translit.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -52,6 +54,23 @@ char* ime_mvf_to_gb2010(const char* text) {
 
 char* ime_mvf_to_android(const char* text) {
   return convert_text(text, [](std::string_view t) { return ime::gb2010::to_android(t); });
+}
+
+char* ime_mvf_from_latin(const char* keys) {
+  return convert_text(keys, [](std::string_view k) {
+    const auto word = ime::mvf_translit::latin_reading(k);
+    return word ? ime::utf8::encode(*word) : std::string();
+  });
+}
+
+int ime_mvf_codes_begin_with(const char* text, const char* keys) {
+  try {
+    return ime::mvf_translit::codes_begin_with(ime::capi::text_or_empty(text), ime::capi::text_or_empty(keys))
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // extern "C"

@@ -60,6 +60,20 @@ int main(void) {
   expect_text(ime_mvf_to_gb2010(sain), sain_gb, "to_gb2010 with rules");
   expect_text(ime_mvf_to_gb2010(invalid), "", "to_gb2010(invalid)");
 
+  /* Latin keys read as the word they spell: M O ANG GA O LA. */
+  expect_text(ime_mvf_from_latin("monggol"),
+              "\xE1\xA0\xAE\xE1\xA0\xA3\xE1\xA0\xA9\xE1\xA0\xAD\xE1\xA0\xA3\xE1\xA0\xAF", "from_latin");
+  expect_text(ime_mvf_from_latin("Mongol"), "", "from_latin with a capital");
+  expect_text(ime_mvf_from_latin("mon gol"), "", "from_latin with a space");
+  expect_text(ime_mvf_from_latin(""), "", "from_latin of nothing");
+  expect_text(ime_mvf_from_latin(NULL), "", "from_latin(NULL)");
+  expect_text(ime_mvf_from_latin(invalid), "", "from_latin(invalid)");
+  CHECK(ime_mvf_codes_begin_with(sain, "sayi") == 1);
+  CHECK(ime_mvf_codes_begin_with(sain, "sainx") == 0);
+  CHECK(ime_mvf_codes_begin_with(sain, "") == 0);
+  CHECK(ime_mvf_codes_begin_with(NULL, "sain") == 0);
+  CHECK(ime_mvf_codes_begin_with(sain, NULL) == 0);
+
   CHECK(ime_last_error() == NULL);
   ime_free_string(NULL);
 

@@ -391,7 +391,10 @@ TEST_F(CandidatePaging, TraditionalMongolianOpensTheGridOnlyOnceItsQueryAnswered
   ASSERT_TRUE(executor->runNext());
   EXPECT_TRUE(h.session->setExpanded(true)) << "answered, though not yet delivered";
   EXPECT_TRUE(h.session->expanded());
-  EXPECT_EQ(shown().words, numbered(0, 12));
+  // The word the keys spell leads the rows, none of which they are a code of.
+  Words answered = numbered(0, 12);
+  answered.insert(answered.begin(), "ᠠᠪ");
+  EXPECT_EQ(shown().words, answered);
   h.mainQueue.runPending();
   EXPECT_EQ(h.session->asyncResultsDropped(), 1) << "the late delivery is not shown twice";
 }

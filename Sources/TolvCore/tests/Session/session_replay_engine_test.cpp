@@ -2,6 +2,7 @@
 // build makes: typing a word letter by letter shows the engine's pages.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,80 @@ TEST(SessionReplayOnBuiltFolders, WithoutAWindowTheSessionPagesByNine) {
   EXPECT_NE(descriptionLine(typed, "list: ").find("page 1 of " + std::to_string((count + 8) / 9) + "  "),
             std::string::npos)
       << typed;
+}
+
+// The built traditional Mongolian folder holds letters, not words, so keys
+// that no word completes are read by the engine's romanisation: the page
+// leads with the word whose Latin codes (imetool mvf-codes) the keys are, and
+// Space commits it, while the marked text still shows each key's letter.
+TEST(SessionReplayOnBuiltFolders, TraditionalMongolianKeysSpellTheWordOfTheirCodes) {
+  struct Case {
+    std::string keys;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"monggol", "ᠮᠣᠩᠭᠣᠯ"},  // codes movgol monggol mongol mqngql ...
+      {"mongol", "ᠮᠣᠩᠭᠣᠯ"},
+      {"mqngql", "ᠮᠣᠩᠭᠣᠯ"},
+      {"bichig", "ᠪᠢᠴᠢᠭ"},
+      {"sain", "ᠰᠠᠢᠨ"},
+      {"sayin", "ᠰᠠᠶᠢᠨ"},
+      {"shine", "ᠱᠢᠨᠡ"},
+      {"sha", "ᠱᠠ"},  // not the letter of the near miss "sh"
+      {"tengger", "ᠲᠡᠩᠭᠡᠷ"},
+      // o and u by the word's harmony: back beside a, front beside e.
+      {"hota", "ᠬᠣᠲᠠ"},
+      {"oder", "ᠥᠳᠡᠷ"},
+      {"ulus", "ᠤᠯᠤᠰ"},
+      {"uge", "ᠦᠭᠡ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SessionReplay replay;
+    const auto opened = replay.step("open mvf " + folderOf("mvf"));
+    ASSERT_EQ(opened.find("cannot open"), std::string::npos) << opened;
+    replay.step("start mvf");
+    const auto typed = replay.step("type " + c.keys);
+    const auto page = pageWords(typed);
+    EXPECT_EQ(page.empty() ? "(no page)" : page.front(), c.word) << typed;
+    const auto committed = replay.step("press space");
+    EXPECT_EQ(descriptionLine("\n" + committed, "host: "), c.word + "|") << committed;
+  }
+  SessionReplay replay;
+  replay.step("open mvf " + folderOf("mvf"));
+  replay.step("start mvf");
+  EXPECT_EQ(descriptionLine(replay.step("type monggol"), "marked: "), "ᠮᠥᠨᠭᠭᠥᠯ");
+  // A letter whose code the keys are comes first, their reading after it.
+  replay.step("press Escape");
+  const auto typed = replay.step("type lh");
+  const auto page = pageWords(typed);
+  ASSERT_GE(page.size(), 2u) << typed;
+  EXPECT_EQ(page[0], "ᡀ") << typed;
+  EXPECT_EQ(page[1], "ᠯᠬ") << typed;
+}
+
+// Every letter of the built folder is on the first page of each of its
+// Latin codes, ahead of any reading of the keys.
+TEST(SessionReplayOnBuiltFolders, EveryTraditionalMongolianLetterComesUnderEachOfItsCodes) {
+  std::ifstream table(std::filesystem::path(folderOf("mvf")) / "mvf_translit.tsv");
+  ASSERT_TRUE(table) << "no transliteration table in the built folder";
+  SessionReplay replay;
+  replay.step("open mvf " + folderOf("mvf"));
+  replay.step("start mvf");
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string letter = line.substr(0, tab);
+    const std::string code = line.substr(tab + 1);
+    SCOPED_TRACE(letter + " " + code);
+    ++rows;
+    const auto typed = replay.step("type " + code);
+    const auto page = pageWords(typed);
+    EXPECT_NE(std::find(page.begin(), page.end(), letter), page.end()) << typed;
+    replay.step("press Escape");
+  }
+  EXPECT_GT(rows, 40);
 }
 
 TEST(SessionReplayOnBuiltFolders, RefusesAFolderWithoutTheLexiconAndAStartInAnotherLanguage) {

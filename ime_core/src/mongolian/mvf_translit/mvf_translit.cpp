@@ -17,9 +17,41 @@ struct LetterCode {
 #include "mongolian/mvf_translit/letter_maps_data.inc"
 
 constexpr char32_t kI = 0x1822;
+constexpr char32_t kO = 0x1823;
+constexpr char32_t kU = 0x1824;
+constexpr char32_t kOe = 0x1825;
+constexpr char32_t kUe = 0x1826;
 constexpr char32_t kAng = 0x1829;
 constexpr char32_t kGa = 0x182D;
 constexpr char32_t kYa = 0x1836;
+
+// The letter of each key a to z read alone; o and u (0 here) take the
+// word's harmony.
+constexpr char32_t kKeyLetters[26] = {
+    0x1820, 0x182A, 0x1834, 0x1833, 0x1821, 0x1839, 0x182D, 0x182C, 0x1822, 0x1835, 0x183A, 0x182F, 0x182E,
+    0x1828, 0,      0x182B, kO,     0x1837, 0x1830, 0x1832, 0,      kU,     0x1838, 0x1831, kYa,    0x183D,
+};
+
+struct Digraph {
+  std::string_view keys;
+  char32_t letter;
+};
+constexpr Digraph kDigraphs[] = {
+    {"ng", kAng}, {"ch", 0x1834}, {"sh", 0x1831}, {"zh", 0x1841}, {"kh", 0x182C}};
+
+bool is_vowel_key(char key) {
+  return key == 'a' || key == 'e' || key == 'i' || key == 'o' || key == 'u' || key == 'q' || key == 'v';
+}
+
+// Whether o and u are front vowels: the first key of fixed harmony decides,
+// and a word without one is read as back.
+bool front_harmony(std::string_view keys) {
+  for (const char key : keys) {
+    if (key == 'a' || key == 'q' || key == 'v') return false;
+    if (key == 'e') return true;
+  }
+  return false;
+}
 
 bool is_vowel(char32_t c) { return c >= 0x1820 && c <= 0x1827; }
 
@@ -167,6 +199,60 @@ std::optional<std::vector<CodeList>> phrase_codes(std::string_view phrase) {
   }
   if (lists.empty()) return std::nullopt;
   return lists;
+}
+
+std::optional<std::u32string> latin_reading(std::string_view keys) {
+  if (keys.empty() || !std::all_of(keys.begin(), keys.end(), [](char k) { return k >= 'a' && k <= 'z'; }))
+    return std::nullopt;
+  const bool front = front_harmony(keys);
+  std::u32string word;
+  for (std::size_t i = 0; i < keys.size();) {
+    const std::string_view rest = keys.substr(i);
+    // ANG spelt "n" before its GA: the g is read on its own.
+    if (rest.size() >= 3 && rest.starts_with("ng") && is_vowel_key(rest[2])) {
+      word.push_back(kAng);
+      ++i;
+      continue;
+    }
+    const auto digraph = std::find_if(std::begin(kDigraphs), std::end(kDigraphs),
+                                      [&](const Digraph& d) { return rest.starts_with(d.keys); });
+    if (digraph != std::end(kDigraphs)) {
+      word.push_back(digraph->letter);
+      i += digraph->keys.size();
+      continue;
+    }
+    const char key = rest.front();
+    if (key == 'o') {
+      word.push_back(front ? kOe : kO);
+    } else if (key == 'u') {
+      word.push_back(front ? kUe : kU);
+    } else {
+      word.push_back(kKeyLetters[key - 'a']);
+    }
+    ++i;
+  }
+  return word;
+}
+
+bool codes_begin_with(std::string_view phrase, std::string_view keys) {
+  const auto lists = phrase_codes(phrase);
+  if (!lists || keys.empty()) return false;
+  // The places in the keys where a word's code can end.
+  std::vector<std::size_t> ends{0};
+  for (const CodeList& codes : *lists) {
+    std::vector<std::size_t> next;
+    for (const std::size_t at : ends) {
+      const std::string_view rest = keys.substr(at);
+      for (const std::string& code : codes) {
+        if (std::string_view(code).starts_with(rest)) return true;
+        if (rest.starts_with(code) && std::find(next.begin(), next.end(), at + code.size()) == next.end())
+          next.push_back(at + code.size());
+      }
+    }
+    if (next.empty()) return false;
+    ends = std::move(next);
+  }
+  return false;
 }
 
 }  // namespace ime::mvf_translit

@@ -58,4 +58,17 @@ CodeList token_codes(std::string_view word);
 // word has no code.
 std::optional<std::vector<CodeList>> phrase_codes(std::string_view phrase);
 
+// The word that typed keys spell, read the way the natural codes write it:
+// ng, ch, sh, zh and kh are one letter each (ANG, CHA, SHA, ZHI, QA), and so
+// is an n before a g and a vowel, as a code may write ANG GA ("mongol");
+// q and v are O and U, x is SHA, c is CHA; o and u are O and U in a word
+// whose first vowel of fixed harmony (a, e, q, v) is a back one or that has
+// none, OE and UE after a front one (e). lh stays LA QA, as in native words.
+// None when the keys are empty or hold anything but lower-case ASCII letters.
+std::optional<std::u32string> latin_reading(std::string_view keys);
+
+// Whether the keys are a code of the phrase (a code of each word in turn) or
+// the beginning of one.
+bool codes_begin_with(std::string_view phrase, std::string_view keys);
+
 }  // namespace ime::mvf_translit

@@ -1,5 +1,7 @@
 #include "mongolian/mvf_translit/mvf_translit.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "mongolian_text.h"
@@ -87,6 +89,90 @@ TEST(MvfTranslit, PhrasesSplitAtSpacesAndFailOnAnyUncodableWord) {
   EXPECT_EQ(phrase_codes(""), std::nullopt);
   EXPECT_EQ(phrase_codes(sain + " abc"), std::nullopt);
   EXPECT_EQ(phrase_codes("\xFF"), std::nullopt);
+}
+
+// Typed keys read back as the word whose codes they are: each case's keys
+// are one of the codes the word's own code list holds.
+TEST(MvfTranslit, KeysReadAsTheWordTheirCodesSpell) {
+  struct Case {
+    const char* keys;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"monggol", "MA O ANG GA O LA"},  // ng is ANG
+      {"mongol", "MA O ANG GA O LA"},   // so is an n before its GA and a vowel
+      {"mqngql", "MA O ANG GA O LA"},   // q is O
+      {"bichig", "BA I CHA I GA"},      // ch is CHA
+      {"shine", "SHA I NA E"},          // sh is SHA
+      {"xine", "SHA I NA E"},           // and so is x
+      {"tengger", "TA E ANG GA E RA"},
+      {"sain", "SA A I NA"},
+      {"sayin", "SA A YA I NA"},
+      {"khota", "QA O TA A"},  // kh is QA, as h is
+      {"alhu", "A LA QA U"},   // lh is two letters, as in native words
+      {"zhi", "ZHI I"},
+      {"vlvs", "U LA U SA"},  // v is U
+      // o and u take the harmony of the first vowel that has one fixed.
+      {"hota", "QA O TA A"},
+      {"oder", "OE DA E RA"},
+      {"ulus", "U LA U SA"},  // none fixed: back
+      {"uge", "UE GA E"},
+      {"ebugen", "E BA UE GA E NA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto word = latin_reading(c.keys);
+    ASSERT_TRUE(word.has_value());
+    EXPECT_EQ(ime::testing::hex(*word), ime::testing::hex(codes(c.word)));
+    const CodeList listed = token_codes(text(c.word));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), c.keys), listed.end()) << "not a code of the word";
+  }
+}
+
+TEST(MvfTranslit, OnlyLowerCaseLettersHaveAReading) {
+  for (const char* keys : {"", "Mongol", "mongoL", "mon gol", "mo1", "mo'gol", "\xE1\xA0\xAE"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(latin_reading(keys), std::nullopt);
+  }
+  // Every lower-case letter reads as one Mongolian letter.
+  for (char key = 'a'; key <= 'z'; ++key) {
+    const auto word = latin_reading(std::string(1, key));
+    ASSERT_TRUE(word.has_value()) << key;
+    ASSERT_EQ(word->size(), 1u) << key;
+    EXPECT_TRUE(is_mong_letter(word->front())) << key;
+    const CodeList listed = token_codes(utf8::encode(*word));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), std::string(1, key)), listed.end()) << key;
+  }
+}
+
+TEST(MvfTranslit, KeysBeginTheCodesOfAWordOrPhrase) {
+  struct Case {
+    std::string phrase;
+    std::string keys;
+    bool begins;
+  };
+  const std::string sain = text("SA A I NA");
+  const std::string mongol = text("MA O ANG GA O LA");
+  const Case cases[] = {
+      {mongol, "monggol", true},
+      {mongol, "mong", true},
+      {mongol, "mqngql", true},
+      {mongol, "monggolx", false},
+      {mongol, "mongx", false},
+      {mongol, "", false},
+      {sain, "sayi", true},
+      {text("SHA"), "sha", false},  // a near miss, not a code
+      {text("SHA"), "sh", true},
+      {sain + " " + mongol, "sain", true},  // the first word whole, the next to come
+      {sain + " " + mongol, "sainmong", true},
+      {sain + " " + mongol, "sayinmonggol", true},
+      {sain + " " + mongol, "sainmonggolx", false},
+      {sain + " abc", "sain", false},  // a word without codes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys + " of " + ime::testing::hex(c.phrase));
+    EXPECT_EQ(codes_begin_with(c.phrase, c.keys), c.begins);
+  }
 }
 
 }  // namespace
