@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -40,6 +41,13 @@ const char* const kEverydayInputs[] = {
     "kaihui",       "dianhua",        "weixin",       "zhoumokuaile",  "xiabanhuijia", "laoshihao",
     "xuesheng",     "yiyuan",         "huochezhan",   "feijipiao",     "kandianying", "heikafei",
     "maishuiguo",  "tianqiyubao",    "womendoushi",  "zhendebucuo",   "bangwoyixia", "shengrikuaile"};
+
+// Keypad keys that mix digits with typed letters and apostrophes: the
+// syllable row's focus after typed letters, a letter after the first
+// digits, separated and unseparated digits.
+const char* const kMixedKeypadKeys[] = {"zh466",  "ni4426", "w9364", "zhong4664", "46zh",
+                                        "64'426", "641426", "9'4",   "x94264",    "shi9",
+                                        "a4",     "wo64",   "9466a", "94z6",      "94664'86"};
 
 std::string layout_name(std::uint32_t layout) { return layout == kLayoutT9 ? "t9" : "full"; }
 
@@ -121,7 +129,9 @@ std::vector<std::string> typed(std::uint32_t layout) {
 TEST(ZhFixedPagesRealData, FirstPagesStayAsRecorded) {
   Recorded recorded("zh_first_pages.tsv");
   for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
-    for (const std::string& keys : typed(layout)) {
+    std::vector<std::string> all = typed(layout);
+    if (layout == kLayoutT9) all.insert(all.end(), std::begin(kMixedKeypadKeys), std::end(kMixedKeypadKeys));
+    for (const std::string& keys : all) {
       const std::string json = page_json(keys, layout);
       recorded.check(layout, keys, digest(json), json);
     }

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,11 +49,51 @@ struct Scored {
   std::size_t end = 0;
 };
 
+// A larger score, or an equal one that ends later.
+bool better(Scored scored, Scored than) {
+  return scored.score > than.score || (scored.score == than.score && scored.end > than.end);
+}
+
+void keep_better(std::optional<Scored>& best, Scored scored) {
+  if (!best || better(scored, *best)) best = scored;
+}
+
 void keep_best(std::map<std::string, Scored, std::less<>>& scores, std::string_view spelling, Scored scored) {
   const auto [at, fresh] = scores.try_emplace(std::string(spelling), scored);
-  if (!fresh &&
-      (scored.score > at->second.score || (scored.score == at->second.score && scored.end > at->second.end)))
-    at->second = scored;
+  if (!fresh && better(scored, at->second)) at->second = scored;
+}
+
+// A first spelling of the arcs over the focus: a piece's text and raw end,
+// whether it may be offered, the node its syllable ends at, and the best
+// score of its arcs so far.
+struct CoveringSpelling {
+  std::string_view text;
+  std::size_t raw_end = 0;
+  bool accepted = false;
+  std::size_t end = 0;
+  std::optional<Scored> best;
+};
+
+// The spelling of a piece starting at the focus position: found, or made.
+// A spelling is offered when the table accepts it and its syllable ends
+// after the focus position and within the focus segment.
+CoveringSpelling& covering_spelling(std::vector<CoveringSpelling>& spellings,
+                                    const pinyin::SyllableTable& table, const pinyin::SylDag& graph,
+                                    const zh_composition::InputPiece& piece, std::size_t focus_position,
+                                    std::size_t segment_end) {
+  const std::string_view text = *piece.text;
+  for (CoveringSpelling& spelling : spellings)
+    if (spelling.raw_end == piece.raw_end && spelling.text == text) return spelling;
+  CoveringSpelling& made = spellings.emplace_back();
+  made.text = text;
+  made.raw_end = piece.raw_end;
+  if (!accepted_spelling(table, text)) return made;
+  const auto after =
+      static_cast<std::size_t>(std::count_if(graph.raw_offsets.begin(), graph.raw_offsets.end(),
+                                             [&](std::uint64_t offset) { return offset < piece.raw_end; }));
+  made.accepted = after > focus_position && after <= segment_end;
+  made.end = node_of(graph, after);
+  return made;
 }
 
 }  // namespace
@@ -75,50 +117,65 @@ Result<std::vector<zh_lattice::ZhSyllableItem>> Decoder::syllables(const pinyin:
   const auto& arcs = word_graph.arcs();
   const std::size_t terminal = word_graph.positions();
 
+  // Only the suffixes of nodes after the focus node are read, and no arc
+  // from a node up to it changes them: those arcs, which hold every word
+  // over the focus, are left out.
   std::vector<double> suffix(terminal + 1, -std::numeric_limits<double>::infinity());
   suffix[terminal] = 0.0;
-  for (auto arc = arcs.rbegin(); arc != arcs.rend(); ++arc) {
-    IME_TRY(check(token));
-    if ((arc->flags & zh_realtime::kSwappedFlag) != 0 || !std::isfinite(suffix[arc->end])) continue;
-    const format::Lexicon& lexicon = engine.assets().lexicon;
-    const double share = (arc->word & zh_lattice::kUserWordBit) != 0
-                             ? 0.0
-                             : static_cast<double>(lexicon.unigram(arc->word)) /
-                                   static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
-    IME_TRY_ASSIGN(log_share, proof_numeric::log_score(std::max(share, kShareFloor)));
-    IME_TRY_ASSIGN(value, proof_numeric::finite(log_share + arc->bonus + suffix[arc->end]));
-    suffix[arc->start] = std::max(suffix[arc->start], value);
+  const format::Lexicon& lexicon = engine.assets().lexicon;
+  for (std::size_t node = terminal; node-- > focus_node + 1;) {
+    for (const std::size_t ordinal : word_graph.starting_at(node)) {
+      IME_TRY(check(token));
+      const zh_realtime::WordArc& arc = arcs[ordinal];
+      if ((arc.flags & zh_realtime::kSwappedFlag) != 0 || !std::isfinite(suffix[arc.end])) continue;
+      const double share = (arc.word & zh_lattice::kUserWordBit) != 0
+                               ? 0.0
+                               : static_cast<double>(lexicon.unigram(arc.word)) /
+                                     static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
+      IME_TRY_ASSIGN(log_share, proof_numeric::log_score(std::max(share, kShareFloor)));
+      IME_TRY_ASSIGN(value, proof_numeric::finite(log_share + arc.bonus + suffix[arc.end]));
+      suffix[node] = std::max(suffix[node], value);
+    }
   }
 
-  std::vector<bool> reachable(terminal + 1, false);
+  // Only arcs from nodes up to the focus node can cover it.
+  std::vector<bool> reachable(focus_node + 1, false);
   reachable[0] = true;
-  for (const zh_realtime::WordArc& arc : arcs) {
+  for (std::size_t node = 0; node < focus_node; ++node) {
     IME_TRY(check(token));
-    if (reachable[arc.start]) reachable[arc.end] = true;
+    if (!reachable[node]) continue;
+    for (const std::size_t ordinal : word_graph.starting_at(node))
+      if (arcs[ordinal].end <= focus_node) reachable[arcs[ordinal].end] = true;
   }
 
-  std::map<std::string, Scored, std::less<>> scores;
+  // Covering arcs share a handful of first spellings: each is tested, and
+  // its end found, once, and keeps the best of its arcs.
+  std::vector<CoveringSpelling> spellings;
   const std::uint64_t focus_raw = graph.raw_offsets[*focus_position];
-  for (const zh_realtime::WordArc& arc : arcs) {
-    IME_TRY(check(token));
-    if (!reachable[arc.start] || (arc.flags & zh_realtime::kSwappedFlag) != 0 || arc.start > focus_node ||
-        focus_node >= arc.end)
-      continue;
-    const auto& pieces = *arc_syllables_[arc.ordinal];
-    const auto piece = std::find_if(pieces.begin(), pieces.end(), [&](const zh_composition::InputPiece& p) {
-      return p.raw_start == focus_raw && p.role == zh_composition::CrossRole::kNone;
-    });
-    if (piece == pieces.end() || !accepted_spelling(table, *piece->text)) continue;
-    const auto after = static_cast<std::size_t>(
-        std::count_if(graph.raw_offsets.begin(), graph.raw_offsets.end(),
-                      [&](std::uint64_t offset) { return offset < piece->raw_end; }));
-    if (after <= *focus_position || after > segment_end) continue;
-    const std::optional<double>& forward = decoded_->arc_forward[arc.ordinal];
-    if (!forward) continue;
-    const double tail = std::isfinite(suffix[arc.end]) ? suffix[arc.end] : kUnreachableSuffix;
-    IME_TRY_ASSIGN(total, proof_numeric::finite(*forward + tail));
-    keep_best(scores, *piece->text, {total, node_of(graph, after)});
+  for (std::size_t node = 0; node <= focus_node; ++node) {
+    if (!reachable[node]) continue;
+    for (const std::size_t ordinal : word_graph.starting_at(node)) {
+      IME_TRY(check(token));
+      const zh_realtime::WordArc& arc = arcs[ordinal];
+      if ((arc.flags & zh_realtime::kSwappedFlag) != 0 || focus_node >= arc.end) continue;
+      const auto& pieces = *arc_syllables_[ordinal];
+      const auto piece = std::find_if(pieces.begin(), pieces.end(), [&](const zh_composition::InputPiece& p) {
+        return p.raw_start == focus_raw && p.role == zh_composition::CrossRole::kNone;
+      });
+      if (piece == pieces.end()) continue;
+      CoveringSpelling& spelling =
+          covering_spelling(spellings, table, graph, *piece, *focus_position, segment_end);
+      if (!spelling.accepted) continue;
+      const std::optional<double>& forward = decoded_->arc_forward[ordinal];
+      if (!forward) continue;
+      const double tail = std::isfinite(suffix[arc.end]) ? suffix[arc.end] : kUnreachableSuffix;
+      IME_TRY_ASSIGN(total, proof_numeric::finite(*forward + tail));
+      keep_better(spelling.best, {total, spelling.end});
+    }
   }
+  std::map<std::string, Scored, std::less<>> scores;
+  for (const CoveringSpelling& spelling : spellings)
+    if (spelling.best) keep_best(scores, spelling.text, *spelling.best);
 
   if (segment_end == graph.keys.size()) {
     const std::optional<zh_realtime::PositionBest>& best = decoded_->position_best[focus_node];
