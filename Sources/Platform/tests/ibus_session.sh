@@ -54,8 +54,26 @@ unset DISPLAY WAYLAND_DISPLAY IBUS_ADDRESS
 session_pids=""
 failures=0
 
+# running PID: whether PID is a process that has not ended (a child that
+# ended but was not waited for yet counts as ended).
+running() {
+  case $(ps -o stat= -p "$1" 2>/dev/null) in
+    "" | Z*) return 1 ;;
+  esac
+}
+# A process that ignores the request to end (ibus-x11 at times) is ended by
+# force after five seconds, so that the test never waits for it for ever.
 cleanup() {
   for pid in $session_pids; do kill "$pid" 2>/dev/null; done
+  attempt=0
+  while [ "$attempt" -lt 50 ]; do
+    left=""
+    for pid in $session_pids; do running "$pid" && left="$left $pid"; done
+    [ -n "$left" ] || break
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$session_root"
 }
