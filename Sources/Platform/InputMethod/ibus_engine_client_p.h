@@ -52,6 +52,11 @@ class IBusEngineClient final : public InputMethodClient {
     mirror_.focusMoved();
   }
 
+  // Whether the application shows the preedit in its own field; one that
+  // cannot (a terminal through X's input methods) has IBus commit it when
+  // its focus leaves.
+  bool showsPreeditInField() const { return (capabilities_ & IBUS_CAP_PREEDIT_TEXT) != 0; }
+
   bool speaksTextInput() const override { return engine_ != nullptr; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
   void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;

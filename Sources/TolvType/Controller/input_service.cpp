@@ -80,6 +80,13 @@ std::function<void()>& fcitx5Changed() {
   return changed;
 }
 
+// What follows the end of an engine load: the fcitx5 add-on waits for the
+// service to be ready to type.
+std::function<void()>& engineLoadEnded() {
+  static std::function<void()> ended;
+  return ended;
+}
+
 // Ends the service's background work while the application object still
 // lives, however the service ends: its network calls end as cancelled, an
 // account read waiting on the keyring gives up, and the worker pool empties.
@@ -215,6 +222,9 @@ LanguagePreparation& languagePreparation() {
       QThreadPool::globalInstance()->start(std::move(work), 0);
     };
     environment.mainQueue = &platform::QtScheduler::main();
+    environment.loadEnded = [](core::Language) {
+      if (const auto& ended = engineLoadEnded()) ended();
+    };
     environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
     environment.logFailure = logFailure;
     return environment;
@@ -354,6 +364,10 @@ int runInputService(int argc, char** argv) {
   switch (servedFramework()) {
     case platform::InputFramework::fcitx5:
       fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
+      fcitx5Host->readyToType = readyToServe;
+      engineLoadEnded() = [host = fcitx5Host.get()] {
+        if (readyToServe()) host->announceReady();
+      };
       startHost(fcitx5Host);
       break;
     case platform::InputFramework::ibus:
@@ -367,6 +381,7 @@ int runInputService(int argc, char** argv) {
       break;
   }
   if (error) {
+    engineLoadEnded() = nullptr;
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);
     return 1;
@@ -395,6 +410,7 @@ int runInputService(int argc, char** argv) {
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
   });
   QApplication::exec();
+  engineLoadEnded() = nullptr;
   notifications.removeObserver(settingsObserver);
   return 0;
 }
