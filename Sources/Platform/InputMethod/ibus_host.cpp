@@ -180,6 +180,13 @@ void focusIn(IBusEngine* engine) {
 // lands in one, and then resets.
 bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputContext"; }
 
+// Firefox and Thunderbird (through GTK's module, "gtk3-im:firefox-esr")
+// commit the preedit they keep in their text themselves at a reset, and the
+// focus may move to their next field at once.
+bool commitsOwnCopyAtReset(std::string_view client) {
+  return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
+}
+
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
@@ -204,6 +211,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
+  state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
