@@ -139,4 +139,65 @@ else
   echo "SKIPPED: Chromium is not installed (scripts/setup installs chromium)"
 fi
 
+# GNOME's terminal runs a line editor (Python's readline, as a shell's) that
+# writes the lines typed into a file; it reports no text around its cursor.
+if command -v gnome-terminal >/dev/null 2>&1; then
+  : >"$session_root/terminal.txt"
+  # The bus starts the terminal's server, in the session's environment.
+  dbus-update-activation-environment DISPLAY GTK_IM_MODULE LC_ALL HOME XDG_CONFIG_HOME XDG_DATA_HOME \
+    XDG_CACHE_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND IBUS_ADDRESS 2>/dev/null
+  gnome-terminal --title=terminal --geometry=60x8+0+0 -- /usr/bin/python3 -c '
+import readline, sys
+with open(sys.argv[1], "a") as typed:
+    while True:
+        try:
+            line = input()
+        except EOFError:
+            break
+        typed.write(line + "\n")
+        typed.flush()' "$session_root/terminal.txt" >"$session_root/terminal.log" 2>&1
+  if terminal=$(window_of "terminal"); then
+    # terminal_text STEP...: the line the steps typed (ended by Return).
+    terminal_text() {
+      before=$(wc -l <"$session_root/terminal.txt")
+      xdotool windowfocus --sync "$terminal"
+      for step in "$@"; do
+        case "$step" in
+          +*) xdotool key --clearmodifiers "${step#+}" ;;
+          *) xdotool type --delay 40 "$step" ;;
+        esac
+        sleep 0.3
+      done
+      xdotool key --clearmodifiers Return
+      sleep 0.8
+      tail -n +$((before + 1)) "$session_root/terminal.txt" | paste -sd '|'
+    }
+    select_engine
+    attempt=0
+    until [ "$(terminal_text nihao +space)" = "你好" ] || [ "$attempt" -ge 30 ]; do
+      attempt=$((attempt + 1))
+      sleep 1
+    done
+    for row in "你好|nihao +space" "你好（好）|nihao ( hao +space"; do
+      expected="${row%%|*}"
+      # shellcheck disable=SC2086
+      actual=$(terminal_text ${row#*|})
+      if [ "$actual" = "$expected" ]; then
+        echo "ok: GNOME Terminal: ${row#*|} -> $actual"
+      else
+        echo "FAIL: GNOME Terminal: ${row#*|}"
+        echo "  expected: $expected"
+        echo "  actual:   $actual"
+        failures=$((failures + 1))
+      fi
+    done
+  else
+    echo "FAIL: GNOME Terminal did not open"
+    sed 's/^/  terminal: /' "$session_root/terminal.log"
+    failures=$((failures + 1))
+  fi
+else
+  echo "SKIPPED: GNOME Terminal is not installed (scripts/setup installs gnome-terminal)"
+fi
+
 finish
