@@ -69,6 +69,17 @@ fcitx::Text preeditText(const Preedit& preedit) {
   return text;
 }
 
+// The context's capabilities as the service reads them: a context of the
+// compositor's text input (fcitx5's "wayland" front ends) has no caret
+// rectangle on the screen either, as one that says its rectangle is
+// relative to its window.
+std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
+  auto flags = context.capabilityFlags();
+  const std::string_view frontend = context.frontend();
+  if (frontend == "wayland" || frontend == "wayland_v2") flags |= fcitx::CapabilityFlag::RelativeRect;
+  return static_cast<std::uint64_t>(flags.toInteger());
+}
+
 bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
 }
@@ -107,7 +118,7 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
       fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) {
         auto message = link_->methodCall("SetCapabilities");
-        message << stateOf(context).id << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+        message << stateOf(context).id << capabilitiesOf(context);
         link_->send(message);
       })));
   watchers_.push_back(
@@ -227,7 +238,7 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
   }
   auto message = contextCall("FocusIn", context);
   state.focusSerial = state.serial;
-  message << context.program() << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+  message << context.program() << capabilitiesOf(context);
   auto reply = call(message);
   if (!reply) return false;
   state.knownTo = link_->generation();

@@ -54,6 +54,10 @@ class Fcitx5ContextClient final : public InputMethodClient {
   std::optional<std::u16string> substring(TextRange range) const override;
   // fcitx5 reports the caret's rectangle only.
   ScreenRect firstRect(TextRange range) const override;
+  // A context that reaches fcitx5 through the compositor's text input, or
+  // gives a rectangle relative to its window, tells no place on the screen.
+  void setCaretOnScreen(bool onScreen) { caretOnScreen_ = onScreen; }
+  bool reportsCaretOnScreen() const override { return caretOnScreen_; }
   CharacterHit characterIndex(ScreenPoint) const override { return {}; }
   std::string applicationIdentifier() const override { return application_; }
   bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
@@ -71,6 +75,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   std::function<void()> updatesPending_;
   bool attached_ = true;
   bool hostCommits_ = false;
+  bool caretOnScreen_ = true;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;

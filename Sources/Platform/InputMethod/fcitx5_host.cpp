@@ -331,6 +331,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.secure = isSecure(capabilities);
     context.privateField = isPrivate(capabilities);
     context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
+    context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
     if ((capabilities & fcitx5::kCapabilitySurroundingText) == 0)
       context.client->mirror().forgetSurrounding();
     if (context.focused) {

@@ -83,6 +83,10 @@ inline constexpr std::uint64_t kCapabilityPassword = 1ULL << 3;
 // (Qt's fcitx5 module does).
 inline constexpr std::uint64_t kCapabilityClientUnfocusCommit = 1ULL << 5;
 inline constexpr std::uint64_t kCapabilitySurroundingText = 1ULL << 6;
+// The cursor rectangle is relative to the client's window, not the screen;
+// the add-on sets it too for a context of the compositor's text input,
+// which gives fcitx5 no rectangle at all.
+inline constexpr std::uint64_t kCapabilityRelativeRect = 1ULL << 24;
 inline constexpr std::uint64_t kCapabilitySensitive = 1ULL << 36;
 
 // What one update does to the client.

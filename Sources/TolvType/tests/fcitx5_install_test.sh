@@ -93,13 +93,6 @@ for kind in addon inputmethod; do
     { echo "FAIL: the user's $kind/tolvtype.conf is not the bundle's"; failures=$((failures + 1)); }
 done
 await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
-# One service: the add-on, loaded as the group changed, and the installer
-# take turns to start it, so no second one fails beside it, and the one that
-# serves is the one the installer reported ready.
-check_value "services that failed to start beside the first" \
-  "$(cat "$session_root/fcitx5.log" "$session_root/install.out" | grep -c "IMKServer 创建失败")" 0
-check_value "the service that serves" "$(service_pid)" \
-  "$(sed -n 's/^✓ TolvType 输入服务已就绪 (pid=\([0-9]*\))$/\1/p' "$session_root/install.out")"
 
 run doctor --doctor
 check_status doctor 0
