@@ -23,6 +23,15 @@
 namespace tolv::langdata {
 namespace {
 
+using tools::apply_edit;
+using tools::edit_text;
+using tools::generate_zh_script;
+using tools::parse_edits;
+using tools::ZhEdit;
+using tools::ZhEditKind;
+using tools::ZhScript;
+using tools::ZhScriptOptions;
+
 using ime::choice_observation::TrainingObservation;
 using ime::realtime_product::ZhSession;
 
