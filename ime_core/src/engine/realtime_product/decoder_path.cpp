@@ -5,7 +5,7 @@
 namespace ime::realtime_product {
 namespace {
 
-std::atomic<DecoderPath> path{DecoderPath::kPipeline};
+std::atomic<DecoderPath> path{DecoderPath::kLattice};
 
 }  // namespace
 
