@@ -1,7 +1,8 @@
 // The composition's lattice on the Chinese folder built from real data,
 // without and with its word pairs, against what the pipeline it replaces
 // makes: its arcs are those of the word search, numbered alike in their
-// query's complete list, and its words from the first key are the search's.
+// query's complete list, and its words from the first key are the search's;
+// and its lanes hold the same whatever the order their pairs came in.
 
 #include <bit>
 #include <cstdint>
@@ -16,6 +17,8 @@
 
 #include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
+#include "engine/realtime_product/decoder.h"
+#include "engine/zh_decoder/lanes.h"
 #include "engine/zh_decoder/lattice.h"
 #include "zh_bench_inputs.h"
 
@@ -24,6 +27,7 @@ namespace {
 
 using ime::pinyin::kLayoutFull;
 using ime::pinyin::kLayoutT9;
+using ime::realtime_product::Decoder;
 using ime::zh_decoder::Lattice;
 using ime::zh_decoder::LatticeView;
 
@@ -123,6 +127,67 @@ TEST(ZhLatticeRealData, ArcsAreTheWordSearchsWithWordPairsAfterAContext) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+std::optional<std::uint64_t> bits(const std::optional<double>& value) {
+  if (!value) return std::nullopt;
+  return std::bit_cast<std::uint64_t>(*value);
+}
+
+void check(const ime::Status& status) {
+  if (!status.ok()) throw std::runtime_error(status.error().message);
+}
+
+// The decode of the keys on the lattice's lanes, shuffled or not.
+ime::zh_realtime::Decoded decode(const ime::engine::Engine& engine, const std::string& keys, std::uint32_t layout,
+                                 ime::zh_decoder::Lanes& lanes) {
+  const ime::pinyin::SylDag graph = graph_of(engine, keys, layout);
+  const std::optional<std::size_t> focus = focus_of(graph);
+  Lattice lattice;
+  auto view = lattice.update(engine, graph, keys, layout, {false, focus, {}}, nullptr);
+  if (!view) throw std::runtime_error(view.error().message);
+  auto lm = ime::zh_joint_lm::ProofLm::create(engine, {}, nullptr);
+  if (!lm.ok()) throw std::runtime_error(lm.error().message);
+  auto decoder = Decoder::over(engine, graph, keys, keys.size(), layout, false, view->graph, view->from_start,
+                               ime::realtime_product::query_domain(std::move(*lm), 1), focus, nullptr);
+  if (!decoder.ok()) throw std::runtime_error(decoder.error().message);
+  decoder->decode_in_lanes(&lanes);
+  check(decoder->prepare_firsts(graph.keys.size(), nullptr));
+  check(decoder->ensure_decoded(nullptr));
+  return *decoder->decoded();
+}
+
+TEST(ZhLanesRealData, HoldTheSameWhateverTheOrderOfThePairs) {
+  std::size_t sentences = 0;
+  for (const auto* engine : {&chinese(), &chinese_with_pairs()}) {
+    for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
+      for (const std::string& keys : tools::zh_bench_typed_inputs(layout)) {
+        SCOPED_TRACE((layout == kLayoutT9 ? "t9 " : "full ") + keys);
+        ime::zh_decoder::Lanes best_first;
+        ime::zh_decoder::Lanes shuffled;
+        shuffled.shuffle_pairs(keys.size());
+        const auto a = decode(*engine, keys, layout, best_first);
+        const auto b = decode(*engine, keys, layout, shuffled);
+        ASSERT_EQ(a.sentences.size(), b.sentences.size());
+        for (std::size_t i = 0; i < a.sentences.size(); ++i) {
+          EXPECT_EQ(a.sentences[i]->arcs, b.sentences[i]->arcs) << "sentence " << i;
+          EXPECT_EQ(a.sentences[i]->text, b.sentences[i]->text) << "sentence " << i;
+          EXPECT_EQ(bits(a.sentences[i]->rank_score), bits(b.sentences[i]->rank_score)) << "sentence " << i;
+        }
+        ASSERT_EQ(a.arc_forward.size(), b.arc_forward.size());
+        for (std::size_t arc = 0; arc < a.arc_forward.size(); ++arc)
+          EXPECT_EQ(bits(a.arc_forward[arc]), bits(b.arc_forward[arc])) << "arc " << arc;
+        for (std::size_t p = 0; p < a.position_best.size(); ++p) {
+          ASSERT_EQ(a.position_best[p].has_value(), b.position_best[p].has_value()) << "position " << p;
+          if (a.position_best[p])
+            EXPECT_EQ(bits(a.position_best[p]->lm_score), bits(b.position_best[p]->lm_score)) << "position " << p;
+        }
+        EXPECT_TRUE(best_first.same_as(shuffled));
+        sentences += a.sentences.size();
+      }
+    }
+  }
+  EXPECT_GT(sentences, 1000u);
 }
 
 }  // namespace

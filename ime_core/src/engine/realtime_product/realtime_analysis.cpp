@@ -171,6 +171,8 @@ struct Kept {
   // The composition's lattice, which the lattice's path keeps in place of
   // the search's walk and the word graph.
   zh_decoder::Lattice* lattice = nullptr;
+  // The lanes of that lattice, kept with the decode's focus.
+  zh_decoder::Lanes* lanes = nullptr;
 };
 
 // The domain of the request's context: the kept one, or a new one.
@@ -206,6 +208,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (kept.focus != nullptr) kept.focus->reset();
     if (kept.firsts != nullptr) *kept.firsts = {};
     if (kept.lattice != nullptr) kept.lattice->clear();
+    if (kept.lanes != nullptr) kept.lanes->clear();
     return composition_only(keys, token);
   };
   const bool on_lattice = realtime_product::decoder_path() == realtime_product::DecoderPath::kLattice;
@@ -241,11 +244,14 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   IME_TRY_ASSIGN(decoder, Decoder::over(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
                                         std::move(found.graph), std::move(found.from_start), std::move(domain),
                                         focus, token));
-  if (kept.decode != nullptr) {
-    if (*kept.focus != focus) {
-      *kept.decode = {};
-      *kept.focus = focus;
-    }
+  if (kept.decode != nullptr && *kept.focus != focus) {
+    *kept.decode = {};
+    if (kept.lanes != nullptr) kept.lanes->clear();
+    *kept.focus = focus;
+  }
+  if (on_lattice) {
+    decoder.decode_in_lanes(kept.lanes);
+  } else if (kept.decode != nullptr) {
     decoder.decode_from(kept.decode);
   }
   decoder.first_exceptions_from(kept.firsts);
@@ -267,7 +273,10 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   // The kept decode is the decode over all keys, when there was one.
   bool decoding_all_keys = true;
   const auto keep_only_a_decode_of_all_keys = [&] {
-    if (decoding_all_keys && kept.decode != nullptr && !decoder.decoded()) *kept.decode = {};
+    if (decoding_all_keys && kept.decode != nullptr && !decoder.decoded()) {
+      *kept.decode = {};
+      if (kept.lanes != nullptr) kept.lanes->clear();
+    }
     decoding_all_keys = false;
   };
   while (reach > 0 && reach < decoder.terminal()) {
@@ -289,6 +298,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
                                          std::move(prefix.graph), std::move(prefix.from_start),
                                          std::move(decoder).take_domain(), std::nullopt, token));
       decoder = std::move(next);
+      decoder.decode_in_lanes(nullptr);
     } else {
       IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, context, token));
       reach = prefix.reach;
@@ -388,6 +398,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   if (state->context != request.context || state->traditional != request.traditional) {
     state->decode = {};
+    state->lanes.clear();
     state->firsts = {};
     state->domain.reset();
     state->context = request.context;
@@ -396,7 +407,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   return analyze(
       *this, request, token, observation, false,
       {&state->search, &state->decode, &state->focus, &state->domain, &state->graph, session.stages_,
-       &state->firsts, &state->lattice});
+       &state->firsts, &state->lattice, &state->lanes});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,
