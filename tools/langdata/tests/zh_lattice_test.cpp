@@ -190,5 +190,27 @@ TEST(ZhLanesRealData, HoldTheSameWhateverTheOrderOfThePairs) {
   EXPECT_GT(sentences, 1000u);
 }
 
+// Without word pairs a sentence pays its segmentation prior, which the
+// lanes carry word by word: on every key of the benchmark inputs it is bit
+// for bit the whole text's computation for every sentence they score.
+TEST(ZhLanesRealData, CarryEverySentencesSegmentationPriorBitForBit) {
+  ASSERT_NE(chinese().zh_path_prior_table(), nullptr);
+  std::size_t compared = 0;
+  for (const std::uint32_t layout : {kLayoutFull, kLayoutT9}) {
+    for (const std::string& keys : tools::zh_bench_typed_inputs(layout)) {
+      for (std::size_t length = 1; length <= keys.size(); ++length) {
+        SCOPED_TRACE((layout == kLayoutT9 ? "t9 " : "full ") + keys.substr(0, length));
+        ime::zh_decoder::Lanes lanes;
+        lanes.check_priors();
+        decode(chinese(), keys.substr(0, length), layout, lanes);
+        ASSERT_TRUE(lanes.prior_checks());
+        EXPECT_EQ(lanes.prior_checks()->differed, 0u);
+        compared += lanes.prior_checks()->compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000u);
+}
+
 }  // namespace
 }  // namespace tolv::langdata

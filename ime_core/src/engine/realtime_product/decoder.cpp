@@ -115,7 +115,8 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
                .first;
   };
   IME_TRY_ASSIGN(decoded, lanes_ != nullptr ? lanes_->decode(domain_, traditional(), *complete_score_,
-                                                             syllable_focus_, segmentation, dictionary, token)
+                                                             syllable_focus_, engine.zh_path_prior_table(),
+                                                             segmentation, dictionary, token)
                                            : zh_realtime::decode(domain_, traditional(), *complete_score_,
                                                                  syllable_focus_, segmentation, dictionary, token,
                                                                  kept_decode_));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -88,10 +87,20 @@ class Lanes::Fill {
     const Support* supported = nullptr;  // the hypotheses whose context supports its word
     const Support* revived = nullptr;    // pruned: the hypotheses after which it comes back
   };
-  // One start: its position, whose hypotheses the bits of its supports name.
+  // One start: its position, whose hypotheses the bits of its supports
+  // name, and the words of its arcs, ascending, each with the hypotheses
+  // whose context supports it.
   struct Source {
     std::size_t start = 0;
-    std::map<std::uint32_t, Support> supported;  // by word
+    std::vector<std::uint32_t> words;
+    std::vector<Support> supported;
+    std::vector<bool> any;  // some hypothesis supports the word
+
+    const Support* support(std::uint32_t word) const {
+      const auto at = std::lower_bound(words.begin(), words.end(), word);
+      const auto i = static_cast<std::size_t>(at - words.begin());
+      return at != words.end() && *at == word && any[i] ? &supported[i] : nullptr;
+    }
   };
   // One pair scored exactly, or by its bound, with the prior it brings.
   struct Single {
@@ -193,6 +202,7 @@ class Lanes::Fill {
       return {};
     }
     PathRecord made;
+    if (lanes_.carried_) made.prior = lanes_.carried_->extend(h.prior, arc.text);
     made.parent = parent;
     made.arc = static_cast<std::uint32_t>(arc.ordinal);
     made.lm = score;
@@ -221,7 +231,20 @@ class Lanes::Fill {
         finished += arc.text;
       }
       made.text = extended(0, finished);
-      IME_TRY_ASSIGN(segmentation, segmentation_prior_(sentence_arcs(parent, arc.ordinal).texts));
+      double segmentation = 0.0;
+      if (lanes_.carried_) {
+        const std::optional<double> carried = lanes_.carried_->prior(made.prior);
+        if (!carried || lanes_.priors_checked_) {
+          IME_TRY_ASSIGN(whole, segmentation_prior_(sentence_arcs(parent, arc.ordinal).texts));
+          if (carried) {
+            ++lanes_.priors_checked_->compared;
+            if (std::memcmp(&whole, &*carried, sizeof whole) != 0) ++lanes_.priors_checked_->differed;
+          }
+          segmentation = whole;
+        } else {
+          segmentation = *carried;
+        }
+      }
       std::array<terminal_score::TerminalOperation, 3> operations{};
       std::size_t count = 0;
       operations[count++] = {false, segmentation};
@@ -252,25 +275,34 @@ class Lanes::Fill {
     const Position& from = lanes_.positions_[start];
     if (from.hypotheses.empty()) return {};
     const std::size_t source = sources_.size();
-    sources_.push_back({start, {}});
+    Source& made = sources_.emplace_back();
+    made.start = start;
 
     // The words of the arcs, their bounds and the hypotheses whose context
     // supports each; a pruned arc comes back after those.
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t>& words = made.words;
     for (std::size_t ordinal = lo; ordinal < hi; ++ordinal) words.push_back(graph_.arcs()[ordinal].word);
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
+    made.supported.assign(words.size(), Support());
+    made.any.assign(words.size(), false);
     for (const std::uint32_t word : words) IME_TRY(lanes_.word_bound(domain_, word));
-    std::map<std::size_t, std::vector<std::uint32_t>> by_slot;
+    // Hypotheses of one context share its support.
+    std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> by_slot;
     for (std::size_t k = 0; k < from.hypotheses.size(); ++k) {
       IME_TRY(proof_search::check(token_));
       const std::size_t slot = lanes_.records_[from.hypotheses[k]].slot;
-      auto supported = by_slot.find(slot);
+      auto supported = std::find_if(by_slot.begin(), by_slot.end(), [&](const auto& known) { return known.first == slot; });
       if (supported == by_slot.end()) {
         IME_TRY_ASSIGN(ids, domain_.lm.supported(slot, words, token_));
-        supported = by_slot.emplace(slot, std::move(ids)).first;
+        by_slot.emplace_back(slot, std::move(ids));
+        supported = by_slot.end() - 1;
       }
-      for (const std::uint32_t word : supported->second) sources_[source].supported[word].set(k);
+      for (const std::uint32_t word : supported->second) {
+        const auto i = static_cast<std::size_t>(std::lower_bound(words.begin(), words.end(), word) - words.begin());
+        made.supported[i].set(k);
+        made.any[i] = true;
+      }
     }
     if (domain_.every_pair || lanes_.shuffled_ || !from.bounded) return every_pair(source, lo, hi);
 
@@ -284,8 +316,7 @@ class Lanes::Fill {
     for (std::size_t ordinal = lo; ordinal < hi; ++ordinal) {
       const WordArc& arc = graph_.arcs()[ordinal];
       const zh_realtime::WordBound& word = lanes_.words_.at(arc.word);
-      const auto supported = sources_[source].supported.find(arc.word);
-      const Support* support = supported == sources_[source].supported.end() ? nullptr : &supported->second;
+      const Support* support = sources_[source].support(arc.word);
       bounds_.push_back(ArcBound{ordinal, source, std::max(word.static_score, low), word.exceptional, support,
                                  graph_.kept(ordinal) ? nullptr : support});
     }
@@ -300,11 +331,10 @@ class Lanes::Fill {
       IME_TRY(proof_search::check(token_));
       const WordArc& arc = graph_.arcs()[ordinal];
       const bool kept = graph_.kept(ordinal);
-      const auto revival = sources_[source].supported.find(arc.word);
-      const bool revived = revival != sources_[source].supported.end();
-      if (!kept && !revived && !covers(arc)) continue;
+      const Support* revival = sources_[source].support(arc.word);
+      if (!kept && revival == nullptr && !covers(arc)) continue;
       for (std::size_t k = 0; k < from.hypotheses.size(); ++k) {
-        const bool allowed = kept || (revived && revival->second.test(k));
+        const bool allowed = kept || (revival != nullptr && revival->test(k));
         if (!allowed && !covers(arc)) continue;
         IME_TRY_ASSIGN(score, score_of(source, k, arc));
         if (covers(arc)) {
@@ -652,13 +682,16 @@ Status Lanes::start(Domain& domain, std::size_t position, const ImeQueryToken* t
 
 void Lanes::clear() {
   const std::optional<std::uint64_t> shuffled = shuffled_;
+  const std::optional<PriorChecks> checked = priors_checked_;
   *this = Lanes();
   shuffled_ = shuffled;
+  priors_checked_ = checked;
 }
 
 Result<zh_realtime::Decoded> Lanes::decode(Domain& domain, const DisplayTransducer* display,
                                            const zh_realtime::CompleteScore& complete,
                                            std::optional<std::size_t> focus,
+                                           const zh_segmentation::Segmentation* prior_table,
                                            const zh_realtime::SegmentationPrior& segmentation_prior,
                                            const zh_realtime::DictionaryPrior& dictionary_prior,
                                            const ImeQueryToken* token) {
@@ -676,15 +709,19 @@ Result<zh_realtime::Decoded> Lanes::decode(Domain& domain, const DisplayTransduc
   // The positions before the graph's change keep their lanes; the last
   // position's are a sentence's, which no later graph keeps.
   std::size_t kept = 0;
-  if (graph_ == domain.graph && displayed_ == (display != nullptr) && focus_ == focus && !positions_.empty())
+  if (graph_ == domain.graph && displayed_ == (display != nullptr) && focus_ == focus &&
+      prior_table_ == prior_table && !positions_.empty())
     kept = std::min({graph.unchanged_since(revision_), positions_.size() - 1, positions});
   if (kept == 0) {
     records_.clear();
     shown_.clear();
     pending_.clear();
     positions_.clear();
+    carried_.reset();
+    if (prior_table != nullptr) carried_.emplace(domain.lm.lm().query().engine().assets().lexicon, *prior_table);
   } else {
     records_.resize(positions_[kept].first_record);
+    if (carried_) carried_->truncate(positions_[kept].first_prior);
     if (displayed_) {
       shown_.resize(records_.size());
       pending_.resize(records_.size());
@@ -696,6 +733,7 @@ Result<zh_realtime::Decoded> Lanes::decode(Domain& domain, const DisplayTransduc
   revision_ = graph.revision();
   displayed_ = display != nullptr;
   focus_ = focus;
+  prior_table_ = prior_table;
   const auto first_ending = [&](std::size_t position) {
     return static_cast<std::size_t>(
         std::lower_bound(arcs.begin(), arcs.end(), position,
@@ -722,6 +760,7 @@ Result<zh_realtime::Decoded> Lanes::decode(Domain& domain, const DisplayTransduc
     if (auto checked = proof_search::check(token); !checked) return failed(checked.take_error());
     Position& position = positions_.emplace_back();
     position.first_record = static_cast<std::uint32_t>(records_.size());
+    position.first_prior = carried_ ? carried_->size() : 0;
     Fill fill(*this, domain, display, complete, focus, segmentation_prior, dictionary_prior, token, q);
     if (auto filled = fill.run(first_ending(q), first_ending(q + 1), binds); !filled)
       return failed(filled.take_error());

@@ -24,6 +24,8 @@
 #include "base/query_token.h"
 #include "base/result.h"
 #include "chinese/zh_lattice/proof_display/display_transducer.h"
+#include "data/zh_segmentation/segmentation.h"
+#include "engine/zh_decoder/carried_prior.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/decode.h"
@@ -47,6 +49,7 @@ struct PathRecord {
   std::uint8_t flags = 0;
   bool single_chars = true;
   bool prepared = false;  // `slot` holds its context's slot
+  std::uint32_t prior = CarriedPrior::kRoot;  // the carried segmentation prior's state
 };
 
 class Lanes {
@@ -57,8 +60,13 @@ class Lanes {
   // the same display and focus; the domain must be the one of that decode
   // (its slots stay the lanes'), which the caller ensures by clearing the
   // lanes with it. Nothing is kept when it fails.
+  // `prior_table` is the table that `segmentation_prior` weighs a sentence
+  // by, none when the prior is 0: the lanes carry the prior along each path
+  // and ask `segmentation_prior` only where the table's own computation
+  // decides.
   Result<zh_realtime::Decoded> decode(Domain& domain, const zh_lattice::proof_display::DisplayTransducer* display,
                                       const zh_realtime::CompleteScore& complete, std::optional<std::size_t> focus,
+                                      const zh_segmentation::Segmentation* prior_table,
                                       const zh_realtime::SegmentationPrior& segmentation_prior,
                                       const zh_realtime::DictionaryPrior& dictionary_prior,
                                       const ImeQueryToken* token);
@@ -66,6 +74,14 @@ class Lanes {
   // Every later decode scores every pair and offers them in an order drawn
   // from `seed`: slower, and the same lanes.
   void shuffle_pairs(std::uint64_t seed) { shuffled_ = seed; }
+  // Every later decode works out the segmentation prior of every sentence
+  // both ways, carried and whole, and counts where they differ.
+  struct PriorChecks {
+    std::size_t compared = 0;
+    std::size_t differed = 0;
+  };
+  void check_priors() { priors_checked_.emplace(); }
+  const std::optional<PriorChecks>& prior_checks() const { return priors_checked_; }
 
   // Whether both hold the same lanes and sentences.
   bool same_as(const Lanes& other) const;
@@ -77,6 +93,7 @@ class Lanes {
 
   struct Position {
     std::uint32_t first_record = 0;  // the arena's size before the position was filled
+    std::size_t first_prior = 0;     // the carried prior's states before it
     std::array<Lane, zh_realtime::kLanes> lanes;
     // As a start: its hypotheses in path order with their bounds, made
     // when first asked.
@@ -116,6 +133,8 @@ class Lanes {
   // The full display text of the records of the last position.
   std::unordered_map<std::uint32_t, std::string> finished_;
   std::vector<Position> positions_;
+  std::optional<CarriedPrior> carried_;
+  const zh_segmentation::Segmentation* prior_table_ = nullptr;
   std::vector<std::optional<double>> forward_;  // per arc that covers the focus
   // Per context slot, its log factor, and per word, what bounds it; both
   // hold for the domain's whole life.
@@ -124,6 +143,7 @@ class Lanes {
   std::optional<double> floor_;
   std::unordered_map<std::uint64_t, double> transitions_;
   std::optional<std::uint64_t> shuffled_;  // the state of the pairs' draw
+  std::optional<PriorChecks> priors_checked_;
 };
 
 }  // namespace ime::zh_decoder

@@ -265,33 +265,6 @@ std::array<LaneStream, kClassLanes> lanes_of(const engine::Engine& engine, const
           LaneStream(engine, list, table, 2, excluded_here)};
 }
 
-// The words met once each: an open-addressing set sized for the words it
-// may meet, small enough to stay in the cache.
-class SeenWords {
- public:
-  explicit SeenWords(std::size_t most) {
-    std::size_t size = 16;
-    while (size < 2 * most) size *= 2;
-    slots_.assign(size, kEmpty);
-  }
-  // True the first time a word is met.
-  bool first(std::uint32_t id) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = (id * std::size_t{0x9E3779B1}) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == id) return false;
-      if (slots_[at] == kEmpty) {
-        slots_[at] = id;
-        return true;
-      }
-    }
-  }
-
- private:
-  // No word id: the top bit marks a user word, whose index is below 2^31 - 1.
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  std::vector<std::uint32_t> slots_;
-};
-
 // The words a table's offers of one class may hold, repeats included.
 std::size_t offered_words(const std::vector<Offer>& list, std::uint8_t match_class) {
   std::size_t words = 0;
@@ -342,9 +315,9 @@ std::uint32_t kept_members(const engine::Engine& engine, const SpanOffers& offer
                                           engine.assets().zh_rare_entries(only->exact.start, end));
       continue;
     }
-    SeenWords seen(offered_words(list, match_class));
+    SeenSet seen(offered_words(list, match_class));
     words_of_class(engine, list, match_class, [&](std::uint32_t id, std::uint32_t) {
-      if (!seen.first(id) || (excluded && excluded(id))) return;
+      if (!seen.insert(id) || (excluded && excluded(id))) return;
       if (!rare(engine, id)) ++count;
     });
   }
@@ -365,11 +338,9 @@ void lifted_members(const engine::Engine& engine, const SpanOffers& offers, std:
   const std::vector<Offer>& list = table_offers(offers, table);
   const Cutter cutter(engine, cut);
   for (std::uint8_t match_class = 0; match_class < 4; ++match_class) {
-    const std::size_t offered = offered_words(list, match_class);
-    if (offered == 0) continue;
-    SeenWords seen(offered);
+    SeenSet seen;
     words_of_class(engine, list, match_class, [&](std::uint32_t id, std::uint32_t offer) {
-      if (!lifted.contains(id) || !seen.first(id) || (excluded && excluded(id))) return;
+      if (!lifted.contains(id) || !seen.insert(id) || (excluded && excluded(id))) return;
       Member member{id, match_class, table, offer, 0, 0};
       if (std::binary_search(chosen.begin(), chosen.end(), member.identity())) return;
       const Marks marks = cutter(member);

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "chinese/zh_lattice/rank_order.h"
 #include "engine/engine/engine.h"
+#include "engine/zh_decoder/seen_set.h"
 #include "engine/zh_query/span_words.h"
 
 namespace ime::zh_decoder {
@@ -91,7 +91,7 @@ class LaneStream {
   std::vector<Source> sources_;
   std::vector<Head> heads_;  // a heap, best first
   std::vector<Member> members_;
-  std::unordered_set<std::uint64_t> folded_;  // identities of the members read
+  SeenSet folded_;  // identities of the members read
 };
 
 }  // namespace ime::zh_decoder
