@@ -183,6 +183,9 @@ Result<realtime_product::QueryDomain> domain_of(const Engine& engine, const ZhAn
     kept.domain->reset();
     return domain;
   }
+  // The lanes name the contexts of the domain they were decoded with; a
+  // key that failed after taking it (cancelled by the next) left none.
+  if (kept.lanes != nullptr) kept.lanes->clear();
   IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
   return realtime_product::query_domain(std::move(lm));
 }
