@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QThreadPool>
@@ -24,6 +25,8 @@
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
@@ -239,6 +242,19 @@ bool readyToServe() {
          core::EngineRegistry::shared()->isResident(language);
 }
 
+// What opens the settings window of the program at `program`, as IBus's
+// setup tool runs it (split at spaces).
+std::string settingsCommand(const std::filesystem::path& program) { return program.string() + " --settings"; }
+
+// The icon of the input source: the bundle's own file beside a program in a
+// bundle (the per-user install), else the name the package gives it in the
+// desktop's icon theme.
+std::string engineIcon(const std::filesystem::path& program, const std::string& identifier) {
+  const auto folder = program.parent_path();
+  if (folder.filename() == "MacOS") return (folder.parent_path() / "Resources" / "icon.svg").string();
+  return identifier;
+}
+
 // The bundle's "layouts" resource; none without a bundle.
 std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bundle) {
   if (bundle.contents().empty()) return std::nullopt;
@@ -249,16 +265,35 @@ std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bu
 
 platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program) {
+  // The edition's input languages and Latin, as its users name them.
+  std::string languages;
+  const auto offered = core::TolvEdition::current().languages();
+  std::vector<core::Language> named(offered.begin(), offered.end());
+  named.push_back(core::Language::latin);
+  for (const auto language : named) {
+    if (!languages.empty()) languages += "、";
+    languages += core::chineseName(language);
+  }
   platform::IBusComponentInfo component;
   component.name = bundle.infoString("InputMethodConnectionName").value_or("");
-  component.description = "TolvType";
+  component.description = "TolvType 多语种输入法：" + languages;
   component.version = bundle.infoString("CFBundleShortVersionString").value_or("");
   component.license = "Proprietary";
   component.author = "TolvType";
   component.exec = program.string();
   component.textdomain = "TolvType";
-  component.engines.push_back(platform::IBusComponentInfo::Engine{
-      bundle.identifier().value_or(""), "TolvType", "TolvType", "other", "", "default", "T"});
+  const std::string identifier = bundle.identifier().value_or("");
+  platform::IBusComponentInfo::Engine engine;
+  engine.name = identifier;
+  engine.longName = "TolvType";
+  engine.description = component.description;
+  // Listed under Chinese, which every edition types and where pinyin users look.
+  engine.language = "zh_CN";
+  engine.icon = engineIcon(program, identifier);
+  // The top bar's symbol until the engine names its current language.
+  engine.symbol = "T";
+  engine.setup = settingsCommand(program);
+  component.engines.push_back(std::move(engine));
   return component;
 }
 
@@ -306,7 +341,8 @@ std::filesystem::path bundleProgram(const std::filesystem::path& bundleURL) {
 platform::InputSources& desktopInputSources() {
   if (servedFramework() == platform::InputFramework::fcitx5) {
     static platform::Fcitx5InputSources sources(platform::Fcitx5InputSources::userFiles(),
-                                                std::string(InputSourceInstaller::kInputSourceID), bundleProgram);
+                                                std::string(InputSourceInstaller::kInputSourceID),
+                                                bundleProgram);
     return sources;
   }
   static platform::IBusInputSources sources(
@@ -358,8 +394,8 @@ int runInputService(int argc, char** argv) {
       break;
     case platform::InputFramework::ibus:
       ibusHost = std::make_unique<platform::IBusHost>(
-          server,
-          inputSourceComponent(*platform::Bundle::main(), QCoreApplication::applicationFilePath().toStdString()));
+          server, inputSourceComponent(*platform::Bundle::main(),
+                                       QCoreApplication::applicationFilePath().toStdString()));
       startHost(ibusHost);
       break;
     case platform::InputFramework::none:

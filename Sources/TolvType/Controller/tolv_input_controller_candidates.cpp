@@ -22,6 +22,7 @@
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/tolv_input_controller_p.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/floating_windows.h"
 
 namespace tolv::app {
 
@@ -88,7 +89,8 @@ bool TolvInputController::showsOwnCandidateWindow() const {
                                      .skin = env_.settings->get(core::SettingsKey::skin),
                                      .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
                                      .waylandSession = env_.waylandSession,
-                                     .hostPanelPreferred = env_.hostPanelPreferred});
+                                     .hostPanelPreferred = env_.hostPanelPreferred,
+                                     .ownWindowMayShow = floatingWindowsMayShow()});
 }
 
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {
@@ -226,7 +228,10 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
     for (auto i = static_cast<std::size_t>(start + count); i < all.size(); ++i) rows.push_back(&all[i]);
   }
 
+  // Traditional Mongolian words, turned to run across in a panel's text, list
+  // one under the other in the order their columns would follow each other.
   const bool vertical =
+      language_ == core::Language::mvf ||
       env_.settings->get(core::SettingsKey::candidateLayout) == core::CandidateLayout::vertical;
   platform::HostCandidateList list;
   list.pageSize = kPage;

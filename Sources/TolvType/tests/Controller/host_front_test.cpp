@@ -75,7 +75,8 @@ TEST_F(HostFrontTest, AKeyOfNoPlaceCommitsTheCompositionAndReachesTheClient) {
   EXPECT_FALSE(ctrl().session().hasComposing());
 }
 
-TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUserOrTheSessionWantsIt) {
+TEST(CandidateWindowChoice,
+     TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUserOrTheSessionWantsItWhereItCan) {
   struct Case {
     const char* name;
     CandidateWindowSituation situation;
@@ -98,6 +99,14 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
   fcitx5.hostPanelPreferred = true;
   auto fcitx5OwnWindow = fcitx5;
   fcitx5OwnWindow.choice = CandidateWindow::ownWindow;
+  auto mongolianWithoutX = mongolian;
+  mongolianWithoutX.ownWindowMayShow = false;
+  auto skinnedWithoutX = skinned;
+  skinnedWithoutX.ownWindowMayShow = false;
+  auto ownChosenWithoutX = zh(CandidateWindow::ownWindow, true);
+  ownChosenWithoutX.ownWindowMayShow = false;
+  auto nothingWithoutX = noPanel;
+  nothingWithoutX.ownWindowMayShow = false;
   const Case cases[] = {
       {"automatic on Wayland", zh(CandidateWindow::automatic, true), false},
       {"automatic on X11", zh(CandidateWindow::automatic, false), true},
@@ -108,6 +117,10 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
       {"no panel to show the list", noPanel, true},
       {"automatic on fcitx5 on X11", fcitx5, false},
       {"the own window chosen on fcitx5", fcitx5OwnWindow, true},
+      {"traditional Mongolian where no own window can show", mongolianWithoutX, false},
+      {"a skin where no own window can show", skinnedWithoutX, false},
+      {"the own window chosen where none can show", ownChosenWithoutX, false},
+      {"neither a panel nor an own window", nothingWithoutX, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
