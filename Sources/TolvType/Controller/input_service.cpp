@@ -1,5 +1,6 @@
 #include "TolvType/Controller/input_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "Platform/InputMethod/fcitx5_host.h"
 #include "Platform/InputMethod/fcitx5_input_sources.h"
+#include "Platform/InputMethod/ibus_enabled_engines.h"
 #include "Platform/InputMethod/ibus_enabled_sources_observer.h"
 #include "Platform/InputMethod/ibus_host.h"
 #include "Platform/InputMethod/ibus_input_sources.h"
@@ -68,13 +70,6 @@ using core::Log;
 void logFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   Log::warn(Log::Category::ipc, message);
-}
-
-// The framework the process serves, asked once: the service's host and the
-// installer's input sources follow it.
-platform::InputFramework servedFramework() {
-  static const platform::InputFramework framework = platform::runningInputFramework();
-  return framework;
 }
 
 // What follows changes of the service's own view of fcitx5.
@@ -140,9 +135,19 @@ InputServiceFeatures& serviceFeatures() {
   static InputServiceFeatures features([] {
     InputServiceFeatures::Environment environment;
     environment.ownSourceEnabled = []() -> std::optional<bool> {
-      const auto source =
-          InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
-      return source ? source->enabled : std::nullopt;
+      if (servedFramework() == platform::InputFramework::fcitx5) {
+        const auto source =
+            InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
+        return source ? source->enabled : std::nullopt;
+      }
+      // The desktop's list alone, never the IBus daemon: the daemon starts
+      // this process to make an engine and waits for it, and a call to the
+      // daemon from here would wait for the daemon in turn, past the time
+      // the desktop gives an engine to activate.
+      const auto engines = platform::IBusEnabledEngines::ofDesktop();
+      if (!engines) return std::nullopt;
+      const auto names = engines->names();
+      return std::ranges::find(names, InputSourceInstaller::kInputSourceID) != names.end();
     };
     environment.observeEnabledSources = [](std::function<void()> changed) -> std::function<void()> {
       if (servedFramework() == platform::InputFramework::fcitx5) {
@@ -262,6 +267,11 @@ std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bu
 }
 
 }  // namespace
+
+platform::InputFramework servedFramework() {
+  static const platform::InputFramework framework = platform::runningInputFramework();
+  return framework;
+}
 
 platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program) {
