@@ -21,10 +21,8 @@
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
-#include "Platform/secret_service.h"
 #include "Platform/termination_signal.h"
 #include "TolvCore/Account/account_token_store.h"
-#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
@@ -36,6 +34,7 @@
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/background_work_end.h"
 #include "TolvType/Controller/client_application_names.h"
 #include "TolvType/Controller/crash_reporting.h"
 #include "TolvType/Controller/display_loss.h"
@@ -77,22 +76,6 @@ std::function<void()>& fcitx5Changed() {
   static std::function<void()> changed;
   return changed;
 }
-
-// Ends the service's background work while the application object still
-// lives, however the service ends: its network calls end as cancelled, an
-// account read waiting on the keyring gives up, and the worker pool empties.
-// A call begun while the application is being destroyed would find no
-// networking to complete it and keep the exit waiting for its pool.
-struct BackgroundWorkEnd {
-  BackgroundWorkEnd() = default;
-  BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
-  BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
-  ~BackgroundWorkEnd() {
-    core::BackendClient::closeShared();
-    platform::SecretService::shared().abandonPendingCalls();
-    QThreadPool::globalInstance()->waitForDone();
-  }
-};
 
 // The global hot keys of the service; none without an X display.
 GlobalHotkeys* serviceHotkeys() {

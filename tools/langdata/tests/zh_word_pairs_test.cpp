@@ -18,6 +18,7 @@
 #include "chinese_engine.h"
 #include "engine/realtime_product/decoder.h"
 #include "kenlm_model.h"
+#include "learning/choice_receipt/choice_query.h"
 #include "kenlm_writer.h"
 #include "zh_bench_inputs.h"
 #include "zh_word_pairs.h"
@@ -288,6 +289,35 @@ TEST(ZhWordPairsRealData, TheArcsMadeForADecoderDecodeAsEveryArc) {
   }
   EXPECT_GT(lifted, 0u);
   EXPECT_LT(made * 3, complete) << "the bound still holds with word pairs";
+}
+
+// The first row of the page of keys typed whole on the full keyboard.
+std::string first_row(const ime::engine::Engine& engine, const std::string& keys) {
+  ime::choice_receipt::ChoiceQuery query;
+  query.keys = keys;
+  query.desired_count = 9;
+  const auto page = engine.zh_analyze_realtime_controlled(query, nullptr);
+  if (!page) throw std::runtime_error(page.error().message);
+  return page->candidates.empty() ? std::string() : page->candidates.front().w;
+}
+
+// Keys and the sentence a typist means by them, which the pairs should put
+// first; the sentences without a note come from the dev half of the quality
+// set (bench/data/zh_quality).
+TEST(ZhWordPairsRealData, TypedSentencesComeFirst) {
+  struct Probe {
+    const char* keys;
+    const char* first;
+  };
+  const Probe probes[] = {
+      // The pairs support 每|个, a split finer than the words alone choose.
+      {"meigezifu", "每个字符"},
+      {"bunengbacaidanxiang", "不能把菜单项"},
+      {"jiushigehaolizi", "就是个好例子"},
+      {"binganruxiasuoshipeizhi", "并按如下所示配置"},
+      {"xitongjiulianshanglehulianwang", "系统就连上了互联网"},
+  };
+  for (const Probe& probe : probes) EXPECT_EQ(first_row(chinese_with_pairs(), probe.keys), probe.first) << probe.keys;
 }
 
 std::vector<std::string> predicted(std::string_view text, std::size_t count) {

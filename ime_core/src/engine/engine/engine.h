@@ -684,9 +684,13 @@ class Engine {
   Result<std::vector<std::string>> zh_context_tokens_controlled(std::span<const std::string> tokens,
                                                                 const ImeQueryToken* token) const;
   // How much less probable the path's split of its text is than the
-  // segmentation table's own (never above 0); 0 without a table.
+  // segmentation table's own (never above 0); 0 without a table and under
+  // word pairs.
   Result<double> zh_training_segmentation_prior_controlled(std::span<const std::string> words,
                                                            const ImeQueryToken* token) const;
+  // Whether the lexicon has bigram rows after a word (sentence-start rows
+  // alone are no word pairs).
+  bool zh_has_word_pairs() const;
   // Installs the segmentation table of a Chinese engine with a probability
   // lexicon, which cannot do without it: a missing or unreadable file and a
   // refused table fail. Other engines read nothing.

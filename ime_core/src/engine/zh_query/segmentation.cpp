@@ -120,10 +120,19 @@ Result<std::vector<std::string>> Engine::zh_context_tokens_controlled(std::span<
   return out;
 }
 
+bool Engine::zh_has_word_pairs() const {
+  const format::Lexicon& lexicon = assets_->lexicon;
+  // Contexts ascend, so the sentence start's row comes last.
+  return lexicon.bi_ctx_count() > 0 && lexicon.bi_ctx_id_at(0) != kSentenceStartId;
+}
+
 Result<double> Engine::zh_training_segmentation_prior_controlled(std::span<const std::string> words,
                                                                  const ImeQueryToken* token) const {
   IME_TRY(check(token));
-  if (!assets_->segmentation) return 0.0;
+  // The prior weighs a split against the best split by words alone: under
+  // word pairs it would count against the very split the pairs support,
+  // whose score already carries the split's own likelihood.
+  if (!assets_->segmentation || zh_has_word_pairs()) return 0.0;
   std::string text;
   for (const std::string& word : words) text += word;
   const auto prior = assets_->segmentation->path_prior_controlled(assets_->lexicon, text, words, token);

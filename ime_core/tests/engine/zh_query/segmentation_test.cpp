@@ -121,20 +121,34 @@ TEST_F(ProbabilityLexiconTokens, SplitAsTheTrainingTextWas) {
   EXPECT_THAT(tokens_of(engine, {"他们"}), ElementsAre("他", "们"));
 }
 
-TEST_F(ProbabilityLexiconTokens, PriorIsTheTablesGapAndZeroWithoutIt) {
-  const auto prior = [&](const Tokens& words) {
-    auto value = engine.zh_training_segmentation_prior_controlled(words, nullptr);
-    EXPECT_TRUE(value.ok());
-    return value.ok() ? *value : NAN;
-  };
-  EXPECT_EQ(prior({"中", "国"}), 0.0) << "no table";
+// The prior of a split, failing the test when it fails.
+double prior_of(const Engine& engine, const Tokens& words) {
+  auto value = engine.zh_training_segmentation_prior_controlled(words, nullptr);
+  EXPECT_TRUE(value.ok());
+  return value.ok() ? *value : NAN;
+}
+
+TEST(ZhSegmentationPrior, IsTheTablesGapUnderSentenceStartRowsAlone) {
+  LanguageFolder folder;
+  tolv::tools::LexiconSource source = testing::probability_lexicon();
+  std::erase_if(source.bigrams, [](const auto& row) { return row.context.has_value(); });
+  source.trigrams.clear();
+  Engine engine = Engine::create(folder.lexicon(source));
+  EXPECT_FALSE(engine.zh_has_word_pairs());
+  EXPECT_EQ(prior_of(engine, {"中", "国"}), 0.0) << "no table";
   ASSERT_TRUE(engine.load_zh_segmentation(folder.write("zh_segmentation.tsv", kTable)).ok());
   const double log_total = std::log(190.0);
   const double split = 0.0 + (std::log(20.0) - log_total) + (std::log(15.0) - log_total);
   const double whole = 0.0 + (std::log(30.0) - log_total);
-  EXPECT_EQ(prior({"中", "国"}), split - whole);
-  EXPECT_EQ(prior({"中国"}), 0.0);
-  EXPECT_EQ(prior({}), 0.0);
+  EXPECT_EQ(prior_of(engine, {"中", "国"}), split - whole);
+  EXPECT_EQ(prior_of(engine, {"中国"}), 0.0);
+  EXPECT_EQ(prior_of(engine, {}), 0.0);
+}
+
+TEST_F(ProbabilityLexiconTokens, PriorIsZeroUnderWordPairs) {
+  ASSERT_TRUE(engine.zh_has_word_pairs());
+  ASSERT_TRUE(engine.load_zh_segmentation(folder.write("zh_segmentation.tsv", kTable)).ok());
+  EXPECT_EQ(prior_of(engine, {"中", "国"}), 0.0);
 }
 
 TEST_F(ProbabilityLexiconTokens, CancelledQueriesFail) {
