@@ -107,9 +107,9 @@ def snapshot(folder):
     return files
 
 
-def crash_reports(user):
+def crash_reports(user, kinds=("signal", "crash")):
     queue = os.path.join(user.data, "TolvType", "logs", "crash_queue")
-    return sorted(os.path.basename(path) for kind in ("signal", "crash")
+    return sorted(os.path.basename(path) for kind in kinds
                   for path in glob.glob(os.path.join(queue, kind + "-*.json")))
 
 
@@ -303,6 +303,7 @@ def activation_timeouts(login):
 
 
 def wayland_only_log_in(user, program):
+    stalls = crash_reports(user, ("watchdog",))
     with logged_in(user, program, x11=False) as login:
         check("a Wayland session has no X display", "DISPLAY" not in login.env, login.env.get("DISPLAY"))
         login.open_entry(ENTRY)
@@ -328,6 +329,8 @@ def wayland_only_log_in(user, program):
               "the entry shows %r" % login.entry_text())
         check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
               "%d time-outs" % activation_timeouts(login))
+        check("and the service's main thread never stood still for a second",
+              crash_reports(user, ("watchdog",)) == stalls, crash_reports(user, ("watchdog",)))
         login.open_entry(ENTRY)
         typed(login, "你好，", "nihao,")
         use_language(user, "mvf")
