@@ -77,6 +77,13 @@ std::function<void()>& fcitx5Changed() {
   return changed;
 }
 
+// What follows the end of an engine load: the fcitx5 add-on waits for the
+// service to be ready to type.
+std::function<void()>& engineLoadEnded() {
+  static std::function<void()> ended;
+  return ended;
+}
+
 // The global hot keys of the service; none without an X display.
 GlobalHotkeys* serviceHotkeys() {
   static const std::unique_ptr<X11HotkeyRegistry> registry = X11HotkeyRegistry::open();
@@ -206,6 +213,9 @@ LanguagePreparation& languagePreparation() {
       QThreadPool::globalInstance()->start(std::move(work), 0);
     };
     environment.mainQueue = &platform::QtScheduler::main();
+    environment.loadEnded = [](core::Language) {
+      if (const auto& ended = engineLoadEnded()) ended();
+    };
     environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
     environment.logFailure = logFailure;
     return environment;
@@ -383,6 +393,10 @@ int runInputService(int argc, char** argv) {
   switch (servedFramework()) {
     case platform::InputFramework::fcitx5:
       fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
+      fcitx5Host->readyToType = readyToServe;
+      engineLoadEnded() = [host = fcitx5Host.get()] {
+        if (readyToServe()) host->announceReady();
+      };
       startHost(fcitx5Host);
       break;
     case platform::InputFramework::ibus:
@@ -396,6 +410,7 @@ int runInputService(int argc, char** argv) {
       break;
   }
   if (error) {
+    engineLoadEnded() = nullptr;
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);
     return 1;
@@ -424,6 +439,7 @@ int runInputService(int argc, char** argv) {
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
   });
   QApplication::exec();
+  engineLoadEnded() = nullptr;
   notifications.removeObserver(settingsObserver);
   return 0;
 }

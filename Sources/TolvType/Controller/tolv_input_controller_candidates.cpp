@@ -90,6 +90,7 @@ bool TolvInputController::showsOwnCandidateWindow() const {
                                      .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
                                      .waylandSession = env_.waylandSession,
                                      .hostPanelPreferred = env_.hostPanelPreferred,
+                                     .caretOnScreen = !hasUsableClient() || adapter_->reportsCaretOnScreen(),
                                      .ownWindowMayShow = floatingWindowsMayShow()});
 }
 

@@ -99,6 +99,13 @@ TEST(CandidateWindowChoice,
   fcitx5.hostPanelPreferred = true;
   auto fcitx5OwnWindow = fcitx5;
   fcitx5OwnWindow.choice = CandidateWindow::ownWindow;
+  auto mongolianOnKWin = fcitx5;
+  mongolianOnKWin.language = Language::mvf;
+  mongolianOnKWin.caretOnScreen = false;
+  auto ownWindowOnKWin = fcitx5OwnWindow;
+  ownWindowOnKWin.caretOnScreen = false;
+  auto nowhereOnKWin = mongolianOnKWin;
+  nowhereOnKWin.hostShowsLists = false;
   auto mongolianWithoutX = mongolian;
   mongolianWithoutX.ownWindowMayShow = false;
   auto skinnedWithoutX = skinned;
@@ -117,6 +124,9 @@ TEST(CandidateWindowChoice,
       {"no panel to show the list", noPanel, true},
       {"automatic on fcitx5 on X11", fcitx5, false},
       {"the own window chosen on fcitx5", fcitx5OwnWindow, true},
+      {"traditional Mongolian where the caret is on no screen place", mongolianOnKWin, false},
+      {"the own window chosen where the caret is on no screen place", ownWindowOnKWin, false},
+      {"the host showing no list where the caret is on no screen place", nowhereOnKWin, true},
       {"traditional Mongolian where no own window can show", mongolianWithoutX, false},
       {"a skin where no own window can show", skinnedWithoutX, false},
       {"the own window chosen where none can show", ownChosenWithoutX, false},
