@@ -105,4 +105,13 @@ for kind in qt6 gtk4; do
   done
 done
 
+# Traditional Mongolian, whose columns no window of TolvType's own can show
+# at the caret here: its words list in fcitx5's panel and type.
+use_language mvf
+for kind in qt6 gtk4; do
+  for route in wayland dbus; do
+    expect_field "$kind" "$route" "ᠮᠣᠩᠭᠣᠯ" monggol +space
+  done
+done
+
 finish
