@@ -35,18 +35,25 @@ endmacro()
 # Properties every test gets. ThreadSanitizer is told which uninstrumented
 # libraries it must not report on, and LeakSanitizer which third-party
 # libraries keep memory for good, through ENVIRONMENT_MODIFICATION so that a
-# test's own ENVIRONMENT stays.
+# test's own ENVIRONMENT stays. A build step that runs a program of the build
+# which loads such a library starts it through TOLV_BUILD_STEP_ENV, with the
+# same suppressions.
 set(TOLV_TEST_PROPERTIES "")
+set(TOLV_BUILD_STEP_ENV "")
 if(TOLV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   tolv_link_sanitizers(thread)
   set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
+  set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env
+      "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
 elseif(TOLV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   tolv_link_sanitizers(address,undefined)
   set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
       "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+  set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env
+      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 endif()
 
 # Registers a GoogleTest executable with CTest under a module label; further

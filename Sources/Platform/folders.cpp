@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/temporary_folder_name.h"
+
 namespace tolv::platform {
 namespace {
 
@@ -75,16 +77,8 @@ std::filesystem::path Folders::standardised(const std::filesystem::path& path) {
 }
 
 std::optional<std::filesystem::path> Folders::temporary(std::string* error) {
-  std::filesystem::path base;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-    base = runtime;
-  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') {
-    base = tmp;
-  } else {
-    base = "/tmp";
-  }
   // A shared base such as /tmp needs a name no other user has taken.
-  const auto folder = base / (std::string(kProductFolder) + "-" + std::to_string(getuid()));
+  const auto folder = temporaryFolderName();
   if (!makePrivateFolder(folder, error)) return std::nullopt;
   return folder;
 }

@@ -1,6 +1,7 @@
 #include "corpus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "chinese/zh_lattice/text_table_load.h"
@@ -68,6 +69,42 @@ ime::Result<Corpus> read_corpus(const std::filesystem::path& list, CatalogueSide
   return corpus;
 }
 
+namespace {
+
+// Calls `found` with each word of the text.
+template <class Found>
+void each_word(const std::string& text, bool (*is_word_char)(char32_t), Found found) {
+  std::string word;
+  char32_t before = 0;  // the character before the word
+  char32_t previous = 0;
+  const auto end_word = [&] {
+    if (!word.empty() && before != U'%' && before != U'$') found(word);
+    word.clear();
+  };
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const char32_t c = ime::utf8::next(text, offset);
+    if (is_word_char(c)) {
+      if (word.empty()) before = previous;
+      ime::utf8::append(word, c);
+    } else if ((c == U'\'' || c == U'\u2019') && !word.empty() && offset < text.size()) {
+      // An apostrophe between letters belongs to the word ("don't").
+      std::size_t peek = offset;
+      if (is_word_char(ime::utf8::next(text, peek))) {
+        word += '\'';
+      } else {
+        end_word();
+      }
+    } else {
+      end_word();
+    }
+    previous = c;
+  }
+  end_word();
+}
+
+}  // namespace
+
 WordCounts count_words(const Corpus& corpus, bool (*is_word_char)(char32_t)) {
   WordCounts result;
   for (std::size_t i = 0; i < corpus.texts.size(); ++i) {
@@ -76,39 +113,33 @@ WordCounts count_words(const Corpus& corpus, bool (*is_word_char)(char32_t)) {
       continue;
     }
     ++result.texts_counted;
-    const std::string& text = corpus.texts[i];
-    std::string word;
-    char32_t before = 0;  // the character before the word
-    char32_t previous = 0;
-    const auto end_word = [&] {
-      if (!word.empty() && before != U'%' && before != U'$') {
-        ++result.counts[word];
-        ++result.tokens;
-      }
-      word.clear();
-    };
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-      const char32_t c = ime::utf8::next(text, offset);
-      if (is_word_char(c)) {
-        if (word.empty()) before = previous;
-        ime::utf8::append(word, c);
-      } else if ((c == U'\'' || c == U'\u2019') && !word.empty() && offset < text.size()) {
-        // An apostrophe between letters belongs to the word ("don't").
-        std::size_t peek = offset;
-        if (is_word_char(ime::utf8::next(text, peek))) {
-          word += '\'';
-        } else {
-          end_word();
-        }
-      } else {
-        end_word();
-      }
-      previous = c;
-    }
-    end_word();
+    each_word(corpus.texts[i], is_word_char, [&](const std::string& word) {
+      ++result.counts[word];
+      ++result.tokens;
+    });
   }
   return result;
+}
+
+HeldOutCoverage held_out_coverage(const Corpus& corpus, bool (*is_word_char)(char32_t),
+                                  const std::function<bool(const std::string&)>& holds) {
+  HeldOutCoverage coverage;
+  for (std::size_t i = 0; i < corpus.texts.size(); ++i) {
+    if (!Corpus::held_out(i)) continue;
+    each_word(corpus.texts[i], is_word_char, [&](const std::string& word) {
+      ++coverage.tokens;
+      coverage.held += holds(word);
+    });
+  }
+  return coverage;
+}
+
+std::string held_share(const HeldOutCoverage& coverage) {
+  const double share = coverage.tokens == 0 ? 0.0 : 100.0 * static_cast<double>(coverage.held) /
+                                                        static_cast<double>(coverage.tokens);
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.1f", share);
+  return std::to_string(coverage.held) + " (" + percent + " %)";
 }
 
 std::vector<std::uint64_t> counts_of_words(const WordCounts& counts, const std::vector<std::string>& words,

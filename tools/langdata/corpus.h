@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,18 @@ struct WordCounts {
   std::size_t texts_held_out = 0;
 };
 WordCounts count_words(const Corpus& corpus, bool (*is_word_char)(char32_t));
+
+// How many running words the held-out texts have (split as count_words
+// splits them), and how many of them `holds` takes: what share of text the
+// weights never saw a lexicon covers.
+struct HeldOutCoverage {
+  std::uint64_t tokens = 0;
+  std::uint64_t held = 0;
+};
+HeldOutCoverage held_out_coverage(const Corpus& corpus, bool (*is_word_char)(char32_t),
+                                  const std::function<bool(const std::string&)>& holds);
+// "8110 (81.8 %)": how many of the running words are held, and their share.
+std::string held_share(const HeldOutCoverage& coverage);
 
 // How often the corpus has each of `words` (sorted by bytes): a corpus word
 // counts for its folded form (`fold`: the lower case, as most capitals begin

@@ -95,4 +95,56 @@ std::vector<std::string> expand_suffixes(const DictionaryEntry& entry, const Aff
   return forms;
 }
 
+SuffixAnalyser::SuffixAnalyser(const AffixFile& affixes, const std::vector<DictionaryEntry>& entries)
+    : affixes_(affixes) {
+  for (const DictionaryEntry& entry : entries) {
+    if (entry.has_flag(affixes.forbidden_word)) {
+      forbidden_.insert(entry.word);
+      continue;
+    }
+    if (entry.has_flag(affixes.only_in_compound)) continue;
+    if (!entry.has_flag(affixes.need_affix)) words_.insert(entry.word);
+    auto& flags = flags_[entry.word];
+    flags.insert(flags.end(), entry.flags.begin(), entry.flags.end());
+  }
+  for (const auto& [flag, rules] : affixes.suffix_classes) {
+    for (const SuffixRule& rule : rules) rules_by_text_[rule.add].push_back({flag, &rule});
+  }
+}
+
+bool SuffixAnalyser::has_flag(std::string_view stem, std::string_view flag) const {
+  const auto found = flags_.find(std::string(stem));
+  return found != flags_.end() && contains(found->second, flag);
+}
+
+template <class Found>
+bool SuffixAnalyser::each_stem(std::string_view form, Found found) const {
+  std::string stem;
+  for (std::size_t cut = form.size() + 1; cut-- > 0;) {
+    const auto rules = rules_by_text_.find(std::string(form.substr(cut)));
+    if (rules == rules_by_text_.end()) continue;
+    for (const Applied& applied : rules->second) {
+      stem.assign(form.substr(0, cut));
+      stem += applied.rule->strip;
+      if (condition_matches(applied.rule->condition, stem) && found(stem, applied)) return true;
+    }
+  }
+  return false;
+}
+
+bool SuffixAnalyser::follows_one_suffix(std::string_view form, std::string_view flag) const {
+  return each_stem(form, [&](const std::string& stem, const Applied& inner) {
+    return contains(inner.rule->continuation, flag) && has_flag(stem, inner.flag);
+  });
+}
+
+bool SuffixAnalyser::accepts(std::string_view word) const {
+  if (forbidden_.contains(std::string(word))) return false;
+  if (words_.contains(std::string(word))) return true;
+  return each_stem(word, [&](const std::string& stem, const Applied& outer) {
+    if (contains(outer.rule->continuation, affixes_.need_affix)) return false;
+    return has_flag(stem, outer.flag) || follows_one_suffix(stem, outer.flag);
+  });
+}
+
 }  // namespace tolv::langdata

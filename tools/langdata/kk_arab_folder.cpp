@@ -55,6 +55,10 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
     uses.push_back({arabic, count, 0});
     counted += count > 0;
   }
+  const HeldOutCoverage held = held_out_coverage(corpus, is_cyrillic_letter, [&](const std::string& word) {
+    const auto arabic = kazakh_arabic_from_cyrillic(word);
+    return arabic && spelled.contains(*arabic);
+  });
   UseWeights weights = weights_from_use(uses);
   const std::size_t word_count = weights.words.size();
   IME_TRY(write_word_lexicon(folder, "kk_arab", std::move(weights.words)));
@@ -81,7 +85,8 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
            "the Kazakh alphabet (other Cyrillic alphabets, digits, hyphens, dots) left out. Cyrillic words "
            "of one spelling merge; " +
            std::to_string(from_lists) + " spellings from the lists, " +
-           std::to_string(word_count - from_lists) + " more from the corpus.",
+           std::to_string(word_count - from_lists) +
+           " more from the corpus (its words, inflected forms among them, whatever the affix rules say).",
        corpus_note(corpus, counts) + " Kazakh text: the translations of the message catalogues and the CLDR "
                                      "Kazakh data and annotations.",
        "Weights: how often the corpus uses the word, the counts of the Cyrillic words of one spelling "
@@ -89,6 +94,8 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
            std::to_string(counted) +
            " spellings have a count. Equal counts go by length, the shorter word first. Every word reaches "
            "20.",
+       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " + held_share(held) +
+           " (in the Arabic script).",
        "Block list: none; the dictionary marks no word as never to suggest."}};
   IME_TRY(add_corpus_sources(corpus, record));
   IME_TRY(write_keymap(folder, "kk_arab", sources[3], false, record));

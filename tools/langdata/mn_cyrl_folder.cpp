@@ -1,8 +1,11 @@
-// "mn_cyrl" from the hunspell Mongolian dictionary: its entries, not the
-// forms its affix rules generate (hundreds of millions); inflection goes to
-// the suffix tables instead. Weights count the Mongolian text in Debian.
+// "mn_cyrl" from the hunspell Mongolian dictionary: its entries and the
+// inflected forms of them that the Mongolian text in Debian writes, not every
+// form its affix rules generate (hundreds of millions); the rest of
+// inflection goes to the suffix tables. Weights count that text.
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "corpus.h"
 #include "data/query_norm/normalize_query.h"
@@ -18,8 +21,36 @@
 namespace tolv::langdata {
 namespace {
 
+// At most this many inflected forms join the entries, the most used first.
+constexpr std::size_t kMaxForms = 30000;
+
 // The lower case the engine folds a typed word to.
 std::string folded(std::string_view word) { return ime::query_norm::normalize_query("mn_cyrl", word); }
+
+// The corpus's words that are no entry but a form the affix rules make of
+// one (in lower case when that is one), the most used first, at most
+// kMaxForms. Running text is mostly such forms (байна, гэсэн), which no
+// stem and suffix of the suffix tables spell when the rule rewrites the
+// stem's end.
+std::vector<std::string> used_forms(const WordCounts& counts, const std::map<std::string, bool>& entries,
+                                    const SuffixAnalyser& analyser) {
+  std::map<std::string, std::uint64_t> forms;
+  for (const auto& [word, count] : counts.counts) {
+    const std::string lower = folded(word);
+    if (entries.contains(lower) || entries.contains(word)) continue;
+    if (analyser.accepts(lower))
+      forms[lower] += count;
+    else if (analyser.accepts(word))
+      forms[word] += count;
+  }
+  std::vector<std::pair<std::string, std::uint64_t>> ranked(forms.begin(), forms.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (ranked.size() > kMaxForms) ranked.resize(kMaxForms);
+  std::vector<std::string> texts;
+  texts.reserve(ranked.size());
+  for (auto& [text, count] : ranked) texts.push_back(std::move(text));
+  return texts;
+}
 
 }  // namespace
 
@@ -40,17 +71,33 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
   }
   IME_TRY_ASSIGN(corpus, read_corpus(sources[3], CatalogueSide::kTranslations));
   const WordCounts counts = count_words(corpus, is_cyrillic_letter);
+  const std::vector<std::string> forms = used_forms(counts, offerable, SuffixAnalyser(affixes, entries));
   std::vector<std::string> texts;
-  texts.reserve(offerable.size());
+  texts.reserve(offerable.size() + forms.size());
+  std::unordered_set<std::string> offered_entries;
   std::string block_tsv;
   std::size_t blocked = 0;
   for (const auto& [word, offer] : offerable) {
     texts.push_back(word);
-    if (!offer) {
+    if (offer) {
+      offered_entries.insert(word);
+    } else {
       block_tsv += word + "\tblock_word\n";
       ++blocked;
     }
   }
+  texts.insert(texts.end(), forms.begin(), forms.end());
+  std::sort(texts.begin(), texts.end());
+  std::unordered_set<std::string> offered = offered_entries;
+  offered.insert(forms.begin(), forms.end());
+  // What share of the text the weights never saw a typist finds offered.
+  const auto coverage = [&](const std::unordered_set<std::string>& words) {
+    return held_out_coverage(corpus, is_cyrillic_letter, [&](const std::string& word) {
+      return words.contains(folded(word)) || words.contains(word);
+    });
+  };
+  const HeldOutCoverage held = coverage(offered);
+  const HeldOutCoverage held_by_entries = coverage(offered_entries);
   const std::vector<std::uint64_t> used = counts_of_words(counts, texts, folded);
   std::vector<WordUse> uses;
   uses.reserve(texts.size());
@@ -79,17 +126,22 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
        content_line("mn_cyrl_suffix_table.tsv", std::to_string(suffixes.suffix_count) + " suffixes"),
        content_line("mn_cyrl_suffix_chain.tsv", std::to_string(suffixes.chain_count) + " suffix pairs")},
       {"Words: the dictionary's " + std::to_string(entries.size()) +
-           " entries as written (stems and whole words), without expanding the affix rules; repeated entries "
-           "merged; " +
-           std::to_string(left_out) + " entries marked forbidden or compound-only left out.",
+           " entries as written (stems and whole words); repeated entries merged; " + std::to_string(left_out) +
+           " entries marked forbidden or compound-only left out. Added: the " + std::to_string(forms.size()) +
+           " inflected forms the corpus writes that the affix rules make of an entry with one suffix or two "
+           "(the affix rules are not expanded beyond them; at most " +
+           std::to_string(kMaxForms) + ", the most used first; in lower case when that is a form).",
        corpus_note(corpus, counts) + " Mongolian text: the translations of the message catalogues and the "
                                      "CLDR Mongolian data and annotations.",
-       "Weights: how often the corpus uses the entry (a word in capitals counts for its lower "
-       "case when the dictionary has that, as most begin a sentence); " +
+       "Weights: how often the corpus uses the word (a word in capitals counts for its lower "
+       "case when the lexicon has that, as most begin a sentence); " +
            std::to_string(counted) +
-           " entries have a count. The lexicon holds stems and whole words only (inflected forms come from "
-           "the suffix tables, after their stems). Equal counts go by length, the shorter word first; every "
-           "word reaches 20, the count a stem needs to take suffixes.",
+           " words have a count. Other inflected forms come from the suffix tables, after their stems. Equal "
+           "counts go by length, the shorter word first; every word reaches 20, the count a stem needs to "
+           "take suffixes.",
+       "Held-out text: " + std::to_string(held.tokens) + " running words; the words offered (the block "
+           "list's left out) hold " + held_share(held) + ", the dictionary's entries alone " +
+           held_share(held_by_entries) + ".",
        "Block list: words whose every entry carries the no-suggest flag are correct but never offered.",
        "Suffix table: each text a suffix rule appends to a whole stem, with its classes, its vowel-harmony "
        "class (the engine's own back and front vowel sets), its number of rules, as its count how many "

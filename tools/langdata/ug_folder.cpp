@@ -34,6 +34,8 @@ ime::Status build_ug(std::span<const std::filesystem::path> sources, const Stage
   std::vector<WordUse> uses;
   uses.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) uses.push_back({texts[i], used[i], 0});
+  const HeldOutCoverage held = held_out_coverage(corpus, is_arabic_letter,
+                                                 [&](const std::string& word) { return words.contains(word); });
   UseWeights weights = weights_from_use(uses);
   const std::size_t word_count = weights.words.size();
   IME_TRY(write_word_lexicon(folder, "ug", std::move(weights.words)));
@@ -49,11 +51,15 @@ ime::Status build_ug(std::span<const std::filesystem::path> sources, const Stage
            "the word, none first or after another vowel without the hamza between); the list also holds "
            "Arabic, Persian "
            "and Kurdish words. Added: the " +
-           std::to_string(word_count - from_list) + " words of the corpus so spelled that the list lacks.",
+           std::to_string(word_count - from_list) +
+           " words of the corpus so spelled that the list lacks, inflected forms among them (Debian has no "
+           "Uyghur dictionary with affix rules to check them by).",
        corpus_note(corpus, counts) + " Uyghur text: the translations of the message catalogues and the CLDR "
                                      "Uyghur data and annotations.",
        "Weights: how often the corpus uses the word; equal counts go by length, the shorter word first. "
-       "Every word reaches 20."}};
+       "Every word reaches 20.",
+       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " + held_share(held) +
+           "."}};
   IME_TRY(add_corpus_sources(corpus, record));
   IME_TRY(write_keymap(folder, "ug", sources[1], false, record));
   return write_source_record(folder, record);

@@ -1,6 +1,7 @@
 #include "Platform/Fcitx5Addon/client_update.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fcitx-utils/utf8.h>
 
@@ -41,7 +42,50 @@ std::optional<ClientUpdate> candidatePage(const WireUpdate& update) {
                        (update.flags & platform::fcitx5::kMoreRows) != 0};
 }
 
+// Numbers of at most four digits joined by dots.
+bool wellFormedKey(std::string_view key) {
+  std::size_t digits = 0;
+  for (const char character : key) {
+    if (character == '.') {
+      if (digits == 0) return false;
+      digits = 0;
+    } else if (character >= '0' && character <= '9' && ++digits <= 4) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 }  // namespace
+
+std::optional<std::vector<MenuEntry>> readMenu(const std::vector<platform::fcitx5::WireMenuItem>& items) {
+  if (items.size() > kMostMenuItems) return std::nullopt;
+  std::vector<MenuEntry> entries;
+  for (const auto& item : items) {
+    if (!wellFormedKey(item.key) || !fits(item.title, kLongestRow) ||
+        static_cast<std::size_t>(std::ranges::count(item.key, '.')) >= kDeepestMenu)
+      return std::nullopt;
+    const auto keyed = [&](std::string_view key) {
+      return std::ranges::find_if(entries, [&](const MenuEntry& entry) { return entry.key == key; });
+    };
+    if (keyed(item.key) != entries.end()) return std::nullopt;
+    MenuEntry entry{item.key,
+                    item.title,
+                    (item.flags & platform::fcitx5::kMenuItemChecked) != 0,
+                    (item.flags & platform::fcitx5::kMenuItemSeparator) != 0,
+                    (item.flags & platform::fcitx5::kMenuItemChoosable) != 0,
+                    std::nullopt};
+    if (const auto dot = item.key.rfind('.'); dot != std::string::npos) {
+      const auto parent = keyed(std::string_view(item.key).substr(0, dot));
+      if (parent == entries.end()) return std::nullopt;
+      entry.parent = static_cast<std::size_t>(parent - entries.begin());
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
 
 std::optional<ClientUpdate> readUpdate(const WireUpdate& update) {
   const bool textFits = fits(update.text, kLongestText);

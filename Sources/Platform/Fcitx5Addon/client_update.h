@@ -71,6 +71,28 @@ struct ForwardKey {
 using ClientUpdate =
     std::variant<Commit, DeleteSurrounding, Preedit, CandidatePage, HideCandidates, ForwardKey>;
 
+// One item of the service's input menu as fcitx5 is to show it.
+struct MenuEntry {
+  std::string key;
+  std::string title;
+  bool checked = false;
+  bool separator = false;
+  bool choosable = false;
+  // The entry whose submenu holds this one; none at the top.
+  std::optional<std::size_t> parent;
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+
+// Most items of a menu, and deepest submenu.
+inline constexpr std::size_t kMostMenuItems = 256;
+inline constexpr std::size_t kDeepestMenu = 3;
+
+// The menu's entries in the service's order, or none when any item fails a
+// check: a title that is no UTF-8 or is too long, a key that is not numbers
+// joined by dots, is given twice, or names a submenu of an item that did
+// not come before it, a menu too large or too deep.
+std::optional<std::vector<MenuEntry>> readMenu(const std::vector<platform::fcitx5::WireMenuItem>& items);
+
 // The update, or none when it is of no known kind or fails a check: text
 // that is no UTF-8 or is too long, a deletion too large, a list with a page
 // size out of 1…16, a cursor outside its rows, more labels than a page, a

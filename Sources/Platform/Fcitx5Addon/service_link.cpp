@@ -32,12 +32,23 @@ ServiceLink::ServiceLink(fcitx::EventLoop& loop, Handlers handlers)
                                handlers_.updated(message);
                              return true;
                            });
+  readySignal_ = bus_.addMatch(fcitx::dbus::MatchRule("", protocol::kServicePath, protocol::kServiceInterface,
+                                                      protocol::kReadySignal),
+                               [this](fcitx::dbus::Message& message) {
+                                 if (onBus() && message.sender() == owner_ && !ready_) {
+                                   ready_ = true;
+                                   TOLV_ADDON_LOG(Info) << "the TolvType service is ready to type";
+                                 }
+                                 return true;
+                               });
   watch_ = watcher_.watchService(
       protocol::kServiceName,
       [this](const std::string&, const std::string&, const std::string& owner) { ownerChanged(owner); });
 }
 
 ServiceLink::~ServiceLink() {
+  readyQuery_.reset();
+  readySignal_.reset();
   ping_.reset();
   watch_.reset();
   updates_.reset();
@@ -50,13 +61,38 @@ void ServiceLink::ownerChanged(const std::string& owner) {
   owner_ = owner;
   answers_ = true;
   pinging_ = false;
+  ready_ = false;
   ping_.reset();
+  readyQuery_.reset();
   if (hadOwner && handlers_.vanished) handlers_.vanished();
   if (onBus()) {
     ++generation_;
     TOLV_ADDON_LOG(Info) << "the TolvType service is on the bus as " << owner_;
+    askWhetherReady();
     if (handlers_.appeared) handlers_.appeared();
   }
+}
+
+// Asked once per owner, after the match on its signal is in place: a
+// service that was not ready then says so by the signal when it is.
+void ServiceLink::askWhetherReady() {
+  auto query = bus_.createMethodCall(owner_.c_str(), protocol::kServicePath, protocol::kServiceInterface,
+                                     protocol::kIsReadyMethod);
+  readyQuery_ = query.callAsync(kPingTimeoutMicroseconds, [this, owner = owner_](fcitx::dbus::Message& reply) {
+    if (owner != owner_) return true;
+    bool ready = false;
+    if (reply.isError()) {
+      // A service of an earlier build knows no such question: it types once it answers.
+      ready = reply.errorName() == "org.freedesktop.DBus.Error.UnknownMethod";
+    } else {
+      reply >> ready;
+    }
+    if (ready && !ready_) {
+      ready_ = true;
+      TOLV_ADDON_LOG(Info) << "the TolvType service is ready to type";
+    }
+    return true;
+  });
 }
 
 fcitx::dbus::Message ServiceLink::methodCall(const char* member) {

@@ -38,6 +38,9 @@ class ServiceLink {
   bool onBus() const { return !owner_.empty(); }
   // On the bus and answering calls.
   bool answers() const { return onBus() && answers_; }
+  // The owner said it can type (a service that is still loading its engine
+  // would take keys and show nothing of them).
+  bool readyToType() const { return onBus() && ready_; }
   // Counts the owners seen; a context the service was told of under an
   // earlier one is unknown to the present one.
   std::uint64_t generation() const { return generation_; }
@@ -53,15 +56,19 @@ class ServiceLink {
  private:
   void ownerChanged(const std::string& owner);
   void pingUntilAnswered();
+  void askWhetherReady();
 
   fcitx::dbus::Bus bus_;
   Handlers handlers_;
   fcitx::dbus::ServiceWatcher watcher_;
   std::unique_ptr<fcitx::dbus::ServiceWatcherEntry> watch_;
   std::unique_ptr<fcitx::dbus::Slot> updates_;
+  std::unique_ptr<fcitx::dbus::Slot> readySignal_;
+  std::unique_ptr<fcitx::dbus::Slot> readyQuery_;
   std::unique_ptr<fcitx::dbus::Slot> ping_;
   std::string owner_;
   bool answers_ = true;
+  bool ready_ = false;
   bool pinging_ = false;
   std::uint64_t generation_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -18,6 +20,7 @@
 #include "Platform/Fcitx5Addon/client_update.h"
 #include "Platform/Fcitx5Addon/service_candidate_list.h"
 #include "Platform/Fcitx5Addon/tolvtype_log.h"
+#include "Platform/temporary_folder_name.h"
 
 namespace tolv::fcitx5addon {
 
@@ -49,6 +52,34 @@ protocol::WireBatch batchOf(BatchStruct& batch) {
   return wire;
 }
 
+// The composition as fcitx5 shows it; the apostrophes that part its
+// syllables are left out where fcitx5 or the client commits it itself (a
+// click, a switch of window), so the field gets the letters as typed.
+fcitx::Text preeditText(const Preedit& preedit) {
+  fcitx::Text text;
+  std::string_view rest = preedit.text;
+  while (!rest.empty()) {
+    const auto separator = rest.find('\'');
+    if (separator != 0) text.append(std::string(rest.substr(0, separator)), fcitx::TextFormatFlag::Underline);
+    if (separator == std::string_view::npos) break;
+    text.append("'", {fcitx::TextFormatFlag::Underline, fcitx::TextFormatFlag::DontCommit});
+    rest.remove_prefix(separator + 1);
+  }
+  text.setCursor(preedit.caretBytes);
+  return text;
+}
+
+// The context's capabilities as the service reads them: a context of the
+// compositor's text input (fcitx5's "wayland" front ends) has no caret
+// rectangle on the screen either, as one that says its rectangle is
+// relative to its window.
+std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
+  auto flags = context.capabilityFlags();
+  const std::string_view frontend = context.frontend();
+  if (frontend == "wayland" || frontend == "wayland_v2") flags |= fcitx::CapabilityFlag::RelativeRect;
+  return static_cast<std::uint64_t>(flags.toInteger());
+}
+
 bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
 }
@@ -62,9 +93,14 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
         contexts_.emplace(id, context.watch());
         return new ContextState(id);
       }),
+      launchTurn_(platform::temporaryFolderName() / platform::serviceLaunchLockName(protocol::kBundleIdentifier)),
       self_(std::make_shared<TolvTypeEngine*>(this)) {
   reloadConfig();
   instance_->inputContextManager().registerProperty("tolvtypeState", &stateFactory_);
+  menu_ = std::make_unique<ServiceMenu>(instance_->userInterfaceManager(),
+                                        [this](fcitx::InputContext& context, const std::string& key) {
+                                          menuItemChosen(context.watch(), key);
+                                        });
   const auto forOwnContexts = [this](auto action) {
     return [this, action](fcitx::Event& event) {
       auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
@@ -82,7 +118,7 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
       fcitx::EventType::InputContextCapabilityChanged, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) {
         auto message = link_->methodCall("SetCapabilities");
-        message << stateOf(context).id << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+        message << stateOf(context).id << capabilitiesOf(context);
         link_->send(message);
       })));
   watchers_.push_back(
@@ -107,16 +143,12 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
   }
   // The name's owner is known once the bus answers; a start before that
   // would race a service that is already there.
-  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
-                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
-                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
-                                                   ensureService();
-                                                   return true;
-                                                 });
+  ensureServiceLater();
 }
 
 TolvTypeEngine::~TolvTypeEngine() {
   self_.reset();
+  menu_.reset();
   watchers_.clear();
   deferred_.clear();
   restart_.reset();
@@ -140,6 +172,11 @@ bool TolvTypeEngine::usesTolvType(fcitx::InputContext& context) {
 
 void TolvTypeEngine::ensureService() {
   if (link_ == nullptr || link_->onBus()) return;
+  if (!launchTurn_.take()) {
+    // The installer is starting the service.
+    ensureServiceLater();
+    return;
+  }
   switch (starts_.tryStart(ServiceStarts::Clock::now())) {
     case ServiceStarts::Verdict::start:
       warnedTooOften_ = false;
@@ -147,6 +184,7 @@ void TolvTypeEngine::ensureService() {
     case ServiceStarts::Verdict::starting:
       return;
     case ServiceStarts::Verdict::tooOften:
+      launchTurn_.release();
       if (!std::exchange(warnedTooOften_, true))
         TOLV_ADDON_LOG(Warn)
             << "the TolvType service ended too often; it is started again in a minute at the earliest";
@@ -156,11 +194,27 @@ void TolvTypeEngine::ensureService() {
   auto program = *config_.program;
   if (::access(program.c_str(), X_OK) != 0) program = TOLV_FCITX5_PROGRAM;
   if (::access(program.c_str(), X_OK) != 0) {
+    launchTurn_.release();
     TOLV_ADDON_LOG(Error) << "the TolvType program is missing: " << program;
     return;
   }
   TOLV_ADDON_LOG(Info) << "starting the TolvType service " << program;
   fcitx::startProcess({program});
+}
+
+// One timer, set again from its own callback as well.
+void TolvTypeEngine::ensureServiceLater() {
+  const auto due = fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds;
+  if (restart_ != nullptr) {
+    restart_->setTime(due);
+    restart_->setOneShot();
+    return;
+  }
+  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC, due, 0,
+                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
+                                                   ensureService();
+                                                   return true;
+                                                 });
 }
 
 bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
@@ -171,6 +225,10 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
   }
   auto& state = stateOf(context);
   if (state.knownTo == link_->generation()) return true;
+  if (state.acknowledgedOf != link_->generation()) {
+    state.acknowledged = 0;
+    state.acknowledgedOf = link_->generation();
+  }
   if (state.abandoned) {
     // The field showed no composition since; the service drops its own.
     auto message = contextCall("FocusOut", context);
@@ -180,14 +238,35 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
   }
   auto message = contextCall("FocusIn", context);
   state.focusSerial = state.serial;
-  message << context.program() << static_cast<std::uint64_t>(context.capabilityFlags().toInteger());
+  message << context.program() << capabilitiesOf(context);
   auto reply = call(message);
   if (!reply) return false;
   state.knownTo = link_->generation();
   sendSurroundingText(context);
   sendCursorRect(context);
   applyBatches(context, *reply, Source::answer);
+  showMenu(context);
   return true;
+}
+
+void TolvTypeEngine::showMenu(fcitx::InputContext& context) {
+  auto message = link_->methodCall(protocol::kMenuMethod);
+  message << stateOf(context).id;
+  auto reply = call(message);
+  if (!reply) return;
+  std::vector<fcitx::dbus::DBusStruct<std::string, std::string, std::uint32_t>> items;
+  *reply >> items;
+  std::vector<protocol::WireMenuItem> wire;
+  for (auto& item : items) {
+    auto& [key, title, flags] = item.data();
+    wire.push_back({std::move(key), std::move(title), flags});
+  }
+  const auto entries = *reply ? readMenu(wire) : std::nullopt;
+  if (!entries) {
+    TOLV_ADDON_LOG(Warn) << "the TolvType service sent a menu of the wrong form";
+    return;
+  }
+  menu_->show(context, *entries);
 }
 
 fcitx::dbus::Message TolvTypeEngine::contextCall(const char* member, fcitx::InputContext& context) {
@@ -233,9 +312,15 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
   auto& state = stateOf(context);
   if (link_ != nullptr && state.knownTo == link_->generation()) {
     // On a focus change fcitx5 (or the client) commits the client preedit
-    // itself; when the input method is switched away in the same field,
-    // the service commits its composition.
-    const bool hostCommitted = event.type() == fcitx::EventType::InputContextFocusOut;
+    // itself; a field that is turning into a password field (fcitx5 then
+    // switches the input method off before its new flags show) gets
+    // nothing of it; when the user switches the input method away in the
+    // same field, the service commits its composition.
+    const bool turnsSecure =
+        event.type() == fcitx::EventType::InputContextSwitchInputMethod &&
+        static_cast<fcitx::InputContextSwitchInputMethodEvent&>(event).reason() ==
+            fcitx::InputMethodSwitchedReason::CapabilityChanged;
+    const bool hostCommitted = event.type() == fcitx::EventType::InputContextFocusOut || turnsSecure;
     auto message = contextCall("FocusOut", context);
     message << hostCommitted;
     if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
@@ -246,15 +331,22 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
 void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
   auto& context = *event.inputContext();
   if (!context.hasFocus() || !introduce(context)) return;
-  // The client drops its preedit on a reset; the service commits the
-  // composition.
+  // The client drops its preedit on a reset, and one that commits it
+  // itself (Qt's module) has committed it; the service ends the
+  // composition, and commits it for any other client.
+  if (context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
+      !context.inputPanel().clientPreedit().empty()) {
+    context.inputPanel().setClientPreedit({});
+    context.updatePreedit();
+  }
   auto message = contextCall("Reset", context);
   if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
 }
 
 void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
   auto& context = *event.inputContext();
-  if (!introduce(context)) return;
+  // Until the service can type, the keys go to the application as typed.
+  if (!introduce(context) || !link_->readyToType()) return;
   const auto key = event.rawKey();
   auto modifiers = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
   if (event.isRelease()) modifiers |= protocol::kReleaseMask;
@@ -277,22 +369,53 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   }
   bool handled = false;
   *reply >> handled;
+  // What the modifiers are after this key: a modifier's own key changes
+  // them only after it.
+  auto& state = stateOf(context);
+  auto held = key.states() & fcitx::KeyStates(fcitx::KeyState::SimpleMask);
+  if (key.isModifier()) {
+    const auto own = fcitx::Key::keySymToStates(key.sym());
+    held = event.isRelease() ? held.unset(own) : held | own;
+  }
+  state.modifiersHeld = held != 0;
   applyBatches(context, *reply, Source::answer);
+  if (!state.modifiersHeld) {
+    for (const auto keysym : std::exchange(state.heldForwards, {})) forward(context, keysym);
+  }
   if (handled) event.filterAndAccept();
+}
+
+void TolvTypeEngine::defer(std::function<void()> action) {
+  deferred_.push_back(
+      instance_->eventLoop().addDeferEvent([this, action = std::move(action)](fcitx::EventSource* source) {
+        action();
+        std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
+        return true;
+      }));
 }
 
 void TolvTypeEngine::candidateAction(fcitx::TrackableObjectReference<fcitx::InputContext> context,
                                      CandidateAction action, int row) {
-  deferred_.push_back(
-      instance_->eventLoop().addDeferEvent([this, context, action, row](fcitx::EventSource* source) {
-        if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
-          auto message = contextCall("CandidateAction", *target);
-          message << static_cast<std::uint32_t>(action) << static_cast<std::int32_t>(row);
-          if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
-        }
-        std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
-        return true;
-      }));
+  defer([this, context, action, row] {
+    if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
+      auto message = contextCall("CandidateAction", *target);
+      message << static_cast<std::uint32_t>(action) << static_cast<std::int32_t>(row);
+      if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
+    }
+  });
+}
+
+void TolvTypeEngine::menuItemChosen(fcitx::TrackableObjectReference<fcitx::InputContext> context,
+                                    std::string key) {
+  defer([this, context, key = std::move(key)] {
+    if (auto* target = context.get(); target != nullptr && usesTolvType(*target) && introduce(*target)) {
+      auto message = contextCall(protocol::kChooseMenuItemMethod, *target);
+      message << key;
+      if (auto reply = call(message)) applyBatches(*target, *reply, Source::answer);
+      // The choice changed what the menu ticks.
+      if (link_->answers()) showMenu(*target);
+    }
+  });
 }
 
 void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message,
@@ -334,9 +457,7 @@ void TolvTypeEngine::applyBatch(fcitx::InputContext& context, const protocol::Wi
           } else if constexpr (std::is_same_v<Change, DeleteSurrounding>) {
             context.deleteSurroundingText(change.offset, change.count);
           } else if constexpr (std::is_same_v<Change, Preedit>) {
-            fcitx::Text text;
-            if (!change.text.empty()) text.append(change.text, fcitx::TextFormatFlag::Underline);
-            text.setCursor(change.caretBytes);
+            auto text = preeditText(change);
             if (preeditShownByClient(context)) {
               panel.setClientPreedit(text);
               context.updatePreedit();
@@ -355,13 +476,22 @@ void TolvTypeEngine::applyBatch(fcitx::InputContext& context, const protocol::Wi
             panel.setCandidateList(nullptr);
             panelChanged = true;
           } else if constexpr (std::is_same_v<Change, ForwardKey>) {
-            context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(change.keysym)), false);
-            context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(change.keysym)), true);
+            forward(context, change.keysym);
           }
         },
         *update);
   }
   if (panelChanged) context.updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+}
+
+void TolvTypeEngine::forward(fcitx::InputContext& context, std::uint32_t keysym) {
+  auto& state = stateOf(context);
+  if (state.modifiersHeld) {
+    state.heldForwards.push_back(keysym);
+    return;
+  }
+  context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(keysym)), false);
+  context.forwardKey(fcitx::Key(static_cast<fcitx::KeySym>(keysym)), true);
 }
 
 void TolvTypeEngine::updated(fcitx::dbus::Message& message) {
@@ -374,31 +504,30 @@ void TolvTypeEngine::updated(fcitx::dbus::Message& message) {
 
 void TolvTypeEngine::serviceAppeared() {
   starts_.arrived();
+  launchTurn_.release();
   // On the next turn: the watcher's callback is no place for a call.
-  deferred_.push_back(instance_->eventLoop().addDeferEvent([this](fcitx::EventSource* source) {
+  defer([this] {
     if (auto* context = instance_->mostRecentInputContext(); context != nullptr && usesTolvType(*context)) {
       introduce(*context);
     }
-    std::erase_if(deferred_, [source](const auto& held) { return held.get() == source; });
-    return true;
-  }));
+  });
 }
 
 void TolvTypeEngine::serviceVanished() {
+  menu_->clear();
   // Its compositions went with it.
   instance_->inputContextManager().foreachFocused([this](fcitx::InputContext* context) {
     if (usesTolvType(*context)) clearPanel(*context);
     return true;
   });
-  restart_ = instance_->eventLoop().addTimeEvent(CLOCK_MONOTONIC,
-                                                 fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds, 0,
-                                                 [this](fcitx::EventSourceTime*, std::uint64_t) {
-                                                   ensureService();
-                                                   return true;
-                                                 });
+  ensureServiceLater();
 }
 
 void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {
+  // A caret move waiting for a modifier belonged to the composition's text.
+  auto& state = stateOf(context);
+  state.heldForwards.clear();
+  state.modifiersHeld = false;
   auto& panel = context.inputPanel();
   const bool hadClientPreedit = !panel.clientPreedit().empty();
   panel.reset();

@@ -17,7 +17,9 @@
 #include <fcitx/inputmethodengine.h>
 #include <fcitx/instance.h>
 
+#include "Platform/Fcitx5Addon/launch_turn.h"
 #include "Platform/Fcitx5Addon/service_link.h"
+#include "Platform/Fcitx5Addon/service_menu.h"
 #include "Platform/Fcitx5Addon/service_starts.h"
 #include "Platform/InputMethod/fcitx5_protocol.h"
 
@@ -35,20 +37,29 @@ class ContextState final : public fcitx::InputContextProperty {
   // The serial of the last call about the context, and of the last FocusIn.
   std::uint32_t serial = 0;
   std::uint32_t focusSerial = 0;
-  // The last batch of updates read (applied or left out as stale).
+  // The last batch of updates read (applied or left out as stale), of the
+  // service generation that sent it: a service that took over the name
+  // counts its batches from 1 again.
   std::uint32_t acknowledged = 0;
+  std::uint64_t acknowledgedOf = 0;
   // The service generation that was told of the context; 0: none.
   std::uint64_t knownTo = 0;
   // A key was given up on (the service did not answer in time): the
   // composition the service keeps is dropped before the next call.
   bool abandoned = false;
+  // A modifier is held after the last key, and the caret moves the service
+  // asked for meanwhile: sent once it is released, since a compositor may
+  // add the held Shift to a forwarded arrow (a selection, not a move).
+  bool modifiersHeld = false;
+  std::vector<std::uint32_t> heldForwards;
 };
 
 // The input method "tolvtype" in fcitx5: every key of an input context that
 // uses it goes to the TolvType service over the session bus, and what the
 // service answers goes to the client and to fcitx5's panel. The add-on
 // starts the service when its name is missing on the bus and again after it
-// went away, within ServiceStarts' limit. Without the service the keys go
+// went away, within ServiceStarts' limit, and leaves the keys to the
+// application until the service is ready to type. Without the service the keys go
 // to the application. Nothing of TolvType's own runs in fcitx5's process.
 class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
  public:
@@ -68,14 +79,19 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   // the loop (the panel is in the middle of drawing the list).
   void candidateAction(fcitx::TrackableObjectReference<fcitx::InputContext> context,
                        platform::fcitx5::CandidateAction action, int row);
+  // The user chose an item of the service's menu in fcitx5's tray or
+  // panel, done on a later turn of the loop likewise.
+  void menuItemChosen(fcitx::TrackableObjectReference<fcitx::InputContext> context, std::string key);
 
  private:
   enum class Source { answer, signal };
 
   ContextState& stateOf(fcitx::InputContext& context);
   bool usesTolvType(fcitx::InputContext& context);
-  // Starts the service when it is not on the bus, within the limit.
+  // Starts the service when it is not on the bus, within the limit, unless
+  // the installer is starting one (then looks again a second later).
   void ensureService();
+  void ensureServiceLater();
   // Tells the service of the context when it does not know it yet; false
   // when the service is not there.
   bool introduce(fcitx::InputContext& context);
@@ -84,9 +100,15 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   std::optional<fcitx::dbus::Message> call(fcitx::dbus::Message& message);
   void sendSurroundingText(fcitx::InputContext& context);
   void sendCursorRect(fcitx::InputContext& context);
+  // Asks the service for the context's menu and shows it among fcitx5's actions.
+  void showMenu(fcitx::InputContext& context);
+  // Runs `action` on a later turn of fcitx5's loop.
+  void defer(std::function<void()> action);
   // Reads the batches at the message's position and applies them.
   void applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message, Source source);
   void applyBatch(fcitx::InputContext& context, const platform::fcitx5::WireBatch& batch);
+  // Sends a key to the client now, or once no modifier is held.
+  void forward(fcitx::InputContext& context, std::uint32_t keysym);
   void updated(fcitx::dbus::Message& message);
   void serviceAppeared();
   void serviceVanished();
@@ -97,8 +119,10 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   fcitx::FactoryFor<ContextState> stateFactory_;
   std::uint64_t nextContextId_ = 1;
   std::unordered_map<std::uint64_t, fcitx::TrackableObjectReference<fcitx::InputContext>> contexts_;
+  std::unique_ptr<ServiceMenu> menu_;
   std::unique_ptr<ServiceLink> link_;
   ServiceStarts starts_;
+  LaunchTurn launchTurn_;
   bool warnedTooOften_ = false;
   std::unique_ptr<fcitx::EventSourceTime> restart_;
   std::vector<std::unique_ptr<fcitx::EventSource>> deferred_;

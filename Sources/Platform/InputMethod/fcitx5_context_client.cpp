@@ -54,6 +54,7 @@ void Fcitx5ContextClient::insertText(std::u16string_view text, TextRange replace
   }
   deleteAroundCaret(*edit);
   if (!text.empty()) add(update(UpdateKind::commit, utf8Of(text)));
+  mirror_.recordCommit(*edit, text);
 }
 
 void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange selectionRange,
@@ -64,7 +65,10 @@ void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange sele
     // An empty composition placed elsewhere moves the caret there.
     mirror_.setPreedit({}, 0);
     showPreedit();
-    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) moveCaret(*distance);
+    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
+      moveCaret(*distance);
+      mirror_.recordCaretMove(*distance);
+    }
     return;
   }
   if (replacementRange.isFound() && replacementRange != mirror_.markedRange()) {
@@ -72,6 +76,7 @@ void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange sele
     if (!edit) return;
     mirror_.setPreedit({}, 0);
     deleteAroundCaret(*edit);
+    mirror_.recordCommit(*edit, {});
   }
   mirror_.setPreedit(text, selectionRange.location);
   showPreedit();
@@ -110,6 +115,10 @@ void Fcitx5ContextClient::hideCandidateList() {
 
 TextRange Fcitx5ContextClient::selectedRange() const {
   return attached_ ? mirror_.selectedRange() : TextRange::notFound();
+}
+
+TextRange Fcitx5ContextClient::selectionAfterWrites() const {
+  return attached_ ? mirror_.selectionAfterEdits() : TextRange::notFound();
 }
 
 TextRange Fcitx5ContextClient::markedRange() const {

@@ -16,7 +16,8 @@ namespace tolv::platform {
 // add-on (commits, deletions around the caret, preedit, candidate lists in
 // fcitx5's panel), collected until the host sends them; reads answer from
 // what the application last reported through fcitx5, which counts the text
-// around the caret in characters as IBus does. Ends when the context does.
+// around the caret in characters as IBus does, and the writes sent since.
+// Ends when the context does.
 class Fcitx5ContextClient final : public InputMethodClient {
  public:
   // `updatesPending` runs after a write made updates.
@@ -44,11 +45,19 @@ class Fcitx5ContextClient final : public InputMethodClient {
   void insertText(std::u16string_view text, TextRange replacementRange) override;
   void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;
   TextRange selectedRange() const override;
+  // Where the commits and caret moves sent leave the caret, which the
+  // application reports only later, if at all: a field that reports no
+  // text is counted from where the first commit began.
+  TextRange selectionAfterWrites() const override;
   TextRange markedRange() const override;
   std::optional<std::int64_t> length() const override;
   std::optional<std::u16string> substring(TextRange range) const override;
   // fcitx5 reports the caret's rectangle only.
   ScreenRect firstRect(TextRange range) const override;
+  // A context that reaches fcitx5 through the compositor's text input, or
+  // gives a rectangle relative to its window, tells no place on the screen.
+  void setCaretOnScreen(bool onScreen) { caretOnScreen_ = onScreen; }
+  bool reportsCaretOnScreen() const override { return caretOnScreen_; }
   CharacterHit characterIndex(ScreenPoint) const override { return {}; }
   std::string applicationIdentifier() const override { return application_; }
   bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
@@ -66,6 +75,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   std::function<void()> updatesPending_;
   bool attached_ = true;
   bool hostCommits_ = false;
+  bool caretOnScreen_ = true;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,12 +23,14 @@
 #include "Platform/InputMethod/fcitx5_protocol.h"
 #include "Platform/InputMethod/fcitx5_update_log.h"
 #include "Platform/InputMethod/ibus_key_translator.h"
+#include "Platform/InputMethod/input_method_controller.h"
 #include "Platform/InputMethod/input_method_server.h"
 
 namespace fcitx5 = tolv::platform::fcitx5;
 
 Q_DECLARE_METATYPE(fcitx5::WireUpdate)
 Q_DECLARE_METATYPE(fcitx5::WireBatch)
+Q_DECLARE_METATYPE(fcitx5::WireMenuItem)
 
 namespace {
 
@@ -83,10 +86,45 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, fcitx5::WireBatch
   return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const fcitx5::WireMenuItem& item) {
+  argument.beginStructure();
+  argument << QString::fromStdString(item.key) << QString::fromStdString(item.title) << item.flags;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, fcitx5::WireMenuItem& item) {
+  QString key;
+  QString title;
+  argument.beginStructure();
+  argument >> key >> title >> item.flags;
+  argument.endStructure();
+  item.key = key.toStdString();
+  item.title = title.toStdString();
+  return argument;
+}
+
 namespace tolv::platform {
 namespace {
 
 using Arguments = QList<QVariant>;
+using MenuActions = std::map<std::string, std::function<void()>>;
+
+// The menu's items in order, each submenu after its item, keyed by their
+// places; the actions by key.
+void flattenMenu(const std::vector<InputMenuItem>& items, const std::string& prefix,
+                 QList<fcitx5::WireMenuItem>& flat, MenuActions& actions) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& item = items[i];
+    const auto key = prefix + std::to_string(i);
+    std::uint32_t flags = (item.checked ? fcitx5::kMenuItemChecked : 0) |
+                          (item.separator ? fcitx5::kMenuItemSeparator : 0) |
+                          (item.action ? fcitx5::kMenuItemChoosable : 0);
+    flat.push_back({key, item.title, flags});
+    if (item.action) actions[key] = item.action;
+    flattenMenu(item.submenu, key + ".", flat, actions);
+  }
+}
 
 QVariant batchesOf(const std::vector<fcitx5::WireBatch>& batches) {
   return QVariant::fromValue(QList<fcitx5::WireBatch>(batches.begin(), batches.end()));
@@ -96,9 +134,11 @@ double monotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool isSecure(std::uint64_t capabilities) {
-  return (capabilities & (fcitx5::kCapabilityPassword | fcitx5::kCapabilitySensitive)) != 0;
-}
+bool isSecure(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilityPassword) != 0; }
+
+// A field of sensitive data (Qt's, Wayland's hint of the same name: a private
+// window's) takes composed text, but nothing typed there may be kept.
+bool isPrivate(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilitySensitive) != 0; }
 
 std::optional<HostCandidateAction> candidateActionOf(std::uint32_t action, std::int32_t row) {
   using Kind = HostCandidateAction::Kind;
@@ -128,7 +168,11 @@ constexpr char kIntrospection[] = R"xml(<interface name="cn.sarvelun.inputmethod
  <method name="SetCursorRect"><arg type="t" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
  <method name="SetCapabilities"><arg type="t" direction="in"/><arg type="t" direction="in"/></method>
  <method name="DestroyContext"><arg type="t" direction="in"/></method>
+ <method name="Menu"><arg type="t" direction="in"/><arg type="a(ssu)" direction="out"/></method>
+ <method name="ChooseMenuItem"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
+ <method name="IsReady"><arg type="b" direction="out"/></method>
  <signal name="Updated"><arg type="t"/><arg type="a(uua(usiiuasas))"/></signal>
+ <signal name="Ready"/>
 </interface>
 )xml";
 
@@ -142,7 +186,11 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     Fcitx5UpdateLog log;
     std::uint32_t serial = 0;
     bool secure = false;
+    bool privateField = false;
     bool focused = false;
+    bool clientCommitsPreedit = false;
+    // The actions of the menu last given, by key.
+    MenuActions menuActions;
   };
 
   // A method: its signature and what answers it (none: an answer without
@@ -176,6 +224,9 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
         {"SetCursorRect", "tiiii", &Service::setCursorRect},
         {"SetCapabilities", "tt", &Service::setCapabilities},
         {"DestroyContext", "t", &Service::destroyContext},
+        {"Menu", "t", &Service::menu},
+        {"ChooseMenuItem", "tuus", &Service::chooseMenuItem},
+        {"IsReady", "", &Service::isReady},
     };
     if (message.type() != QDBusMessage::MethodCallMessage ||
         message.interface() != QLatin1String(fcitx5::kServiceInterface)) {
@@ -278,9 +329,15 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   void applyCapabilities(Context& context, std::uint64_t capabilities) {
     context.secure = isSecure(capabilities);
+    context.privateField = isPrivate(capabilities);
+    context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
+    context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
     if ((capabilities & fcitx5::kCapabilitySurroundingText) == 0)
       context.client->mirror().forgetSurrounding();
-    if (context.focused) host.server_.setSecureInput(context.secure);
+    if (context.focused) {
+      host.server_.setSecureInput(context.secure);
+      host.server_.setPrivateInput(context.privateField);
+    }
   }
 
   std::optional<Arguments> focusIn(const Arguments& arguments) {
@@ -298,7 +355,9 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   std::optional<Arguments> focusOut(const Arguments& arguments) {
     auto& context = beginCall(arguments);
     if (context.focused) {
-      const bool hostCommitted = arguments[3].toBool();
+      // Nothing of the composition goes into a field that turned into a
+      // password field.
+      const bool hostCommitted = arguments[3].toBool() || context.secure;
       context.focused = false;
       context.keys.reset();
       if (hostCommitted) context.client->preeditTakenByHost();
@@ -309,10 +368,17 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     return endCall(context);
   }
 
-  // The client dropped its preedit; the composition is committed.
+  // The client reset its field: a client that commits the preedit itself
+  // did so before it reset, in the field it was typed in; from any other
+  // the composition is committed.
   std::optional<Arguments> reset(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    if (context.clientCommitsPreedit) {
+      context.client->preeditTakenByHost();
+      context.client->setHostCommitsMarkedText(true);
+    }
     host.server_.commitComposition(context.connection);
+    context.client->setHostCommitsMarkedText(false);
     return endCall(context);
   }
 
@@ -357,7 +423,13 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   }
 
   std::optional<Arguments> setCapabilities(const Arguments& arguments) {
-    if (auto* context = existing(arguments)) applyCapabilities(*context, arguments[1].toULongLong());
+    if (auto* context = existing(arguments)) {
+      const bool wasSecure = context->secure;
+      applyCapabilities(*context, arguments[1].toULongLong());
+      // A field that turned into a password field mid-composition gets
+      // nothing of it: the controller, told anew, drops the composition.
+      if (context->focused && context->secure && !wasSecure) host.server_.activate(context->connection);
+    }
     return std::nullopt;
   }
 
@@ -369,6 +441,29 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.client->detach();
     host.server_.disconnect(context.connection);
     return std::nullopt;
+  }
+
+  std::optional<Arguments> menu(const Arguments& arguments) {
+    QList<fcitx5::WireMenuItem> items;
+    if (auto* context = existing(arguments)) {
+      context->menuActions.clear();
+      flattenMenu(host.server_.menu(context->connection).items, "", items, context->menuActions);
+    }
+    return Arguments{QVariant::fromValue(items)};
+  }
+
+  std::optional<Arguments> chooseMenuItem(const Arguments& arguments) {
+    auto& context = beginCall(arguments);
+    const auto found = context.menuActions.find(arguments[3].toString().toStdString());
+    if (found != context.menuActions.end()) {
+      const auto action = found->second;  // the action may ask for the menu again
+      action();
+    }
+    return endCall(context);
+  }
+
+  std::optional<Arguments> isReady(const Arguments&) {
+    return Arguments{!host.readyToType || host.readyToType()};
   }
 
   Fcitx5Host& host;
@@ -389,11 +484,20 @@ Fcitx5Host::~Fcitx5Host() {
   service_->bus.unregisterObject(QString::fromLatin1(fcitx5::kServicePath));
 }
 
+void Fcitx5Host::announceReady() {
+  if (service_ == nullptr) return;
+  service_->bus.send(QDBusMessage::createSignal(QString::fromLatin1(fcitx5::kServicePath),
+                                                QString::fromLatin1(fcitx5::kServiceInterface),
+                                                QString::fromLatin1(fcitx5::kReadySignal)));
+}
+
 std::optional<std::string> Fcitx5Host::start() {
   qDBusRegisterMetaType<fcitx5::WireUpdate>();
   qDBusRegisterMetaType<QList<fcitx5::WireUpdate>>();
   qDBusRegisterMetaType<fcitx5::WireBatch>();
   qDBusRegisterMetaType<QList<fcitx5::WireBatch>>();
+  qDBusRegisterMetaType<fcitx5::WireMenuItem>();
+  qDBusRegisterMetaType<QList<fcitx5::WireMenuItem>>();
   auto service = std::make_unique<Service>(*this);
   auto& bus = service->bus;
   if (!bus.isConnected()) return "无法连接会话总线";

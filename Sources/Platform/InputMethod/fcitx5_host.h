@@ -32,6 +32,12 @@ class Fcitx5Host {
   // name. An error message on failure (no bus, no fcitx5, the name taken).
   std::optional<std::string> start();
 
+  // Whether the service can type yet (the add-on leaves the keys to the
+  // application until it can); unset, it can at once.
+  std::function<bool()> readyToType;
+  // Tells the add-on that the service became ready to type.
+  void announceReady();
+
   // Called on the main thread when fcitx5 leaves the bus.
   std::function<void()> onDisconnected;
   // The identifier of the application of a context that gains the focus,

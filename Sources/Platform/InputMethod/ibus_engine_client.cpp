@@ -121,7 +121,11 @@ void IBusEngineClient::showPreedit() {
 }
 
 void IBusEngineClient::applicationReset(const std::function<void()>& endComposition) {
-  if (engine_ != nullptr && mirror_.reportsPreeditInText() && !mirror_.preedit().empty()) {
+  // A toolkit that commits its own copy has committed it before it resets,
+  // in the field it was typed in; the focus may be in the next one already,
+  // and its report of its own commit looks like a preedit kept in its text.
+  if (engine_ != nullptr && !commitsPreeditCopy_ && !commitsOwnCopyAtReset_ && mirror_.reportsPreeditInText() &&
+      !mirror_.preedit().empty()) {
     committingAtReset_ = true;
     endComposition();
     committingAtReset_ = false;
@@ -189,9 +193,9 @@ TextRange IBusEngineClient::selectedRange() const {
 }
 
 TextRange IBusEngineClient::selectionAfterWrites() const {
-  // An application that never reports its text gives no caret to move from.
-  if (engine_ == nullptr || (capabilities_ & IBUS_CAP_SURROUNDING_TEXT) == 0) return TextRange::notFound();
-  return mirror_.selectionAfterEdits();
+  // An application that never reports its text (a terminal) still takes a
+  // caret move relative to the engine's own commits.
+  return engine_ != nullptr ? mirror_.selectionAfterEdits() : TextRange::notFound();
 }
 
 TextRange IBusEngineClient::markedRange() const {

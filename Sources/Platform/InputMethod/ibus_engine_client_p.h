@@ -39,6 +39,10 @@ class IBusEngineClient final : public InputMethodClient {
   // keeps the preedit in its own text (LibreOffice) commits nothing then,
   // and the input method commits the composition.
   void applicationReset(const std::function<void()>& endComposition);
+  // Firefox keeps the preedit in its own text as LibreOffice does, but
+  // commits it itself at a reset (or GTK's module does, as the focus leaves
+  // right after): the input method must not commit it as well.
+  void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
   // The application committed the preedit itself (the focus left it) and
   // shows none any more.
   void preeditTakenByApplication() {
@@ -51,6 +55,11 @@ class IBusEngineClient final : public InputMethodClient {
     preeditTakenByApplication();
     mirror_.focusMoved();
   }
+
+  // Whether the application shows the preedit in its own field; one that
+  // cannot (a terminal through X's input methods) has IBus commit it when
+  // its focus leaves.
+  bool showsPreeditInField() const { return (capabilities_ & IBUS_CAP_PREEDIT_TEXT) != 0; }
 
   bool speaksTextInput() const override { return engine_ != nullptr; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
@@ -96,6 +105,7 @@ class IBusEngineClient final : public InputMethodClient {
   guint capabilities_ = 0;
   std::string application_;
   bool commitsPreeditCopy_ = false;
+  bool commitsOwnCopyAtReset_ = false;
   bool committingAtReset_ = false;
 };
 

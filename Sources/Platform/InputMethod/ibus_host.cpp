@@ -8,6 +8,7 @@
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus_engine_client_p.h"
 #include "Platform/InputMethod/ibus_key_translator.h"
 #include "Platform/InputMethod/input_method_server.h"
@@ -42,6 +43,8 @@ struct EngineState {
   IBusKeyTranslator keys;
   bool focused = false;
   bool secure = false;
+  // The field asks that nothing typed in it be learned.
+  bool privateField = false;
   // The actions of the properties last shown, by property name.
   std::map<std::string, std::function<void()>> menuActions;
   // The named context that has the focus, and what each one reported last:
@@ -49,6 +52,7 @@ struct EngineState {
   // last report, which starts as the empty text.
   std::string focusedContext;
   std::map<std::string, SurroundingReport> reports;
+  IBusDroppedCompositions dropped;
 };
 
 }  // namespace
@@ -166,6 +170,7 @@ void focusIn(IBusEngine* engine) {
   state->focused = true;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);
+  activeServer->setPrivateInput(state->privateField);
   activeServer->activate(state->connection);
   showMenu(engine);
 }
@@ -174,6 +179,13 @@ void focusIn(IBusEngine* engine) {
 // the preedit before the focus moves to another of its fields or a click
 // lands in one, and then resets.
 bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputContext"; }
+
+// Firefox and Thunderbird (through GTK's module, "gtk3-im:firefox-esr")
+// commit the preedit they keep in their text themselves at a reset, and the
+// focus may move to their next field at once.
+bool commitsOwnCopyAtReset(std::string_view client) {
+  return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
+}
 
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
@@ -199,6 +211,13 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
+  state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
+  // What IBus dropped of this field's composition goes in where it was
+  // typed, as the composition would have, before anything typed now.
+  if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
+    state->client->preeditTakenByApplication();
+    state->client->insertText(*typed, TextRange::notFound());
+  }
   focusIn(engine);
 }
 
@@ -207,6 +226,9 @@ void focusOut(IBusEngine* engine) {
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
   state->focused = false;
   state->keys.reset();
+  const auto& preedit = state->client->mirror().preedit();
+  state->dropped.focusLeft(state->focusedContext,
+                           state->client->showsPreeditInField() ? std::u16string() : preedit);
   state->client->preeditTakenByApplication();
   activeServer->deactivate(state->connection);
 }
@@ -272,11 +294,20 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
   IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
 }
 
-void setContentType(IBusEngine* engine, guint purpose, guint) {
+void setContentType(IBusEngine* engine, guint purpose, guint hints) {
   auto* state = stateOf(engine);
   if (state == nullptr) return;
+  const bool wasSecure = state->secure;
   state->secure = purpose == IBUS_INPUT_PURPOSE_PASSWORD || purpose == IBUS_INPUT_PURPOSE_PIN;
-  if (state->focused && activeServer != nullptr) activeServer->setSecureInput(state->secure);
+  // Browsers' private windows and password managers ask for no learning.
+  state->privateField = (hints & IBUS_INPUT_HINT_PRIVATE) != 0;
+  if (state->focused && activeServer != nullptr) {
+    activeServer->setSecureInput(state->secure);
+    activeServer->setPrivateInput(state->privateField);
+    // A field that turned into a password field mid-composition gets
+    // nothing of it: the controller, told anew, drops the composition.
+    if (state->secure && !wasSecure) activeServer->activate(state->connection);
+  }
 }
 
 void propertyActivate(IBusEngine* engine, const gchar* name, guint) {

@@ -10,6 +10,10 @@ namespace {
 constexpr std::size_t kMaxOutstandingEdits = 32;
 // Preedits a lagging application may still show, at most.
 constexpr std::size_t kMaxShownPreedits = 64;
+// What is kept before the caret of a text the application never reports,
+// which only the engine's own commits make: a caret move needs no more, and
+// a terminal typed into for hours would otherwise keep all of it.
+constexpr std::int64_t kUnreportedContextUnits = 256;
 
 bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -41,6 +45,15 @@ bool onBoundary(std::u16string_view text, std::int64_t at) {
 }
 
 }  // namespace
+
+void IBusTextMirror::keepNearCaret(Document& document) const {
+  if (known_ || document.cursor <= kUnreportedContextUnits) return;
+  auto cut = document.cursor - kUnreportedContextUnits;
+  if (!onBoundary(document.text, cut)) ++cut;
+  document.text.erase(0, static_cast<std::size_t>(cut));
+  document.cursor -= cut;
+  document.anchor = std::max<std::int64_t>(document.anchor - cut, 0);
+}
 
 void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars) {
   Document report{std::u16string(text), unitsOf(text, std::max<std::int64_t>(cursorChars, 0)),
@@ -183,6 +196,7 @@ void IBusTextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_vi
   }
   next.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), text);
   next.cursor = next.anchor = start + static_cast<std::int64_t>(text.size());
+  keepNearCaret(next);
   if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
   outstanding_.push_back(std::move(next));
 }

@@ -100,6 +100,8 @@ class IBusTextMirror {
   // Whether `report` is the text the composition began in with one of the
   // shown preedits at its caret.
   bool holdsShownPreedit(const Document& report) const;
+  // Drops what lies far before the caret of a text no report made.
+  void keepNearCaret(Document& document) const;
 
   bool known_ = false;
   Document reported_;

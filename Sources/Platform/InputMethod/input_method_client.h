@@ -84,6 +84,10 @@ class InputMethodClient {
   // The screen rectangle of the first line of `range`, for panels placed at
   // the text; a zero rectangle when the client cannot tell.
   virtual ScreenRect firstRect(TextRange range) const = 0;
+  // Whether the client tells where its caret is on the screen at all; one
+  // on a Wayland compositor's text input tells nothing a window of the
+  // input method's own could be placed by.
+  virtual bool reportsCaretOnScreen() const { return true; }
   // Whether the client answers every range inside the marked text with the
   // rectangle of the marked text's start: the caret inside it is then as
   // far to the right as the text before it is wide.

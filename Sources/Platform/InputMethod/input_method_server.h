@@ -52,6 +52,10 @@ class InputMethodServer {
   // it as the focus moves, controllers read it.
   bool isSecureInput() const { return secureInput_; }
   void setSecureInput(bool secure) { secureInput_ = secure; }
+  // Whether the focused field asks that nothing typed in it be learned (a
+  // private window's): set and read likewise.
+  bool isPrivateInput() const { return privateInput_; }
+  void setPrivateInput(bool isPrivate) { privateInput_ = isPrivate; }
 
   std::size_t connectionCount() const { return connections_.size(); }
 
@@ -67,6 +71,7 @@ class InputMethodServer {
   ConnectionId nextId_ = 1;
   std::map<ConnectionId, Connection> connections_;
   bool secureInput_ = false;
+  bool privateInput_ = false;
 };
 
 }  // namespace tolv::platform

@@ -59,6 +59,24 @@ TEST_F(Fcitx5ContextClientTest, AnEmptyCompositionPlacedElsewhereMovesTheCaretBy
   EXPECT_EQ(client.takeUpdates(), expected);
 }
 
+// A bracket pair is committed and the caret moved back between its marks
+// before the application reports the commit, or in a field that never
+// reports its text.
+TEST_F(Fcitx5ContextClientTest, TheCaretGoesBetweenAPairJustCommittedWhetherTheFieldReportsItsTextOrNot) {
+  for (const bool reports : {true, false}) {
+    Fcitx5ContextClient field{[] {}};
+    if (reports) field.mirror().setSurrounding(u"ab", 2, 2);
+    field.insertText(u"（）", TextRange::notFound());
+    const auto caret = field.selectionAfterWrites();
+    ASSERT_TRUE(caret.isFound()) << reports;
+    field.setMarkedText({}, {0, 0}, {caret.location - 1, 0});
+    const std::vector<WireUpdate> expected{update(UpdateKind::commit, "（）"), update(UpdateKind::preedit, ""),
+                                           update(UpdateKind::forwardKey, {}, 0xff51)};
+    EXPECT_EQ(field.takeUpdates(), expected) << reports;
+    EXPECT_EQ(field.selectionAfterWrites(), (TextRange{caret.location - 1, 0}));
+  }
+}
+
 TEST_F(Fcitx5ContextClientTest, ACandidateListCarriesItsRowsLabelsPageAndFlags) {
   HostCandidateList list;
   list.candidates = {"你好", "妳好"};

@@ -198,6 +198,27 @@ TEST(IBusTextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplic
   EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{7, 0}));
 }
 
+// A terminal reports no text: a caret move after the engine's commits
+// counts from where they began, and only the text near the caret is kept.
+TEST(IBusTextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEnginesCommits) {
+  IBusTextMirror mirror;
+  EXPECT_FALSE(mirror.selectionAfterEdits().isFound());
+  EXPECT_EQ(mirror.caretDistanceTo(0), std::nullopt);
+  mirror.recordCommit({}, u"你好");
+  mirror.recordCommit({}, u"（）");
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
+  EXPECT_EQ(mirror.caretDistanceTo(3), -1);
+  EXPECT_FALSE(mirror.selectedRange().isFound()) << "reads still know nothing";
+  EXPECT_EQ(mirror.length(), std::nullopt);
+
+  for (int i = 0; i < 200; ++i) mirror.recordCommit({}, u"😀");
+  const auto caret = mirror.selectionAfterEdits();
+  EXPECT_LE(caret.location, 257);
+  mirror.recordCommit({}, u"（）");
+  EXPECT_EQ(mirror.caretDistanceTo(mirror.selectionAfterEdits().location - 1), -1);
+  EXPECT_EQ(mirror.caretDistanceTo(mirror.selectionAfterEdits().location - 4), -3) << "past whole emoji";
+}
+
 TEST(IBusTextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
   struct Case {
     const char* name;

@@ -170,6 +170,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   const SessionSettings& settings() const { return settings_; }
   CommitMode commitMode() const { return settings_.commitMode; }
   bool isSecureInput() const { return isSecureInput_; }
+  // A private field (a browser's private window, a password manager's
+  // search) takes composed text, but nothing typed there is learned.
+  void setPrivateInput(bool isPrivate) { isPrivateInput_ = isPrivate; }
   bool stackArmed() const { return stackArmed_; }
   std::uint64_t keyRevision() const { return keyRevision_; }
   std::uint64_t candidateRevision() const { return candidateRevision_; }
@@ -376,8 +379,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::vector<std::string> candidateTokens(const Candidate& candidate) const;
 
   // --- Learning from what the host confirmed.
-  // Learning is allowed with the language's learning on, outside incognito
-  // and secure input.
+  // Learning is allowed with the language's learning on, outside incognito,
+  // secure input and private fields.
   bool learningAllowed() const;
   // The learning of the non-empty `tokens` after the current sentence; null
   // when it is not allowed or the engine cannot make it.
@@ -594,6 +597,7 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool expanded_ = false;
   ZhQuoteState zhQuotes_;
   bool isSecureInput_ = false;
+  bool isPrivateInput_ = false;
   std::vector<std::string> pendingPairCloses_;
   bool pairJustCompleted_ = false;
   std::optional<std::string> autoNumberJustInserted_;

@@ -35,7 +35,7 @@ bool isLiteral(std::string_view text, Language language) {
 }  // namespace
 
 bool InputSession::learningAllowed() const {
-  return settings_.learningEnabled && !settings_.incognito && !isSecureInput_;
+  return settings_.learningEnabled && !settings_.incognito && !isSecureInput_ && !isPrivateInput_;
 }
 
 std::shared_ptr<InputSession::PreparedLearning> InputSession::prepareTokenLearning(

@@ -3,10 +3,9 @@
 namespace tolv::app {
 
 bool showsCandidatesInOwnWindow(const CandidateWindowSituation& situation) {
-  if (!situation.hostShowsLists || situation.language == core::Language::mvf ||
-      situation.skin != core::CandidateSkin::paper) {
-    return true;
-  }
+  if (!situation.hostShowsLists) return true;
+  if (!situation.caretOnScreen) return false;
+  if (situation.language == core::Language::mvf || situation.skin != core::CandidateSkin::paper) return true;
   switch (situation.choice) {
     case core::CandidateWindow::desktopPanel:
       return false;

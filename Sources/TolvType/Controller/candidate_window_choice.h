@@ -17,10 +17,15 @@ struct CandidateWindowSituation {
   bool waylandSession = false;
   // The host's own panel is where its users look for candidates (fcitx5's).
   bool hostPanelPreferred = false;
+  // The client tells where its caret is on the screen (one of a Wayland
+  // compositor's text input does not).
+  bool caretOnScreen = true;
 };
 
 // Whether candidates show in TolvType's own window rather than in the
-// host's: always where the host cannot show them, and for what a desktop's
+// host's: always where the host cannot show them, never where the own window
+// cannot be placed at the caret (the client tells no place on the screen),
+// and for what a desktop's
 // panel cannot draw (traditional Mongolian columns, a skin other than the
 // factory one); else the user's choice, where the automatic choice is the
 // desktop's panel on a Wayland session (on which the own window cannot be

@@ -1,6 +1,8 @@
 #include "TolvType/Controller/fcitx5_setup.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/InputMethod/fcitx5_input_sources.h"
@@ -26,22 +28,39 @@ std::string addonFolders() {
   return text;
 }
 
+// Which Shift keys fcitx5's hot keys take alone: "左", "右" or "左右".
+std::string shiftsTaken(const std::vector<std::string>& keys) {
+  const auto takes = [&](std::string_view side) {
+    return std::ranges::any_of(keys, [&](const std::string& key) { return key.ends_with(side); });
+  };
+  return std::string(takes("Shift_L") ? "左" : "") + (takes("Shift_R") ? "右" : "");
+}
+
+// What a user still has for English where fcitx5 takes some Shift taps.
+std::string shiftTapLeft(const std::string& taken) {
+  if (taken == "左") return "在 fcitx5 上用右 Shift 单击切换 TolvType 的英文。";
+  if (taken == "右") return "在 fcitx5 上用左 Shift 单击切换 TolvType 的英文。";
+  return "TolvType 用 Shift 单击切换英文在 fcitx5 上不起作用。";
+}
+
 // fcitx5 takes a Shift tap before any input method when one of its switch
-// hot keys is a Shift key alone, as its default is: TolvType's Shift tap
-// for English never arrives. Said, and on a terminal offered to change.
+// hot keys is a Shift key alone, as its default (Left Shift) is: that tap
+// never reaches TolvType, the other Shift key's still does. Said, and on a
+// terminal offered to change.
 void offerShiftTap(platform::Fcitx5InputSources& fcitx5, std::istream& answers, bool answersFromTerminal,
                    std::ostream& out) {
   const auto keys = fcitx5.modifierOnlySwitchKeys();
   if (!keys || keys->empty()) return;
-  out << "△ fcitx5 的快捷键 " << joined(*keys)
-      << " 先于任何输入法接收左 Shift 单击：TolvType 用 Shift 单击切换英文在 fcitx5 上不起作用。\n";
+  const auto taken = shiftsTaken(*keys);
+  out << "△ fcitx5 的快捷键 " << joined(*keys) << " 先于任何输入法接收" << taken << " Shift 单击："
+      << shiftTapLeft(taken) << '\n';
   if (!answersFromTerminal) {
     out << "  可在 fcitx5 配置 → 全局选项 → 快捷键中移除它，或在终端运行 --install，按提示由 TolvType 移除；"
            "TolvType 不会自行修改 fcitx5 的设置。\n";
     return;
   }
   out << "要从 fcitx5 的快捷键中移除 " << joined(*keys)
-      << " 吗？移除后 Shift 单击由 TolvType 切换英文。[y/N] " << std::flush;
+      << " 吗？移除后左右 Shift 单击都由 TolvType 切换英文。[y/N] " << std::flush;
   std::string answer;
   std::getline(answers, answer);
   if (answer != "y" && answer != "Y" && answer != "是") {
@@ -118,9 +137,11 @@ bool reportInputFramework(platform::InputSources& sources, std::ostream& out) {
     passed = false;
   }
   if (const auto keys = fcitx5->modifierOnlySwitchKeys(); keys && !keys->empty()) {
-    out << "  △ fcitx5 的快捷键 " << joined(*keys)
-        << " 先于 TolvType 接收左 Shift 单击(TolvType 的 Shift 切换英文不起作用;可在 fcitx5 配置 → 全局选项 "
-           "→ 快捷键中移除)\n";
+    const auto taken = shiftsTaken(*keys);
+    out << "  △ fcitx5 的快捷键 " << joined(*keys) << " 先于 TolvType 接收" << taken << " Shift 单击("
+        << (taken == "左右" ? std::string("TolvType 的 Shift 切换英文不起作用")
+                           : std::string(taken == "左" ? "右" : "左") + " Shift 单击仍切换英文")
+        << ";可在 fcitx5 配置 → 全局选项 → 快捷键中移除)\n";
   }
   return passed;
 }

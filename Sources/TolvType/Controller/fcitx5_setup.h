@@ -18,8 +18,9 @@ namespace tolv::app::InputSourceInstaller {
 // "fcitx5" for fcitx5's input sources, else "IBus".
 std::string_view frameworkName(platform::InputSources& sources);
 
-// On fcitx5: the guide after an install, the warning that fcitx5's Left
-// Shift hot key takes the Shift tap that switches TolvType to English, and,
+// On fcitx5: the guide after an install, the warning naming which Shift
+// taps fcitx5's hot keys take (by default the left one: the right one still
+// switches TolvType to English), and,
 // when `answers` is a terminal, the offer to remove that key (`answers`
 // gives the reply). False, printing nothing, elsewhere.
 bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManualSetup,

@@ -230,6 +230,11 @@ bool IMKClientAdapter::hostCommitsMarkedText() const {
   return client != nullptr && client->commitsMarkedTextItself();
 }
 
+bool IMKClientAdapter::reportsCaretOnScreen() const {
+  auto client = usableClient();
+  return client == nullptr || client->reportsCaretOnScreen();
+}
+
 bool IMKClientAdapter::showsCandidateLists() const {
   auto client = usableClient();
   return client != nullptr && client->showsCandidateLists();

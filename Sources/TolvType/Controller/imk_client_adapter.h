@@ -83,6 +83,8 @@ class IMKClientAdapter final : public core::TextClient,
   bool hostCommitsMarkedText() const override;
   // The host's own candidate window; nothing when unavailable.
   bool showsCandidateLists() const;
+  // Whether the client tells where its caret is on the screen.
+  bool reportsCaretOnScreen() const;
   void showCandidateList(const platform::HostCandidateList& list);
   void hideCandidateList();
 

@@ -18,10 +18,8 @@
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/bundle.h"
 #include "Platform/qt_scheduler.h"
-#include "Platform/secret_service.h"
 #include "Platform/termination_signal.h"
 #include "TolvCore/Account/account_token_store.h"
-#include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
@@ -31,6 +29,7 @@
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
+#include "TolvType/Controller/background_work_end.h"
 #include "TolvType/Controller/client_application_names.h"
 #include "TolvType/Controller/crash_reporting.h"
 #include "TolvType/Controller/display_loss.h"
@@ -80,21 +79,12 @@ std::function<void()>& fcitx5Changed() {
   return changed;
 }
 
-// Ends the service's background work while the application object still
-// lives, however the service ends: its network calls end as cancelled, an
-// account read waiting on the keyring gives up, and the worker pool empties.
-// A call begun while the application is being destroyed would find no
-// networking to complete it and keep the exit waiting for its pool.
-struct BackgroundWorkEnd {
-  BackgroundWorkEnd() = default;
-  BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
-  BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
-  ~BackgroundWorkEnd() {
-    core::BackendClient::closeShared();
-    platform::SecretService::shared().abandonPendingCalls();
-    QThreadPool::globalInstance()->waitForDone();
-  }
-};
+// What follows the end of an engine load: the fcitx5 add-on waits for the
+// service to be ready to type.
+std::function<void()>& engineLoadEnded() {
+  static std::function<void()> ended;
+  return ended;
+}
 
 // The global hot keys of the service; none without an X display.
 GlobalHotkeys* serviceHotkeys() {
@@ -215,6 +205,9 @@ LanguagePreparation& languagePreparation() {
       QThreadPool::globalInstance()->start(std::move(work), 0);
     };
     environment.mainQueue = &platform::QtScheduler::main();
+    environment.loadEnded = [](core::Language) {
+      if (const auto& ended = engineLoadEnded()) ended();
+    };
     environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
     environment.logFailure = logFailure;
     return environment;
@@ -354,6 +347,10 @@ int runInputService(int argc, char** argv) {
   switch (servedFramework()) {
     case platform::InputFramework::fcitx5:
       fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
+      fcitx5Host->readyToType = readyToServe;
+      engineLoadEnded() = [host = fcitx5Host.get()] {
+        if (readyToServe()) host->announceReady();
+      };
       startHost(fcitx5Host);
       break;
     case platform::InputFramework::ibus:
@@ -367,6 +364,7 @@ int runInputService(int argc, char** argv) {
       break;
   }
   if (error) {
+    engineLoadEnded() = nullptr;
     logFailure("[TolvType] IMKServer 创建失败(连接名 " + *connectionName + ")");
     logFailure(*error);
     return 1;
@@ -395,6 +393,7 @@ int runInputService(int argc, char** argv) {
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
   });
   QApplication::exec();
+  engineLoadEnded() = nullptr;
   notifications.removeObserver(settingsObserver);
   return 0;
 }

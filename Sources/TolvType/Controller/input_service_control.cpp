@@ -13,6 +13,7 @@
 #include "Platform/folders.h"
 #include "Platform/main_loop_wait.h"
 #include "Platform/message_port.h"
+#include "Platform/temporary_folder_name.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
 
@@ -38,7 +39,7 @@ std::optional<platform::LockFile> lockLaunch(std::string_view bundleID) {
   if (!folder) return std::nullopt;
   std::error_code error;
   auto lock =
-      platform::LockFile::open(*folder / (std::string(bundleID) + ".service-launch.lock"), O_NOFOLLOW, error);
+      platform::LockFile::open(*folder / platform::serviceLaunchLockName(bundleID), O_NOFOLLOW, error);
   if (!lock || lock->lock(platform::LockFile::Mode::kExclusive)) return std::nullopt;
   return lock;
 }

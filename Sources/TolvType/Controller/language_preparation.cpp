@@ -18,6 +18,7 @@ void LanguagePreparation::prepareInputLanguage(core::Language language) {
     }
     environment_.mainQueue->post([this, language, loaded = !failure] {
       preparing_.erase(language);
+      if (environment_.loadEnded) environment_.loadEnded(language);
       if (loaded) prepareOtherLanguagesIfReady();
     });
   });

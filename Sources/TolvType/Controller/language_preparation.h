@@ -37,6 +37,9 @@ class LanguagePreparation {
     std::function<void(std::function<void()>)> runUrgently;
     std::function<void(std::function<void()>)> runInBackground;
     platform::Scheduler* mainQueue = nullptr;
+    // On the main queue, once a load of a language's engine ended, whether
+    // it loaded or not; may be unset.
+    std::function<void(core::Language)> loadEnded;
     // Whether the start-up tasks were queued: the other packs wait for them.
     std::function<bool()> startUpTasksQueued;
     // Any thread.

@@ -12,6 +12,7 @@
 #include "Platform/bundle.h"
 #include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Engine/engine_handle.h"
+#include "TolvType/Controller/background_work_end.h"
 #include "TolvType/Controller/doctor.h"
 #include "TolvType/Controller/engine_tools.h"
 #include "TolvType/Controller/input_service.h"
@@ -84,6 +85,8 @@ void markHelperProcess() {
 
 int runOneShotMode(std::string_view option, std::span<const std::string> remaining) {
   using namespace InputSourceInstaller;
+  // A mode that loads a language leaves work behind it (its hotwords refresh).
+  const BackgroundWorkEnd backgroundWorkEnd;
   if (option == "--query") return status(runQuery(remaining, std::cout));
   if (option == "--install-packs") return status(runInstallPacks(std::cout));
   if (option == "--probe-verify") return status(runProbeVerify(remaining, std::cout));

@@ -125,6 +125,7 @@ bool TolvInputController::refreshSecureInputState() {
     latinDetector_.reset();
     session_->setSecureInput(secure);
   }
+  session_->setPrivateInput(server_.isPrivateInput());
   // Nothing copied from a password field may reach the clipboard history.
   if (env_.clipboard != nullptr) env_.clipboard->setSuspended(secure);
   if (secure) {

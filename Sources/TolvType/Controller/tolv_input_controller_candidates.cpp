@@ -88,7 +88,8 @@ bool TolvInputController::showsOwnCandidateWindow() const {
                                      .skin = env_.settings->get(core::SettingsKey::skin),
                                      .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
                                      .waylandSession = env_.waylandSession,
-                                     .hostPanelPreferred = env_.hostPanelPreferred});
+                                     .hostPanelPreferred = env_.hostPanelPreferred,
+                                     .caretOnScreen = !hasUsableClient() || adapter_->reportsCaretOnScreen()});
 }
 
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {

@@ -14,11 +14,17 @@ A step is "@N" (field N, from 1, takes the focus, the one before losing
 it), a word whose characters are typed one by one on a US keyboard, "+KEY"
 (the X key KEY pressed and released: space, Return, BackSpace, Escape, Tab,
 Up, Down, period, comma...), "shift" (Left Shift pressed and released
-alone), "reset" (the field resets, as after a click in it), "password" and
+alone), "shift_r" (Right Shift so), "reset" (the field resets, as after a
+click in it), "password" and
 "plain" (the field becomes a password field, and a plain one again),
+"sensitive" (a field of sensitive data, as a private window's),
 "prevpage", "nextpage" and "select:ROW" (the user's clicks in the panel),
 "im" (notes the field's input method, printed at the end as
-"N im: ..."), "kill" (the TolvType service is killed), "stop" and "cont"
+"N im: ..."), "menu" (notes the titles of the input method's actions in
+fcitx5's status area, as a panel shows them, printed at the end as
+"N menu: TITLE;TITLE..."), "pick:TITLE" (the user chooses the action of
+that title there; the status area is read through fcitx5's kimpanel
+add-on, which the test keeps loaded), "kill" (the TolvType service is killed), "stop" and "cont"
 (the service stops answering, as a stalled process does, and goes on), "await" (until the service is on
 the bus again), "fast:COUNT:WORD" (WORD typed COUNT times, every key sent
 at once without waiting for the answers) or "sleep:SECONDS". Between steps
@@ -40,6 +46,7 @@ LONGEST_STEP_SECONDS = 10
 # fcitx5's capability bits.
 PREEDIT = 1 << 1
 PASSWORD = 1 << 3
+SENSITIVE = 1 << 36
 FORMATTED_PREEDIT = 1 << 4
 SURROUNDING_TEXT = 1 << 6
 CLIENT_SIDE_INPUT_PANEL = 1 << 39
@@ -52,6 +59,7 @@ NAMED_KEYS = {
     "space": (0x20, 57), "Return": (0xFF0D, 28), "BackSpace": (0xFF08, 14), "Escape": (0xFF1B, 1),
     "Tab": (0xFF09, 15), "Up": (0xFF52, 103), "Down": (0xFF54, 108), "Left": (0xFF51, 105),
     "Right": (0xFF53, 106), "period": (0x2E, 52), "comma": (0x2C, 51), "Shift_L": (0xFFE1, 42),
+    "Shift_R": (0xFFE2, 54),
 }
 US_ROWS = [("1234567890-=", "!@#$%^&*()_+", 2), ("qwertyuiop[]", "QWERTYUIOP{}", 16),
            ("asdfghjkl;'", 'ASDFGHJKL:"', 30), ("zxcvbnm,./", "ZXCVBNM<>?", 44)]
@@ -106,6 +114,7 @@ class Field:
         self.pending = 0
         self.input_method = ""
         self.noted = []
+        self.menus = []
         self.path = call("/org/freedesktop/portal/inputmethod", "org.fcitx.Fcitx.InputMethod1",
                          "CreateInputContext", "(a(ss))",
                          ([("display", "tolv:"), ("program", os.environ.get("TOLV_FRONT_PROGRAM", "tolv-front"))],),
@@ -195,6 +204,49 @@ class Field:
         print("%d candidates: %s" % (self.number, " ".join(rows)))
         if self.noted:
             print("%d im: %s" % (self.number, " ".join(self.noted)))
+        for menu in self.menus:
+            print("%d menu: %s" % (self.number, menu))
+
+
+class StatusPanel:
+    """The desktop's panel as fcitx5's kimpanel add-on speaks to it: fcitx5
+    registers the status area's actions with it as properties
+    ("/Fcitx/NAME:TITLE:ICON:TIP:HINT"), and it triggers them."""
+
+    def __init__(self):
+        self.properties = []
+        for name in ("RegisterProperties", "UpdateProperty"):
+            bus.signal_subscribe(None, "org.kde.kimpanel.inputmethod", name, "/kimpanel", None,
+                                 Gio.DBusSignalFlags.NONE, self.on_signal, None)
+        call("/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName", "(su)", ("org.kde.impanel", 0), "(u)",
+             "org.freedesktop.DBus")
+        bus.emit_signal(None, "/org/kde/impanel", "org.kde.impanel", "PanelCreated", None)
+        settle(lambda: self.tolvtype_actions())
+
+    def on_signal(self, connection, sender, path, interface, name, parameters, data):
+        if name == "RegisterProperties":
+            self.properties = list(parameters.unpack()[0])
+        else:
+            changed = parameters.unpack()[0]
+            key = changed.split(":", 1)[0]
+            self.properties = [changed if p.split(":", 1)[0] == key else p for p in self.properties]
+
+    def tolvtype_actions(self):
+        """(key, title) of TolvType's actions, in order."""
+        actions = []
+        for prop in self.properties:
+            key, title = prop.split(":")[:2]
+            if key.startswith("/Fcitx/tolvtype-menu-") and title:
+                actions.append((key, title))
+        return actions
+
+    def pick(self, title):
+        for key, shown in self.tolvtype_actions():
+            if shown == title:
+                bus.emit_signal(None, "/org/kde/impanel", "org.kde.impanel", "TriggerProperty",
+                                GLib.Variant("(s)", (key,)))
+                return
+        sys.exit("no action %r in the status area: %r" % (title, self.tolvtype_actions()))
 
 
 def service_pid():
@@ -210,6 +262,7 @@ def service_on_bus():
 def main():
     fields = {1: Field(1)}
     focused = fields[1]
+    panel = None
     focused.context("FocusIn")
     settle()
     for step in sys.argv[1:]:
@@ -224,10 +277,12 @@ def main():
             focused.press(*NAMED_KEYS[step[1:]])
         elif step == "shift":
             focused.press(*NAMED_KEYS["Shift_L"])
+        elif step == "shift_r":
+            focused.press(*NAMED_KEYS["Shift_R"])
         elif step == "reset":
             focused.context("Reset")
-        elif step in ("password", "plain"):
-            focused.capabilities = CAPABILITIES | (PASSWORD if step == "password" else 0)
+        elif step in ("password", "plain", "sensitive"):
+            focused.capabilities = CAPABILITIES | {"password": PASSWORD, "plain": 0, "sensitive": SENSITIVE}[step]
             focused.context("SetCapability", "(t)", (focused.capabilities,))
         elif step == "prevpage":
             focused.context("PrevPage")
@@ -237,6 +292,14 @@ def main():
             focused.context("SelectCandidate", "(i)", (int(step[len("select:"):]),))
         elif step == "im":
             focused.noted.append(focused.input_method)
+        elif step == "menu" or step.startswith("pick:"):
+            panel = panel or StatusPanel()
+            if step == "menu":
+                focused.menus.append(";".join(title for _, title in panel.tolvtype_actions()))
+            else:
+                panel.pick(step[len("pick:"):])
+                # fcitx5 triggers an action a moment later.
+                time.sleep(0.1)
         elif step == "kill":
             os.kill(service_pid(), signal.SIGKILL)
             settle(lambda: not service_on_bus())

@@ -81,7 +81,7 @@ check_status install 0
 check install "✓ TolvType 输入源已启用，可从系统输入菜单选择"
 check install "fcitx5 输入源状态(当前进程):"
 check install "  TolvType: enabled=true, selectable=true, name=TolvType"
-check install "△ fcitx5 的快捷键 Shift_L 先于任何输入法接收左 Shift 单击：TolvType 用 Shift 单击切换英文在 fcitx5 上不起作用。"
+check install "△ fcitx5 的快捷键 Shift_L 先于任何输入法接收左 Shift 单击：在 fcitx5 上用右 Shift 单击切换 TolvType 的英文。"
 check install "以上 fcitx5 状态不代替真实输入法菜单验证；可另开进程运行 --doctor 复查。"
 grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/install.out" ||
   { echo "FAIL: install did not report the ready service"; failures=$((failures + 1)); }
@@ -98,6 +98,7 @@ run doctor --doctor
 check_status doctor 0
 check doctor "输入法框架: fcitx5"
 check doctor "  ✓ fcitx5 附加组件库: $addon_output/lib/libtolvtype.so"
+check doctor "  △ fcitx5 的快捷键 Shift_L 先于 TolvType 接收左 Shift 单击(右 Shift 单击仍切换英文;可在 fcitx5 配置 → 全局选项 → 快捷键中移除)"
 check doctor "输入菜单应只有一个 TolvType；以上 fcitx5 状态不代替真实菜单验证。"
 check doctor "自检通过。"
 
@@ -106,9 +107,10 @@ if command -v script >/dev/null 2>&1; then
   printf 'y\n' | script -qec "$program --install" /dev/null 2>&1 | tr -d '\r' >"$session_root/asked.out"
   check_part asked "[y/N] ✓ 已从 fcitx5 的快捷键中移除 Shift_L（fcitx5 已保存）"
   check_value "fcitx5's Shift hot key after the answer" "$(shift_switches)" ""
-  # TolvType stays the field's input method: its Latin mode types the word.
-  await_front "1 text: hello сайн |1 preedit: |1 candidates: |1 im: tolvtype tolvtype" \
-    shift hello +space im shift vgay +space im
+  # TolvType stays the field's input method: its Latin mode types the word,
+  # and either Shift key's tap switches it.
+  await_front "1 text: hello сайн hi сайн |1 preedit: |1 candidates: |1 im: tolvtype tolvtype" \
+    shift hello +space im shift vgay +space shift_r hi +space shift_r vgay +space im
 else
   echo "SKIPPED: script (of util-linux) is missing: the answer on a terminal is not tried"
 fi

@@ -10,6 +10,9 @@
 #   install_addon_for_user     puts the add-on's .conf files into the user's
 #                              fcitx5 folder and names PROGRAM in its
 #                              configuration, as the installer does
+#   start_kwin TOOL            starts KDE's compositor headless with fcitx5 as
+#                              its input method (see below) in place of
+#                              start_fcitx5
 #   start_fcitx5 [ITEMS]       starts fcitx5 in the foreground with a profile
 #                              whose group lists ITEMS (default
 #                              "keyboard-us tolvtype", TolvType active in every
@@ -132,31 +135,72 @@ service_pid() {
     --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
 }
 
-start_fcitx5() {
-  items="${1:-keyboard-us tolvtype}"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
-    >"$session_root/xvfb.log" 2>&1 &
-  session_pids="$session_pids $!"
-  await_start "the virtual X display" xvfb.log test -s "$session_root/display"
-  export DISPLAY=":$(cat "$session_root/display")"
+# fcitx5_profile ITEMS: fcitx5's group and behaviour, as start_fcitx5 takes them.
+fcitx5_profile() {
   {
     printf '[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=tolvtype\n\n'
     index=0
-    for item in $items; do
+    for item in ${1:-keyboard-us tolvtype}; do
       printf '[Groups/0/Items/%d]\nName=%s\nLayout=\n\n' "$index" "$item"
       index=$((index + 1))
     done
     printf '[GroupOrder]\n0=Default\n'
   } >"$XDG_CONFIG_HOME/fcitx5/profile"
   printf '[Behavior]\nActiveByDefault=True\n' >"$XDG_CONFIG_HOME/fcitx5/config"
+}
+
+# fcitx5_disabled ADDON...: fcitx5's add-ons that no test needs, but the
+# given ones and those TOLV_FCITX5_KEEP names, joined by commas.
+fcitx5_disabled() {
   disabled=""
   for addon in wayland waylandim kimpanel notificationitem notifications clipboard emoji quickphrase spell unicode \
     cloudpinyin pinyin table fcitx4frontend xim imselector punctuation chttrans fullwidth pinyinhelper; do
-    case " ${TOLV_FCITX5_KEEP:-} " in *" $addon "*) ;; *) disabled="$disabled${disabled:+,}$addon" ;; esac
+    case " ${TOLV_FCITX5_KEEP:-} $* " in *" $addon "*) ;; *) disabled="$disabled${disabled:+,}$addon" ;; esac
   done
-  fcitx5 --disable="$disabled" >"$session_root/fcitx5.log" 2>&1 &
+  echo "$disabled"
+}
+
+start_fcitx5() {
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_root/display" \
+    >"$session_root/xvfb.log" 2>&1 &
+  session_pids="$session_pids $!"
+  await_start "the virtual X display" xvfb.log test -s "$session_root/display"
+  export DISPLAY=":$(cat "$session_root/display")"
+  fcitx5_profile "${1:-}"
+  fcitx5 --disable="$(fcitx5_disabled)" >"$session_root/fcitx5.log" 2>&1 &
   session_pids="$session_pids $!"
   await_start "fcitx5" fcitx5.log name_has_owner org.fcitx.Fcitx5
+}
+
+# start_kwin FAKE_INPUT_TOOL: KDE's compositor run headless on a virtual
+# output, with fcitx5 as its input method (it starts fcitx5 and speaks to it
+# through Wayland's input-method protocol) and the fake input it offers the
+# tool a desktop file names; WAYLAND_DISPLAY names it from then on. The
+# compositor runs from a copy of its program: the installed one carries a
+# file capability that a container refuses. Skips the test (exit 77)
+# without KWin or KDE's service cache builder.
+start_kwin() {
+  for tool in kwin_wayland kbuildsycoca5; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIPPED: $tool is not installed (scripts/setup installs kwin-wayland)"
+      exit 77
+    fi
+  done
+  cp "$(command -v kwin_wayland)" "$session_root/kwin_wayland"
+  # KWin gives its fake input only to a program a desktop file names so.
+  printf '[Desktop Entry]\nType=Application\nName=Test keys\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+    "$1" >"$XDG_DATA_HOME/applications/tolv-test-keys.desktop"
+  kbuildsycoca5 --noincremental >"$session_root/sycoca.log" 2>&1
+  fcitx5_profile
+  printf '#!/bin/sh\nexec fcitx5 --disable=%s "$@"\n' "$(fcitx5_disabled wayland waylandim)" \
+    >"$session_root/fcitx5-inputmethod"
+  chmod +x "$session_root/fcitx5-inputmethod"
+  unset DISPLAY
+  "$session_root/kwin_wayland" --virtual --socket tolv-kwin --width 1280 --height 800 --no-lockscreen \
+    --no-global-shortcuts --inputmethod "$session_root/fcitx5-inputmethod" >"$session_root/fcitx5.log" 2>&1 &
+  session_pids="$session_pids $!"
+  await_start "KWin with fcitx5" fcitx5.log name_has_owner org.fcitx.Fcitx5
+  export WAYLAND_DISPLAY=tolv-kwin
 }
 
 use_gtk() {

@@ -8,7 +8,8 @@ set -u
 
 use_language mn_cyrl
 install_addon_for_user
-start_fcitx5
+# The status area is read as the desktop's panel reads it, through kimpanel.
+TOLV_FCITX5_KEEP=kimpanel start_fcitx5
 # Cyrillic Mongolian on its keyboard layout, once the add-on started the service.
 await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
 
@@ -56,6 +57,8 @@ expect_front "1 text: nihao|1 preedit: |1 candidates: " nihao reset
 # made plain again composes.
 expect_front "1 text: nihao|1 preedit: |1 candidates: " password nihao
 expect_front "1 text: abc*你好|1 preedit: |1 candidates: " password abc plain nihao +space
+# A field that turns into a password field mid-composition gets nothing of it.
+expect_front "1 text: |1 preedit: |1 candidates: " nihao password
 
 # The service stalls mid-composition: fcitx5 waits for it once, then the
 # keys go to the application until it answers again; the composition it
@@ -75,5 +78,27 @@ else
   echo "FAIL: the service was not started again ($before, $after)"
   failures=$((failures + 1))
 fi
+# Keys typed 1, 3 and 10 s after a crash each show, raw while the new
+# service is not ready to type, composed once it is: never nothing.
+expect_front "1 text: 你好*a*b*c*" nihao +space kill sleep:1 a sleep:2 b sleep:7 c
+await_front "1 text: 你好|1 preedit: |1 candidates: " nihao +space
+
+# A tap of Right Shift switches to English and back; fcitx5's own hot key
+# takes only the left one.
+expect_front "1 text: hello 你好|1 preedit: |1 candidates: " shift_r hello +space shift_r nihao +space
+
+# Nothing typed in a field of sensitive data (a private window's) is
+# learned: a pick of the second row there leaves the first row first; the
+# same pick in a plain field is learned at once.
+# (Return, which a field takes, lets the field report the pick first.)
+expect_front "1 text: $second_row||1 preedit: |1 candidates: " sensitive nihao select:1 +Return
+expect_front "$(literal "$first_page")" nihao
+expect_front "1 text: $second_row||1 preedit: |1 candidates: " nihao select:1 +Return
+expect_front "1 text: |1 preedit: ni'hao|1 candidates: [[]1. $second_row[]] *" nihao
+
+# TolvType's menu among fcitx5's actions: its languages, English and its
+# tools; a language chosen there types.
+expect_front "1 text: сайн |1 preedit: |1 candidates: |1 menu: 传统蒙古文;西里尔蒙古文;*中文;英文模式*;*设置…*" \
+  menu "pick:西里尔蒙古文" vgay +space
 
 finish

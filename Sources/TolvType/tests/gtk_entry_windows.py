@@ -11,7 +11,11 @@ framework's own choice stands, as on fcitx5); TOLV_GTK_PROGRAM names the
 program as GTK tells it to the input method. A step is "@N" (window N, from 1, takes the
 focus), "!" (a click in the middle of the field that has the focus),
 "+KEY" (the key named KEY as X names it, such as space or Return, is
-pressed and released) or a word whose characters are typed one by one.
+pressed and released), "private" (the entry that has the focus asks that
+nothing typed in it be learned, as a private window's does), "password"
+(it becomes a password entry), "sleep:SECONDS", "kill" (the process that owns the
+bus name TOLV_KILL_NAME is killed, as a crash ends it) or a word whose
+characters are typed one by one.
 Between steps the program runs until nothing has happened for a while, so
 that the engine's answers are in.
 """
@@ -26,6 +30,8 @@ import gi
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+from bus_name_owner import kill_owner  # noqa: E402
 
 QUIET_SECONDS = 0.15
 # Before a click and before the texts are read: the engine's answer to the
@@ -108,6 +114,20 @@ def main():
             press(["mousemove"] + middle(focused) + ["click", "1"])
         elif step.startswith("+"):
             press(["key", "--clearmodifiers", step[1:]])
+        elif step == "private":
+            focused.set_input_hints(focused.get_input_hints() | Gtk.InputHints.PRIVATE)
+            settle()
+        elif step == "password":
+            focused.set_visibility(False)
+            focused.set_input_purpose(Gtk.InputPurpose.PASSWORD)
+            settle()
+        elif step.startswith("sleep:"):
+            deadline = time.monotonic() + float(step[len("sleep:"):])
+            while time.monotonic() < deadline:
+                settle(quiet=0.05)
+        elif step == "kill":
+            kill_owner(os.environ["TOLV_KILL_NAME"])
+            settle()
         else:
             press(["type", "--delay", "30", step])
     settle(quiet=ANSWER_QUIET_SECONDS)

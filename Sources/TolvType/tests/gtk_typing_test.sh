@@ -1,9 +1,10 @@
 #!/bin/sh
 # The program typing into GTK windows on a virtual X display, through an
 # IBus daemon of its own and GTK's IBus module, as on a Linux desktop.
-#   gtk_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER WINDOWS_SCRIPT
+#   gtk_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER WINDOWS_SCRIPT GTK4_SCRIPT
 set -u
 windows="$5"
+gtk4_window="$6"
 . "$(dirname "$0")/tolvtype_on_ibus.sh"
 export TOLV_IBUS_ENGINE="$engine"
 printf '[Desktop Entry]\nType=Application\nName=Term\nExec=tolv-term\n' \
@@ -27,5 +28,28 @@ expect_windows "$windows" 1 "ab 你好《好》" ab +Return nihao "<" hao +space
 expect_windows "$windows" 1 "“好”" '"' hao +space
 # A program the user listed starts in English.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
+
+# A GTK 4 entry, which can ask for privacy (GTK 3 cannot): nothing typed in
+# a private entry is learned, and an entry that turns into a password entry
+# mid-composition gets nothing of it. Last: the plain entry's pick is learned.
+gtk4_text() {
+  GDK_BACKEND=x11 "$TOLV_GTK_PYTHON" "$gtk4_window" "$@" 2>"$session_root/gtk4.log"
+}
+if ! ls /usr/lib/*/gtk-4.0/4.0.0/immodules/libim-ibus.so >/dev/null 2>&1; then
+  echo "SKIPPED: IBus's GTK 4 module is not installed (scripts/setup installs ibus-gtk4)"
+else
+  picked=$(gtk4_text private nihao 2)
+  if [ -n "$picked" ] && [ "$picked" != "你好" ]; then
+    echo "ok: private nihao 2 -> $picked"
+  else
+    echo "FAIL: the second row of nihao was not typed: $picked"
+    sed 's/^/  gtk4: /' "$session_root/gtk4.log"
+    failures=$((failures + 1))
+  fi
+  expect_shown gtk4_text gtk4 "你好" 0 private nihao +space
+  expect_shown gtk4_text gtk4 "" 0 nihao password
+  expect_shown gtk4_text gtk4 "$picked" 0 nihao 2
+  expect_shown gtk4_text gtk4 "$picked" 0 nihao +space
+fi
 
 finish

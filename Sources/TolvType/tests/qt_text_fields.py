@@ -1,18 +1,21 @@
-"""A Qt 6 window typed into as a user would, for the clients tests: a line
-edit above a text edit, typed into through Qt's IBus input context. The keys
-and clicks go through the X test extension to the field that has the focus.
-Prints the text of each field at the end, one line per field (a text edit's
-line breaks as "\\n").
+"""A Qt window typed into as a user would, for the clients tests: a line
+edit above a text edit, typed into through Qt's input context for the
+framework QT_IM_MODULE names (IBus, fcitx5). Qt 6 unless TOLV_QT is "5". The
+keys and clicks go through the X test extension to the field that has the
+focus. Prints the text of each field at the end, one line per field (a text
+edit's line breaks as "\\n").
 
   qt_text_fields.py STEP...
 
 The line edit has the focus at the start, with the input method
-TOLV_IBUS_ENGINE names selected. A step is "@N" (a click into field N, from
-1), "!" (a click inside the field that has the focus, after its text),
-"+KEY" (the key named KEY as X names it, such as space or Return, is pressed
-and released) or a word whose characters are typed one by one. Between steps
-the program runs until nothing has happened for a while, so that the
-engine's answers are in.
+TOLV_IBUS_ENGINE names selected on IBus (without it, the framework's own
+choice stands, as on fcitx5). A step is "@N" (a click into field N, from 1),
+"!" (a click inside the field that has the focus, after its text), "+KEY"
+(the key named KEY as X names it, such as space or Return, is pressed and
+released), "sleep:SECONDS", "kill" (the process that owns the bus name
+TOLV_KILL_NAME is killed, as a crash ends it) or a word whose characters are
+typed one by one. Between steps the program runs until nothing has happened
+for a while, so that the engine's answers are in.
 """
 
 import os
@@ -20,12 +23,14 @@ import subprocess
 import sys
 import time
 
-import gi
+from bus_name_owner import kill_owner  # noqa: E402
 
-gi.require_version("IBus", "1.0")
-from gi.repository import IBus  # noqa: E402
-from PyQt6.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
-from PyQt6.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
+if os.environ.get("TOLV_QT") == "5":
+    from PyQt5.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
+    from PyQt5.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
+else:
+    from PyQt6.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
+    from PyQt6.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
 
 QUIET_SECONDS = 0.15
 # Before a click and before the texts are read: the engine's answer to the
@@ -69,6 +74,12 @@ def after_text(field):
     return QPoint(field.width() - 12, 12)
 
 
+def lower_corner(field):
+    """A point inside the field far from the other field's caret, where an
+    input method's panel may show below it."""
+    return QPoint(field.width() - 12, field.height() - 8)
+
+
 def text_of(field):
     text = field.text() if isinstance(field, QLineEdit) else field.toPlainText()
     return text.replace("\n", "\\n")
@@ -92,18 +103,31 @@ def main():
     while not (window.isActiveWindow() and fields[0].hasFocus()) and time.monotonic() < deadline:
         settle()
     # The input method of every field from now on, as the desktop's menu sets it.
-    if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
-        sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+    if "TOLV_IBUS_ENGINE" in os.environ:
+        import gi
+
+        gi.require_version("IBus", "1.0")
+        from gi.repository import IBus
+
+        if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
+            sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
     settle()
     focused = fields[0]
     for step in sys.argv[1:]:
         if step.startswith("@"):
             focused = fields[int(step[1:]) - 1]
-            click(focused, after_text(focused))
+            click(focused, lower_corner(focused))
         elif step == "!":
             click(focused, after_text(focused))
         elif step.startswith("+"):
             xdotool(["key", "--clearmodifiers", step[1:]])
+        elif step.startswith("sleep:"):
+            deadline = time.monotonic() + float(step[len("sleep:"):])
+            while time.monotonic() < deadline:
+                settle(quiet=0.05)
+        elif step == "kill":
+            kill_owner(os.environ["TOLV_KILL_NAME"])
+            settle()
         else:
             xdotool(["type", "--delay", "30", step])
     settle(quiet=ANSWER_QUIET_SECONDS)

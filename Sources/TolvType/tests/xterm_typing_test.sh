@@ -1,8 +1,10 @@
 #!/bin/sh
 # The program typing into xterm through X's input methods (IBus's X11
-# bridge) on a virtual X display: two terminals, each running `cat` into a
-# file of its own. xterm shows no composition itself; the program shows it
-# in a window of its own beside the candidates.
+# bridge) on a virtual X display: two terminals, each running a line editor
+# (Python's readline, as a shell's) that writes the lines typed into a file
+# of its own. xterm shows no composition itself, and reports no text around
+# its cursor; the program shows the composition in a window of its own
+# beside the candidates.
 #   xterm_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
 set -u
 bridge=/usr/libexec/ibus-x11
@@ -31,11 +33,20 @@ await_start "IBus's X11 bridge" bridge.log sh -c 'xprop -root XIM_SERVERS 2>/dev
 QT_QPA_PLATFORM=xcb start_engine "$program"
 
 export XMODIFIERS=@im=ibus LC_ALL=C.UTF-8
-# terminal N X Y: terminal N at (X, Y), writing what is typed into it to file N.
+# terminal N X Y: terminal N at (X, Y), writing the lines typed into it to file N.
 terminal() {
   : >"$session_root/typed$1"
   xterm -title "terminal $1" -geometry 40x4+"$2"+"$3" -xrm 'XTerm*inputMethod: ibus' \
-    -e sh -c "exec cat >'$session_root/typed$1'" >"$session_root/terminal$1.log" 2>&1 &
+    -e /usr/bin/python3 -c '
+import readline, sys
+with open(sys.argv[1], "a") as typed:
+    while True:
+        try:
+            line = input()
+        except EOFError:
+            break
+        typed.write(line + "\n")
+        typed.flush()' "$session_root/typed$1" >"$session_root/terminal$1.log" 2>&1 &
   session_pids="$session_pids $!"
   attempt=0
   until id=$(xdotool search --onlyvisible --name "^terminal $1\$" 2>/dev/null) && [ -n "$id" ]; do
@@ -60,12 +71,15 @@ shows_composition() {
   done
   return 1
 }
+# switch N: terminal N takes the focus at once, as a window manager gives it:
+# each terminal tells IBus of its own focus change, in either order.
+switch() {
+  if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
+  xdotool windowfocus --sync "$id"
+}
 # focus N: terminal N takes the focus, as a window manager gives it on a click.
 # The terminal that has it loses it first, and N takes it once the program
-# has seen it go (its composition window is gone; five seconds at most):
-# each terminal tells IBus of its own focus change, and where the new
-# terminal's comes first IBus drops the composition of the old one, which
-# only the program's window shows, rather than commit it.
+# has seen it go (its composition window is gone; five seconds at most).
 focus() {
   if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
   if [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; then
@@ -93,8 +107,10 @@ sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 
 # lines ended with Return), joined by "|", and for each step "?TEXT" or
 # "?-TEXT" "=TEXT" when the program shows a window of that title then, else
 # "=-". The first terminal has the focus at the start. A step is "@N"
-# (terminal N takes the focus), "!" (a click inside the terminal that has the
-# focus), "?TEXT" (whether the window shows, given five seconds to appear),
+# (terminal N takes the focus), "%N" (terminal N takes it at once, the
+# terminals telling IBus in either order), "!" (a click inside the terminal
+# that has the focus), "?TEXT" (whether the window shows, given five seconds
+# to appear),
 # "?-TEXT" (the same, given five seconds to go), "+KEY" (a key as X names it)
 # or a word typed key by key.
 terminals_text() {
@@ -106,6 +122,7 @@ terminals_text() {
   for step in "$@"; do
     case "$step" in
       @*) focused="${step#@}"; focus "$focused" ;;
+      %*) focused="${step#%}"; switch "$focused" ;;
       !) focus "$focused" ;;
       \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
       \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
@@ -157,5 +174,11 @@ expect_terminals "我想去北京|=woxiangqubeijing=-" woxiangqubeijing "?woxian
 expect_terminals "nihao|世界" nihao @2 shijie +space +Return @1 +Return
 # A click inside the terminal leaves the composition as it was.
 expect_terminals "你好世界|" nihao ! shijie +space +Return
+# A switch to the other window and back at once, the new window's focus
+# reaching IBus first: the composition is committed where it was, as typed.
+expect_terminals "nihao吗|" nihao %2 %1 ma +space +Return
+# An opening mark gets its partner, with the cursor between them: xterm
+# reports no text, and still takes the arrow that moves it.
+expect_terminals "你好（好）|" nihao "(" hao +space +Return
 
 finish

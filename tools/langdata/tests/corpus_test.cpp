@@ -114,6 +114,18 @@ TEST(CountWords, CountsWordsOfTheTextsNotHeldOut) {
   EXPECT_EQ(counts.tokens, 18u * 7);
 }
 
+// Only the held-out texts are measured, split into words as they are counted.
+TEST(HeldOutCoverage, MeasuresTheRunningWordsOfTheHeldOutTexts) {
+  Corpus corpus;
+  for (int i = 0; i < 20; ++i) corpus.texts.push_back(i % 10 == 9 ? "the cat, the %s don't" : "cat cat cat");
+  const HeldOutCoverage coverage =
+      held_out_coverage(corpus, is_english_letter, [](const std::string& word) { return word == "the"; });
+  EXPECT_EQ(coverage.tokens, 2u * 4);  // the, cat, the, don't: no placeholder
+  EXPECT_EQ(coverage.held, 2u * 2);
+  EXPECT_EQ(held_share(coverage), "4 (50.0 %)");
+  EXPECT_EQ(held_share({}), "0 (0.0 %)");
+}
+
 TEST(CountWords, CreditsTheFoldedWordFirstAndTheWordAsWrittenElse) {
   WordCounts counts;
   counts.counts = {{"The", 3}, {"the", 5}, {"PDF", 2}, {"London", 1}, {"Zebra", 4}, {"zebu", 6}};

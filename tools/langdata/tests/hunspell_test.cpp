@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "hunspell_affixes.h"
@@ -116,6 +118,29 @@ TEST(HunspellDictionary, ExpandsUpToTwoSuffixes) {
   EXPECT_EQ(expand("bus/S"), (std::vector<std::string>{"bus", "busg"}));
   EXPECT_EQ(expand("make/Y"), (std::vector<std::string>{"make", "making"}));
   EXPECT_TRUE(expand("bad/!A").empty());
+}
+
+// Taking suffixes off a word finds exactly the forms expansion puts on the
+// entries, and never a word the dictionary forbids.
+TEST(HunspellDictionary, AnalysesTheFormsExpansionGivesAndNoOthers) {
+  const AffixFile a = affixes();
+  auto entries = parse_dictionary("6\nk/A\nd/NB\nbus/S\nmake/Y\nbad/!A\nkis/!\n", a);
+  ASSERT_TRUE(entries.ok());
+  std::set<std::string> forms;
+  for (const DictionaryEntry& entry : *entries) {
+    for (std::string& form : expand_suffixes(entry, a)) forms.insert(std::move(form));
+  }
+  forms.erase("kis");
+  std::set<std::string> tried = forms;
+  for (const std::string& form : forms) {
+    for (const char* more : {"g", "s", "i", "o"}) tried.insert(form + more);
+    tried.insert(form.substr(0, form.size() - 1));
+  }
+  for (const char* other : {"d", "bad", "badi", "badg", "kis", "buss", "makeing", "mak", "makg", ""}) tried.insert(other);
+  const SuffixAnalyser analyser(a, *entries);
+  for (const std::string& word : tried) EXPECT_EQ(analyser.accepts(word), forms.contains(word)) << word;
+  EXPECT_TRUE(analyser.accepts("kig")) << "two suffixes";
+  EXPECT_FALSE(analyser.accepts("kis")) << "forbidden, though k/A makes it";
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ offers mn_cyrl улаанб Улаанбаатар
 rows mn_cyrl correct mn_cyrl Улаанбаатар
 case "$out" in '[{"w":"Улаанбаатар",'*) ;; *) fail "mn_cyrl: a name typed exactly is corrected: $out" ;; esac
 offers mn_cyrl байна байна
+# Everyday inflected forms are words of their own, offered before they are typed out.
+offers mn_cyrl байн байна
+offers mn_cyrl гэс гэсэн
+offers mn_cyrl бол болно
 offers mn_cyrl сайнаар сайнаар
 never mn_cyrl complete хаалгаа хаалгааа
 # A word the dictionary marks as never to suggest stays out of every answer.

@@ -84,3 +84,53 @@ TEST(ClientUpdate, LeavesOutWhatFcitxWouldThrowOnOrAClientShouldNotGet) {
 
 }  // namespace
 }  // namespace tolv::fcitx5addon
+
+namespace tolv::fcitx5addon {
+namespace {
+
+using platform::fcitx5::kMenuItemChecked;
+using platform::fcitx5::kMenuItemChoosable;
+using platform::fcitx5::kMenuItemSeparator;
+using platform::fcitx5::WireMenuItem;
+
+TEST(ServiceMenu, ReadsItemsWithTheirFlagsAndSubmenusAfterTheirItems) {
+  const std::vector<WireMenuItem> items{{"0", "中文", kMenuItemChecked | kMenuItemChoosable},
+                                        {"1", "", kMenuItemSeparator},
+                                        {"2", "蒙古文编码", 0},
+                                        {"2.0", "Unicode", kMenuItemChoosable},
+                                        {"2.1", "GB2010", kMenuItemChecked | kMenuItemChoosable},
+                                        {"3", "设置", kMenuItemChoosable}};
+  const auto menu = readMenu(items);
+  ASSERT_TRUE(menu);
+  const std::vector<MenuEntry> expected{{"0", "中文", true, false, true, std::nullopt},
+                                        {"1", "", false, true, false, std::nullopt},
+                                        {"2", "蒙古文编码", false, false, false, std::nullopt},
+                                        {"2.0", "Unicode", false, false, true, 2},
+                                        {"2.1", "GB2010", true, false, true, 2},
+                                        {"3", "设置", false, false, true, std::nullopt}};
+  EXPECT_EQ(*menu, expected);
+  EXPECT_EQ(readMenu({}), std::vector<MenuEntry>{});
+}
+
+TEST(ServiceMenu, LeavesOutAMenuWithAnyItemFcitxShouldNotShow) {
+  const struct {
+    const char* name;
+    std::vector<WireMenuItem> items;
+  } cases[] = {
+      {"no UTF-8", {{"0", "\xff", 0}}},
+      {"a title too long", {{"0", std::string(kLongestRow + 1, 'a'), 0}}},
+      {"an empty key", {{"", "a", 0}}},
+      {"a key of no numbers", {{"a", "a", 0}}},
+      {"a key ending in a dot", {{"0.", "a", 0}}},
+      {"a key given twice", {{"0", "a", 0}, {"0", "b", 0}}},
+      {"a submenu before its item", {{"1.0", "a", 0}, {"1", "b", 0}}},
+      {"a submenu of no item", {{"0", "a", 0}, {"1.0", "b", 0}}},
+      {"too deep", {{"0", "a", 0}, {"0.0", "b", 0}, {"0.0.0", "c", 0}, {"0.0.0.0", "d", 0}}},
+      {"too long a number", {{"12345", "a", 0}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readMenu(c.items), std::nullopt) << c.name;
+  EXPECT_EQ(readMenu(std::vector<WireMenuItem>(kMostMenuItems + 1, {"0", "a", 0})), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tolv::fcitx5addon

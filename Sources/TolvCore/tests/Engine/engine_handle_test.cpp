@@ -161,7 +161,7 @@ TEST_F(EngineHandleTest, CompletesCorrectsAndPredictsWhatTheModelLearned) {
   EXPECT_EQ(handle->loadFlags(), 0u);
 
   const auto completions = handle->complete("монго", {}, 3);
-  EXPECT_EQ(words(completions), (std::vector<std::string>{"монгол", "монгор", "сонголт"}));
+  EXPECT_EQ(words(completions), (std::vector<std::string>{"монгол", "монгор", "сонгоно"}));
   EXPECT_EQ(completions[0].origin, CandidateOrigin::engine());
   EXPECT_EQ(words(handle->correct("монгл", {}, 5)).front(), "монгол");
   EngineQueryToken superseded;

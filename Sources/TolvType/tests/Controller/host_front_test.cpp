@@ -98,6 +98,13 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
   fcitx5.hostPanelPreferred = true;
   auto fcitx5OwnWindow = fcitx5;
   fcitx5OwnWindow.choice = CandidateWindow::ownWindow;
+  auto mongolianOnKWin = fcitx5;
+  mongolianOnKWin.language = Language::mvf;
+  mongolianOnKWin.caretOnScreen = false;
+  auto ownWindowOnKWin = fcitx5OwnWindow;
+  ownWindowOnKWin.caretOnScreen = false;
+  auto nowhereOnKWin = mongolianOnKWin;
+  nowhereOnKWin.hostShowsLists = false;
   const Case cases[] = {
       {"automatic on Wayland", zh(CandidateWindow::automatic, true), false},
       {"automatic on X11", zh(CandidateWindow::automatic, false), true},
@@ -108,6 +115,9 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
       {"no panel to show the list", noPanel, true},
       {"automatic on fcitx5 on X11", fcitx5, false},
       {"the own window chosen on fcitx5", fcitx5OwnWindow, true},
+      {"traditional Mongolian where the caret is on no screen place", mongolianOnKWin, false},
+      {"the own window chosen where the caret is on no screen place", ownWindowOnKWin, false},
+      {"the host showing no list where the caret is on no screen place", nowhereOnKWin, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -240,7 +240,7 @@ class Builder {
       }
       if (fuzzy_mask_ == 0 || in_literal) continue;
       for (const FuzzyAlternative& alternative : table_.fuzzy(sid)) {
-        if ((alternative.pair_bits & fuzzy_mask_) == 0 || !fresh(produced, alternative.sid)) continue;
+        if (!alternative.enabled_by(fuzzy_mask_) || !fresh(produced, alternative.sid)) continue;
         if (!add_span_edge(s, e, {.sid = alternative.sid, .fuzzy = 1},
                            span_piece(shown, s, e, span_layout, zh_composition::SpanKind::kCorrected))) {
           return false;

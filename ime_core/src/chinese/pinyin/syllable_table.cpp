@@ -554,7 +554,7 @@ FuzzyList SyllableTable::fuzzy(Sid sid) const { return FuzzyList(indexes_.fuzzy.
 std::vector<FuzzyAlternative> SyllableTable::fuzzy_of(Sid sid, std::uint32_t fuzzy_mask) const {
   std::vector<FuzzyAlternative> matching;
   for (const FuzzyAlternative alternative : fuzzy(sid)) {
-    if ((alternative.pair_bits & fuzzy_mask) != 0) matching.push_back(alternative);
+    if (alternative.enabled_by(fuzzy_mask)) matching.push_back(alternative);
   }
   return matching;
 }

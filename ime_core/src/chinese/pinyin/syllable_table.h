@@ -37,6 +37,9 @@ struct Variant {
 struct FuzzyAlternative {
   Sid sid = 0;
   std::uint32_t pair_bits = 0;
+  // An alternative that joins two pairs (zhang for zan: z/zh and an/ang)
+  // needs both: one enabled pair must not turn on the other.
+  bool enabled_by(std::uint32_t fuzzy_mask) const { return (pair_bits & fuzzy_mask) == pair_bits; }
   friend bool operator==(const FuzzyAlternative&, const FuzzyAlternative&) = default;
 };
 
@@ -118,7 +121,7 @@ class SyllableTable {
   std::optional<std::string_view> swap_spelling(std::string_view keys, Sid sid, std::uint32_t layout) const;
   // Every stored alternative of the syllable, in stored order.
   FuzzyList fuzzy(Sid sid) const;
-  // The alternatives whose pair bits meet the mask, in stored order.
+  // The alternatives whose every pair the mask enables, in stored order.
   std::vector<FuzzyAlternative> fuzzy_of(Sid sid, std::uint32_t fuzzy_mask) const;
 
   // The form of `sid` of the given event kind (0 full spelling, 1 initial)

@@ -32,7 +32,9 @@ class Fingerprint {
 };
 
 // The language code, then for a probability lexicon the tag of its evidence
-// model with its scale and source identity.
+// model with its scale and source identity, then the file's checksum: a
+// lexicon rewritten with the same counts and identity (new pair rows, other
+// weights) is another lexicon.
 Fingerprint lexicon_part(const format::Lexicon& lexicon) {
   Fingerprint hash;
   hash.text(lexicon.lang());
@@ -41,6 +43,7 @@ Fingerprint lexicon_part(const format::Lexicon& lexicon) {
     hash.le(lexicon.prob_scale().value_or(0));
     hash.bytes(*identity);
   }
+  hash.le(lexicon.checksum());
   return hash;
 }
 

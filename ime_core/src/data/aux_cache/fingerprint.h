@@ -9,10 +9,10 @@
 namespace ime::aux_cache {
 
 // The fingerprints a cache file carries: 64-bit FNV-1a over what its content
-// was derived from. They cover the lexicon's language code, counts, unigram
-// total and (version 5) probability scale and source identity, and the fixed
-// limits of the index builders, never the text tables: a cache stays valid
-// while the lexicon stays the same.
+// was derived from. They cover the lexicon's language code, checksum, counts,
+// unigram total and (version 5) probability scale and source identity, and
+// the fixed limits of the index builders, never the text tables: a cache
+// stays valid while the lexicon stays the same.
 
 // "<lang>_core.aux": the main derived indexes.
 std::uint64_t core_fingerprint(const format::Lexicon& lexicon);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,48 @@ TEST(SylDag, FuzzyEdgesShowTheTypedSyllable) {
   EXPECT_TRUE(has(edges, "an 0-2 exact 'an'"));
   EXPECT_TRUE(has(edges, "ang 0-2 fuzzy 'an'"));
   EXPECT_FALSE(has(describe_all(build("ang")), "an 0-3 fuzzy 'ang'")) << "mask 0 has no fuzzy edge";
+}
+
+// An alternative that joins two pairs comes only with both enabled: the
+// n/l pair alone reads lang as nang, never as nan, which also needs an/ang.
+TEST(SylDag, FuzzyAlternativesNeedEveryPairTheyJoin) {
+  struct Case {
+    const char* keys;
+    std::uint32_t mask;
+    std::set<std::string> fuzzy;  // the fuzzy syllables over all the keys
+  };
+  const Case cases[] = {
+      {"lang", 0x8, {"nang"}},
+      {"lang", 0x20, {"rang"}},
+      {"lang", 0x40, {"lan"}},
+      {"lang", 0x48, {"nang", "lan", "nan"}},
+      {"lang", 0x68, {"nang", "rang", "lan", "nan", "ran"}},
+      {"zang", 0x1, {"zhang"}},
+      {"zang", 0x40, {"zan"}},
+      {"zang", 0x41, {"zhang", "zan", "zhan"}},
+      {"sen", 0x4, {"shen"}},
+      {"sen", 0x80, {"seng"}},
+      {"sen", 0x84, {"shen", "seng", "sheng"}},
+      {"fan", 0x10, {"han"}},
+      {"fan", 0x50, {"han", "fang", "hang"}},
+      {"zhuang", 0x1, {}},
+      {"zhuang", 0x401, {"zhuan", "zuan"}},
+      {"lian", 0x8, {"nian"}},
+      {"lian", 0x200, {"liang"}},
+      {"lian", 0x208, {"nian", "liang", "niang"}},
+      {"lang", 0x7FF, {"nang", "rang", "lan", "nan", "ran"}},
+      {"lang", 0xFFFFF800, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " with " + std::to_string(c.mask));
+    const SylDag dag = build(c.keys, {.fuzzy = c.mask});
+    std::set<std::string> fuzzy;
+    for (const SylEdge& edge : dag.edges) {
+      if (edge.fuzzy && edge.from == 0 && edge.to == std::string_view(c.keys).size())
+        fuzzy.emplace(table().syllable(edge.sid));
+    }
+    EXPECT_EQ(fuzzy, c.fuzzy);
+  }
 }
 
 TEST(SylDag, T9DigitsAndExplicitLetters) {

@@ -137,10 +137,16 @@ TEST_F(SyllableTableTest, FuzzyAlternativesFollowThePairRules) {
       got.emplace_back(table().syllable(alt.sid), alt.pair_bits);
     EXPECT_EQ(got, c.expected);
   }
-  std::vector<std::string> masked;
-  for (const auto& alt : table().fuzzy_of(sid("zhang"), 0x1)) masked.emplace_back(table().syllable(alt.sid));
-  EXPECT_EQ(masked, (std::vector<std::string>{"zang", "zan"}));
-  EXPECT_TRUE(table().fuzzy_of(sid("zhang"), 0xFFFFF800).empty()) << "bits 11 to 31 select nothing";
+  // An alternative comes only when the mask enables every pair it joins.
+  const auto masked = [](std::uint32_t mask) {
+    std::vector<std::string> names;
+    for (const auto& alt : table().fuzzy_of(sid("zhang"), mask)) names.emplace_back(table().syllable(alt.sid));
+    return names;
+  };
+  EXPECT_EQ(masked(0x1), (std::vector<std::string>{"zang"})) << "zan needs an/ang too";
+  EXPECT_EQ(masked(0x40), (std::vector<std::string>{"zhan"}));
+  EXPECT_EQ(masked(0x41), (std::vector<std::string>{"zang", "zhan", "zan"}));
+  EXPECT_TRUE(masked(0xFFFFF800).empty()) << "bits 11 to 31 select nothing";
 }
 
 TEST_F(SyllableTableTest, InitialsFileTwoLetterSyllablesAndZhUnderBoth) {

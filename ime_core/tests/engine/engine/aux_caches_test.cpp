@@ -39,15 +39,17 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   LanguageFolder folder;
   const format::Lexicon lexicon = folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}});
   const Engine engine = Engine::shell(folder.lexicon("mvf", {{"a", 2}, {"b", 3}}, {{"a b", 1}}), true);
-  Bytes core = {'m', 'v', 'f'};
+  Bytes head = {'m', 'v', 'f'};
+  append_u64(head, lexicon.checksum());
+  Bytes core = head;
   for (const std::uint64_t v : {2, 2, 1, 0, 0, 5, 4, 40, 16, 400000, 20, 16, 16, 64}) append_u64(core, v);
   EXPECT_EQ(engine.assets().core_aux_fingerprint(), fnv1a64(core));
-  Bytes translit = {'m', 'v', 'f'};
+  Bytes translit = head;
   for (const std::uint64_t v : {3, 2, 1, 5, 4, 40, 20, 16, 400000}) append_u64(translit, v);
   EXPECT_EQ(engine.assets().translit_aux_fingerprint(), fnv1a64(translit));
 
   // Chinese adds the identity of its syllable mapping; a probability lexicon
-  // its evidence tag, scale and source identity.
+  // its evidence tag, scale and source identity before the checksum.
   tolv::tools::LexiconSource source;
   source.version = 5;
   source.lang = "zh";
@@ -56,12 +58,14 @@ TEST(CacheFingerprints, HashLanguageCountsAndBuilderLimits) {
   ASSERT_TRUE(tolv::tools::write_lexicon_file(folder.lexicon_path("zh"), source).ok());
   const Engine zh = Engine::shell(format::Lexicon::open(folder.lexicon_path("zh")).value(), true);
   const format::Lexicon& zh_lexicon = zh.assets().lexicon;
-  Bytes head = {'z', 'h'};
+  head = {'z', 'h'};
   const std::string tag = "SourceDiscountedObserved";
   head.insert(head.end(), tag.begin(), tag.end());
   const std::uint32_t scale = zh_lexicon.prob_scale().value();
   for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(scale >> (8 * i)));
   head.insert(head.end(), source.source_identity.begin(), source.source_identity.end());
+  ASSERT_NE(zh_lexicon.checksum(), 0u);
+  append_u64(head, zh_lexicon.checksum());
   Bytes zh_core = head;
   for (const std::uint64_t v :
        {std::uint64_t{2}, std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
@@ -693,6 +697,37 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   testing::write_bytes(cache(), Bytes(good.begin(), good.begin() + 30));
   EXPECT_FALSE(open(lexicon(), 0).lattice_cache.written);
   EXPECT_EQ(testing::read_bytes(cache()).size(), 30u);
+}
+
+// A lexicon written again with the same words, counts and source identity
+// but other weights (as when its pair rows change) has a new checksum, and
+// no cache built on the old one is opened with it.
+TEST_F(ChineseTablesCache, ALexiconWithANewChecksumRefusesEveryCacheOfTheOld) {
+  const OpenedEngine old = open(lexicon());
+  ASSERT_TRUE(old.lattice_cache.written && old.core_cache.written && old.translit_cache.written);
+  tolv::tools::LexiconSource source;
+  source.version = 5;
+  source.lang = "zh";
+  // The weights of 中 and 种 change places; the total stays.
+  source.words = {{"中", 3}, {"中国", 8}, {"种", 9}, {"国", 5}, {"西安", 2}, {"先", 4}};
+  source.source_identity.fill(0x3c);
+  ASSERT_TRUE(tolv::tools::write_lexicon_file(lexicon(), source).ok());
+  const format::Lexicon& before = old.engine.assets().lexicon;
+  const format::Lexicon after = format::Lexicon::open(lexicon()).value();
+  ASSERT_EQ(after.word_count(), before.word_count());
+  ASSERT_EQ(after.uni_total(), before.uni_total());
+  ASSERT_NE(after.checksum(), before.checksum());
+
+  const OpenedEngine reopened = open(lexicon());
+  for (const auto* cache : {&reopened.core_cache, &reopened.translit_cache, &reopened.lattice_cache}) {
+    EXPECT_FALSE(cache->installed);
+    EXPECT_EQ(cache->refusal, Refusal::kFingerprint);
+    EXPECT_TRUE(cache->written);
+  }
+  EXPECT_NE(answers(reopened.engine), answers(old.engine));
+  const OpenedEngine next = open(lexicon());
+  EXPECT_TRUE(next.core_cache.installed && next.translit_cache.installed && next.lattice_cache.installed);
+  EXPECT_EQ(answers(next.engine), answers(reopened.engine));
 }
 
 TEST_F(ChineseTablesCache, TheRankOrderFollowsReadingsReadAfterTheOpen) {

@@ -78,9 +78,11 @@ TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   EXPECT_EQ(load->taken, 6u);
   EXPECT_EQ(load->skipped, 1u);
   const EngineAssets& a = engine.assets();
+  // Entries view their texts: the expected ones outlive the comparison.
+  const std::string e = kNnbsp + "e";
   const std::vector<SuffixEntry> expected = {{"b", Harmony::kNone, 9},  {"xa", Harmony::kFront, 9},
                                              {"xa", Harmony::kBack, 5}, {"yy", Harmony::kFront, 3},
-                                             {"zz", Harmony::kBack, 3}, {kNnbsp + "e", Harmony::kNone, 1}};
+                                             {"zz", Harmony::kBack, 3}, {e, Harmony::kNone, 1}};
   EXPECT_EQ(a.suffixes.suffix_entries, expected);
   EXPECT_EQ(a.suffixes.suffix_total, 30u);
   EXPECT_EQ(a.suffixes.suffix_map.size(), 5u);
@@ -89,7 +91,6 @@ TEST(SuffixTable, SortsEntriesBuildsMapTotalAndCompletions) {
   EXPECT_EQ(xa.harmony, Harmony::kBack);
   EXPECT_FALSE(a.suffixes.suffix_map.contains("x"));
   // Two-character suffixes only, "zz" excluded by its "0"; longest first, then rank.
-  const std::string e = kNnbsp + "e";
   EXPECT_EQ(a.suffixes.suffix_completions, (std::vector<std::string_view>{"xa", "xa", "yy", e}));
 }
 

@@ -1,0 +1,16 @@
+#include "TolvType/Controller/background_work_end.h"
+
+#include <QThreadPool>
+
+#include "Platform/secret_service.h"
+#include "TolvCore/Backend/backend_client.h"
+
+namespace tolv::app {
+
+BackgroundWorkEnd::~BackgroundWorkEnd() {
+  core::BackendClient::closeShared();
+  platform::SecretService::shared().abandonPendingCalls();
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+}  // namespace tolv::app

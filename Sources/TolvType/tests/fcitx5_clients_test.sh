@@ -1,0 +1,91 @@
+#!/bin/sh
+# The programs fcitx5 users type into, on a virtual X display through
+# fcitx5's GTK 3, Qt 5 and Qt 6 modules, each field read back: a bracket
+# pair keeps the caret between its marks, a composition a click or a switch
+# of window leaves is committed once, as typed, where it was typed, and a
+# service that crashed and starts again never swallows a key. Each toolkit
+# skips when its module or its Python binding is missing.
+#   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT
+set -u
+windows="$4"
+fields="$5"
+. "$(dirname "$0")/fcitx5_session.sh"
+use_gtk
+use_language zh
+install_addon_for_user
+start_fcitx5
+export TOLV_KILL_NAME="$service"
+
+# The service crashes; a key typed 1, 3 and 10 s later each shows, raw while
+# the new service is not ready, composed once it is (Return commits the
+# letters of a composition).
+kill_row="nihao +space kill sleep:1 a sleep:2 b sleep:7 c +Return"
+
+await_windows "$windows" 1 "你好" nihao +space
+expect_windows "$windows" 1 "你好（好）" "nihao(" hao +space
+expect_windows "$windows" 2 "nihao|世界" nihao @2 shijie +space
+# shellcheck disable=SC2086
+expect_windows "$windows" 1 "你好abc" $kill_row
+await_windows "$windows" 1 "你好" nihao +space
+
+# qt_fields VERSION STEP...: what a Qt VERSION line edit and text edit hold
+# after the steps (FIELDS_SCRIPT), joined by "|".
+qt_fields() {
+  version="$1"
+  shift
+  TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=fcitx "$front_python" "$fields" "$@" \
+    2>"$session_root/fields.log" | paste -sd '|'
+}
+expect_fields() {
+  version="$1"
+  expected="$2"
+  shift 2
+  actual=$(qt_fields "$version" "$@")
+  if [ "$actual" = "$expected" ]; then
+    echo "ok: Qt $version: $* -> $actual"
+  else
+    echo "FAIL: Qt $version: $*"
+    echo "  expected: $expected"
+    echo "  actual:   $actual"
+    sed 's/^/  fields: /' "$session_root/fields.log"
+    failures=$((failures + 1))
+  fi
+}
+# The same, again and again until it shows what is expected, for up to a minute.
+await_fields() {
+  version="$1"
+  expected="$2"
+  shift 2
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    actual=$(qt_fields "$version" "$@")
+    if [ "$actual" = "$expected" ]; then
+      echo "ok: Qt $version: $* -> $actual"
+      return
+    fi
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: Qt $version: never shown: $expected"
+  echo "  last:   $actual"
+  failures=$((failures + 1))
+}
+
+for version in 6 5; do
+  module=$(ls /usr/lib/*/qt"$version"/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so 2>/dev/null)
+  if [ -z "$module" ] || ! "$front_python" -c "import PyQt$version.QtWidgets" 2>/dev/null; then
+    echo "SKIPPED: Qt $version: its fcitx5 module or PyQt$version is not installed (scripts/setup installs" \
+      "fcitx5-frontend-qt$version and python3-pyqt$version)"
+    continue
+  fi
+  await_fields "$version" "你好|" nihao +space
+  expect_fields "$version" "你好（好）|" "nihao(" hao +space
+  # A click into the other field: Qt commits the composition in the field
+  # it was typed in; what follows goes into the field clicked.
+  expect_fields "$version" "nihao|世界" nihao @2 shijie +space
+  expect_fields "$version" "世界|nihao" @2 nihao @1 shijie +space
+  # shellcheck disable=SC2086
+  [ "$version" = 6 ] && expect_fields "$version" "你好abc|" $kill_row
+done
+
+finish

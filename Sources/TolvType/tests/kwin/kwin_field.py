@@ -1,0 +1,85 @@
+"""A field on KDE's compositor on native Wayland, for the KWin test: a Qt 6
+line edit (KIND "qt6") or a GTK 4 entry (KIND "gtk4") in a window of its
+own, typed into through the compositor's text input or, where QT_IM_MODULE
+or GTK_IM_MODULE names fcitx, through fcitx5's module. Writes "ready" to
+the file READY once the field has the keyboard, and prints the field's text
+when its standard input ends.
+
+  kwin_field.py KIND READY
+"""
+
+import os
+import sys
+
+
+def announce(ready):
+    with open(ready, "w") as out:
+        out.write("ready\n")
+
+
+def qt6(ready):
+    from PyQt6.QtCore import QSocketNotifier, QTimer
+    from PyQt6.QtWidgets import QApplication, QLineEdit
+
+    application = QApplication(sys.argv[:1])
+    field = QLineEdit()
+    field.setWindowTitle("field")
+    field.resize(480, 60)
+    field.show()
+    announced = []
+
+    def check_focus():
+        if not announced and field.isActiveWindow() and field.hasFocus():
+            announced.append(True)
+            announce(ready)
+
+    poll = QTimer()
+    poll.timeout.connect(check_focus)
+    poll.start(50)
+
+    def read_input():
+        if not os.read(0, 4096):
+            print(field.text(), flush=True)
+            application.quit()
+
+    notifier = QSocketNotifier(0, QSocketNotifier.Type.Read)
+    notifier.activated.connect(read_input)
+    application.exec()
+
+
+def gtk4(ready):
+    import gi
+
+    gi.require_version("Gtk", "4.0")
+    from gi.repository import GLib, Gtk
+
+    loop = GLib.MainLoop()
+    window = Gtk.Window(title="field")
+    window.set_default_size(480, 60)
+    entry = Gtk.Entry()
+    window.set_child(entry)
+    window.present()
+    announced = []
+
+    def check_focus():
+        if not announced and window.is_active() and entry.has_focus():
+            announced.append(True)
+            announce(ready)
+        return True
+
+    GLib.timeout_add(50, check_focus)
+
+    def read_input(channel, condition):
+        if not os.read(0, 4096):
+            print(entry.get_text(), flush=True)
+            loop.quit()
+            return False
+        return True
+
+    GLib.io_add_watch(GLib.IOChannel.unix_new(0), GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                      read_input)
+    entry.grab_focus()
+    loop.run()
+
+
+{"qt6": qt6, "gtk4": gtk4}[sys.argv[1]](sys.argv[2])
