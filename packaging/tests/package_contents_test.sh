@@ -45,7 +45,8 @@ while read -r mode owner _ _ _ path rest; do
     ./usr/lib/tolvtype/*|./usr/share/tolvtype/*|./usr/share/doc/tolvtype/*) ;;
     ./usr/bin/tolvtype|./usr/share/ibus/component/tolvtype.xml|./usr/share/man/man1/tolvtype.1.gz) ;;
     ./usr/share/lintian/overrides/tolvtype|./usr/share/lintian/|./usr/share/lintian/overrides/) ;;
-    ./usr/share/applications/$app.desktop|./usr/share/metainfo/$app.metainfo.xml) ;;
+    ./usr/share/applications/$app.desktop|./usr/share/applications/ibus-setup-$app.desktop) ;;
+    ./usr/share/metainfo/$app.metainfo.xml) ;;
     ./usr/share/icons/hicolor/*/apps/$app.svg|./usr/share/icons/hicolor/*/apps/$app.png) ;;
     ./|./usr/|./usr/bin/|./usr/lib/|./usr/share/|./usr/share/doc/|./usr/share/ibus/|./usr/share/ibus/component/) ;;
     ./usr/share/man/|./usr/share/man/man1/|./usr/share/applications/|./usr/share/metainfo/) ;;
@@ -117,6 +118,13 @@ diff "$work/before" "$work/after" >"$work/changes" || fail "the program changed 
 component="$root/usr/share/ibus/component/tolvtype.xml"
 grep -q "<exec>/usr/lib/tolvtype/TolvType</exec>" "$component" || fail "the component does not start /usr/lib/tolvtype/TolvType"
 grep -q "<name>$app</name>" "$component" || fail "the component offers no engine $app"
+# GNOME lists the source under Chinese; its settings and IBus's setup tool open TolvType's settings.
+grep -q "<language>zh_CN</language>" "$component" || fail "the component's engine is listed under no language GNOME lists"
+grep -q "<setup>/usr/lib/tolvtype/TolvType --settings</setup>" "$component" || fail "the component names no setup command"
+grep -q "<icon>$app</icon>" "$component" || fail "the component names no icon of the package"
+setup="$root/usr/share/applications/ibus-setup-$app.desktop"
+desktop-file-validate "$setup" || fail "desktop-file-validate of the setup entry"
+grep -qx "Exec=tolvtype --settings" "$setup" || fail "the setup entry does not open the settings"
 
 desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 grep -qx "Exec=tolvtype --settings" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not open the settings"

@@ -76,6 +76,11 @@ class IBusEngineClient final : public InputMethodClient {
   // IBus reports no text geometry but the caret's: never a hit.
   CharacterHit characterIndex(ScreenPoint point) const override;
   std::string applicationIdentifier() const override { return application_; }
+  // Without the surrounding-text capability (terminals, programs typing
+  // through XIM) the application never reports its text.
+  bool reportsSurroundingText() const override {
+    return engine_ != nullptr && (capabilities_ & IBUS_CAP_SURROUNDING_TEXT) != 0;
+  }
   // An application without a preedit of its own leaves it to the desktop's
   // panel, when one runs.
   bool showsMarkedText() const override;

@@ -45,8 +45,10 @@ struct EngineState {
   bool secure = false;
   // The field asks that nothing typed in it be learned.
   bool privateField = false;
-  // The actions of the properties last shown, by property name.
+  // The actions of the properties last shown, by property name, and the
+  // mode symbol shown with them.
   std::map<std::string, std::function<void()>> menuActions;
+  std::string shownSymbol;
   // The named context that has the focus, and what each one reported last:
   // IBus sends a context's text only when it differs from that context's
   // last report, which starts as the empty text.
@@ -84,9 +86,8 @@ std::u16string utf16Of(const gchar* utf8) {
   return text;
 }
 
-IBusPropList* propertiesOf(const std::vector<InputMenuItem>& items, const std::string& prefix,
-                           std::map<std::string, std::function<void()>>& actions) {
-  auto* list = ibus_prop_list_new();
+void appendProperties(IBusPropList* list, const std::vector<InputMenuItem>& items, const std::string& prefix,
+                      std::map<std::string, std::function<void()>>& actions) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
     const auto key = prefix + std::to_string(i);
@@ -94,21 +95,36 @@ IBusPropList* propertiesOf(const std::vector<InputMenuItem>& items, const std::s
                 : !item.submenu.empty() ? PROP_TYPE_MENU
                 : item.checked          ? PROP_TYPE_TOGGLE
                                         : PROP_TYPE_NORMAL;
-    auto* submenu = item.submenu.empty() ? nullptr : propertiesOf(item.submenu, key + ".", actions);
-    auto* property = ibus_property_new(key.c_str(), type, ibus_text_new_from_string(item.title.c_str()), nullptr,
-                                       nullptr, item.action || submenu != nullptr, TRUE,
+    IBusPropList* submenu = nullptr;
+    if (!item.submenu.empty()) {
+      submenu = ibus_prop_list_new();
+      appendProperties(submenu, item.submenu, key + ".", actions);
+    }
+    auto* property = ibus_property_new(key.c_str(), type, ibus_text_new_from_string(item.title.c_str()),
+                                       nullptr, nullptr, item.action || submenu != nullptr, TRUE,
                                        item.checked ? PROP_STATE_CHECKED : PROP_STATE_UNCHECKED, submenu);
     ibus_prop_list_append(list, property);
     if (item.action) actions[key] = item.action;
   }
-  return list;
 }
 
+// The menu's properties, led by the one desktops read the current input
+// mode from ("InputMode": GNOME's top bar shows its symbol).
 void showMenu(IBusEngine* engine) {
   auto* state = stateOf(engine);
   state->menuActions.clear();
   const auto menu = activeServer->menu(state->connection);
-  ibus_engine_register_properties(engine, propertiesOf(menu.items, "menu.", state->menuActions));
+  state->shownSymbol = activeServer->modeSymbol(state->connection);
+  auto* properties = ibus_prop_list_new();
+  if (!state->shownSymbol.empty()) {
+    auto* mode =
+        ibus_property_new("InputMode", PROP_TYPE_NORMAL, ibus_text_new_from_string(menu.title.c_str()),
+                          nullptr, nullptr, FALSE, TRUE, PROP_STATE_UNCHECKED, nullptr);
+    ibus_property_set_symbol(mode, ibus_text_new_from_string(state->shownSymbol.c_str()));
+    ibus_prop_list_append(properties, mode);
+  }
+  appendProperties(properties, menu.items, "menu.", state->menuActions);
+  ibus_engine_register_properties(engine, properties);
 }
 
 void engineConstructed(GObject* object) {
@@ -150,7 +166,13 @@ gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint 
   if (state == nullptr || activeServer == nullptr) return FALSE;
   const auto event = state->keys.translate(keyval, keycode, modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
-  return event && activeServer->handle(state->connection, *event) ? TRUE : FALSE;
+  const bool consumed = event && activeServer->handle(state->connection, *event);
+  // A key may switch the language (or Latin mode): the top bar follows.
+  if ((state = stateOf(engine)) != nullptr && state->focused && activeServer != nullptr &&
+      activeServer->modeSymbol(state->connection) != state->shownSymbol) {
+    showMenu(engine);
+  }
+  return consumed ? TRUE : FALSE;
 }
 
 // Asking once makes the application report its text before every key from
@@ -361,9 +383,9 @@ IBusComponent* componentOf(const IBusComponentInfo& info) {
         component, ibus_engine_desc_new_varargs(
                        "name", engine.name.c_str(), "longname", engine.longName.c_str(), "description",
                        engine.description.c_str(), "language", engine.language.c_str(), "license",
-                       info.license.c_str(), "author", info.author.c_str(), "icon", engine.icon.c_str(), "layout",
-                       engine.layout.c_str(), "symbol", engine.symbol.c_str(), "textdomain",
-                       info.textdomain.c_str(), nullptr));
+                       info.license.c_str(), "author", info.author.c_str(), "icon", engine.icon.c_str(),
+                       "layout", engine.layout.c_str(), "symbol", engine.symbol.c_str(), "setup",
+                       engine.setup.c_str(), "textdomain", info.textdomain.c_str(), nullptr));
   }
   g_object_ref_sink(component);
   return component;

@@ -24,6 +24,9 @@ struct IBusComponentInfo {
     // "default" keeps the user's own.
     std::string layout = "default";
     std::string symbol;
+    // The command that opens the input method's settings (ibus-setup's
+    // Preferences).
+    std::string setup;
   };
 
   std::string name;  // the bus name the engine process owns: the server's connection name

@@ -113,6 +113,42 @@ std::vector<ComponentEngine> componentEngines(const fs::path& file) {
 
 int statusOf(const std::error_code& error) { return error ? (error.value() != 0 ? error.value() : EIO) : 0; }
 
+// One argument of a desktop file's Exec key, quoted where the key's
+// reserved characters ask for it.
+std::string execArgument(std::string_view argument) {
+  if (argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string_view::npos)
+    return std::string(argument);
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// A desktop file of an engine's setup command, hidden from the launchers:
+// the desktop's settings run it for the input source. IBus's own setup tool
+// splits the command at spaces, and so does this.
+std::string setupEntry(IBusEngineDesc* engine) {
+  std::string exec;
+  std::string_view setup = ibus_engine_desc_get_setup(engine);
+  while (!setup.empty()) {
+    const auto end = setup.find(' ');
+    if (const auto argument = setup.substr(0, end); !argument.empty()) {
+      if (!exec.empty()) exec += ' ';
+      exec += execArgument(argument);
+    }
+    setup = end == std::string_view::npos ? std::string_view() : setup.substr(end + 1);
+  }
+  std::string entry = "[Desktop Entry]\nType=Application\nName=";
+  entry += ibus_engine_desc_get_longname(engine);
+  entry += "\nExec=" + exec + "\n";
+  if (const std::string icon = ibus_engine_desc_get_icon(engine); !icon.empty())
+    entry += "Icon=" + icon + "\n";
+  entry += "NoDisplay=true\n";
+  return entry;
+}
+
 // The absolute folders of a search path such as IBUS_COMPONENT_PATH.
 std::vector<fs::path> foldersOf(std::string_view path) {
   std::vector<fs::path> folders;
@@ -194,7 +230,8 @@ IBusInputSources::Files IBusInputSources::userFiles() {
               configHome / "environment.d" / "60-tolvtype-ibus.conf",
               Folders::caches() / "ibus" / "bus" / "registry",
               fs::path(kSystemRegistryCache),
-              {}};
+              {},
+              Folders::applicationSupport().parent_path() / "applications"};
   if (const char* path = std::getenv("IBUS_COMPONENT_PATH"); path != nullptr) {
     for (const auto& folder : foldersOf(path)) {
       if (!sameFolder(folder, files.componentFolder)) files.systemComponentFolders.push_back(folder);
@@ -235,6 +272,35 @@ IBusInputSources::IBusInputSources(Files files, std::string bundleID,
 
 fs::path IBusInputSources::componentFile() const { return files_.componentFolder / (bundleID_ + ".xml"); }
 
+fs::path IBusInputSources::setupEntryFile(std::string_view engine) const {
+  return files_.applicationsFolder / ("ibus-setup-" + std::string(engine) + ".desktop");
+}
+
+int IBusInputSources::writeSetupEntries() const {
+  if (files_.applicationsFolder.empty()) return 0;
+  const auto component = componentOf(componentFile());
+  if (!component) return EINVAL;
+  GList* engines = ibus_component_get_engines(component.get());
+  int status = 0;
+  for (GList* item = engines; item != nullptr && status == 0; item = item->next) {
+    auto* engine = IBUS_ENGINE_DESC(item->data);
+    if (*ibus_engine_desc_get_setup(engine) == '\0') continue;
+    std::error_code error;
+    fs::create_directories(files_.applicationsFolder, error);
+    if (!error)
+      writeFileAtomically(setupEntryFile(ibus_engine_desc_get_name(engine)), setupEntry(engine), &error);
+    status = statusOf(error);
+  }
+  g_list_free(engines);
+  return status;
+}
+
+void IBusInputSources::removeSetupEntries() const {
+  if (files_.applicationsFolder.empty()) return;
+  std::error_code ignored;
+  fs::remove(setupEntryFile(bundleID_), ignored);
+}
+
 std::optional<fs::path> IBusInputSources::systemPackageComponent() const {
   for (const auto& folder : files_.systemComponentFolders) {
     const auto file = folder / kPackageComponentName;
@@ -272,12 +338,14 @@ int IBusInputSources::registerBundle(const fs::path& bundleURL) {
     fs::remove(componentFile(), error);
     if (!error) fs::remove(files_.environmentFile, error);
     if (error) return statusOf(error);
+    removeSetupEntries();
     readAtRestart_ = *package;
     return writeRegistryCache(false, daemon);
   }
   fs::create_directories(files_.componentFolder, error);
   if (error) return statusOf(error);
   if (!writeFileAtomically(componentFile(), componentXml_(bundleURL), &error)) return statusOf(error);
+  if (const int status = writeSetupEntries(); status != 0) return status;
   fs::create_directories(files_.environmentFile.parent_path(), error);
   if (error) return statusOf(error);
   std::string environment = "IBUS_COMPONENT_PATH=" + files_.componentFolder.string();

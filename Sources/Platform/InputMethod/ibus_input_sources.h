@@ -39,11 +39,16 @@ class IBusInputSources final : public InputSources {
     std::filesystem::path systemRegistryCache;
     // Where IBus reads the system's components, a system package's too.
     std::vector<std::filesystem::path> systemComponentFolders;
+    // The user's applications folder, where the desktop's settings find the
+    // setup command of an engine ("ibus-setup-ENGINE.desktop"); none written
+    // when empty.
+    std::filesystem::path applicationsFolder;
   };
   // "ibus-component" in the application-support folder,
   // "environment.d/60-tolvtype-ibus.conf" in the user's configuration, IBus's
-  // cache files, and the component folders IBus reads in this session
-  // (those of IBUS_COMPONENT_PATH but the user's, else IBus's system folder).
+  // cache files, the component folders IBus reads in this session (those of
+  // IBUS_COMPONENT_PATH but the user's, else IBus's system folder) and the
+  // user's applications folder.
   static Files userFiles();
 
   // The session's IBus daemon as far as a registration depends on it.
@@ -73,11 +78,18 @@ class IBusInputSources final : public InputSources {
 
   // The component file the user's registration writes.
   std::filesystem::path componentFile() const;
+  // The desktop file that names the setup command of the engine `engine`
+  // for the desktop's settings (GNOME's Preferences of an input source).
+  std::filesystem::path setupEntryFile(std::string_view engine) const;
 
  private:
   // The cache of what the daemon reads at start, with the user's folder
   // among them unless a package provides the engines.
   int writeRegistryCache(bool withOwnFolder, const std::optional<Daemon>& daemon) const;
+  // The setup entries of the engines of the user's component that name a
+  // setup command; written, or removed where a package provides them.
+  int writeSetupEntries() const;
+  void removeSetupEntries() const;
   // A copy an earlier version put among the system's components for this
   // bundle, which would offer the engines a second time.
   void removeEarlierSystemCopy(const std::filesystem::path& bundleURL) const;

@@ -104,6 +104,10 @@ class InputMethodClient {
   // id); empty when unknown.
   virtual std::string applicationIdentifier() const = 0;
 
+  // Whether the client reports the text around the caret at all; a terminal
+  // may not, and never shows what the input method's writes did.
+  virtual bool reportsSurroundingText() const { return true; }
+
   // Whether the host shows the marked text, in its field or in a window of
   // its own; one that cannot leaves the input method to show it.
   virtual bool showsMarkedText() const { return true; }

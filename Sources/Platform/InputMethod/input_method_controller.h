@@ -58,6 +58,9 @@ class InputMethodController {
     (void)client;
     (void)action;
   }
+  // A few letters naming what the keys type now (the input language), for a
+  // desktop's top bar; empty when the controller names none.
+  virtual std::string modeSymbol() const { return {}; }
 };
 
 }  // namespace tolv::platform

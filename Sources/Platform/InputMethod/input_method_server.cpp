@@ -46,7 +46,8 @@ void InputMethodServer::commitComposition(ConnectionId id) {
 bool InputMethodServer::handle(ConnectionId id, const InputMethodEvent& event) {
   auto* connection = find(id);
   if (connection == nullptr) return false;
-  if ((connection->controller->recognizedEvents(connection->client) & InputMethodEvent::maskOf(event.type)) == 0) {
+  if ((connection->controller->recognizedEvents(connection->client) & InputMethodEvent::maskOf(event.type)) ==
+      0) {
     return false;
   }
   return connection->controller->handle(event, connection->client);
@@ -59,6 +60,11 @@ void InputMethodServer::candidateListAction(ConnectionId id, const HostCandidate
 InputMenu InputMethodServer::menu(ConnectionId id) {
   auto* connection = find(id);
   return connection != nullptr ? connection->controller->menu() : InputMenu{};
+}
+
+std::string InputMethodServer::modeSymbol(ConnectionId id) {
+  auto* connection = find(id);
+  return connection != nullptr ? connection->controller->modeSymbol() : std::string();
 }
 
 }  // namespace tolv::platform

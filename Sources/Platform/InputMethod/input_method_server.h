@@ -19,8 +19,8 @@ class InputMethodClient;
 class InputMethodServer {
  public:
   using ConnectionId = std::uint64_t;
-  using ControllerFactory =
-      std::function<std::unique_ptr<InputMethodController>(InputMethodServer& server, const InputMethodController::Client& client)>;
+  using ControllerFactory = std::function<std::unique_ptr<InputMethodController>(
+      InputMethodServer& server, const InputMethodController::Client& client)>;
 
   // `connectionName` names the server on the host's bus.
   InputMethodServer(std::string connectionName, ControllerFactory factory);
@@ -46,6 +46,7 @@ class InputMethodServer {
   // controller does not recognise are not delivered and answer false.
   bool handle(ConnectionId id, const InputMethodEvent& event);
   InputMenu menu(ConnectionId id);
+  std::string modeSymbol(ConnectionId id);
   void candidateListAction(ConnectionId id, const HostCandidateAction& action);
 
   // Whether the focused field takes secret text (a password): the host sets

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kEngine = "cn.sarvelun.inputmethod.TolvType";
 
-std::string componentXml(const std::string& exec, const std::string& engine = kEngine) {
+// `extra` goes into the engine's description (its setup command, its icon).
+std::string componentXml(const std::string& exec, const std::string& engine = kEngine,
+                         const std::string& extra = {}) {
   return "<?xml version=\"1.0\" "
          "encoding=\"utf-8\"?>\n<component><name>cn.sarvelun.inputmethod.TolvType_Connection"
          "</name><description>TolvType</description><exec>" +
@@ -27,7 +29,8 @@ std::string componentXml(const std::string& exec, const std::string& engine = kE
          "<engines><engine><name>" +
          engine +
          "</name><longname>TolvType</longname><description>TolvType</description><language>other"
-         "</language></engine></engines></component>\n";
+         "</language>" +
+         extra + "</engine></engines></component>\n";
 }
 
 void write(const fs::path& file, const std::string& text) {
@@ -165,6 +168,27 @@ TEST_F(IBusInputSourcesTest, ASystemPackagesComponentTakesThePlaceOfTheUsersOwn)
   EXPECT_EQ(cached(files.registryCache).components,
             (std::set<std::string>{"/usr/lib/tolvtype/TolvType", "/usr/libexec/other"}));
   EXPECT_EQ(own.registrationReadAtRestart(), root / "system/tolvtype.xml");
+}
+
+TEST_F(IBusInputSourcesTest, TheSetupCommandIsWhereTheDesktopsSettingsLookUntilAPackageProvidesIt) {
+  files.applicationsFolder = root / "data/applications";
+  const auto entry = files.applicationsFolder / ("ibus-setup-" + std::string(kEngine) + ".desktop");
+  const std::string icon = (bundle / "Contents/Resources/icon.svg").string();
+  IBusInputSources own(
+      files, kEngine,
+      [&](const fs::path& url) {
+        return componentXml(program(url), kEngine,
+                            "<setup>" + program(url) + " --settings</setup><icon>" + icon + "</icon>");
+      },
+      [] { return std::nullopt; });
+  ASSERT_EQ(own.registerBundle(bundle), 0);
+  EXPECT_EQ(own.setupEntryFile(kEngine), entry);
+  EXPECT_EQ(read(entry), "[Desktop Entry]\nType=Application\nName=TolvType\nExec=" + program(bundle) +
+                             " --settings\nIcon=" + icon + "\nNoDisplay=true\n");
+
+  write(root / "system/tolvtype.xml", componentXml("/usr/lib/tolvtype/TolvType"));
+  ASSERT_EQ(own.registerBundle(bundle), 0);
+  EXPECT_FALSE(fs::exists(entry)) << "the package's own entry is the one";
 }
 
 TEST_F(IBusInputSourcesTest, ACopyAnEarlierVersionPutAmongTheSystemsComponentsForThisBundleGoes) {

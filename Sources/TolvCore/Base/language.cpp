@@ -13,17 +13,25 @@ struct LanguageFacts {
   std::string_view chineseName;
   std::string_view intendedLanguage;
   std::string_view fontFile;  // empty: none bundled
+  std::string_view shortLabel;
 };
 
 constexpr LanguageFacts facts(Language language) {
   switch (language) {
-    case Language::bo: return {"བོད་ཡིག", "藏文", "bo", "Himalaya-I.ttf"};
-    case Language::mvf: return {"ᠮᠣᠩᠭᠣᠯ", "传统蒙古文", "mn-Mong", "OrhonChaganTig.ttf"};
-    case Language::mnCyrl: return {"Монгол", "西里尔蒙古文", "mn-Cyrl", ""};
-    case Language::ug: return {"ئۇيغۇرچە", "维吾尔文", "ug", "NotoNaskhArabic-Regular.ttf"};
-    case Language::kkArab: return {"قازاقشا", "哈萨克文", "kk", "NotoNaskhArabic-Regular.ttf"};
-    case Language::zh: return {"中文", "中文", "zh-Hans", ""};
-    case Language::latin: return {"ABC", "拉丁字母", "en", ""};
+    case Language::bo:
+      return {"བོད་ཡིག", "藏文", "bo", "Himalaya-I.ttf", "BO"};
+    case Language::mvf:
+      return {"ᠮᠣᠩᠭᠣᠯ", "传统蒙古文", "mn-Mong", "OrhonChaganTig.ttf", "MO"};
+    case Language::mnCyrl:
+      return {"Монгол", "西里尔蒙古文", "mn-Cyrl", "", "MN"};
+    case Language::ug:
+      return {"ئۇيغۇرچە", "维吾尔文", "ug", "NotoNaskhArabic-Regular.ttf", "UG"};
+    case Language::kkArab:
+      return {"قازاقشا", "哈萨克文", "kk", "NotoNaskhArabic-Regular.ttf", "KK"};
+    case Language::zh:
+      return {"中文", "中文", "zh-Hans", "", "中"};
+    case Language::latin:
+      return {"ABC", "拉丁字母", "en", "", "En"};
   }
   return {};
 }
@@ -35,6 +43,7 @@ constexpr std::string_view mongolPatch[] = {"SarvelunMongolPatch-Regular.ttf"};
 
 std::string_view nativeName(Language language) { return facts(language).nativeName; }
 std::string_view chineseName(Language language) { return facts(language).chineseName; }
+std::string_view shortLabel(Language language) { return facts(language).shortLabel; }
 std::string_view intendedLanguage(Language language) { return facts(language).intendedLanguage; }
 
 std::string displayName(Language language) {
@@ -66,20 +75,28 @@ std::string_view chineseName(CommitMode mode) {
 
 std::string displayName(MongolianEncoding encoding) {
   switch (encoding) {
-    case MongolianEncoding::unicode: return L10n::t("enc.unicode");
-    case MongolianEncoding::gb2010: return L10n::t("enc.gb2010");
-    case MongolianEncoding::androidLegacy: return L10n::t("enc.android");
-    case MongolianEncoding::menksoft: return L10n::t("enc.menksoft");
+    case MongolianEncoding::unicode:
+      return L10n::t("enc.unicode");
+    case MongolianEncoding::gb2010:
+      return L10n::t("enc.gb2010");
+    case MongolianEncoding::androidLegacy:
+      return L10n::t("enc.android");
+    case MongolianEncoding::menksoft:
+      return L10n::t("enc.menksoft");
   }
   return {};
 }
 
 std::string_view chineseName(MongolianEncoding encoding) {
   switch (encoding) {
-    case MongolianEncoding::unicode: return "标准 Unicode(2023)";
-    case MongolianEncoding::gb2010: return "国标 2010";
-    case MongolianEncoding::androidLegacy: return "Android 显示兼容";
-    case MongolianEncoding::menksoft: return "蒙科立";
+    case MongolianEncoding::unicode:
+      return "标准 Unicode(2023)";
+    case MongolianEncoding::gb2010:
+      return "国标 2010";
+    case MongolianEncoding::androidLegacy:
+      return "Android 显示兼容";
+    case MongolianEncoding::menksoft:
+      return "蒙科立";
   }
   return {};
 }

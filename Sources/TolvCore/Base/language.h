@@ -39,6 +39,9 @@ constexpr std::string_view languageCode(Language language) { return rawValue(lan
 std::string_view nativeName(Language language);
 // Its fixed Chinese name.
 std::string_view chineseName(Language language);
+// The few letters that name it where room is short: the status bar's mode
+// button, the desktop's top bar ("中", "MO", ..., "En" for Latin).
+std::string_view shortLabel(Language language);
 // Its name in the current interface language.
 std::string displayName(Language language);
 // BCP 47 tag of the text it produces.

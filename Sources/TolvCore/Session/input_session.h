@@ -64,6 +64,20 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
     bool checking = false;
   };
 
+  // What the key that ends a composition types after it (a space, a mark),
+  // written together with the composition: a host may apply only the last of
+  // several writes that reach it at once. `droppedScalars` leaves that many
+  // scalars off the composition's end (a mark takes their place);
+  // `attachesSelector` says that the text ends in a variation selector the
+  // user typed.
+  struct CommitTail {
+    std::string text;
+    std::size_t droppedScalars = 0;
+    bool attachesSelector = false;
+    // Set once a write carried the tail.
+    bool written = false;
+  };
+
   // The host right after a commit that ended in an automatic space, so that a
   // punctuation mark typed next can take that space's place.
   struct CandidateSpace {
@@ -487,6 +501,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   void discardComposition();
   void clearContextAfterEnter();
   bool handleInterceptSpace(const KeyStroke& stroke);
+  // The typed keys and a space after them, in one write; false when the
+  // composition could not be written.
+  bool writeSpaceAfterComposition();
   bool handleInterceptEnter();
   // Commits the candidate a digit key names; false when it names none and is typed.
   bool selectByDigit(int digit);
@@ -498,16 +515,30 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
 
   // --- Punctuation: a typed character the rules do not take into a word.
   void onPunct(const std::string& typed);
+  // The open composition and the mark after it, in one write.
+  void commitCompositionWithMark(const std::string& typed);
+  // The mark `typed` written where nothing is composed, and what follows it
+  // (the pair's closing half, the end of a sentence).
+  void typeMark(const std::string& typed);
+  // After a mark `commit` (typed as `out`) was written.
+  void finishMark(const std::string& commit, const std::string& out);
   // Whether the mark `typed` ends the open Chinese composition with its highlighted candidate.
   bool commitsHighlightBefore(std::string_view typed) const;
   // Commits the highlighted candidate, and after one that covers only the
-  // leading keys the highlight for the rest, until no keys are left; true
-  // when the composition ended.
-  bool commitChineseHighlight();
+  // leading keys the highlight for the rest, until no keys are left, `tail`
+  // in the write that ends the composition; true when the composition ended.
+  bool commitChineseHighlight(CommitTail* tail = nullptr);
   std::string zhPunctOutput(std::string_view typed);
+  // Whether `typed` may step over the closing mark the last pair left after the caret.
+  bool mayTypeOver(std::string_view typed) const;
   bool typeOverApplied(std::string_view typed);
   // May advance the Chinese quote state.
   std::optional<std::string> pairRight(std::string_view left, std::string_view raw);
+  // The closing half that completes the pair the mark `left` opens, when
+  // pairs are completed; may advance the Chinese quote state.
+  std::optional<std::string> pairCloseFor(std::string_view left, std::string_view raw);
+  // Puts the caret back in front of `close`, the closing half just written after it.
+  void stepIntoPair(const std::shared_ptr<TextClient>& client, const std::string& close);
   void attemptPairComplete(std::string_view left, std::string_view raw);
 
   // --- Typing automation: each answers whether it handled the key.
@@ -539,9 +570,11 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::pair<std::vector<Candidate>, CandidateSource> assembleList(const QueryJob& job, RawQueryResult result);
 
   // --- Commits.
-  void commitCandidate(const Candidate& candidate);
-  // Writes (`commit`) or drops the typed keys; true when the composition is gone.
-  bool commitComposingRaw(bool hardBreak, bool commit);
+  // `tail`, when given, goes after the candidate in the same write.
+  void commitCandidate(const Candidate& candidate, CommitTail* tail = nullptr);
+  // Writes (`commit`) or drops the typed keys, `tail` after them in the same
+  // write; true when the composition is gone.
+  bool commitComposingRaw(bool hardBreak, bool commit, CommitTail* tail = nullptr);
   // Direct mode: `candidate` takes the place of the word typed into the host.
   void commitGrabbed(const Candidate& candidate);
   std::string leadingGap(std::string_view text, bool isAppend);

@@ -109,7 +109,7 @@ std::optional<std::string> InputSession::phraseIDOf(const Candidate& candidate) 
   return hit->second;
 }
 
-void InputSession::commitCandidate(const Candidate& candidate) {
+void InputSession::commitCandidate(const Candidate& candidate, CommitTail* tail) {
   const CommitTarget target = currentTarget();
   // The list the user chose from no longer belongs to the keys.
   if (language_ == Language::zh && chineseRun_ && !isCurrent(*chineseRun_, false)) {
@@ -174,11 +174,12 @@ void InputSession::commitCandidate(const Candidate& candidate) {
   const auto client = liveClient();
   if (!isCurrent(target) || !client) return;
   candidateSpace_.reset();
-  if (suffix == " ") {
+  const std::string tailText = tail ? tail->text : std::string();
+  if (suffix == " " && tailText.empty()) {
     auto space = candidateSpaceTransaction(client, inserted, 0);
     if (isCurrent(target)) candidateSpace_ = std::move(space);
   }
-  if (inserted.empty()) {
+  if (inserted.empty() && tailText.empty()) {
     candidateSpace_.reset();
     return;
   }
@@ -208,10 +209,11 @@ void InputSession::commitCandidate(const Candidate& candidate) {
     self->sentenceTokens_.clear();
     if (phraseID && self->onPhraseUsed_) self->onPhraseUsed_(*phraseID);
   };
-  if (!observedInsert(inserted, 0, target, std::move(accepted))) {
+  if (!observedInsert(inserted + tailText, 0, target, std::move(accepted))) {
     if (isCurrent(target)) candidateSpace_.reset();
     return;
   }
+  if (tail) tail->written = true;
 
   mvfPendingGap_ = false;
   mvfPostCommit_ = false;
@@ -245,7 +247,7 @@ void InputSession::commitComposition(bool commitComposing) {
   publish({}, CandidateSource::none, true);
 }
 
-bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
+bool InputSession::commitComposingRaw(bool hardBreak, bool commit, CommitTail* tail) {
   if (!hasComposing()) return true;
   if (!commit) {
     invalidateCandidateQuery();
@@ -260,8 +262,13 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   }
 
   const CommitTarget target = currentTarget();
-  if (!liveClient()) return false;
-  const std::string display = rules_->composingDisplay(composing_);
+  const auto client = liveClient();
+  if (!client) return false;
+  std::string display = rules_->composingDisplay(composing_);
+  if (tail && tail->droppedScalars > 0) {
+    const std::u32string scalars = toScalars(display);
+    display = toUtf8(scalars.substr(0, scalars.size() - std::min(tail->droppedScalars, scalars.size())));
+  }
   const std::string logical = pendingChineseText() + display;
   const std::string encoded = applyEncoding(logical);
   const std::string gap = leadingGap(encoded, false);
@@ -278,8 +285,8 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
   }
   const bool traceAcceptance = learningAllowed();
 
-  auto accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak, learning,
-                   trace = chineseTrace_, prospective, traceAcceptance] {
+  std::function<void()> accepted = [weak = weak_from_this(), language = language_, token, logical, hardBreak,
+                                    learning, trace = chineseTrace_, prospective, traceAcceptance] {
     const auto self = weak.lock();
     if (!self) return;
     if (traceAcceptance) self->acceptChineseProspective(trace, prospective, {});
@@ -301,13 +308,27 @@ bool InputSession::commitComposingRaw(bool hardBreak, bool commit) {
       self->recordAcceptedTokens({token}, learned);
     }
   };
-  if (!observedInsert(gap + encoded, 0, target, std::move(accepted))) return false;
+  const std::string written = gap + encoded + (tail ? tail->text : std::string());
+  const bool attachesSelector = tail && tail->attachesSelector;
+  if (attachesSelector) {
+    // A variation selector the user typed shapes the letter before it; the
+    // next word's gap depends on whether the host shows it.
+    mvfExplicitFvs_.reset();
+    accepted = [accepted = std::move(accepted), weak = weak_from_this(),
+                evidence = HostInsertionEvidence::capture(client, written, 0, editorSession_)] {
+      accepted();
+      if (const auto self = weak.lock()) self->mvfExplicitFvs_ = evidence;
+    };
+    if (!isCurrent(target)) return false;
+  }
+  if (!observedInsert(written, 0, target, std::move(accepted))) return false;
+  if (tail) tail->written = true;
 
   invalidateCandidateQuery();
   composing_.clear();
   mvfPendingGap_ = false;
   mvfPostCommit_ = false;
-  mvfExplicitFvs_.reset();
+  if (!attachesSelector) mvfExplicitFvs_.reset();
   beginZhComposition();
   sessionHadCommit_ = true;
   return true;

@@ -8,12 +8,6 @@
 
 namespace tolv::core {
 
-namespace {
-
-constexpr int kPunctuationContextLength = 8;
-
-}  // namespace
-
 void InputSession::directInsert(std::string text) {
   grabbedIndex_.reset();
   if (language_ == Language::bo && stackArmed_) {
@@ -108,35 +102,7 @@ void InputSession::directPunct(std::string text) {
   if (directWord_.empty() && symbolAutoconvertApplied(text)) return;
   flushDirectWord(false);
   if (typeOverApplied(text)) return;
-  const std::string punctuation = zhPunctOutput(text);
-  const auto space = takeCandidateSpace(punctuation);
-  const auto client = liveClient();
-  std::string before;
-  if (space) {
-    before = space->textBeforeSpace(kPunctuationContextLength);
-  } else if (client) {
-    before = client->textBeforeCursor(kPunctuationContextLength);
-  }
-  const LanguageRules::Punctuation output = rules_->punctuation(before, punctuation);
-  if (client) {
-    const std::string encoded = applyEncoding(output.commit);
-    if (space) {
-      client->replaceText({space->caret - output.deleteCount - 1, output.deleteCount + 1}, encoded);
-    } else if (output.deleteCount < 1) {
-      client->insertText(mixedScriptGap(lastScalar(before), firstScalar(output.commit)) + encoded);
-    } else {
-      client->replaceBeforeCursor(output.deleteCount, encoded);
-    }
-  }
-  sessionHadCommit_ = true;
-  recordTypedLiteralBoundary(output.commit);
-  attemptPairComplete(output.commit, text);
-  if (rules_->isSentenceEnd(punctuation)) {
-    sentenceTokens_.clear();
-    contextTokens_.clear();
-    contextDirty_ = false;
-  }
-  refreshCandidates();
+  typeMark(text);
 }
 
 }  // namespace tolv::core

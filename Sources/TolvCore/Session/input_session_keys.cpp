@@ -322,8 +322,7 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
       onChar(*output);
       return true;
     }
-    if (!commitComposingRaw(true, true)) return true;
-    if (const auto client = liveClient()) client->insertText(" ");
+    writeSpaceAfterComposition();
     refreshCandidates();
     return true;
   }
@@ -344,8 +343,7 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     commitHighlight();
     return true;
   }
-  if (commitComposingRaw(true, true)) {
-    if (const auto client = liveClient()) client->insertText(" ");
+  if (writeSpaceAfterComposition()) {
     if (settings_.doubleSpacePeriod) {
       doubleSpaceArmedAt_ = nowProvider_();
     } else {
@@ -354,6 +352,15 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
     refreshCandidates();
   }
   return true;
+}
+
+bool InputSession::writeSpaceAfterComposition() {
+  if (!hasComposing()) {
+    if (const auto client = liveClient()) client->insertText(" ");
+    return true;
+  }
+  CommitTail space{" "};
+  return commitComposingRaw(true, true, &space);
 }
 
 bool InputSession::handleInterceptEnter() {

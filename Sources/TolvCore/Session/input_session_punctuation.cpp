@@ -62,10 +62,55 @@ std::optional<std::string> InputSession::zhFullwidthAlnum(std::string_view text)
 
 void InputSession::onPunct(const std::string& typed) {
   if (!hasComposing() && symbolAutoconvertApplied(typed)) return;
+  if (hasComposing() && !mayTypeOver(typed)) {
+    commitCompositionWithMark(typed);
+    return;
+  }
   const bool composed =
       commitsHighlightBefore(typed) ? commitChineseHighlight() : commitComposingRaw(false, true);
   if (!composed) return;
   if (typeOverApplied(typed)) return;
+  typeMark(typed);
+}
+
+void InputSession::commitCompositionWithMark(const std::string& typed) {
+  const CommitTarget target = currentTarget();
+  const auto client = liveClient();
+  if (!client) return;
+  const std::string out = zhPunctOutput(typed);
+  // The rules see the composition as the text the mark follows.
+  const std::string composed = pendingChineseText() + rules_->composingDisplay(composing_);
+  const std::u32string before = toScalars(client->textBeforeCursor(kPunctuationContextLength) + composed);
+  if (!isCurrent(target)) return;
+  const auto context =
+      before.substr(before.size() - std::min<std::size_t>(before.size(), kPunctuationContextLength));
+  const LanguageRules::Punctuation punctuation = rules_->punctuation(toUtf8(context), out);
+  const std::string& commit = punctuation.commit;
+  const auto dropped = static_cast<std::size_t>(std::max<std::int64_t>(punctuation.deleteCount, 0));
+  if (dropped > toScalars(composed).size()) {
+    // The mark replaces text from before the composition: two writes.
+    if (!commitComposingRaw(false, true)) return;
+    typeMark(typed);
+    return;
+  }
+  const std::u32string kept = context.substr(0, context.size() - dropped);
+  CommitTail tail;
+  tail.text = mixedScriptGap(kept.empty() ? std::nullopt : std::optional<char32_t>(kept.back()),
+                             firstScalar(commit)) +
+              applyEncoding(commit);
+  tail.droppedScalars = dropped;
+  tail.attachesSelector = language_ == Language::mvf && isFreeVariationSelectorRun(commit);
+  const auto close = pairCloseFor(commit, typed);
+  if (close) tail.text += *close;
+  const bool composedOut =
+      commitsHighlightBefore(typed) ? commitChineseHighlight(&tail) : commitComposingRaw(false, true, &tail);
+  if (!composedOut || !tail.written) return;
+  finishMark(commit, out);
+  if (close) stepIntoPair(client, *close);
+  refreshCandidates();
+}
+
+void InputSession::typeMark(const std::string& typed) {
   const std::string out = zhPunctOutput(typed);
 
   const auto client = liveClient();
@@ -81,13 +126,17 @@ void InputSession::onPunct(const std::string& typed) {
   const LanguageRules::Punctuation punctuation = rules_->punctuation(before, out);
   const std::string& commit = punctuation.commit;
   const std::int64_t deleteCount = punctuation.deleteCount;
+  // The pair's closing half goes in with the mark that opens it.
+  const bool inserts = deleteCount < 1 && !space;
+  const auto close = inserts ? pairCloseFor(commit, typed) : std::nullopt;
 
   if (space) {
     if (client) {
       client->replaceText({space->caret - deleteCount - 1, deleteCount + 1}, applyEncoding(commit));
     }
   } else if (deleteCount < 1) {
-    const std::string text = mixedScriptGap(lastScalar(before), firstScalar(commit)) + applyEncoding(commit);
+    const std::string text = mixedScriptGap(lastScalar(before), firstScalar(commit)) + applyEncoding(commit) +
+                             close.value_or(std::string());
     if (language_ == Language::mvf) {
       // A variation selector typed on its own shapes the letter before it; the
       // next word's gap depends on whether the host shows it.
@@ -107,15 +156,20 @@ void InputSession::onPunct(const std::string& typed) {
     client->replaceBeforeCursor(deleteCount, applyEncoding(commit));
   }
 
+  finishMark(commit, out);
+  if (close && client) stepIntoPair(client, *close);
+  if (!inserts) attemptPairComplete(commit, typed);
+  refreshCandidates();
+}
+
+void InputSession::finishMark(const std::string& commit, const std::string& out) {
   sessionHadCommit_ = true;
   recordTypedLiteralBoundary(commit);
-  attemptPairComplete(commit, typed);
   if (rules_->isSentenceEnd(out)) {
     sentenceTokens_.clear();
     contextTokens_.clear();
     contextDirty_ = false;
   }
-  refreshCandidates();
 }
 
 bool InputSession::commitsHighlightBefore(std::string_view typed) const {
@@ -126,7 +180,7 @@ bool InputSession::commitsHighlightBefore(std::string_view typed) const {
   return first && !QChar::isLetterOrNumber(*first) && !rules_->isWordChar(typed);
 }
 
-bool InputSession::commitChineseHighlight() {
+bool InputSession::commitChineseHighlight(CommitTail* tail) {
   // Every choice takes at least one key, so the keys bound the choices.
   for (std::size_t choices = composing_.size(); choices > 0 && !composing_.empty(); --choices) {
     const CommitTarget start = currentTarget();
@@ -138,13 +192,13 @@ bool InputSession::commitChineseHighlight() {
       break;
     }
     const std::size_t keys = composing_.size();
-    commitCandidate(lastCandidates_[static_cast<std::size_t>(highlight)]);
+    commitCandidate(lastCandidates_[static_cast<std::size_t>(highlight)], tail);
     if (!ownsEditor(start)) return false;
     // A candidate for the leading keys leaves the rest to the next highlight.
     if (composing_.size() >= keys) break;
   }
   // Chosen words and keys no list offered are written as they stand.
-  return commitComposingRaw(false, true);
+  return commitComposingRaw(false, true, tail);
 }
 
 std::string InputSession::zhPunctOutput(std::string_view typed) {
@@ -173,19 +227,18 @@ std::optional<std::string> InputSession::pairRight(std::string_view left, std::s
   return entry->second;
 }
 
-void InputSession::attemptPairComplete(std::string_view left, std::string_view raw) {
-  if (!settings_.pairComplete) return;
-  const auto client = liveClient();
-  if (!client) return;
-  const auto right = pairRight(left, raw);
-  if (!right) return;
+std::optional<std::string> InputSession::pairCloseFor(std::string_view left, std::string_view raw) {
+  if (!settings_.pairComplete || !liveClient()) return std::nullopt;
+  return pairRight(left, raw);
+}
+
+void InputSession::stepIntoPair(const std::shared_ptr<TextClient>& client, const std::string& close) {
+  if (liveClient() != client) return;
   const std::uint64_t editor = editorSession_;
   const std::uint64_t revision = keyRevision_;
-  client->insertText(*right);
-  if (liveClient() != client || editorSession_ != editor || keyRevision_ != revision) return;
   client->nudgeCaret(
-      -static_cast<std::int64_t>(utf16Length(*right)),
-      [weak = weak_from_this(), host = std::weak_ptr<TextClient>(client), editor, revision, close = *right] {
+      -static_cast<std::int64_t>(utf16Length(close)),
+      [weak = weak_from_this(), host = std::weak_ptr<TextClient>(client), editor, revision, close] {
         const auto self = weak.lock();
         if (!self || !self->sameClient(host) || self->editorSession_ != editor ||
             self->keyRevision_ != revision) {
@@ -196,20 +249,35 @@ void InputSession::attemptPairComplete(std::string_view left, std::string_view r
       });
 }
 
+void InputSession::attemptPairComplete(std::string_view left, std::string_view raw) {
+  const auto right = pairCloseFor(left, raw);
+  if (!right) return;
+  const auto client = liveClient();
+  const std::uint64_t editor = editorSession_;
+  const std::uint64_t revision = keyRevision_;
+  client->insertText(*right);
+  if (liveClient() != client || editorSession_ != editor || keyRevision_ != revision) return;
+  stepIntoPair(client, *right);
+}
+
 void InputSession::completePairAfterPanelInsert(std::string_view text) {
   if (pairTable().contains(text)) attemptPairComplete(text, text);
 }
 
-bool InputSession::typeOverApplied(std::string_view typed) {
+bool InputSession::mayTypeOver(std::string_view typed) const {
   if (!settings_.pairComplete || pendingPairCloses_.empty()) return false;
-  const auto client = liveClient();
-  if (!client) return false;
-  const std::string close = pendingPairCloses_.back();
   std::string mark(typed);
   if (language_ == Language::zh && !settings_.zhPunctChinese) {
     if (const auto ascii = zhPunctToASCII().find(mark); ascii != zhPunctToASCII().end()) mark = ascii->second;
   }
-  if (!typeOverTriggers(close, mark)) return false;
+  return typeOverTriggers(pendingPairCloses_.back(), mark);
+}
+
+bool InputSession::typeOverApplied(std::string_view typed) {
+  if (!mayTypeOver(typed)) return false;
+  const auto client = liveClient();
+  if (!client) return false;
+  const std::string close = pendingPairCloses_.back();
 
   const std::uint64_t editor = editorSession_;
   const std::uint64_t revision = keyRevision_;

@@ -4,7 +4,7 @@ namespace tolv::app {
 
 bool showsCandidatesInOwnWindow(const CandidateWindowSituation& situation) {
   if (!situation.hostShowsLists) return true;
-  if (!situation.caretOnScreen) return false;
+  if (!situation.ownWindowMayShow || !situation.caretOnScreen) return false;
   if (situation.language == core::Language::mvf || situation.skin != core::CandidateSkin::paper) return true;
   switch (situation.choice) {
     case core::CandidateWindow::desktopPanel:

@@ -47,7 +47,9 @@ HostWriteResult IMKClientAdapter::insertText(std::string_view text) {
   if (client == nullptr || text.empty()) return HostWriteResult::rejected;
   client->insertText(utf16(text), TextRange::notFound());
   compositionChanged(*client, {});
-  return HostWriteResult::unconfirmed;
+  // A client that never reports its text cannot show what it got: what was
+  // committed is taken as what it got.
+  return client->reportsSurroundingText() ? HostWriteResult::unconfirmed : HostWriteResult::accepted;
 }
 
 void IMKClientAdapter::setMarkedText(std::string_view text) {

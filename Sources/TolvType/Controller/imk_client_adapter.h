@@ -20,7 +20,8 @@ namespace tolv::app {
 // never keeps the client alive; once the client is gone, or stops speaking
 // the text-input protocol, every operation gives its "unavailable" answer
 // and touches nothing. Writes it hands to the client answer `unconfirmed`
-// (the session checks the host afterwards), never `accepted`. Positions and
+// (the session checks the host afterwards); only an insertion into a client
+// that never reports its text answers `accepted`. Positions and
 // lengths count UTF-16 units, as the client does. Panels compare targets by
 // the adapter's identity. Main thread only.
 class IMKClientAdapter final : public core::TextClient,

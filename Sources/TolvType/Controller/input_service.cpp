@@ -1,16 +1,19 @@
 #include "TolvType/Controller/input_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QThreadPool>
 
 #include "Platform/InputMethod/fcitx5_host.h"
 #include "Platform/InputMethod/fcitx5_input_sources.h"
+#include "Platform/InputMethod/ibus_enabled_engines.h"
 #include "Platform/InputMethod/ibus_enabled_sources_observer.h"
 #include "Platform/InputMethod/ibus_host.h"
 #include "Platform/InputMethod/ibus_input_sources.h"
@@ -22,6 +25,8 @@
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
+#include "TolvCore/Base/language.h"
+#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
@@ -64,13 +69,6 @@ using core::Log;
 void logFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   Log::warn(Log::Category::ipc, message);
-}
-
-// The framework the process serves, asked once: the service's host and the
-// installer's input sources follow it.
-platform::InputFramework servedFramework() {
-  static const platform::InputFramework framework = platform::runningInputFramework();
-  return framework;
 }
 
 // What follows changes of the service's own view of fcitx5.
@@ -127,9 +125,19 @@ InputServiceFeatures& serviceFeatures() {
   static InputServiceFeatures features([] {
     InputServiceFeatures::Environment environment;
     environment.ownSourceEnabled = []() -> std::optional<bool> {
-      const auto source =
-          InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
-      return source ? source->enabled : std::nullopt;
+      if (servedFramework() == platform::InputFramework::fcitx5) {
+        const auto source =
+            InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
+        return source ? source->enabled : std::nullopt;
+      }
+      // The desktop's list alone, never the IBus daemon: the daemon starts
+      // this process to make an engine and waits for it, and a call to the
+      // daemon from here would wait for the daemon in turn, past the time
+      // the desktop gives an engine to activate.
+      const auto engines = platform::IBusEnabledEngines::ofDesktop();
+      if (!engines) return std::nullopt;
+      const auto names = engines->names();
+      return std::ranges::find(names, InputSourceInstaller::kInputSourceID) != names.end();
     };
     environment.observeEnabledSources = [](std::function<void()> changed) -> std::function<void()> {
       if (servedFramework() == platform::InputFramework::fcitx5) {
@@ -232,6 +240,19 @@ bool readyToServe() {
          core::EngineRegistry::shared()->isResident(language);
 }
 
+// What opens the settings window of the program at `program`, as IBus's
+// setup tool runs it (split at spaces).
+std::string settingsCommand(const std::filesystem::path& program) { return program.string() + " --settings"; }
+
+// The icon of the input source: the bundle's own file beside a program in a
+// bundle (the per-user install), else the name the package gives it in the
+// desktop's icon theme.
+std::string engineIcon(const std::filesystem::path& program, const std::string& identifier) {
+  const auto folder = program.parent_path();
+  if (folder.filename() == "MacOS") return (folder.parent_path() / "Resources" / "icon.svg").string();
+  return identifier;
+}
+
 // The bundle's "layouts" resource; none without a bundle.
 std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bundle) {
   if (bundle.contents().empty()) return std::nullopt;
@@ -240,18 +261,42 @@ std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bu
 
 }  // namespace
 
+platform::InputFramework servedFramework() {
+  static const platform::InputFramework framework = platform::runningInputFramework();
+  return framework;
+}
+
 platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program) {
+  // The edition's input languages and Latin, as its users name them.
+  std::string languages;
+  const auto offered = core::TolvEdition::current().languages();
+  std::vector<core::Language> named(offered.begin(), offered.end());
+  named.push_back(core::Language::latin);
+  for (const auto language : named) {
+    if (!languages.empty()) languages += "、";
+    languages += core::chineseName(language);
+  }
   platform::IBusComponentInfo component;
   component.name = bundle.infoString("InputMethodConnectionName").value_or("");
-  component.description = "TolvType";
+  component.description = "TolvType 多语种输入法：" + languages;
   component.version = bundle.infoString("CFBundleShortVersionString").value_or("");
   component.license = "Proprietary";
   component.author = "TolvType";
   component.exec = program.string();
   component.textdomain = "TolvType";
-  component.engines.push_back(platform::IBusComponentInfo::Engine{
-      bundle.identifier().value_or(""), "TolvType", "TolvType", "other", "", "default", "T"});
+  const std::string identifier = bundle.identifier().value_or("");
+  platform::IBusComponentInfo::Engine engine;
+  engine.name = identifier;
+  engine.longName = "TolvType";
+  engine.description = component.description;
+  // Listed under Chinese, which every edition types and where pinyin users look.
+  engine.language = "zh_CN";
+  engine.icon = engineIcon(program, identifier);
+  // The top bar's symbol until the engine names its current language.
+  engine.symbol = "T";
+  engine.setup = settingsCommand(program);
+  component.engines.push_back(std::move(engine));
   return component;
 }
 
@@ -299,7 +344,8 @@ std::filesystem::path bundleProgram(const std::filesystem::path& bundleURL) {
 platform::InputSources& desktopInputSources() {
   if (servedFramework() == platform::InputFramework::fcitx5) {
     static platform::Fcitx5InputSources sources(platform::Fcitx5InputSources::userFiles(),
-                                                std::string(InputSourceInstaller::kInputSourceID), bundleProgram);
+                                                std::string(InputSourceInstaller::kInputSourceID),
+                                                bundleProgram);
     return sources;
   }
   static platform::IBusInputSources sources(
@@ -355,8 +401,8 @@ int runInputService(int argc, char** argv) {
       break;
     case platform::InputFramework::ibus:
       ibusHost = std::make_unique<platform::IBusHost>(
-          server,
-          inputSourceComponent(*platform::Bundle::main(), QCoreApplication::applicationFilePath().toStdString()));
+          server, inputSourceComponent(*platform::Bundle::main(),
+                                       QCoreApplication::applicationFilePath().toStdString()));
       startHost(ibusHost);
       break;
     case platform::InputFramework::none:

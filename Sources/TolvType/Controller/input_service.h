@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/InputMethod/input_framework.h"
 #include "Platform/InputMethod/input_method_server.h"
 
 namespace tolv::platform {
@@ -45,5 +46,9 @@ platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
 // on fcitx5 the add-on's input method in fcitx5's groups, elsewhere the
 // engines of the IBus component file a bundle's registration writes.
 platform::InputSources& desktopInputSources();
+
+// The framework the process serves, asked once: the service's host and the
+// installer's input sources follow it.
+platform::InputFramework servedFramework();
 
 }  // namespace tolv::app

@@ -56,6 +56,8 @@ class TolvInputController final : public platform::InputMethodController {
   std::uint32_t recognizedEvents(const Client& client) const override;
   bool handle(const platform::InputMethodEvent& event, const Client& client) override;
   platform::InputMenu menu() override;
+  // The input language's short label, Latin's while Latin mode is on.
+  std::string modeSymbol() const override;
   // The desktop's candidate panel pages, moves the highlight or chooses, as
   // the session's own keys and clicks do.
   void candidateListAction(const Client& client, const platform::HostCandidateAction& action) override;

@@ -22,6 +22,7 @@
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/tolv_input_controller_p.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/floating_windows.h"
 
 namespace tolv::app {
 
@@ -89,7 +90,8 @@ bool TolvInputController::showsOwnCandidateWindow() const {
                                      .hostShowsLists = hasUsableClient() && adapter_->showsCandidateLists(),
                                      .waylandSession = env_.waylandSession,
                                      .hostPanelPreferred = env_.hostPanelPreferred,
-                                     .caretOnScreen = !hasUsableClient() || adapter_->reportsCaretOnScreen()});
+                                     .caretOnScreen = !hasUsableClient() || adapter_->reportsCaretOnScreen(),
+                                     .ownWindowMayShow = floatingWindowsMayShow()});
 }
 
 std::optional<core::CandidatePagePlanner> TolvInputController::pagePlanner(core::CommitMode mode) {
@@ -227,7 +229,10 @@ void TolvInputController::showHostCandidates(const std::vector<Candidate>& candi
     for (auto i = static_cast<std::size_t>(start + count); i < all.size(); ++i) rows.push_back(&all[i]);
   }
 
+  // Traditional Mongolian words, turned to run across in a panel's text, list
+  // one under the other in the order their columns would follow each other.
   const bool vertical =
+      language_ == core::Language::mvf ||
       env_.settings->get(core::SettingsKey::candidateLayout) == core::CandidateLayout::vertical;
   platform::HostCandidateList list;
   list.pageSize = kPage;

@@ -84,6 +84,10 @@ InputMenuItem separator() {
 
 }  // namespace
 
+std::string TolvInputController::modeSymbol() const {
+  return std::string(core::shortLabel(env_.latinMode->isOn() ? core::Language::latin : language_));
+}
+
 platform::InputMenu TolvInputController::menu() {
   const core::ImeSettings& settings = *env_.settings;
   const bool latinOn = env_.latinMode->isOn();

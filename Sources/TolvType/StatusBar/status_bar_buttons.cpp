@@ -56,23 +56,7 @@ qreal roundedUp(qreal width) { return std::ceil(width); }
 }  // namespace
 
 std::string StatusBar::modeTitle(const State& state) {
-  switch (state.latin ? Language::latin : state.language) {
-    case Language::bo:
-      return "BO";
-    case Language::mvf:
-      return "MO";
-    case Language::mnCyrl:
-      return "MN";
-    case Language::ug:
-      return "UG";
-    case Language::kkArab:
-      return "KK";
-    case Language::zh:
-      return "中";
-    case Language::latin:
-      return "En";
-  }
-  return "";
+  return std::string(core::shortLabel(state.latin ? Language::latin : state.language));
 }
 
 qreal StatusBar::Layout::height() { return metrics().height; }

@@ -51,11 +51,23 @@ bool displayLeftButtonDown() {
   return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
 }
 
+// The IBus desktop's selected engine as the bar's watch last heard it.
+std::weak_ptr<platform::IBusGlobalEngineObserver>& ibusSelection() {
+  static std::weak_ptr<platform::IBusGlobalEngineObserver> observer;
+  return observer;
+}
+
 // IBus selects one engine for the whole desktop (its global engine): ours
 // stands for this program's input source. Another engine, or none, is not
-// this program, which is all the bar asks.
+// this program, which is all the bar asks. On IBus the answer is the watch's
+// (the daemon is never waited for: it may be waiting for this process).
 std::optional<std::string> selectedInputSource() {
   const std::string id(StatusBar::kInputSourceID);
+  if (servedFramework() != platform::InputFramework::fcitx5) {
+    const auto observer = ibusSelection().lock();
+    if (observer && observer->engine() == id) return id;
+    return std::nullopt;
+  }
   for (const auto& source : desktopInputSources().list(id, true, true)) {
     if (source.selected.value_or(false)) return id;
   }
@@ -63,11 +75,11 @@ std::optional<std::string> selectedInputSource() {
 }
 
 // Calls `changed` on a later turn of the main queue whenever the desktop
-// selects another input source: the handler asks the daemon again, which is
-// no work for the daemon's own signal handler.
+// selects another input source.
 std::function<void()> watchInputSource(std::function<void()> changed) {
   auto observer = std::make_shared<platform::IBusGlobalEngineObserver>(
       [changed] { platform::QtScheduler::main().post(changed); });
+  ibusSelection() = observer;
   return [observer]() mutable { observer.reset(); };
 }
 

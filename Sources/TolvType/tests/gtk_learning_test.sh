@@ -2,7 +2,10 @@
 # Learning from the candidates chosen in GTK windows on a virtual X display,
 # through an IBus daemon of its own and GTK's IBus module: a word chosen
 # below the first row comes first the next time its keys are typed, in a
-# field of its own, after a word and after the program started again.
+# field of its own, after a word and after the program started again; in
+# the other languages, words typed and ended by a space are learned into the
+# language's model file, and a word chosen below the first row comes first
+# the next time.
 #   gtk_learning_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER WINDOWS_SCRIPT
 set -u
 windows="$5"
@@ -42,6 +45,78 @@ start_engine "$program"
 await_windows "$windows" 1 "试验" shiyan +space
 for pick in $picks; do
   expect_windows "$windows" 1 "${pick##*:}" "${pick%%:*}" +space
+done
+
+# use_language CODE: the input language each new window starts in.
+use_language() {
+  printf '[General]\ninput.language="%s"\n' "$1" >"$settings"
+}
+# model_written CODE: whether the language's model file is written within
+# fifteen seconds of the words learned.
+model_written() {
+  attempt=0
+  until [ -n "$(find "$XDG_DATA_HOME" -name "$1_user.json" 2>/dev/null)" ]; do
+    attempt=$((attempt + 1))
+    [ "$attempt" -le 150 ] || return 1
+    sleep 0.1
+  done
+}
+# chosen KEYS ROW: what a fresh window holds after KEYS and the digit of a
+# row, typed again until the language's list is there (its engine loads).
+chosen() {
+  attempt=0
+  while :; do
+    shown=$(windows_text "$windows" 1 "$1" "$2")
+    case "$shown" in
+      *[0-9]*) ;;
+      *) echo "$shown"; return ;;
+    esac
+    attempt=$((attempt + 1))
+    [ "$attempt" -lt 30 ] || { echo "$shown"; return; }
+    sleep 1
+  done
+}
+
+# Cyrillic Mongolian typed word by word, each word ended by a space, as
+# TolvType's layout types it: the words are learned (typed again while the
+# language's engine, loading, learns nothing).
+use_language mn_cyrl
+round=0
+learned=false
+while [ "$round" -lt 3 ] && [ "$learned" = false ]; do
+  round=$((round + 1))
+  expect_windows "$windows" 1 "сайн байна монгол сайн " "vgay dgayg bkyukl vgay "
+  if model_written mn_cyrl; then learned=true; fi
+done
+if [ "$learned" = true ]; then
+  echo "ok: the words typed leave the Cyrillic Mongolian model file"
+else
+  echo "FAIL: no Cyrillic Mongolian model file after the words typed"
+  failures=$((failures + 1))
+fi
+
+# In each language the second row of a prefix's list, chosen by its digit,
+# comes first the next time. (Latin is no input language: Latin mode hands
+# the keys to the application.)
+for case in mn_cyrl:vgy bo:yi ug:sfl kk_arab:sfl; do
+  code=${case%%:*}
+  keys=${case#*:}
+  use_language "$code"
+  word=$(chosen "$keys" 2)
+  first=$(chosen "$keys" 1)
+  if [ "$first" = "$word" ]; then
+    echo "ok: $code: $word, chosen second, comes first"
+  else
+    echo "FAIL: $code: $word, chosen second, does not come first"
+    echo "  the first row writes: $first"
+    failures=$((failures + 1))
+  fi
+  if model_written "$code"; then
+    echo "ok: $code: the choice is in the language's model file"
+  else
+    echo "FAIL: $code: no model file"
+    failures=$((failures + 1))
+  fi
 done
 
 finish

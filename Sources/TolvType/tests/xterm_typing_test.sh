@@ -4,7 +4,7 @@
 # (Python's readline, as a shell's) that writes the lines typed into a file
 # of its own. xterm shows no composition itself, and reports no text around
 # its cursor; the program shows the composition in a window of its own
-# beside the candidates.
+# beside the candidates, and learns from what it committed there.
 #   xterm_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER
 set -u
 bridge=/usr/libexec/ibus-x11
@@ -174,6 +174,22 @@ expect_terminals "我想去北京|=woxiangqubeijing=-" woxiangqubeijing "?woxian
 expect_terminals "nihao|世界" nihao @2 shijie +space +Return @1 +Return
 # A click inside the terminal leaves the composition as it was.
 expect_terminals "你好世界|" nihao ! shijie +space +Return
+# xterm never reports its text: what the program commits is what it got, and
+# a word chosen below the first row is learned (into the model file) and
+# comes first the next time.
+expect_terminals "试验|" shiyan 2 +Return
+attempt=0
+until [ -n "$(find "$XDG_DATA_HOME" -name zh_user.json 2>/dev/null)" ] || [ "$attempt" -gt 150 ]; do
+  attempt=$((attempt + 1))
+  sleep 0.1
+done
+if [ "$attempt" -le 150 ]; then
+  echo "ok: the choice in the terminal is in the Chinese model file"
+else
+  echo "FAIL: no Chinese model file after a choice in the terminal"
+  failures=$((failures + 1))
+fi
+expect_terminals "试验|" shiyan +space +Return
 # A switch to the other window and back at once, the new window's focus
 # reaching IBus first: the composition is committed where it was, as typed.
 expect_terminals "nihao吗|" nihao %2 %1 ma +space +Return

@@ -42,7 +42,7 @@ constexpr Sample kSamples[] = {
     {Language::bo, "བོད་ཡིག་གི་ཡི་གེ་འབྲི་སྟངས།"},         {Language::mvf, "ᠮᠣᠩᠭᠣᠯ ᠪᠢᠴᠢᠭ ᠦᠨ ᠦᠰᠦᠭ"},
     {Language::mnCyrl, "Монгол бичгийн үсэг"},     {Language::ug, "ئۇيغۇرچە يېزىق ۋە ھەرپلەر"},
     {Language::kkArab, "قازاق ٴتىلىنىڭ ارىپتەرى"}, {Language::zh, "中文输入法的候选字"},
-    {Language::latin, "Tolv Type, 0123456789"},
+    {Language::latin, "TolvType, 0123456789"},
 };
 
 constexpr std::string_view kParagraph =

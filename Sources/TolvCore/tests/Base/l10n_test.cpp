@@ -66,7 +66,13 @@ TEST_F(L10nTest, TableHoldsEveryListedKeyAndTheProductNameEverywhere) {
   for (const char* key : {"skin", "about.appName", "wordpack.update", "voice.trimPunct", "tibetanDialect.kb"}) {
     EXPECT_NE(L10n::table().row(key), nullptr) << key;
   }
-  for (auto language : allCases<UiLanguage>()) EXPECT_EQ(L10n::t("about.appName", language), "Tolv Type");
+  for (auto language : allCases<UiLanguage>()) EXPECT_EQ(L10n::t("about.appName", language), "TolvType");
+  // The name is one word in every text the user reads.
+  for (const auto& key : keys) {
+    for (const auto& [language, text] : *L10n::table().row(key)) {
+      EXPECT_EQ(text.find("Tolv Type"), std::string::npos) << key << " in " << language;
+    }
+  }
 }
 
 TEST_F(L10nTest, ResolvesTheSystemLanguageByTheFirstMatchingTag) {

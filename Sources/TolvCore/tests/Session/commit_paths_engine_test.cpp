@@ -41,6 +41,9 @@ struct CommitCase {
   std::string written;               // what the host holds after `before` then
   // Direct mode: the typed word is the host's own text, which the list follows.
   bool direct = false;
+  // The caret stands inside what was written, before this many units of its end
+  // (the closing half of a pair).
+  int caretBeforeEnd = 0;
 };
 
 class CommitPathsOnEngines : public ::testing::Test {
@@ -90,8 +93,15 @@ class CommitPathsOnEngines : public ::testing::Test {
     }
   }
 
-  void commit(const CommitCase& c) {
+  // Types the case and checks what the host holds; the writes the keys
+  // pressed after the typed text made.
+  int commit(const CommitCase& c) {
     SCOPED_TRACE(c.name);
+    int writes = -1;
+    commit(c, writes);
+    return writes;
+  }
+  void commit(const CommitCase& c, int& writes) {
     const auto opened = engine(c.language, c.folder);
     ASSERT_TRUE(opened) << EngineHandle::lastError().value_or("");
     SessionHarness h;
@@ -115,13 +125,15 @@ class CommitPathsOnEngines : public ::testing::Test {
     std::vector<SessionKeyboard::Press> keys;
     std::istringstream names(c.keys);
     for (std::string name; names >> name;) keys.push_back(SessionKeyboard::named(name).value());
+    const int before = h.client->insertions;
     press(h, c.language, keys);
+    writes = h.client->insertions - before;
 
     const auto at = static_cast<std::int64_t>(utf16Length(c.before));
     const auto length = static_cast<std::int64_t>(utf16Length(c.written));
     EXPECT_EQ(h.client->text(), c.before + c.written);
     EXPECT_EQ(h.client->textUTF16({at, length}), c.written);
-    EXPECT_EQ(h.client->selectionUTF16(), (HostTextRange{at + length, 0}));
+    EXPECT_EQ(h.client->selectionUTF16(), (HostTextRange{at + length - c.caretBeforeEnd, 0}));
     EXPECT_EQ(h.client->lengthUTF16(), at + length);
     EXPECT_FALSE(holdsMarkedText(h.client->markedUTF16()));
     EXPECT_FALSE(h.session->hasComposing());
@@ -188,6 +200,36 @@ TEST_F(CommitPathsOnEngines, WriteTheGapTheTextAndTheSuffixOfEveryLanguage) {
        "abc", "Return", "abc"},
   };
   for (const auto& c : cases) commit(c);
+}
+
+// A key that ends a composition writes the composition and what it types
+// after it (a space, a mark, a pair's closing half) as one write: a text
+// field on a Wayland desktop applies only the last of the commits that reach
+// it together.
+TEST_F(CommitPathsOnEngines, EachKeyReachesTheHostAsOneWrite) {
+  using enum Folder;
+  const CommitCase cases[] = {
+      {"mn_cyrl: Space after the typed keys", Language::mnCyrl, built, nullptr, "", "сайн", "space", "сайн "},
+      {"mn_cyrl: a comma after them", Language::mnCyrl, built, nullptr, "", "сайн", "Shift+8", "сайн,"},
+      {"mn_cyrl: a candidate and its space", Language::mnCyrl, built, nullptr, "", "сай", "1", "сайн "},
+      {"kk_arab: Space", Language::kkArab, written, nullptr, "", "سالەم", "space", "سالەم "},
+      {"ug: Space", Language::ug, written, nullptr, "", "سالام", "space", "سالام "},
+      {"ug: a question mark", Language::ug, written, nullptr, "", "سالام", "Shift+/", "سالام؟"},
+      {"bo: Space", Language::bo, built, nullptr, "", "བཀ་ཤིས", "space", "བཀ་ཤིས "},
+      {"bo: a shad takes the place of the tsheg it follows", Language::bo, built, nullptr, "", "བཀ་ཤིས་", "'",
+       "བཀ་ཤིས།"},
+      {"latin: Space", Language::latin, built, nullptr, "", "hello", "space", "hello "},
+      {"latin: a pair opened after the typed keys", Language::latin, built, nullptr, "", "hello", "Shift+9",
+       "hello()", false, 1},
+      {"zh: a comma after the composition", Language::zh, built, nullptr, "", "nihao", ",", "你好，"},
+      {"zh: a question mark", Language::zh, built, nullptr, "", "nihao", "Shift+/", "你好？"},
+      {"zh: a pair opened after the composition", Language::zh, built, nullptr, "", "nihao", "Shift+9",
+       "你好（）", false, 1},
+      {"zh: a pair opened with nothing composed", Language::zh, built, nullptr, "你好", "", "Shift+9", "（）",
+       false, 1},
+      {"mvf: Space takes the first candidate", Language::mvf, written, nullptr, "", "sain", "space", "ᠰᠠᠢᠨ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commit(c), 1) << c.name;
 }
 
 }  // namespace

@@ -169,6 +169,34 @@ TEST_F(SessionLearning, ACommittedCandidateIsLearnedOnceTheHostShowsIt) {
   EXPECT_EQ(h.session->sentenceTokens(), (std::vector<std::string>{word}));
 }
 
+TEST_F(SessionLearning, TypedKeysEndedByASpaceOrAMarkAreLearnedOnceTheHostShowsThem) {
+  struct Case {
+    const char* name;
+    KeyStroke end;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a space", KeyStroke::space, "hel "},
+      {"a comma", letter(","), "hel,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    posted.clear();
+    h.client->setText("");
+    start(CommitMode::intercept);
+    for (const char key : std::string("hel")) ASSERT_TRUE(h.session->handle(letter(std::string(1, key))));
+    h.client->answer = HostWriteResult::unconfirmed;
+    h.client->delivery = ScriptedTextClient::Delivery::nextTurn;
+    ASSERT_TRUE(h.session->handle(c.end));
+    h.mainQueue.runPending();
+    EXPECT_EQ(h.client->text(), c.shown);
+    h.client->answer = HostWriteResult::accepted;
+    h.client->delivery = ScriptedTextClient::Delivery::immediate;
+    h.session->handle(KeyStroke::escape);  // the next key finds the keys and what ended them in the host
+    EXPECT_EQ(posted, (std::vector<platform::UserInfo>{{{"count", "1"}, {"lang", "latin"}}}));
+  }
+}
+
 TEST_F(SessionLearning, NothingIsLearnedInIncognitoOrWithLearningOff) {
   struct Case {
     const char* name;

@@ -152,7 +152,7 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
   const QIcon icon = QApplication::windowIcon();
   QRectF iconBox(kBrandLeading, kBrandTop, kBrandHeight, kBrandHeight);
   QFont font = kitSystemFont(15, QFont::DemiBold);
-  const QString name = QStringLiteral("Tolv Type");
+  const QString name = QStringLiteral("TolvType");
   const qreal nameWidth = QFontMetricsF(font).horizontalAdvance(name);
   QRectF nameBox(iconBox.right() + 8, kBrandTop, nameWidth + 1, kBrandHeight);
   if (mirrored) {

@@ -75,7 +75,8 @@ TEST_F(HostFrontTest, AKeyOfNoPlaceCommitsTheCompositionAndReachesTheClient) {
   EXPECT_FALSE(ctrl().session().hasComposing());
 }
 
-TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUserOrTheSessionWantsIt) {
+TEST(CandidateWindowChoice,
+     TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUserOrTheSessionWantsItWhereItCan) {
   struct Case {
     const char* name;
     CandidateWindowSituation situation;
@@ -105,6 +106,14 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
   ownWindowOnKWin.caretOnScreen = false;
   auto nowhereOnKWin = mongolianOnKWin;
   nowhereOnKWin.hostShowsLists = false;
+  auto mongolianWithoutX = mongolian;
+  mongolianWithoutX.ownWindowMayShow = false;
+  auto skinnedWithoutX = skinned;
+  skinnedWithoutX.ownWindowMayShow = false;
+  auto ownChosenWithoutX = zh(CandidateWindow::ownWindow, true);
+  ownChosenWithoutX.ownWindowMayShow = false;
+  auto nothingWithoutX = noPanel;
+  nothingWithoutX.ownWindowMayShow = false;
   const Case cases[] = {
       {"automatic on Wayland", zh(CandidateWindow::automatic, true), false},
       {"automatic on X11", zh(CandidateWindow::automatic, false), true},
@@ -118,6 +127,10 @@ TEST(CandidateWindowChoice, TheOwnWindowShowsWhatAPanelCannotDrawAndWhereTheUser
       {"traditional Mongolian where the caret is on no screen place", mongolianOnKWin, false},
       {"the own window chosen where the caret is on no screen place", ownWindowOnKWin, false},
       {"the host showing no list where the caret is on no screen place", nowhereOnKWin, true},
+      {"traditional Mongolian where no own window can show", mongolianWithoutX, false},
+      {"a skin where no own window can show", skinnedWithoutX, false},
+      {"the own window chosen where none can show", ownChosenWithoutX, false},
+      {"neither a panel nor an own window", nothingWithoutX, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

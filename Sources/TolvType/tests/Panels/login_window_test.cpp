@@ -69,7 +69,7 @@ class LoginWindowTest : public ::testing::Test {
 TEST_F(LoginWindowTest, SendingACodeSpinsOnlyItsButtonThenCountsDownAndMovesToTheCode) {
   shown();
   auto& form = view();
-  EXPECT_EQ(controller->window()->windowTitle().toStdString(), "Sign in to Tolv Type");
+  EXPECT_EQ(controller->window()->windowTitle().toStdString(), "Sign in to TolvType");
   EXPECT_EQ(form.sendCodeTitle().toStdString(), "Send code");
   EXPECT_FALSE(form.signInButton()->isEnabled());
   EXPECT_FALSE(form.statusLine()->isVisible());

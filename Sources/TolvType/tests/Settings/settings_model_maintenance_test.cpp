@@ -138,7 +138,7 @@ TEST_F(MaintenanceTest, TheUpdateCheckShowsTheServicesVerdictOnTheMainQueue) {
   };
   const Case cases[] = {
       {"available", core::UpdateVerdict::available(info), "New version 1.5.0 available(build 150)"},
-      {"required", core::UpdateVerdict::required(info), "Update to 1.5.0 to keep using Tolv Type"},
+      {"required", core::UpdateVerdict::required(info), "Update to 1.5.0 to keep using TolvType"},
       {"up to date", core::UpdateVerdict::upToDate(), "Up to date (1.4.0)"},
       {"failure", failure, "Update check failed: no route"},
   };

@@ -102,7 +102,7 @@ TEST_F(SettingsWindowControllerTest, TypingOpensOnTheWelcomePageUntilOnboardingI
 TEST_F(SettingsWindowControllerTest, TheFirstShowingMakesTheTitledWindowAroundTheRootView) {
   shown(SettingsTab::about);
   TitledWindow* window = controller->window();
-  EXPECT_EQ(window->windowTitle().toStdString(), "Tolv Type Settings");
+  EXPECT_EQ(window->windowTitle().toStdString(), "TolvType Settings");
   EXPECT_EQ(window->objectName().toStdString(), "tolv-settings");
   EXPECT_EQ(window->size(), QSize(1000, 720));
   EXPECT_EQ(window->minimumSize(), QSize(880, 600));
@@ -139,7 +139,7 @@ TEST_F(SettingsWindowControllerTest, ReopeningAfterAChangeOfInterfaceLanguageRet
   closeWithTheButton();
   settings->setUiLanguage(core::UiLanguage::zh);
   shown(SettingsTab::about);
-  EXPECT_EQ(controller->window()->windowTitle().toStdString(), "Tolv Type 设置");
+  EXPECT_EQ(controller->window()->windowTitle().toStdString(), "TolvType 设置");
 }
 
 TEST_F(SettingsWindowControllerTest, ClosingInTheServerReturnsItToTheBackgroundAndKeepsTheWindow) {

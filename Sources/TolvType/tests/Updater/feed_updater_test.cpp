@@ -80,7 +80,7 @@ struct Enclosure {
 std::string feed(const std::string& version, const std::string& shortVersion, const Enclosure& enclosure,
                  const std::string& notes = "<p>Fixes</p>") {
   return R"(<?xml version="1.0" encoding="utf-8"?>
-<rss version="2.0" xmlns:tolv="https://example.org/ns"><channel><title>Tolv Type</title>
+<rss version="2.0" xmlns:tolv="https://example.org/ns"><channel><title>TolvType</title>
 <item><title>old</title><version>100</version>
  <enclosure url="https://example.org/old.tar" sha256=")" +
          std::string(64, 'a') + R"(" edSignature=")" + base64(std::string(64, 'x')) + R"("/></item>

@@ -199,7 +199,7 @@ TEST_F(AudioCaptureTest, FailuresLeaveNothingInstalledAndSayWhy) {
        stereo,
        {},
        {Kind::permissionDenied, {}},
-       "No microphone permission. Allow Tolv Type under Settings → Privacy → Microphone."},
+       "No microphone permission. Allow TolvType under Settings → Privacy → Microphone."},
       {"denied", MicrophoneAccess::denied, stereo, {}, {Kind::permissionDenied, {}}, nullptr},
       {"restricted", MicrophoneAccess::restricted, stereo, {}, {Kind::permissionDenied, {}}, nullptr},
       {"no rate",

@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Not available in offline mode"},
                       FailureCase{
                           "MicrophoneRefused", &VoiceFailureTest::refused, Activation::shortcut,
-                          "No microphone permission. Allow Tolv Type under Settings → Privacy → Microphone."}),
+                          "No microphone permission. Allow TolvType under Settings → Privacy → Microphone."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PolishCase {

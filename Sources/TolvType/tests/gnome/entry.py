@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # The client the GNOME tests type into: a GTK 4 window with one text entry.
 # Prints "ready" once the window is active with the entry focused, then
-# "text:" and the entry's whole text after every change, and "inactive"
-# whenever another window takes the keyboard, a line each.
+# "text:" and the entry's whole text after every change, "preedit:" and the
+# composition it shows after every change of that, and "inactive" whenever
+# another window takes the keyboard, a line each.
 #   entry.py
 import sys
 
@@ -22,6 +23,7 @@ def activate(application):
     entry = Gtk.Entry()
     window.set_child(entry)
     entry.connect("changed", lambda changed: say("text:" + changed.get_text()))
+    entry.get_delegate().connect("preedit-changed", lambda _, preedit: say("preedit:" + preedit))
     announced = []
 
     def check_focus():

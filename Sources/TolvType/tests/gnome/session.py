@@ -420,6 +420,11 @@ class Login:
         texts = [line[5:] for line in self._entry_read() if line.startswith("text:")]
         return texts[-1] if texts else ""
 
+    def entry_preedit(self):
+        """The composition the entry shows last."""
+        shown = [line[8:] for line in self._entry_read() if line.startswith("preedit:")]
+        return shown[-1] if shown else ""
+
     def await_entry_text(self, expected, seconds=15):
         try:
             return await_true("the entry's text", lambda: self.entry_text() == expected, seconds)

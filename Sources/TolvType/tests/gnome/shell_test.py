@@ -5,12 +5,20 @@
 # 1. installed from the bundle as the install script does, in a running
 #    session, it writes nothing among the system's IBus components and adds
 #    its source after the user's own; the guide's `ibus restart` leaves the
-#    engine known, and once the user selects it, nihao Space types 你好;
-# 2. at the next log-in (the IBus cache kept) the source is still the one
-#    chosen, the shell's popup lists 你好 first with page arrows that are
+#    engine known, listed under Chinese with its icon and with Preferences
+#    that open TolvType's settings, and once the user selects it, nihao
+#    Space types 你好 and the top bar names the language;
+# 2. at the next log-in, on a Wayland session without X (the IBus cache
+#    kept), the source is still the one chosen and the service starts and
+#    types 中国; chosen with Super+Space it is ready within GNOME's 4 s, the
+#    keys typed as it is selected are not lost, and traditional Mongolian
+#    shows its composition in the entry and its candidates in the shell's
+#    popup;
+# 3. at the next log-in the source is still selected, every language types
+#    whole words with the space or mark after them, which reach the entry
+#    together, the shell's popup lists 你好 first with page arrows that are
 #    right on pages 1-3, a click on ">" turns the page and a click on a row
 #    commits that row;
-# 3. on a Wayland session without X the service starts and types 中国;
 # 4. where IBus does not know the engine (its cache rebuilt without it),
 #    "--doctor" says so and what to do;
 # and at every log-out the service ends by itself, leaving no crash report.
@@ -18,12 +26,14 @@
 import contextlib
 import glob
 import hashlib
+import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     import gi  # noqa: F401
@@ -36,6 +46,19 @@ import session  # noqa: E402
 
 ENGINE = "cn.sarvelun.inputmethod.TolvType"
 ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "entry.py")
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "source.py")
+# What a user types on TolvType's layouts and the entry then holds: the
+# composition and the space or mark after it come as one key's writes.
+TYPED_WORDS = (
+    ("mn_cyrl", "vgay ", "сайн "),
+    ("mn_cyrl", "vgay dgayg ee ", "сайн байна уу "),
+    ("kk_arab", "sflgm ", "سالەم "),
+    ("ug", "sflfm ", "سالام "),
+    ("bo", "fcmrjxis ", "བཀྲ་ཤིས "),
+    ("zh", "nihao,", "你好，"),
+    ("zh", "nihao?", "你好？"),
+    ("zh", "(nihao ", "（你好）"),
+)
 SOURCES = ("org.gnome.desktop.input-sources", "sources")
 # Below the test's time-out, so that the log-ins are ended before it.
 TIME_LIMIT_SECONDS = 240
@@ -84,10 +107,25 @@ def snapshot(folder):
     return files
 
 
-def crash_reports(user):
+def crash_reports(user, kinds=("signal", "crash")):
     queue = os.path.join(user.data, "TolvType", "logs", "crash_queue")
-    return sorted(os.path.basename(path) for kind in ("signal", "crash")
+    return sorted(os.path.basename(path) for kind in kinds
                   for path in glob.glob(os.path.join(queue, kind + "-*.json")))
+
+
+def use_language(user, code):
+    """The input language the next field starts in, as the settings window
+    writes it."""
+    with open(os.path.join(user.config, "TolvType", ENGINE + ".ini"), "w") as file:
+        file.write('[General]\ninput.language="%s"\n' % code)
+
+
+def source_as_shown(login):
+    finished = login.run(["/usr/bin/python3", SOURCE, ENGINE], timeout=30)
+    try:
+        return json.loads(output(finished).strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        raise RuntimeError("source.py failed: " + output(finished))
 
 
 def engine_listed(login):
@@ -198,6 +236,19 @@ def first_log_in(user, program):
         check("the shell selects TolvType", await_engine_selected(login), global_engine(login))
         login.forget_keyboard_losses()  # the shell's switcher had it
         await_typed(login, "你好", "nihao", "space")
+        shown = source_as_shown(login)
+        engine = shown["engine"] or {}
+        check("IBus describes the engine under Chinese, naming all seven languages",
+              engine.get("language") == "zh_CN" and all(
+                  name in engine.get("description", "") for name in
+                  ("传统蒙古文", "西里尔蒙古文", "藏文", "维吾尔文", "哈萨克文", "中文", "拉丁字母")), shown)
+        check("the shell names the source Chinese (TolvType)", "Chinese (TolvType)" in shown["names"], shown)
+        check("ibus-setup's Preferences open TolvType's settings",
+              engine.get("setup") == program + " --settings", shown)
+        check("GNOME Settings' Preferences open TolvType's settings",
+              shown["preferences"] == program + " --settings", shown)
+        check("the engine's icon is the application's", os.path.isfile(engine.get("icon", "")), shown)
+        check("the top bar names the language", "中" in shown["indicator"], shown)
 
 
 def second_log_in(user, program):
@@ -206,6 +257,13 @@ def second_log_in(user, program):
         check("at the next log-in IBus knows the engine", session.await_quietly(lambda: engine_listed(login), 15))
         login.open_entry(ENTRY)
         check("the source chosen before is selected again", await_engine_selected(login), global_engine(login))
+        await_typed(login, "你好", "nihao", "space")
+        for code, keys, expected in TYPED_WORDS:
+            use_language(user, code)
+            login.open_entry(ENTRY)
+            await_typed(login, expected, keys)
+        use_language(user, "zh")
+        login.open_entry(ENTRY)
         await_typed(login, "你好", "nihao", "space")
         login.type("nihao")
         pages = []
@@ -238,12 +296,55 @@ def second_log_in(user, program):
             typed(login, "你好" + word + "中国", "zhongguo", "space")
 
 
+def activation_timeouts(login):
+    """How often the shell gave up waiting for an engine to activate."""
+    with open(os.path.join(login.root, "shell.log"), errors="replace") as log:
+        return sum("Timeout was reached" in line for line in log)
+
+
 def wayland_only_log_in(user, program):
+    stalls = crash_reports(user, ("watchdog",))
     with logged_in(user, program, x11=False) as login:
         check("a Wayland session has no X display", "DISPLAY" not in login.env, login.env.get("DISPLAY"))
         login.open_entry(ENTRY)
         check("the source is selected", await_engine_selected(login), global_engine(login))
         await_typed(login, "中国", "zhongguo", "space")
+        # The user switches to the keyboard layout and back, and types once
+        # the shell has switched. Keys typed before go to the source switched
+        # from, whatever the engine: on Wayland the shell holds no keys while
+        # it switches, and sets its field's focus again a moment after.
+        login.switch_input_source()
+        session.await_quietly(lambda: global_engine(login) != ENGINE, 5)
+        login.forget_keyboard_losses()
+        login.open_entry(ENTRY)
+        started = time.monotonic()
+        login.switch_input_source()
+        selected = session.await_quietly(lambda: global_engine(login) == ENGINE, 5)
+        took = time.monotonic() - started
+        time.sleep(0.3)
+        login.type("nihao", "space")
+        check("Super+Space selects TolvType within GNOME's 4 s", selected and took < 4, "%.1f s" % took)
+        login.forget_keyboard_losses()
+        check("nihao Space typed once it is selected types 你好", login.await_entry_text("你好"),
+              "the entry shows %r" % login.entry_text())
+        check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
+              "%d time-outs" % activation_timeouts(login))
+        check("and the service's main thread never stood still for a second",
+              crash_reports(user, ("watchdog",)) == stalls, crash_reports(user, ("watchdog",)))
+        login.open_entry(ENTRY)
+        typed(login, "你好，", "nihao,")
+        use_language(user, "mvf")
+        login.open_entry(ENTRY)
+        login.type("monggol")
+        popup = login.await_popup(lambda shown: shown is not None and "ᠮᠣᠩᠭᠣᠯ" in (words(shown) or []))
+        check("traditional Mongolian lists its candidates in the shell's popup",
+              popup is not None and "ᠮᠣᠩᠭᠣᠯ" in words(popup), popup)
+        preedit = login.entry_preedit()
+        check("and shows its composition in the entry, in its letters",
+              len(preedit) == len("monggol") and all(0x1800 <= ord(c) <= 0x18AF for c in preedit)
+              and login.entry_text() == "", "the entry holds %r, composing %r" % (login.entry_text(), preedit))
+        typed(login, "ᠮᠣᠩᠭᠣᠯ", "space")
+        use_language(user, "zh")
 
 
 def log_in_without_engine(user, program):
@@ -283,7 +384,7 @@ def main():
     try:
         user = session.User(root)
         program = install_bundle(user, sys.argv[1])
-        for log_in in (first_log_in, second_log_in, wayland_only_log_in, log_in_without_engine):
+        for log_in in (first_log_in, wayland_only_log_in, second_log_in, log_in_without_engine):
             log_in(user, program)
     finally:
         if user is not None:
