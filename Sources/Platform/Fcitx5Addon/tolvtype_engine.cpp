@@ -80,6 +80,10 @@ std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
   return static_cast<std::uint64_t>(flags.toInteger());
 }
 
+// fcitx5's front for version 1 of the compositor's input-method protocol
+// serves every field through one context.
+bool servesEveryField(fcitx::InputContext& context) { return std::string_view(context.frontend()) == "wayland"; }
+
 bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
 }
@@ -109,8 +113,17 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
     };
   };
   watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextFocusOut, fcitx::EventWatcherPhase::Default, [this](fcitx::Event& event) {
+        auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
+        if (servesEveryField(context)) stateOf(context).holdsTextOfFieldBefore = true;
+      }));
+  watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::Default,
-      forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })));
+      [this, sendIfOwn = forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })](
+          fcitx::Event& event) {
+        stateOf(*static_cast<fcitx::InputContextEvent&>(event).inputContext()).holdsTextOfFieldBefore = false;
+        sendIfOwn(event);
+      }));
   watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) { sendCursorRect(context); })));
@@ -128,6 +141,14 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
                               auto& state = stateOf(context);
                               contexts_.erase(state.id);
                               if (link_ == nullptr || state.knownTo != link_->generation()) return;
+                              // A context of no focus group ends with the focus still in it (one
+                              // of fcitx5's own D-Bus front without a display): the field is gone
+                              // as if the focus had left it, and gets nothing more.
+                              if (usesTolvType(context)) {
+                                auto focusOut = contextCall("FocusOut", context);
+                                focusOut << true;
+                                call(focusOut);
+                              }
                               auto message = link_->methodCall("DestroyContext");
                               message << state.id;
                               link_->send(message);
@@ -236,6 +257,9 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
     if (!call(message)) return false;
     state.abandoned = false;
   }
+  // The session starts with the text the field holds now, not with what
+  // the service last heard of the context.
+  sendSurroundingText(context);
   auto message = contextCall("FocusIn", context);
   state.focusSerial = state.serial;
   message << context.program() << capabilitiesOf(context);
@@ -284,9 +308,13 @@ std::optional<fcitx::dbus::Message> TolvTypeEngine::call(fcitx::dbus::Message& m
 
 void TolvTypeEngine::sendSurroundingText(fcitx::InputContext& context) {
   const auto& surrounding = context.surroundingText();
+  auto& state = stateOf(context);
   auto message = link_->methodCall("SetSurroundingText");
-  message << stateOf(context).id << surrounding.isValid() << surrounding.text() << surrounding.cursor()
-          << surrounding.anchor();
+  if (surrounding.isValid() && !state.holdsTextOfFieldBefore) {
+    message << state.id << true << surrounding.text() << surrounding.cursor() << surrounding.anchor();
+  } else {
+    message << state.id << false << std::string() << 0U << 0U;
+  }
   link_->send(message);
 }
 
