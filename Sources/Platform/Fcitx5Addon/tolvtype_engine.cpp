@@ -40,6 +40,8 @@ constexpr char kConfigFile[] = "conf/tolvtype.conf";
 // How long after the service left the bus it is started again: an installer
 // that stopped it to replace it starts the new one itself meanwhile.
 constexpr std::uint64_t kRestartDelayMicroseconds = 1'000'000;
+// How often a start waiting for the bus to tell the name's owner looks again.
+constexpr std::uint64_t kOwnerQueryPauseMicroseconds = 50'000;
 
 protocol::WireBatch batchOf(BatchStruct& batch) {
   protocol::WireBatch wire;
@@ -164,7 +166,7 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
   }
   // The name's owner is known once the bus answers; a start before that
   // would race a service that is already there.
-  ensureServiceLater();
+  ensureServiceLater(kRestartDelayMicroseconds);
 }
 
 TolvTypeEngine::~TolvTypeEngine() {
@@ -193,9 +195,16 @@ bool TolvTypeEngine::usesTolvType(fcitx::InputContext& context) {
 
 void TolvTypeEngine::ensureService() {
   if (link_ == nullptr || link_->onBus()) return;
+  // fcitx5 loads the add-on as a field first asks for it, which may be
+  // before the bus answered who owns the name: a start then would race a
+  // service already there (the installer's).
+  if (!link_->ownerKnown()) {
+    ensureServiceLater(kOwnerQueryPauseMicroseconds);
+    return;
+  }
   if (!launchTurn_.take()) {
     // The installer is starting the service.
-    ensureServiceLater();
+    ensureServiceLater(kRestartDelayMicroseconds);
     return;
   }
   switch (starts_.tryStart(ServiceStarts::Clock::now())) {
@@ -224,8 +233,8 @@ void TolvTypeEngine::ensureService() {
 }
 
 // One timer, set again from its own callback as well.
-void TolvTypeEngine::ensureServiceLater() {
-  const auto due = fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds;
+void TolvTypeEngine::ensureServiceLater(std::uint64_t delayMicroseconds) {
+  const auto due = fcitx::now(CLOCK_MONOTONIC) + delayMicroseconds;
   if (restart_ != nullptr) {
     restart_->setTime(due);
     restart_->setOneShot();
@@ -548,7 +557,7 @@ void TolvTypeEngine::serviceVanished() {
     if (usesTolvType(*context)) clearPanel(*context);
     return true;
   });
-  ensureServiceLater();
+  ensureServiceLater(kRestartDelayMicroseconds);
 }
 
 void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {

@@ -94,9 +94,10 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   ContextState& stateOf(fcitx::InputContext& context);
   bool usesTolvType(fcitx::InputContext& context);
   // Starts the service when it is not on the bus, within the limit, unless
-  // the installer is starting one (then looks again a second later).
+  // the installer is starting one (then looks again a second later) or the
+  // bus has not yet told whether one is there.
   void ensureService();
-  void ensureServiceLater();
+  void ensureServiceLater(std::uint64_t delayMicroseconds);
   // Tells the service of the context when it does not know it yet; false
   // when the service is not there.
   bool introduce(fcitx::InputContext& context);
