@@ -59,6 +59,8 @@ TYPED_WORDS = (
     ("zh", "nihao?", "你好？"),
     ("zh", "(nihao ", "（你好）"),
 )
+# The top bar's symbol of each input language.
+LANGUAGE_SYMBOLS = {"mn_cyrl": "MN", "kk_arab": "KK", "ug": "UG", "bo": "BO", "zh": "中"}
 SOURCES = ("org.gnome.desktop.input-sources", "sources")
 # Below the test's time-out, so that the log-ins are ended before it.
 TIME_LIMIT_SECONDS = 240
@@ -258,10 +260,16 @@ def second_log_in(user, program):
         login.open_entry(ENTRY)
         check("the source chosen before is selected again", await_engine_selected(login), global_engine(login))
         await_typed(login, "你好", "nihao", "space")
+        named = set()
         for code, keys, expected in TYPED_WORDS:
             use_language(user, code)
             login.open_entry(ENTRY)
             await_typed(login, expected, keys)
+            if code not in named:
+                named.add(code)
+                shown = session.await_quietly(lambda: LANGUAGE_SYMBOLS[code] in source_as_shown(login)["indicator"], 5)
+                check("the top bar names %s %s" % (code, LANGUAGE_SYMBOLS[code]), shown,
+                      source_as_shown(login)["indicator"])
         use_language(user, "zh")
         login.open_entry(ENTRY)
         await_typed(login, "你好", "nihao", "space")
@@ -296,6 +304,16 @@ def second_log_in(user, program):
             typed(login, "你好" + word + "中国", "zhongguo", "space")
 
 
+def every_key_shows(text, letters, composed):
+    """Whether `text`, what `letters` and Space typed, holds every key:
+    `composed`, or the letters as typed up to some point and the rest
+    composed (the source switched to took the keys from there on)."""
+    if text == composed or text == letters + " ":
+        return True
+    return any(text.startswith(letters[:raw]) and text[raw:] != "" and
+               all("\u4e00" <= c <= "\u9fff" for c in text[raw:]) for raw in range(1, len(letters)))
+
+
 def activation_timeouts(login):
     """How often the shell gave up waiting for an engine to activate."""
     with open(os.path.join(login.root, "shell.log"), errors="replace") as log:
@@ -309,23 +327,23 @@ def wayland_only_log_in(user, program):
         login.open_entry(ENTRY)
         check("the source is selected", await_engine_selected(login), global_engine(login))
         await_typed(login, "中国", "zhongguo", "space")
-        # The user switches to the keyboard layout and back, and types once
-        # the shell has switched. Keys typed before go to the source switched
-        # from, whatever the engine: on Wayland the shell holds no keys while
-        # it switches, and sets its field's focus again a moment after.
+        # The user switches to the keyboard layout and back, and types at
+        # once. Keys the shell takes before it has switched go to the source
+        # switched from (on Wayland it holds none while it switches): each
+        # key shows, typed by one source or the other.
         login.switch_input_source()
         session.await_quietly(lambda: global_engine(login) != ENGINE, 5)
         login.forget_keyboard_losses()
         login.open_entry(ENTRY)
         started = time.monotonic()
         login.switch_input_source()
+        login.type("nihao", "space")
         selected = session.await_quietly(lambda: global_engine(login) == ENGINE, 5)
         took = time.monotonic() - started
-        time.sleep(0.3)
-        login.type("nihao", "space")
         check("Super+Space selects TolvType within GNOME's 4 s", selected and took < 4, "%.1f s" % took)
         login.forget_keyboard_losses()
-        check("nihao Space typed once it is selected types 你好", login.await_entry_text("你好"),
+        session.await_quietly(lambda: login.entry_text() == "你好", 5)
+        check("nihao Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "nihao", "你好"),
               "the entry shows %r" % login.entry_text())
         check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
               "%d time-outs" % activation_timeouts(login))
