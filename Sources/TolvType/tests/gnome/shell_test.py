@@ -16,9 +16,9 @@
 #    popup;
 # 3. at the next log-in the source is still selected, every language types
 #    whole words with the space or mark after them, which reach the entry
-#    together, the shell's popup lists 你好 first with page arrows that are
-#    right on pages 1-3, a click on ">" turns the page and a click on a row
-#    commits that row;
+#    together, the top bar names each language as it is typed, the shell's
+#    popup lists 你好 first with page arrows that are right on pages 1-3, a
+#    click on ">" turns the page and a click on a row commits that row;
 # 4. where IBus does not know the engine (its cache rebuilt without it),
 #    "--doctor" says so and what to do;
 # and at every log-out the service ends by itself, leaving no crash report.
@@ -169,6 +169,20 @@ def words(popup):
     return [text for _, text, _ in popup["rows"]] if popup is not None else None
 
 
+def await_settled_popup(login, seconds=10):
+    """The popup once it shows the same rows at two reads in a row (rows the
+    engine finds later, emoji among them, follow the first page shown)."""
+    deadline = time.monotonic() + seconds
+    before = None
+    while True:
+        shown = login.popup()
+        if (shown is not None and before is not None and words(shown) == words(before)) or \
+                time.monotonic() > deadline:
+            return shown
+        before = shown
+        time.sleep(0.3)
+
+
 def services_of(login, program):
     program = os.path.realpath(program)
     found = []
@@ -275,7 +289,7 @@ def second_log_in(user, program):
         await_typed(login, "你好", "nihao", "space")
         login.type("nihao")
         pages = []
-        page = login.await_popup(lambda shown: shown is not None)
+        page = await_settled_popup(login)
         check("the popup lists 你好 first", page is not None and words(page)[0] == "你好", page)
         for number in (1, 2, 3):
             if page is None:
@@ -307,11 +321,16 @@ def second_log_in(user, program):
 def every_key_shows(text, letters, composed):
     """Whether `text`, what `letters` and Space typed, holds every key:
     `composed`, or the letters as typed up to some point and the rest
-    composed (the source switched to took the keys from there on)."""
+    composed (the source switched to took the keys from there on), after the
+    gap TolvType leaves between Latin and Chinese."""
     if text == composed or text == letters + " ":
         return True
-    return any(text.startswith(letters[:raw]) and text[raw:] != "" and
-               all("\u4e00" <= c <= "\u9fff" for c in text[raw:]) for raw in range(1, len(letters)))
+    for raw in range(1, len(letters)):
+        rest = text[raw:]
+        rest = rest[1:] if rest.startswith(" ") else rest
+        if text.startswith(letters[:raw]) and rest and all("\u4e00" <= c <= "\u9fff" for c in rest):
+            return True
+    return False
 
 
 def activation_timeouts(login):
@@ -330,20 +349,21 @@ def wayland_only_log_in(user, program):
         # The user switches to the keyboard layout and back, and types at
         # once. Keys the shell takes before it has switched go to the source
         # switched from (on Wayland it holds none while it switches): each
-        # key shows, typed by one source or the other.
+        # key shows, typed by one source or the other. Every ending of
+        # haoma is pinyin, so that TolvType composes whatever it gets.
         login.switch_input_source()
         session.await_quietly(lambda: global_engine(login) != ENGINE, 5)
         login.forget_keyboard_losses()
         login.open_entry(ENTRY)
         started = time.monotonic()
         login.switch_input_source()
-        login.type("nihao", "space")
+        login.type("haoma", "space")
         selected = session.await_quietly(lambda: global_engine(login) == ENGINE, 5)
         took = time.monotonic() - started
         check("Super+Space selects TolvType within GNOME's 4 s", selected and took < 4, "%.1f s" % took)
         login.forget_keyboard_losses()
-        session.await_quietly(lambda: login.entry_text() == "你好", 5)
-        check("nihao Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "nihao", "你好"),
+        session.await_quietly(lambda: login.entry_text() == "好吗", 5)
+        check("haoma Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "haoma", "好吗"),
               "the entry shows %r" % login.entry_text())
         check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
               "%d time-outs" % activation_timeouts(login))
