@@ -23,8 +23,10 @@
 // (p50 over the passes), which stay alike when a key costs what it changed.
 // LibimeFullKeyboardKeystrokes types the full-keyboard inputs into libime
 // with fcitx5's settings, a key at a time into one context as fcitx5 does,
-// and takes its first 9 candidates after each key: the peer's figures from
-// the same run on the same core (built when libime's packages are there).
+// and takes its first 9 candidates after each key (built when libime's
+// packages are there); RimeFullKeyboardKeystrokes does the same with
+// librime's luna_pinyin_simp: the peers' figures from the same run on the
+// same core (pin the run with taskset).
 // OpenAndFirstAnswer times opening a copy of the folder whose cache
 // files were written beforehand, with its first page; ComputeRankOrder
 // computes the rank order of the transliteration entries, as an open
@@ -46,7 +48,7 @@
 // the open, the words it predicts after 你好, and its peak resident memory
 // after typing every input.
 //
-//   zh_decode_bench [benchmark options]    (needs the built "zh" folder)
+//   zh_decode_bench [--decoder=pipeline|lattice] [benchmark options]    (needs the built "zh" folder)
 //   zh_decode_bench --stages [--t9] [--kept] [PINYIN...]
 //       one line per keystroke of each input (the bench's inputs by
 //       default; --t9 types them as digits; --kept keeps the word
@@ -56,6 +58,12 @@
 //       the same for the keys analysed in the input's session: each
 //       key's CPU time, allocations and bytes copied, its stages and its
 //       first three rows
+//   zh_decode_bench --differential [--scripts N] [LEXICON]
+//       the pipeline and the lattice page by page, at full length: every
+//       key of the bench's inputs and of the quality set's phrases on the
+//       full keyboard, the keypad and the shared-letter keys, and N drawn
+//       edit scripts (400 by default), in sessions and, for the bench's
+//       inputs, statelessly; the first difference, or the pages compared
 
 #include <sys/resource.h>
 #include <time.h>
@@ -71,6 +79,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -82,6 +91,7 @@
 #include "chinese/pinyin/keys.h"
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
+#include "engine/realtime_product/decoder_path.h"
 #include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
@@ -91,6 +101,8 @@
 #include "work_counters.h"
 #include "zh_bench_inputs.h"
 #include "zh_decode_run.h"
+#include "zh_differential.h"
+#include "zh_rime_pinyin.h"
 #if TOLV_BENCH_LIBIME
 #include "zh_quality_libime.h"
 #endif
@@ -444,6 +456,15 @@ void BM_LibimeFullKeyboardKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutFull, libime_key);
 }
 #endif
+// librime's first 9 candidates after each key, typed into one session.
+std::size_t rime_key(std::string_view keys, std::uint32_t, KeystrokeStages*) {
+  static RimePinyin rime;
+  if (keys.size() == 1) rime.clear();
+  return rime.type_and_page(keys.substr(keys.size() - 1), kReadings).size();
+}
+void BM_RimeFullKeyboardKeystrokes(benchmark::State& state) {
+  letter_by_letter(state, ime::pinyin::kLayoutFull, rime_key);
+}
 void BM_AnalyzeFullKeyboardKeystrokes(benchmark::State& state) {
   letter_by_letter(state, ime::pinyin::kLayoutFull, analyze_keystroke);
 }
@@ -592,6 +613,7 @@ BENCHMARK(BM_SessionFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iter
 #if TOLV_BENCH_LIBIME
 BENCHMARK(BM_LibimeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif
+BENCHMARK(BM_RimeFullKeyboardKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionKeypadKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionLongSentenceFullKeyboard)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SessionLongSentenceKeypad)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -800,13 +822,87 @@ void print_session() {
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) std::cout << buffer;
 }
 
+// The pipeline and the lattice page by page at full length (see the usage
+// above); 0 when every page agreed.
+int compare_decoders(std::span<const std::string> args) {
+  std::size_t scripts = 400;
+  std::optional<fs::path> lexicon;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--scripts" && i + 1 < args.size()) {
+      scripts = std::stoul(args[++i]);
+    } else {
+      lexicon = args[i];
+    }
+  }
+  auto opened = ime::engine::open_engine(lexicon ? *lexicon : chinese_lexicon(), 0);
+  if (!opened) throw std::runtime_error(opened.error().message);
+  const ime::engine::Engine& zh = opened->engine;
+  const auto report = [](const std::string& what, const tools::ZhDecoderComparison& comparison,
+                         const std::string& difference) {
+    if (!difference.empty()) {
+      std::cout << what << ": " << difference << '\n';
+      return false;
+    }
+    std::cout << what << ": " << comparison.pages() << " pages alike\n" << std::flush;
+    return true;
+  };
+  const auto options = [](std::uint32_t layout) {
+    tools::ZhScriptOptions made;
+    made.layout = layout;
+    made.syllable_top_k = syllable_row_of(layout);
+    return made;
+  };
+  const std::vector<std::string> phrases = tools::read_phrase_pinyin(TOLV_ZH_QUALITY_PHRASES);
+  if (phrases.empty()) throw std::runtime_error("no phrases in " + std::string(TOLV_ZH_QUALITY_PHRASES));
+  for (const std::uint32_t layout : {ime::pinyin::kLayoutFull, ime::pinyin::kLayoutT9, ime::pinyin::kLayoutDual}) {
+    const std::string name = layout == ime::pinyin::kLayoutT9 ? "keypad" : layout == ime::pinyin::kLayoutDual
+                                                                              ? "shared letters"
+                                                                              : "full keyboard";
+    tools::ZhDecoderComparison typed(zh, true);
+    std::string difference;
+    for (const char* pinyin : tools::kZhBenchInputs) {
+      difference = tools::compare_typed(typed, ime::pinyin::keys_of(pinyin, layout), options(layout));
+      if (!difference.empty()) break;
+    }
+    if (!report("bench inputs, " + name, typed, difference)) return 1;
+    tools::ZhDecoderComparison quality(zh, false);
+    for (const std::string& pinyin : phrases) {
+      difference = tools::compare_typed(quality, ime::pinyin::keys_of(pinyin, layout), options(layout));
+      if (!difference.empty()) break;
+    }
+    if (!report("quality phrases, " + name, quality, difference)) return 1;
+  }
+  const std::vector<std::string> words = {"我们", "今天", "的", "是", "他们"};
+  tools::ZhDecoderComparison drawn(zh, false);
+  std::string difference;
+  for (std::uint64_t seed = 1; seed <= scripts && difference.empty(); ++seed) {
+    difference = tools::compare_script(drawn, tools::generate_zh_script(seed, words, 256));
+    if (!difference.empty()) difference = "seed " + std::to_string(seed) + ": " + difference;
+  }
+  return report(std::to_string(scripts) + " drawn scripts", drawn, difference) ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace tolv::bench
 
 int main(int argc, char** argv) {
   try {
+    // --decoder=pipeline|lattice picks the decoder every mode runs.
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (!arg.starts_with("--decoder=")) continue;
+      const std::string path = arg.substr(10);
+      if (path != "pipeline" && path != "lattice") throw std::runtime_error("unknown decoder " + path);
+      ime::realtime_product::use_decoder_path(path == "lattice" ? ime::realtime_product::DecoderPath::kLattice
+                                                                : ime::realtime_product::DecoderPath::kPipeline);
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
     if (argc == 5 && std::string(argv[1]) == "--session-only")
       return tolv::bench::session_only(argv[2], std::stoll(argv[3]), argv[4]);
+    if (argc >= 2 && std::string(argv[1]) == "--differential")
+      return tolv::bench::compare_decoders(std::vector<std::string>(argv + 2, argv + argc));
     if (argc >= 2 && std::string(argv[1]) == "--stages")
       return tolv::bench::print_stages(std::vector<std::string>(argv + 2, argv + argc));
     benchmark::Initialize(&argc, argv);

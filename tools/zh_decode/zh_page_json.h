@@ -8,9 +8,10 @@
 
 namespace tolv::tools {
 
-// The candidate page of a request as one JSON object of the texts the C
-// interface returns: {"candidates":..,"syllables":..,"composition":..,
-// "has_more":true|false}.
+// A candidate page as one JSON object of the texts the C interface returns:
+// {"candidates":..,"syllables":..,"composition":..,"has_more":true|false}.
+ime::Result<std::string> zh_page_json(const ime::realtime_product::ZhAnalysisPage& page);
+// The same of a request's page, analysed statelessly.
 ime::Result<std::string> zh_page_json(const ime::engine::Engine& engine,
                                       const ime::realtime_product::ZhAnalysisRequest& request);
 

@@ -56,6 +56,7 @@ ServiceLink::~ServiceLink() {
 }
 
 void ServiceLink::ownerChanged(const std::string& owner) {
+  ownerKnown_ = true;
   if (owner == owner_) return;
   const bool hadOwner = onBus();
   owner_ = owner;

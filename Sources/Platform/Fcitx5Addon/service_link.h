@@ -36,6 +36,9 @@ class ServiceLink {
   ServiceLink& operator=(const ServiceLink&) = delete;
 
   bool onBus() const { return !owner_.empty(); }
+  // The bus told who owns the service's name, if anyone: until then a
+  // service already there would look absent.
+  bool ownerKnown() const { return ownerKnown_; }
   // On the bus and answering calls.
   bool answers() const { return onBus() && answers_; }
   // The owner said it can type (a service that is still loading its engine
@@ -67,6 +70,7 @@ class ServiceLink {
   std::unique_ptr<fcitx::dbus::Slot> readyQuery_;
   std::unique_ptr<fcitx::dbus::Slot> ping_;
   std::string owner_;
+  bool ownerKnown_ = false;
   bool answers_ = true;
   bool ready_ = false;
   bool pinging_ = false;

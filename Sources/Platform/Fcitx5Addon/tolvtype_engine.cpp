@@ -40,6 +40,8 @@ constexpr char kConfigFile[] = "conf/tolvtype.conf";
 // How long after the service left the bus it is started again: an installer
 // that stopped it to replace it starts the new one itself meanwhile.
 constexpr std::uint64_t kRestartDelayMicroseconds = 1'000'000;
+// How often a start waiting for the bus to tell the name's owner looks again.
+constexpr std::uint64_t kOwnerQueryPauseMicroseconds = 50'000;
 
 protocol::WireBatch batchOf(BatchStruct& batch) {
   protocol::WireBatch wire;
@@ -80,6 +82,10 @@ std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
   return static_cast<std::uint64_t>(flags.toInteger());
 }
 
+// fcitx5's front for version 1 of the compositor's input-method protocol
+// serves every field through one context.
+bool servesEveryField(fcitx::InputContext& context) { return std::string_view(context.frontend()) == "wayland"; }
+
 bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
 }
@@ -109,8 +115,17 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
     };
   };
   watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextFocusOut, fcitx::EventWatcherPhase::Default, [this](fcitx::Event& event) {
+        auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
+        if (servesEveryField(context)) stateOf(context).holdsTextOfFieldBefore = true;
+      }));
+  watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::Default,
-      forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })));
+      [this, sendIfOwn = forOwnContexts([this](fcitx::InputContext& context) { sendSurroundingText(context); })](
+          fcitx::Event& event) {
+        stateOf(*static_cast<fcitx::InputContextEvent&>(event).inputContext()).holdsTextOfFieldBefore = false;
+        sendIfOwn(event);
+      }));
   watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
       forOwnContexts([this](fcitx::InputContext& context) { sendCursorRect(context); })));
@@ -128,6 +143,14 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
                               auto& state = stateOf(context);
                               contexts_.erase(state.id);
                               if (link_ == nullptr || state.knownTo != link_->generation()) return;
+                              // A context of no focus group ends with the focus still in it (one
+                              // of fcitx5's own D-Bus front without a display): the field is gone
+                              // as if the focus had left it, and gets nothing more.
+                              if (usesTolvType(context)) {
+                                auto focusOut = contextCall("FocusOut", context);
+                                focusOut << true;
+                                call(focusOut);
+                              }
                               auto message = link_->methodCall("DestroyContext");
                               message << state.id;
                               link_->send(message);
@@ -143,7 +166,7 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
   }
   // The name's owner is known once the bus answers; a start before that
   // would race a service that is already there.
-  ensureServiceLater();
+  ensureServiceLater(kRestartDelayMicroseconds);
 }
 
 TolvTypeEngine::~TolvTypeEngine() {
@@ -172,9 +195,16 @@ bool TolvTypeEngine::usesTolvType(fcitx::InputContext& context) {
 
 void TolvTypeEngine::ensureService() {
   if (link_ == nullptr || link_->onBus()) return;
+  // fcitx5 loads the add-on as a field first asks for it, which may be
+  // before the bus answered who owns the name: a start then would race a
+  // service already there (the installer's).
+  if (!link_->ownerKnown()) {
+    ensureServiceLater(kOwnerQueryPauseMicroseconds);
+    return;
+  }
   if (!launchTurn_.take()) {
     // The installer is starting the service.
-    ensureServiceLater();
+    ensureServiceLater(kRestartDelayMicroseconds);
     return;
   }
   switch (starts_.tryStart(ServiceStarts::Clock::now())) {
@@ -203,8 +233,8 @@ void TolvTypeEngine::ensureService() {
 }
 
 // One timer, set again from its own callback as well.
-void TolvTypeEngine::ensureServiceLater() {
-  const auto due = fcitx::now(CLOCK_MONOTONIC) + kRestartDelayMicroseconds;
+void TolvTypeEngine::ensureServiceLater(std::uint64_t delayMicroseconds) {
+  const auto due = fcitx::now(CLOCK_MONOTONIC) + delayMicroseconds;
   if (restart_ != nullptr) {
     restart_->setTime(due);
     restart_->setOneShot();
@@ -236,6 +266,9 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
     if (!call(message)) return false;
     state.abandoned = false;
   }
+  // The session starts with the text the field holds now, not with what
+  // the service last heard of the context.
+  sendSurroundingText(context);
   auto message = contextCall("FocusIn", context);
   state.focusSerial = state.serial;
   message << context.program() << capabilitiesOf(context);
@@ -284,9 +317,13 @@ std::optional<fcitx::dbus::Message> TolvTypeEngine::call(fcitx::dbus::Message& m
 
 void TolvTypeEngine::sendSurroundingText(fcitx::InputContext& context) {
   const auto& surrounding = context.surroundingText();
+  auto& state = stateOf(context);
   auto message = link_->methodCall("SetSurroundingText");
-  message << stateOf(context).id << surrounding.isValid() << surrounding.text() << surrounding.cursor()
-          << surrounding.anchor();
+  if (surrounding.isValid() && !state.holdsTextOfFieldBefore) {
+    message << state.id << true << surrounding.text() << surrounding.cursor() << surrounding.anchor();
+  } else {
+    message << state.id << false << std::string() << 0U << 0U;
+  }
   link_->send(message);
 }
 
@@ -520,7 +557,7 @@ void TolvTypeEngine::serviceVanished() {
     if (usesTolvType(*context)) clearPanel(*context);
     return true;
   });
-  ensureServiceLater();
+  ensureServiceLater(kRestartDelayMicroseconds);
 }
 
 void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {

@@ -52,6 +52,11 @@ class ContextState final : public fcitx::InputContextProperty {
   // add the held Shift to a forwarded arrow (a selection, not a move).
   bool modifiersHeld = false;
   std::vector<std::uint32_t> heldForwards;
+  // The context's text is still that of the field that had the focus
+  // before: fcitx5 keeps one context for every field of the compositor's
+  // input-method protocol (version 1, KWin's), and the field that gains the
+  // focus reports its own text only after fcitx5 tells of the focus.
+  bool holdsTextOfFieldBefore = false;
 };
 
 // The input method "tolvtype" in fcitx5: every key of an input context that
@@ -89,9 +94,10 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   ContextState& stateOf(fcitx::InputContext& context);
   bool usesTolvType(fcitx::InputContext& context);
   // Starts the service when it is not on the bus, within the limit, unless
-  // the installer is starting one (then looks again a second later).
+  // the installer is starting one (then looks again a second later) or the
+  // bus has not yet told whether one is there.
   void ensureService();
-  void ensureServiceLater();
+  void ensureServiceLater(std::uint64_t delayMicroseconds);
   // Tells the service of the context when it does not know it yet; false
   // when the service is not there.
   bool introduce(fcitx::InputContext& context);

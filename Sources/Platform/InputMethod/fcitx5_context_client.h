@@ -33,6 +33,10 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // fcitx5 (or the application) committed the preedit itself, as on a
   // focus change, and shows none any more.
   void preeditTakenByHost() { mirror_.setPreedit({}, 0); }
+  // The add-on applied every update sent while the field had the focus,
+  // which leaves it before the field reports the text they made: the field
+  // holds that text.
+  void updatesApplied() { mirror_.editsApplied(); }
   // While the focus leaves the context fcitx5 commits the preedit; at
   // other times (a reset, a switch to another input method) the input
   // method commits its composition itself.

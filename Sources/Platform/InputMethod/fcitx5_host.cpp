@@ -189,6 +189,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     bool privateField = false;
     bool focused = false;
     bool clientCommitsPreedit = false;
+    bool reportsText = false;
     // The actions of the menu last given, by key.
     MenuActions menuActions;
   };
@@ -327,13 +328,26 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     }
   }
 
+  // fcitx5 holds no text of the field, or another field's. A field that
+  // reports its text is taken as empty meanwhile, as every field starts:
+  // Qt's module reports a field's text only once it differs from the empty
+  // text it starts from.
+  static void textUnknown(Context& context) {
+    auto& mirror = context.client->mirror();
+    if (context.reportsText) {
+      mirror.assumeEmptySurrounding();
+    } else {
+      mirror.forgetSurrounding();
+    }
+  }
+
   void applyCapabilities(Context& context, std::uint64_t capabilities) {
     context.secure = isSecure(capabilities);
     context.privateField = isPrivate(capabilities);
     context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
     context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
-    if ((capabilities & fcitx5::kCapabilitySurroundingText) == 0)
-      context.client->mirror().forgetSurrounding();
+    context.reportsText = (capabilities & fcitx5::kCapabilitySurroundingText) != 0;
+    if (!context.reportsText || !context.client->mirror().knowsSurrounding()) textUnknown(context);
     if (context.focused) {
       host.server_.setSecureInput(context.secure);
       host.server_.setPrivateInput(context.privateField);
@@ -361,6 +375,9 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
       context.focused = false;
       context.keys.reset();
       if (hostCommitted) context.client->preeditTakenByHost();
+      // The field's last commit is confirmed as the focus leaves: the
+      // add-on applied it, though the field may not have reported it yet.
+      if (context.log.unacknowledged().empty()) context.client->updatesApplied();
       context.client->setHostCommitsMarkedText(hostCommitted);
       host.server_.deactivate(context.connection);
       context.client->setHostCommitsMarkedText(false);
@@ -408,7 +425,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
         context->client->mirror().setSurrounding(arguments[2].toString().toStdU16String(),
                                                  arguments[3].toUInt(), arguments[4].toUInt());
       } else {
-        context->client->mirror().forgetSurrounding();
+        textUnknown(*context);
       }
     }
     return std::nullopt;

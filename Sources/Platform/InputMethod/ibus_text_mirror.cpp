@@ -208,6 +208,12 @@ void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
   outstanding_.push_back(std::move(next));
 }
 
+void IBusTextMirror::editsApplied() {
+  if (!known_ || outstanding_.empty() || !preedit_.empty()) return;
+  reported_ = std::move(outstanding_.back());
+  outstanding_.clear();
+}
+
 TextRange IBusTextMirror::selectionAfterEdits() const {
   if (outstanding_.empty() || !preedit_.empty()) return selectedRange();
   const auto& document = outstanding_.back();

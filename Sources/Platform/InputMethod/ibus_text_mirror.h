@@ -75,6 +75,9 @@ class IBusTextMirror {
   // once it changes, and its later reports match only when it was empty.
   void recordCommit(const SurroundingEdit& edit, std::u16string_view text);
   void recordCaretMove(std::int64_t distanceChars);
+  // The application applied every edit sent but will report none of them
+  // (the focus left it first): the text they leave is taken as its text.
+  void editsApplied();
   // The selection once the application has applied what the engine sent;
   // the selection itself when nothing is outstanding.
   TextRange selectionAfterEdits() const;

@@ -2,7 +2,8 @@
 # The programs fcitx5 users type into, on a virtual X display through
 # fcitx5's GTK 3, Qt 5 and Qt 6 modules, each field read back: a bracket
 # pair keeps the caret between its marks, a composition a click or a switch
-# of window leaves is committed once, as typed, where it was typed, and a
+# of window leaves is committed once, as typed, where it was typed, a pick
+# is learned as the field closes or loses the focus right after it, and a
 # service that crashed and starts again never swallows a key. Each toolkit
 # skips when its module or its Python binding is missing.
 #   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT
@@ -24,6 +25,13 @@ kill_row="nihao +space kill sleep:1 a sleep:2 b sleep:7 c +Return"
 await_windows "$windows" 1 "你好" nihao +space
 expect_windows "$windows" 1 "你好（好）" "nihao(" hao +space
 expect_windows "$windows" 2 "nihao|世界" nihao @2 shijie +space
+# A pick is learned though the window closes right after it, or the focus
+# goes to another window at once: the word picked comes first next time
+# (twice, which leaves the first row as it was).
+picked=$(windows_lines "$windows" 1 nihao 2)
+[ "$picked" != "你好" ] || { echo "FAIL: GTK 3: nihao 2 picked the first row"; failures=$((failures + 1)); }
+expect_windows "$windows" 1 "$picked" nihao +space
+expect_windows "$windows" 2 "你好|你好" nihao 2 @2 nihao +space
 # shellcheck disable=SC2086
 expect_windows "$windows" 1 "你好abc" $kill_row
 await_windows "$windows" 1 "你好" nihao +space
@@ -84,6 +92,13 @@ for version in 6 5; do
   # it was typed in; what follows goes into the field clicked.
   expect_fields "$version" "nihao|世界" nihao @2 shijie +space
   expect_fields "$version" "世界|nihao" @2 nihao @1 shijie +space
+  # A pick in an empty field, of which Qt reports no text, is learned though
+  # the window closes right after it, or the focus goes to the other field
+  # at once.
+  picked=$(qt_fields "$version" nihao 2)
+  [ "$picked" != "你好|" ] || { echo "FAIL: Qt $version: nihao 2 picked the first row"; failures=$((failures + 1)); }
+  expect_fields "$version" "$picked" nihao +space
+  expect_fields "$version" "你好|你好" nihao 2 @2 nihao +space
   # shellcheck disable=SC2086
   [ "$version" = 6 ] && expect_fields "$version" "你好abc|" $kill_row
 done

@@ -59,7 +59,9 @@ from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 value = bus.call_sync("org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "GetConfig",
                       GLib.Variant("(s)", ("fcitx://config/global",)), None, 0, -1, None).unpack()[0]
-print(" ".join(value["Hotkey"]["AltTriggerKeys"].values()))'
+keys = value["Hotkey"]["AltTriggerKeys"]
+# fcitx5 gives a list without keys as an empty string.
+print(" ".join(keys.values()) if isinstance(keys, dict) else keys)'
 }
 
 use_language mn_cyrl
@@ -93,6 +95,14 @@ for kind in addon inputmethod; do
     { echo "FAIL: the user's $kind/tolvtype.conf is not the bundle's"; failures=$((failures + 1)); }
 done
 await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
+# One service: the add-on, which fcitx5 loads as the first field asks for
+# it, starts none before the bus told it whether one is there, and takes
+# turns with the installer, so no second one fails beside the installer's,
+# and the one that serves is the one the installer reported ready.
+check_value "services that failed to start beside the first" \
+  "$(cat "$session_root/fcitx5.log" "$session_root/install.out" | grep -c "IMKServer 创建失败")" 0
+check_value "the service that serves" "$(service_pid)" \
+  "$(sed -n 's/^✓ TolvType 输入服务已就绪 (pid=\([0-9]*\))$/\1/p' "$session_root/install.out")"
 
 run doctor --doctor
 check_status doctor 0

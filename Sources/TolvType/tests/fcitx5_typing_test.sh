@@ -45,8 +45,15 @@ case "$second_page" in
   *) echo "FAIL: no next page: $second_page"; failures=$((failures + 1)) ;;
 esac
 expect_front "$(literal "$first_page")" nihao nextpage prevpage
+first_row=$(printf '%s\n' "$first_page" | sed -n 's/.*\[1\. \([^ ]*\)\] 2\. .*/\1/p')
 second_row=$(printf '%s\n' "$first_page" | sed -n 's/.* 2\. \([^ ]*\) 3\. .*/\1/p')
 expect_front "1 text: $second_row|1 preedit: |1 candidates: " nihao select:1
+# That pick is learned though the field closed right after it, before it
+# reported its new text: the word comes first in the next field. A pick in
+# a field the focus leaves at once likewise.
+expect_front "1 text: |1 preedit: ni'hao|1 candidates: [[]1. $second_row[]] 2. $first_row *" nihao
+expect_front "1 text: $first_row|1 preedit: |1 candidates: |2 text: |2 preedit: ni'hao|2 candidates: [[]1. $first_row[]] *" \
+  nihao 2 @2 nihao
 
 # The focus moves mid-composition: fcitx5 commits the preedit in the field
 # that loses the focus, and nothing is typed twice or lost.
@@ -88,13 +95,9 @@ await_front "1 text: 你好|1 preedit: |1 candidates: " nihao +space
 expect_front "1 text: hello 你好|1 preedit: |1 candidates: " shift_r hello +space shift_r nihao +space
 
 # Nothing typed in a field of sensitive data (a private window's) is
-# learned: a pick of the second row there leaves the first row first; the
-# same pick in a plain field is learned at once.
-# (Return, which a field takes, lets the field report the pick first.)
-expect_front "1 text: $second_row||1 preedit: |1 candidates: " sensitive nihao select:1 +Return
+# learned: a pick of the second row there leaves the first row first.
+expect_front "1 text: $second_row|1 preedit: |1 candidates: " sensitive nihao select:1
 expect_front "$(literal "$first_page")" nihao
-expect_front "1 text: $second_row||1 preedit: |1 candidates: " nihao select:1 +Return
-expect_front "1 text: |1 preedit: ni'hao|1 candidates: [[]1. $second_row[]] *" nihao
 
 # TolvType's menu among fcitx5's actions: its languages, English and its
 # tools; a language chosen there types.

@@ -89,4 +89,29 @@ for kind in qt6 gtk4; do
   done
 done
 
+# A pick is learned though the field closes right after it: the word picked
+# comes first in the next field (whose session, on the compositor's text
+# input, starts without the text of the field before).
+first="你好"
+for kind in qt6 gtk4; do
+  for route in wayland dbus; do
+    picked=$(field_text "$kind" "$route" nihao 2)
+    if [ -z "$picked" ] || [ "$picked" = "$first" ]; then
+      echo "FAIL: $kind by $route: nihao 2 picked \"$picked\" where $first was first"
+      failures=$((failures + 1))
+    fi
+    expect_field "$kind" "$route" "$picked" nihao +space
+    first="$picked"
+  done
+done
+
+# Traditional Mongolian, whose columns no window of TolvType's own can show
+# at the caret here: its words list in fcitx5's panel and type.
+use_language mvf
+for kind in qt6 gtk4; do
+  for route in wayland dbus; do
+    expect_field "$kind" "$route" "ᠮᠣᠩᠭᠣᠯ" monggol +space
+  done
+done
+
 finish

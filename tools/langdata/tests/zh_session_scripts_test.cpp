@@ -11,6 +11,14 @@
 namespace tolv::langdata {
 namespace {
 
+using tools::apply_edit;
+using tools::edit_text;
+using tools::generate_zh_script;
+using tools::parse_edits;
+using tools::ZhEdit;
+using tools::ZhScript;
+using tools::ZhScriptOptions;
+
 using ime::pinyin::kLayoutDual;
 using ime::pinyin::kLayoutFull;
 using ime::pinyin::kLayoutT9;

@@ -5,10 +5,12 @@
 // long run. A script that once failed stays a row of the table below.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +24,15 @@
 
 namespace tolv::langdata {
 namespace {
+
+using tools::apply_edit;
+using tools::edit_text;
+using tools::generate_zh_script;
+using tools::parse_edits;
+using tools::ZhEdit;
+using tools::ZhEditKind;
+using tools::ZhScript;
+using tools::ZhScriptOptions;
 
 using ime::choice_observation::TrainingObservation;
 using ime::realtime_product::ZhSession;
@@ -215,6 +226,42 @@ TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPages) { run_drawn_scripts(c
 // sentences a session keeps from key to key.
 TEST(ZhSessionRealData, DrawnScriptsGiveTheStatelessPagesWithWordPairs) {
   run_drawn_scripts(chinese_with_pairs(), kDefaultPairScripts);
+}
+
+// The next key cancels a key's analysis wherever it has got to: the key
+// asked again in the same session gives the stateless page. The cancel comes
+// after growing delays, so that it lands in every stage of the analysis.
+void cancel_at_any_point(const ime::engine::Engine& engine) {
+  const auto options = ZhScriptOptions::parse("full");
+  ASSERT_TRUE(options);
+  const std::string typed = "nihaoshijie";
+  std::size_t cancelled = 0;
+  for (std::size_t length = 2; length <= typed.size(); ++length) {
+    const auto before = options->request(typed.substr(0, length - 1));
+    const auto request = options->request(typed.substr(0, length));
+    const Analysed expected = stateless(engine, request);
+    for (int delay_us = 1; delay_us < 30000; delay_us += delay_us / 2 + 1) {
+      ZhSession session;
+      (void)in_session(engine, session, before);
+      ime::ImeQueryToken token;
+      std::thread next_key([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+        token.cancel();
+      });
+      const auto page = engine.zh_analyze_realtime_in(session, request, &token, nullptr);
+      next_key.join();
+      if (!page) ++cancelled;
+      const std::string difference = first_difference(expected, in_session(engine, session, request));
+      ASSERT_TRUE(difference.empty()) << "keys " << request.keys << ", cancelled after " << delay_us
+                                      << " us\n  " << difference;
+    }
+  }
+  EXPECT_GT(cancelled, 0U);
+}
+
+TEST(ZhSessionRealData, AKeyCancelledAtAnyPointLeavesTheSessionWhole) { cancel_at_any_point(chinese()); }
+TEST(ZhSessionRealData, AKeyCancelledAtAnyPointLeavesTheSessionWholeWithWordPairs) {
+  cancel_at_any_point(chinese_with_pairs());
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ class Segmentation {
   FirstCharRange first_char_range(const format::Lexicon& lexicon, std::string_view character) const;
 
   double log_total() const { return log_total_; }
+  // The listed count of a vocabulary word, 0 for none or an unlisted one.
+  std::uint32_t listed(std::optional<std::uint32_t> word) const {
+    return word ? load_le<std::uint32_t>(counts_.data() + 4 * std::size_t{*word}) : 0;
+  }
+  // ln(max(count, 1)) − log_total: the unigram score of a piece.
+  double piece_score(std::uint32_t count) const;
   // The most characters any listed word has.
   std::size_t max_chars() const { return max_chars_; }
 
@@ -103,11 +109,6 @@ class Segmentation {
   // `total` is the sum of the block's counts.
   Segmentation(std::shared_ptr<const void> owner, std::span<const std::uint8_t> block, std::uint64_t total);
 
-  std::uint32_t listed(std::optional<std::uint32_t> word) const {
-    return word ? load_le<std::uint32_t>(counts_.data() + 4 * std::size_t{*word}) : 0;
-  }
-  // ln(max(count, 1)) − log_total: the unigram score of a piece.
-  double piece_score(std::uint32_t count) const;
   Result<void, QueryCancelled> push_chinese_run(const format::Lexicon& lexicon, std::string_view run,
                                                 std::vector<Piece>& out, const ImeQueryToken* token) const;
 

@@ -691,6 +691,9 @@ class Engine {
   // Whether the lexicon has bigram rows after a word (sentence-start rows
   // alone are no word pairs).
   bool zh_has_word_pairs() const;
+  // The table a path's segmentation prior weighs it by; none without one
+  // and under word pairs, where the prior is 0.
+  const zh_segmentation::Segmentation* zh_path_prior_table() const;
   // Installs the segmentation table of a Chinese engine with a probability
   // lexicon, which cannot do without it: a missing or unreadable file and a
   // refused table fail. Other engines read nothing.

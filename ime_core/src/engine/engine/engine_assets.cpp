@@ -1,7 +1,12 @@
 #include "engine/engine/engine_assets.h"
 
+#include <algorithm>
+#include <bit>
 #include <numeric>
+#include <string_view>
 #include <utility>
+
+#include "text/utf8.h"
 
 namespace ime::engine {
 namespace {
@@ -35,6 +40,44 @@ const std::vector<std::uint32_t>& EngineAssets::word_order() const {
     sort_by_digit(keys, 16, order, scratch);
     return order;
   });
+}
+
+const std::vector<std::uint64_t>& EngineAssets::zh_rare_characters() const {
+  return zh_rare_characters_.get([this] {
+    constexpr double kCommonShare = 1e-6;
+    const std::uint32_t count = lexicon.word_count();
+    const double total = static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
+    std::vector<std::uint64_t> bits(count / 64 + 1, 0);
+    for (std::uint32_t id = 0; id < count; ++id) {
+      const std::string_view text = lexicon.word(id);
+      const bool common = static_cast<double>(lexicon.unigram(id)) / total >= kCommonShare && !text.empty();
+      if (!common && utf8::count(text) < 2) bits[id / 64] |= std::uint64_t{1} << (id % 64);
+    }
+    return bits;
+  });
+}
+
+std::uint64_t EngineAssets::zh_rare_entries(std::uint64_t start, std::uint64_t end) const {
+  const RareEntries& rare = zh_rare_entries_.get([this] {
+    RareEntries made;
+    const std::size_t entries = translit.size();
+    made.bits.assign(entries / 64 + 1, 0);
+    for (std::size_t i = 0; i < entries; ++i)
+      if (zh_rare_character(translit.word_at(i))) made.bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    made.before.reserve(made.bits.size() + 1);
+    std::uint32_t total = 0;
+    for (const std::uint64_t word : made.bits) {
+      made.before.push_back(total);
+      total += static_cast<std::uint32_t>(std::popcount(word));
+    }
+    made.before.push_back(total);
+    return made;
+  });
+  const auto below = [&](std::uint64_t position) {
+    const std::uint64_t low = rare.bits[position / 64] & ((std::uint64_t{1} << (position % 64)) - 1);
+    return std::uint64_t{rare.before[position / 64]} + static_cast<std::uint64_t>(std::popcount(low));
+  };
+  return below(end) - below(start);
 }
 
 std::uint32_t EngineAssets::top_unigram() const {

@@ -11,13 +11,6 @@ namespace {
 
 using zh_composition::piece_cmp;
 
-std::uint8_t flag_bits(const zh_lattice::PathFlags& flags) {
-  return (flags.swapped ? zh_realtime::kSwappedFlag : 0) |
-         (flags.cross_left ? zh_realtime::kCrossLeftFlag : 0) |
-         (flags.inexact ? zh_realtime::kInexactFlag : 0) |
-         (flags.corrected ? zh_realtime::kCorrectedFlag : 0);
-}
-
 bool pieces_before(const zh_lattice::SharedPieces& a, const zh_lattice::SharedPieces& b) {
   return std::lexicographical_compare_three_way(a->begin(), a->end(), b->begin(), b->end(), piece_cmp) < 0;
 }
@@ -32,27 +25,7 @@ std::int32_t raw_offset(const pinyin::SylDag& graph, std::size_t node, std::stri
 zh_realtime::WordArc canonical_arc(const engine::Engine& engine, const zh_lattice::WordArc& arc,
                                    std::size_t ordinal, std::size_t number, std::int32_t raw_start,
                                    std::int32_t raw_end) {
-  zh_realtime::WordArc made;
-  made.text = engine.zh_word(arc.id);
-  made.reading = arc.code;
-  made.ordinal = ordinal;
-  made.number = number;
-  made.start = arc.start;
-  made.end = arc.end;
-  made.bonus = arc.score;
-  made.syllable_ends = arc.bounds;
-  made.word = arc.id;
-  made.raw_start = raw_start;
-  made.raw_end = raw_end;
-  made.exact = arc.clean;
-  made.narrow = arc.secondary;
-  made.lexical = true;
-  made.unedited = !arc.flags.swapped && !arc.flags.corrected;
-  made.start_pending = raw_start < 0;
-  made.end_pending = raw_end < 0;
-  made.mode = arc.match_class;
-  made.flags = flag_bits(arc.flags);
-  return made;
+  return zh_realtime::realtime_arc(arc, engine.zh_word(arc.id), ordinal, number, raw_start, raw_end);
 }
 
 Result<CanonicalArcs> canonical_arcs(const engine::Engine& engine, std::span<const zh_lattice::WordArc> arcs,

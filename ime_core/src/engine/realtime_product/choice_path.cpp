@@ -27,7 +27,7 @@ Result<NativeChoicePath> Decoder::choice_path(const Explanation& explanation, bo
     for (const std::size_t ordinal : std::get<SentenceOrigin>(explanation.origin).path) {
       if (ordinal >= graph_arcs.size()) return fail("published sentence has no native arc");
       if (ordinal >= arc_syllables_.size()) return fail("published sentence has no native input trace");
-      arcs.push_back(graph_arcs[ordinal].freeze());
+      arcs.push_back(graph().freeze(ordinal));
       traces.push_back(arc_syllables_[ordinal]);
     }
   }

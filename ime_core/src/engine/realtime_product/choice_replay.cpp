@@ -20,6 +20,8 @@
 #include "chinese/zh_lattice/proof_display/display_transducer.h"
 #include "chinese/zh_lattice/word_arc.h"
 #include "engine/engine/engine.h"
+#include "engine/realtime_product/decoder_path.h"
+#include "engine/zh_decoder/lattice.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "text/utf8.h"
 
@@ -155,6 +157,17 @@ Result<Decoder> Engine::choice_replay_decoder(const choice_receipt::ChoiceQuery&
   if (!*built) return fail("choice replay has no legal input graph");
   const pinyin::SylDag& graph = **built;
   if (graph.end_node() == 0) return fail("choice replay has no input terminal");
+  if (realtime_product::decoder_path() == realtime_product::DecoderPath::kLattice) {
+    // Every word of every span: a replayed word may lie beyond the best.
+    zh_decoder::Lattice lattice;
+    IME_TRY_ASSIGN(view, lattice.update(*this, graph, request.keys, request.layout, {true, {}, {}}, token));
+    IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));
+    IME_TRY_ASSIGN(decoder, Decoder::over(*this, graph, request.keys, request.keys.size(), request.layout,
+                                          request.traditional, std::move(view.graph), std::move(view.from_start),
+                                          realtime_product::query_domain(std::move(lm)), std::nullopt, token));
+    IME_TRY(decoder.prepare_firsts(graph.keys.size(), token));
+    return decoder;
+  }
   auto found = zh_search_words_controlled(graph, request.layout, token);
   if (!found) return fail(proof_search::kCancelled);
   IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(*this, request.context, token));

@@ -114,8 +114,12 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
                                            arcs.flags)
                .first;
   };
-  IME_TRY_ASSIGN(decoded, zh_realtime::decode(domain_, traditional(), *complete_score_, syllable_focus_,
-                                              segmentation, dictionary, token, kept_decode_));
+  IME_TRY_ASSIGN(decoded, lanes_ != nullptr ? lanes_->decode(domain_, traditional(), *complete_score_,
+                                                             syllable_focus_, engine.zh_path_prior_table(),
+                                                             segmentation, dictionary, token)
+                                           : zh_realtime::decode(domain_, traditional(), *complete_score_,
+                                                                 syllable_focus_, segmentation, dictionary, token,
+                                                                 kept_decode_));
 
   std::vector<Explanation> sentences;
   const auto& arcs = domain_.graph->arcs();
@@ -149,6 +153,14 @@ Status Decoder::ensure_decoded(const ImeQueryToken* token) {
   sentences_ = std::move(sentences);
   decoded_ = std::move(decoded);
   return {};
+}
+
+void Decoder::decode_in_lanes(zh_decoder::Lanes* kept) {
+  if (kept == nullptr) {
+    own_lanes_ = std::make_unique<zh_decoder::Lanes>();
+    kept = own_lanes_.get();
+  }
+  lanes_ = kept;
 }
 
 Result<std::optional<Explanation>> Decoder::best(const zh_realtime::CompleteFilter& filter,

@@ -26,6 +26,7 @@
 #include "engine/realtime_product/first_order.h"
 #include "engine/realtime_product/product_selection.h"
 #include "engine/realtime_product/publication.h"
+#include "engine/zh_decoder/lanes.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "engine/zh_realtime/complete_filter.h"
 #include "engine/zh_realtime/complete_score.h"
@@ -119,6 +120,10 @@ class Decoder {
   // before under the same context, display and focus, and leaves its own
   // there.
   void decode_from(zh_realtime::KeptDecode* kept) { kept_decode_ = kept; }
+  // The decode fills the lanes of the lattice whose graph the decoder reads:
+  // `kept`, those the composition keeps under the same context, display and
+  // focus, or its own.
+  void decode_in_lanes(zh_decoder::Lanes* kept);
   // Scores the words from the first key that reach the end and makes the
   // whole-input explanations; the partial words, those ending before the
   // end, wait to be pulled best first (only the best of them, which the
@@ -251,6 +256,8 @@ class Decoder {
   const engine::Engine* engine_;
   std::optional<std::size_t> syllable_focus_;
   zh_realtime::KeptDecode* kept_decode_ = nullptr;
+  zh_decoder::Lanes* lanes_ = nullptr;
+  std::unique_ptr<zh_decoder::Lanes> own_lanes_;
   QueryDomain domain_;
   std::vector<Explanation> sentences_;
   std::vector<zh_realtime::WordArc> first_arcs_;

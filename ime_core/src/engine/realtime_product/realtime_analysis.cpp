@@ -20,6 +20,7 @@
 #include "engine/realtime_product/analysis_page.h"
 #include "engine/realtime_product/character_rows.h"
 #include "engine/realtime_product/decoder.h"
+#include "engine/realtime_product/decoder_path.h"
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/publication.h"
@@ -27,6 +28,7 @@
 #include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
 #include "engine/realtime_product/zh_session_state.h"
+#include "engine/zh_decoder/lattice.h"
 #include "engine/zh_joint_lm/joint_lm.h"
 #include "learning/choice_observation/observed_choice.h"
 #include "text/utf8.h"
@@ -128,6 +130,19 @@ Result<SearchedGraph> searched_graph(const Engine& engine, const pinyin::SylDag&
   return SearchedGraph{word_graph.graph(), std::move(found->from_start), word_graph.graph()->furthest_reach()};
 }
 
+// The word graph of a lattice brought to `graph`: the composition's, or a
+// fresh one.
+Result<SearchedGraph> lattice_graph(const Engine& engine, const pinyin::SylDag& graph, std::string_view typed,
+                                    std::uint32_t layout, std::optional<std::size_t> focus,
+                                    std::optional<std::uint32_t> context, zh_decoder::Lattice* kept,
+                                    StageClock& clock, const ImeQueryToken* token) {
+  zh_decoder::Lattice fresh;
+  zh_decoder::Lattice& lattice = kept != nullptr ? *kept : fresh;
+  IME_TRY_ASSIGN(view, lattice.update(engine, graph, typed, layout, {false, focus, context}, token));
+  clock.lap(&ZhKeyStages::search_us);
+  return SearchedGraph{std::move(view.graph), std::move(view.from_start), view.reach};
+}
+
 // The node of the first key that is not an explicit letter, for the
 // syllable row: virtual nodes at or before it move it up by one each.
 std::optional<std::size_t> syllable_focus(const pinyin::SylDag& graph) {
@@ -153,6 +168,11 @@ struct Kept {
   ZhKeyStages* stages = nullptr;
   // The first words' exceptions to the start context's bound.
   realtime_product::FirstExceptions* firsts = nullptr;
+  // The composition's lattice, which the lattice's path keeps in place of
+  // the search's walk and the word graph.
+  zh_decoder::Lattice* lattice = nullptr;
+  // The lanes of that lattice, kept with the decode's focus.
+  zh_decoder::Lanes* lanes = nullptr;
 };
 
 // The domain of the request's context: the kept one, or a new one.
@@ -163,6 +183,9 @@ Result<realtime_product::QueryDomain> domain_of(const Engine& engine, const ZhAn
     kept.domain->reset();
     return domain;
   }
+  // The lanes name the contexts of the domain they were decoded with; a
+  // key that failed after taking it (cancelled by the next) left none.
+  if (kept.lanes != nullptr) kept.lanes->clear();
   IME_TRY_ASSIGN(lm, zh_joint_lm::ProofLm::create(engine, request.context, token));
   return realtime_product::query_domain(std::move(lm));
 }
@@ -187,8 +210,11 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (kept.decode != nullptr) *kept.decode = {};
     if (kept.focus != nullptr) kept.focus->reset();
     if (kept.firsts != nullptr) *kept.firsts = {};
+    if (kept.lattice != nullptr) kept.lattice->clear();
+    if (kept.lanes != nullptr) kept.lanes->clear();
     return composition_only(keys, token);
   };
+  const bool on_lattice = realtime_product::decoder_path() == realtime_product::DecoderPath::kLattice;
   if (!engine.assets().zh || keys.empty() || keys.size() > realtime_product::max_decoded_keys(request.layout))
     return nothing_kept();
   IME_TRY(proof_search::check(token));
@@ -209,8 +235,10 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   IME_TRY_ASSIGN(domain, domain_of(engine, request, kept, token));
   clock.lap(&ZhKeyStages::setup_us);
   const std::optional<std::uint32_t> context = domain.lm.initial_context().previous;
-  IME_TRY_ASSIGN(found, searched_graph(engine, full_graph, keys, request.layout, focus, context, kept.search,
-                                       kept.graph, clock, token));
+  IME_TRY_ASSIGN(found, on_lattice ? lattice_graph(engine, full_graph, keys, request.layout, focus, context,
+                                                    kept.lattice, clock, token)
+                                     : searched_graph(engine, full_graph, keys, request.layout, focus, context,
+                                                      kept.search, kept.graph, clock, token));
   clock.lap(&ZhKeyStages::setup_us);
   if (full_spelling && found.reach != full_graph.end_node()) {
     if (kept.domain != nullptr) *kept.domain = std::move(domain);
@@ -219,11 +247,14 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   IME_TRY_ASSIGN(decoder, Decoder::over(engine, full_graph, keys, keys.size(), request.layout, request.traditional,
                                         std::move(found.graph), std::move(found.from_start), std::move(domain),
                                         focus, token));
-  if (kept.decode != nullptr) {
-    if (*kept.focus != focus) {
-      *kept.decode = {};
-      *kept.focus = focus;
-    }
+  if (kept.decode != nullptr && *kept.focus != focus) {
+    *kept.decode = {};
+    if (kept.lanes != nullptr) kept.lanes->clear();
+    *kept.focus = focus;
+  }
+  if (on_lattice) {
+    decoder.decode_in_lanes(kept.lanes);
+  } else if (kept.decode != nullptr) {
     decoder.decode_from(kept.decode);
   }
   decoder.first_exceptions_from(kept.firsts);
@@ -245,7 +276,10 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
   // The kept decode is the decode over all keys, when there was one.
   bool decoding_all_keys = true;
   const auto keep_only_a_decode_of_all_keys = [&] {
-    if (decoding_all_keys && kept.decode != nullptr && !decoder.decoded()) *kept.decode = {};
+    if (decoding_all_keys && kept.decode != nullptr && !decoder.decoded()) {
+      *kept.decode = {};
+      if (kept.lanes != nullptr) kept.lanes->clear();
+    }
     decoding_all_keys = false;
   };
   while (reach > 0 && reach < decoder.terminal()) {
@@ -259,12 +293,23 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     if (!*shorter) return fail("longest accepted prefix has no input graph");
     prefix_graph = std::move(**shorter);
     graph = &*prefix_graph;
-    IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, context, token));
-    reach = prefix.reach;
-    IME_TRY_ASSIGN(next, Decoder::create(engine, *graph, keys, length, request.layout, request.traditional,
-                                         std::move(prefix.words.all), std::move(prefix.words.from_start),
+    if (on_lattice) {
+      IME_TRY_ASSIGN(prefix, lattice_graph(engine, *graph, keys.substr(0, length), request.layout, std::nullopt,
+                                           context, nullptr, clock, token));
+      reach = prefix.reach;
+      IME_TRY_ASSIGN(next, Decoder::over(engine, *graph, keys, length, request.layout, request.traditional,
+                                         std::move(prefix.graph), std::move(prefix.from_start),
                                          std::move(decoder).take_domain(), std::nullopt, token));
-    decoder = std::move(next);
+      decoder = std::move(next);
+      decoder.decode_in_lanes(nullptr);
+    } else {
+      IME_TRY_ASSIGN(prefix, search(engine, *graph, request.layout, std::nullopt, context, token));
+      reach = prefix.reach;
+      IME_TRY_ASSIGN(next, Decoder::create(engine, *graph, keys, length, request.layout, request.traditional,
+                                           std::move(prefix.words.all), std::move(prefix.words.from_start),
+                                           std::move(decoder).take_domain(), std::nullopt, token));
+      decoder = std::move(next);
+    }
     IME_TRY(decoder.prepare_firsts(graph->keys.size(), token));
   }
   const bool covered = reach > 0 && reach >= decoder.terminal();
@@ -356,6 +401,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   }
   if (state->context != request.context || state->traditional != request.traditional) {
     state->decode = {};
+    state->lanes.clear();
     state->firsts = {};
     state->domain.reset();
     state->context = request.context;
@@ -364,7 +410,7 @@ Result<ZhAnalysisPage> Engine::zh_analyze_realtime_in(realtime_product::ZhSessio
   return analyze(
       *this, request, token, observation, false,
       {&state->search, &state->decode, &state->focus, &state->domain, &state->graph, session.stages_,
-       &state->firsts});
+       &state->firsts, &state->lattice, &state->lanes});
 }
 
 Result<ZhAnalysisPage> Engine::zh_full_spelling_page(const ZhAnalysisRequest& request,

@@ -8,6 +8,8 @@
 
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/zh_session.h"
+#include "engine/zh_decoder/lanes.h"
+#include "engine/zh_decoder/lattice.h"
 #include "engine/zh_query/search_state.h"
 #include "engine/zh_realtime/kept_decode.h"
 #include "engine/zh_realtime/kept_graph.h"
@@ -23,6 +25,10 @@ struct ZhSession::State {
   engine::ZhSearchState search;
   // The word graph of the search's arcs, as the search's walk left it.
   zh_realtime::KeptGraph graph;
+  // What the lattice's path keeps in place of the search and its graph.
+  zh_decoder::Lattice lattice;
+  // And in place of the kept decode.
+  zh_decoder::Lanes lanes;
   // The decode over all keys, kept under one context, display and focus.
   zh_realtime::KeptDecode decode;
   // What the first words of the context's start left out of its bound.
@@ -34,7 +40,8 @@ struct ZhSession::State {
 
   bool same_as(const State& other) const {
     return engine == other.engine && layout == other.layout && fuzzy_mask == other.fuzzy_mask &&
-           search.same_walk(other.search) && same_decode(other);
+           search.same_walk(other.search) && lattice.same_as(other.lattice) && lanes.same_as(other.lanes) &&
+           same_decode(other);
   }
 
  private:

@@ -126,16 +126,22 @@ bool Engine::zh_has_word_pairs() const {
   return lexicon.bi_ctx_count() > 0 && lexicon.bi_ctx_id_at(0) != kSentenceStartId;
 }
 
-Result<double> Engine::zh_training_segmentation_prior_controlled(std::span<const std::string> words,
-                                                                 const ImeQueryToken* token) const {
-  IME_TRY(check(token));
+const zh_segmentation::Segmentation* Engine::zh_path_prior_table() const {
   // The prior weighs a split against the best split by words alone: under
   // word pairs it would count against the very split the pairs support,
   // whose score already carries the split's own likelihood.
-  if (!assets_->segmentation || zh_has_word_pairs()) return 0.0;
+  if (!assets_->segmentation || zh_has_word_pairs()) return nullptr;
+  return &*assets_->segmentation;
+}
+
+Result<double> Engine::zh_training_segmentation_prior_controlled(std::span<const std::string> words,
+                                                                 const ImeQueryToken* token) const {
+  IME_TRY(check(token));
+  const zh_segmentation::Segmentation* table = zh_path_prior_table();
+  if (table == nullptr) return 0.0;
   std::string text;
   for (const std::string& word : words) text += word;
-  const auto prior = assets_->segmentation->path_prior_controlled(assets_->lexicon, text, words, token);
+  const auto prior = table->path_prior_controlled(assets_->lexicon, text, words, token);
   if (!prior.ok()) return cancellation();
   return *prior;
 }

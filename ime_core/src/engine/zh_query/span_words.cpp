@@ -20,7 +20,6 @@ using zh_lattice::WordArc;
 // Arcs ranked below the cut of their span stay only as secondary arcs, and
 // single characters among them only when they are not rare.
 constexpr std::size_t kSpanGroupCut = 12;
-constexpr double kSingleCharacterShare = 1e-6;
 constexpr double kShareFloor = 1e-12;
 // The decoder enters this many arcs per span and lane without the language
 // model's support; the rest of a lane is never read.
@@ -52,10 +51,9 @@ double unigram_share(const Engine& engine, std::uint32_t id) {
          static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
 }
 
-// Whether a later offer of a word takes the word from the one kept: the
-// likelier reading wins, and on a tie a path through the left half of a
-// swap across a syllable boundary; a completion wins only when likelier.
-bool replaces(const Engine& engine, std::uint32_t id, const SpanEntry& kept, const Offer& next) {
+}  // namespace
+
+bool offer_replaces(const Engine& engine, std::uint32_t id, const SpanEntry& kept, const Offer& next) {
   const SpanEntry& entry = next.entry;
   bool better;
   bool tie;
@@ -72,6 +70,14 @@ bool replaces(const Engine& engine, std::uint32_t id, const SpanEntry& kept, con
   if (next.completion) return better;
   return better || (tie && entry.flags.cross_left && !kept.flags.cross_left);
 }
+
+bool stays_below_cut(const Engine& engine, std::uint32_t id) {
+  if ((id & zh_lattice::kUserWordBit) == 0) return !engine.assets().zh_rare_character(id);
+  // A user word has no share: only one of several characters stays.
+  return utf8::count(engine.zh_word(id)) >= 2;
+}
+
+namespace {
 
 // One member per word and class, won by the offers in the order made.
 Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std::vector<Offer>& offers,
@@ -114,7 +120,7 @@ Result<std::vector<Member>, QueryCancelled> fold(const Engine& engine, const std
     std::size_t next = first + 1;
     for (; next < made.size() && made[next].key >> 24 == word; ++next) {
       const auto offer = static_cast<std::uint32_t>(made[next].key & (kMaxOffers - 1));
-      if (replaces(engine, member.id, offers[member.offer].entry, offers[offer])) {
+      if (offer_replaces(engine, member.id, offers[member.offer].entry, offers[offer])) {
         member.offer = offer;
         member.value = made[next].value;
       }
@@ -161,15 +167,8 @@ Result<std::vector<std::size_t>, QueryCancelled> rank(const Engine& engine, Tabl
   for (std::size_t k = kSpanGroupCut; k < order.size(); ++k) {
     if (cancelled(token)) return QueryCancelled{};
     Member& member = table.members[order[k]];
-    const bool lexicon_word = (member.id & zh_lattice::kUserWordBit) == 0;
-    const bool common = lexicon_word && unigram_share(engine, member.id) >= kSingleCharacterShare;
-    const std::string_view text = engine.zh_word(member.id);
-    const bool registered = any_registered && engine.zh_choice_arc_registered(text);
-    if (registered) continue;
-    // Words of several characters stay, and single characters that are not
-    // rare; a common word is never empty.
-    const bool kept = (common && !text.empty()) || utf8::count(text) >= 2;
-    if (kept) {
+    if (any_registered && engine.zh_choice_arc_registered(engine.zh_word(member.id))) continue;
+    if (stays_below_cut(engine, member.id)) {
       member.secondary = true;
       ++counters.below_cut;
     } else {
@@ -270,7 +269,8 @@ Result<std::vector<bool>, QueryCancelled> best_of_lanes(const Engine& engine, co
   return chosen;
 }
 
-// What the page and the lookups by word need of a span's first words.
+}  // namespace
+
 void describe_first_words(const Engine& engine, ZhFirstWords& firsts) {
   const std::vector<WordArc>& arcs = firsts.arcs;
   firsts.by_word.resize(arcs.size());
@@ -290,8 +290,6 @@ void describe_first_words(const Engine& engine, ZhFirstWords& firsts) {
   }
   if (arcs.empty()) firsts.top_score = 0;
 }
-
-}  // namespace
 
 Result<SpanArcs, QueryCancelled> span_arcs(const Engine& engine, zh_lattice::Span span,
                                            const SpanOffers& offers, const ZhArcDemand& demand,

@@ -47,6 +47,20 @@ struct SpanArcs {
   std::uint32_t count = 0;
 };
 
+// Whether a later offer of a word takes the word from the one kept: the
+// likelier reading wins, and on a tie a path through the left half of a
+// swap across a syllable boundary; a completion wins only when likelier.
+bool offer_replaces(const Engine& engine, std::uint32_t id, const zh_lattice::SpanEntry& kept, const Offer& next);
+
+// Whether a word ranked below the cut of its span stays, as a secondary arc
+// (unless the choice model registered it, which keeps it as a primary one):
+// a word of several characters, or a lexicon character that is not rare.
+bool stays_below_cut(const Engine& engine, std::uint32_t id);
+
+// Fills in what the page and the lookups by word need of a span's first
+// words from their arcs and keys.
+void describe_first_words(const Engine& engine, ZhFirstWords& firsts);
+
 // The span's arcs. Where `demand` asks only for the arcs a decoder can
 // enter, the others still count for the numbers but are not made; `lifted`,
 // when given, names the words beyond the best of their lane that a decoder

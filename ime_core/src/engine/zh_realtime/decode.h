@@ -65,7 +65,8 @@ struct SentenceArcs {
 // How much less likely the sentence's own word split is than the canonical
 // one (at most 0), or a message.
 using SegmentationPrior = std::function<Result<double>(std::span<const std::string_view> texts)>;
-// The bonus of a sentence typed as initials (mode, flags, its arcs).
+// The bonus of a sentence typed as initials (mode, flags, its arcs); 0
+// unless every word of the sentence is one character.
 using DictionaryPrior =
     std::function<double(std::uint8_t mode, std::uint8_t flags, const SentenceArcs& arcs)>;
 

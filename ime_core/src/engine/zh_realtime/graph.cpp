@@ -84,6 +84,13 @@ Status Graph::mark_kept(std::size_t first, std::span<const double> ranking,
   return {};
 }
 
+proof_search::Arc Graph::freeze(std::size_t ordinal) const {
+  if (!numbering_) return arcs_[ordinal].freeze();
+  WordArc numbered = arcs_[ordinal];
+  numbered.number = numbering_->number(numbered);
+  return numbered.freeze();
+}
+
 std::size_t Graph::furthest_reach() const {
   std::vector<bool> reached(positions_ + 1, false);
   reached[0] = true;

@@ -26,6 +26,15 @@ std::size_t lane_of(std::uint8_t mode, std::uint8_t flags);
 
 class KeptGraph;
 
+// Numbers the arcs of a graph that holds only some of its query's arcs: each
+// arc's position in the query's complete canonical list, which a frozen arc
+// carries.
+class ArcNumbering {
+ public:
+  virtual ~ArcNumbering() = default;
+  virtual std::size_t number(const WordArc& arc) const = 0;
+};
+
 // The word arcs of one query by syllable position, with the arcs that
 // survive pruning and the positions from which the end can be reached.
 // Shared by the decoder and its caller, and changed only by the
@@ -42,6 +51,9 @@ class Graph {
                                                      const ImeQueryToken* token);
 
   const std::vector<WordArc>& arcs() const { return arcs_; }
+  // The arc with copies of everything it borrows, numbered in its query's
+  // complete list.
+  proof_search::Arc freeze(std::size_t ordinal) const;
   // Each arc's input pieces; empty for a graph made by `create`.
   const std::vector<zh_lattice::SharedPieces>& pieces() const { return pieces_; }
   // Ordinals of the arcs starting at the position, ascending.
@@ -77,6 +89,8 @@ class Graph {
   // position and the first of their ordinals, ascending.
   std::vector<std::pair<std::size_t, std::size_t>> ends_;
   std::vector<std::size_t> changed_from_;  // per change, the first position whose arcs it changed
+  // What numbers the arcs when they do not carry their numbers themselves.
+  std::shared_ptr<const ArcNumbering> numbering_;
   std::vector<std::vector<std::size_t>> by_start_;
   std::vector<bool> kept_;
   std::vector<bool> reachable_;

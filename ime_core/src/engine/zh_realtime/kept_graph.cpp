@@ -21,6 +21,10 @@ void KeptGraph::clear() {
   changed_ = false;
 }
 
+void KeptGraph::number_with(std::shared_ptr<const ArcNumbering> numbering) {
+  graph_->numbering_ = std::move(numbering);
+}
+
 std::size_t KeptGraph::last_end() const { return graph_->ends_.empty() ? 0 : graph_->ends_.back().first; }
 
 void KeptGraph::pop(std::size_t from) {

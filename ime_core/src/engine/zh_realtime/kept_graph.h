@@ -58,6 +58,9 @@ class KeptGraph {
   Status finish(std::size_t positions, std::size_t consumed, std::span<const SpanBase> bases,
                 const ImeQueryToken* token);
   void clear();
+  // The arcs are numbered by `numbering` when frozen, in place of the
+  // numbers `finish` gives them from their span bases.
+  void number_with(std::shared_ptr<const ArcNumbering> numbering);
 
   // The last position an arc ends at, 0 without arcs.
   std::size_t last_end() const;

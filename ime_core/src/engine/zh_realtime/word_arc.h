@@ -50,4 +50,11 @@ struct WordArc {
   static std::strong_ordering semantic_cmp(const WordArc& a, const WordArc& b);
 };
 
+// The realtime arc of a word search's arc whose word reads `text`, at
+// `ordinal` in its graph and numbered `number` in its query's complete
+// list; `raw_start` and `raw_end` are its nodes' raw offsets, -1 at a
+// pending node.
+WordArc realtime_arc(const zh_lattice::WordArc& arc, std::string_view text, std::size_t ordinal, std::size_t number,
+                     std::int32_t raw_start, std::int32_t raw_end);
+
 }  // namespace ime::zh_realtime

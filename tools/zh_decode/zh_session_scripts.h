@@ -14,7 +14,7 @@
 
 #include "learning/choice_receipt/choice_query.h"
 
-namespace tolv::langdata {
+namespace tolv::tools {
 
 // How a composition's pages are asked for; the keys come from the edits.
 struct ZhScriptOptions {
@@ -76,4 +76,4 @@ struct ZhScript {
 ZhScript generate_zh_script(std::uint64_t seed, std::span<const std::string> context_words,
                             std::size_t max_keys);
 
-}  // namespace tolv::langdata
+}  // namespace tolv::tools

@@ -9,7 +9,7 @@
 #include "chinese/pinyin/keys.h"
 #include "chinese/pinyin/syllable_list.h"
 
-namespace tolv::langdata {
+namespace tolv::tools {
 namespace {
 
 using ime::pinyin::kLayoutDual;
@@ -410,4 +410,4 @@ ZhScript generate_zh_script(std::uint64_t seed, std::span<const std::string> con
   return script;
 }
 
-}  // namespace tolv::langdata
+}  // namespace tolv::tools
