@@ -108,39 +108,10 @@ void appendProperties(IBusPropList* list, const std::vector<InputMenuItem>& item
   }
 }
 
-// What the desktop's panel was last shown of each property, by name: GNOME's
-// shell takes only the first list an engine registers after it was selected,
-// and later changes (the top bar's symbol, a language checked) only as
-// updates of single properties.
-std::map<std::string, std::string>* panelProperties = nullptr;
-
-std::string textOf(IBusText* text) {
-  const gchar* utf8 = text != nullptr ? ibus_text_get_text(text) : nullptr;
-  return utf8 != nullptr ? utf8 : "";
-}
-
-std::string appearanceOf(IBusProperty* property) {
-  return std::to_string(ibus_property_get_prop_type(property)) + '\n' +
-         std::to_string(ibus_property_get_state(property)) + '\n' +
-         std::to_string(ibus_property_get_sensitive(property)) + '\n' +
-         textOf(ibus_property_get_label(property)) + '\n' + textOf(ibus_property_get_symbol(property));
-}
-
-// Records how each property of `list` and of its menus appears, and sends
-// those that changed since the list before.
-void updateChangedProperties(IBusEngine* engine, IBusPropList* list, std::map<std::string, std::string>& shown,
-                             const std::map<std::string, std::string>& before) {
-  for (guint i = 0; auto* property = ibus_prop_list_get(list, i); ++i) {
-    const std::string key = ibus_property_get_key(property);
-    auto appearance = appearanceOf(property);
-    const auto previous = before.find(key);
-    if (!before.empty() && (previous == before.end() || previous->second != appearance))
-      ibus_engine_update_property(engine, property);
-    shown[key] = std::move(appearance);
-    if (auto* submenu = ibus_property_get_sub_props(property))
-      updateChangedProperties(engine, submenu, shown, before);
-  }
-}
+// The mode symbol the desktop's panel was last shown: GNOME's shell takes
+// only the first list an engine registers after it was selected, and a
+// later symbol (the language switched) only as an update of its property.
+std::string* panelSymbol = nullptr;
 
 // The menu's properties, led by the one desktops read the current input
 // mode from ("InputMode": GNOME's top bar shows its symbol).
@@ -160,10 +131,9 @@ void showMenu(IBusEngine* engine) {
   appendProperties(properties, menu.items, "menu.", state->menuActions);
   g_object_ref_sink(properties);
   ibus_engine_register_properties(engine, properties);
-  if (panelProperties != nullptr) {
-    std::map<std::string, std::string> shown;
-    updateChangedProperties(engine, properties, shown, *panelProperties);
-    *panelProperties = std::move(shown);
+  if (panelSymbol != nullptr && !state->shownSymbol.empty() && *panelSymbol != state->shownSymbol) {
+    if (!panelSymbol->empty()) ibus_engine_update_property(engine, ibus_prop_list_get(properties, 0));
+    *panelSymbol = state->shownSymbol;
   }
   g_object_unref(properties);
 }
@@ -449,10 +419,10 @@ struct IBusHost::Bus {
   IBusBus* bus = nullptr;
   IBusFactory* factory = nullptr;
   guint panelWatch = 0;
-  std::map<std::string, std::string> shownProperties;
+  std::string shownSymbol;
 
   ~Bus() {
-    if (panelProperties == &shownProperties) panelProperties = nullptr;
+    if (panelSymbol == &shownSymbol) panelSymbol = nullptr;
     if (panelWatch != 0) g_bus_unwatch_name(panelWatch);
     desktopPanelOnBus = false;
     if (factory != nullptr) g_object_unref(factory);
@@ -536,7 +506,7 @@ std::optional<std::string> IBusHost::start() {
   } else if (ibus_bus_request_name(bus->bus, component_.name.c_str(), 0) == 0) {
     return "无法取得 IBus 总线名 " + component_.name;
   }
-  panelProperties = &bus->shownProperties;
+  panelSymbol = &bus->shownSymbol;
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;
