@@ -1,6 +1,5 @@
 #include "data/format/pair_table.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "base/little_endian.h"
@@ -13,16 +12,6 @@ constexpr std::uint64_t kHeaderBytes = 12;
 constexpr std::size_t kLongestVarint = 5;
 
 std::uint32_t u32_at(const std::uint8_t* at) { return load_le<std::uint32_t>(at); }
-
-// A varint of a table already checked.
-std::uint32_t read_varint(const std::uint8_t*& at) {
-  std::uint32_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const std::uint8_t byte = *at++;
-    value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return value;
-  }
-}
 
 // A varint within [at, end) in its one spelling; none otherwise.
 std::optional<std::uint32_t> checked_varint(const std::uint8_t*& at, const std::uint8_t* end) {
@@ -76,54 +65,6 @@ Result<std::uint32_t, OpenError> check_block(const std::uint8_t* at, std::uint64
 }
 
 }  // namespace
-
-PairBlock::Iterator::Iterator(const PairBlock* block, std::uint32_t row) : block_(block), row_(row) {
-  if (row_ < block_->rows_) {
-    at_ = block_->ids_;
-    read();
-  }
-}
-
-void PairBlock::Iterator::read() {
-  const std::uint32_t value = read_varint(at_);
-  word_ = row_ % kPairGroupRows == 0 ? value : word_ + 1 + value;
-}
-
-PairBlock::Iterator& PairBlock::Iterator::operator++() {
-  if (++row_ < block_->rows_) read();
-  return *this;
-}
-
-std::uint32_t PairBlock::level(std::uint8_t code) const { return u32_at(levels_ + 4 * code); }
-
-std::uint32_t PairBlock::group_first(std::uint32_t group, const std::uint8_t** after) const {
-  const std::uint8_t* at = ids_ + (group == 0 ? 0 : u32_at(starts_ + 4 * (group - 1)));
-  const std::uint32_t first = read_varint(at);
-  *after = at;
-  return first;
-}
-
-std::optional<std::uint32_t> PairBlock::find(std::uint32_t word) const {
-  if (rows_ == 0) return std::nullopt;
-  const std::uint32_t groups = (rows_ + kPairGroupRows - 1) / kPairGroupRows;
-  // The last group whose first id is at most the word.
-  std::uint32_t lo = 0;
-  std::uint32_t hi = groups;
-  const std::uint8_t* after = nullptr;
-  while (hi - lo > 1) {
-    const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (group_first(mid, &after) <= word)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  std::uint32_t current = group_first(lo, &after);
-  std::uint32_t row = lo * kPairGroupRows;
-  const std::uint32_t last = std::min(rows_, row + kPairGroupRows);
-  while (current < word && ++row < last) current += 1 + read_varint(after);
-  if (row < last && current == word) return level(codes_[row]);
-  return std::nullopt;
-}
 
 std::optional<std::uint64_t> PairTable::size_of(std::span<const std::uint8_t> bytes, std::uint32_t contexts) {
   if (bytes.size() < kHeaderBytes) return std::nullopt;
@@ -186,7 +127,7 @@ PairBlock PairTable::block(std::uint32_t index) const {
   PairBlock block;
   const std::uint8_t* at = blocks_ + u32_at(block_starts_ + 4ULL * index);
   block.levels_ = levels_;
-  block.rows_ = read_varint(at);
+  block.rows_ = read_checked_varint(at);
   block.codes_ = at;
   block.starts_ = at + block.rows_;
   block.ids_ = block.starts_ + 4ULL * ((block.rows_ + kPairGroupRows - 1) / kPairGroupRows - 1);

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "base/little_endian.h"
 #include "base/result.h"
 #include "data/format/open_error.h"
 #include "data/format/row.h"
 
 namespace ime::format {
+
+// A varint of a table already checked; read on every step of a block's
+// walk, so inline with the walk.
+inline std::uint32_t read_checked_varint(const std::uint8_t*& at) {
+  std::uint32_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t byte = *at++;
+    value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+}
 
 // Rows of a block between two random entry points.
 inline constexpr std::uint32_t kPairGroupRows = 16;
@@ -28,7 +41,10 @@ class PairBlock {
 
     Iterator() = default;
     Row operator*() const { return {word_, block_->level(block_->codes_[row_])}; }
-    Iterator& operator++();
+    Iterator& operator++() {
+      if (++row_ < block_->rows_) read();
+      return *this;
+    }
     Iterator operator++(int) {
       Iterator before = *this;
       ++*this;
@@ -38,8 +54,16 @@ class PairBlock {
 
    private:
     friend class PairBlock;
-    Iterator(const PairBlock* block, std::uint32_t row);
-    void read();
+    Iterator(const PairBlock* block, std::uint32_t row) : block_(block), row_(row) {
+      if (row_ < block_->rows_) {
+        at_ = block_->ids_;
+        read();
+      }
+    }
+    void read() {
+      const std::uint32_t value = read_checked_varint(at_);
+      word_ = row_ % kPairGroupRows == 0 ? value : word_ + 1 + value;
+    }
 
     const PairBlock* block_ = nullptr;
     std::uint32_t row_ = 0;
@@ -52,12 +76,37 @@ class PairBlock {
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, rows_); }
   // The coefficient of the word's row; none when the block has no row for it.
-  std::optional<std::uint32_t> find(std::uint32_t word) const;
+  std::optional<std::uint32_t> find(std::uint32_t word) const {
+    if (rows_ == 0) return std::nullopt;
+    const std::uint32_t groups = (rows_ + kPairGroupRows - 1) / kPairGroupRows;
+    // The last group whose first id is at most the word.
+    std::uint32_t lo = 0;
+    std::uint32_t hi = groups;
+    const std::uint8_t* after = nullptr;
+    while (hi - lo > 1) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (group_first(mid, &after) <= word)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    std::uint32_t current = group_first(lo, &after);
+    std::uint32_t row = lo * kPairGroupRows;
+    const std::uint32_t last = std::min(rows_, row + kPairGroupRows);
+    while (current < word && ++row < last) current += 1 + read_checked_varint(after);
+    if (row < last && current == word) return level(codes_[row]);
+    return std::nullopt;
+  }
 
  private:
   friend class PairTable;
-  std::uint32_t group_first(std::uint32_t group, const std::uint8_t** after) const;
-  std::uint32_t level(std::uint8_t code) const;
+  std::uint32_t group_first(std::uint32_t group, const std::uint8_t** after) const {
+    const std::uint8_t* at = ids_ + (group == 0 ? 0 : load_le<std::uint32_t>(starts_ + 4 * (group - 1)));
+    const std::uint32_t first = read_checked_varint(at);
+    *after = at;
+    return first;
+  }
+  std::uint32_t level(std::uint8_t code) const { return load_le<std::uint32_t>(levels_ + 4 * code); }
 
   const std::uint8_t* levels_ = nullptr;
   const std::uint8_t* codes_ = nullptr;
