@@ -1,5 +1,5 @@
 // zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--half dev|held-out] [--limit N]
-//                  [--answers FILE] [--no-keypad] [--no-libime]
+//                  [--answers FILE] [--no-keypad] [--no-libime] [--no-learning]
 //
 // How often the Chinese decoder gives the phrase a typist meant: each phrase
 // of the quality set (bench/data/zh_quality) is typed whole, as pinyin on
@@ -7,9 +7,20 @@
 // with no context, and the first page of 9 is read: is the phrase first
 // (top-1), among the first three (top-3), on the page? Beside it, on the
 // same phrases in the same run, libime with fcitx5's settings on the full
-// keyboard (it has no keypad). Figures per length band and over the set.
-// `--half` types every other phrase: `dev` the first, third, ... (the half
-// to try changes on), `held-out` the others (the half to confirm them on).
+// keyboard (it has no keypad). Figures per length band, for each half of the
+// set and over the whole: the dev half (the first, third, ... phrase) is the
+// one to try changes on, the held-out half (the others) the one to confirm
+// them on; `--half` types one half only.
+//
+// Abbreviations: each phrase of 2 to 4 characters typed as the first
+// letters of its syllables, on the full keyboard and in libime.
+//
+// Learning round: an engine owner with a fresh user model accepts, one by
+// one, 20 phrases of the dev half whose page shows them but not first, as a
+// user picks a row; then every other phrase is typed again and the bench
+// counts whose first row went from the phrase to another (right -> wrong)
+// and back (wrong -> right), and how many picks now come first.
+//
 // `--answers` writes one line per phrase: the phrase, its pinyin, and per
 // engine its place on the page (- when absent) and its first candidate.
 
@@ -23,12 +34,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "chinese/pinyin/keys.h"
+#include "chinese/pinyin/syllable_list.h"
 #include "engine/engine/open_engine.h"
 #include "language_path.h"
 #include "learning/choice_event/native_page_ref.h"
 #include "learning/choice_receipt/choice_query.h"
 #include "text/utf8.h"
+#include "zh_learning_round.h"
 #if TOLV_BENCH_LIBIME
 #include "zh_quality_libime.h"
 #endif
@@ -37,11 +52,16 @@ namespace {
 
 constexpr std::size_t kPageSize = 9;
 constexpr std::array<std::pair<std::size_t, std::size_t>, 4> kBands = {{{2, 3}, {4, 6}, {7, 10}, {11, 14}}};
+constexpr std::array<const char*, 2> kHalves = {"dev", "held-out"};
+constexpr std::size_t kLongestAbbreviated = 4;
+constexpr std::size_t kPicks = 20;
 
 struct Phrase {
   std::string text;
   std::string pinyin;
   std::size_t band = 0;
+  std::size_t half = 0;  // 0 dev, 1 held-out
+  std::size_t characters = 0;
 };
 
 // Where the phrase stands on a page: 0 first, none when it is not there.
@@ -66,12 +86,36 @@ struct Tally {
   }
 };
 
+// Tallies by half (then both) and band (then all).
+using Tallies = std::array<std::array<Tally, kBands.size() + 1>, kHalves.size() + 1>;
+
+void count(Tallies& tallies, const Phrase& phrase, std::optional<std::size_t> at) {
+  for (const std::size_t half : {phrase.half, kHalves.size()})
+    for (const std::size_t band : {phrase.band, kBands.size()}) tallies[half][band].add(at);
+}
+
 // The keypad digits of pinyin letters.
 std::string keypad(const std::string& pinyin) {
   static constexpr std::string_view kDigits = "22233344455566677778889999";
   std::string digits;
   for (const char letter : pinyin) digits += kDigits[static_cast<unsigned char>(letter - 'a')];
   return digits;
+}
+
+// The first letters of the pinyin's split into `syllables` syllables, the
+// longest syllable first where several splits fit; none when none does.
+std::optional<std::string> initials(std::string_view pinyin, std::size_t syllables) {
+  if (pinyin.empty()) return syllables == 0 ? std::optional<std::string>("") : std::nullopt;
+  if (syllables == 0) return std::nullopt;
+  for (std::size_t length = std::min<std::size_t>(6, pinyin.size()); length > 0; --length) {
+    const std::string_view head = pinyin.substr(0, length);
+    bool known = false;
+    for (const std::string_view syllable : ime::pinyin::kSyllables) known = known || syllable == head;
+    if (!known) continue;
+    if (auto rest = initials(pinyin.substr(length), syllables - 1))
+      return std::string(head.substr(0, 1)) + *rest;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> engine_page(const ime::engine::Engine& engine, const std::string& keys,
@@ -96,9 +140,88 @@ std::string percent(std::size_t part, std::size_t whole) {
   return text;
 }
 
+void print_tallies(const std::string& name, const Tallies& tallies, bool by_band) {
+  for (std::size_t half = 0; half <= kHalves.size(); ++half) {
+    for (std::size_t band = by_band ? 0 : kBands.size(); band <= kBands.size(); ++band) {
+      const Tally& tally = tallies[half][band];
+      if (tally.typed == 0) continue;
+      const std::string label = band == kBands.size() ? "all"
+                                                      : std::to_string(kBands[band].first) + "-" +
+                                                            std::to_string(kBands[band].second);
+      char line[200];
+      std::snprintf(line, sizeof line, "%-8s %-8s %-7s %7zu  %s  %s  %s\n", name.c_str(),
+                    half == kHalves.size() ? "both" : kHalves[half], label.c_str(), tally.typed,
+                    percent(tally.first, tally.typed).c_str(), percent(tally.three, tally.typed).c_str(),
+                    percent(tally.page, tally.typed).c_str());
+      std::cout << line;
+    }
+  }
+}
+
 int fail(const std::string& message) {
   std::cerr << "zh_quality_bench: " << message << '\n';
   return 1;
+}
+
+// The learning round on the full keyboard; `before` holds each phrase's
+// first row on a fresh engine.
+int learning_round(const std::filesystem::path& lexicon, const std::vector<Phrase>& phrases,
+                   const std::vector<std::string>& before) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zh_quality_bench." + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::vector<bool> picked(phrases.size(), false);
+  std::size_t picks = 0;
+  std::vector<std::string> picks_shown;
+  {
+    tolv::bench::LearningOwner owner(lexicon, folder);
+    for (std::size_t i = 0; i < phrases.size() && picks < kPicks; ++i) {
+      const Phrase& phrase = phrases[i];
+      if (phrase.half != 0 || before[i] == phrase.text) continue;
+      const auto at = place(owner.page(phrase.pinyin, kPageSize), phrase.text);
+      if (!at) continue;
+      if (const auto failure = owner.pick(phrase.pinyin, phrase.text, kPageSize))
+        return fail("pick " + phrase.text + ": " + *failure);
+      picked[i] = true;
+      ++picks;
+      picks_shown.push_back("  picked: " + phrase.text + " " + phrase.pinyin + " over " + before[i]);
+    }
+    std::array<std::size_t, kHalves.size()> broke{};
+    std::array<std::size_t, kHalves.size()> mended{};
+    std::array<std::size_t, kHalves.size()> others{};
+    std::size_t first_now = 0;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      const Phrase& phrase = phrases[i];
+      const std::vector<std::string> page = owner.page(phrase.pinyin, kPageSize);
+      const std::string now = page.empty() ? std::string() : page.front();
+      if (picked[i]) {
+        first_now += now == phrase.text ? 1 : 0;
+        continue;
+      }
+      ++others[phrase.half];
+      const bool was = before[i] == phrase.text;
+      const bool is = now == phrase.text;
+      if (was && !is) {
+        ++broke[phrase.half];
+        lines.push_back("  right -> wrong: " + phrase.text + " " + phrase.pinyin + " now " + now);
+      }
+      if (!was && is) ++mended[phrase.half];
+    }
+    std::cout << "\nlearning round: " << picks << " picks of rows shown but not first (dev half), "
+              << first_now << " of them first when typed again\n";
+    std::cout << "half      others  right->wrong  wrong->right\n";
+    for (std::size_t half = 0; half < kHalves.size(); ++half) {
+      char line[120];
+      std::snprintf(line, sizeof line, "%-8s %7zu  %12zu  %12zu\n", kHalves[half], others[half], broke[half],
+                    mended[half]);
+      std::cout << line;
+    }
+    for (const std::string& line : picks_shown) std::cout << line << '\n';
+    for (const std::string& line : lines) std::cout << line << '\n';
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
 }
 
 }  // namespace
@@ -107,17 +230,19 @@ int main(int argc, char** argv) {
   std::string language = "zh";
   std::string phrases_path = TOLV_ZH_QUALITY_PHRASES;
   std::size_t limit = 0;
-  std::string half;
+  std::optional<std::size_t> only_half;
   std::string answers_path;
   bool with_keypad = true;
   bool with_libime = TOLV_BENCH_LIBIME != 0;
+  bool with_learning = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--phrases" && i + 1 < argc) {
       phrases_path = argv[++i];
     } else if (arg == "--half" && i + 1 < argc) {
-      half = argv[++i];
-      if (half != "dev" && half != "held-out") return fail("--half is dev or held-out");
+      const std::string half = argv[++i];
+      if (half != kHalves[0] && half != kHalves[1]) return fail("--half is dev or held-out");
+      only_half = half == kHalves[0] ? 0 : 1;
     } else if (arg == "--answers" && i + 1 < argc) {
       answers_path = argv[++i];
     } else if (arg == "--limit" && i + 1 < argc) {
@@ -126,10 +251,12 @@ int main(int argc, char** argv) {
       with_keypad = false;
     } else if (arg == "--no-libime") {
       with_libime = false;
+    } else if (arg == "--no-learning") {
+      with_learning = false;
     } else if (arg.starts_with("--")) {
       return fail(
           "usage: zh_quality_bench [LANG|FOLDER|LEXICON] [--phrases FILE] [--half dev|held-out] [--limit N] "
-          "[--answers FILE] [--no-keypad] [--no-libime]");
+          "[--answers FILE] [--no-keypad] [--no-libime] [--no-learning]");
     } else {
       language = arg;
     }
@@ -141,14 +268,16 @@ int main(int argc, char** argv) {
   std::size_t read = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == '#') continue;
-    if (!half.empty() && (read++ % 2 == 0) != (half == "dev")) continue;
+    const std::size_t half = read++ % 2;
+    if (only_half && half != *only_half) continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) return fail(phrases_path + ": a line without a tab");
     Phrase phrase{line.substr(0, tab), line.substr(tab + 1)};
-    const std::size_t length = ime::utf8::count(phrase.text);
+    phrase.half = half;
+    phrase.characters = ime::utf8::count(phrase.text);
     std::size_t band = 0;
-    while (band < kBands.size() && length > kBands[band].second) ++band;
-    if (band == kBands.size() || length < kBands[band].first)
+    while (band < kBands.size() && phrase.characters > kBands[band].second) ++band;
+    if (band == kBands.size() || phrase.characters < kBands[band].first)
       return fail(phrase.text + ": outside the bands");
     phrase.band = band;
     phrases.push_back(std::move(phrase));
@@ -174,13 +303,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> engines = {"full"};
   if (with_keypad) engines.push_back("keypad");
   if (with_libime) engines.push_back("libime");
-  std::map<std::string, std::array<Tally, kBands.size() + 1>> tallies;
+  std::map<std::string, Tallies> tallies;
+  std::map<std::string, Tallies> abbreviated;
+  std::vector<std::string> first_rows(phrases.size());
   std::ofstream answers;
   if (!answers_path.empty()) {
     answers.open(answers_path);
     if (!answers) return fail(answers_path + ": cannot write");
   }
-  for (const Phrase& phrase : phrases) {
+  for (std::size_t i = 0; i < phrases.size(); ++i) {
+    const Phrase& phrase = phrases[i];
     if (answers.is_open()) answers << phrase.text << '\t' << phrase.pinyin;
     for (const std::string& name : engines) {
       std::vector<std::string> page;
@@ -189,31 +321,30 @@ int main(int argc, char** argv) {
 #if TOLV_BENCH_LIBIME
       if (name == "libime") page = libime->page(phrase.pinyin, kPageSize);
 #endif
+      if (name == "full" && !page.empty()) first_rows[i] = page.front();
       const auto at = place(page, phrase.text);
-      tallies[name][phrase.band].add(at);
-      tallies[name][kBands.size()].add(at);
+      count(tallies[name], phrase, at);
       if (answers.is_open())
         answers << '\t' << (at ? std::to_string(*at) : std::string("-")) << '\t'
                 << (page.empty() ? std::string() : page.front());
     }
     if (answers.is_open()) answers << '\n';
+    if (phrase.characters > kLongestAbbreviated) continue;
+    const auto keys = initials(phrase.pinyin, phrase.characters);
+    if (!keys) continue;
+    count(abbreviated["full"], phrase,
+          place(engine_page(engine, *keys, ime::pinyin::kLayoutFull), phrase.text));
+#if TOLV_BENCH_LIBIME
+    if (with_libime) count(abbreviated["libime"], phrase, place(libime->page(*keys, kPageSize), phrase.text));
+#endif
   }
 
   std::cout << "phrases: " << phrases_path << " (" << phrases.size() << "), folder: " << lexicon->string()
             << "\n\n";
-  std::cout << "engine  band    phrases  top-1    top-3    page 1\n";
-  for (const std::string& name : engines) {
-    for (std::size_t band = 0; band <= kBands.size(); ++band) {
-      const Tally& tally = tallies[name][band];
-      const std::string label = band == kBands.size() ? "all"
-                                                      : std::to_string(kBands[band].first) + "-" +
-                                                            std::to_string(kBands[band].second);
-      char line[160];
-      std::snprintf(line, sizeof line, "%-7s %-7s %7zu  %s  %s  %s\n", name.c_str(), label.c_str(),
-                    tally.typed, percent(tally.first, tally.typed).c_str(),
-                    percent(tally.three, tally.typed).c_str(), percent(tally.page, tally.typed).c_str());
-      std::cout << line;
-    }
-  }
-  return 0;
+  std::cout << "engine   half     band    phrases  top-1    top-3    page 1\n";
+  for (const std::string& name : engines) print_tallies(name, tallies[name], true);
+  std::cout << "\nabbreviations (the initials of phrases of 2-" << kLongestAbbreviated << " characters)\n";
+  for (const auto& [name, tally] : abbreviated) print_tallies(name, tally, false);
+  if (!with_learning) return 0;
+  return learning_round(*lexicon, phrases, first_rows);
 }

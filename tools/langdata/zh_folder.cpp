@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "base/hash_le.h"
 #include "base/sha256.h"
@@ -24,6 +25,7 @@
 #include "language_output.h"
 #include "opencc_tables.h"
 #include "rime_table.h"
+#include "text/chinese_char.h"
 #include "text/utf8.h"
 #include "zh_word_pairs.h"
 
@@ -32,11 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The word pairs kept of the model's: enough to decide the homophones and
-// word boundaries of everyday text, few enough to keep the lexicon small.
-constexpr std::size_t kWordPairs = 1'000'000;
-// How far the words' weights move towards the model's.
-constexpr double kModelPull = 0.5;
+// How far the words' weights move towards the model's: all the way, so that
+// a model word scores as the model scores it and its pair rows keep the
+// model's decisions.
+constexpr double kModelPull = 1.0;
 // Names a source the folder is built without.
 constexpr std::string_view kNoSource = "-";
 
@@ -95,13 +96,15 @@ ime::Sha256Digest source_identity(std::span<const TableFile> tables) {
 // The probability lexicon of the words, their weights as unigram counts,
 // and the word pairs.
 ime::Status write_probability_lexicon(const StagedFolder& folder, std::vector<tools::WordValue> words,
-                                      std::vector<tools::BigramRow> pairs,
-                                      const ime::Sha256Digest& identity) {
+                                      ZhWordPairs pairs, const ime::Sha256Digest& identity) {
   tools::LexiconSource source;
   source.version = 5;
   source.lang = "zh";
   source.words = std::move(words);
-  source.bigrams = std::move(pairs);
+  source.pair_table = !pairs.rows.empty();
+  source.bigrams = std::move(pairs.rows);
+  for (auto& [alias, context] : pairs.aliases)
+    source.bigram_aliases.emplace(std::move(alias), std::move(context));
   std::copy(identity.begin(), identity.end(), source.source_identity.begin());
   return tools::write_lexicon_file(folder.file("zh.imlx"), source);
 }
@@ -118,6 +121,65 @@ ime::Result<std::string> write_input_preview(const StagedFolder& folder) {
   return ime::to_hex(ime::sha256(bytes));
 }
 
+// Adds the model's words of two or more Chinese characters that the table
+// lacks, each read as the table reads its parts: the fewest table words
+// that write it, each with its likeliest reading, weighed 0 (the model
+// weighs the word). Gives how many it added.
+std::size_t add_model_readings(const BackoffModel& model,
+                               std::map<std::pair<std::string, std::string>, double>& reading_weight) {
+  // Each table word's likeliest reading.
+  std::map<std::string, std::pair<std::string, double>, std::less<>> likeliest;
+  for (const auto& [key, weight] : reading_weight) {
+    auto [at, fresh] = likeliest.try_emplace(key.first, key.second, weight);
+    if (!fresh && weight > at->second.second) at->second = {key.second, weight};
+  }
+  constexpr std::size_t kLongestPart = 8;
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::size_t added = 0;
+  for (std::size_t id = 1; id < model.words.size(); ++id) {
+    const std::string_view text = model.words[id].text;
+    if (model.words[id].probability <= 0 || likeliest.contains(text)) continue;
+    std::vector<std::size_t> ends;  // character boundaries, in bytes
+    bool chinese = true;
+    for (std::size_t at = 0; at < text.size();) {
+      ends.push_back(at);
+      chinese = chinese && ime::is_chinese_char(ime::utf8::next(text, at));
+    }
+    ends.push_back(text.size());
+    const std::size_t characters = ends.size() - 1;
+    if (!chinese || characters < 2) continue;
+    const auto part = [&](std::size_t from, std::size_t to) {
+      return text.substr(ends[from], ends[to] - ends[from]);
+    };
+    // fewest[j]: the fewest table words that write the first j characters,
+    // the last of them starting at start[j].
+    std::vector<std::size_t> fewest(characters + 1, kNone);
+    std::vector<std::size_t> start(characters + 1, 0);
+    fewest[0] = 0;
+    for (std::size_t i = 0; i < characters; ++i) {
+      if (fewest[i] == kNone) continue;
+      for (std::size_t j = i + 1; j <= std::min(characters, i + kLongestPart); ++j) {
+        if (fewest[i] + 1 < fewest[j] && likeliest.contains(part(i, j))) {
+          fewest[j] = fewest[i] + 1;
+          start[j] = i;
+        }
+      }
+    }
+    if (fewest[characters] == kNone) continue;
+    std::vector<std::string_view> readings;
+    for (std::size_t j = characters; j > 0; j = start[j])
+      readings.push_back(likeliest.find(part(start[j], j))->second.first);
+    std::string reading;
+    for (auto at = readings.rbegin(); at != readings.rend(); ++at) {
+      if (!reading.empty()) reading += '\'';
+      reading += *at;
+    }
+    reading_weight[{std::string(text), std::move(reading)}] = 0;
+    ++added;
+  }
+  return added;
+}
+
 std::string pairs_note(const ZhWordPairs& pairs, std::size_t rows) {
   return "Word pairs: the bigrams of libime's language model (zh_CN.lm, a back-off trigram model in KenLM's "
          "binary trie, its bigram probabilities read from their quantisation bins) whose two words the "
@@ -125,22 +187,23 @@ std::string pairs_note(const ZhWordPairs& pairs, std::size_t rows) {
          std::to_string(pairs.mapped_words) + " of the model's words are lexicon words, and of its " +
          std::to_string(pairs.model_pairs) + " pairs of two known words " +
          std::to_string(pairs.mapped_pairs) +
-         " join two lexicon words and lift the second over the back-off. The " + std::to_string(kWordPairs) +
-         " that carry most of the model's information (P(c) P(w | c) ln of the lift over the back-off) are "
-         "kept, " +
-         std::to_string(rows) +
-         " of them as rows: a row keeps the model's lift P(w | c) / P(w) on the lexicon's own unigram share, "
-         "and the context's back-off weight is what makes its probabilities sum to one (a pair lifted no "
-         "more than that weight needs no row). The model's trigrams are not used (typed text came out "
-         "less often with them); it has no sentence start, so the first word of a text scores by its share "
-         "alone.";
+         " join two lexicon words and lift the second over the model's back-off; " + std::to_string(rows) +
+         " of them are rows. A row gives the word the model's own probability after its context, P(w | c), "
+         "and the context's back-off weight is what makes its probabilities sum to one (a pair the model "
+         "gives no more than that weight times the word's share needs no row). The rows are a pair table "
+         "(8-bit levels of their coefficients, word ids by their gaps, one block per context); " +
+         std::to_string(pairs.aliases.size()) +
+         " lexicon words the model lacks take, as a context, the rows of the last of the model words they "
+         "are likeliest written with, and a word written with none backs off as the model's unknown word "
+         "does (by 1). The model's trigrams are not used (typed text came out less often with them); it has "
+         "no sentence start, so the first word of a text scores by its share alone.";
 }
 
 std::string weights_note() {
-  return "Weights drawn towards the model: a word's unigram value is half its share of the table's weights "
-         "and half its share of the model's probabilities, where a word the model lacks counts as the "
-         "likeliest way the model writes it with two or more of its words, one after the other (0 when it "
-         "cannot); the total stays that of the table's weights, and no word the table weighs falls to 0.";
+  return "Weights from the model: a word's unigram value is its share of the model's probabilities, where a "
+         "word the model lacks counts as the likeliest way the model writes it with two or more of its "
+         "words, one after the other, so that a compound the model lacks scores as its parts do; the total "
+         "stays that of the table's weights, and no word the table weighs falls to 0.";
 }
 
 }  // namespace
@@ -170,6 +233,14 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     }
     reading_weight[{to_simplified.convert(row.text), std::move(*reading)}] += row.weight;
   }
+  const bool paired = sources[2] != kNoSource;
+  std::optional<BackoffModel> model;
+  std::size_t model_readings = 0;
+  if (paired) {
+    IME_TRY_ASSIGN(read, read_kenlm_model(sources[2]));
+    model = std::move(read);
+    model_readings = add_model_readings(*model, reading_weight);
+  }
   std::map<std::string, double> word_weight;
   std::string translit_tsv;
   std::string reading_tsv;
@@ -191,11 +262,9 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
     ++segmentation_rows;
   }
   const std::size_t word_count = words.size();
-  const bool paired = sources[2] != kNoSource;
   ZhWordPairs pairs;
   if (paired) {
-    IME_TRY_ASSIGN(model, read_kenlm_model(sources[2]));
-    const ZhModelWeights weights = zh_model_weights(model, words, kModelPull);
+    const ZhModelWeights weights = zh_model_weights(*model, words, kModelPull);
     // The segmentation of a text is into the words the pairs are of: the
     // model's words and single characters.
     segmentation_tsv.clear();
@@ -206,11 +275,12 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
       segmentation_tsv += words[i].text + '\t' + std::to_string(words[i].value) + '\n';
       ++segmentation_rows;
     }
-    pairs = zh_word_pairs(model, words, kWordPairs);
+    pairs = zh_word_pairs(*model, words);
   }
   std::string pairs_text;
   for (const tools::BigramRow& row : pairs.rows)
     pairs_text += *row.context + '\t' + row.word + '\t' + std::to_string(row.value) + '\n';
+  for (const auto& [alias, context] : pairs.aliases) pairs_text += alias + '\t' + context + '\n';
   const std::size_t pair_count = pairs.rows.size();
   const TableFile tables[] = {{"zh_translit.tsv", &translit_tsv},
                               {"zh_reading.tsv", &reading_tsv},
@@ -221,7 +291,10 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
   // had any.
   const ime::Sha256Digest identity = source_identity(std::span(tables).first(pairs.rows.empty() ? 4 : 5));
   pairs_text.clear();
-  IME_TRY(write_probability_lexicon(folder, std::move(words), std::move(pairs.rows), identity));
+  const std::size_t contexts = pairs.contexts;
+  const std::size_t aliases = pairs.aliases.size();
+  const std::string pair_notes = paired ? pairs_note(pairs, pair_count) : std::string();
+  IME_TRY(write_probability_lexicon(folder, std::move(words), std::move(pairs), identity));
   for (const TableFile& table : std::span(tables).first(4))
     IME_TRY(folder.write_text(table.name, *table.text));
   IME_TRY_ASSIGN(preview_digest, write_input_preview(folder));
@@ -233,11 +306,12 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
         "Apache-2.0",
         {(config_folder / "t2s.json").string(), (config_folder / "s2t.json").string()}},
        {"libopencc1.1", "Apache-2.0 (the compiled conversion dictionaries)", {}}},
-      {content_line("zh.imlx", std::to_string(word_count) + " words, version 5 (probabilities), " +
-                                   (paired ? std::to_string(pair_count) + " word pairs in " +
-                                                 std::to_string(pairs.contexts) + " contexts"
-                                           : std::string("no word pairs")) +
-                                   "; source identity " + ime::to_hex(identity)),
+      {content_line("zh.imlx",
+                    std::to_string(word_count) + " words, version 5 (probabilities), " +
+                        (paired ? std::to_string(pair_count) + " word pairs in " + std::to_string(contexts) +
+                                      " contexts (and " + std::to_string(aliases) + " that share another's)"
+                                : std::string("no word pairs")) +
+                        "; source identity " + ime::to_hex(identity)),
        content_line("zh_translit.tsv", std::to_string(reading_weight.size()) + " (word, reading) pairs"),
        content_line("zh_reading.tsv", std::to_string(reading_weight.size()) + " readings with weights"),
        content_line("zh_s2t.tsv", "simplified to traditional, phrases then characters"),
@@ -266,14 +340,22 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "identity is the SHA-256 of the four tables (zh_translit.tsv, zh_reading.tsv, zh_s2t.tsv, "
        "zh_segmentation.tsv) and of its word pairs, names and texts, so every cache and input asset file "
        "made from them names them.",
-       paired ? pairs_note(pairs, pair_count)
+       paired ? pair_notes
               : std::string("Word pairs: none; this folder is built without them, and "
                             "next-word prediction falls back to the unigram values."),
        "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
   if (paired) {
     record.packages.push_back({"libime-data-language-model", "LGPL-2.1+", {sources[2].string()}});
-    record.notes.insert(record.notes.begin() + 3,
+    record.notes.insert(
+        record.notes.begin() + 2,
+        "Model words: " + std::to_string(model_readings) +
+            " words of two or more Chinese characters that the model holds and the table lacks "
+            "are words too, each read as the table reads its parts (the fewest table words "
+            "that write it, each with its likeliest reading) and weighed 0 in zh_reading.tsv "
+            "(written " +
+            std::string(kZeroWeight) + "); the model weighs them.");
+    record.notes.insert(record.notes.begin() + 4,
                         {weights_note(),
                          "Segmentation: zh_segmentation.tsv lists the lexicon words the model holds and the "
                          "single characters, with their values, so that a text splits into the words the "

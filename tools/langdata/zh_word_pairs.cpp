@@ -22,8 +22,7 @@ constexpr std::uint32_t kNoWord = ~std::uint32_t{0};
 struct Candidate {
   std::uint32_t context = 0;  // lexicon ids
   std::uint32_t word = 0;
-  double lift = 0;  // P_model(w | c) / P_model(w)
-  double gain = 0;
+  double lift = 0;  // P_model(w | c) over the lexicon's share of w
 };
 
 // The rows of one context's kept pairs, `pairs` sorted by word.
@@ -93,9 +92,14 @@ class ModelIndex {
     return model_.words[context].backoff * model_.words[word].probability;
   }
 
-  // The probability of the likeliest way of writing `text` with two or more
-  // model words, each after the one before; 0 when there is none.
-  double joined(std::string_view text) const {
+  // The likeliest way of writing `text` with two or more model words, each
+  // after the one before: its probability and its last word; 0 and none
+  // when there is no such way.
+  struct Joined {
+    double probability = 0;
+    std::optional<std::uint32_t> last;
+  };
+  Joined joined(std::string_view text) const {
     std::vector<std::size_t> ends;  // character boundaries, in bytes
     for (std::size_t at = 0; at < text.size(); ime::utf8::next(text, at)) ends.push_back(at);
     ends.push_back(text.size());
@@ -119,7 +123,8 @@ class ModelIndex {
         if (log > best[to].log) best[to] = {log, *piece};
       }
     }
-    return std::isfinite(best[characters].log) ? std::exp(best[characters].log) : 0.0;
+    if (!std::isfinite(best[characters].log)) return {};
+    return {std::exp(best[characters].log), best[characters].last};
   }
 
  private:
@@ -142,7 +147,7 @@ ZhModelWeights zh_model_weights(const BackoffModel& model, std::span<const tools
     own_total += lexicon[i].value;
     const auto id = index.id(lexicon[i].text);
     out.model_words[i] = id.has_value();
-    theirs[i] = id ? model.words[*id].probability : index.joined(lexicon[i].text);
+    theirs[i] = id ? model.words[*id].probability : index.joined(lexicon[i].text).probability;
     their_total += theirs[i];
   }
   // The shares, as the lexicon's total of values.
@@ -164,8 +169,7 @@ ZhModelWeights zh_model_weights(const BackoffModel& model, std::span<const tools
   return out;
 }
 
-ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
-                          std::size_t budget) {
+ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon) {
   ZhWordPairs out;
   std::unordered_map<std::string_view, std::uint32_t> lexicon_ids;
   lexicon_ids.reserve(lexicon.size());
@@ -179,10 +183,12 @@ ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::Word
     share[id] =
         static_cast<double>(lexicon[id].value) / static_cast<double>(std::max<std::uint64_t>(total, 1));
   std::vector<std::uint32_t> mapped(model.words.size(), kNoWord);
+  std::vector<bool> in_model(lexicon.size(), false);
   for (std::uint32_t id = 1; id < model.words.size(); ++id) {
     const auto found = lexicon_ids.find(model.words[id].text);
     if (found == lexicon_ids.end() || model.words[id].probability <= 0) continue;
     mapped[id] = found->second;
+    in_model[found->second] = true;
     ++out.mapped_words;
   }
 
@@ -194,16 +200,15 @@ ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::Word
     const std::uint32_t context = mapped[pair.context];
     const std::uint32_t word = mapped[pair.word];
     if (context == kNoWord || word == kNoWord || share[word] <= 0) continue;
-    const BackoffModel::Word& before = model.words[pair.context];
-    const double lift = pair.probability / model.words[pair.word].probability;
-    if (!(lift > before.backoff)) continue;
-    candidates.push_back(
-        {context, word, lift, before.probability * pair.probability * std::log(lift / before.backoff)});
+    // A pair the model lifts no more than its back-off decides nothing.
+    if (!(pair.probability > model.words[pair.context].backoff * model.words[pair.word].probability))
+      continue;
+    candidates.push_back({context, word, pair.probability / share[word]});
   }
-  // Two model words of one text make one pair: the more informative stays.
+  // Two model words of one text make one pair: the likelier stays.
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.context != b.context) return a.context < b.context;
-    return a.word != b.word ? a.word < b.word : a.gain > b.gain;
+    return a.word != b.word ? a.word < b.word : a.lift > b.lift;
   });
   candidates.erase(std::unique(candidates.begin(), candidates.end(),
                                [](const Candidate& a, const Candidate& b) {
@@ -211,20 +216,24 @@ ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::Word
                                }),
                    candidates.end());
   out.mapped_pairs = candidates.size();
-  if (candidates.size() > budget) {
-    std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(budget),
-                     candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.gain > b.gain; });
-    candidates.resize(budget);
-  }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return a.context != b.context ? a.context < b.context : a.word < b.word;
-  });
+  std::vector<bool> has_rows(lexicon.size(), false);
   for (std::size_t first = 0; first < candidates.size();) {
     std::size_t next = first + 1;
     while (next < candidates.size() && candidates[next].context == candidates[first].context) ++next;
+    const std::size_t before = out.rows.size();
     add_rows(std::span(candidates).subspan(first, next - first), share, lexicon, out);
+    if (out.rows.size() > before) has_rows[candidates[first].context] = true;
     first = next;
+  }
+
+  // A word the model lacks is, as a context, the last model word it is
+  // written with.
+  const ModelIndex index(model);
+  for (std::uint32_t id = 0; id < lexicon.size(); ++id) {
+    if (in_model[id]) continue;
+    const auto last = index.joined(lexicon[id].text).last;
+    if (!last || mapped[*last] == kNoWord || !has_rows[mapped[*last]]) continue;
+    out.aliases.push_back({lexicon[id].text, lexicon[mapped[*last]].text});
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kenlm_model.h"
@@ -13,18 +14,20 @@ namespace tolv::langdata {
 
 // The word pairs of the Chinese lexicon, taken from a trained back-off model
 // over another vocabulary: each pair of the model whose two words the
-// lexicon holds, as a probability row of the lexicon's interpolated form
+// lexicon holds and which the model lifts over its back-off, as a
+// probability row of the lexicon's interpolated form
 //   P(w | c) = lambda_c * P(w) + coefficient(c, w),
-// where P is the lexicon's own unigram share. A row keeps the model's lift
-// of the word after its context, P_model(w | c) / P_model(w), so that it
-// scales the lexicon's share as the model scales its own; lambda_c is what
-// makes the context's probabilities sum to one, and a pair the model lifts
-// no more than lambda_c has no row (the context's back-off gives it its
-// share already). The pairs kept are the `budget` that carry most of the
-// model's information: P_model(c) P_model(w | c) ln of the lift over the
-// back-off. The model's unknown word has no pairs.
+// where P is the lexicon's own unigram share. A row gives the word the
+// model's own probability after its context, P_model(w | c); lambda_c is
+// what makes the context's probabilities sum to one, and a pair whose
+// probability is no more than lambda_c P(w) has no row (the context's
+// back-off gives it as much already). The model's unknown word has no
+// pairs. A lexicon word the model lacks is, as a context, the last of the
+// model words it is likeliest written with: it has that word's rows.
 struct ZhWordPairs {
   std::vector<tools::BigramRow> rows;
+  // (a lexicon word the model lacks, the word whose rows it has)
+  std::vector<std::pair<std::string, std::string>> aliases;
   std::size_t model_pairs = 0;   // of two known words
   std::size_t mapped_pairs = 0;  // of these, pairs of two lexicon words the model lifts
   std::size_t mapped_words = 0;  // model words the lexicon holds
@@ -32,8 +35,7 @@ struct ZhWordPairs {
 };
 
 // `lexicon` holds the words and unigram values of the lexicon.
-ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon,
-                          std::size_t budget);
+ZhWordPairs zh_word_pairs(const BackoffModel& model, std::span<const tools::WordValue> lexicon);
 
 // The lexicon's unigram values drawn towards the model's: each word's share
 // becomes (1 - pull) of its own plus `pull` of the model's, where a word the

@@ -9,6 +9,7 @@
 
 #include "base/little_endian.h"
 #include "data/format/lexicon_layout.h"
+#include "pair_table_writer.h"
 
 namespace tolv::tools {
 namespace {
@@ -61,6 +62,9 @@ class Out {
     ime::append_le(bytes_, value);
   }
   void put_text(const std::string& text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+  void put_bytes(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
   template <class T>
   void set(std::size_t at, T value) {
     std::memcpy(bytes_.data() + at, &value, sizeof(T));
@@ -125,6 +129,9 @@ ime::Status check_source(const LexiconSource& s) {
   if (s.version != fmt::kProbabilityVersion && !s.bigram_evidence.empty()) {
     return ime::fail("bigram evidence needs version 5");
   }
+  if (s.pair_table && (s.version != fmt::kProbabilityVersion || !s.bigram_evidence.empty()))
+    return ime::fail("a pair table needs version 5 and no bigram evidence");
+  if (!s.pair_table && !s.bigram_aliases.empty()) return ime::fail("context aliases need a pair table");
   return {};
 }
 
@@ -175,6 +182,23 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
 
   std::uint64_t bi_row_count = 0;
   for (const auto& [key, rows] : bigrams) bi_row_count += rows.size();
+  std::uint64_t bi_context_count = bigrams.size();
+  EncodedPairTable pair_table;
+  if (s.pair_table) {
+    std::map<std::uint32_t, std::vector<PairRow>> contexts;
+    for (const auto& [context, rows] : bigrams)
+      for (const Row& row : rows) contexts[context].push_back({row.word, row.value});
+    std::map<std::uint32_t, std::uint32_t> aliases;
+    for (const auto& [alias, context] : s.bigram_aliases) {
+      IME_TRY_ASSIGN(from, ids.context(alias));
+      IME_TRY_ASSIGN(to, ids.context(context));
+      aliases[from] = to;
+    }
+    IME_TRY_ASSIGN(encoded, encode_pair_table(contexts, aliases, fmt::kProbabilityScale));
+    pair_table = std::move(encoded);
+    bi_row_count = pair_table.rows;
+    bi_context_count = pair_table.contexts;
+  }
   std::uint64_t tri_row_count = 0;
   for (const auto& [key, rows] : trigrams) tri_row_count += rows.size();
   std::uint64_t uni_total = 0;
@@ -185,13 +209,15 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
   std::memcpy(out.bytes().data(), "IMLX", 4);
   out.set<std::uint32_t>(fmt::kVersionAt, s.version);
   out.set<std::uint32_t>(fmt::kWordCountAt, static_cast<std::uint32_t>(texts.size()));
-  out.set<std::uint32_t>(fmt::kBiCtxCountAt, static_cast<std::uint32_t>(bigrams.size()));
+  out.set<std::uint32_t>(fmt::kBiCtxCountAt, static_cast<std::uint32_t>(bi_context_count));
   out.set<std::uint32_t>(fmt::kBiRowCountAt, static_cast<std::uint32_t>(bi_row_count));
   out.set<std::uint32_t>(fmt::kTriCtxCountAt, static_cast<std::uint32_t>(trigrams.size()));
   out.set<std::uint32_t>(fmt::kTriRowCountAt, static_cast<std::uint32_t>(tri_row_count));
   out.set<std::uint64_t>(fmt::kUniTotalAt, uni_total);
   if (s.version >= 2) {
-    out.set<std::uint32_t>(fmt::kFlagsAt, s.kneser_ney ? fmt::kFlagKneserNey : 0);
+    out.set<std::uint32_t>(fmt::kFlagsAt, s.kneser_ney   ? fmt::kFlagKneserNey
+                                          : s.pair_table ? fmt::kFlagPairTable
+                                                         : 0);
     std::memcpy(out.bytes().data() + fmt::kLangAt, s.lang.data(), s.lang.size());
   }
   if (s.version >= 3)
@@ -207,8 +233,12 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
   out.align();
   for (const std::uint32_t value : unigrams) out.put(value);
   out.align();
-  for (const auto& [context, rows] : bigrams) out.put(context);
-  put_row_offsets_and_rows(out, bigrams, true);
+  if (s.pair_table) {
+    out.put_bytes(pair_table.bytes);
+  } else {
+    for (const auto& [context, rows] : bigrams) out.put(context);
+    put_row_offsets_and_rows(out, bigrams, true);
+  }
   for (const auto& [pair, rows] : trigrams) {
     out.put(pair.first);
     out.put(pair.second);
@@ -232,7 +262,7 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
     out.set<double>(fmt::kTriDiscountAt, s.kneser_ney->tri_discount);
     out.set<std::uint64_t>(fmt::kContTotalAt, cont_total);
   }
-  if (probability) {
+  if (probability && !s.pair_table) {
     for (const auto& [context, rows] : bigrams) {
       const auto it = evidence.find(context);
       const Evidence value = it == evidence.end() ? Evidence{1.0, 1.0} : it->second;
@@ -258,9 +288,12 @@ ime::Result<Bytes> write_lexicon(const LexiconSource& s) {
       return ime::fail("invalid version-5 lexicon: " + e.message());
     };
     if (auto ok = fmt::validate_v5_header(bytes); !ok) return refused(ok.error());
-    auto sections = fmt::segments(bytes, header, false);
+    auto sections = fmt::segments(bytes, header, false, s.pair_table);
     if (!sections) return refused(sections.error());
     if (auto ok = fmt::validate_v5_structure(bytes, *sections); !ok) return refused(ok.error());
+    if (s.pair_table) {
+      if (auto ok = fmt::read_pair_table(bytes, *sections); !ok) return refused(ok.error());
+    }
     if (auto ok = fmt::validate_plain_words(bytes, *sections); !ok) return refused(ok.error());
   }
   return bytes;

@@ -64,6 +64,11 @@ struct LexiconSource {
   // Undiscounted evidence per bigram context; a context without an entry gets
   // (1, 1), which bounds no stored mass below one.
   std::map<ContextWord, Evidence> bigram_evidence;
+  // The bigram rows as a pair table (data/format/pair_table.md), their
+  // coefficients quantised; no evidence then. A context of `bigram_aliases`
+  // has the rows of the context it maps to, which has rows of its own.
+  bool pair_table = false;
+  std::map<ContextWord, ContextWord> bigram_aliases;
 };
 
 // The bytes of a valid lexicon, or what is wrong with the source (an unknown

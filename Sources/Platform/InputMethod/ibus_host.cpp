@@ -108,6 +108,11 @@ void appendProperties(IBusPropList* list, const std::vector<InputMenuItem>& item
   }
 }
 
+// The mode symbol the desktop's panel was last shown: GNOME's shell takes
+// only the first list an engine registers after it was selected, and a
+// later symbol (the language switched) only as an update of its property.
+std::string* panelSymbol = nullptr;
+
 // The menu's properties, led by the one desktops read the current input
 // mode from ("InputMode": GNOME's top bar shows its symbol).
 void showMenu(IBusEngine* engine) {
@@ -124,7 +129,13 @@ void showMenu(IBusEngine* engine) {
     ibus_prop_list_append(properties, mode);
   }
   appendProperties(properties, menu.items, "menu.", state->menuActions);
+  g_object_ref_sink(properties);
   ibus_engine_register_properties(engine, properties);
+  if (panelSymbol != nullptr && !state->shownSymbol.empty() && *panelSymbol != state->shownSymbol) {
+    if (!panelSymbol->empty()) ibus_engine_update_property(engine, ibus_prop_list_get(properties, 0));
+    *panelSymbol = state->shownSymbol;
+  }
+  g_object_unref(properties);
 }
 
 void engineConstructed(GObject* object) {
@@ -408,8 +419,10 @@ struct IBusHost::Bus {
   IBusBus* bus = nullptr;
   IBusFactory* factory = nullptr;
   guint panelWatch = 0;
+  std::string shownSymbol;
 
   ~Bus() {
+    if (panelSymbol == &shownSymbol) panelSymbol = nullptr;
     if (panelWatch != 0) g_bus_unwatch_name(panelWatch);
     desktopPanelOnBus = false;
     if (factory != nullptr) g_object_unref(factory);
@@ -493,6 +506,7 @@ std::optional<std::string> IBusHost::start() {
   } else if (ibus_bus_request_name(bus->bus, component_.name.c_str(), 0) == 0) {
     return "无法取得 IBus 总线名 " + component_.name;
   }
+  panelSymbol = &bus->shownSymbol;
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;

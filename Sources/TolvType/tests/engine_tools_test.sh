@@ -47,15 +47,15 @@ expect 0 "  1. сайн   0.000005   [U+0441 U+0430 U+0439 U+043D]" --query mn_c
 grep -q '^语种 mn_cyrl / 前缀 Сай / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query mn_cyrl: unexpected summary"
 # The query wins over a later option in the order of the modes.
-expect 0 "  1. 中国人   0.032949   [U+4E2D U+56FD U+4EBA]" --doctor --query zh zhongguoren
+expect 0 "  1. 中国人   0.028338   [U+4E2D U+56FD U+4EBA]" --doctor --query zh zhongguoren
 # Chinese keys go through the Chinese analysis, not the completion of the
 # other languages; an apostrophe splits syllables.
-expect 0 "  1. 你好   0.018761   [U+4F60 U+597D]" --query zh nihao
+expect 0 "  1. 你好   1.000000   [U+4F60 U+597D]" --query zh nihao
 grep -q '^语种 zh / 前缀 nihao / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query zh nihao: unexpected summary"
-expect 0 "  1. 你好   0.018761   [U+4F60 U+597D]" --query zh "ni'hao"
+expect 0 "  1. 你好   1.000000   [U+4F60 U+597D]" --query zh "ni'hao"
 # Without keys the shipped pack predicts the words that begin a text.
-expect 0 "  1. 的   0.020668   [U+7684]" --query zh
+expect 0 "  1. 的   0.016827   [U+7684]" --query zh
 grep -q '^语种 zh / 前缀 (空,走联想) / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query zh: unexpected summary"
 # No candidate: the summary line alone, and a failure.

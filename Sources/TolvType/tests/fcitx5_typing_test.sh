@@ -95,9 +95,10 @@ await_front "1 text: 你好|1 preedit: |1 candidates: " nihao +space
 expect_front "1 text: hello 你好|1 preedit: |1 candidates: " shift_r hello +space shift_r nihao +space
 
 # Nothing typed in a field of sensitive data (a private window's) is
-# learned: a pick of the second row there leaves the first row first.
+# learned: a pick of the second row there leaves the first row first (the
+# words learned above keep their rows, which a pick never lowers).
 expect_front "1 text: $second_row|1 preedit: |1 candidates: " sensitive nihao select:1
-expect_front "$(literal "$first_page")" nihao
+expect_front "1 text: |1 preedit: ni'hao|1 candidates: [[]1. $first_row[]] 2. $second_row *" nihao
 
 # TolvType's menu among fcitx5's actions: its languages, English and its
 # tools; a language chosen there types.

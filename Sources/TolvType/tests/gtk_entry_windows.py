@@ -126,6 +126,8 @@ def main():
             while time.monotonic() < deadline:
                 settle(quiet=0.05)
         elif step == "kill":
+            # The crash comes after the engine answered the keys before it.
+            settle(quiet=ANSWER_QUIET_SECONDS)
             kill_owner(os.environ["TOLV_KILL_NAME"])
             settle()
         else:

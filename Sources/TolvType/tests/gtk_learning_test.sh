@@ -22,7 +22,7 @@ await_windows "$windows" 1 "你好" nihao +space
 # Five words chosen below the first row (by the digit of their row), each
 # in a fresh field of an application of its own; then each comes first in
 # a fresh field.
-picks="shiyan:2:试验 yuyan:3:寓言 lianxi:2:练习 shijian:2:事件 xuexi:2:学系"
+picks="shiyan:3:试验 yuyan:3:寓言 lianxi:2:练习 shijian:2:事件 xuexi:2:学系"
 for pick in $picks; do
   keys=${pick%%:*}
   row=${pick#*:}
@@ -34,9 +34,9 @@ done
 
 # After the word it follows, the word chosen there comes first again, and
 # in a field with nothing before it.
-expect_windows "$windows" 1 "权利权力" quanli +space quanli 2
-expect_windows "$windows" 1 "权力权力" quanli +space quanli +space
-expect_windows "$windows" 1 "权力" quanli +space
+expect_windows "$windows" 1 "权力权利" quanli +space quanli 2
+expect_windows "$windows" 1 "权利权利" quanli +space quanli +space
+expect_windows "$windows" 1 "权利" quanli +space
 
 # The model kept on disk gives the same pages to the program started again.
 kill "$engine_process"

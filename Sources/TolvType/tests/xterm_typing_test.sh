@@ -177,7 +177,7 @@ expect_terminals "你好世界|" nihao ! shijie +space +Return
 # xterm never reports its text: what the program commits is what it got, and
 # a word chosen below the first row is learned (into the model file) and
 # comes first the next time.
-expect_terminals "试验|" shiyan 2 +Return
+expect_terminals "试验|" shiyan 3 +Return
 attempt=0
 until [ -n "$(find "$XDG_DATA_HOME" -name zh_user.json 2>/dev/null)" ] || [ "$attempt" -gt 150 ]; do
   attempt=$((attempt + 1))

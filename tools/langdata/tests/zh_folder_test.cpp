@@ -69,19 +69,21 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   EXPECT_EQ(lexicon->unigram(*dry), 328u);
 }
 
-// With a language model: its pairs of lexicon words become rows, the weights
-// move towards its own, and the segmentation table lists its words and the
-// single characters.
+// With a language model: its pairs of lexicon words become rows of a pair
+// table, the weights are its own, a word it lacks has, as a context, the
+// rows of the last of its words, and the segmentation table lists its words
+// and the single characters.
 TEST(ZhFolder, TakesWordPairsAndWeightsFromTheLanguageModel) {
   TempDir dir;
   std::ofstream(dir / "table.txt") << "中國\tzhong guo\t1000\n"
                                       "中國人\tzhong guo ren\t3000\n"
+                                      "人中國\tren zhong guo\t10\n"
                                       "人\tren\t3000\n"
                                       "的\tde\t6000\n"
                                       "幹\tgan\t500\n";
   BackoffModel model;
-  model.words = {{"<unk>", 0.001, 1.0}, {"中国", 0.01, 0.4}, {"人", 0.02, 1.0}, {"的", 0.05, 0.9}};
-  model.pairs = {{1, 2, 0.10}, {1, 3, 0.15}};
+  model.words = {{"<unk>", 0.001, 1.0}, {"中国", 0.2, 0.4}, {"人", 0.3, 1.0}, {"的", 0.499, 0.9}};
+  model.pairs = {{1, 2, 0.5}, {1, 3, 0.45}};
   const std::vector<std::uint8_t> bytes = write_kenlm_model(model);
   std::ofstream(dir / "model.lm", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -100,19 +102,33 @@ TEST(ZhFolder, TakesWordPairsAndWeightsFromTheLanguageModel) {
     EXPECT_NE(segmentation.find(word), std::string::npos) << word << " in " << segmentation;
   auto lexicon = ime::format::Lexicon::open(dir / "zh" / "zh.imlx");
   ASSERT_TRUE(lexicon.ok()) << lexicon.error().message();
+  ASSERT_TRUE(lexicon->has_pair_table());
   EXPECT_EQ(lexicon->bigram_table().row_count, 2u);
-  const auto china = lexicon->word_id("中国");
-  ASSERT_TRUE(china);
-  EXPECT_TRUE(lexicon->bigram_idx(*china).found);
-  // 干 is no model word and cannot be written with model words: half its
-  // share stays.
-  const auto dry = lexicon->word_id("干");
-  ASSERT_TRUE(dry);
-  EXPECT_NEAR(lexicon->unigram(*dry), 0.5 * 500, 1);
-  EXPECT_EQ(lexicon->uni_total(), 13'500u);
+  const auto rows_after = [&](const char* word) {
+    const auto at = lexicon->bigram_idx(*lexicon->word_id(word));
+    EXPECT_TRUE(at.found) << word;
+    std::vector<std::pair<std::string, std::uint32_t>> rows;
+    if (!at.found) return rows;
+    const ime::format::RowList list = *lexicon->observed_bigram_rows_at(at.index);
+    for (const auto row : list) rows.emplace_back(lexicon->word(row.word_id), row.value);
+    return rows;
+  };
+  const auto china = rows_after("中国");
+  ASSERT_EQ(china.size(), 2u);
+  EXPECT_EQ(china[0].first, "人");
+  EXPECT_EQ(china[1].first, "的");
+  EXPECT_EQ(rows_after("人中国"), china) << "written 人 中国, it ends in 中国";
+  // The shares are the model's: P(人) / P(的), and 中国人 as P(中国) P(人 | 中国).
+  const auto value = [&](const char* word) {
+    return static_cast<double>(lexicon->unigram(*lexicon->word_id(word)));
+  };
+  EXPECT_NEAR(value("人") / value("的"), 0.3 / 0.499, 1e-3);
+  EXPECT_NEAR(value("中国人") / value("中国"), 0.5, 1e-3);
+  EXPECT_EQ(value("干"), 1) << "a word the table weighs keeps a value the model does not give it";
   const std::string record = read_text(dir / "zh" / "SOURCES.txt");
   EXPECT_NE(record.find("package: libime-data-language-model\nversion: "), std::string::npos);
-  EXPECT_NE(record.find("2 word pairs in 1 contexts"), std::string::npos) << record;
+  EXPECT_NE(record.find("2 word pairs in 1 contexts (and 1 that share another's)"), std::string::npos)
+      << record;
 }
 
 }  // namespace

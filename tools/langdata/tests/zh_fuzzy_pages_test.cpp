@@ -50,14 +50,16 @@ TEST(ZhFuzzyPagesRealData, OfferOnlyTheReadingsOfTheEnabledPairs) {
       {"lang", 0x8, {"lang", "nang"}, {"lang"}, {"nan", "lan", "ran", "rang"}},
       {"zang", 0x1, {"zang", "zhang"}, {"zhang"}, {"zhan", "zan"}},
       {"sen", 0x4, {"sen", "shen"}, {"shen"}, {"sheng", "seng"}},
-      {"fan", 0x10, {"fan", "han"}, {"han"}, {"hang", "fang"}},
+      // fang would be the completion of the last syllable, so the pair is
+      // typed before another syllable.
+      {"fanma", 0x10, {"fan'ma", "han'ma"}, {"han'ma"}, {"hang'ma", "fang'ma"}},
       {"lang", 0x40, {"lang", "lan"}, {"lan"}, {"nan", "nang", "rang"}},
       {"sen", 0x80, {"sen", "seng"}, {"seng"}, {"shen", "sheng"}},
       // The pairs a combination joins, enabled together.
       {"lang", 0x48, {"lang", "nang", "lan", "nan"}, {"nan", "lan"}, {"ran", "rang"}},
       {"zang", 0x41, {"zang", "zhang", "zan", "zhan"}, {"zhan", "zan"}, {}},
       {"sen", 0x84, {"sen", "shen", "seng", "sheng"}, {"sheng", "shen"}, {}},
-      {"fan", 0x50, {"fan", "han", "fang", "hang"}, {"han", "fang"}, {}},
+      {"fanma", 0x50, {"fan'ma", "han'ma", "fang'ma", "hang'ma"}, {"han'ma", "fang'ma"}, {}},
       // Two words, each read by the one pair enabled.
       {"zangsen", 0x5, {"zang'sen", "zhang'sen", "zang'shen", "zhang'shen"}, {}, {"zhan'sheng", "zhan'shen"}},
   };

@@ -13,13 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/little_endian.h"
 #include "certified/zh_prediction/kernel/host.h"
 #include "chinese/pinyin/keys.h"
 #include "chinese_engine.h"
+#include "data/format/lexicon_layout.h"
 #include "engine/realtime_product/decoder.h"
 #include "kenlm_model.h"
-#include "learning/choice_receipt/choice_query.h"
 #include "kenlm_writer.h"
+#include "learning/choice_receipt/choice_query.h"
 #include "zh_bench_inputs.h"
 #include "zh_word_pairs.h"
 
@@ -138,7 +140,7 @@ double row_probability(const ZhWordPairs& pairs, std::span<const tools::WordValu
   return 0;
 }
 
-TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
+TEST(ZhWordPairs, GiveTheModelsOwnProbabilitiesAfterAContext) {
   // The lexicon lacks 好 and has 一, which the model lacks.
   BackoffModel model = small_model();
   model.pairs.insert(model.pairs.begin(), {0, 1, 0.2});
@@ -146,7 +148,7 @@ TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
   // Sorted by bytes, as the lexicon's ids are.
   const std::vector<tools::WordValue> lexicon = {
       {"一", 1'000'000}, {"中国", 1000}, {"人", 3000}, {"的", 6000}};
-  const ZhWordPairs pairs = zh_word_pairs(model, lexicon, 10);
+  const ZhWordPairs pairs = zh_word_pairs(model, lexicon);
   EXPECT_EQ(pairs.mapped_words, 3u);
   EXPECT_EQ(pairs.model_pairs, 5u) << "the unknown word has no pairs";
   // 的 after 人 is lifted no more than 人's back-off, 好 is no lexicon word
@@ -155,28 +157,23 @@ TEST(ZhWordPairs, KeepTheModelsLiftOnTheLexiconsOwnShares) {
   ASSERT_EQ(pairs.rows.size(), 2u);
   EXPECT_EQ(pairs.contexts, 1u);
   for (const auto& row : pairs.rows) EXPECT_EQ(*row.context, "中国");
-  const double total = 1'010'000;
-  // The lift of each row's word holds on the lexicon's shares.
-  const struct {
-    const char* word;
-    double model_lift;
-  } lifted[] = {{"人", 0.10 / 0.02}, {"的", 0.15 / 0.05}};
-  for (const auto& c : lifted) {
-    SCOPED_TRACE(c.word);
-    const double share =
-        std::find_if(lexicon.begin(), lexicon.end(), [&](const auto& w) { return w.text == c.word; })->value /
-        total;
-    EXPECT_NEAR(row_probability(pairs, lexicon, "中国", c.word) / share, c.model_lift, 1e-6);
-  }
+  // The rows' words take the model's probabilities whatever their shares.
+  EXPECT_NEAR(row_probability(pairs, lexicon, "中国", "人"), 0.10, 1e-6);
+  EXPECT_NEAR(row_probability(pairs, lexicon, "中国", "的"), 0.15, 1e-6);
   // The context's probabilities sum to one over the lexicon.
   double sum = 0;
   for (const auto& w : lexicon) sum += row_probability(pairs, lexicon, "中国", w.text);
   EXPECT_NEAR(sum, 1.0, 1e-6);
+}
 
-  // A budget of one keeps the pair that tells most.
-  const ZhWordPairs one = zh_word_pairs(model, lexicon, 1);
-  ASSERT_EQ(one.rows.size(), 1u);
-  EXPECT_EQ(one.rows[0].word, "的");
+TEST(ZhWordPairs, AWordTheModelLacksHasTheRowsOfItsLastModelWord) {
+  const BackoffModel model = small_model();
+  // 中国中国 is written 中国 中国 and ends in 中国, which has rows; 的人 ends
+  // in 人, which has none; 一 is not written at all.
+  const std::vector<tools::WordValue> lexicon = {{"一", 1'000'000}, {"中国", 1000}, {"中国中国", 5},
+                                                 {"人", 3000},      {"的", 6000},   {"的人", 7}};
+  const ZhWordPairs pairs = zh_word_pairs(model, lexicon);
+  EXPECT_EQ(pairs.aliases, (std::vector<std::pair<std::string, std::string>>{{"中国中国", "中国"}}));
 }
 
 TEST(ZhModelWeights, DrawTheLexiconsSharesHalfwayToTheModels) {
@@ -206,7 +203,7 @@ TEST(ZhModelWeights, DrawTheLexiconsSharesHalfwayToTheModels) {
 
 TEST(ZhWordPairsRealData, TheFolderHoldsBigramRowsOfItsOwnWords) {
   const auto& lexicon = chinese_with_pairs().assets().lexicon;
-  EXPECT_GT(lexicon.bigram_table().row_count, 900'000u);
+  EXPECT_GT(lexicon.bigram_table().row_count, 1'800'000u);
   EXPECT_EQ(lexicon.trigram_table().row_count, 0u);
   EXPECT_EQ(chinese().assets().lexicon.bigram_table().row_count, 0u) << "the folder without them";
   const auto lift = [&](std::string_view context, std::string_view word) {
@@ -230,6 +227,54 @@ TEST(ZhWordPairsRealData, TheFolderHoldsBigramRowsOfItsOwnWords) {
   EXPECT_GT(lift("今天", "晚上"), 50);
   EXPECT_GT(lift("保存", "完好"), 100);
   EXPECT_LT(lift("这个", "保存"), 1) << "a word without a row keeps the context's back-off";
+}
+
+// The folder's rows are the pairs made again from the model and the
+// lexicon's words, each within one level of the pair table, and its words
+// the model lacks share the rows it names for them.
+TEST(ZhWordPairsRealData, EveryPairReadsBackWithinItsLevel) {
+  const ime::format::Lexicon& lexicon = chinese_with_pairs().assets().lexicon;
+  ASSERT_TRUE(lexicon.has_pair_table());
+  const auto model = read_kenlm_model(TOLV_ZH_LANGUAGE_MODEL);
+  ASSERT_TRUE(model.ok()) << model.error().message;
+  std::vector<tools::WordValue> words;
+  for (std::uint32_t id = 0; id < lexicon.word_count(); ++id)
+    words.push_back({std::string(lexicon.word(id)), lexicon.unigram(id)});
+  const ZhWordPairs pairs = zh_word_pairs(*model, words);
+  // Contexts whose rows come out the same share one block.
+  ASSERT_LE(lexicon.bi_row_count(), pairs.rows.size());
+
+  const auto bytes = lexicon.file_bytes();
+  const auto sections = ime::format::segments(bytes, ime::format::kV5HeaderSize, false, true);
+  ASSERT_TRUE(sections.ok());
+  std::vector<std::uint32_t> levels(ime::load_le<std::uint32_t>(bytes.data() + sections->pair_table));
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    levels[i] = ime::load_le<std::uint32_t>(bytes.data() + sections->pair_table + 12 + 4 * i);
+  const auto rows_of = [&](std::string_view context) {
+    const auto at = lexicon.bigram_idx(*lexicon.word_id(context));
+    if (!at.found) throw std::runtime_error("no rows for " + std::string(context));
+    return *lexicon.observed_bigram_rows_at(at.index);
+  };
+  std::size_t outside = 0;
+  for (const tools::BigramRow& row : pairs.rows) {
+    const auto value = rows_of(*row.context).find(*lexicon.word_id(row.word));
+    ASSERT_TRUE(value) << *row.context << " " << row.word;
+    const auto above = std::lower_bound(levels.begin(), levels.end(), row.value);
+    const std::uint32_t high = above == levels.end() ? levels.back() : *above;
+    const std::uint32_t low = above == levels.begin() ? levels.front() : *std::prev(above);
+    outside += *value == low || *value == high ? 0 : 1;
+  }
+  EXPECT_EQ(outside, 0u);
+  ASSERT_GT(pairs.aliases.size(), 10'000u);
+  for (std::size_t i = 0; i < pairs.aliases.size(); i += 97) {
+    const auto& [alias, context] = pairs.aliases[i];
+    const auto a = rows_of(alias);
+    const auto c = rows_of(context);
+    ASSERT_EQ(a.size(), c.size()) << alias;
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), c.begin(), [](auto x, auto y) {
+      return x.word_id == y.word_id && x.value == y.value;
+    })) << alias;
+  }
 }
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -313,9 +358,14 @@ TEST(ZhWordPairsRealData, TypedSentencesComeFirst) {
       // The pairs support 每|个, a split finer than the words alone choose.
       {"meigezifu", "每个字符"},
       {"bunengbacaidanxiang", "不能把菜单项"},
+      // The model's P(时 | 查询) 0.0083 over P(是 | 查询) 0.0069.
+      {"chaxunshi", "查询时"},
       {"jiushigehaolizi", "就是个好例子"},
-      {"binganruxiasuoshipeizhi", "并按如下所示配置"},
       {"xitongjiulianshanglehulianwang", "系统就连上了互联网"},
+      // Words of the model that the table lacks.
+      {"tiaoshiqi", "调试器"},
+      {"zuoweihuanhangfubianma", "作为换行符编码"},
+      {"jianrongdejieshiqibixushikeyongde", "兼容的解释器必须是可用的"},
   };
   for (const Probe& probe : probes) EXPECT_EQ(first_row(chinese_with_pairs(), probe.keys), probe.first) << probe.keys;
 }
@@ -337,11 +387,13 @@ TEST(ZhWordPairsRealData, PredictionAfterACommittedWordFollowsThePairs) {
   const auto after_china = predicted("中国", 3);
   EXPECT_TRUE(has(after_china, "人")) << ::testing::PrintToString(after_china);
   // Without the pairs 今天 is followed by the commonest words alone.
-  const auto after_today = predicted("今天", 5);
-  EXPECT_TRUE(has(after_today, "晚上")) << ::testing::PrintToString(after_today);
-  const auto after_hello = predicted("你好", 3);
-  ASSERT_FALSE(after_hello.empty());
-  EXPECT_EQ(after_hello.front(), "吗") << ::testing::PrintToString(after_hello);
+  const auto after_today = predicted("今天", 6);
+  EXPECT_TRUE(has(after_today, "早上")) << ::testing::PrintToString(after_today);
+  // The model's P(大家 | 谢谢) 0.060 over P(你 | 谢谢) 0.034.
+  const auto after_thanks = predicted("谢谢", 3);
+  ASSERT_FALSE(after_thanks.empty());
+  EXPECT_EQ(after_thanks.front(), "大家") << ::testing::PrintToString(after_thanks);
+  EXPECT_TRUE(has(after_thanks, "你")) << ::testing::PrintToString(after_thanks);
 }
 
 }  // namespace

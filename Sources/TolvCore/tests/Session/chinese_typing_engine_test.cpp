@@ -247,12 +247,12 @@ TEST_F(ChineseTypingOnBuiltFolder, OnTheKeypadLayoutEveryDigitFromTwoToNineCompo
     std::string host;
   };
   const Case cases[] = {
-      {"type 64426\npress space", "你好|"},
-      {"press KP_6 KP_4 KP_4 KP_2 KP_6 space", "你好|"},
+      {"type 96636\npress space", "我们|"},
+      {"press KP_9 KP_6 KP_6 KP_3 KP_6 space", "我们|"},
       // The digit 1 still takes the first row.
-      {"type 64426\npress 1", "你好|"},
+      {"type 96636\npress 1", "我们|"},
       // An arrow moves to the second row, which Space takes (all the keys, or the leading ones).
-      {"type 64426\npress Right space", ""},
+      {"type 96636\npress Right space", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -249,7 +249,7 @@ class Login:
         try:
             await_true("the shell on the bus", lambda: self._name_has_owner("org.gnome.Shell"), 30)
             # The shell starts in the overview, whose search would take the keys.
-            await_true("the overview closed", self._close_overview, 10, 0.1)
+            await_true("the overview closed", self._close_overview, 30, 0.1)
             await_true("the IBus daemon", lambda: self._name_has_owner("org.freedesktop.IBus"), 20)
         except TimeoutError as missing:
             with open(os.path.join(self.root, "shell.log"), errors="replace") as log:

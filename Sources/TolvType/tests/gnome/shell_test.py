@@ -16,9 +16,9 @@
 #    popup;
 # 3. at the next log-in the source is still selected, every language types
 #    whole words with the space or mark after them, which reach the entry
-#    together, the shell's popup lists 你好 first with page arrows that are
-#    right on pages 1-3, a click on ">" turns the page and a click on a row
-#    commits that row;
+#    together, the top bar names each language as it is typed, the shell's
+#    popup lists 你好 first with page arrows that are right on pages 1-3, a
+#    click on ">" turns the page and a click on a row commits that row;
 # 4. where IBus does not know the engine (its cache rebuilt without it),
 #    "--doctor" says so and what to do;
 # and at every log-out the service ends by itself, leaving no crash report.
@@ -59,6 +59,8 @@ TYPED_WORDS = (
     ("zh", "nihao?", "你好？"),
     ("zh", "(nihao ", "（你好）"),
 )
+# The top bar's symbol of each input language.
+LANGUAGE_SYMBOLS = {"mn_cyrl": "MN", "kk_arab": "KK", "ug": "UG", "bo": "BO", "zh": "中"}
 SOURCES = ("org.gnome.desktop.input-sources", "sources")
 # Below the test's time-out, so that the log-ins are ended before it.
 TIME_LIMIT_SECONDS = 240
@@ -167,6 +169,20 @@ def words(popup):
     return [text for _, text, _ in popup["rows"]] if popup is not None else None
 
 
+def await_settled_popup(login, seconds=10):
+    """The popup once it shows the same rows at two reads in a row (rows the
+    engine finds later, emoji among them, follow the first page shown)."""
+    deadline = time.monotonic() + seconds
+    before = None
+    while True:
+        shown = login.popup()
+        if (shown is not None and before is not None and words(shown) == words(before)) or \
+                time.monotonic() > deadline:
+            return shown
+        before = shown
+        time.sleep(0.3)
+
+
 def services_of(login, program):
     program = os.path.realpath(program)
     found = []
@@ -258,16 +274,22 @@ def second_log_in(user, program):
         login.open_entry(ENTRY)
         check("the source chosen before is selected again", await_engine_selected(login), global_engine(login))
         await_typed(login, "你好", "nihao", "space")
+        named = set()
         for code, keys, expected in TYPED_WORDS:
             use_language(user, code)
             login.open_entry(ENTRY)
             await_typed(login, expected, keys)
+            if code not in named:
+                named.add(code)
+                shown = session.await_quietly(lambda: LANGUAGE_SYMBOLS[code] in source_as_shown(login)["indicator"], 5)
+                check("the top bar names %s %s" % (code, LANGUAGE_SYMBOLS[code]), shown,
+                      source_as_shown(login)["indicator"])
         use_language(user, "zh")
         login.open_entry(ENTRY)
         await_typed(login, "你好", "nihao", "space")
         login.type("nihao")
         pages = []
-        page = login.await_popup(lambda shown: shown is not None)
+        page = await_settled_popup(login)
         check("the popup lists 你好 first", page is not None and words(page)[0] == "你好", page)
         for number in (1, 2, 3):
             if page is None:
@@ -296,6 +318,21 @@ def second_log_in(user, program):
             typed(login, "你好" + word + "中国", "zhongguo", "space")
 
 
+def every_key_shows(text, letters, composed):
+    """Whether `text`, what `letters` and Space typed, holds every key:
+    `composed`, or the letters as typed up to some point and the rest
+    composed (the source switched to took the keys from there on), after the
+    gap TolvType leaves between Latin and Chinese."""
+    if text == composed or text == letters + " ":
+        return True
+    for raw in range(1, len(letters)):
+        rest = text[raw:]
+        rest = rest[1:] if rest.startswith(" ") else rest
+        if text.startswith(letters[:raw]) and rest and all("\u4e00" <= c <= "\u9fff" for c in rest):
+            return True
+    return False
+
+
 def activation_timeouts(login):
     """How often the shell gave up waiting for an engine to activate."""
     with open(os.path.join(login.root, "shell.log"), errors="replace") as log:
@@ -309,23 +346,24 @@ def wayland_only_log_in(user, program):
         login.open_entry(ENTRY)
         check("the source is selected", await_engine_selected(login), global_engine(login))
         await_typed(login, "中国", "zhongguo", "space")
-        # The user switches to the keyboard layout and back, and types once
-        # the shell has switched. Keys typed before go to the source switched
-        # from, whatever the engine: on Wayland the shell holds no keys while
-        # it switches, and sets its field's focus again a moment after.
+        # The user switches to the keyboard layout and back, and types at
+        # once. Keys the shell takes before it has switched go to the source
+        # switched from (on Wayland it holds none while it switches): each
+        # key shows, typed by one source or the other. Every ending of
+        # haoma is pinyin, so that TolvType composes whatever it gets.
         login.switch_input_source()
         session.await_quietly(lambda: global_engine(login) != ENGINE, 5)
         login.forget_keyboard_losses()
         login.open_entry(ENTRY)
         started = time.monotonic()
         login.switch_input_source()
+        login.type("haoma", "space")
         selected = session.await_quietly(lambda: global_engine(login) == ENGINE, 5)
         took = time.monotonic() - started
-        time.sleep(0.3)
-        login.type("nihao", "space")
         check("Super+Space selects TolvType within GNOME's 4 s", selected and took < 4, "%.1f s" % took)
         login.forget_keyboard_losses()
-        check("nihao Space typed once it is selected types 你好", login.await_entry_text("你好"),
+        session.await_quietly(lambda: login.entry_text() == "好吗", 5)
+        check("haoma Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "haoma", "好吗"),
               "the entry shows %r" % login.entry_text())
         check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
               "%d time-outs" % activation_timeouts(login))

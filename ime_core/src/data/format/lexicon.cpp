@@ -66,10 +66,16 @@ Result<Lexicon, OpenError> Lexicon::open_with(const std::filesystem::path& path,
   // Bit 1 is reserved; a version-4 file that sets it is not of this format.
   if (version == 4 && (lex.flags_ & 2) != 0) return OpenError::invalid("reserved flag bit set");
 
-  IME_TRY_ASSIGN(sections, segments(bytes, header, lex.kneser_ney_));
+  const bool pair_table = version == kProbabilityVersion && (lex.flags_ & kFlagPairTable) != 0;
+  IME_TRY_ASSIGN(sections, segments(bytes, header, lex.kneser_ney_, pair_table));
   lex.sections_ = sections;
 
   if (version == kProbabilityVersion) {
+    // The table places the sections after it: it is checked first.
+    if (pair_table) {
+      IME_TRY_ASSIGN(table, read_pair_table(bytes, lex.sections_));
+      lex.pair_table_ = table;
+    }
     IME_TRY(validate_v5_structure(bytes, lex.sections_));
     IME_TRY(validate_plain_words(bytes, lex.sections_));
     lex.prob_scale_ = load_le<std::uint32_t>(bytes.data() + kProbScaleAt);
@@ -178,21 +184,23 @@ Position Lexicon::trigram_idx(std::uint32_t w1, std::uint32_t w2) const {
 }
 
 RowTable Lexicon::bigram_table() const {
-  return {sections_.bi_row_offsets, sections_.bi_ctxs, sections_.bi_rows, sections_.bi_rows_count};
+  return {sections_.bi_row_offsets, sections_.bi_ctxs, sections_.bi_rows, sections_.bi_rows_count,
+          pair_table_ ? &*pair_table_ : nullptr};
 }
 
 RowTable Lexicon::trigram_table() const {
   return {sections_.tri_row_offsets, sections_.tri_ctxs_count, sections_.tri_rows, sections_.tri_rows_count};
 }
 
-std::span<const Row> Lexicon::rows_at(const RowTable& table, std::uint32_t j) const {
+RowList Lexicon::rows_at(const RowTable& table, std::uint32_t j) const {
   require(j < table.n, "n-gram context out of range");
+  if (table.pairs != nullptr) return RowList(table.pairs->block_of(j));
   const std::uint32_t begin = u32_at(table.offsets + 4ULL * j);
   const std::uint32_t end = u32_at(table.offsets + 4ULL * (j + 1));
   if (begin > end || end > table.row_count) return {};
   // Row sections start at multiples of 8 in a page-aligned mapping.
   const auto* rows = reinterpret_cast<const Row*>(file_.bytes().data() + table.rows);
-  return {rows + begin, rows + end};
+  return std::span<const Row>(rows + begin, rows + end);
 }
 
 void Lexicon::assert_count_model() const {
@@ -203,14 +211,14 @@ std::optional<std::span<const Row>> Lexicon::bigram(std::uint32_t w) const {
   assert_count_model();
   const Position at = bigram_idx(w);
   if (!at.found) return std::nullopt;
-  return rows_at(bigram_table(), at.index);
+  return rows_at(bigram_table(), at.index).plain();
 }
 
 std::optional<std::span<const Row>> Lexicon::trigram(std::uint32_t w1, std::uint32_t w2) const {
   assert_count_model();
   const Position at = trigram_idx(w1, w2);
   if (!at.found) return std::nullopt;
-  return rows_at(trigram_table(), at.index);
+  return rows_at(trigram_table(), at.index).plain();
 }
 
 std::uint32_t Lexicon::cont_uni(std::uint32_t w) const {
@@ -235,13 +243,13 @@ ContextStats Lexicon::tri_ctx_stats(std::uint32_t j) const {
   return stats_at(sections_.tri_stats, j, tri_ctx_count());
 }
 
-std::optional<std::span<const Row>> Lexicon::observed_rows_at(const RowTable& table, std::uint32_t j) const {
+std::optional<RowList> Lexicon::observed_rows_at(const RowTable& table, std::uint32_t j) const {
   if (!is_probability() || j >= table.n) return std::nullopt;
   return rows_at(table, j);
 }
 
 std::optional<ContextEvidence> Lexicon::bigram_evidence_at(std::uint32_t j) const {
-  if (!is_probability() || j >= bi_ctx_count()) return std::nullopt;
+  if (!is_probability() || pair_table_ || j >= bi_ctx_count()) return std::nullopt;
   const std::uint8_t* at = file_.bytes().data() + sections_.bi_evidence + 16ULL * j;
   return ContextEvidence{load_le<double>(at), load_le<double>(at + 8)};
 }

@@ -13,16 +13,11 @@
 #include "base/result.h"
 #include "data/format/lexicon_layout.h"
 #include "data/format/open_error.h"
+#include "data/format/pair_table.h"
+#include "data/format/row.h"
+#include "data/format/row_list.h"
 
 namespace ime::format {
-
-// One stored n-gram row: the following word and its value (a corpus count, or
-// a probability coefficient over the scale in a probability lexicon).
-struct Row {
-  std::uint32_t word_id;
-  std::uint32_t value;
-};
-static_assert(sizeof(Row) == 8);
 
 struct ContextPair {
   std::uint32_t first;
@@ -62,12 +57,14 @@ struct ContextEvidence {
   double observed;
 };
 
-// A row-offset table of n + 1 entries over a row table: one n-gram level.
+// A row-offset table of n + 1 entries over a row table: one n-gram level;
+// or, with `pairs`, the pair table the level's rows are in.
 struct RowTable {
   std::uint64_t offsets;
   std::uint32_t n;
   std::uint64_t rows;
   std::uint32_t row_count;
+  const PairTable* pairs = nullptr;
 };
 
 // An opened IMLX lexicon: the read-only mapping of the file and its header.
@@ -84,6 +81,7 @@ class Lexicon {
   std::uint32_t version() const { return version_; }
   bool is_probability() const { return prob_scale_.has_value(); }
   bool has_kneser_ney() const { return kneser_ney_; }
+  bool has_pair_table() const { return pair_table_.has_value(); }
   const std::string& lang() const { return lang_; }
   std::uint32_t word_count() const { return sections_.words; }
   std::uint32_t bi_ctx_count() const { return sections_.bi_ctxs; }
@@ -139,7 +137,7 @@ class Lexicon {
   Position trigram_idx(std::uint32_t w1, std::uint32_t w2) const;
   RowTable bigram_table() const;
   RowTable trigram_table() const;
-  std::span<const Row> rows_at(const RowTable& table, std::uint32_t j) const;
+  RowList rows_at(const RowTable& table, std::uint32_t j) const;
 
   // Count lexicons only (versions 1 to 4).
   void assert_count_model() const;
@@ -150,13 +148,14 @@ class Lexicon {
   ContextStats tri_ctx_stats(std::uint32_t j) const;
 
   // Probability lexicons (version 5); none for a count lexicon or j >= n.
-  std::optional<std::span<const Row>> observed_rows_at(const RowTable& table, std::uint32_t j) const;
-  std::optional<std::span<const Row>> observed_bigram_rows_at(std::uint32_t j) const {
+  std::optional<RowList> observed_rows_at(const RowTable& table, std::uint32_t j) const;
+  std::optional<RowList> observed_bigram_rows_at(std::uint32_t j) const {
     return observed_rows_at(bigram_table(), j);
   }
-  std::optional<std::span<const Row>> observed_trigram_rows_at(std::uint32_t j) const {
+  std::optional<RowList> observed_trigram_rows_at(std::uint32_t j) const {
     return observed_rows_at(trigram_table(), j);
   }
+  // None also with a pair table, which keeps no evidence.
   std::optional<ContextEvidence> bigram_evidence_at(std::uint32_t j) const;
 
  private:
@@ -185,6 +184,7 @@ class Lexicon {
   std::uint64_t cont_total_ = 0;
   std::optional<std::uint32_t> prob_scale_;
   std::optional<SourceIdentity> source_identity_;
+  std::optional<PairTable> pair_table_;
 };
 
 }  // namespace ime::format

@@ -185,8 +185,9 @@ Result<void, OpenError> validate_v5_header(std::span<const std::uint8_t> bytes) 
   if (text_at(bytes, kMagicAt, kMagicAt + 4) != "IMLX" || u32_at(bytes, kVersionAt) != kProbabilityVersion) {
     return OpenError::invalid("v5 header");
   }
-  // No flag is defined for probability lexicons, the reserved bit included.
-  if (u32_at(bytes, kFlagsAt) != 0) return OpenError::invalid("probability model has KN or unknown flags");
+  // The pair table is the one flag of a probability lexicon.
+  if ((u32_at(bytes, kFlagsAt) & ~kFlagPairTable) != 0)
+    return OpenError::invalid("probability model has KN or unknown flags");
   if (u32_at(bytes, kModelKindAt) != 1) return OpenError::invalid("unknown probability model kind");
   if (u32_at(bytes, kProbScaleAt) != kProbabilityScale)
     return OpenError::invalid("unsupported probability scale");
@@ -215,7 +216,8 @@ Result<SourceIdentity, OpenError> read_v5_source_identity_header(int fd) {
   return identity;
 }
 
-Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::size_t header_size, bool kn) {
+Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::size_t header_size, bool kn,
+                                     bool pair_table) {
   Sections s;
   s.words = u32_at(bytes, kWordCountAt);
   s.bi_ctxs = u32_at(bytes, kBiCtxCountAt);
@@ -232,9 +234,19 @@ Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::s
   if (at.fits()) s.word_blob_len = u32_at(bytes, s.word_offsets + 4 * w);
   s.word_blob = at.aligned(s.word_blob_len);
   s.uni_counts = at.aligned(4 * w);
-  s.bi_ctx_ids = at.aligned(4 * b);
-  s.bi_row_offsets = at.aligned(4 * (b + 1));
-  s.bi_rows = at.aligned(8ULL * s.bi_rows_count);
+  if (pair_table) {
+    s.pair_table = at.aligned(0);
+    const auto size = at.fits() ? PairTable::size_of(bytes.subspan(s.pair_table), s.bi_ctxs) : std::nullopt;
+    // A table that does not fit runs past the file.
+    at.packed(size.value_or(bytes.size() - s.pair_table + 1));
+    if (!at.fits()) return *at.error();
+    s.pair_table_len = *size;
+    s.bi_ctx_ids = s.pair_table + 12 + 4ULL * load_le<std::uint32_t>(bytes.data() + s.pair_table);
+  } else {
+    s.bi_ctx_ids = at.aligned(4 * b);
+    s.bi_row_offsets = at.aligned(4 * (b + 1));
+    s.bi_rows = at.aligned(8ULL * s.bi_rows_count);
+  }
   s.tri_ctxs = at.packed(8 * t);
   s.tri_row_offsets = at.packed(4 * (t + 1));
   s.tri_rows = at.aligned(8ULL * s.tri_rows_count);
@@ -243,7 +255,7 @@ Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::s
     s.bi_stats = at.aligned(8 * b);
     s.tri_stats = at.packed(8 * t);
   }
-  if (header_size == kV5HeaderSize) s.bi_evidence = at.packed(16 * b);
+  if (header_size == kV5HeaderSize && !pair_table) s.bi_evidence = at.packed(16 * b);
   if (s.phrases > 0) {
     const std::uint64_t p = s.phrases;
     s.phrase_offsets = at.aligned(4 * (p + 1));
@@ -266,12 +278,19 @@ Result<void, OpenError> validate_v5_structure(std::span<const std::uint8_t> byte
   if (s.phrases > 0) {
     IME_TRY(check_offsets(bytes, s.phrase_offsets, s.phrases, s.phrase_blob_len));
   }
-  const Level bigrams{s.bi_ctxs,        s.bi_rows_count, s.bi_ctx_ids, false,
-                      s.bi_row_offsets, s.bi_rows,       s.bi_evidence};
-  IME_TRY(validate_level(bytes, bigrams, s.words));
+  if (s.pair_table == 0) {
+    const Level bigrams{s.bi_ctxs,        s.bi_rows_count, s.bi_ctx_ids, false,
+                        s.bi_row_offsets, s.bi_rows,       s.bi_evidence};
+    IME_TRY(validate_level(bytes, bigrams, s.words));
+  }
   const Level trigrams{s.tri_ctxs_count,  s.tri_rows_count, s.tri_ctxs, true,
                        s.tri_row_offsets, s.tri_rows,       0};
   return validate_level(bytes, trigrams, s.words);
+}
+
+Result<PairTable, OpenError> read_pair_table(std::span<const std::uint8_t> bytes, const Sections& s) {
+  return PairTable::parse(bytes.subspan(s.pair_table, s.pair_table_len), s.words, s.bi_ctxs, s.bi_rows_count,
+                          kProbabilityScale);
 }
 
 Result<void, OpenError> validate_plain_words(std::span<const std::uint8_t> bytes, const Sections& s) {

@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "data/format/open_error.h"
+#include "data/format/pair_table.h"
 
 namespace ime::format {
 
@@ -16,6 +17,8 @@ inline constexpr std::uint32_t kProbabilityVersion = 5;
 inline constexpr std::uint32_t kProbabilityScale = 1'000'000'000;
 inline constexpr std::uint32_t kNoWord = 0xFFFFFFFF;
 inline constexpr std::uint32_t kFlagKneserNey = 1;
+// Version 5: the bigram rows are a pair table (pair_table.md).
+inline constexpr std::uint32_t kFlagPairTable = 2;
 
 // Header field offsets.
 inline constexpr std::size_t kMagicAt = 0;
@@ -72,6 +75,8 @@ struct Sections {
   std::uint64_t bi_stats = 0;
   std::uint64_t tri_stats = 0;
   std::uint64_t bi_evidence = 0;
+  std::uint64_t pair_table = 0;  // in place of the bigram sections and the evidence
+  std::uint64_t pair_table_len = 0;
   std::uint64_t phrase_offsets = 0;
   std::uint64_t phrase_blob = 0;
   std::uint64_t phrase_values = 0;
@@ -100,11 +105,17 @@ Result<SourceIdentity, OpenError> read_v5_source_identity_header(int fd);
 // Lays out the sections from the header counts; a section that ends beyond
 // the file is `Truncated`. `header_size` decides which version-dependent
 // sections exist (phrases from 96 bytes on, evidence at 136); `kn` adds the
-// Kneser-Ney sections.
-Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::size_t header_size, bool kn);
+// Kneser-Ney sections; `pair_table` puts the pair table in place of the
+// bigram sections and the evidence.
+Result<Sections, OpenError> segments(std::span<const std::uint8_t> bytes, std::size_t header_size, bool kn,
+                                     bool pair_table = false);
 
-// The structure checks of a probability lexicon (version 5).
+// The structure checks of a probability lexicon (version 5), but for a pair
+// table, which `read_pair_table` checks.
 Result<void, OpenError> validate_v5_structure(std::span<const std::uint8_t> bytes, const Sections& sections);
+
+// The pair table of a version-5 lexicon with flag bit 1, checked whole.
+Result<PairTable, OpenError> read_pair_table(std::span<const std::uint8_t> bytes, const Sections& sections);
 
 // Version 5: every word valid UTF-8, non-empty and strictly ascending; every
 // phrase valid UTF-8 and non-empty.

@@ -52,6 +52,29 @@ Result<bool, QueryCancelled> contains_sorted(std::span<const std::uint32_t> sort
   return lo < sorted.size() && sorted[lo] == word;
 }
 
+// The candidates a block of the pair table lists: lists of similar length
+// merge, and a few candidates are looked up one by one.
+Result<WordIds, QueryCancelled> compact_intersection(const format::RowList& pairs,
+                                                     std::span<const std::uint32_t> candidates,
+                                                     const ImeQueryToken* token) {
+  WordIds out;
+  if (candidates.size() * 8 < pairs.size()) {
+    for (const std::uint32_t candidate : candidates) {
+      if (cancelled(token)) return QueryCancelled{};
+      if (pairs.find(candidate)) out.push_back(candidate);
+    }
+    return out;
+  }
+  std::size_t j = 0;
+  for (auto it = pairs.begin(); it != pairs.end() && j < candidates.size(); ++it) {
+    if (cancelled(token)) return QueryCancelled{};
+    const std::uint32_t word = (*it).word_id;
+    while (j < candidates.size() && candidates[j] < word) ++j;
+    if (j < candidates.size() && candidates[j] == word) out.push_back(candidates[j++]);
+  }
+  return out;
+}
+
 void sort_unique(WordIds& words) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
@@ -74,15 +97,11 @@ double hit_estimate(const ZhProbabilityRowView& row, std::uint32_t count) {
 Result<std::optional<std::uint32_t>, QueryCancelled> find_count(const ZhProbabilityRowView& row,
                                                                 std::uint32_t word,
                                                                 const ImeQueryToken* token) {
-  if (row.source == RowSource::kSortedCounts) {
-    const auto it =
-        std::lower_bound(row.pairs.begin(), row.pairs.end(), word,
-                         [](const format::Row& pair, std::uint32_t w) { return pair.word_id < w; });
-    if (it != row.pairs.end() && it->word_id == word) return std::optional<std::uint32_t>(it->value);
-    return std::optional<std::uint32_t>();
-  }
+  if (row.source == RowSource::kSortedCounts) return row.pairs.find(word);
+  // Counts are plain rows.
+  const std::span<const format::Row> pairs = row.pairs.plain().value_or(std::span<const format::Row>{});
   const bool zero_counts = row.source == RowSource::kDiscountedCounts;
-  for (auto it = row.pairs.rbegin(); it != row.pairs.rend(); ++it) {
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
     if (cancelled(token)) return QueryCancelled{};
     if (it->word_id == word && (zero_counts || it->value != 0))
       return std::optional<std::uint32_t>(it->value);
@@ -136,9 +155,11 @@ Result<WordIds, QueryCancelled> ZhProbabilityRowView::observed_intersection_cont
     return out;
   }
 
-  const std::size_t n = pairs.size();
+  if (!pairs.plain()) return compact_intersection(pairs, candidates, token);
+  const std::span<const format::Row> rows = *pairs.plain();
+  const std::size_t n = rows.size();
   const std::size_t m = candidates.size();
-  const auto pair_word = [this](std::size_t i) { return pairs[i].word_id; };
+  const auto pair_word = [rows](std::size_t i) { return rows[i].word_id; };
   const auto candidate = [candidates](std::size_t i) { return candidates[i]; };
   if (std::max(n, m) / 8 < std::min(n, m)) {
     // Lists of similar length: one merge.
@@ -146,9 +167,9 @@ Result<WordIds, QueryCancelled> ZhProbabilityRowView::observed_intersection_cont
     std::size_t j = 0;
     while (i < n && j < m) {
       if (cancelled(token)) return QueryCancelled{};
-      if (pairs[i].word_id < candidates[j]) {
+      if (rows[i].word_id < candidates[j]) {
         ++i;
-      } else if (candidates[j] < pairs[i].word_id) {
+      } else if (candidates[j] < rows[i].word_id) {
         ++j;
       } else {
         out.push_back(candidates[j]);
@@ -165,7 +186,7 @@ Result<WordIds, QueryCancelled> ZhProbabilityRowView::observed_intersection_cont
   std::size_t at = 0;
   for (std::size_t k = 0; k < outer && at < inner; ++k) {
     if (cancelled(token)) return QueryCancelled{};
-    const std::uint32_t target = search_pairs ? candidates[k] : pairs[k].word_id;
+    const std::uint32_t target = search_pairs ? candidates[k] : rows[k].word_id;
     Result<std::size_t, QueryCancelled> found = search_pairs ? gallop(at, inner, target, pair_word, token)
                                                              : gallop(at, inner, target, candidate, token);
     if (!found) return QueryCancelled{};

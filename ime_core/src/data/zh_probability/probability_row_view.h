@@ -32,7 +32,7 @@ struct ZhProbabilityRowView {
   RowMode mode = RowMode::kAbsent;
   double weight = 0.0;
   RowSource source = RowSource::kCounts;
-  std::span<const format::Row> pairs;
+  format::RowList pairs;
   double discount = 0.0;     // kDiscountedCounts
   double denominator = 1.0;  // kCounts and kDiscountedCounts
   std::uint32_t total = 1;   // kSortedCounts

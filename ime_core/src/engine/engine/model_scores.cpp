@@ -114,8 +114,8 @@ Scores count_scores(const Engine& engine, std::span<const std::string> tokens) {
   const format::Position bigram = lexicon.bigram_idx(*last);
   const format::ContextStats bigram_stats =
       bigram.found ? lexicon.bi_ctx_stats(bigram.index) : format::ContextStats{0, 0};
-  const std::span<const format::Row> bigram_rows =
-      bigram.found ? lexicon.rows_at(lexicon.bigram_table(), bigram.index) : std::span<const format::Row>{};
+  const format::RowList bigram_rows =
+      bigram.found ? lexicon.rows_at(lexicon.bigram_table(), bigram.index) : format::RowList{};
   if (bigram.found) {
     const double total =
         static_cast<double>(std::max<std::uint64_t>(assets.indexes.bigram_sums.at(bigram.index), 1));

@@ -90,7 +90,7 @@ bool unit_range(double x) { return std::isfinite(x) && x >= 0.0 && x <= 1.0; }
 // Reads one stored row whose values must add up to `mass`, handing each
 // (word, q) on in increasing word order.
 template <class Visit>
-Status read_row(std::span<const format::Row> row, std::uint64_t mass, std::uint32_t vocabulary,
+Status read_row(const format::RowList& row, std::uint64_t mass, std::uint32_t vocabulary,
                 const char* keys_error, const char* sum_error, std::uint64_t& coefficients,
                 const ImeQueryToken* token, Visit visit) {
   std::uint64_t sum = 0;
@@ -158,7 +158,7 @@ Result<SourceBounds> Engine::proof_source_bounds(const ImeQueryToken* token) con
       // off to.
       const format::Position bigram = lexicon.bigram_idx(context);
       std::optional<BigramWeight> lower;
-      std::span<const format::Row> lower_row;
+      format::RowList lower_row;
       if (bigram.found) {
         lower = bigram_weight(context, indexes.bigram_sums.at(bigram.index), scale);
         const auto row = lexicon.observed_bigram_rows_at(bigram.index);
@@ -182,10 +182,7 @@ Result<SourceBounds> Engine::proof_source_bounds(const ImeQueryToken* token) con
                 IME_TRY_ASSIGN(value, finite(builder.prior(word) * lambda + q / scale));
                 p = value;
               } else {
-                const auto found =
-                    std::lower_bound(lower_row.begin(), lower_row.end(), word,
-                                     [](const format::Row& r, std::uint32_t w) { return r.word_id < w; });
-                const double q_bi = found != lower_row.end() && found->word_id == word ? found->value : 0.0;
+                const double q_bi = lower_row.find(word).value_or(0);
                 IME_TRY_ASSIGN(b,
                                finite(builder.prior(word) * lower->weight + (q_bi / scale) * lower->share));
                 IME_TRY_ASSIGN(value, finite(b * lambda + q / scale));

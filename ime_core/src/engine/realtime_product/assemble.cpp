@@ -13,6 +13,7 @@
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
 #include "engine/realtime_product/decoder.h"
+#include "engine/realtime_product/decoder_path.h"
 #include "engine/realtime_product/extra_rows.h"
 #include "engine/realtime_product/kept_partials.h"
 #include "engine/realtime_product/lead_partial.h"
@@ -58,23 +59,31 @@ std::vector<Publication>& group_of(PartialGroups& groups, const Partial& partial
   return groups.first_words.size() < kFirstWords && partial.exact ? groups.first_words : groups.later;
 }
 
+// Which kinds of partial word join the groups shown early. A word shows as
+// typed unless converted, so only then do its arc's text and exactness tell
+// the group.
+struct EarlyKinds {
+  bool shown_as_typed = true;
+  bool first_word(std::uint8_t kinds) const {
+    return (kinds & engine::kFirstExact) != 0 && (!shown_as_typed || (kinds & engine::kFirstCharacters) != 0);
+  }
+  bool single(std::uint8_t kinds) const { return !shown_as_typed || (kinds & engine::kFirstOneCharacter) != 0; }
+};
+
 // Fills the groups shown before the other readings, pulling partial words
 // only while one that joins them may still come; `every` takes them all.
-Result<PartialGroups> group_partials(KeptPartials& kept, bool shown_as_typed, bool every,
+// With `singles_later` it stops once the first words are in: the single
+// characters are then pulled only while the page still takes rows.
+Result<PartialGroups> group_partials(KeptPartials& kept, bool shown_as_typed, bool every, bool singles_later,
                                      const ImeQueryToken* token) {
-  // A word shows as typed unless converted, so only then do its arc's text
-  // and exactness tell the group.
-  const auto first_word = [&](std::uint8_t kinds) {
-    return (kinds & engine::kFirstExact) != 0 && (!shown_as_typed || (kinds & engine::kFirstCharacters) != 0);
-  };
-  const auto single = [&](std::uint8_t kinds) {
-    return !shown_as_typed || (kinds & engine::kFirstOneCharacter) != 0;
-  };
+  const EarlyKinds early{shown_as_typed};
+  const auto first_word = [&](std::uint8_t kinds) { return early.first_word(kinds); };
+  const auto single = [&](std::uint8_t kinds) { return early.single(kinds); };
   PartialGroups groups;
-  while (every || groups.first_words.size() < kFirstWords || groups.singles.size() < kSingles) {
+  while (every || groups.first_words.size() < kFirstWords || (!singles_later && groups.singles.size() < kSingles)) {
     IME_TRY(check(token));
     const bool want_first = groups.first_words.size() < kFirstWords;
-    const bool want_single = groups.singles.size() < kSingles;
+    const bool want_single = !singles_later && groups.singles.size() < kSingles;
     if (!every && !kept.may_come([&](std::uint8_t kinds) {
           return (want_first && first_word(kinds)) || (want_single && single(kinds));
         }))
@@ -173,7 +182,11 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
     IME_TRY_ASSIGN(found, find_lead_partial(*this, keys, *lead, anchors.near, kept.ready(), token));
     if (found) lead_partial = partial_row(kept.take_ready(*found));
   }
-  IME_TRY_ASSIGN(groups, group_partials(kept, traditional() == nullptr, every_partial, token));
+  // On the lattice's path a page that needs not every partial word pulls
+  // its single characters only while it takes rows.
+  const bool singles_later =
+      !every_partial && realtime_product::decoder_path() == realtime_product::DecoderPath::kLattice;
+  IME_TRY_ASSIGN(groups, group_partials(kept, traditional() == nullptr, every_partial, singles_later, token));
 
   std::vector<Publication> abbreviation_rows;
   for (zh_lattice::ZhCand& row : abbreviations) {
@@ -226,6 +239,25 @@ Result<std::vector<Publication>> Decoder::assemble(const pinyin::SylDag& graph, 
   if (!open) return page();
   IME_TRY_ASSIGN(base_open, offers.base(base));
   if (!base_open) return page();
+  if (singles_later) {
+    // The single characters the base would have held past those pulled,
+    // in the order they come; the words pulled on the way wait for theirs.
+    const EarlyKinds early{traditional() == nullptr};
+    const std::string lead_word = lead_partial ? lead_partial->candidate.w : std::string();
+    while (groups.singles.size() < kSingles &&
+           kept.may_come([&](std::uint8_t kinds) { return early.single(kinds); })) {
+      IME_TRY_ASSIGN(next, kept.next(token));
+      if (!next) break;
+      std::vector<Publication>& group = group_of(groups, *next);
+      if (&group == &groups.first_words) return fail("a first word came after its group was shown");
+      const bool shown = &group == &groups.singles && (!lead_partial || next->candidate.w != lead_word);
+      if (lead_partial && next->candidate.w == lead_word && &group != &groups.singles) continue;
+      group.push_back(partial_row(std::move(*next)));
+      if (!shown) continue;
+      IME_TRY_ASSIGN(single_open, offers.base(group.back()));
+      if (!single_open) return page();
+    }
+  }
   for (const Explanation& far : anchors.far) {
     IME_TRY_ASSIGN(row, publication(far));
     IME_TRY_ASSIGN(far_open, offers.base(std::move(row)));

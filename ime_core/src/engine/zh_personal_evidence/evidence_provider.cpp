@@ -96,6 +96,15 @@ Result<SharedRow> dictionary_row(const Engine& engine, const ZhEvidenceRow& unig
   return offer(model, ZhEvidenceProvider::kDictionarySlot, std::move(shared));
 }
 
+// A posterior step that raises a word the user's counts hold and leaves
+// every other word as it was: mixing the counts in would scale down all the
+// words the user never chose, so that one pick after a word would demote
+// every other continuation of it below a homophone's.
+Result<double> raised(const proof_numeric::Posterior& posterior, double p, double count) {
+  IME_TRY_ASSIGN(mixed, posterior.probability(p, count));
+  return count > 0 ? std::max(p, mixed) : p;
+}
+
 }  // namespace
 
 Result<ZhEvidenceProvider> ZhEvidenceProvider::create(const Engine& engine,
@@ -160,9 +169,9 @@ Result<double> ZhEvidenceProvider::probability(const ZhEvidenceRow& row, std::st
 Result<double> ZhEvidenceProvider::probability_with_dictionary_count(const ZhEvidenceRow& row,
                                                                      std::string_view word, double p,
                                                                      double dictionary_count) const {
-  IME_TRY_ASSIGN(p1, dictionary_->posterior().probability(p, dictionary_count));
+  IME_TRY_ASSIGN(p1, raised(dictionary_->posterior(), p, dictionary_count));
   if (row.unconditioned() || !(row.posterior().evidence() > 0)) return p1;
-  return row.posterior().probability(p1, row.count(word));
+  return raised(row.posterior(), p1, row.count(word));
 }
 
 }  // namespace ime::zh_personal_evidence

@@ -63,7 +63,9 @@ class ZhEvidenceProvider {
   // The word's count in the dictionary row (0 while it is empty or masks the
   // word).
   double dictionary_count(std::string_view word) const;
-  // The personal probability of a word whose model probability is p.
+  // The personal probability of a word whose model probability is p: the
+  // dictionary row's posterior and then the row's, each raising a word it
+  // counts (never below what it was) and passing every other word on.
   Result<double> probability(const ZhEvidenceRow& row, std::string_view word, double p) const;
   // The same with a given dictionary count.
   Result<double> probability_with_dictionary_count(const ZhEvidenceRow& row, std::string_view word, double p,

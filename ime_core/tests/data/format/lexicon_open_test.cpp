@@ -289,7 +289,7 @@ TEST(LexiconOpen, EachVersion5CheckFailsWithItsDetail) {
   const std::vector<V5Case> cases = {
       {"KN flag", [](Bytes& b, const Sections&) { put<std::uint32_t>(b, kFlagsAt, 1); },
        "probability model has KN or unknown flags"},
-      {"reserved flag", [](Bytes& b, const Sections&) { put<std::uint32_t>(b, kFlagsAt, 2); },
+      {"unknown flag", [](Bytes& b, const Sections&) { put<std::uint32_t>(b, kFlagsAt, 4); },
        "probability model has KN or unknown flags"},
       {"model kind", [](Bytes& b, const Sections&) { put<std::uint32_t>(b, kModelKindAt, 2); },
        "unknown probability model kind"},

@@ -172,9 +172,9 @@ TEST_F(LexiconReading, ProbabilityLexiconServesObservedRowsAndEvidence) {
   const auto rows = lex.observed_bigram_rows_at(0);
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 2u);
-  EXPECT_EQ((*rows)[1].value, 1u);  // "甲" sorts after "乙"
+  EXPECT_EQ((*rows->plain())[1].value, 1u);  // "甲" sorts after "乙"
   EXPECT_EQ(lex.observed_bigram_rows_at(1), std::nullopt);
-  EXPECT_EQ(lex.observed_trigram_rows_at(0)->front().value, 5u);
+  EXPECT_EQ(lex.observed_trigram_rows_at(0)->plain()->front().value, 5u);
   const auto evidence = lex.bigram_evidence_at(0);
   ASSERT_TRUE(evidence.has_value());
   EXPECT_EQ(evidence->total, 10.0);

@@ -79,7 +79,9 @@ TEST_F(ZhEvidenceProviderTest, DictionaryPriorCarriesTheUsageOutsideIt) {
   // The empty root still counts through the dictionary.
   EXPECT_TRUE(made->has_counts(root));
   EXPECT_EQ(made->dictionary_count("你好"), 4.0);
-  EXPECT_EQ(*made->probability(root, "中国", 0.5), (0.0 + (3.0 + kW) * 0.5) / (3.0 + kW + 4.0));
+  EXPECT_EQ(*made->probability(root, "你好", 0.5), (4.0 + (3.0 + kW) * 0.5) / (3.0 + kW + 4.0));
+  EXPECT_EQ(*made->probability(root, "中国", 0.5), 0.5)
+      << "a word outside the dictionary keeps its probability";
 }
 
 TEST_F(ZhEvidenceProviderTest, EmptyPersonalDataLeavesProbabilitiesAlone) {
@@ -151,10 +153,14 @@ TEST_F(ZhEvidenceProviderTest, ValuesFollowTheFormulasOnGeneratedHistories) {
       const double p = mantissa(rng) / 16;
       const mpq_class dc =
           word == "坏" || !words.by_text(word) || !uni.contains(word) ? 0 : mpq_class(uni[word]);
-      const mpq_class p1 = (dc + (w + u - d) * mpq_class(p)) / (w + u);
+      // A count raises its word and never lowers it; a word without one
+      // keeps its probability.
+      const mpq_class p1 =
+          dc > 0 ? std::max<mpq_class>(mpq_class(p), (dc + (w + u - d) * mpq_class(p)) / (w + u))
+                 : mpq_class(p);
       EXPECT_TRUE(close_to(*made->probability(*made->unigram(), word, p), u == 0 ? mpq_class(p) : p1));
       const mpq_class c = mpq_class((*previous)->count(word));
-      const mpq_class p2 = e == 0 ? p1 : (c + w * p1) / (w + e);
+      const mpq_class p2 = e == 0 || c == 0 ? p1 : std::max<mpq_class>(p1, (c + w * p1) / (w + e));
       EXPECT_TRUE(close_to(*made->probability(**previous, word, p), u == 0 ? mpq_class(p) : p2)) << word;
     }
   }

@@ -37,11 +37,22 @@ using ProjectedRow = std::shared_ptr<const std::vector<PrefixIndex::Group>>;
 class Row {
  public:
   // `entries` must be validated: strictly ascending targets below V whose
-  // coefficients sum to total − backoff.
-  Row(std::span<const format::Row> entries, std::uint64_t total, std::uint64_t backoff)
-      : entries_(entries), total_(total), backoff_(backoff) {}
+  // coefficients sum to total − backoff. Plain rows are read in place; a
+  // block of the pair table is decoded into the row.
+  Row(const format::RowList& entries, std::uint64_t total, std::uint64_t backoff)
+      : total_(total), backoff_(backoff) {
+    if (const auto plain = entries.plain()) {
+      entries_ = *plain;
+    } else {
+      decoded_.assign(entries.begin(), entries.end());
+      entries_ = decoded_;
+    }
+  }
+  Row(const Row&) = delete;
+  Row& operator=(const Row&) = delete;
 
-  // A view into the lexicon's data, which outlives every source.
+  // A view into the lexicon's data, which outlives every source, or into
+  // the rows decoded here.
   std::span<const format::Row> entries() const { return entries_; }
   std::uint64_t total() const { return total_; }
   // The mass left for the lower order.
@@ -64,6 +75,7 @@ class Row {
     std::size_t operator()(std::string_view prefix) const { return std::hash<std::string_view>{}(prefix); }
   };
 
+  std::vector<format::Row> decoded_;
   std::span<const format::Row> entries_;
   std::uint64_t total_;
   std::uint64_t backoff_;

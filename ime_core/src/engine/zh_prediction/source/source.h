@@ -101,9 +101,8 @@ class Source {
   Result<std::shared_ptr<const Row>> bigram(std::uint32_t context, const ImeQueryToken* token);
   // A row over lexicon entries after checking them in one pass against the
   // retained mass, the scale and the vocabulary.
-  Result<std::shared_ptr<const Row>> materialize_row(std::span<const format::Row> entries,
-                                                     std::uint64_t retained, std::uint64_t total,
-                                                     const ImeQueryToken* token);
+  Result<std::shared_ptr<const Row>> materialize_row(const format::RowList& entries, std::uint64_t retained,
+                                                     std::uint64_t total, const ImeQueryToken* token);
 
   // The probability of the target after the context under the evidence
   // row: static weight × the interpolated n-gram probability + the target's

@@ -1,6 +1,7 @@
 // The observed n-gram rows of a prediction source.
 
 #include <limits>
+#include <optional>
 
 #include "base/saturating_add.h"
 #include "certified/zh_prediction/check.h"
@@ -96,21 +97,22 @@ Result<std::shared_ptr<const Row>> Source::bigram(std::uint32_t context, const I
   return row;
 }
 
-Result<std::shared_ptr<const Row>> Source::materialize_row(std::span<const format::Row> entries,
+Result<std::shared_ptr<const Row>> Source::materialize_row(const format::RowList& entries,
                                                            std::uint64_t retained, std::uint64_t total,
                                                            const ImeQueryToken* token) {
   IME_TRY(check(token));
   if (retained > scale_) return fail(kRetainedExceedsScale);
   const std::uint32_t words = vocabulary_size();
   std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) IME_TRY(check(token));
+  std::optional<std::uint32_t> previous;
+  for (const format::Row entry : entries) {
+    if (previous) IME_TRY(check(token));
     saturating_add(stats_.materialized_items);
-    const format::Row& entry = entries[i];
     if (entry.word_id >= words) return fail(kNonVocabularyTarget);
-    if (i > 0 && entry.word_id <= entries[i - 1].word_id) return fail(kUnorderedTarget);
+    if (previous && entry.word_id <= *previous) return fail(kUnorderedTarget);
     if (entry.value > std::numeric_limits<std::uint64_t>::max() - sum) return fail(kCoefficientSumOverflow);
     sum += entry.value;
+    previous = entry.word_id;
   }
   if (sum != retained) return fail(kRetainedMismatch);
   if (total < retained) return fail(kNegativeBackoff);
