@@ -40,6 +40,7 @@ endmacro()
 # same suppressions.
 set(TOLV_TEST_PROPERTIES "")
 set(TOLV_BUILD_STEP_ENV "")
+set(TOLV_GLIB_TEST_PROPERTIES "")
 if(TOLV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   tolv_link_sanitizers(thread)
@@ -54,6 +55,11 @@ elseif(TOLV_SANITIZE)
       "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
   set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+  # GLib is built without frame pointers, so the fast unwinder stops in
+  # g_malloc and a leak inside a library on GLib shows no frame that a
+  # suppression could name. Tests that reach such a library's leaks pass
+  # TOLV_GLIB_TEST_PROPERTIES: they unwind the slow way.
+  set(TOLV_GLIB_TEST_PROPERTIES ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
 endif()
 
 # Registers a GoogleTest executable with CTest under a module label; further

@@ -158,6 +158,16 @@ std::vector<std::uint64_t> counts_of_words(const WordCounts& counts, const std::
   return result;
 }
 
+std::vector<std::string> most_used(const std::map<std::string, std::uint64_t>& counts, std::size_t at_most) {
+  std::vector<std::pair<std::string, std::uint64_t>> ranked(counts.begin(), counts.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (ranked.size() > at_most) ranked.resize(at_most);
+  std::vector<std::string> words;
+  words.reserve(ranked.size());
+  for (auto& [word, count] : ranked) words.push_back(std::move(word));
+  return words;
+}
+
 ime::Status add_corpus_sources(const Corpus& corpus, SourceRecord& record) {
   std::vector<SourcePackage> packages;
   for (const CorpusFile& file : corpus.files) {

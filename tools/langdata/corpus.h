@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +68,11 @@ std::string held_share(const HeldOutCoverage& coverage);
 // a sentence) when that is one of them, else for itself when it is.
 std::vector<std::uint64_t> counts_of_words(const WordCounts& counts, const std::vector<std::string>& words,
                                            std::string (*fold)(std::string_view));
+
+// The words of `counts`, the most used first (equal counts in byte order),
+// at most `at_most` of them: what a folder adds from its text, up to the
+// size it states.
+std::vector<std::string> most_used(const std::map<std::string, std::uint64_t>& counts, std::size_t at_most);
 
 // Adds each package of the corpus to the record, with its licence and the
 // files read; a package whose licence is not known here is refused, so that

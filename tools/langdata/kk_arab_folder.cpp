@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "corpus.h"
 #include "hunspell_dictionary.h"
@@ -11,11 +13,16 @@
 #include "language_output.h"
 #include "script_letters.h"
 #include "tesseract_words.h"
+#include "text/lower_case.h"
 #include "text/utf8.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
 namespace {
+
+// At most this many spellings join the lists from the corpus, the most used
+// first.
+constexpr std::size_t kMaxCorpusWords = 30000;
 
 // A word in lower case, or as a name or the first word of a sentence with
 // one capital first; capitals elsewhere (abbreviations, words in capitals,
@@ -36,17 +43,48 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
   // Each Arabic spelling with what its Cyrillic words count.
   std::map<std::string, std::uint64_t> spelled;
   std::size_t refused = 0;
-  const auto add = [&](std::string_view cyrillic, std::uint64_t count) {
-    if (!has_word_case(cyrillic)) return false;
-    const auto arabic = kazakh_arabic_from_cyrillic(cyrillic);
-    if (!arabic) return false;
-    spelled[*arabic] += count;
-    return true;
+  const auto spelling = [](std::string_view cyrillic) -> std::optional<std::string> {
+    if (!has_word_case(cyrillic)) return std::nullopt;
+    return kazakh_arabic_from_cyrillic(cyrillic);
   };
-  for (const DictionaryEntry& entry : dictionary.entries) refused += !add(entry.word, 0);
-  for (const std::string& word : listed) refused += !add(word, 0);
+  const auto add_listed = [&](std::string_view cyrillic) {
+    const auto arabic = spelling(cyrillic);
+    if (arabic) spelled.emplace(*arabic, 0);
+    refused += !arabic;
+  };
+  for (const DictionaryEntry& entry : dictionary.entries) add_listed(entry.word);
+  for (const std::string& word : listed) add_listed(word);
   const std::size_t from_lists = spelled.size();
-  for (const auto& [word, count] : counts.counts) add(word, count);
+  // The text's words the lists lack are its inflected forms for the most
+  // part: the dictionary gives stems one suffix at most, while Kazakh stacks
+  // them (қолданбаларында).
+  const SuffixAnalyser analyser(dictionary.affixes, dictionary.entries);
+  std::map<std::string, std::uint64_t> unlisted;
+  std::set<std::string> affix_forms;
+  for (const auto& [word, count] : counts.counts) {
+    const auto arabic = spelling(word);
+    if (!arabic) continue;
+    if (const auto found = spelled.find(*arabic); found != spelled.end()) {
+      found->second += count;
+      continue;
+    }
+    unlisted[*arabic] += count;
+    if (analyser.accepts(ime::lower_case(word))) affix_forms.insert(*arabic);
+  }
+  const auto held_by = [&](const auto& spellings) {
+    return held_out_coverage(corpus, is_cyrillic_letter, [&](const std::string& word) {
+      const auto arabic = kazakh_arabic_from_cyrillic(word);
+      return arabic && spellings.contains(*arabic);
+    });
+  };
+  const HeldOutCoverage held_by_lists = held_by(spelled);
+  std::size_t affix_added = 0;
+  for (std::string& arabic : most_used(unlisted, kMaxCorpusWords)) {
+    affix_added += affix_forms.contains(arabic);
+    const std::uint64_t count = unlisted[arabic];
+    spelled.emplace(std::move(arabic), count);
+  }
+  const HeldOutCoverage held = held_by(spelled);
 
   std::vector<WordUse> uses;
   uses.reserve(spelled.size());
@@ -55,10 +93,6 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
     uses.push_back({arabic, count, 0});
     counted += count > 0;
   }
-  const HeldOutCoverage held = held_out_coverage(corpus, is_cyrillic_letter, [&](const std::string& word) {
-    const auto arabic = kazakh_arabic_from_cyrillic(word);
-    return arabic && spelled.contains(*arabic);
-  });
   UseWeights weights = weights_from_use(uses);
   const std::size_t word_count = weights.words.size();
   IME_TRY(write_word_lexicon(folder, "kk_arab", std::move(weights.words)));
@@ -86,7 +120,11 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
            "of one spelling merge; " +
            std::to_string(from_lists) + " spellings from the lists, " +
            std::to_string(word_count - from_lists) +
-           " more from the corpus (its words, inflected forms among them, whatever the affix rules say).",
+           " more from the corpus: the words it writes that the lists lack, inflected forms for the most "
+           "part (at most " +
+           std::to_string(kMaxCorpusWords) + ", the most used first). " + std::to_string(affix_added) +
+           " of them are a form the affix rules make of an entry; the rules add one suffix, while the text "
+           "stacks them (қолданбаларында), so the others are taken too.",
        corpus_note(corpus, counts) + " Kazakh text: the translations of the message catalogues and the CLDR "
                                      "Kazakh data and annotations.",
        "Weights: how often the corpus uses the word, the counts of the Cyrillic words of one spelling "
@@ -95,7 +133,7 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
            " spellings have a count. Equal counts go by length, the shorter word first. Every word reaches "
            "20.",
        "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " + held_share(held) +
-           " (in the Arabic script).",
+           " (in the Arabic script), the lists alone " + held_share(held_by_lists) + ".",
        "Block list: none; the dictionary marks no word as never to suggest."}};
   IME_TRY(add_corpus_sources(corpus, record));
   IME_TRY(write_keymap(folder, "kk_arab", sources[3], false, record));

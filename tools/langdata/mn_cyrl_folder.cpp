@@ -43,13 +43,7 @@ std::vector<std::string> used_forms(const WordCounts& counts, const std::map<std
     else if (analyser.accepts(word))
       forms[word] += count;
   }
-  std::vector<std::pair<std::string, std::uint64_t>> ranked(forms.begin(), forms.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (ranked.size() > kMaxForms) ranked.resize(kMaxForms);
-  std::vector<std::string> texts;
-  texts.reserve(ranked.size());
-  for (auto& [text, count] : ranked) texts.push_back(std::move(text));
-  return texts;
+  return most_used(forms, kMaxForms);
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ void CenteringContainer::resizeEvent(QResizeEvent* event) {
 
 bool CenteringContainer::eventFilter(QObject* watched, QEvent* event) {
   // A surface that follows the window's appearance follows its changes too.
-  if (watched == chrome_ && event->type() == QEvent::PaletteChange) recolor();
+  // The type first: the surface's own destructor still sends it events (its
+  // hiding) once it is a plain widget, which reading chrome_ would cast.
+  if (event->type() == QEvent::PaletteChange && watched == chrome_) recolor();
   return QWidget::eventFilter(watched, event);
 }
 

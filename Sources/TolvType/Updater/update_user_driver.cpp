@@ -35,7 +35,10 @@ UpdateUserDriver::UpdateUserDriver(core::ImeSettings& settings, std::function<vo
       showsWindow_(showsWindow),
       setActivationPolicy_(std::move(setActivationPolicy)) {}
 
-UpdateUserDriver::~UpdateUserDriver() { *alive_ = false; }
+UpdateUserDriver::~UpdateUserDriver() {
+  *alive_ = false;
+  delete closing_.data();
+}
 
 std::string UpdateUserDriver::plainNotes(const std::optional<std::string>& html) {
   if (!html || html->empty()) return {};
@@ -88,7 +91,9 @@ void UpdateUserDriver::close() {
   if (window_) {
     window_->hide();
     // Later: the close may come from a click inside the window.
-    window_.release()->deleteLater();
+    delete closing_.data();
+    closing_ = window_.release();
+    closing_->deleteLater();
   }
   if (finished_) finished_();
 }

@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "TolvType/Updater/software_updater.h"
 #include "TolvType/Updater/update_prompt_model.h"
-
-class QWidget;
 
 namespace tolv::core {
 class ImeSettings;
@@ -64,6 +65,9 @@ class UpdateUserDriver final : public UpdaterUserDriver {
   core::ImeSettings& settings_;
   UpdatePromptModel model_;
   std::unique_ptr<QWidget> window_;
+  // A closed window until its deferred deletion, which must not outlive
+  // model_: its view lets go of the model as it goes.
+  QPointer<QWidget> closing_;
   std::function<void()> finished_;
   bool showsWindow_;
   std::function<void(ActivationPolicy)> setActivationPolicy_;

@@ -297,7 +297,8 @@ void VoicePanelView::refreshStatusLine(const std::string& text) {
   line->setMinimumWidth(0);
   line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   if (statusLine_) {
-    mainLayout_->replaceWidget(statusLine_, line);
+    // The layout hands back the old line's item.
+    delete mainLayout_->replaceWidget(statusLine_, line);
     delete statusLine_;
   } else {
     mainLayout_->insertWidget(1, line, 1, Qt::AlignVCenter);

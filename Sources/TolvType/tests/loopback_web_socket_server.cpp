@@ -10,6 +10,8 @@ LoopbackWebSocketServer::LoopbackWebSocketServer(Answer answer) : answer_(std::m
   QObject::connect(&server_, &QWebSocketServer::newConnection, &server_, [this] {
     while (QWebSocket* socket = server_.nextPendingConnection()) {
       auto& connection = *connections.emplace_back(std::make_unique<Connection>());
+      // The server hands its sockets over: owned by it again, they go with it.
+      socket->setParent(&server_);
       connection.socket = socket;
       connection.request = socket->request();
       QObject::connect(socket, &QWebSocket::textMessageReceived, socket,

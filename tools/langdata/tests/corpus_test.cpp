@@ -2,6 +2,7 @@
 // words and the weights made from the counts.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,14 @@ TEST(CountWords, CreditsTheFoldedWordFirstAndTheWordAsWrittenElse) {
     return out;
   };
   EXPECT_EQ(counts_of_words(counts, words, +lower), (std::vector<std::uint64_t>{1, 2, 8, 4}));
+}
+
+TEST(MostUsed, RanksByUseThenBytesUpToTheSize) {
+  const std::map<std::string, std::uint64_t> counts = {{"b", 2}, {"a", 2}, {"c", 5}, {"d", 0}};
+  EXPECT_EQ(most_used(counts, 10), (std::vector<std::string>{"c", "a", "b", "d"}));
+  EXPECT_EQ(most_used(counts, 2), (std::vector<std::string>{"c", "a"}));
+  EXPECT_TRUE(most_used(counts, 0).empty());
+  EXPECT_TRUE(most_used({}, 3).empty());
 }
 
 TEST(ParseCorpusList, RefusesMalformedLines) {

@@ -91,6 +91,9 @@ rows bo correct bo ཀམས
 leads ug كىت
 offers ug كىت كىتاب
 offers ug مەك مەكتەپ
+# An inflected form the word list lacks and the text writes (of the
+# distribution), taken from the corpus.
+offers ug تەقسىماتن تەقسىماتنىڭ
 rows ug correct ug كىتب
 rows ug predict ug --context "كىتاب"
 leads kk_arab قاز
@@ -99,6 +102,9 @@ offers kk_arab ٴبىل ٴبىلىم
 # The hamza key types ء; the engine reads it as the front-vowel mark.
 offers kk_arab ءبىل ٴبىلىم
 corrects kk_arab قازق قازاق
+# A form of stacked suffixes the lists lack and the text writes
+# (үлестірімінің), taken from the corpus.
+offers kk_arab ۇلەستىرىمى ۇلەستىرىمىنىڭ
 rows kk_arab predict kk_arab --context "قازاق"
 rows mvf complete mvf o
 rows mvf predict mvf --context "ᠠ"

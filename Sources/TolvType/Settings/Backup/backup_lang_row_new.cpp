@@ -50,7 +50,8 @@ WeButton* BackupLangRowNew::button(std::string_view key, void (BackupTabModel::*
   auto* button = new WeButton(qtext(L10n::t(key)), WeButtonStyle{.compact = true});
   const bool hasBackup = model_.cloud().contains(std::string(core::languageCode(language_)));
   button->setEnabled(!model_.busy() && (!needsBackup || hasBackup));
-  connect(button, &WeButton::clicked, this, [this, operation] { (model_.*operation)(language_); });
+  connect(button, &WeButton::clicked, this,
+          [&model = model_, language = language_, operation] { (model.*operation)(language); });
   return button;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,13 @@ void whenOpen(Act act, int turnsLeft = 100) {
   });
 }
 
-DialogContent& cardOf(ConfirmationPanel& panel) { return *panel.findChild<DialogContent*>(); }
+// The card has no meta-object of its own, so findChild<DialogContent*> would
+// take any widget for it (inside the settings window, its dimming).
+DialogContent& cardOf(ConfirmationPanel& panel) {
+  for (auto* widget : panel.findChildren<QWidget*>())
+    if (auto* card = dynamic_cast<DialogContent*>(widget)) return *card;
+  throw std::logic_error("the panel holds no card");
+}
 
 std::optional<std::string> ask(ConfirmationIntent intent, Act act, std::string message = "Gone for good.") {
   whenOpen(std::move(act));

@@ -162,6 +162,11 @@ class User:
             "IBUS_COMPONENT_PATH": self.system_components,
             "NO_AT_BRIDGE": "0",
         }
+        # The sanitizer build's options reach the session's programs as they
+        # reach the test.
+        for key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if key in os.environ:
+                environment[key] = os.environ[key]
         return environment
 
 
