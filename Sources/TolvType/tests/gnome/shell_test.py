@@ -350,7 +350,8 @@ def wayland_only_log_in(user, program):
         # once. Keys the shell takes before it has switched go to the source
         # switched from (on Wayland it holds none while it switches): each
         # key shows, typed by one source or the other. Every ending of
-        # haoma is pinyin, so that TolvType composes whatever it gets.
+        # haoma is pinyin, so that TolvType composes whatever it gets; whole,
+        # the word pairs put 号码 before 好吗.
         login.switch_input_source()
         session.await_quietly(lambda: global_engine(login) != ENGINE, 5)
         login.forget_keyboard_losses()
@@ -362,8 +363,8 @@ def wayland_only_log_in(user, program):
         took = time.monotonic() - started
         check("Super+Space selects TolvType within GNOME's 4 s", selected and took < 4, "%.1f s" % took)
         login.forget_keyboard_losses()
-        session.await_quietly(lambda: login.entry_text() == "好吗", 5)
-        check("haoma Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "haoma", "好吗"),
+        session.await_quietly(lambda: login.entry_text() == "号码", 5)
+        check("haoma Space typed as it is selected loses no key", every_key_shows(login.entry_text(), "haoma", "号码"),
               "the entry shows %r" % login.entry_text())
         check("the shell never gave up waiting for the engine", activation_timeouts(login) == 0,
               "%d time-outs" % activation_timeouts(login))
