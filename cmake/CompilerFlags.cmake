@@ -18,6 +18,29 @@ endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS tolv_link=${TOLV_LINK_JOBS})
 set(CMAKE_JOB_POOL_LINK tolv_link)
 
+# Release builds get Debian's hardening (stack protector, fortified calls,
+# format checks, read-only relocations bound at start), as dpkg-buildflags
+# gives it for packages, and paths of the source tree recorded relative to it
+# so that a build does not depend on where the tree was checked out. The
+# sanitizer and fuzzing builds leave it out: their runtimes replace the
+# checks, and fortified calls hide accesses from them.
+if(NOT TOLV_SANITIZE AND NOT TOLV_FUZZ)
+  find_program(TOLV_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+        ${TOLV_DPKG_BUILDFLAGS} --get ${kind}
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    # The build type chooses optimisation and debug information; the file
+    # prefix map is ours, for the source tree rather than the current folder.
+    list(FILTER flags EXCLUDE REGEX "^-(g|O[0-9s]?|ffile-prefix-map=.*)$")
+    set(TOLV_HARDENING_${kind} ${flags})
+  endforeach()
+  add_compile_options(${TOLV_HARDENING_CPPFLAGS} ${TOLV_HARDENING_CXXFLAGS})
+  add_link_options(${TOLV_HARDENING_LDFLAGS})
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+endif()
+
 # Links the runtimes of `sanitizers` (a comma-separated list). GCC links them
 # as shared libraries; clang links them statically, and into executables only,
 # which leaves a shared library linked with --no-undefined (the OCR

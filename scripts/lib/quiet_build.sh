@@ -11,6 +11,10 @@ build="${TOLV_BUILD_DIR:-$root/build}"
 # Paths below the repository are hashed relative to it, so that another clone
 # or work tree of the same sources hits the compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The compiler gets the source paths relative to the build folder from the
+# cache, so the map of the tree's own absolute path changes nothing and must
+# not keep another clone from hitting the cache.
+export CCACHE_IGNOREOPTIONS="${CCACHE_IGNOREOPTIONS:--ffile-prefix-map=*}"
 
 quiet_build() {
   local log args_file args
