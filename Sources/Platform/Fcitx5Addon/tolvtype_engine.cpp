@@ -74,11 +74,14 @@ fcitx::Text preeditText(const Preedit& preedit) {
 // The context's capabilities as the service reads them: a context of the
 // compositor's text input (fcitx5's "wayland" front ends) has no caret
 // rectangle on the screen either, as one that says its rectangle is
-// relative to its window.
+// relative to its window; that front and X's input methods deliver the keys
+// an input method forwards as keys, as the modules that say so do.
 std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
   auto flags = context.capabilityFlags();
   const std::string_view frontend = context.frontend();
-  if (frontend == "wayland" || frontend == "wayland_v2") flags |= fcitx::CapabilityFlag::RelativeRect;
+  const bool compositors = frontend == "wayland" || frontend == "wayland_v2";
+  if (compositors) flags |= fcitx::CapabilityFlag::RelativeRect;
+  if (compositors || frontend == "xim") flags |= fcitx::CapabilityFlag::KeyEventOrderFix;
   return static_cast<std::uint64_t>(flags.toInteger());
 }
 

@@ -41,6 +41,9 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // other times (a reset, a switch to another input method) the input
   // method commits its composition itself.
   void setHostCommitsMarkedText(bool commits) { hostCommits_ = commits; }
+  // Whether the client takes a forwarded key as a key, after the commits
+  // sent before it.
+  void setMovesCaret(bool moves) { movesCaret_ = moves; }
 
   // The updates made since the last call, in order.
   std::vector<fcitx5::WireUpdate> takeUpdates() { return std::exchange(updates_, {}); }
@@ -65,6 +68,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   CharacterHit characterIndex(ScreenPoint) const override { return {}; }
   std::string applicationIdentifier() const override { return application_; }
   bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
+  bool movesCaret() const override { return attached_ && movesCaret_; }
   // fcitx5 always has a panel: its own window, the desktop's or the client's.
   bool showsCandidateLists() const override { return attached_; }
   void showCandidateList(const HostCandidateList& list) override;
@@ -80,6 +84,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   bool attached_ = true;
   bool hostCommits_ = false;
   bool caretOnScreen_ = true;
+  bool movesCaret_ = true;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;

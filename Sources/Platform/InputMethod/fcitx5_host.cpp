@@ -346,6 +346,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.privateField = isPrivate(capabilities);
     context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
     context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
+    context.client->setMovesCaret((capabilities & fcitx5::kCapabilityKeyEventOrderFix) != 0);
     context.reportsText = (capabilities & fcitx5::kCapabilitySurroundingText) != 0;
     if (!context.reportsText || !context.client->mirror().knowsSurrounding()) textUnknown(context);
     if (context.focused) {

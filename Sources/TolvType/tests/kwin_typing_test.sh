@@ -79,8 +79,9 @@ for kind in qt6 gtk4; do
     expect_field "$kind" "$route" "你好，" "nihao,"
     if [ "$kind $route" = "gtk4 dbus" ]; then
       # fcitx5's GTK 4 module drops the keys an input method forwards, and
-      # fcitx5 has no other way to move a client's caret.
-      echo "SKIPPED: the bracket row in GTK 4 through fcitx5's module"
+      # fcitx5 has no other way to move a client's caret: the opening mark
+      # stands alone.
+      expect_field "$kind" "$route" "你好（好" "nihao(" hao +space
       continue
     fi
     # The opening mark is typed with Shift held: the caret moves between the
