@@ -41,6 +41,10 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // other times (a reset, a switch to another input method) the input
   // method commits its composition itself.
   void setHostCommitsMarkedText(bool commits) { hostCommits_ = commits; }
+  // The client (a browser) keeps the preedit it shows and commits that copy
+  // itself whenever the composition ends without the input method: at a
+  // click, a reset, a switch of window.
+  void setCommitsShownPreedit(bool commits) { commitsShownPreedit_ = commits; }
   // Whether the client takes a forwarded key as a key, after the commits
   // sent before it.
   void setMovesCaret(bool moves) { movesCaret_ = moves; }
@@ -67,7 +71,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   bool reportsCaretOnScreen() const override { return caretOnScreen_; }
   CharacterHit characterIndex(ScreenPoint) const override { return {}; }
   std::string applicationIdentifier() const override { return application_; }
-  bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
+  bool commitsMarkedTextItself() const override { return attached_ && (hostCommits_ || commitsShownPreedit_); }
   bool movesCaret() const override { return attached_ && movesCaret_; }
   // fcitx5 always has a panel: its own window, the desktop's or the client's.
   bool showsCandidateLists() const override { return attached_; }
@@ -83,6 +87,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   std::function<void()> updatesPending_;
   bool attached_ = true;
   bool hostCommits_ = false;
+  bool commitsShownPreedit_ = false;
   bool caretOnScreen_ = true;
   bool movesCaret_ = true;
   IBusTextMirror mirror_;

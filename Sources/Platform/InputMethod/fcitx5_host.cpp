@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,13 @@ bool isSecure(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapa
 // window's) takes composed text, but nothing typed there may be kept.
 bool isPrivate(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilitySensitive) != 0; }
 
+// Firefox, Thunderbird and Chromium keep the preedit fcitx5's GTK module
+// shows them in their own text and commit that copy themselves when a click
+// ends the composition, and then reset; they are shown the keys as typed.
+bool commitsShownPreedit(std::string_view program) {
+  return program.starts_with("firefox") || program.starts_with("thunderbird") || program.starts_with("chromium");
+}
+
 std::optional<HostCandidateAction> candidateActionOf(std::uint32_t action, std::int32_t row) {
   using Kind = HostCandidateAction::Kind;
   switch (static_cast<fcitx5::CandidateAction>(action)) {
@@ -189,6 +197,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     bool privateField = false;
     bool focused = false;
     bool clientCommitsPreedit = false;
+    bool commitsShownPreedit = false;
     bool reportsText = false;
     // The actions of the menu last given, by key.
     MenuActions menuActions;
@@ -359,6 +368,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     auto& context = beginCall(arguments);
     const auto program = arguments[3].toString().toStdString();
     context.client->setApplicationIdentifier(host.applicationOf ? host.applicationOf(program) : program);
+    context.commitsShownPreedit = commitsShownPreedit(program);
+    context.client->setCommitsShownPreedit(context.commitsShownPreedit);
     context.client->preeditTakenByHost();
     context.focused = true;
     context.keys.reset();
@@ -393,6 +404,10 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     auto& context = beginCall(arguments);
     if (context.clientCommitsPreedit) {
       context.client->preeditTakenByHost();
+      context.client->setHostCommitsMarkedText(true);
+    } else if (context.commitsShownPreedit) {
+      // The preedit fcitx5 holds for the browser is cleared all the same, or
+      // fcitx5 would commit it again as the focus leaves.
       context.client->setHostCommitsMarkedText(true);
     }
     host.server_.commitComposition(context.connection);
