@@ -20,14 +20,26 @@ namespace tolv::platform {
 // Ends when the context does.
 class Fcitx5ContextClient final : public InputMethodClient {
  public:
-  // `updatesPending` runs after a write made updates.
-  explicit Fcitx5ContextClient(std::function<void()> updatesPending)
-      : updatesPending_(std::move(updatesPending)) {}
+  // `updatesPending` runs after a write made updates; `holdStarted` when
+  // updates begin to wait for a caret move (see holdsUpdates).
+  explicit Fcitx5ContextClient(std::function<void()> updatesPending, std::function<void()> holdStarted = {})
+      : updatesPending_(std::move(updatesPending)), holdStarted_(std::move(holdStarted)) {}
 
   // The context is gone: the client stops speaking the protocol.
   void detach() { attached_ = false; }
 
   IBusTextMirror& mirror() { return mirror_; }
+  // The field reported its text; updates held for a caret move go out once
+  // the report shows the move.
+  void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
+  // A key fcitx5 forwards reaches the client on another path than commits
+  // and preedit, later than those sent after it: once a caret move is sent
+  // to a field that reports its text, the updates after it wait until the
+  // field shows the move, or until releaseHeldUpdates (the host's time
+  // limit, a change of focus). A composition shown before the move landed
+  // would be moved with the caret, or dropped by a field that resets.
+  bool holdsUpdates() const { return holding_; }
+  void releaseHeldUpdates();
   void setCursorRect(ScreenRect rect) { cursorRect_ = rect; }
   void setApplicationIdentifier(std::string identifier) { application_ = std::move(identifier); }
   // fcitx5 (or the application) committed the preedit itself, as on a
@@ -85,6 +97,11 @@ class Fcitx5ContextClient final : public InputMethodClient {
   void moveCaret(std::int64_t distance);
 
   std::function<void()> updatesPending_;
+  std::function<void()> holdStarted_;
+  bool holding_ = false;
+  // The edit the held updates wait for the field to show.
+  std::uint64_t holdUntil_ = 0;
+  std::vector<fcitx5::WireUpdate> held_;
   bool attached_ = true;
   bool hostCommits_ = false;
   bool commitsShownPreedit_ = false;

@@ -19,6 +19,7 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 
 #include "Platform/InputMethod/fcitx5_context_client.h"
 #include "Platform/InputMethod/fcitx5_protocol.h"
@@ -134,6 +135,10 @@ QVariant batchesOf(const std::vector<fcitx5::WireBatch>& batches) {
 double monotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// How long what follows a caret move waits at most for the field to show
+// the move (a field that reports its text after every change does at once).
+constexpr std::chrono::milliseconds kCaretMoveWait{500};
 
 bool isSecure(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilityPassword) != 0; }
 
@@ -288,7 +293,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   Context& contextFor(std::uint64_t id) {
     if (const auto found = contexts.find(id); found != contexts.end()) return found->second;
     auto& context = contexts[id];
-    context.client = std::make_shared<Fcitx5ContextClient>([this, id] { updatesPending(id); });
+    context.client = std::make_shared<Fcitx5ContextClient>([this, id] { updatesPending(id); },
+                                                           [this, id] { holdStarted(id); });
     context.connection = host.server_.connect(context.client);
     return context;
   }
@@ -313,6 +319,12 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.log.record(context.client->takeUpdates(), context.serial);
     answer << batchesOf(context.log.unacknowledged());
     return answer;
+  }
+
+  void holdStarted(std::uint64_t id) {
+    QTimer::singleShot(kCaretMoveWait, this, [this, id] {
+      if (const auto found = contexts.find(id); found != contexts.end()) found->second.client->releaseHeldUpdates();
+    });
   }
 
   void updatesPending(std::uint64_t id) {
@@ -366,6 +378,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> focusIn(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    context.client->releaseHeldUpdates();
     const auto program = arguments[3].toString().toStdString();
     context.client->setApplicationIdentifier(host.applicationOf ? host.applicationOf(program) : program);
     context.commitsShownPreedit = commitsShownPreedit(program);
@@ -380,6 +393,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> focusOut(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    context.client->releaseHeldUpdates();
     if (context.focused) {
       // Nothing of the composition goes into a field that turned into a
       // password field.
@@ -402,6 +416,13 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   // the composition is committed.
   std::optional<Arguments> reset(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    // A field that resets as the caret a pair completion moved arrives
+    // (Firefox does) has not been shown what was typed since, and committed
+    // none of it: the composition goes on, shown now.
+    if (context.client->holdsUpdates()) {
+      context.client->releaseHeldUpdates();
+      return endCall(context);
+    }
     if (context.clientCommitsPreedit) {
       context.client->preeditTakenByHost();
       context.client->setHostCommitsMarkedText(true);
@@ -438,8 +459,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   std::optional<Arguments> setSurroundingText(const Arguments& arguments) {
     if (auto* context = existing(arguments)) {
       if (arguments[1].toBool()) {
-        context->client->mirror().setSurrounding(arguments[2].toString().toStdU16String(),
-                                                 arguments[3].toUInt(), arguments[4].toUInt());
+        context->client->reportSurrounding(arguments[2].toString().toStdU16String(), arguments[3].toUInt(),
+                                           arguments[4].toUInt());
       } else {
         textUnknown(*context);
       }
