@@ -106,6 +106,21 @@ for kind in qt6 gtk4; do
   done
 done
 
+# A pick from the second page (a first character, the rest then with Space)
+# is learned as in GTK 4: it comes first in the next field, of either (each
+# picks another row, the first one's pick being first now).
+row=1
+for kind in qt6 gtk4; do
+  before=$(field_text "$kind" wayland nihao +space)
+  picked=$(field_text "$kind" wayland nihao +Page_Down "$row" +space)
+  row=$((row + 1))
+  if [ -z "$picked" ] || [ "$picked" = "$before" ]; then
+    echo "FAIL: $kind by wayland: nihao on page 2 picked \"$picked\" where $before was first"
+    failures=$((failures + 1))
+  fi
+  expect_field "$kind" wayland "$picked" nihao +space
+done
+
 # Traditional Mongolian, whose columns no window of TolvType's own can show
 # at the caret here: its words list in fcitx5's panel and type.
 use_language mvf
