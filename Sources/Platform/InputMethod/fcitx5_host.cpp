@@ -153,6 +153,13 @@ bool commitsShownPreedit(std::string_view program) {
   return program.starts_with("firefox") || program.starts_with("thunderbird") || program.starts_with("chromium");
 }
 
+// Firefox and Thunderbird reset their field as a caret move reaches them,
+// on their own time, which can drop what was typed after the move: a bracket
+// pair is left to the user there.
+bool resetsAtCaretMoves(std::string_view program) {
+  return program.starts_with("firefox") || program.starts_with("thunderbird");
+}
+
 std::optional<HostCandidateAction> candidateActionOf(std::uint32_t action, std::int32_t row) {
   using Kind = HostCandidateAction::Kind;
   switch (static_cast<fcitx5::CandidateAction>(action)) {
@@ -203,6 +210,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     bool focused = false;
     bool clientCommitsPreedit = false;
     bool commitsShownPreedit = false;
+    bool resetsAtCaretMoves = false;
     bool reportsText = false;
     // The actions of the menu last given, by key.
     MenuActions menuActions;
@@ -367,7 +375,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.privateField = isPrivate(capabilities);
     context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
     context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
-    context.client->setMovesCaret((capabilities & fcitx5::kCapabilityKeyEventOrderFix) != 0);
+    context.client->setMovesCaret((capabilities & fcitx5::kCapabilityKeyEventOrderFix) != 0 &&
+                                  !context.resetsAtCaretMoves);
     context.reportsText = (capabilities & fcitx5::kCapabilitySurroundingText) != 0;
     if (!context.reportsText || !context.client->mirror().knowsSurrounding()) textUnknown(context);
     if (context.focused) {
@@ -382,6 +391,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     const auto program = arguments[3].toString().toStdString();
     context.client->setApplicationIdentifier(host.applicationOf ? host.applicationOf(program) : program);
     context.commitsShownPreedit = commitsShownPreedit(program);
+    context.resetsAtCaretMoves = resetsAtCaretMoves(program);
     context.client->setCommitsShownPreedit(context.commitsShownPreedit);
     context.client->preeditTakenByHost();
     context.focused = true;
@@ -416,9 +426,9 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   // the composition is committed.
   std::optional<Arguments> reset(const Arguments& arguments) {
     auto& context = beginCall(arguments);
-    // A field that resets as the caret a pair completion moved arrives
-    // (Firefox does) has not been shown what was typed since, and committed
-    // none of it: the composition goes on, shown now.
+    // A field that resets before it showed what followed a caret move (its
+    // answer to the move, or a click) committed none of it: the composition
+    // goes on, shown now.
     if (context.client->holdsUpdates()) {
       context.client->releaseHeldUpdates();
       return endCall(context);
