@@ -65,16 +65,8 @@ if command -v gnome-terminal >/dev/null 2>&1; then
   # The bus starts the terminal's server, in the session's environment.
   dbus-update-activation-environment DISPLAY GTK_IM_MODULE LC_ALL HOME XDG_CONFIG_HOME XDG_DATA_HOME \
     XDG_CACHE_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND IBUS_ADDRESS 2>/dev/null
-  gnome-terminal --title=terminal --geometry=60x8+0+0 -- /usr/bin/python3 -c '
-import readline, sys
-with open(sys.argv[1], "a") as typed:
-    while True:
-        try:
-            line = input()
-        except EOFError:
-            break
-        typed.write(line + "\n")
-        typed.flush()' "$session_root/terminal.txt" >"$session_root/terminal.log" 2>&1
+  gnome-terminal --title=terminal --geometry=60x8+0+0 -- /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" \
+    "$session_root/terminal.txt" >"$session_root/terminal.log" 2>&1
   if terminal=$(window_of "terminal"); then
     # terminal_text STEP...: the line the steps typed (ended by Return).
     terminal_text() {

@@ -20,16 +20,8 @@
 terminal() {
   : >"$session_root/typed$1"
   xterm -title "terminal $1" -geometry 40x4+"$2"+"$3" -xrm "XTerm*inputMethod: $terminal_input_method" \
-    -e /usr/bin/python3 -c '
-import readline, sys
-with open(sys.argv[1], "a") as typed:
-    while True:
-        try:
-            line = input()
-        except EOFError:
-            break
-        typed.write(line + "\n")
-        typed.flush()' "$session_root/typed$1" >"$session_root/terminal$1.log" 2>&1 &
+    -e /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" "$session_root/typed$1" \
+    >"$session_root/terminal$1.log" 2>&1 &
   session_pids="$session_pids $!"
   attempt=0
   until id=$(xdotool search --onlyvisible --name "^terminal $1\$" 2>/dev/null) && [ -n "$id" ]; do
