@@ -9,7 +9,9 @@
 // shows costs its letters and the space). Each with the word before it as
 // context where only white space parts the two, and without context. And
 // prediction: how often the next word is among the first 9 rows predicted
-// after the word before it, against the rows predicted with no context.
+// after the word before it, against the rows predicted after a token that is
+// no word (what every word got while the lexicons had no word pairs: the
+// same rows whatever came before).
 // Kazakh is written from its Cyrillic text into the Arabic script as the
 // folder spells it; Tibetan is typed syllable by syllable.
 //
@@ -39,6 +41,9 @@ namespace {
 using ime::engine::Engine;
 
 constexpr std::uint32_t kRows = 9;
+// A context token no lexicon holds: prediction after it knows nothing of
+// the word before.
+const std::string kNoWord = "\u2060";
 
 // One running word of the held-out text as the lexicon spells it, with the
 // word before it when only white space parts them.
@@ -172,7 +177,7 @@ void measure(const Language& language, std::size_t at_most) {
     if (!running.before) continue;
     ++with_before;
     predicted += on_page(engine.predict(std::vector<std::string>{*running.before}, kRows), running.word);
-    predicted_alone += on_page(engine.predict({}, kRows), running.word);
+    predicted_alone += on_page(engine.predict(std::vector<std::string>{kNoWord}, kRows), running.word);
   }
   const auto per_word = [&](std::size_t keys) {
     char text[16];
@@ -181,8 +186,8 @@ void measure(const Language& language, std::size_t at_most) {
   };
   std::printf(
       "%-8s %6zu words  keys a word: whole %s, completion %s, with context %s  not on page 1 typed "
-      "whole %s  next word on page 1 of prediction (%zu with a word before): after it %s, without "
-      "context %s\n",
+      "whole %s  next word on page 1 of prediction (%zu with a word before): after it %s, after no "
+      "word %s\n",
       language.code, words.size(), per_word(whole).c_str(), per_word(alone).c_str(),
       per_word(in_context).c_str(), share(never, words.size()).c_str(), with_before,
       share(predicted, with_before).c_str(), share(predicted_alone, with_before).c_str());

@@ -111,6 +111,15 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
     for_each_entry(parts, words, [&](const std::string& entry) { used[entry] += count; });
     add_entry_pairs(parts, words, count, entry_pairs);
   }
+  // Tibetan runs its words together: a running word of the held-out text
+  // counts as held when the lexicon has every syllable of it.
+  const HeldOutCoverage held =
+      held_out_coverage(corpus, is_tibetan_letter_or_tsheg, [&](const std::string& run) {
+        std::vector<std::string> parts = syllables_of(run);
+        std::erase(parts, std::string());
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](const std::string& part) { return syllables.contains(part); });
+      });
   PairRows pairs =
       pair_rows(entry_pairs, [](const std::string& entry) { return std::optional<std::string>(entry); });
   const std::string pairs_text = pairs_note(pairs);
@@ -153,6 +162,9 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
            " with a count. The corpus is small, so a class decides next: the more words of the tesseract "
            "list hold the syllable or word, the more common it counts (a class for each doubling); then the "
            "shorter first. Every entry reaches 20.",
+       "Held-out text: " + std::to_string(held.tokens) +
+           " running words (runs of syllables between marks and spaces); the lexicon has every syllable of " +
+           held_share(held) + ".",
        pairs_record_note() + " Tibetan writes no space between words: the pairs of a run of syllables are "
                              "its entries that end where the next begins."}};
   IME_TRY(add_corpus_sources(corpus, record));

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "corpus.h"
@@ -30,6 +32,35 @@ constexpr std::size_t kMaxCorpusWords = 30000;
 // A word the dictionary does not know joins only when the corpus writes it
 // this often: a word written once is as often a translator's typo.
 constexpr std::uint64_t kMinCorpusCount = 2;
+// Nor when a known word one letter away is written this many times as often:
+// then it is that word mistyped (эсвэх for эсвэл).
+constexpr std::uint64_t kTypoRatio = 100;
+
+// The lower-case Mongolian alphabet.
+constexpr std::u32string_view kMongolianLetters = U"абвгдеёжзийклмноөпрстуүфхцчшщъыьэюя";
+
+// Every text one letter away from `word`: a letter of the alphabet left
+// out, put in or put in place of another, two letters swapped.
+std::vector<std::u32string> one_letter_away(const std::u32string& word) {
+  std::vector<std::u32string> out;
+  for (std::size_t i = 0; i <= word.size(); ++i) {
+    if (i < word.size()) out.push_back(word.substr(0, i) + word.substr(i + 1));
+    if (i + 1 < word.size()) {
+      std::u32string swapped = word;
+      std::swap(swapped[i], swapped[i + 1]);
+      out.push_back(std::move(swapped));
+    }
+    for (const char32_t letter : kMongolianLetters) {
+      out.push_back(word.substr(0, i) + letter + word.substr(i));
+      if (i < word.size() && word[i] != letter) {
+        std::u32string replaced = word;
+        replaced[i] = letter;
+        out.push_back(std::move(replaced));
+      }
+    }
+  }
+  return out;
+}
 
 // The lower case the engine folds a typed word to.
 std::string folded(std::string_view word) { return ime::query_norm::normalize_query("mn_cyrl", word); }
@@ -62,11 +93,25 @@ bool is_mongolian_letter(char32_t c) {
 // The corpus's words that neither the dictionary nor its affix rules know,
 // written at least kMinCorpusCount times in the Mongolian alphabet (in lower
 // case, as the engine folds them; words with capitals further in, such as
-// abbreviations, left out), the most used first, at most kMaxCorpusWords:
-// postpositions the dictionary lacks (руу, рүү), loanwords, names.
+// abbreviations, left out) and not a known word mistyped, the most used
+// first, at most kMaxCorpusWords: postpositions the dictionary lacks (руу,
+// рүү), loanwords, names.
 std::vector<std::string> unknown_words(const WordCounts& counts, const std::map<std::string, bool>& entries,
                                        const std::vector<std::string>& forms) {
   const std::unordered_set<std::string> known(forms.begin(), forms.end());
+  const auto is_known = [&](const std::string& word) {
+    return entries.contains(word) || known.contains(word);
+  };
+  std::unordered_map<std::string, std::uint64_t> used;  // by lower case
+  for (const auto& [word, count] : counts.counts) used[folded(word)] += count;
+  const auto mistyped = [&](const std::string& word, std::uint64_t count) {
+    for (const std::u32string& near : one_letter_away(ime::utf8::decode(word))) {
+      const std::string text = ime::utf8::encode(near);
+      const auto found = used.find(text);
+      if (found != used.end() && found->second >= kTypoRatio * count && is_known(text)) return true;
+    }
+    return false;
+  };
   std::map<std::string, std::uint64_t> unknown;
   for (const auto& [word, count] : counts.counts) {
     const std::u32string letters = ime::utf8::decode(word);
@@ -79,7 +124,9 @@ std::vector<std::string> unknown_words(const WordCounts& counts, const std::map<
       continue;
     unknown[lower] += count;
   }
-  std::erase_if(unknown, [](const auto& entry) { return entry.second < kMinCorpusCount; });
+  std::erase_if(unknown, [&](const auto& entry) {
+    return entry.second < kMinCorpusCount || mistyped(entry.first, entry.second);
+  });
   return most_used(unknown, kMaxCorpusWords);
 }
 
@@ -183,7 +230,9 @@ ime::Status build_mn_cyrl(std::span<const std::filesystem::path> sources, const 
            " words the corpus writes in the Mongolian alphabet that neither the entries nor those forms "
            "are, written at least " +
            std::to_string(kMinCorpusCount) +
-           " times (fewer are as often typos), in lower case (words with capitals further in left out), "
+           " times (fewer are as often typos) and not one letter away from a known word written " +
+           std::to_string(kTypoRatio) +
+           " times as often (a typo of it), in lower case (words with capitals further in left out), "
            "at most " +
            std::to_string(kMaxCorpusWords) +
            ", the most used first: postpositions the dictionary lacks (руу, рүү), loanwords, names; "
