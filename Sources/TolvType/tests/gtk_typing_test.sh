@@ -26,6 +26,9 @@ expect_windows "$windows" 1 "nihao 世界" nihao ! shijie +space
 expect_windows "$windows" 1 "你好（好）" nihao "(" hao +space
 expect_windows "$windows" 1 "ab 你好《好》" ab +Return nihao "<" hao +space
 expect_windows "$windows" 1 "“好”" '"' hao +space
+# A lone tap of either Shift key switches to English and back; xdotool sends
+# Right Shift inside a press of Left Shift, which it holds as the modifier.
+expect_windows "$windows" 1 "hello world 你好" +Shift_R hello +space world +Shift_L nihao +space
 # A program the user listed starts in English.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
 
