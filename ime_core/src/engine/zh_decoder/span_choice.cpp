@@ -66,13 +66,10 @@ class Cutter {
   bool any_registered_ = false;
 };
 
-// Whether an offer of the table holds the word: its exact entries (the
-// first ones offered, ascending by word id) or its own words.
-bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t id) {
-  if (std::find(offer.words.begin(), offer.words.end(), id) != offer.words.end()) return true;
-  const translit::TranslitIndex& index = engine.assets().translit;
-  std::uint64_t lo = offer.exact.start;
-  std::uint64_t hi = std::min(offer.exact.end, offer.offered_end);
+// The first of the entries [lo, hi), which ascend by word id, whose word is
+// not below `id`; `hi` when there is none.
+std::uint64_t first_not_below(const translit::TranslitIndex& index, std::uint64_t lo, std::uint64_t hi,
+                              std::uint32_t id) {
   while (lo < hi) {
     const std::uint64_t mid = lo + (hi - lo) / 2;
     if (index.word_at(mid) < id)
@@ -80,7 +77,17 @@ bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t
     else
       hi = mid;
   }
-  return lo < std::min(offer.exact.end, offer.offered_end) && index.word_at(lo) == id;
+  return lo;
+}
+
+// Whether an offer of the table holds the word: its exact entries (the
+// first ones offered, ascending by word id) or its own words.
+bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t id) {
+  if (std::find(offer.words.begin(), offer.words.end(), id) != offer.words.end()) return true;
+  const translit::TranslitIndex& index = engine.assets().translit;
+  const std::uint64_t end = std::min(offer.exact.end, offer.offered_end);
+  const std::uint64_t at = first_not_below(index, offer.exact.start, end, id);
+  return at < end && index.word_at(at) == id;
 }
 
 // One offer holding a word.
@@ -355,14 +362,7 @@ void lifted_of_class(const engine::Engine& engine, const std::vector<Offer>& lis
                              : blocks + lifted.count_in(first, last + 1) * static_cast<std::size_t>(std::bit_width(end - lo));
       if (lifted_side < end - lo) {
         lifted.for_each_in(first, last + 1, [&](std::uint32_t id) {
-          std::uint64_t hi = end;
-          while (lo < hi) {
-            const std::uint64_t mid = lo + (hi - lo) / 2;
-            if (index.word_at(mid) < id)
-              lo = mid + 1;
-            else
-              hi = mid;
-          }
+          lo = first_not_below(index, lo, end, id);
           if (lo < end && index.word_at(lo) == id) each(id, i);
         });
       } else {
