@@ -379,9 +379,9 @@ def wayland_only_log_in(user, program):
         check("traditional Mongolian lists its candidates in the shell's popup",
               popup is not None and "ᠮᠣᠩᠭᠣᠯ" in words(popup), popup)
         preedit = login.entry_preedit()
-        check("and shows its composition in the entry, in its letters",
-              len(preedit) == len("monggol") and all(0x1800 <= ord(c) <= 0x18AF for c in preedit)
-              and login.entry_text() == "", "the entry holds %r, composing %r" % (login.entry_text(), preedit))
+        check("and shows its composition in the entry, the word its keys spell",
+              preedit == "ᠮᠣᠩᠭᠣᠯ" and login.entry_text() == "",
+              "the entry holds %r, composing %r" % (login.entry_text(), preedit))
         typed(login, "ᠮᠣᠩᠭᠣᠯ", "space")
         use_language(user, "zh")
 
