@@ -61,7 +61,7 @@ while read -r mode owner _ _ _ path rest; do
   esac
 done <"$work/listing"
 for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
-    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh.imp ./usr/share/tolvtype/layouts/zh.json \
+    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh/zh.imlx ./usr/share/tolvtype/layouts/zh.json \
     ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
   grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"
 done
@@ -142,7 +142,7 @@ with open(root / "usr/share/doc/tolvtype/copyright", encoding="utf-8") as f:
     copyright = Copyright(f, strict=True)
 covered = {p.files for p in copyright.all_files_paragraphs()}
 covered = {name for files in covered for name in files}
-shipped = [f"usr/share/tolvtype/packs/{p.name}" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
+shipped = [f"usr/share/tolvtype/packs/{p.name}/*" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
 shipped += [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((root / "usr/share/tolvtype/Fonts").iterdir())]
 shipped += ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
 missing = [name for name in shipped if name not in covered]

@@ -30,7 +30,6 @@
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
-#include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -117,8 +116,6 @@ std::function<void()> onHotkeys(void (GlobalHotkeys::*action)()) {
   };
 }
 
-LanguagePreparation& languagePreparation();
-
 // The service's start-up tasks and what follows the settings, over the
 // process's services.
 InputServiceFeatures& serviceFeatures() {
@@ -165,7 +162,6 @@ InputServiceFeatures& serviceFeatures() {
     environment.startSync = [] { SyncCenter::shared()->start(); };
     environment.startAutoBackup = [] { AutoBackupScheduler::shared()->start(); };
     environment.pruneClipboard = [](double now) { core::ClipboardHistory::shared().pruneExpired(now); };
-    environment.prepareOtherLanguages = [] { languagePreparation().prepareOtherLanguagesIfReady(); };
     environment.reinstallHotkeys = onHotkeys(&GlobalHotkeys::reinstall);
     environment.hideVisibleEmojiPanel = [] {
       if (EmojiPanel::shared().isVisible()) EmojiPanel::shared().hide();
@@ -182,10 +178,6 @@ InputServiceFeatures& serviceFeatures() {
 LanguagePreparation& languagePreparation() {
   static LanguagePreparation preparation([] {
     LanguagePreparation::Environment environment;
-    environment.inputLanguage = [] { return core::ImeSettings::shared()->inputLanguage(); };
-    environment.hasBundledPack = [](core::Language language) {
-      return core::PackInstaller::bundledPack(language, *platform::Bundle::main()).has_value();
-    };
     environment.isResident = [](core::Language language) {
       return core::EngineRegistry::shared()->isResident(language);
     };
@@ -196,27 +188,14 @@ LanguagePreparation& languagePreparation() {
       const auto failure = registry->lastFailure(language);
       return failure ? failure->description() : std::string();
     };
-    environment.bundledLanguages = [] {
-      return core::PackInstaller::bundledLanguages(*platform::Bundle::main());
-    };
-    environment.installPack = [](core::Language language) -> std::optional<std::string> {
-      const auto installed = core::PackInstaller::installIfNeeded(language, *platform::Bundle::main());
-      if (installed) return std::nullopt;
-      return core::PackInstaller::description(installed.error());
-    };
     // On Qt's global pool, which the application waits for when it ends.
-    // The load goes ahead of the installs waiting in the pool.
     environment.runUrgently = [](std::function<void()> work) {
       QThreadPool::globalInstance()->start(std::move(work), 1);
-    };
-    environment.runInBackground = [](std::function<void()> work) {
-      QThreadPool::globalInstance()->start(std::move(work), 0);
     };
     environment.mainQueue = &platform::QtScheduler::main();
     environment.loadEnded = [](core::Language) {
       if (const auto& ended = engineLoadEnded()) ended();
     };
-    environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
     environment.logFailure = logFailure;
     return environment;
   }());
