@@ -83,8 +83,11 @@ if [ -n "$(find "$root" -type l -lname '/*')" ]; then
 fi
 ldd "$lib/TolvType" >"$work/ldd"
 grep -q 'not found' "$work/ldd" && fail "the program misses libraries: $(grep 'not found' "$work/ldd")"
-for private in libnuvesk_ocr.so.1 libnuvesk_common.so.1 libonnxruntime.so.1; do
-  grep -q "$private => $lib/lib/$private " "$work/ldd" || fail "$private does not come from the program's folder"
+# The program loads the OCR library from its folder when it first needs it.
+ldd "$lib/lib/libnuvesk_ocr.so.1" >"$work/ldd-ocr"
+grep -q 'not found' "$work/ldd-ocr" && fail "the OCR library misses libraries: $(grep 'not found' "$work/ldd-ocr")"
+for private in libnuvesk_common.so.1 libonnxruntime.so.1; do
+  grep -q "$private => $lib/lib/$private " "$work/ldd-ocr" || fail "$private does not come from the program's folder"
 done
 for link in "$root"/usr/share/tolvtype/Fonts/*; do
   target=$(realpath -m "/usr/share/tolvtype/Fonts/$(readlink "$link")")

@@ -1,5 +1,7 @@
 #include "TolvType/Controller/input_service.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -183,8 +185,11 @@ LanguagePreparation& languagePreparation() {
     };
     environment.loadEngine = [](core::Language language) -> std::optional<std::string> {
       const auto registry = core::EngineRegistry::shared();
-      if (registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false))
+      if (registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false)) {
+        // An open builds much that it then frees: the free pages go back.
+        malloc_trim(0);
         return std::nullopt;
+      }
       const auto failure = registry->lastFailure(language);
       return failure ? failure->description() : std::string();
     };
@@ -204,8 +209,9 @@ LanguagePreparation& languagePreparation() {
 
 void prepareInputLanguage(core::Language language) { languagePreparation().prepareInputLanguage(language); }
 
-// A client asking whether the service is ready starts the load of the input
-// language when the bundle ships its pack.
+// A client, or one asking whether the service is ready, starts the load of
+// the input language when the bundle ships its pack: a service that no field
+// has used holds no engine.
 void loadLanguageOfNewClient() {
   const auto language = core::ImeSettings::shared()->inputLanguage();
   if (core::PackInstaller::bundledPack(language, *platform::Bundle::main())) prepareInputLanguage(language);
@@ -286,7 +292,6 @@ std::optional<std::string> prepareInputService() {
     logFailure("[TolvType] Info.plist 缺 InputMethodConnectionName 或 bundleIdentifier,无法启动");
     return std::nullopt;
   }
-  prepareInputLanguage(core::ImeSettings::shared()->inputLanguage());
   prepareLayoutsFontsAndLanguage();
   return connectionName;
 }
@@ -303,6 +308,7 @@ void prepareLayoutsFontsAndLanguage() {
 platform::InputMethodServer::ControllerFactory inputControllerFactory() {
   return [](platform::InputMethodServer& server, const platform::InputMethodController::Client& client)
              -> std::unique_ptr<platform::InputMethodController> {
+    loadLanguageOfNewClient();
     auto environment = InputControllerEnvironment::standard();
     environment.hostPanelPreferred = servedFramework() == platform::InputFramework::fcitx5;
     return TolvInputController::make(server, client, std::move(environment));
@@ -337,6 +343,9 @@ platform::InputSources& desktopInputSources() {
 }
 
 int runInputService(int argc, char** argv) {
+  // Every thread that allocates would get an arena of its own, whose free
+  // pages are rarely given back: the engines' threads share two.
+  mallopt(M_ARENA_MAX, 2);
   chooseServicePlatform();
   QApplication application(argc, argv);
   // At the desktop's log-out the display goes first: what a quit saves is
@@ -372,7 +381,10 @@ int runInputService(int argc, char** argv) {
   switch (servedFramework()) {
     case platform::InputFramework::fcitx5:
       fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
-      fcitx5Host->readyToType = readyToServe;
+      fcitx5Host->readyToType = [] {
+        loadLanguageOfNewClient();
+        return readyToServe();
+      };
       engineLoadEnded() = [host = fcitx5Host.get()] {
         if (readyToServe()) host->announceReady();
       };
