@@ -89,6 +89,7 @@ grep -q 'not found' "$work/ldd-ocr" && fail "the OCR library misses libraries: $
 for private in libnuvesk_common.so.1 libonnxruntime.so.1; do
   grep -q "$private => $lib/lib/$private " "$work/ldd-ocr" || fail "$private does not come from the program's folder"
 done
+grep -q libgdal "$work/ldd-ocr" && fail "the OCR library brings GDAL: $(grep libgdal "$work/ldd-ocr")"
 for link in "$root"/usr/share/tolvtype/Fonts/*; do
   target=$(realpath -m "/usr/share/tolvtype/Fonts/$(readlink "$link")")
   dpkg-query -S "$target" >/dev/null 2>&1 ||
