@@ -24,6 +24,8 @@ InputMethodServer* activeServer = nullptr;
 bool desktopPanelOnBus = false;
 // How the started host names the application of a program.
 std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
+// The started host's connection to the daemon.
+IBusBus* activeBus = nullptr;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
@@ -209,6 +211,32 @@ void focusIn(IBusEngine* engine) {
   showMenu(engine);
 }
 
+// Whether this IBus tells engines the client of each input context that
+// gains the focus (1.5.27 on); the engines are made so where it does.
+bool ibusNamesClients() {
+  static const bool names = [] {
+    auto* type = g_type_class_ref(tolv_engine_get_type());
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
+    g_type_class_unref(type);
+    return found;
+  }();
+  return names;
+}
+
+// IBus asks a new engine whether it is told each field's client and, until
+// the answer has come, focuses it without the client: the first engine of a
+// daemon never learns that its field commits its own copy of the
+// composition (Qt's), and at a click both copies would reach the field
+// clicked. Chosen again once, it is made anew and told the client.
+void focusInWithoutClient(IBusEngine* engine) {
+  static bool chosenAgain = false;
+  if (ibusNamesClients() && !chosenAgain && activeBus != nullptr) {
+    chosenAgain = true;
+    ibus_bus_set_global_engine_async(activeBus, ibus_engine_get_name(engine), -1, nullptr, nullptr, nullptr);
+  }
+  focusIn(engine);
+}
+
 // Qt's IBus input context, which names itself so, commits its own copy of
 // the preedit before the focus moves to another of its fields or a click
 // lands in one, and then resets.
@@ -220,6 +248,12 @@ bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputC
 bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
 }
+
+// GTK 4's module turns a forwarded key into text or nothing, never an arrow;
+// GNOME's shell (the client of every field on its Wayland session) hands a
+// forwarded key on apart from the commits and preedit it passes, so the
+// move can land after the next key's composition has begun.
+bool movesCaret(std::string_view client) { return !client.starts_with("gtk4-im:") && client != "gnome-shell"; }
 
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
@@ -246,6 +280,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
+  state->client->setMovesCaret(movesCaret(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
@@ -365,7 +400,7 @@ static void tolv_engine_class_init(TolvEngineClass* type) {
   IBUS_OBJECT_CLASS(type)->destroy = engineDestroy;
   auto* engine = IBUS_ENGINE_CLASS(type);
   engine->process_key_event = processKeyEvent;
-  engine->focus_in = focusIn;
+  engine->focus_in = focusInWithoutClient;
   engine->focus_out = focusOut;
   engine->focus_in_id = focusInWithClient;
   engine->focus_out_id = focusOutOfClient;
@@ -444,6 +479,7 @@ IBusHost::IBusHost(InputMethodServer& server, IBusComponentInfo component)
     : server_(server), component_(std::move(component)) {}
 
 IBusHost::~IBusHost() {
+  if (bus_ && activeBus == bus_->bus) activeBus = nullptr;
   bus_.reset();
   if (activeServer == &server_) activeServer = nullptr;
   if (applicationOfProgram == &applicationOf) applicationOfProgram = nullptr;
@@ -462,13 +498,7 @@ IBusEngine* createEngine(IBusFactory* factory, const gchar* name, gpointer host)
   const auto path = "/cn/sarvelun/TolvType/Engine/" + std::to_string(++made);
   auto* connection = ibus_service_get_connection(IBUS_SERVICE(factory));
   // An IBus before 1.5.27 names no clients: its engines are made as before.
-  static const bool namesClients = [] {
-    auto* type = g_type_class_ref(tolv_engine_get_type());
-    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
-    g_type_class_unref(type);
-    return found;
-  }();
-  if (!namesClients) {
+  if (!ibusNamesClients()) {
     return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
                                     "connection", connection, nullptr));
   }
@@ -518,6 +548,7 @@ std::optional<std::string> IBusHost::start() {
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;
+  activeBus = bus_->bus;
   return std::nullopt;
 }
 

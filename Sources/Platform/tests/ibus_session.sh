@@ -8,11 +8,12 @@
 #                              skips the test (exit 77) without Xvfb,
 #                              xdotool, GTK 3 for Python or IBus's GTK 3
 #                              module
-#   start_daemon               starts the daemon, which reads the component
-#                              files put into $IBUS_COMPONENT_PATH before
-#                              (with daemon_cache=auto set first, it starts
-#                              from the user's registry cache as a log-in's
-#                              daemon does, in place of reading no cache)
+#   start_daemon               starts the daemon (daemon_pid), which reads the
+#                              component files put into $IBUS_COMPONENT_PATH
+#                              before (with daemon_cache=auto set first, it
+#                              starts from the user's registry cache as a
+#                              log-in's daemon does, in place of reading no
+#                              cache)
 #   start_engine COMMAND...    starts the engine process (engine_pid)
 #   select_engine NAME LOG     makes NAME the daemon's global engine once its
 #                              process offers it; fails the test with the
@@ -138,7 +139,8 @@ daemon_answers() { ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2
 start_daemon() {
   ibus-daemon --panel=disable --emoji-extension=disable --config=disable --cache="${daemon_cache:-none}" \
     >"$session_root/daemon.log" 2>&1 &
-  session_pids="$session_pids $!"
+  daemon_pid=$!
+  session_pids="$session_pids $daemon_pid"
   await_start "the IBus daemon" daemon.log daemon_answers
 }
 

@@ -33,6 +33,18 @@ std::string queueLabel(std::string_view kind, Language language) {
 
 std::string cancelledReason() { return ChineseQueryError(QueryCancellation{}).description(); }
 
+void logRefusedUserModel(Language language, const LanguagePreparation::RefusedUserModel& refused) {
+  const std::string opening = "[TolvType] " + std::string(languageCode(language)) + " 学习记录文件无法读取（" +
+                              refused.reason + "）";
+  if (refused.aside) {
+    Log::warn(Log::Category::engine, opening + "，已移到 " + refused.aside->string() +
+                                         "；该语种不带学习记录打开，下次保存写入新的 " + refused.file.string());
+  } else {
+    Log::warn(Log::Category::engine,
+              opening + "，也无法移开：该语种本次不学习，文件原样留在 " + refused.file.string());
+  }
+}
+
 }  // namespace
 
 EngineRegistry::Collaborators EngineRegistry::Collaborators::standard() {
@@ -180,11 +192,12 @@ Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSl
     }
   }
 
-  if (auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
-      !attached) {
+  auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
+  if (!attached) {
     handle->close();
     return failure(attached.takeError());
   }
+  if (const auto& refused = attached.value()) logRefusedUserModel(language, *refused);
   LanguagePreparation::applyCandidatePolicy(*handle, *environment_.settings);
   collaborators_.configureOverlays(*handle);
   if (language == Language::zh) LanguagePreparation::warmUpInlineMix();

@@ -5,6 +5,7 @@
 
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
+#include "Platform/file_reading.h"
 #include "Platform/input_sources.h"
 #include "Platform/screen_capture.h"
 #include "Platform/screenshot_portal.h"
@@ -16,6 +17,7 @@
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Registry/engine_registry.h"
+#include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/fcitx5_setup.h"
@@ -94,6 +96,22 @@ std::string phrasesLine() {
   const auto count = core::PhraseStore::countInFile(file);
   if (!count) return "△ 文件无法读取:" + file.string();
   return std::to_string(*count) + " 条";
+}
+
+// A language's learned-word file that the engine would refuse, and the ones
+// the service moved aside: read, never moved, like the phrase file.
+void reportUserModels(Language language, const fs::path& root, std::ostream& out) {
+  const auto code = std::string(core::languageCode(language));
+  const auto file = core::LanguagePreparation::userModelFile(root, language);
+  if (const auto text = platform::readFile(file)) {
+    if (const auto refusal = core::EngineHandle::userModelRefusal(language, *text)) {
+      out << "  △ " << code << " 学习记录文件无法读取:" << file.string() << "(" << *refusal
+          << ");装载该语种时会把它移到一旁,不带学习记录打开\n";
+    }
+  }
+  for (const auto& aside : core::LanguagePreparation::setAsideUserModels(root, language)) {
+    out << "  △ " << code << " 学习记录文件曾无法读取,已移到 " << aside.string() << ",该语种不带它打开\n";
+  }
 }
 
 std::string accountLine() {
@@ -187,6 +205,10 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
     out << (complete ? "  → 装载走命中路径" : "  → △ 缓存缺失,装载会走全量构建(慢)") << '\n';
     if (!complete) passed = false;
   }
+
+  const auto userModelRoot = core::EngineRegistry::userModelRoot();
+  out << "学习记录目录: " << userModelRoot.string() << '\n';
+  for (const auto language : edition) reportUserModels(language, userModelRoot, out);
 
   out << "权限:\n"
       << "  麦克风(语音输入): " << microphoneLine() << '\n'

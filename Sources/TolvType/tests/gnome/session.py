@@ -2,7 +2,7 @@
 # a system bus and a session bus of its own, the shell as compositor and
 # IBus panel (it starts the IBus daemon itself), keys and clicks through
 # mutter's remote desktop interface, the candidate popup read through the
-# accessibility bus, and a GTK 4 entry as the client. A user's folders (HOME
+# accessibility bus, and a GTK 4 or GTK 3 entry as the client. A user's folders (HOME
 # and the XDG folders) outlast a log-in, so a second log-in finds what the
 # first left, as a user's next log-in does.
 import json
@@ -373,14 +373,14 @@ class Login:
     def gsettings(self, *arguments):
         return self.run(["gsettings"] + list(arguments)).stdout.decode().strip()
 
-    def open_entry(self, script):
-        """Opens the GTK 4 entry, in place of one open before, and waits
-        until it has the focus."""
+    def open_entry(self, script, *arguments):
+        """Opens the entry (the script's arguments choose its toolkit), in
+        place of one open before, and waits until it has the focus."""
         self.close_entry()
         env = dict(self.env)
         env["GDK_BACKEND"] = "wayland"
         env.pop("GTK_IM_MODULE", None)
-        self.entry = subprocess.Popen(["/usr/bin/python3", script], env=env, stdout=subprocess.PIPE,
+        self.entry = subprocess.Popen(["/usr/bin/python3", script, *arguments], env=env, stdout=subprocess.PIPE,
                                       stderr=open(os.path.join(self.root, "entry.log"), "wb"),
                                       stdin=subprocess.DEVNULL)
         os.set_blocking(self.entry.stdout.fileno(), False)
