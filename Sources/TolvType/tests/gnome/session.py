@@ -69,6 +69,19 @@ def missing_packages():
     return missing
 
 
+def open_x11_socket_folder():
+    """Makes the folder of X's sockets writable by all, as X servers expect
+    it: mutter starts no Xwayland otherwise ("is not writable"), and an X
+    server that makes the folder under a umask of 022 (another test's Xvfb)
+    leaves it writable by its owner alone."""
+    folder = "/tmp/.X11-unix"
+    try:
+        if os.stat(folder).st_mode & 0o1777 != 0o1777:
+            os.chmod(folder, 0o1777)
+    except (FileNotFoundError, PermissionError):
+        pass  # the server makes it; a user who is not its owner cannot change it
+
+
 def shutil_which(program):
     for folder in os.environ.get("PATH", "/usr/bin:/bin").split(":"):
         if os.access(os.path.join(folder, program), os.X_OK):
@@ -210,6 +223,8 @@ class Login:
         return address
 
     def start(self, shell_arguments=()):
+        if self.x11:
+            open_x11_socket_folder()
         socket = os.path.join(self.root, "system_bus_socket")
         config = os.path.join(self.root, "system.conf")
         with open(config, "w") as file:
