@@ -261,6 +261,12 @@ bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
 }
 
+// GTK 4's module turns a forwarded key into text or nothing, never an arrow;
+// GNOME's shell (the client of every field on its Wayland session) hands a
+// forwarded key on apart from the commits and preedit it passes, so the
+// move can land after the next key's composition has begun.
+bool movesCaret(std::string_view client) { return !client.starts_with("gtk4-im:") && client != "gnome-shell"; }
+
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
@@ -286,6 +292,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
+  state->client->setMovesCaret(movesCaret(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
