@@ -94,19 +94,21 @@ page_text() {
     sleep 0.3
   done
   # Firefox adds its name to the title; Chromium's window of an app does not.
-  settled_title | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
+  settled_title ended | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
 }
-# settled_title: the window's title (the page's fields, the composition
-# among them) once it has not changed for 0.6 s, five seconds at most: the
-# input method answers on its own time on a busy machine, and a click
-# commits the composition shown.
+# settled_title [ended]: the window's title (the page's fields, the
+# composition among them) once it has not changed for 0.6 s and, with
+# "ended", no composition is open (ten seconds at most): the input method
+# answers on its own time on a busy machine, and a click commits the
+# composition shown.
 settled_title() {
   last=""
   quiet=0
   attempt=0
-  while [ "$quiet" -lt 6 ] && [ "$attempt" -lt 50 ]; do
+  while [ "$attempt" -lt 100 ]; do
     now=$(xdotool getwindowname "$window")
     if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
+    if [ "$quiet" -ge 6 ] && { [ "${1:-}" != ended ] || [ "${now#composing:}" = "$now" ]; }; then break; fi
     attempt=$((attempt + 1))
     sleep 0.1
   done
