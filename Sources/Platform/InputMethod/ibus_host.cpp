@@ -272,8 +272,12 @@ bool commitsOwnCopyAtReset(std::string_view client) {
 // GTK 4's module turns a forwarded key into text or nothing, never an arrow;
 // GNOME's shell (the client of every field on its Wayland session) hands a
 // forwarded key on apart from the commits and preedit it passes, so the
-// move can land after the next key's composition has begun.
-bool movesCaret(std::string_view client) { return !client.starts_with("gtk4-im:") && client != "gnome-shell"; }
+// move can land after the next key's composition has begun. Firefox and
+// Thunderbird reset their field as the move reaches them, on their own
+// time, which on a busy machine drops what was typed after it.
+bool movesCaret(std::string_view client) {
+  return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
+}
 
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
