@@ -42,6 +42,19 @@ const char* ime_version(void);
  * freed by the caller. */
 const char* ime_build_identity(void);
 
+/* ---- Mapped files -------------------------------------------------------
+ *
+ * The engines read their lexicons, caches and tables in place from files
+ * mapped read-only. An idle program may let the pages read so far go from
+ * the process (the bytes stay the same; a later read maps them again from
+ * the page cache) and bring them back, ahead of the next queries, once it
+ * expects them. Any thread, at any time, also while engines open and close;
+ * each returns the bytes' size.
+ */
+uint64_t ime_release_mapped_pages(void);
+/* Maps again the pages the last releases let go (those read before them). */
+uint64_t ime_restore_mapped_pages(void);
+
 /* ---- Engines ------------------------------------------------------------
  *
  * An engine converts text of one language. It is opened from the language's

@@ -34,6 +34,15 @@ class MappedFile {
   // resident.
   void drop_resident_pages() const;
 
+  // The same for every file mapped now, at once; any thread, also while
+  // others map and unmap files (an unmapping waits, so the range dropped
+  // is always still the file's). The size of the pages that went.
+  static std::size_t drop_all_resident_pages();
+  // Maps again, ahead of their reads, the pages the last drops let go, so
+  // that the next reads do not wait for them; the pages never read stay
+  // out. The bytes' size.
+  static std::size_t restore_all_released_pages();
+
  private:
   MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
