@@ -1,5 +1,6 @@
 #include "Platform/font_manager.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -56,6 +57,24 @@ class SystemFontManager final : public FontManager {
 FontManager& FontManager::system() {
   static SystemFontManager manager;
   return manager;
+}
+
+std::vector<std::filesystem::path> fontFolders() {
+  std::vector<std::filesystem::path> listed;
+  FcStrList* list = FcConfigGetFontDirs(nullptr);
+  if (list == nullptr) return listed;
+  while (const FcChar8* folder = FcStrListNext(list)) listed.emplace_back(reinterpret_cast<const char*>(folder));
+  FcStrListDone(list);
+  // A subfolder is covered by its parent, which sorts before it.
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::filesystem::path> folders;
+  for (auto& path : listed) {
+    const bool covered =
+        !folders.empty() && std::mismatch(folders.back().begin(), folders.back().end(), path.begin(), path.end())
+                                    .first == folders.back().end();
+    if (!covered) folders.push_back(std::move(path));
+  }
+  return folders;
 }
 
 }  // namespace tolv::platform

@@ -31,4 +31,8 @@ class FontManager {
   static FontManager& system();
 };
 
+// The folders fontconfig reads the desktop's fonts from, each with its
+// subfolders.
+std::vector<std::filesystem::path> fontFolders();
+
 }  // namespace tolv::platform
