@@ -1,13 +1,20 @@
 #include "TolvType/Controller/input_controller_environment.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "Platform/bundle.h"
+#include "Platform/font_manager.h"
+#include "Platform/mapped_pages.h"
 #include "Platform/notification_center.h"
 #include "Platform/qt_scheduler.h"
+#include "Platform/serial_queue.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
+#include "TolvCore/Engine/engine_file_pages.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Registry/engine_registry.h"
@@ -17,6 +24,7 @@
 #include "TolvType/CandidatePanel/composition_window.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/fullscreen_probe.h"
+#include "TolvType/Controller/idle_memory.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
@@ -37,6 +45,29 @@
 
 namespace tolv::app {
 namespace {
+
+// The process's give-back of idle memory: the engines' mapped files through
+// the engine, which knows them all, and the fonts by their folders.
+IdleMemory& idleMemory() {
+  static IdleMemory memory([] {
+    IdleMemory::Environment environment;
+    environment.mainQueue = &platform::QtScheduler::main();
+    environment.runInBackground = [](std::function<void()> work) {
+      static const auto queue = std::make_shared<platform::SerialQueue>("cn.sarvelun.tolvtype.idle-memory");
+      queue->async(std::move(work));
+    };
+    environment.releaseOnMainThread = [] { platform::releaseMappedPages(platform::fontFolders()); };
+    environment.releaseInBackground = [] {
+      core::releaseEngineFilePages();
+      malloc_trim(0);
+    };
+    // The fonts' pages come back as glyphs are drawn: a few for a page of
+    // candidates, whose glyphs the window keeps drawn.
+    environment.restore = [] { core::restoreEngineFilePages(); };
+    return environment;
+  }());
+  return memory;
+}
 
 bool isWaylandSession() {
   const char* type = std::getenv("XDG_SESSION_TYPE");
@@ -73,6 +104,8 @@ InputControllerEnvironment InputControllerEnvironment::standard() {
   };
   environment.isFrontmostAppFullscreen = &FullscreenProbe::isFrontmostAppFullscreen;
   environment.refreshClientConfig = [] { core::ClientConfigSyncer::shared()->refresh(false, nullptr); };
+  environment.keyArrived = [] { idleMemory().typed(); };
+  environment.fieldFocused = [] { idleMemory().focused(); };
   environment.waylandSession = isWaylandSession();
   environment.tools.showSettings = [](SettingsTab tab) { SettingsWindowController::shared().show(tab); };
   environment.tools.checkForUpdates = [] { UpdaterController::shared().checkForUpdatesNow(); };

@@ -99,6 +99,10 @@ struct InputControllerEnvironment {
   std::function<void(double volume)> playKeyClick;
   // Asks the client configuration for a refresh, not forced.
   std::function<void()> refreshClientConfig;
+  // Told of every key a client hands over and of every field that takes the
+  // focus (the memory an idle service gives back follows them); may be empty.
+  std::function<void()> keyArrived;
+  std::function<void()> fieldFocused;
   // The desktop runs a Wayland session, on which the own candidate window
   // cannot be placed at the caret.
   bool waylandSession = false;

@@ -175,6 +175,7 @@ bool TolvInputController::beginEditing(const Client& client, bool secure) {
 }
 
 void TolvInputController::activateServer(const Client& client) {
+  if (env_.fieldFocused) env_.fieldFocused();
   const bool secure = refreshSecureInputState();
   Log::debug(Log::Category::ipc, std::string("IMK activate secure=").append(boolText(secure)));
   if (beginEditing(client, secure) && env_.refreshClientConfig) env_.refreshClientConfig();

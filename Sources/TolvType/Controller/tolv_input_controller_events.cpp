@@ -87,6 +87,7 @@ std::uint32_t TolvInputController::recognizedEvents(const Client&) const {
 
 bool TolvInputController::handle(const Event& event, const Client& client) {
   const bool keyDown = event.type == Event::Type::keyDown;
+  if (keyDown && env_.keyArrived) env_.keyArrived();
   if (keyDown || event.type == Event::Type::leftMouseDown) cancelCaretMovement();
   if (keyDown)
     Log::debug(Log::Category::ipc, std::string("IMK keyDown received active=").append(boolText(isActive_)));
