@@ -6,7 +6,10 @@
 //     with Space, then a few seconds of rest;
 //   - PSS after all seven languages (TolvType): a word typed twenty times in
 //     each of its other languages, Chinese last again;
-//   - wake-ups in a minute of rest: times a thread of the service went to
+//   - a key's answer while typing (median) and the first key's answer after
+//     a rest, in the field typed in before and in a field that took the
+//     focus a moment before;
+//   - wake-ups in a minute of rest, once that key settled: times a thread of the service went to
 //     sleep of its own accord (voluntary context switches, a thread that
 //     ended counting one);
 //   - the home after the first start, in KiB (the component file apart).
@@ -21,6 +24,7 @@
 // figures that compare.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +74,9 @@ struct Service {
 struct Figures {
   double startMiB = 0;
   double keysMiB = 0;
+  double keyMedianMs = 0;
+  double sameFieldAfterRestMs = 0;
+  double firstKeyAfterRestMs = 0;
   std::optional<double> languagesMiB;
   std::uint64_t idleWakeups = 0;
   std::uintmax_t homeKiB = 0;
@@ -182,12 +189,37 @@ std::optional<Figures> measure(const Service& service, const std::vector<std::st
     figures.homeKiB = kibOf(home.path(), home.components());
 
     int keys = 0;
+    std::vector<double> answers;
     for (std::size_t i = 0; keys < kChineseKeys; i = (i + 1) % pinyin.size()) {
-      application.type(pinyin[i]);
+      for (const char key : pinyin[i]) {
+        const auto pressed = tolv::bench::Clock::now();
+        application.press(static_cast<guint>(static_cast<unsigned char>(key)));
+        answers.push_back(tolv::bench::millisecondsSince(pressed));
+      }
+      application.press(IBUS_KEY_space);
+      tolv::bench::settle();
       keys += static_cast<int>(pinyin[i].size()) + 1;
     }
+    std::sort(answers.begin(), answers.end());
+    figures.keyMedianMs = answers[answers.size() / 2];
     rest(kRest);
     figures.keysMiB = pssMiB(pid);
+    {
+      const auto pressed = tolv::bench::Clock::now();
+      application.press('n');
+      figures.sameFieldAfterRestMs = tolv::bench::millisecondsSince(pressed);
+      application.reset();
+    }
+    rest(kRest);
+    {
+      Application focused(daemon->bus(), service.engine.c_str());
+      rest(std::chrono::seconds(1));
+      const auto pressed = tolv::bench::Clock::now();
+      focused.press('n');
+      figures.firstKeyAfterRestMs = tolv::bench::millisecondsSince(pressed);
+      focused.reset();
+    }
+    rest(kRest);
     figures.idleWakeups = wakeupsWithin(pid, kIdleMinute);
 
     if (service.allLanguages) {
@@ -248,8 +280,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no peer: %s is missing (apt install ibus-libpinyin)\n", peer.c_str());
   }
   ibus_init();
-  std::printf("%-15s %13s %20s %23s %22s %11s\n", "service", "PSS start", "PSS 4,000 keys",
-              "PSS seven languages", "wake-ups idle minute", "home KiB");
+  std::printf("%-15s %13s %20s %23s %22s %11s %18s %16s %15s\n", "service", "PSS start", "PSS 4,000 keys",
+              "PSS seven languages", "wake-ups idle minute", "home KiB", "key median (ms)", "after rest (ms)", "new field (ms)");
   int status = 0;
   for (const Service& service : services) {
     const auto figures = measure(service, pinyin);
@@ -259,9 +291,9 @@ int main(int argc, char** argv) {
     }
     char languages[32] = "-";
     if (figures->languagesMiB) std::snprintf(languages, sizeof languages, "%.1f MB", *figures->languagesMiB);
-    std::printf("%-15s %10.1f MB %17.1f MB %23s %22llu %11ju\n", service.name.c_str(), figures->startMiB,
-                figures->keysMiB, languages, static_cast<unsigned long long>(figures->idleWakeups),
-                figures->homeKiB);
+    std::printf("%-15s %10.1f MB %17.1f MB %23s %22llu %11ju %18.2f %16.2f %15.2f\n", service.name.c_str(),
+                figures->startMiB, figures->keysMiB, languages, static_cast<unsigned long long>(figures->idleWakeups),
+                figures->homeKiB, figures->keyMedianMs, figures->sameFieldAfterRestMs, figures->firstKeyAfterRestMs);
   }
   return status;
 }
