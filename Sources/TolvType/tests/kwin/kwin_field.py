@@ -135,3 +135,6 @@ def gtk4(ready, state):
 
 
 {"qt6": qt6, "gtk4": gtk4}[sys.argv[1]](sys.argv[2], State(sys.argv[3]))
+# The text is out: the toolkit's teardown is no part of the test, and Qt's
+# on Wayland can wait for ever on its event thread at the interpreter's exit.
+os._exit(0)
