@@ -1,11 +1,13 @@
 #!/bin/sh
-# The Debian package on this machine, as a user meets it: apt-get installs
-# it; an IBus daemon started as a log-in starts one (no IBUS_COMPONENT_PATH,
-# its registry cache in the user's fresh folder, written at an earlier
+# The Debian packages on this machine, as a user meets them: apt-get
+# installs the program's package with its language packs' package; an IBus
+# daemon started as a log-in starts one (no IBUS_COMPONENT_PATH, its
+# registry cache in the user's fresh folder, written at an earlier
 # log-in before the package came) lists TolvType and starts the installed
 # program for an application, which types Chinese and Cyrillic Mongolian
-# through it; the program changes nothing below /usr; then apt-get purge
-# removes every file of the package and leaves the user's folder as it was.
+# through it; the program changes nothing below /usr and leaves in the
+# user's folder no pack and at most 5 MB; then apt-get purge removes every
+# file of both packages and leaves the user's folder as it was.
 # Installs into the real /usr, so it needs root, runs once at a time on the
 # machine (a lock) and leaves a package alone that it did not install.
 #   debian_package_test.sh PACKAGE_FOLDER VERSION TEST_APPLICATION SESSION_HELPER
@@ -20,7 +22,8 @@ for tool in apt-get dpkg flock; do
     exit 77
   fi
 done
-deb="$(realpath "$1")/tolvtype_${2}_amd64.deb"
+folder="$(realpath "$1")"
+debs="$folder/tolvtype_${2}_amd64.deb $folder/tolvtype-data_${2}_all.deb"
 export TOLV_IBUS_APPLICATION="$3"
 . "$4"
 engine=cn.sarvelun.inputmethod.TolvType
@@ -45,13 +48,13 @@ if dpkg-query -W -f='${Status}' tolvtype 2>/dev/null | grep -q ' installed$'; th
     echo "SKIPPED: tolvtype is installed on this machine, not by this test, which would remove it"
     exit 77
   fi
-  apt-get purge -y -q tolvtype >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
+  apt-get purge -y -q tolvtype tolvtype-data >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
 fi
 rm -f "$mark"
 
 purge_package() {
   [ -f "$mark" ] || return 0
-  apt-get purge -y -q tolvtype >"$notes/purge.log" 2>&1
+  apt-get purge -y -q tolvtype tolvtype-data >"$notes/purge.log" 2>&1
   status=$?
   rm -f "$mark"
   return "$status"
@@ -90,12 +93,13 @@ stop_login_daemon
 [ -n "$(ls -A "$XDG_CACHE_HOME/ibus" 2>/dev/null)" ] || { echo "FAIL: the daemon kept no registry cache"; exit 1; }
 
 touch "$mark"
-if ! apt-get install -y -q --no-install-recommends "$deb" >"$notes/install.log" 2>&1; then
+# shellcheck disable=SC2086 # two file names
+if ! apt-get install -y -q --no-install-recommends $debs >"$notes/install.log" 2>&1; then
   cat "$notes/install.log"
-  echo "FAIL: apt-get install $deb"
+  echo "FAIL: apt-get install $debs"
   exit 1
 fi
-dpkg-query -L tolvtype | grep -vx '/\.' | LC_ALL=C sort >"$notes/package-files"
+dpkg-query -L tolvtype tolvtype-data | grep -vx '/\.' | LC_ALL=C sort -u >"$notes/package-files"
 
 # The next log-in: the daemon notices the new component and starts the
 # installed program for the application.
@@ -127,13 +131,28 @@ types_in zh "你好" nihao space && types_in mn_cyrl "сайн " vgay space
 pgrep -f '^/usr/lib/tolvtype/TolvType' >/dev/null || { echo "FAIL: the installed program never ran"; failures=$((failures + 1)); }
 stop_login_daemon
 
+# The user's folder holds what the user made, no language pack: the packs
+# are read where the package put them.
+if ls -d "$XDG_DATA_HOME"/TolvType/packs/*/ >/dev/null 2>&1; then
+  echo "FAIL: the user's folder holds packs: $(ls "$XDG_DATA_HOME/TolvType/packs")"
+  failures=$((failures + 1))
+fi
+home_kib=$(du -sk --exclude=./runtime "$HOME" | cut -f1)
+if [ "$home_kib" -gt 5120 ]; then
+  echo "FAIL: the user's folder takes $home_kib KiB after typing, more than 5 MB:"
+  (cd "$HOME" && du -ak --exclude=./runtime . | sort -n | tail -n 10)
+  failures=$((failures + 1))
+else
+  echo "ok: the user's folder takes $home_kib KiB and holds no pack"
+fi
+
 # Nothing written below /usr: every file as installed, nothing added to the
 # package's own folders.
-if ! dpkg --verify tolvtype >"$notes/verify" 2>&1 || [ -s "$notes/verify" ]; then
+if ! dpkg --verify tolvtype tolvtype-data >"$notes/verify" 2>&1 || [ -s "$notes/verify" ]; then
   echo "FAIL: dpkg --verify: $(cat "$notes/verify")"
   failures=$((failures + 1))
 fi
-find /usr/lib/tolvtype /usr/share/tolvtype /usr/share/doc/tolvtype | LC_ALL=C sort >"$notes/present"
+find /usr/lib/tolvtype /usr/share/tolvtype /usr/share/doc/tolvtype /usr/share/doc/tolvtype-data | LC_ALL=C sort >"$notes/present"
 if ! comm -23 "$notes/present" "$notes/package-files" >"$notes/added" || [ -s "$notes/added" ]; then
   echo "FAIL: files below /usr that the package does not hold: $(cat "$notes/added")"
   failures=$((failures + 1))
@@ -145,8 +164,10 @@ if ! purge_package; then
   echo "FAIL: apt-get purge tolvtype"
   exit 1
 fi
-dpkg-query -W -f='${Status}' tolvtype 2>/dev/null | grep -q 'installed' &&
-  { echo "FAIL: tolvtype is still known to dpkg: $(dpkg-query -W -f='${Status}' tolvtype)"; failures=$((failures + 1)); }
+for package in tolvtype tolvtype-data; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed' &&
+    { echo "FAIL: $package is still known to dpkg: $(dpkg-query -W -f='${Status}' "$package")"; failures=$((failures + 1)); }
+done
 while read -r path; do
   # Folders other packages share stay; the package's own files and folders go.
   if [ -e "$path" ] || [ -L "$path" ]; then

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus_composition_handover.h"
 #include "Platform/InputMethod/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus_engine_client_p.h"
 #include "Platform/InputMethod/ibus_key_translator.h"
@@ -24,12 +26,17 @@ InputMethodServer* activeServer = nullptr;
 bool desktopPanelOnBus = false;
 // How the started host names the application of a program.
 std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
+// The started host's connection to the daemon.
+IBusBus* activeBus = nullptr;
+// The compositions of instances IBus replaced, for the instances after them.
+IBusCompositionHandover handover;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
   std::u16string text;
   guint cursor = 0;
   guint anchor = 0;
+  friend bool operator==(const SurroundingReport&, const SurroundingReport&) = default;
 };
 
 // Input contexts whose reports are kept; past it only the focused one's.
@@ -55,6 +62,10 @@ struct EngineState {
   // last report, which starts as the empty text.
   std::string focusedContext;
   std::map<std::string, SurroundingReport> reports;
+  // What the engine last took the field's text to be (none: unknown), and
+  // whether a key came since the focus did.
+  std::optional<SurroundingReport> knownText;
+  bool keySinceFocus = false;
   IBusDroppedCompositions dropped;
 };
 
@@ -151,6 +162,7 @@ void engineConstructed(GObject* object) {
 void engineDestroy(IBusObject* object) {
   auto* engine = reinterpret_cast<TolvEngine*>(object);
   if (auto* state = std::exchange(engine->state, nullptr)) {
+    handover.forget(state);
     state->client->detach();
     if (activeServer != nullptr) activeServer->disconnect(state->connection);
     delete state;
@@ -173,14 +185,23 @@ std::string applicationOfClient(std::string_view client) {
   return (*applicationOfProgram)(program);
 }
 
-gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+// Hands a key to the server; whether it took it.
+bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   auto* state = stateOf(engine);
-  if (state == nullptr || activeServer == nullptr) return FALSE;
-  const auto event = state->keys.translate(keyval, keycode, modifiers,
+  if (state == nullptr || activeServer == nullptr) return false;
+  state->keySinceFocus = true;
+  const auto event = state->keys.translate(key.keyval, key.keycode, key.modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
   const bool consumed = event && activeServer->handle(state->connection, *event);
+  if ((state = stateOf(engine)) != nullptr)
+    handover.keyHandled(state, key, !state->client->mirror().preedit().empty());
+  return consumed;
+}
+
+gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+  const bool consumed = handleKey(engine, {keyval, keycode, modifiers});
   // A key may switch the language (or Latin mode): the top bar follows.
-  if ((state = stateOf(engine)) != nullptr && state->focused && activeServer != nullptr &&
+  if (auto* state = stateOf(engine); state != nullptr && state->focused && activeServer != nullptr &&
       activeServer->modeSymbol(state->connection) != state->shownSymbol) {
     showMenu(engine);
   }
@@ -202,11 +223,38 @@ void focusIn(IBusEngine* engine) {
   requireSurroundingText(engine);
   state->client->focusArrived();
   state->focused = true;
+  state->keySinceFocus = false;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);
   activeServer->setPrivateInput(state->privateField);
   activeServer->activate(state->connection);
   showMenu(engine);
+}
+
+// Whether this IBus tells engines the client of each input context that
+// gains the focus (1.5.27 on); the engines are made so where it does.
+bool ibusNamesClients() {
+  static const bool names = [] {
+    auto* type = g_type_class_ref(tolv_engine_get_type());
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
+    g_type_class_unref(type);
+    return found;
+  }();
+  return names;
+}
+
+// IBus asks a new engine whether it is told each field's client and, until
+// the answer has come, focuses it without the client: the first engine of a
+// daemon never learns that its field commits its own copy of the
+// composition (Qt's), and at a click both copies would reach the field
+// clicked. Chosen again once, it is made anew and told the client.
+void focusInWithoutClient(IBusEngine* engine) {
+  static bool chosenAgain = false;
+  if (ibusNamesClients() && !chosenAgain && activeBus != nullptr) {
+    chosenAgain = true;
+    ibus_bus_set_global_engine_async(activeBus, ibus_engine_get_name(engine), -1, nullptr, nullptr, nullptr);
+  }
+  focusIn(engine);
 }
 
 // Qt's IBus input context, which names itself so, commits its own copy of
@@ -221,19 +269,32 @@ bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
 }
 
+// GTK 4's module turns a forwarded key into text or nothing, never an arrow;
+// GNOME's shell (the client of every field on its Wayland session) hands a
+// forwarded key on apart from the commits and preedit it passes, so the
+// move can land after the next key's composition has begun. Firefox and
+// Thunderbird reset their field as the move reaches them, on their own
+// time, which on a busy machine drops what was typed after it.
+bool movesCaret(std::string_view client) {
+  return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
+}
+
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
   if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
     state.client->mirror().forgetSurrounding();
+    state.knownText.reset();
     return;
   }
   const auto found = state.reports.find(state.focusedContext);
   if (found == state.reports.end()) {
     state.client->mirror().assumeEmptySurrounding();
+    state.knownText = SurroundingReport{};
     return;
   }
   state.client->mirror().setSurrounding(found->second.text, found->second.cursor, found->second.anchor);
+  state.knownText = found->second;
 }
 
 // IBus names the input context that gains the focus and its client.
@@ -246,6 +307,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
+  state->client->setMovesCaret(movesCaret(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
@@ -253,11 +315,16 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
     state->client->insertText(*typed, TextRange::notFound());
   }
   focusIn(engine);
+  // The field's composition in the instance this one replaces goes on here.
+  for (const auto& key : handover.focusCame(state, ibus_engine_get_name(engine), state->focusedContext))
+    handleKey(engine, key);
 }
 
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  state->client->releaseHeldOutput();
+  handover.focusLeft(state, ibus_engine_get_name(engine), state->focusedContext);
   state->focused = false;
   state->keys.reset();
   const auto& preedit = state->client->mirror().preedit();
@@ -275,6 +342,13 @@ void focusOutOfClient(IBusEngine* engine, const gchar*) { focusOut(engine); }
 void reset(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
+  // A field that resets as the caret move it was sent reaches it (GTK's
+  // entries do) was shown nothing typed since, and committed none of it:
+  // the composition goes on, shown now.
+  if (state->client->holdsOutput()) {
+    state->client->releaseHeldOutput();
+    return;
+  }
   state->client->applicationReset([state] { activeServer->commitComposition(state->connection); });
 }
 
@@ -310,15 +384,25 @@ void setCapabilities(IBusEngine* engine, guint capabilities) {
   state->client->setCapabilities(capabilities);
   if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
     state->client->mirror().forgetSurrounding();
+    state->knownText.reset();
   } else if (!state->client->mirror().knowsSurrounding()) {
     restoreSurrounding(*state, capabilities);
   }
 }
 
+// A field reports its text. Before the first key, a text other than the one
+// the field was started with restarts it: GNOME's shell serves every window
+// through one input context, whose last report at the focus is the text of
+// the field the focus came from, until the new field reports its own right
+// after (and the words before the caret of another field are no context).
 void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
-  if (auto* state = stateOf(engine)) {
+  bool restart = false;
+  auto* state = stateOf(engine);
+  if (state != nullptr) {
     SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
-    state->client->mirror().setSurrounding(report.text, cursor, anchor);
+    state->client->reportSurrounding(report.text, cursor, anchor);
+    restart = state->focused && !state->keySinceFocus && state->knownText != report;
+    state->knownText = report;
     if (!state->focusedContext.empty()) {
       if (state->reports.size() >= kKeptReports)
         std::erase_if(state->reports, [&](const auto& kept) { return kept.first != state->focusedContext; });
@@ -326,6 +410,8 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
     }
   }
   IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
+  if (restart && (state = stateOf(engine)) != nullptr && activeServer != nullptr)
+    activeServer->activate(state->connection);
 }
 
 void setContentType(IBusEngine* engine, guint purpose, guint hints) {
@@ -365,7 +451,7 @@ static void tolv_engine_class_init(TolvEngineClass* type) {
   IBUS_OBJECT_CLASS(type)->destroy = engineDestroy;
   auto* engine = IBUS_ENGINE_CLASS(type);
   engine->process_key_event = processKeyEvent;
-  engine->focus_in = focusIn;
+  engine->focus_in = focusInWithoutClient;
   engine->focus_out = focusOut;
   engine->focus_in_id = focusInWithClient;
   engine->focus_out_id = focusOutOfClient;
@@ -444,6 +530,7 @@ IBusHost::IBusHost(InputMethodServer& server, IBusComponentInfo component)
     : server_(server), component_(std::move(component)) {}
 
 IBusHost::~IBusHost() {
+  if (bus_ && activeBus == bus_->bus) activeBus = nullptr;
   bus_.reset();
   if (activeServer == &server_) activeServer = nullptr;
   if (applicationOfProgram == &applicationOf) applicationOfProgram = nullptr;
@@ -462,13 +549,7 @@ IBusEngine* createEngine(IBusFactory* factory, const gchar* name, gpointer host)
   const auto path = "/cn/sarvelun/TolvType/Engine/" + std::to_string(++made);
   auto* connection = ibus_service_get_connection(IBUS_SERVICE(factory));
   // An IBus before 1.5.27 names no clients: its engines are made as before.
-  static const bool namesClients = [] {
-    auto* type = g_type_class_ref(tolv_engine_get_type());
-    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
-    g_type_class_unref(type);
-    return found;
-  }();
-  if (!namesClients) {
+  if (!ibusNamesClients()) {
     return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
                                     "connection", connection, nullptr));
   }
@@ -518,6 +599,7 @@ std::optional<std::string> IBusHost::start() {
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;
+  activeBus = bus_->bus;
   return std::nullopt;
 }
 

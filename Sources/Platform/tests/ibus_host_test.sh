@@ -11,6 +11,9 @@ start_daemon
 start_engine "$engine_program"
 expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
+# Keys typed at once after the field asked for the engine, while IBus
+# replaces the engine instance the field had, all reach the composition.
+TOLV_IBUS_AT_ONCE=1 expect_typing tolv-echo "AB" ab space
 # Shift alone types through to the application and back; the preedit waits.
 expect_typing tolv-echo "cdABEF" ab shift cd shift ef space
 # The engine's menu reaches the controller as properties: its first item
@@ -26,6 +29,9 @@ expect_typing tolv-echo "!" tab x space tab
 # is written twice.
 expect_typing tolv-echo "abCD" ab focusout focusin cd space
 expect_typing tolv-echo "abCD" ab reset cd space
+# A field that takes the focus from another of the same input context starts
+# with its own text, which it reports after the focus came.
+expect_typing tolv-echo "xy[xy]" ab space field:xy /
 # An application that reports no text around the caret still gets what an
 # edit of that text writes.
 TOLV_IBUS_NO_SURROUNDING=1 expect_typing tolv-echo "AB!" ab space tab
