@@ -55,6 +55,10 @@ struct EngineState {
   std::string focusedContext;
   std::map<std::string, SurroundingReport> reports;
   IBusDroppedCompositions dropped;
+  // The engine's name until its first focus: IBus makes an engine when the
+  // user chooses its input source, and moves it from field to field until
+  // another source is chosen.
+  std::string chosenSource;
 };
 
 }  // namespace
@@ -144,6 +148,7 @@ void engineConstructed(GObject* object) {
   auto* state = new EngineState;  // freed in engineDestroy, the GObject's end
   state->client = std::make_shared<IBusEngineClient>(engine, [] { return desktopPanelOnBus; });
   reinterpret_cast<TolvEngine*>(engine)->state = state;
+  state->chosenSource = ibus_engine_get_name(engine);
   if (activeServer != nullptr) state->connection = activeServer->connect(state->client);
 }
 
@@ -205,6 +210,8 @@ void focusIn(IBusEngine* engine) {
   activeServer->setSecureInput(state->secure);
   activeServer->setPrivateInput(state->privateField);
   activeServer->activate(state->connection);
+  if (!state->chosenSource.empty())
+    activeServer->chooseInputSource(state->connection, std::exchange(state->chosenSource, {}));
   showMenu(engine);
 }
 
