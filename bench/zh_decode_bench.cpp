@@ -89,10 +89,10 @@
 
 #include "base/sha256.h"
 #include "chinese/pinyin/keys.h"
+#include "chinese/pinyin/keys_cap.h"
 #include "data/translit/zh_rank_order.h"
 #include "engine/engine/open_engine.h"
 #include "engine/realtime_product/decoder_path.h"
-#include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/zh_key_stages.h"
 #include "engine/realtime_product/zh_session.h"
 #include "ime_core.h"
@@ -554,7 +554,7 @@ void BM_KeysByLength(benchmark::State& state) {
         slowest = 0;
       }
     }
-    const std::size_t cap = ime::realtime_product::max_decoded_keys(layout);
+    const std::size_t cap = ime::pinyin::max_decoded_keys(layout);
     const std::size_t peak_before = peak_resident_kib();
     const double cpu_start = tools::process_cpu_micros();
     benchmark::DoNotOptimize(analyze(c_engine(), std::string_view(keys).substr(0, cap), layout));

@@ -3,11 +3,22 @@
 # machine-specific code generation.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wpedantic)
-# Every test program links the libraries statically with their debug
-# information; compressed in objects and programs alike, a build folder takes
-# far less disk.
+# Every test program links the libraries statically. Debug information is
+# compressed in the objects; the programs of a release build leave it out and
+# keep their symbols (thirty programs each carrying the whole engine's took
+# four of a build folder's nine gigabytes, and most of a link's memory). The
+# sanitizer and fuzzing builds keep it for the file and line of their reports.
 add_compile_options(-gz)
 add_link_options(LINKER:--compress-debug-sections=zlib)
+if(NOT TOLV_SANITIZE AND NOT TOLV_FUZZ)
+  add_link_options(LINKER:--strip-debug)
+endif()
+# Static libraries are thin archives: they name their objects instead of
+# holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 # A program linked with its debug information takes up to 3 GiB of memory;
 # links running beside the compiles must not exhaust the machine's memory.
 cmake_host_system_information(RESULT TOLV_MEMORY_MIB QUERY TOTAL_PHYSICAL_MEMORY)

@@ -16,18 +16,16 @@ namespace tolv::platform {
 
 // The keychain library queues its jobs on an executor that lives in the thread
 // that used it first and needs that thread's event loop for every answer, so
-// every job of the process runs on this one thread.
+// every job of the process runs on this one thread. It starts with the first
+// call: a thread whose event loop began after the application object went
+// would warn on the user's terminal.
 class SecretServiceWorker {
  public:
   SecretServiceWorker() {
     thread_.setObjectName(QStringLiteral("secret-service"));
     context_.moveToThread(&thread_);
-    thread_.start();
   }
-  ~SecretServiceWorker() {
-    thread_.quit();
-    thread_.wait();
-  }
+  ~SecretServiceWorker() { stopThread(); }
 
   // `makeJob` may run after the call was abandoned, so it owns what it uses.
   SecretService::Reply run(std::function<QKeychain::Job*()> makeJob) {
@@ -36,6 +34,7 @@ class SecretServiceWorker {
     {
       std::lock_guard lock(mutex_);
       if (abandoned_) return abandonedReply();
+      if (!thread_.isRunning()) thread_.start();
       pending_.insert(pending);
     }
     QMetaObject::invokeMethod(
@@ -56,12 +55,21 @@ class SecretServiceWorker {
   }
 
   void abandonPendingCalls() {
-    std::lock_guard lock(mutex_);
-    abandoned_ = true;
-    for (const auto& pending : pending_) pending->answer(abandonedReply());
+    {
+      std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      for (const auto& pending : pending_) pending->answer(abandonedReply());
+    }
+    stopThread();
   }
 
  private:
+  // Once abandoned no call starts the thread again.
+  void stopThread() {
+    thread_.quit();
+    thread_.wait();
+  }
+
   struct PendingReply {
     std::promise<SecretService::Reply> answered;
     std::atomic_flag given;
@@ -128,9 +136,32 @@ Job* makeJob(const QString& service, const QString& account) {
 
 }  // namespace
 
+namespace {
+
+std::mutex sharedMutex;
+SecretService* sharedService = nullptr;
+bool sharedEnded = false;
+
+}  // namespace
+
 SecretService& SecretService::shared() {
   static SecretService service;
+  std::lock_guard lock(sharedMutex);
+  if (sharedService == nullptr) {
+    sharedService = &service;
+    if (sharedEnded) service.abandonPendingCalls();
+  }
   return service;
+}
+
+void SecretService::endShared() {
+  SecretService* made = nullptr;
+  {
+    std::lock_guard lock(sharedMutex);
+    sharedEnded = true;
+    made = sharedService;
+  }
+  if (made != nullptr) made->abandonPendingCalls();
 }
 
 SecretService::SecretService() : worker_(std::make_unique<SecretServiceWorker>()) {}

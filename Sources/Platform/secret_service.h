@@ -30,6 +30,10 @@ class SecretService {
 
   // The process's one connection, made on first use.
   static SecretService& shared();
+  // abandonPendingCalls of the process's connection, without making one: for
+  // the end of a process, while its application object still lives. A
+  // connection made later starts abandoned.
+  static void endShared();
 
   SecretService();
   ~SecretService();
@@ -42,9 +46,10 @@ class SecretService {
   // kNotFound, or with some services kSuccess, when nothing was stored.
   Reply remove(std::string_view service, std::string_view account);
 
-  // Answers every call still waiting, and every later one, with kUnavailable.
-  // For a quitting process: a keyring that waits on an unlock prompt nobody
-  // can see would otherwise hold the caller's thread, and the quit with it.
+  // Answers every call still waiting, and every later one, with kUnavailable,
+  // and stops the worker thread. For a quitting process: a keyring that waits
+  // on an unlock prompt nobody can see would otherwise hold the caller's
+  // thread, and the quit with it.
   void abandonPendingCalls();
 
  private:

@@ -721,12 +721,15 @@ typedef struct ImeOwnerHostInsertion {
  * traditional characters; `context` words separated by U+001F, at most
  * `context_limit` of them kept; `editor` and `composition` are the host's
  * own and kept unread. "invalid owner or trace mode", "context limit must be
- * positive". */
+ * positive". A trace follows no tail longer than the analysis decodes (256
+ * keys on the full keyboard, 64 digits, 128 shared letters): such keys are
+ * refused with Event(WrongContext). */
 int32_t ime_owner_trace_new(ImeEngineOwner* owner, uint64_t editor, uint64_t composition, const char* keys,
                             uint32_t layout, uint32_t fuzzy_mask, uint32_t mode, const char* context,
                             uint32_t context_limit, const char* const* tokens, uint64_t token_count,
                             ImeOwnerTrace** out);
-/* kind 0 append, 1 truncate, 2 replace. */
+/* kind 0 append, 1 truncate, 2 replace; an `after` longer than the analysis
+ * decodes is refused with Event(InvalidEdit). */
 int32_t ime_owner_trace_edit_tail(ImeOwnerTrace* trace, uint32_t kind, const char* before, const char* after);
 /* Records the rows shown for the page; nothing when any row is refused. */
 int32_t ime_owner_trace_publish(ImeEngineOwner* owner, ImeOwnerTrace* trace, const ImeOwnerPage* page,

@@ -57,11 +57,11 @@ while read -r mode owner _ _ _ path rest; do
   [ "$owner" = "0/0" ] || fail "$path is owned by $owner, not root"
   case "$mode" in
     drwxr-xr-x|-rw-r--r--|lrwxrwxrwx) ;;
-    -rwxr-xr-x) [ "$path" = ./usr/lib/tolvtype/TolvType ] || fail "$path is executable" ;;
+    -rwxr-xr-x) case "$path" in ./usr/lib/tolvtype/TolvType|./usr/lib/tolvtype/tolvtype-keeper) ;; *) fail "$path is executable" ;; esac ;;
     *) fail "$path has mode $mode" ;;
   esac
 done <"$work/listing"
-for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
+for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/tolvtype-keeper ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
     ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh.imp ./usr/share/tolvtype/layouts/zh.json \
     ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
   grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"

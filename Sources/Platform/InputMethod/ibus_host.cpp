@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -426,11 +427,17 @@ struct IBusHost::Bus {
   IBusBus* bus = nullptr;
   IBusFactory* factory = nullptr;
   guint panelWatch = 0;
+  // Registered by this process, the component is served by it at once;
+  // read from a component file, once this process owns its name (an earlier
+  // service's connection may still hold it).
+  bool registeredComponent = false;
+  guint ownNameWatch = 0;
   std::string shownSymbol;
 
   ~Bus() {
     if (panelSymbol == &shownSymbol) panelSymbol = nullptr;
     if (panelWatch != 0) g_bus_unwatch_name(panelWatch);
+    if (ownNameWatch != 0) g_bus_unwatch_name(ownNameWatch);
     desktopPanelOnBus = false;
     if (factory != nullptr) g_object_unref(factory);
     if (bus != nullptr) {
@@ -510,6 +517,7 @@ std::optional<std::string> IBusHost::start() {
     const bool registered = ibus_bus_register_component(bus->bus, component);
     g_object_unref(component);
     if (!registered) return "IBus 守护进程拒绝注册输入法组件 " + component_.name;
+    bus->registeredComponent = true;
   } else if (ibus_bus_request_name(bus->bus, component_.name.c_str(), 0) == 0) {
     return "无法取得 IBus 总线名 " + component_.name;
   }
@@ -518,6 +526,58 @@ std::optional<std::string> IBusHost::start() {
   activeServer = &server_;
   applicationOfProgram = &applicationOf;
   return std::nullopt;
+}
+
+namespace {
+
+// The engine going back into the focused field, on the daemon's bus.
+struct FieldReturn {
+  IBusBus* bus;
+  std::string engine;
+  ~FieldReturn() { g_object_unref(bus); }
+};
+
+// Gives the focused field the engine, unless it has another one: a field
+// whose engine died has none, or still the dead one of the same name.
+void returnNow(std::unique_ptr<FieldReturn> field) {
+  auto* bus = field->bus;
+  ibus_bus_get_global_engine_async(
+      bus, -1, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<FieldReturn> field(static_cast<FieldReturn*>(data));
+        auto* found = ibus_bus_get_global_engine_async_finish(IBUS_BUS(source), result, nullptr);
+        const bool other = found != nullptr && field->engine != ibus_engine_desc_get_name(found);
+        if (found != nullptr) g_object_unref(found);
+        if (!other) ibus_bus_set_global_engine_async(field->bus, field->engine.c_str(), -1, nullptr, nullptr, nullptr);
+      },
+      field.release());
+}
+
+}  // namespace
+
+void IBusHost::returnToFocusedField(std::string engine) {
+  if (!bus_) return;
+  auto field = std::make_unique<FieldReturn>(FieldReturn{IBUS_BUS(g_object_ref(bus_->bus)), std::move(engine)});
+  if (bus_->registeredComponent) {
+    returnNow(std::move(field));
+    return;
+  }
+  if (bus_->ownNameWatch != 0) return;
+  // The daemon hands the name over once it has seen the earlier service's
+  // connection close; the field's engine is made by this process from then on.
+  auto* connection = ibus_bus_get_connection(bus_->bus);
+  bus_->ownNameWatch = g_bus_watch_name_on_connection(
+      connection, component_.name.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection* connection, const gchar*, const gchar* owner, gpointer data) {
+        auto*& waiting = *static_cast<FieldReturn**>(data);
+        if (waiting == nullptr || g_strcmp0(owner, g_dbus_connection_get_unique_name(connection)) != 0) return;
+        returnNow(std::unique_ptr<FieldReturn>(std::exchange(waiting, nullptr)));
+      },
+      nullptr, new FieldReturn*(field.release()), +[](gpointer data) {
+        auto** waiting = static_cast<FieldReturn**>(data);
+        delete *waiting;
+        delete waiting;
+      });
 }
 
 }  // namespace tolv::platform

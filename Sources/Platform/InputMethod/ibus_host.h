@@ -63,6 +63,12 @@ class IBusHost {
   // this process runs. An error message on failure.
   std::optional<std::string> start();
 
+  // After a crash of the service the daemon leaves the field that had the
+  // focus without an engine until the user chooses one again: once this
+  // process serves the component, `engine` goes into that field, unless the
+  // user chose another engine there meanwhile. After start().
+  void returnToFocusedField(std::string engine);
+
   // Called on the main thread when the daemon goes away.
   std::function<void()> onDisconnected;
   // The identifier of the application of an input context that gains the

@@ -13,6 +13,7 @@ void LatinSwitchDetector::setTrigger(LatinSwitchKey trigger) {
 void LatinSwitchDetector::reset() {
   shiftDownAt_.reset();
   shiftKeyCode_.reset();
+  otherShift_.reset();
   contaminated_ = false;
 }
 
@@ -32,8 +33,23 @@ bool LatinSwitchDetector::onFlagsChanged(std::uint16_t keyCode, bool pressed, do
 bool LatinSwitchDetector::onShiftFlagsChanged(std::uint16_t keyCode, bool pressed, double timestamp,
                                               bool hasOtherModifiers) {
   const bool isShift = PhysicalKey::shiftKeys().contains(keyCode);
-  // A chord, another modifier, or the other Shift key ends the gesture.
-  if (hasOtherModifiers || !isShift || (shiftKeyCode_ && *shiftKeyCode_ != keyCode)) {
+  // A chord or another modifier ends the gesture.
+  if (hasOtherModifiers || !isShift) {
+    reset();
+    return false;
+  }
+  if (shiftKeyCode_ && *shiftKeyCode_ != keyCode) {
+    // The other Shift key. Pressed while the pending one is held, both keys
+    // are pressed together, unless the one held first goes up first, as
+    // senders that hold Left Shift as the modifier of the Right Shift they
+    // send do (xdotool); released with no press seen, it was held from
+    // before (fcitx5 keeps the press of its own Left Shift hot key). Either
+    // way the gesture is a tap of the key released last.
+    if (!pressed && !otherShift_) return false;
+    if (pressed && !contaminated_ && (!otherShift_ || otherShift_->keyCode == keyCode)) {
+      if (!otherShift_) otherShift_ = OtherShift{keyCode, timestamp};
+      return false;
+    }
     reset();
     return false;
   }
@@ -44,6 +60,12 @@ bool LatinSwitchDetector::onShiftFlagsChanged(std::uint16_t keyCode, bool presse
       shiftKeyCode_ = keyCode;
       contaminated_ = false;
     }
+    return false;
+  }
+  if (otherShift_) {
+    shiftKeyCode_ = otherShift_->keyCode;
+    shiftDownAt_ = otherShift_->downAt;
+    otherShift_.reset();
     return false;
   }
   const bool isTap = shiftDownAt_ && !contaminated_ && timestamp >= *shiftDownAt_ &&

@@ -12,7 +12,8 @@ namespace tolv::core {
 // does the switching. Main thread only.
 //
 // Shift: a press and release of the same Shift key within `maxTapDuration`,
-// with no other modifier held and no key typed meanwhile. Caps Lock: every
+// with no other modifier held and no key typed meanwhile; the other Shift
+// key, held from before and released first, counts as no key. Caps Lock: every
 // Caps Lock change, on and off. Off: never.
 class LatinSwitchDetector {
  public:
@@ -50,6 +51,12 @@ class LatinSwitchDetector {
   double maxTapDuration_ = kDefaultMaxTapDuration;
   std::optional<double> shiftDownAt_;
   std::optional<std::uint16_t> shiftKeyCode_;
+  // The other Shift key, pressed while the pending one is held.
+  struct OtherShift {
+    std::uint16_t keyCode;
+    double downAt;
+  };
+  std::optional<OtherShift> otherShift_;
   bool contaminated_ = false;
 };
 

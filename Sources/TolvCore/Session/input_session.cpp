@@ -168,6 +168,7 @@ void InputSession::beginZhComposition() {
   chineseMarkedWriteObserved_ = false;
   pendingChineseSegments_.clear();
   chineseTrace_.reset();
+  chineseTraceRefused_ = false;
   chineseInitialContext_.reset();
   ++compositionID_;
 }

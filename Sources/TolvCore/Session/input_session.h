@@ -609,6 +609,8 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool contextDirty_ = false;
   std::vector<PendingChineseSegment> pendingChineseSegments_;
   std::shared_ptr<NativeChoiceTrace> chineseTrace_;
+  // The engine refused a trace of this composition, or one of its edits.
+  bool chineseTraceRefused_ = false;
   std::optional<std::vector<std::string>> chineseInitialContext_;
   std::uint64_t editorSession_ = 1;
   std::uint64_t compositionID_ = 0;

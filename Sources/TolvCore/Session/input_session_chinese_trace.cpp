@@ -30,8 +30,10 @@ std::shared_ptr<NativeChoiceTrace> InputSession::ensureChineseTrace() {
   if (language_ != Language::zh) return nullptr;
   if (chineseTrace_) return chineseTrace_;
   // A trace follows a composition from its first key: one that already
-  // holds chosen segments cannot be followed any more.
-  if (!pendingChineseSegments_.empty() || !engine_) return nullptr;
+  // holds chosen segments cannot be followed any more. Once refused, the
+  // composition stays untraced: past the keys the analysis decodes every
+  // later key would be refused again.
+  if (chineseTraceRefused_ || !pendingChineseSegments_.empty() || !engine_) return nullptr;
   auto owner = engine_->nativeOwner();
   if (!owner || owner->hasPendingAuthorityChange()) return nullptr;
 
@@ -42,6 +44,7 @@ std::shared_ptr<NativeChoiceTrace> InputSession::ensureChineseTrace() {
                                 static_cast<std::uint32_t>(settings_.zhLayoutMode), settings_.zhFuzzyMask,
                                 settings_.zhTraditional, context, sentenceTokens_);
   if (!made) {
+    chineseTraceRefused_ = true;
     Log::warn(Log::Category::engine, "中文编辑事件无法创建: " + made.error().description());
     return nullptr;
   }
@@ -56,6 +59,7 @@ void InputSession::editChineseTail(const std::string& before, const std::string&
   if (status != 0) {
     // A trace that missed a change of the keys can no longer tell what was chosen.
     chineseTrace_.reset();
+    chineseTraceRefused_ = true;
     Log::warn(Log::Category::engine,
               "中文编辑事件失效: " + NativeEngineOwner::Failure::native(status).description());
     return;

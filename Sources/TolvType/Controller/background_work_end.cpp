@@ -9,7 +9,7 @@ namespace tolv::app {
 
 BackgroundWorkEnd::~BackgroundWorkEnd() {
   core::BackendClient::closeShared();
-  platform::SecretService::shared().abandonPendingCalls();
+  platform::SecretService::endShared();
   QThreadPool::globalInstance()->waitForDone();
 }
 

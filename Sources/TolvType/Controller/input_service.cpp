@@ -47,6 +47,7 @@
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/language_preparation.h"
 #include "TolvType/Controller/language_sources.h"
+#include "TolvType/Controller/service_keeper.h"
 #include "TolvType/Controller/service_platform.h"
 #include "TolvType/Controller/settings_window_operations.h"
 #include "TolvType/Controller/tolv_input_controller.h"
@@ -248,6 +249,15 @@ std::optional<std::filesystem::path> layoutsDirectory(const platform::Bundle& bu
   return bundle.resource("layouts");
 }
 
+// IBus starts no engine process again that died: a keeper does, and the
+// service it started again goes back into the field that had the focus.
+void keepOnIBus(platform::IBusHost& host) {
+  if (ServiceKeeper::restartsOfThisProcess() > 0)
+    host.returnToFocusedField(std::string(InputSourceInstaller::kInputSourceID));
+  if (const auto failure = ServiceKeeper::keep(QCoreApplication::applicationFilePath().toStdString()))
+    logFailure("[TolvType] 输入法服务崩溃后将无法自动重新启动: " + *failure);
+}
+
 }  // namespace
 
 platform::InputFramework servedFramework() {
@@ -382,7 +392,10 @@ int runInputService(int argc, char** argv) {
   // At the desktop's log-out the display goes first: what a quit saves is
   // saved, and the service ends without the crash of an exit under running
   // threads.
-  endCleanlyOnDisplayLoss([] { core::EngineRegistry::shared()->saveAll(); });
+  endCleanlyOnDisplayLoss([] {
+    core::EngineRegistry::shared()->saveAll();
+    ServiceKeeper::release();
+  });
   const BackgroundWorkEnd backgroundWorkEnd;
   auto& mainQueue = platform::QtScheduler::main();
   startCrashReporting(mainQueue);
@@ -423,6 +436,7 @@ int runInputService(int argc, char** argv) {
           server, inputSourceComponent(*platform::Bundle::main(),
                                        QCoreApplication::applicationFilePath().toStdString()));
       startHost(ibusHost);
+      if (!error) keepOnIBus(*ibusHost);
       break;
     case platform::InputFramework::none:
       error = "会话中既没有 IBus 守护进程，也没有 fcitx5：没有可服务的输入法框架";
@@ -460,6 +474,7 @@ int runInputService(int argc, char** argv) {
   QApplication::exec();
   engineLoadEnded() = nullptr;
   notifications.removeObserver(settingsObserver);
+  ServiceKeeper::release();
   return 0;
 }
 

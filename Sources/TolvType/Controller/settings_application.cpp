@@ -29,7 +29,7 @@ int runSettingsApplication() {
   window.show(SettingsTab::input);
   // The quit waits for the pool, where an account read may wait on the keyring.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-    platform::SecretService::shared().abandonPendingCalls();
+    platform::SecretService::endShared();
   });
   QApplication::exec();
   return 0;

@@ -20,6 +20,9 @@ expect_windows "$windows" 2 "ni |hao " ni @2 hao @1 +space @2 +space
 # A click in the field never reaches the input method through fcitx5's GTK
 # module: the composition goes on.
 expect_windows "$windows" 1 "你好" ni ! hao +space
+# A tap of Right Shift switches to English and back (fcitx5's own hot key
+# takes Left Shift); xdotool sends it inside a press of Left Shift.
+expect_windows "$windows" 1 "hello world 你好" +Shift_R hello +space world +Shift_R nihao +space
 # A program the user listed starts in English: fcitx5 names the program.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
 

@@ -13,9 +13,10 @@ focus), "!" (a click in the middle of the field that has the focus),
 "+KEY" (the key named KEY as X names it, such as space or Return, is
 pressed and released), "private" (the entry that has the focus asks that
 nothing typed in it be learned, as a private window's does), "password"
-(it becomes a password entry), "sleep:SECONDS", "kill" (the process that owns the
-bus name TOLV_KILL_NAME is killed, as a crash ends it) or a word whose
-characters are typed one by one.
+(it becomes a password entry), "sleep:SECONDS", "kill" (the service is killed,
+as a crash ends it: service_kill.py), "engine" (waits, up to a minute, until
+the field that has the focus has the input method TOLV_IBUS_ENGINE names
+again, nobody choosing it) or a word whose characters are typed one by one.
 Between steps the program runs until nothing has happened for a while, so
 that the engine's answers are in.
 """
@@ -31,7 +32,7 @@ gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
-from bus_name_owner import kill_owner  # noqa: E402
+from service_kill import kill_service  # noqa: E402
 
 QUIET_SECONDS = 0.15
 # Before a click and before the texts are read: the engine's answer to the
@@ -79,6 +80,26 @@ def focus(window):
         settle()
 
 
+def ibus():
+    gi.require_version("IBus", "1.0")
+    from gi.repository import IBus
+
+    return IBus.Bus()
+
+
+def await_engine():
+    """Runs the loop until the field that has the focus has the input method
+    TOLV_IBUS_ENGINE names, for up to a minute."""
+    bus = ibus()
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        engine = bus.get_global_engine()
+        if engine is not None and engine.get_name() == os.environ["TOLV_IBUS_ENGINE"]:
+            return
+        settle(quiet=0.2)
+    print("the field never had %s again" % os.environ["TOLV_IBUS_ENGINE"], file=sys.stderr)
+
+
 def main():
     if "TOLV_GTK_PROGRAM" in os.environ:
         GLib.set_prgname(os.environ["TOLV_GTK_PROGRAM"])
@@ -97,10 +118,7 @@ def main():
     focus(windows[0])
     # The input method of every field from now on, as the desktop's menu sets it.
     if "TOLV_IBUS_ENGINE" in os.environ:
-        gi.require_version("IBus", "1.0")
-        from gi.repository import IBus
-
-        if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
+        if not ibus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
             sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
         settle()
     focused = entries[0]
@@ -125,10 +143,12 @@ def main():
             deadline = time.monotonic() + float(step[len("sleep:"):])
             while time.monotonic() < deadline:
                 settle(quiet=0.05)
+        elif step == "engine":
+            await_engine()
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
             settle(quiet=ANSWER_QUIET_SECONDS)
-            kill_owner(os.environ["TOLV_KILL_NAME"])
+            kill_service()
             settle()
         else:
             press(["type", "--delay", "30", step])

@@ -26,6 +26,15 @@ expect_windows "$windows" 1 "nihao 世界" nihao ! shijie +space
 expect_windows "$windows" 1 "你好（好）" nihao "(" hao +space
 expect_windows "$windows" 1 "ab 你好《好》" ab +Return nihao "<" hao +space
 expect_windows "$windows" 1 "“好”" '"' hao +space
+# A lone tap of either Shift key switches to English and back; xdotool sends
+# Right Shift inside a press of Left Shift, which it holds as the modifier.
+expect_windows "$windows" 1 "hello world 你好" +Shift_R hello +space world +Shift_L nihao +space
+# The service crashes mid-composition: the composition shown stays where it
+# was, the keys typed while no service runs go in as typed, and the service,
+# started again, is back in the field without being chosen again (Return
+# commits the letters of a composition).
+TOLV_KILL_PROGRAM="$program" expect_windows "$windows" 1 "你好zhonab 你好" \
+  nihao +space zhon kill a sleep:2 b engine +Return nihao +space
 # A program the user listed starts in English.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The program's own modes in a fresh home: the usage when asked for it, the
 # self-check reading a damaged phrase file without moving it and speaking of
-# this desktop, and the mode that wins choosing the application when an
-# installer option stands beside a render mode.
+# this desktop, the mode that wins choosing the application when an
+# installer option stands beside a render mode, and modes that end quietly.
 #   program_modes_test.sh PROGRAM
 set -eu
 program=$1
@@ -56,4 +56,19 @@ for option in --install --settings; do
   [ "$status" = 1 ] || fail "--render-panel DIR $option: exit status $status, expected 1"
   grep -qx '✗ 没有可识别的语种码' "$home/out.txt" || fail "--render-panel DIR $option: no refusal"
   ! grep -qF QApplication "$home/err.txt" || fail "--render-panel DIR $option: no widget application"
+done
+
+# A mode's end once started a worker thread that could outlive the
+# application object (or run without one) and warn on the user's terminal,
+# now and then: each of these ends 50 times without a word on standard error
+# from Qt.
+round=0
+while [ "$round" -lt 50 ]; do
+  round=$((round + 1))
+  run --version
+  ! grep -qF QEventLoop "$home/err.txt" || fail "--version (run $round): a warning at its end"
+  for option in --install --settings; do
+    run --render-panel "$home/render" "$option"
+    ! grep -qF QEventLoop "$home/err.txt" || fail "--render-panel DIR $option (run $round): a warning at its end"
+  done
 done

@@ -12,9 +12,8 @@ TOLV_IBUS_ENGINE names selected on IBus (without it, the framework's own
 choice stands, as on fcitx5). A step is "@N" (a click into field N, from 1),
 "!" (a click inside the field that has the focus, after its text), "+KEY"
 (the key named KEY as X names it, such as space or Return, is pressed and
-released), "sleep:SECONDS", "kill" (the process that owns the bus name
-TOLV_KILL_NAME is killed, as a crash ends it) or a word whose characters are
-typed one by one. Between steps the program runs until nothing has happened
+released), "sleep:SECONDS", "kill" (the service is killed, as a crash ends
+it: service_kill.py) or a word whose characters are typed one by one. Between steps the program runs until nothing has happened
 for a while, so that the engine's answers are in.
 """
 
@@ -23,7 +22,7 @@ import subprocess
 import sys
 import time
 
-from bus_name_owner import kill_owner  # noqa: E402
+from service_kill import kill_service  # noqa: E402
 
 if os.environ.get("TOLV_QT") == "5":
     from PyQt5.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
@@ -128,7 +127,7 @@ def main():
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
             settle(quiet=ANSWER_QUIET_SECONDS)
-            kill_owner(os.environ["TOLV_KILL_NAME"])
+            kill_service()
             settle()
         else:
             xdotool(["type", "--delay", "30", step])

@@ -38,5 +38,50 @@ TEST(ZhLearningRealData, APickComesFirstAndLeavesWhatItDidNotTouch) {
   EXPECT_EQ(first_of(owner.page("tubiaohe", 9)), "图标和");
 }
 
+// A pick of a word and a one-character word after it teaches that pair, not
+// the character as the continuation of every word that begins with its
+// syllable.
+TEST(ZhLearningRealData, APickTeachesNoCharacterThatTakesOverTheWordsOfItsSyllable) {
+  const auto lexicon = lexicon_argument("zh");
+  ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
+  struct Case {
+    const char* keys;
+    const char* pick;
+    std::vector<std::pair<const char*, const char*>> untouched;  // keys, first row
+  };
+  const Case cases[] = {
+      {"depei", "的配", {{"butongdepeizhi", "不同的配置"}, {"morendepeizhi", "默认的配置"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    const ime::testing::TempDir dir;
+    bench::LearningOwner owner(*lexicon, dir / "user");
+    for (const auto& [keys, first] : c.untouched) ASSERT_EQ(first_of(owner.page(keys, 9)), first) << keys;
+    ASSERT_EQ(owner.pick(c.keys, c.pick, 9), std::nullopt);
+    EXPECT_EQ(first_of(owner.page(c.keys, 9)), c.pick) << "the pick comes first next time";
+    for (const auto& [keys, first] : c.untouched) EXPECT_EQ(first_of(owner.page(keys, 9)), first) << keys;
+  }
+}
+
+// A character picked from the second page of its syllable comes first when
+// the syllable is typed again.
+TEST(ZhLearningRealData, ACharacterPickedFromTheSecondPageComesFirstNextTime) {
+  const auto lexicon = lexicon_argument("zh");
+  ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
+  constexpr std::uint32_t kPage = 9;
+  for (const char* keys : {"yi", "ji", "shi"}) {
+    SCOPED_TRACE(keys);
+    const ime::testing::TempDir dir;
+    bench::LearningOwner owner(*lexicon, dir / "user");
+    const std::vector<std::string> shown = owner.page(keys, 2 * kPage);
+    ASSERT_EQ(shown.size(), 2 * kPage);
+    for (std::size_t row = kPage; row < shown.size(); ++row) {
+      SCOPED_TRACE(shown[row]);
+      ASSERT_EQ(owner.pick(keys, shown[row], 2 * kPage), std::nullopt);
+      EXPECT_EQ(first_of(owner.page(keys, kPage)), shown[row]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolv::langdata

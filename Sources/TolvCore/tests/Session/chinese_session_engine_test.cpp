@@ -463,5 +463,32 @@ TEST_F(ChineseQueryOnBuiltFolder, AWordChosenBelowTheFirstRowComesFirstNextTime)
   }
 }
 
+// A character chosen from the second page of its syllable comes first the
+// next time the syllable is typed.
+TEST_F(ChineseQueryOnBuiltFolder, ACharacterChosenFromTheSecondPageComesFirstNextTime) {
+  for (const char* keys : {"yi", "ji", "shi"}) {
+    SCOPED_TRACE(keys);
+    h.client->setText("");
+    h.start(Language::zh, engine, engineWordsOnly(Language::zh));
+    type(keys);
+    const auto first = h.session->visibleCandidates();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(h.session->handle(KeyStroke::pageNext));
+    const auto second = h.session->visibleCandidates();
+    ASSERT_GE(second.size(), 3u);
+    ASSERT_NE(second.front().word, first.front().word) << "the second page shows";
+    const std::string chosen = second[2].word;
+    h.session->handle(digitKey(3));
+    ASSERT_EQ(h.client->text(), chosen);
+    engine->saveUserModel();  // the writer has applied what was learned
+
+    h.client->setText("");
+    h.start(Language::zh, engine, engineWordsOnly(Language::zh));
+    type(keys);
+    ASSERT_FALSE(h.session->candidates().empty());
+    EXPECT_EQ(h.session->candidates().front().word, chosen);
+  }
+}
+
 }  // namespace
 }  // namespace tolv::core::testing

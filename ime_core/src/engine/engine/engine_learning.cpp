@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "text/utf8.h"
+#include "user/user_model/learned_pairs.h"
 
 namespace ime::engine {
 namespace {
@@ -28,17 +29,20 @@ std::optional<std::string> lexicon_stem(const EngineAssets& assets, const std::s
 
 // Walks learned words along their pair chain: a block word is skipped and
 // cuts the chain; every other word is counted, then paired with the word
-// before it unless the block list forbids the pair.
+// before it unless the block list forbids the pair or the word learns no
+// pair into it.
 template <class CountWord, class CountPair>
 void walk_chain(const std::vector<std::string>& words, std::optional<std::string> previous,
                 const SideTables& side, CountWord count_word, CountPair count_pair) {
-  for (const std::string& word : words) {
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    const std::string& word = words[at];
     if (side.block_words.contains(word)) {
       previous.reset();
       continue;
     }
     count_word(word);
-    if (previous && !side.pair_blocked(*previous, word)) count_pair(*previous, word);
+    if (previous && !side.pair_blocked(*previous, word) && user_model::learns_pair_into(words, at))
+      count_pair(*previous, word);
     previous = word;
   }
 }

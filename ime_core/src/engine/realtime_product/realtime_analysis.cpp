@@ -15,6 +15,7 @@
 
 #include "base/query_token.h"
 #include "certified/proof_search/check.h"
+#include "chinese/pinyin/keys_cap.h"
 #include "chinese/zh_lattice/furthest_reach.h"
 #include "engine/engine/engine.h"
 #include "engine/realtime_product/analysis_page.h"
@@ -22,7 +23,6 @@
 #include "engine/realtime_product/decoder.h"
 #include "engine/realtime_product/decoder_path.h"
 #include "engine/realtime_product/extra_rows.h"
-#include "engine/realtime_product/keys_cap.h"
 #include "engine/realtime_product/publication.h"
 #include "engine/realtime_product/word_graph.h"
 #include "engine/realtime_product/zh_key_stages.h"
@@ -215,7 +215,7 @@ Result<ZhAnalysisPage> analyze(const Engine& engine, const ZhAnalysisRequest& re
     return composition_only(keys, token);
   };
   const bool on_lattice = realtime_product::decoder_path() == realtime_product::DecoderPath::kLattice;
-  if (!engine.assets().zh || keys.empty() || keys.size() > realtime_product::max_decoded_keys(request.layout))
+  if (!engine.assets().zh || keys.empty() || keys.size() > pinyin::max_decoded_keys(request.layout))
     return nothing_kept();
   IME_TRY(proof_search::check(token));
 

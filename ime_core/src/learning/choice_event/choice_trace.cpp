@@ -5,6 +5,7 @@
 #include <set>
 
 #include "chinese/input_events/keyboard_layouts.h"
+#include "chinese/pinyin/keys_cap.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/valid_text.h"
@@ -13,6 +14,12 @@ namespace ime::choice_event {
 namespace {
 
 constexpr std::uint64_t kMaxCounter = std::numeric_limits<std::uint64_t>::max();
+
+// Keys the analysis no longer decodes offer nothing to choose, and a trace of
+// them would keep every whole tail of a composition that only grows.
+bool beyond_decoding(std::uint32_t layout, std::string_view keys) {
+  return keys.size() > pinyin::max_decoded_keys(layout);
+}
 
 bool is_lower_letters(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -38,7 +45,7 @@ Result<ChoiceTrace, ChoiceEventError> ChoiceTrace::create(TraceConfig config) {
                    [](const std::string& word) { return valid_text(word); }) ||
       !std::all_of(config.tokens.begin(), config.tokens.end(),
                    [](const std::string& token) { return valid_text(token); }) ||
-      config.query.keys.find('\0') != std::string::npos)
+      config.query.keys.find('\0') != std::string::npos || beyond_decoding(config.query.layout, config.query.keys))
     return ChoiceEventError::kWrongContext;
   return ChoiceTrace(std::move(config));
 }
@@ -124,7 +131,7 @@ EventStatus ChoiceTrace::edit_tail(EditKind kind, std::string_view before, std::
   if (before != text_ || after.find('\0') != std::string_view::npos || after == before)
     return ChoiceEventError::kInvalidEdit;
   if ((kind == EditKind::kAppend && !after.starts_with(before)) ||
-      (kind == EditKind::kTruncate && !before.starts_with(after)))
+      (kind == EditKind::kTruncate && !before.starts_with(after)) || beyond_decoding(config_.query.layout, after))
     return ChoiceEventError::kInvalidEdit;
   IME_TRY(check_sequence());
 

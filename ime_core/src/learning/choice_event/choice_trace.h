@@ -35,7 +35,8 @@ struct SyllablePublication {
 class ChoiceTrace {
  public:
   // WrongContext for an empty authority, more context words than the limit,
-  // a context word or token that is not valid text, or keys holding a NUL.
+  // a context word or token that is not valid text, or keys holding a NUL or
+  // longer than the analysis decodes on the layout.
   static Result<ChoiceTrace, ChoiceEventError> create(TraceConfig config);
 
   // Whether a page computed under this ticket may serve this composition:
@@ -48,7 +49,8 @@ class ChoiceTrace {
   EventStatus publish(const UiPublicationRef& publication);
   // Offers syllables of a keypad or shared-letter page for locking.
   EventStatus publish_syllables(const NativePageRef& page, std::vector<std::size_t> indices);
-  // Changes the tail from `before` to `after`.
+  // Changes the tail from `before` to `after`; InvalidEdit for an `after`
+  // longer than the analysis decodes, which ends what the trace can follow.
   EventStatus edit_tail(EditKind kind, std::string_view before, std::string_view after);
   // The selection that choosing `consumed` out of `text` through the row
   // would make, checked against the trace without changing it.

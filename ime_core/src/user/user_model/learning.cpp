@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "user/user_model/learned_pairs.h"
 #include "user/user_model/user_model.h"
 
 namespace ime::user_model {
@@ -102,14 +103,14 @@ void UserModel::learn_incremental(const std::vector<std::string>& words,
     std::string key = model.key(context.back());
     if (!model.block_list.blocked.contains(key)) previous = std::move(key);
   }
-  for (const auto& word : words) {
-    std::string key = model.key(word);
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    std::string key = model.key(words[at]);
     if (model.block_list.blocked.contains(key)) {
       previous.reset();
       continue;
     }
-    count_occurrence(model, key, word);
-    if (previous && !model.pair_blocked(*previous, key))
+    count_occurrence(model, key, words[at]);
+    if (previous && !model.pair_blocked(*previous, key) && learns_pair_into(words, at))
       model.personal_pairs.increment(*previous, key, kCountCap);
     previous = std::move(key);
   }
@@ -133,8 +134,8 @@ bool UserModel::learn_zh_word(const std::string& text, const std::string& readin
 void UserModel::unlearn(const std::vector<std::string>& words) {
   PublishedModel& model = model_mut();
   std::optional<std::string> previous;
-  for (const auto& word : words) {
-    std::string key = model.key(word);
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    std::string key = model.key(words[at]);
     if (const auto entry = model.uni.find(key); entry != model.uni.end()) {
       const double count = entry->second;
       model.mass = std::fmax(model.mass - std::fmin(count, 1), 0);
@@ -148,7 +149,7 @@ void UserModel::unlearn(const std::vector<std::string>& words) {
       }
       model.n = std::fmax(model.n - 1, 0);
     }
-    if (previous) {
+    if (previous && learns_pair_into(words, at)) {
       const std::string pair = pair_key(*previous, key);
       if (const auto entry = model.personal_pairs.flat().find(pair);
           entry != model.personal_pairs.flat().end()) {

@@ -559,6 +559,36 @@ INSTANTIATE_TEST_SUITE_P(ChoiceTrace, TraceScript, ::testing::ValuesIn(kScripts)
                            return std::string(info.param.name);
                          });
 
+// A trace follows a tail up to the keys the analysis decodes on its layout
+// and no further: longer keys are refused at the start and by an edit, which
+// leaves the trace as it was.
+TEST(ChoiceTrace, FollowsNoTailLongerThanTheAnalysisDecodes) {
+  struct Case {
+    std::uint32_t layout;
+    std::size_t decoded;
+    char key;
+  };
+  for (const Case& c : {Case{0, 256, 'a'}, Case{1, 64, '2'}, Case{2, 128, 'a'}}) {
+    SCOPED_TRACE(c.layout);
+    TraceConfig config;
+    config.authority = EngineStamp{"n:writer"};
+    config.query.layout = c.layout;
+    config.context_limit = 2;
+    config.query.keys = std::string(c.decoded + 1, c.key);
+    EXPECT_EQ(ChoiceTrace::create(config).error(), ChoiceEventError::kWrongContext);
+    config.query.keys = std::string(c.decoded - 1, c.key);
+    auto trace = ChoiceTrace::create(config);
+    ASSERT_TRUE(trace);
+    const std::string full(c.decoded, c.key);
+    ASSERT_TRUE(trace->edit_tail(EditKind::kAppend, config.query.keys, full));
+    const std::string longer = full + c.key;
+    EXPECT_EQ(trace->edit_tail(EditKind::kAppend, full, longer).error(), ChoiceEventError::kInvalidEdit);
+    EXPECT_EQ(trace->edit_tail(EditKind::kReplace, full, longer).error(), ChoiceEventError::kInvalidEdit);
+    EXPECT_EQ(trace->text(), full);
+    EXPECT_EQ(trace->operations().size(), 1u);
+  }
+}
+
 // The scripts above are only as good as the runner's checks.
 TEST(TraceScriptRunner, ReportsEveryLineThatDiffers) {
   const std::vector<std::string> failures = testing::run_trace_script(R"(

@@ -66,6 +66,38 @@ TEST(UserModelLearning, BlockedWordsBreakThePairChain) {
   EXPECT_TRUE(model.model().personal_pairs.flat().contains(pair_key("a", "g")));
 }
 
+// A Chinese character that ends what is learned is counted but pairs with
+// nothing before it; inside, it pairs as any word does.
+TEST(UserModelLearning, AChineseCharacterPairsOnlyWithAWordLearnedAfterIt) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> context;
+    std::vector<std::pair<const char*, const char*>> paired;
+    std::vector<std::pair<const char*, const char*>> unpaired;
+  };
+  const Case cases[] = {
+      {{"的", "配"}, {}, {}, {{"的", "配"}}},
+      {{"的", "配置"}, {}, {{"的", "配置"}}, {}},
+      {{"一", "个", "块"}, {}, {{"一", "个"}}, {{"个", "块"}}},
+      {{"配"}, {"的"}, {}, {{"的", "配"}}},
+      {{"配", "置"}, {"的"}, {{"的", "配"}}, {{"配", "置"}}},
+      {{"is", "a"}, {}, {{"is", "a"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    UserModel model = large_model(0, 0);
+    model.learn_incremental(c.words, c.context, 1);
+    const auto& pairs = model.model().personal_pairs.flat();
+    for (const std::string& word : c.words) EXPECT_EQ(model.model().uni.at(word), 1.0) << word;
+    for (const auto& [previous, next] : c.paired) EXPECT_TRUE(pairs.contains(pair_key(previous, next)));
+    for (const auto& [previous, next] : c.unpaired) EXPECT_FALSE(pairs.contains(pair_key(previous, next)));
+    model.unlearn(c.words);
+    for (const auto& [previous, next] : c.paired)
+      if (c.context.empty())
+        EXPECT_FALSE(model.model().personal_pairs.flat().contains(pair_key(previous, next)));
+  }
+}
+
 TEST(UserModelLearning, DecayRemovesCountsBelowTheThreshold) {
   UserModel model = large_model(0, 0);
   PublishedModel& m = model.model_mut();
