@@ -110,11 +110,10 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
       self_(std::make_shared<TolvTypeEngine*>(this)) {
   reloadConfig();
   instance_->inputContextManager().registerProperty("tolvtypeState", &stateFactory_);
-  menu_ = std::make_unique<ServiceMenu>(instance_->userInterfaceManager(),
-                                        [this](fcitx::InputContext& context, const std::string& key) {
-                                          menuItemChosen(context.watch(), key);
-                                        },
-                                        ServiceMenu::separatorTitle(fcitx::Instance::version()));
+  menu_ = std::make_unique<ServiceMenu>(
+      instance_->userInterfaceManager(),
+      [this](fcitx::InputContext& context, const std::string& key) { menuItemChosen(context.watch(), key); },
+      ServiceMenu::separatorTitle(fcitx::Instance::version()));
   const auto forOwnContexts = [this](auto action) {
     return [this, action](fcitx::Event& event) {
       auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();

@@ -483,7 +483,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> chooseInputSource(const Arguments& arguments) {
     auto& context = beginCall(arguments);
-    if (context.focused) host.server_.chooseInputSource(context.connection, arguments[3].toString().toStdString());
+    if (context.focused)
+      host.server_.chooseInputSource(context.connection, arguments[3].toString().toStdString());
     return endCall(context);
   }
 

@@ -288,7 +288,8 @@ std::vector<InputSource> Fcitx5InputSources::ask() const {
     source.id = id;
     source.bundleID = bundleID_;
     source.localizedName = displayName.toStdString();
-    source.enabled = std::ranges::any_of(allGroups, [&](const Group& group) { return listsInputMethod(group, uniqueName); });
+    source.enabled = std::ranges::any_of(
+        allGroups, [&](const Group& group) { return listsInputMethod(group, uniqueName); });
     source.enableCapable = !allGroups.empty();
     source.selectCapable = loadable;
     source.selected = uniqueName == currentName;

@@ -304,7 +304,8 @@ void IBusInputSources::removeSetupEntries() const {
   for (const auto& entry : fs::directory_iterator(files_.applicationsFolder, error)) {
     const auto name = entry.path().filename().string();
     std::error_code ignored;
-    if (name == own || (name.starts_with(named) && name.ends_with(".desktop"))) fs::remove(entry.path(), ignored);
+    if (name == own || (name.starts_with(named) && name.ends_with(".desktop")))
+      fs::remove(entry.path(), ignored);
   }
 }
 

@@ -279,8 +279,9 @@ std::optional<bool> ownSourceEnabled() {
 }
 
 void identifyWindowsAsTolvType() {
-  const auto identifier = QString::fromLatin1(InputSourceInstaller::kInputSourceID.data(),
-                                              static_cast<qsizetype>(InputSourceInstaller::kInputSourceID.size()));
+  const auto identifier =
+      QString::fromLatin1(InputSourceInstaller::kInputSourceID.data(),
+                          static_cast<qsizetype>(InputSourceInstaller::kInputSourceID.size()));
   QGuiApplication::setDesktopFileName(identifier);
   // The package's icon in the desktop's theme, else the bundle's own.
   const auto bundled = QString::fromStdString(platform::Bundle::main()->resource("icon.svg").string());

@@ -262,7 +262,8 @@ bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) 
   for (const auto& other : sources.list(kInputSourceID, true, false)) {
     if (other.id == kInputSourceID) continue;
     if (!LanguageSources::isOwnSource(other.id)) {
-      out << "  ✗ 仍启用旧输入源 " << other.id << "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n";
+      out << "  ✗ 仍启用旧输入源 " << other.id
+          << "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n";
       stale = true;
       continue;
     }
@@ -325,7 +326,8 @@ bool runUninstall(platform::InputSources& sources, std::ostream& out) {
   const auto enabled = sources.list(kInputSourceID, true, false);
   if (installed.empty()) {
     out << "· TolvType 未注册\n";
-  } else if (std::ranges::any_of(installed, [](const auto& source) { return source.selected.value_or(false); })) {
+  } else if (std::ranges::any_of(installed,
+                                 [](const auto& source) { return source.selected.value_or(false); })) {
     out << "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。\n";
     return false;
   } else if (!enabled.empty()) {

@@ -49,7 +49,9 @@ std::string_view desktopLanguage(core::Language language) {
   return "other";
 }
 
-std::string sourceName(core::Language language) { return "TolvType " + std::string(core::nativeName(language)); }
+std::string sourceName(core::Language language) {
+  return "TolvType " + std::string(core::nativeName(language));
+}
 
 std::string sourceDescription(core::Language language) { return "TolvType: " + core::englishName(language); }
 

@@ -39,7 +39,8 @@ Session current() {
 
 std::optional<std::string> warning(const Session& session, std::string_view module) {
   if (!session.wayland || !session.moduleNamed.empty() || !session.protocols) return std::nullopt;
-  if (std::ranges::any_of(*session.protocols, [&](const auto& protocol) { return qtSpeaks(session, protocol); }))
+  if (std::ranges::any_of(*session.protocols,
+                          [&](const auto& protocol) { return qtSpeaks(session, protocol); }))
     return std::nullopt;
   return "  △ Qt 程序在本 Wayland 会话中得不到输入法：没有设置 QT_IM_MODULE，合成器也不提供 Qt " +
          std::to_string(session.qtMajor) + "." + std::to_string(session.qtMinor) +

@@ -12,8 +12,8 @@
 namespace tolv::app::QtWaylandInput {
 
 struct Session {
-  bool wayland = false;      // a Wayland display is named
-  std::string moduleNamed;   // QT_IM_MODULE
+  bool wayland = false;     // a Wayland display is named
+  std::string moduleNamed;  // QT_IM_MODULE
   // The compositor's text-input protocols; none when it did not answer.
   std::optional<std::vector<std::string>> protocols;
   int qtMajor = 6;

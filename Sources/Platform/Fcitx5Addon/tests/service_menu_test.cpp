@@ -11,8 +11,8 @@ TEST(ServiceMenu, DrawsASeparatorAsARuleOnlyWhereTheTrayShowsItAsText) {
     bool rule;
   };
   const Case cases[] = {
-      {"5.0.21", true}, {"5.0.9", true},  {"4.9.99", true},  {"5.0.22", false}, {"5.1.0", false},
-      {"6.0.0", false}, {"5.0", false},   {"5.0.21.1", false}, {"", false},     {"5.0.x", false},
+      {"5.0.21", true}, {"5.0.9", true}, {"4.9.99", true},    {"5.0.22", false}, {"5.1.0", false},
+      {"6.0.0", false}, {"5.0", false},  {"5.0.21.1", false}, {"", false},       {"5.0.x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);

@@ -88,9 +88,12 @@ TEST_F(L10nTest, NamesEveryInputLanguageInItselfAndInEnglishApartFromTheOthers) 
     const char* english;
   };
   const Case cases[] = {
-      {Language::zh, "Chinese"},      {Language::mvf, "Traditional Mongolian"},
-      {Language::mnCyrl, "Cyrillic Mongolian"}, {Language::bo, "Tibetan"},
-      {Language::ug, "Uyghur"},       {Language::kkArab, "Kazakh"},
+      {Language::zh, "Chinese"},
+      {Language::mvf, "Traditional Mongolian"},
+      {Language::mnCyrl, "Cyrillic Mongolian"},
+      {Language::bo, "Tibetan"},
+      {Language::ug, "Uyghur"},
+      {Language::kkArab, "Kazakh"},
       {Language::latin, "Latin"},
   };
   for (const auto ui : {UiLanguage::zh, UiLanguage::ug}) {

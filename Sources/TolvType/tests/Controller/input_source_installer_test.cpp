@@ -230,12 +230,23 @@ TEST_F(InputSourceInstallerTest, TheStateReportCountsTheLanguagesSourcesAndFails
     std::string lines;
   };
   const Case cases[] = {
-      {"a language's source beside it", true, {kMongolian}, true,
-       "  TolvType: enabled=true, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, selectable=true\n"},
-      {"a language's source alone", false, {kMongolian}, true,
-       "  TolvType: enabled=false, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, selectable=true\n"},
+      {"a language's source beside it",
+       true,
+       {kMongolian},
+       true,
+       "  TolvType: enabled=true, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, "
+       "selectable=true\n"},
+      {"a language's source alone",
+       false,
+       {kMongolian},
+       true,
+       "  TolvType: enabled=false, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, "
+       "selectable=true\n"},
       {"nothing enabled", false, {}, false, "  TolvType: enabled=false, selectable=true, name=TolvType\n"},
-      {"an old source", true, {kOld}, false,
+      {"an old source",
+       true,
+       {kOld},
+       false,
        "  TolvType: enabled=true, selectable=true, name=TolvType\n  ✗ 仍启用旧输入源 " + kOld +
            "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n"},
   };
@@ -243,7 +254,8 @@ TEST_F(InputSourceInstallerTest, TheStateReportCountsTheLanguagesSourcesAndFails
     SCOPED_TRACE(c.name);
     sources.sources.clear();
     sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", c.ownEnabled, true, true, false};
-    for (const auto& id : c.alsoEnabled) sources.sources[id] = {id, kOwnID, "TolvType Монгол", true, true, true, false};
+    for (const auto& id : c.alsoEnabled)
+      sources.sources[id] = {id, kOwnID, "TolvType Монгол", true, true, true, false};
     std::ostringstream out;
     EXPECT_EQ(reportInputSourceState(sources, out), c.passes);
     EXPECT_EQ(out.str(), "IBus 输入源状态(当前进程):\n" + c.lines);

@@ -9,6 +9,13 @@
 #include <QLabel>
 
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/Sheets/we_sheet_center.h"
+#include "TolvType/Kit/Sheets/we_sheet_environment.h"
+#include "TolvType/Kit/Sheets/we_sheet_layer.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Kit/we_switch.h"
 #include "TolvType/Settings/Pages/about_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/language_switches.h"
@@ -19,13 +26,6 @@
 #include "TolvType/Settings/Pages/welcome_page.h"
 #include "TolvType/Settings/Pages/zh_fuzzy_sheet.h"
 #include "TolvType/Settings/other_windows.h"
-#include "TolvType/Kit/Dropdown/we_dropdown.h"
-#include "TolvType/Kit/Sheets/we_sheet_center.h"
-#include "TolvType/Kit/Sheets/we_sheet_environment.h"
-#include "TolvType/Kit/Sheets/we_sheet_layer.h"
-#include "TolvType/Kit/we_button.h"
-#include "TolvType/Kit/we_row.h"
-#include "TolvType/Kit/we_switch.h"
 #include "TolvType/tests/Settings/Pages/page_widget_search.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
