@@ -128,7 +128,7 @@ done
 grep -q "<name>$app.mn_cyrl</name>" "$component" || fail "the component offers no engine of Cyrillic Mongolian"
 grep -q "<setup>/usr/lib/tolvtype/TolvType --settings</setup>" "$component" || fail "the component names no setup command"
 grep -q "<icon>$app</icon>" "$component" || fail "the component names no icon of the package"
-for engine in $(sed -n 's|.*<name>\(cn\.sarvelun[^<]*\)</name>.*|\1|p' "$component"); do
+for engine in $(sed -n 's|.*<name>\(cn\.sarvelun\.inputmethod\.TolvType\(\.[a-z_]*\)\{0,1\}\)</name>.*|\1|p' "$component"); do
   setup="$root/usr/share/applications/ibus-setup-$engine.desktop"
   [ -f "$setup" ] || { fail "no setup entry for the engine $engine"; continue; }
   desktop-file-validate "$setup" || fail "desktop-file-validate of the setup entry of $engine"
