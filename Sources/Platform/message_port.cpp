@@ -1,12 +1,18 @@
 #include "Platform/message_port.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "Platform/file_lock.h"
 #include "Platform/folders.h"
 
 namespace tolv::platform {
@@ -19,16 +25,57 @@ constexpr int kHeaderBytes = 8;
 // Requests and replies are small JSON texts; anything longer is refused.
 constexpr std::uint32_t kMaxPayload = 64 * 1024;
 
-std::optional<QString> socketPath(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.front() == '.') return std::nullopt;
+// A socket's file name: the first 32 hexadecimal digits of its port name's
+// digest.
+constexpr std::size_t kSocketNameLength = 32;
+
+std::optional<std::filesystem::path> portsFolder() {
   const auto folder = Folders::temporary();
   if (!folder) return std::nullopt;
-  const auto ports = *folder / "ports";
+  auto ports = *folder / "ports";
   if (!Folders::makePrivateFolder(ports)) return std::nullopt;
+  return ports;
+}
+
+std::optional<QString> socketPath(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name.front() == '.') return std::nullopt;
+  const auto ports = portsFolder();
+  if (!ports) return std::nullopt;
   // A socket's path has room for about a hundred bytes, which a long
   // temporary folder and name would pass: the file is named by a digest.
   const auto digest = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha256);
-  return QString::fromStdString(ports.string()) + "/" + QString::fromLatin1(digest.toHex().left(32));
+  return QString::fromStdString(ports->string()) + "/" +
+         QString::fromLatin1(digest.toHex().left(static_cast<qsizetype>(kSocketNameLength)));
+}
+
+// Held while a port's socket is made and while ended ones are removed: a
+// socket made but not listening yet refuses connections as an ended one does.
+std::optional<LockFile> lockPorts(const std::filesystem::path& ports) {
+  std::error_code error;
+  auto lock = LockFile::open(ports / ".lock", O_NOFOLLOW, error);
+  if (!lock || lock->lock(LockFile::Mode::kExclusive)) return std::nullopt;
+  return lock;
+}
+
+bool isSocketName(const std::string& name) {
+  return name.size() == kSocketNameLength &&
+         name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Only a socket nobody listens on refuses a connection; a live port's full
+// backlog answers "try again".
+bool nobodyListens(const std::filesystem::path& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socket.string();
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool refused =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+  ::close(fd);
+  return refused;
 }
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -77,12 +124,31 @@ std::unique_ptr<LocalMessagePort> LocalMessagePort::create(const std::string& na
   const auto path = socketPath(name);
   if (!path) return nullptr;
   if (RemoteMessagePort::exists(name)) return nullptr;
+  const auto ports = portsFolder();
+  const auto lock = ports ? lockPorts(*ports) : std::nullopt;
+  if (!lock) return nullptr;
   // A socket left by a process that ended holds the name without a port.
   QLocalServer::removeServer(*path);
   auto server = std::make_unique<QLocalServer>();
   server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(*path)) return nullptr;
   return std::unique_ptr<LocalMessagePort>(new LocalMessagePort(std::move(server), std::move(callout)));
+}
+
+void LocalMessagePort::removeEnded() {
+  const auto ports = portsFolder();
+  if (!ports) return;
+  const auto lock = lockPorts(*ports);
+  if (!lock) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(*ports, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code ignored;
+    if (isSocketName(entry->path().filename().string()) && entry->is_socket(ignored) &&
+        nobodyListens(entry->path())) {
+      std::filesystem::remove(entry->path(), ignored);
+    }
+  }
 }
 
 void LocalMessagePort::accept() {

@@ -26,6 +26,9 @@ class LocalMessagePort {
   // one that only marks its name; null when a live port already holds the
   // name or the socket cannot be made.
   static std::unique_ptr<LocalMessagePort> create(const std::string& name, Callout callout = {});
+  // Removes the sockets of ports whose processes ended without closing them
+  // (a crash, a kill): those that no process listens on.
+  static void removeEnded();
   ~LocalMessagePort();
 
   LocalMessagePort(const LocalMessagePort&) = delete;

@@ -296,6 +296,17 @@ char* ime_mvf_from_latin(const char* keys);
  * keys begin nothing. */
 int ime_mvf_codes_begin_with(const char* text, const char* keys);
 
+/* ---- Kazakh in Arabic script -------------------------------------------- */
+
+/* Kazakh typed with the precomposed letters U+0675 to U+0678 spelled as the
+ * lexicon writes it: each letter becomes its plain partner (alef, waw, u,
+ * alef maksura), and a word holding one of them and none of ae, kaf and gaf
+ * opens with the front-vowel mark U+0674 unless it opens with U+0674 or
+ * U+0621 already. Needs no engine and never fails; a NULL text or bytes
+ * that are not valid UTF-8 read as the empty text. The returned text is new
+ * and released with ime_free_string; NULL only when memory ran out. */
+char* ime_kk_arab_spelling(const char* text);
+
 /* ---- Query cancellation tokens ------------------------------------------ */
 
 typedef struct ImeQueryToken ImeQueryToken;

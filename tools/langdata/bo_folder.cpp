@@ -14,6 +14,7 @@
 #include "language_output.h"
 #include "script_letters.h"
 #include "tesseract_words.h"
+#include "word_pairs.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
@@ -48,6 +49,20 @@ void for_each_entry(const std::vector<std::string>& parts, const std::set<std::s
   for (std::size_t from = 0; from < parts.size(); ++from)
     for (std::size_t to = from + 1; to <= std::min(parts.size(), from + kLongestWord); ++to)
       if (const std::string text = joined(parts, from, to); words.contains(text)) found(text);
+}
+
+// Every two entries of the lexicon (of up to kLongestWord syllables each) of
+// which one ends where the other begins in `parts`, counted `count` times.
+void add_entry_pairs(const std::vector<std::string>& parts, const std::set<std::string>& words,
+                     std::uint64_t count, WordPairs& pairs) {
+  for (std::size_t cut = 1; cut < parts.size(); ++cut)
+    for (std::size_t from = cut - std::min(cut, kLongestWord); from < cut; ++from) {
+      const std::string first = joined(parts, from, cut);
+      if (!words.contains(first)) continue;
+      for (std::size_t to = cut + 1; to <= std::min(parts.size(), cut + kLongestWord); ++to)
+        if (std::string second = joined(parts, cut, to); words.contains(second))
+          pairs[{first, second}] += count;
+    }
 }
 
 // A word of the list whose syllables are all syllables of the dictionary.
@@ -86,12 +101,28 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
 
   // Corpus counts: every syllable, and every run of up to kLongestWord
   // syllables that is a word of the lexicon.
+  // Word pairs likewise: Tibetan writes no space between words, so the
+  // pairs of a run are its entries that follow one another.
   std::map<std::string, std::uint64_t> used;
+  WordPairs entry_pairs;
   for (const auto& [run, count] : counts.counts) {
     std::vector<std::string> parts = syllables_of(run);
     std::erase(parts, std::string());
     for_each_entry(parts, words, [&](const std::string& entry) { used[entry] += count; });
+    add_entry_pairs(parts, words, count, entry_pairs);
   }
+  // Tibetan runs its words together: a running word of the held-out text
+  // counts as held when the lexicon has every syllable of it.
+  const HeldOutCoverage held =
+      held_out_coverage(corpus, is_tibetan_letter_or_tsheg, [&](const std::string& run) {
+        std::vector<std::string> parts = syllables_of(run);
+        std::erase(parts, std::string());
+        return std::all_of(parts.begin(), parts.end(),
+                           [&](const std::string& part) { return syllables.contains(part); });
+      });
+  PairRows pairs =
+      pair_rows(entry_pairs, [](const std::string& entry) { return std::optional<std::string>(entry); });
+  const std::string pairs_text = pairs_note(pairs);
 
   // The fall-back class: the fewer words of the list hold an entry, the
   // rarer it is (each halving one class down).
@@ -108,14 +139,14 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
     counted += count > 0;
     uses.push_back({word, count, fallback_class});
   }
-  IME_TRY(write_word_lexicon(folder, "bo", weights_from_use(uses).words));
+  IME_TRY(write_word_lexicon(folder, "bo", weights_from_use(uses).words, std::move(pairs.rows)));
 
   SourceRecord record{
       "bo",
       {{"hunspell-bo", "CC0 1.0", {sources[0].string(), sources[1].string()}},
        {"tesseract-ocr-bod", "Apache-2.0", {sources[2].string()}}},
       {content_line("bo.imlx", std::to_string(syllables.size()) + " syllables and " + std::to_string(multi) +
-                                   " words of several syllables, no n-grams")},
+                                   " words of several syllables, " + pairs_text)},
       {"Syllables: every syllable the dictionary accepts, spelled out from its " +
            std::to_string(entries.size()) +
            " stems (prefix, head, root, subscript, vowel) with its suffix rules (final and post-final "
@@ -130,7 +161,12 @@ ime::Status build_bo(std::span<const std::filesystem::path> sources, const Stage
            std::to_string(kLongestWord) + " syllables found), " + std::to_string(counted) +
            " with a count. The corpus is small, so a class decides next: the more words of the tesseract "
            "list hold the syllable or word, the more common it counts (a class for each doubling); then the "
-           "shorter first. Every entry reaches 20."}};
+           "shorter first. Every entry reaches 20.",
+       "Held-out text: " + std::to_string(held.tokens) +
+           " running words (runs of syllables between marks and spaces); the lexicon has every syllable of " +
+           held_share(held) + ".",
+       pairs_record_note() + " Tibetan writes no space between words: the pairs of a run of syllables are "
+                             "its entries that end where the next begins."}};
   IME_TRY(add_corpus_sources(corpus, record));
   note_malformed_rules(record, sources[0].string(), affixes.malformed_rules);
   IME_TRY(write_keymap(folder, "bo", sources[3], false, record));

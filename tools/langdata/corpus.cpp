@@ -6,6 +6,7 @@
 
 #include "chinese/zh_lattice/text_table_load.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace tolv::langdata {
 namespace {
@@ -71,21 +72,32 @@ ime::Result<Corpus> read_corpus(const std::filesystem::path& list, CatalogueSide
 
 namespace {
 
-// Calls `found` with each word of the text.
+// Calls `found` with each word of the text and whether it follows the word
+// before it with nothing but white space between them.
 template <class Found>
 void each_word(const std::string& text, bool (*is_word_char)(char32_t), Found found) {
   std::string word;
   char32_t before = 0;  // the character before the word
   char32_t previous = 0;
+  bool spaced = false;   // since the last word, nothing but white space
+  bool adjoins = false;  // the word being read follows the last one so
   const auto end_word = [&] {
-    if (!word.empty() && before != U'%' && before != U'$') found(word);
+    if (!word.empty() && before != U'%' && before != U'$') {
+      found(word, adjoins);
+      spaced = true;
+    } else if (!word.empty()) {
+      spaced = false;
+    }
     word.clear();
   };
   std::size_t offset = 0;
   while (offset < text.size()) {
     const char32_t c = ime::utf8::next(text, offset);
     if (is_word_char(c)) {
-      if (word.empty()) before = previous;
+      if (word.empty()) {
+        before = previous;
+        adjoins = spaced;
+      }
       ime::utf8::append(word, c);
     } else if ((c == U'\'' || c == U'\u2019') && !word.empty() && offset < text.size()) {
       // An apostrophe between letters belongs to the word ("don't").
@@ -94,9 +106,11 @@ void each_word(const std::string& text, bool (*is_word_char)(char32_t), Found fo
         word += '\'';
       } else {
         end_word();
+        spaced = false;
       }
     } else {
       end_word();
+      if (!ime::is_white_space(c)) spaced = false;
     }
     previous = c;
   }
@@ -113,7 +127,7 @@ WordCounts count_words(const Corpus& corpus, bool (*is_word_char)(char32_t)) {
       continue;
     }
     ++result.texts_counted;
-    each_word(corpus.texts[i], is_word_char, [&](const std::string& word) {
+    each_word(corpus.texts[i], is_word_char, [&](const std::string& word, bool) {
       ++result.counts[word];
       ++result.tokens;
     });
@@ -126,7 +140,7 @@ HeldOutCoverage held_out_coverage(const Corpus& corpus, bool (*is_word_char)(cha
   HeldOutCoverage coverage;
   for (std::size_t i = 0; i < corpus.texts.size(); ++i) {
     if (!Corpus::held_out(i)) continue;
-    each_word(corpus.texts[i], is_word_char, [&](const std::string& word) {
+    each_word(corpus.texts[i], is_word_char, [&](const std::string& word, bool) {
       ++coverage.tokens;
       coverage.held += holds(word);
     });
@@ -134,9 +148,23 @@ HeldOutCoverage held_out_coverage(const Corpus& corpus, bool (*is_word_char)(cha
   return coverage;
 }
 
+WordPairs count_word_pairs(const Corpus& corpus, bool (*is_word_char)(char32_t)) {
+  WordPairs pairs;
+  for (std::size_t i = 0; i < corpus.texts.size(); ++i) {
+    if (Corpus::held_out(i)) continue;
+    std::string last;
+    each_word(corpus.texts[i], is_word_char, [&](const std::string& word, bool adjoins) {
+      if (adjoins) ++pairs[{last, word}];
+      last = word;
+    });
+  }
+  return pairs;
+}
+
 std::string held_share(const HeldOutCoverage& coverage) {
-  const double share = coverage.tokens == 0 ? 0.0 : 100.0 * static_cast<double>(coverage.held) /
-                                                        static_cast<double>(coverage.tokens);
+  const double share = coverage.tokens == 0 ? 0.0
+                                            : 100.0 * static_cast<double>(coverage.held) /
+                                                  static_cast<double>(coverage.tokens);
   char percent[16];
   std::snprintf(percent, sizeof percent, "%.1f", share);
   return std::to_string(coverage.held) + " (" + percent + " %)";
@@ -160,7 +188,8 @@ std::vector<std::uint64_t> counts_of_words(const WordCounts& counts, const std::
 
 std::vector<std::string> most_used(const std::map<std::string, std::uint64_t>& counts, std::size_t at_most) {
   std::vector<std::pair<std::string, std::uint64_t>> ranked(counts.begin(), counts.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   if (ranked.size() > at_most) ranked.resize(at_most);
   std::vector<std::string> words;
   words.reserve(ranked.size());

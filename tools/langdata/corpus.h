@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -50,6 +51,12 @@ struct WordCounts {
   std::size_t texts_held_out = 0;
 };
 WordCounts count_words(const Corpus& corpus, bool (*is_word_char)(char32_t));
+
+// How often each word follows another in the texts that are not held out,
+// split as count_words splits them; a mark between two words (a comma, a
+// full stop) parts them, white space does not.
+using WordPairs = std::map<std::pair<std::string, std::string>, std::uint64_t>;
+WordPairs count_word_pairs(const Corpus& corpus, bool (*is_word_char)(char32_t));
 
 // How many running words the held-out texts have (split as count_words
 // splits them), and how many of them `holds` takes: what share of text the

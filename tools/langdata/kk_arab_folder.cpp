@@ -15,6 +15,7 @@
 #include "tesseract_words.h"
 #include "text/lower_case.h"
 #include "text/utf8.h"
+#include "word_pairs.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
@@ -95,7 +96,14 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
   }
   UseWeights weights = weights_from_use(uses);
   const std::size_t word_count = weights.words.size();
-  IME_TRY(write_word_lexicon(folder, "kk_arab", std::move(weights.words)));
+  PairRows pairs = pair_rows(count_word_pairs(corpus, is_cyrillic_letter),
+                             [&](const std::string& cyrillic) -> std::optional<std::string> {
+                               auto arabic = spelling(cyrillic);
+                               if (!arabic || !spelled.contains(*arabic)) return std::nullopt;
+                               return arabic;
+                             });
+  const std::string pairs_text = pairs_note(pairs);
+  IME_TRY(write_word_lexicon(folder, "kk_arab", std::move(weights.words), std::move(pairs.rows)));
 
   SourceRecord record{
       "kk_arab",
@@ -103,7 +111,7 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
         "GPL-2+ or LGPL-2.1+ or MPL-1.1+ (kk_KZ.aff, kk_KZ.dic)",
         {sources[0].string(), sources[1].string()}},
        {"tesseract-ocr-kaz", "Apache-2.0", {sources[2].string()}}},
-      {content_line("kk_arab.imlx", std::to_string(word_count) + " words, no n-grams")},
+      {content_line("kk_arab.imlx", std::to_string(word_count) + " words, " + pairs_text)},
       {"Words: Kazakh in Cyrillic from the dictionary's " + std::to_string(dictionary.entries.size()) +
            " entries (as written, its affix rules not expanded) and the tesseract model's word list "
            "(unpacked "
@@ -132,8 +140,9 @@ ime::Status build_kk_arab(std::span<const std::filesystem::path> sources, const 
            std::to_string(counted) +
            " spellings have a count. Equal counts go by length, the shorter word first. Every word reaches "
            "20.",
-       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " + held_share(held) +
-           " (in the Arabic script), the lists alone " + held_share(held_by_lists) + ".",
+       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " +
+           held_share(held) + " (in the Arabic script), the lists alone " + held_share(held_by_lists) + ".",
+       pairs_record_note() + " A pair's words are the Arabic spellings of the Cyrillic ones.",
        "Block list: none; the dictionary marks no word as never to suggest."}};
   IME_TRY(add_corpus_sources(corpus, record));
   IME_TRY(write_keymap(folder, "kk_arab", sources[3], false, record));

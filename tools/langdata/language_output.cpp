@@ -10,11 +10,12 @@
 namespace tolv::langdata {
 
 ime::Status write_word_lexicon(const StagedFolder& folder, const std::string& lang,
-                               std::vector<tools::WordValue> words) {
+                               std::vector<tools::WordValue> words, std::vector<tools::BigramRow> pairs) {
   tools::LexiconSource source;
   source.version = 3;
   source.lang = lang;
   source.words = std::move(words);
+  source.bigrams = std::move(pairs);
   return tools::write_lexicon_file(folder.file(lang + ".imlx"), source);
 }
 
@@ -62,16 +63,18 @@ bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b
 ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::OpenedEngine& opened) {
   const ime::engine::EngineAssets& assets = opened.engine.assets();
   const std::string& file = opened.lattice_cache.file;
-  auto tables = ime::aux_cache::open_lattice(folder.file(file), assets.lattice_aux_fingerprint(), assets.lexicon);
+  auto tables =
+      ime::aux_cache::open_lattice(folder.file(file), assets.lattice_aux_fingerprint(), assets.lexicon);
   if (!tables)
-    return ime::fail(file + " does not read back: " + std::string(ime::aux_cache::refusal_text(tables.error())));
+    return ime::fail(file +
+                     " does not read back: " + std::string(ime::aux_cache::refusal_text(tables.error())));
   const ime::zh_lattice::ZhAssets& zh = *assets.zh;
   const ime::lexical_prefix_index::Index* index = assets.translit.prefix_index();
   if (index == nullptr) return ime::fail("the Chinese transliteration index has no lexical prefix index");
   const ime::zh_lattice::RankOrder live =
       ime::translit::compute_rank_order(*index, assets.translit, assets.lexicon, zh.readings);
-  const bool conversion_same = tables->s2t && zh.s2t ? same_bytes(tables->s2t->block(), zh.s2t->block())
-                                                     : !tables->s2t && !zh.s2t;
+  const bool conversion_same =
+      tables->s2t && zh.s2t ? same_bytes(tables->s2t->block(), zh.s2t->block()) : !tables->s2t && !zh.s2t;
   if (!same_bytes(tables->table->block(), zh.table->block()) ||
       !same_bytes(tables->readings.block(), zh.readings.block()) || !conversion_same ||
       !same_bytes(tables->segmentation.block(), assets.segmentation->block()) ||

@@ -12,9 +12,10 @@
 namespace tolv::langdata {
 
 // Writes "<lang>.imlx": a count lexicon (version 3) of the words with their
-// weights as unigram counts, no n-grams and no phrases.
+// weights as unigram counts and the word pairs given as bigram rows of
+// counts; no trigrams and no phrases.
 ime::Status write_word_lexicon(const StagedFolder& folder, const std::string& lang,
-                               std::vector<tools::WordValue> words);
+                               std::vector<tools::WordValue> words, std::vector<tools::BigramRow> pairs = {});
 
 // Writes the folder's "SOURCES.txt".
 ime::Status write_source_record(const StagedFolder& folder, const SourceRecord& record);

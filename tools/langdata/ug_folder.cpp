@@ -10,6 +10,7 @@
 #include "script_letters.h"
 #include "tesseract_words.h"
 #include "uyghur_spelling.h"
+#include "word_pairs.h"
 #include "word_weights.h"
 
 namespace tolv::langdata {
@@ -50,12 +51,18 @@ ime::Status build_ug(std::span<const std::filesystem::path> sources, const Stage
   for (std::size_t i = 0; i < texts.size(); ++i) uses.push_back({texts[i], used[i], 0});
   UseWeights weights = weights_from_use(uses);
   const std::size_t word_count = weights.words.size();
-  IME_TRY(write_word_lexicon(folder, "ug", std::move(weights.words)));
+  PairRows pairs = pair_rows(count_word_pairs(corpus, is_arabic_letter),
+                             [&](const std::string& word) -> std::optional<std::string> {
+                               if (!words.contains(word)) return std::nullopt;
+                               return word;
+                             });
+  const std::string pairs_text = pairs_note(pairs);
+  IME_TRY(write_word_lexicon(folder, "ug", std::move(weights.words), std::move(pairs.rows)));
 
   SourceRecord record{
       "ug",
       {{"tesseract-ocr-uig", "Apache-2.0", {sources[0].string()}}},
-      {content_line("ug.imlx", std::to_string(word_count) + " words, no n-grams")},
+      {content_line("ug.imlx", std::to_string(word_count) + " words, " + pairs_text)},
       {"Words: the word list of the tesseract model (unpacked with combine_tessdata -u, listed with "
        "dawg2wordlist, " +
            std::to_string(listed.size()) + " words), keeping the " + std::to_string(from_list) +
@@ -64,15 +71,17 @@ ime::Status build_ug(std::span<const std::filesystem::path> sources, const Stage
            "Arabic, Persian "
            "and Kurdish words. Added: the " +
            std::to_string(word_count - from_list) +
-           " words of the corpus so spelled that the list lacks, inflected forms for the most part (at most " +
+           " words of the corpus so spelled that the list lacks, inflected forms for the most part (at "
+           "most " +
            std::to_string(kMaxCorpusWords) +
            ", the most used first; Debian has no Uyghur dictionary with affix rules to check them by).",
        corpus_note(corpus, counts) + " Uyghur text: the translations of the message catalogues and the CLDR "
                                      "Uyghur data and annotations.",
        "Weights: how often the corpus uses the word; equal counts go by length, the shorter word first. "
        "Every word reaches 20.",
-       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " + held_share(held) +
-           ", the list alone " + held_share(held_by_list) + "."}};
+       "Held-out text: " + std::to_string(held.tokens) + " running words; the lexicon holds " +
+           held_share(held) + ", the list alone " + held_share(held_by_list) + ".",
+       pairs_record_note()}};
   IME_TRY(add_corpus_sources(corpus, record));
   IME_TRY(write_keymap(folder, "ug", sources[1], false, record));
   return write_source_record(folder, record);

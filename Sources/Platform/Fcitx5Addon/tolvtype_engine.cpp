@@ -74,11 +74,14 @@ fcitx::Text preeditText(const Preedit& preedit) {
 // The context's capabilities as the service reads them: a context of the
 // compositor's text input (fcitx5's "wayland" front ends) has no caret
 // rectangle on the screen either, as one that says its rectangle is
-// relative to its window.
+// relative to its window; that front and X's input methods deliver the keys
+// an input method forwards as keys, as the modules that say so do.
 std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
   auto flags = context.capabilityFlags();
   const std::string_view frontend = context.frontend();
-  if (frontend == "wayland" || frontend == "wayland_v2") flags |= fcitx::CapabilityFlag::RelativeRect;
+  const bool compositors = frontend == "wayland" || frontend == "wayland_v2";
+  if (compositors) flags |= fcitx::CapabilityFlag::RelativeRect;
+  if (compositors || frontend == "xim") flags |= fcitx::CapabilityFlag::KeyEventOrderFix;
   return static_cast<std::uint64_t>(flags.toInteger());
 }
 
@@ -381,15 +384,19 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
     // itself; a field that is turning into a password field (fcitx5 then
     // switches the input method off before its new flags show) gets
     // nothing of it; when the user switches the input method away in the
-    // same field, the service commits its composition.
+    // same field, or the composition showed in fcitx5's panel (a terminal
+    // through X's input methods), which nobody commits, the service
+    // commits its composition.
     const bool turnsSecure =
         event.type() == fcitx::EventType::InputContextSwitchInputMethod &&
         static_cast<fcitx::InputContextSwitchInputMethodEvent&>(event).reason() ==
             fcitx::InputMethodSwitchedReason::CapabilityChanged;
-    const bool hostCommitted = event.type() == fcitx::EventType::InputContextFocusOut || turnsSecure;
+    const bool focusLeft = event.type() == fcitx::EventType::InputContextFocusOut;
+    const bool hostCommitted = (focusLeft && preeditShownByClient(context)) || turnsSecure;
     auto message = contextCall("FocusOut", context);
     message << hostCommitted;
-    if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
+    if (auto reply = call(message))
+      applyBatches(context, *reply, focusLeft ? Source::focusOutAnswer : Source::answer);
   }
   clearPanel(context);
 }
@@ -500,7 +507,7 @@ void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Mes
     // An answer's updates are in order with the call; a signal's are
     // stale once the field lost the focus or gained it again after the
     // service made them.
-    if (!context.hasFocus()) continue;
+    if (!context.hasFocus() && source != Source::focusOutAnswer) continue;
     if (source == Source::signal && (!usesTolvType(context) || wire.serial < state.focusSerial)) continue;
     applyBatch(context, wire);
   }

@@ -108,7 +108,10 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   void menuItemChosen(fcitx::TrackableObjectReference<fcitx::InputContext> context, std::string key);
 
  private:
-  enum class Source { answer, signal };
+  // Where batches come from: the answer to a call, the answer to the call
+  // that tells of the focus leaving (the field no longer has it, and takes
+  // the composition committed there), or the signal.
+  enum class Source { answer, focusOutAnswer, signal };
 
   ContextState& stateOf(fcitx::InputContext& context);
   bool usesTolvType(fcitx::InputContext& context);

@@ -1,6 +1,7 @@
 #include "Platform/InputMethod/fcitx5_context_client.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <QString>
 #include <QtGlobal>
@@ -32,7 +33,26 @@ WireUpdate update(UpdateKind kind, std::string text = {}, std::int32_t first = 0
 }  // namespace
 
 void Fcitx5ContextClient::add(WireUpdate wire) {
+  if (holding_) {
+    held_.push_back(std::move(wire));
+    return;
+  }
   updates_.push_back(std::move(wire));
+  if (updatesPending_) updatesPending_();
+}
+
+void Fcitx5ContextClient::reportSurrounding(std::u16string_view text, std::int64_t cursorChars,
+                                            std::int64_t anchorChars) {
+  mirror_.setSurrounding(text, cursorChars, anchorChars);
+  if (holding_ && mirror_.editsShown() >= holdUntil_) releaseHeldUpdates();
+}
+
+void Fcitx5ContextClient::releaseHeldUpdates() {
+  if (!holding_) return;
+  holding_ = false;
+  if (held_.empty()) return;
+  for (auto& wire : held_) updates_.push_back(std::move(wire));
+  held_.clear();
   if (updatesPending_) updatesPending_();
 }
 
@@ -68,6 +88,10 @@ void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange sele
     if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
       moveCaret(*distance);
       mirror_.recordCaretMove(*distance);
+      if (mirror_.knowsSurrounding()) {
+        holdUntil_ = mirror_.editsRecorded();
+        if (!std::exchange(holding_, true) && holdStarted_) holdStarted_();
+      }
     }
     return;
   }

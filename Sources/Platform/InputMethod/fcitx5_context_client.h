@@ -20,14 +20,26 @@ namespace tolv::platform {
 // Ends when the context does.
 class Fcitx5ContextClient final : public InputMethodClient {
  public:
-  // `updatesPending` runs after a write made updates.
-  explicit Fcitx5ContextClient(std::function<void()> updatesPending)
-      : updatesPending_(std::move(updatesPending)) {}
+  // `updatesPending` runs after a write made updates; `holdStarted` when
+  // updates begin to wait for a caret move (see holdsUpdates).
+  explicit Fcitx5ContextClient(std::function<void()> updatesPending, std::function<void()> holdStarted = {})
+      : updatesPending_(std::move(updatesPending)), holdStarted_(std::move(holdStarted)) {}
 
   // The context is gone: the client stops speaking the protocol.
   void detach() { attached_ = false; }
 
   IBusTextMirror& mirror() { return mirror_; }
+  // The field reported its text; updates held for a caret move go out once
+  // the report shows the move.
+  void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
+  // A key fcitx5 forwards reaches the client on another path than commits
+  // and preedit, later than those sent after it: once a caret move is sent
+  // to a field that reports its text, the updates after it wait until the
+  // field shows the move, or until releaseHeldUpdates (the host's time
+  // limit, a change of focus). A composition shown before the move landed
+  // would be moved with the caret, or dropped by a field that resets.
+  bool holdsUpdates() const { return holding_; }
+  void releaseHeldUpdates();
   void setCursorRect(ScreenRect rect) { cursorRect_ = rect; }
   void setApplicationIdentifier(std::string identifier) { application_ = std::move(identifier); }
   // fcitx5 (or the application) committed the preedit itself, as on a
@@ -41,6 +53,13 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // other times (a reset, a switch to another input method) the input
   // method commits its composition itself.
   void setHostCommitsMarkedText(bool commits) { hostCommits_ = commits; }
+  // The client (a browser) keeps the preedit it shows and commits that copy
+  // itself whenever the composition ends without the input method: at a
+  // click, a reset, a switch of window.
+  void setCommitsShownPreedit(bool commits) { commitsShownPreedit_ = commits; }
+  // Whether the client takes a forwarded key as a key, after the commits
+  // sent before it.
+  void setMovesCaret(bool moves) { movesCaret_ = moves; }
 
   // The updates made since the last call, in order.
   std::vector<fcitx5::WireUpdate> takeUpdates() { return std::exchange(updates_, {}); }
@@ -64,7 +83,8 @@ class Fcitx5ContextClient final : public InputMethodClient {
   bool reportsCaretOnScreen() const override { return caretOnScreen_; }
   CharacterHit characterIndex(ScreenPoint) const override { return {}; }
   std::string applicationIdentifier() const override { return application_; }
-  bool commitsMarkedTextItself() const override { return attached_ && hostCommits_; }
+  bool commitsMarkedTextItself() const override { return attached_ && (hostCommits_ || commitsShownPreedit_); }
+  bool movesCaret() const override { return attached_ && movesCaret_; }
   // fcitx5 always has a panel: its own window, the desktop's or the client's.
   bool showsCandidateLists() const override { return attached_; }
   void showCandidateList(const HostCandidateList& list) override;
@@ -77,9 +97,16 @@ class Fcitx5ContextClient final : public InputMethodClient {
   void moveCaret(std::int64_t distance);
 
   std::function<void()> updatesPending_;
+  std::function<void()> holdStarted_;
+  bool holding_ = false;
+  // The edit the held updates wait for the field to show.
+  std::uint64_t holdUntil_ = 0;
+  std::vector<fcitx5::WireUpdate> held_;
   bool attached_ = true;
   bool hostCommits_ = false;
+  bool commitsShownPreedit_ = false;
   bool caretOnScreen_ = true;
+  bool movesCaret_ = true;
   IBusTextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 
 #include "Platform/InputMethod/fcitx5_context_client.h"
 #include "Platform/InputMethod/fcitx5_protocol.h"
@@ -134,11 +136,29 @@ double monotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// How long what follows a caret move waits at most for the field to show
+// the move (a field that reports its text after every change does at once).
+constexpr std::chrono::milliseconds kCaretMoveWait{500};
+
 bool isSecure(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilityPassword) != 0; }
 
 // A field of sensitive data (Qt's, Wayland's hint of the same name: a private
 // window's) takes composed text, but nothing typed there may be kept.
 bool isPrivate(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilitySensitive) != 0; }
+
+// Firefox, Thunderbird and Chromium keep the preedit fcitx5's GTK module
+// shows them in their own text and commit that copy themselves when a click
+// ends the composition, and then reset; they are shown the keys as typed.
+bool commitsShownPreedit(std::string_view program) {
+  return program.starts_with("firefox") || program.starts_with("thunderbird") || program.starts_with("chromium");
+}
+
+// Firefox and Thunderbird reset their field as a caret move reaches them,
+// on their own time, which can drop what was typed after the move: a bracket
+// pair is left to the user there.
+bool resetsAtCaretMoves(std::string_view program) {
+  return program.starts_with("firefox") || program.starts_with("thunderbird");
+}
 
 std::optional<HostCandidateAction> candidateActionOf(std::uint32_t action, std::int32_t row) {
   using Kind = HostCandidateAction::Kind;
@@ -190,6 +210,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     bool privateField = false;
     bool focused = false;
     bool clientCommitsPreedit = false;
+    bool commitsShownPreedit = false;
+    bool resetsAtCaretMoves = false;
     bool reportsText = false;
     // The actions of the menu last given, by key.
     MenuActions menuActions;
@@ -281,7 +303,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   Context& contextFor(std::uint64_t id) {
     if (const auto found = contexts.find(id); found != contexts.end()) return found->second;
     auto& context = contexts[id];
-    context.client = std::make_shared<Fcitx5ContextClient>([this, id] { updatesPending(id); });
+    context.client = std::make_shared<Fcitx5ContextClient>([this, id] { updatesPending(id); },
+                                                           [this, id] { holdStarted(id); });
     context.connection = host.server_.connect(context.client);
     return context;
   }
@@ -306,6 +329,12 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.log.record(context.client->takeUpdates(), context.serial);
     answer << batchesOf(context.log.unacknowledged());
     return answer;
+  }
+
+  void holdStarted(std::uint64_t id) {
+    QTimer::singleShot(kCaretMoveWait, this, [this, id] {
+      if (const auto found = contexts.find(id); found != contexts.end()) found->second.client->releaseHeldUpdates();
+    });
   }
 
   void updatesPending(std::uint64_t id) {
@@ -348,6 +377,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.privateField = isPrivate(capabilities);
     context.clientCommitsPreedit = (capabilities & fcitx5::kCapabilityClientUnfocusCommit) != 0;
     context.client->setCaretOnScreen((capabilities & fcitx5::kCapabilityRelativeRect) == 0);
+    context.client->setMovesCaret((capabilities & fcitx5::kCapabilityKeyEventOrderFix) != 0 &&
+                                  !context.resetsAtCaretMoves);
     context.reportsText = (capabilities & fcitx5::kCapabilitySurroundingText) != 0;
     if (!context.reportsText || !context.client->mirror().knowsSurrounding()) textUnknown(context);
     if (context.focused) {
@@ -358,8 +389,12 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> focusIn(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    context.client->releaseHeldUpdates();
     const auto program = arguments[3].toString().toStdString();
     context.client->setApplicationIdentifier(host.applicationOf ? host.applicationOf(program) : program);
+    context.commitsShownPreedit = commitsShownPreedit(program);
+    context.resetsAtCaretMoves = resetsAtCaretMoves(program);
+    context.client->setCommitsShownPreedit(context.commitsShownPreedit);
     context.client->preeditTakenByHost();
     context.focused = true;
     context.keys.reset();
@@ -370,6 +405,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
 
   std::optional<Arguments> focusOut(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    context.client->releaseHeldUpdates();
     if (context.focused) {
       // Nothing of the composition goes into a field that turned into a
       // password field.
@@ -392,8 +428,19 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   // the composition is committed.
   std::optional<Arguments> reset(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    // A field that resets before it showed what followed a caret move (its
+    // answer to the move, or a click) committed none of it: the composition
+    // goes on, shown now.
+    if (context.client->holdsUpdates()) {
+      context.client->releaseHeldUpdates();
+      return endCall(context);
+    }
     if (context.clientCommitsPreedit) {
       context.client->preeditTakenByHost();
+      context.client->setHostCommitsMarkedText(true);
+    } else if (context.commitsShownPreedit) {
+      // The preedit fcitx5 holds for the browser is cleared all the same, or
+      // fcitx5 would commit it again as the focus leaves.
       context.client->setHostCommitsMarkedText(true);
     }
     host.server_.commitComposition(context.connection);
@@ -424,8 +471,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   std::optional<Arguments> setSurroundingText(const Arguments& arguments) {
     if (auto* context = existing(arguments)) {
       if (arguments[1].toBool()) {
-        context->client->mirror().setSurrounding(arguments[2].toString().toStdU16String(),
-                                                 arguments[3].toUInt(), arguments[4].toUInt());
+        context->client->reportSurrounding(arguments[2].toString().toStdU16String(), arguments[3].toUInt(),
+                                           arguments[4].toUInt());
       } else {
         textUnknown(*context);
       }

@@ -91,6 +91,11 @@ inline constexpr std::uint64_t kCapabilitySurroundingText = 1ULL << 6;
 // which gives fcitx5 no rectangle at all.
 inline constexpr std::uint64_t kCapabilityRelativeRect = 1ULL << 24;
 inline constexpr std::uint64_t kCapabilitySensitive = 1ULL << 36;
+// The client takes the keys fcitx5 forwards as keys, in order with its
+// commits (fcitx5's GTK 3 and Qt modules; its GTK 4 module drops them); the
+// add-on sets it too for a context of a front that delivers forwarded keys
+// itself (X's input methods, the compositor's text input).
+inline constexpr std::uint64_t kCapabilityKeyEventOrderFix = 1ULL << 37;
 
 // What one update does to the client.
 enum class UpdateKind : std::uint32_t {

@@ -43,6 +43,9 @@ class IBusEngineClient final : public InputMethodClient {
   // commits it itself at a reset (or GTK's module does, as the focus leaves
   // right after): the input method must not commit it as well.
   void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
+  // Whether the key the engine forwards to move the caret reaches the field
+  // as a key, in order with the engine's commits and preedit.
+  void setMovesCaret(bool moves) { movesCaret_ = moves; }
   // The application committed the preedit itself (the focus left it) and
   // shows none any more.
   void preeditTakenByApplication() {
@@ -78,6 +81,7 @@ class IBusEngineClient final : public InputMethodClient {
   std::string applicationIdentifier() const override { return application_; }
   // Without the surrounding-text capability (terminals, programs typing
   // through XIM) the application never reports its text.
+  bool movesCaret() const override { return engine_ != nullptr && movesCaret_; }
   bool reportsSurroundingText() const override {
     return engine_ != nullptr && (capabilities_ & IBUS_CAP_SURROUNDING_TEXT) != 0;
   }
@@ -112,6 +116,7 @@ class IBusEngineClient final : public InputMethodClient {
   bool commitsPreeditCopy_ = false;
   bool commitsOwnCopyAtReset_ = false;
   bool committingAtReset_ = false;
+  bool movesCaret_ = true;
 };
 
 }  // namespace tolv::platform

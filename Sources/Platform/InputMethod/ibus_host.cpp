@@ -10,6 +10,7 @@
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus_composition_handover.h"
 #include "Platform/InputMethod/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus_engine_client_p.h"
 #include "Platform/InputMethod/ibus_key_translator.h"
@@ -28,6 +29,10 @@ std::function<std::string(std::string_view program)>* applicationOfProgram = nul
 // The engine this process gives back to the focused field after a crash,
 // until the daemon has made it.
 std::string returningEngine;
+// The started host's connection to the daemon.
+IBusBus* activeBus = nullptr;
+// The compositions of instances IBus replaced, for the instances after them.
+IBusCompositionHandover handover;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
@@ -165,6 +170,7 @@ void engineConstructed(GObject* object) {
 void engineDestroy(IBusObject* object) {
   auto* engine = reinterpret_cast<TolvEngine*>(object);
   if (auto* state = std::exchange(engine->state, nullptr)) {
+    handover.forget(state);
     state->client->detach();
     if (activeServer != nullptr) activeServer->disconnect(state->connection);
     delete state;
@@ -187,14 +193,22 @@ std::string applicationOfClient(std::string_view client) {
   return (*applicationOfProgram)(program);
 }
 
-gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+// Hands a key to the server; whether it took it.
+bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   auto* state = stateOf(engine);
-  if (state == nullptr || activeServer == nullptr) return FALSE;
-  const auto event = state->keys.translate(keyval, keycode, modifiers,
+  if (state == nullptr || activeServer == nullptr) return false;
+  const auto event = state->keys.translate(key.keyval, key.keycode, key.modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
   const bool consumed = event && activeServer->handle(state->connection, *event);
+  if ((state = stateOf(engine)) != nullptr)
+    handover.keyHandled(state, key, !state->client->mirror().preedit().empty());
+  return consumed;
+}
+
+gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+  const bool consumed = handleKey(engine, {keyval, keycode, modifiers});
   // A key may switch the language (or Latin mode): the top bar follows.
-  if ((state = stateOf(engine)) != nullptr && state->focused && activeServer != nullptr &&
+  if (auto* state = stateOf(engine); state != nullptr && state->focused && activeServer != nullptr &&
       activeServer->modeSymbol(state->connection) != state->shownSymbol) {
     showMenu(engine);
   }
@@ -225,6 +239,32 @@ void focusIn(IBusEngine* engine) {
   showMenu(engine);
 }
 
+// Whether this IBus tells engines the client of each input context that
+// gains the focus (1.5.27 on); the engines are made so where it does.
+bool ibusNamesClients() {
+  static const bool names = [] {
+    auto* type = g_type_class_ref(tolv_engine_get_type());
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
+    g_type_class_unref(type);
+    return found;
+  }();
+  return names;
+}
+
+// IBus asks a new engine whether it is told each field's client and, until
+// the answer has come, focuses it without the client: the first engine of a
+// daemon never learns that its field commits its own copy of the
+// composition (Qt's), and at a click both copies would reach the field
+// clicked. Chosen again once, it is made anew and told the client.
+void focusInWithoutClient(IBusEngine* engine) {
+  static bool chosenAgain = false;
+  if (ibusNamesClients() && !chosenAgain && activeBus != nullptr) {
+    chosenAgain = true;
+    ibus_bus_set_global_engine_async(activeBus, ibus_engine_get_name(engine), -1, nullptr, nullptr, nullptr);
+  }
+  focusIn(engine);
+}
+
 // Qt's IBus input context, which names itself so, commits its own copy of
 // the preedit before the focus moves to another of its fields or a click
 // lands in one, and then resets.
@@ -235,6 +275,16 @@ bool commitsPreeditCopy(std::string_view client) { return client == "QIBusInputC
 // focus may move to their next field at once.
 bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
+}
+
+// GTK 4's module turns a forwarded key into text or nothing, never an arrow;
+// GNOME's shell (the client of every field on its Wayland session) hands a
+// forwarded key on apart from the commits and preedit it passes, so the
+// move can land after the next key's composition has begun. Firefox and
+// Thunderbird reset their field as the move reaches them, on their own
+// time, which on a busy machine drops what was typed after it.
+bool movesCaret(std::string_view client) {
+  return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
 }
 
 // The text of the context that gains the focus, as IBus holds it there:
@@ -262,6 +312,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
+  state->client->setMovesCaret(movesCaret(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
@@ -269,11 +320,15 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
     state->client->insertText(*typed, TextRange::notFound());
   }
   focusIn(engine);
+  // The field's composition in the instance this one replaces goes on here.
+  for (const auto& key : handover.focusCame(state, ibus_engine_get_name(engine), state->focusedContext))
+    handleKey(engine, key);
 }
 
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  handover.focusLeft(state, ibus_engine_get_name(engine), state->focusedContext);
   state->focused = false;
   state->keys.reset();
   const auto& preedit = state->client->mirror().preedit();
@@ -381,7 +436,7 @@ static void tolv_engine_class_init(TolvEngineClass* type) {
   IBUS_OBJECT_CLASS(type)->destroy = engineDestroy;
   auto* engine = IBUS_ENGINE_CLASS(type);
   engine->process_key_event = processKeyEvent;
-  engine->focus_in = focusIn;
+  engine->focus_in = focusInWithoutClient;
   engine->focus_out = focusOut;
   engine->focus_in_id = focusInWithClient;
   engine->focus_out_id = focusOutOfClient;
@@ -460,6 +515,7 @@ IBusHost::IBusHost(InputMethodServer& server, IBusComponentInfo component)
     : server_(server), component_(std::move(component)) {}
 
 IBusHost::~IBusHost() {
+  if (bus_ && activeBus == bus_->bus) activeBus = nullptr;
   bus_.reset();
   if (activeServer == &server_) activeServer = nullptr;
   if (applicationOfProgram == &applicationOf) applicationOfProgram = nullptr;
@@ -478,13 +534,7 @@ IBusEngine* createEngine(IBusFactory* factory, const gchar* name, gpointer host)
   const auto path = "/cn/sarvelun/TolvType/Engine/" + std::to_string(++made);
   auto* connection = ibus_service_get_connection(IBUS_SERVICE(factory));
   // An IBus before 1.5.27 names no clients: its engines are made as before.
-  static const bool namesClients = [] {
-    auto* type = g_type_class_ref(tolv_engine_get_type());
-    const bool found = g_object_class_find_property(G_OBJECT_CLASS(type), "has-focus-id") != nullptr;
-    g_type_class_unref(type);
-    return found;
-  }();
-  if (!namesClients) {
+  if (!ibusNamesClients()) {
     return IBUS_ENGINE(g_object_new(tolv_engine_get_type(), "engine-name", name, "object-path", path.c_str(),
                                     "connection", connection, nullptr));
   }
@@ -534,6 +584,7 @@ std::optional<std::string> IBusHost::start() {
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;
+  activeBus = bus_->bus;
   return std::nullopt;
 }
 

@@ -199,6 +199,7 @@ void IBusTextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_vi
   keepNearCaret(next);
   if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
   outstanding_.push_back(std::move(next));
+  ++editsRecorded_;
 }
 
 void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
@@ -206,6 +207,7 @@ void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
   next.cursor = next.anchor = stepChars(next.text, next.cursor, distanceChars);
   if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
   outstanding_.push_back(std::move(next));
+  ++editsRecorded_;
 }
 
 void IBusTextMirror::editsApplied() {

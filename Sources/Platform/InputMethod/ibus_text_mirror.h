@@ -75,6 +75,10 @@ class IBusTextMirror {
   // once it changes, and its later reports match only when it was empty.
   void recordCommit(const SurroundingEdit& edit, std::u16string_view text);
   void recordCaretMove(std::int64_t distanceChars);
+  // How many edits and caret moves were recorded, and how many of them the
+  // application has shown (or made moot by a change of its own) since.
+  std::uint64_t editsRecorded() const { return editsRecorded_; }
+  std::uint64_t editsShown() const { return editsRecorded_ - outstanding_.size(); }
   // The application applied every edit sent but will report none of them
   // (the focus left it first): the text they leave is taken as its text.
   void editsApplied();
@@ -111,6 +115,7 @@ class IBusTextMirror {
   // The states the application passes through as it applies the engine's
   // edits, oldest first; its reports catch up with them one by one.
   std::vector<Document> outstanding_;
+  std::uint64_t editsRecorded_ = 0;
   std::u16string preedit_;
   std::int64_t preeditCaret_ = 0;
   // Since the preedit showed: the text it was shown in, and every preedit

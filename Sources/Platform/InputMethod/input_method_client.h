@@ -104,6 +104,10 @@ class InputMethodClient {
   // id); empty when unknown.
   virtual std::string applicationIdentifier() const = 0;
 
+  // Whether a caret move (a forwarded arrow key) reaches the application in
+  // order with the commits and composition sent before and after it.
+  virtual bool movesCaret() const { return true; }
+
   // Whether the client reports the text around the caret at all; a terminal
   // may not, and never shows what the input method's writes did.
   virtual bool reportsSurroundingText() const { return true; }

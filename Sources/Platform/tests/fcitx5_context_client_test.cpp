@@ -77,6 +77,44 @@ TEST_F(Fcitx5ContextClientTest, TheCaretGoesBetweenAPairJustCommittedWhetherTheF
   }
 }
 
+// The arrow reaches the field after updates sent later; the composition
+// typed next shows only once the field reports the caret between the marks.
+TEST_F(Fcitx5ContextClientTest, WhatFollowsACaretMoveWaitsUntilTheFieldShowsTheMove) {
+  int holds = 0;
+  Fcitx5ContextClient field{[] {}, [&holds] { ++holds; }};
+  field.mirror().setSurrounding(u"ab", 2, 2);
+  field.insertText(u"（）", TextRange::notFound());
+  field.setMarkedText({}, {0, 0}, {3, 0});
+  field.setMarkedText(u"h", {1, 0}, TextRange::notFound());
+  const std::vector<WireUpdate> moved{update(UpdateKind::commit, "（）"), update(UpdateKind::preedit, ""),
+                                      update(UpdateKind::forwardKey, {}, 0xff51)};
+  EXPECT_EQ(field.takeUpdates(), moved);
+  EXPECT_TRUE(field.holdsUpdates());
+  EXPECT_EQ(holds, 1);
+  field.reportSurrounding(u"ab（）", 4, 4);
+  EXPECT_TRUE(field.takeUpdates().empty()) << "the commit shows, the move does not yet";
+  field.reportSurrounding(u"ab（）", 3, 3);
+  EXPECT_EQ(field.takeUpdates(), std::vector<WireUpdate>{update(UpdateKind::preedit, "h", 1)});
+  EXPECT_FALSE(field.holdsUpdates());
+
+  // A field that never shows the move gets what waits when the host stops waiting.
+  field.insertText(u"好（）", TextRange::notFound());
+  field.setMarkedText({}, {0, 0}, {5, 0});
+  field.setMarkedText(u"a", {1, 0}, TextRange::notFound());
+  field.takeUpdates();
+  field.releaseHeldUpdates();
+  EXPECT_EQ(field.takeUpdates(), std::vector<WireUpdate>{update(UpdateKind::preedit, "a", 1)});
+
+  // A field that never reports its text takes every update in order.
+  Fcitx5ContextClient terminal{[] {}, [&holds] { ++holds; }};
+  terminal.insertText(u"（）", TextRange::notFound());
+  terminal.setMarkedText({}, {0, 0}, {terminal.selectionAfterWrites().location - 1, 0});
+  terminal.setMarkedText(u"h", {1, 0}, TextRange::notFound());
+  EXPECT_FALSE(terminal.holdsUpdates());
+  EXPECT_EQ(terminal.takeUpdates().back(), update(UpdateKind::preedit, "h", 1));
+  EXPECT_EQ(holds, 2);
+}
+
 TEST_F(Fcitx5ContextClientTest, ACandidateListCarriesItsRowsLabelsPageAndFlags) {
   HostCandidateList list;
   list.candidates = {"你好", "妳好"};

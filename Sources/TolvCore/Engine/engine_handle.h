@@ -85,6 +85,9 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   static std::string engineBuildIdentity();
   // The calling thread's last engine error.
   static std::optional<std::string> lastError();
+  // Why the engine would refuse `text` as the learned-word file of
+  // `language`; none when it reads it.
+  static std::optional<std::string> userModelRefusal(Language language, std::string_view text);
 
   EngineHandle(Passkey, Language language, std::filesystem::path directory,
                std::shared_ptr<ChineseInputAssets> chineseInputAssets, std::uint32_t loadFlags,

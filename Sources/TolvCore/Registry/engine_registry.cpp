@@ -10,13 +10,14 @@
 
 #include <QThreadPool>
 
+#include "Platform/bundle.h"
 #include "Platform/notification_center.h"
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/chinese_query_error.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/log.h"
-#include "TolvCore/LanguagePacks/pack_lock.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Settings/ime_settings.h"
 
@@ -32,11 +33,22 @@ std::string queueLabel(std::string_view kind, Language language) {
 
 std::string cancelledReason() { return ChineseQueryError(QueryCancellation{}).description(); }
 
+void logRefusedUserModel(Language language, const LanguagePreparation::RefusedUserModel& refused) {
+  const std::string opening = "[TolvType] " + std::string(languageCode(language)) + " 学习记录文件无法读取（" +
+                              refused.reason + "）";
+  if (refused.aside) {
+    Log::warn(Log::Category::engine, opening + "，已移到 " + refused.aside->string() +
+                                         "；该语种不带学习记录打开，下次保存写入新的 " + refused.file.string());
+  } else {
+    Log::warn(Log::Category::engine,
+              opening + "，也无法移开：该语种本次不学习，文件原样留在 " + refused.file.string());
+  }
+}
+
 }  // namespace
 
 EngineRegistry::Collaborators EngineRegistry::Collaborators::standard() {
   return {
-      .preparePack = LanguagePreparation::preparePack,
       .openEngine = LanguagePreparation::openEngine,
       .configureOverlays = LanguagePreparation::configureOverlays,
       .openChineseInput =
@@ -54,12 +66,18 @@ EngineRegistry::Environment EngineRegistry::Environment::standard() {
   };
 }
 
-std::filesystem::path EngineRegistry::packsRoot() { return core::packsRoot(); }
+std::filesystem::path EngineRegistry::packsRoot() {
+  return PackInstaller::bundledPacksRoot(*platform::Bundle::main());
+}
 
-std::filesystem::path EngineRegistry::userModelRoot() { return packsRoot().parent_path() / "user"; }
+std::filesystem::path EngineRegistry::userModelRoot() { return core::packsRoot().parent_path() / "user"; }
 
 std::shared_ptr<EngineRegistry> EngineRegistry::shared() {
-  static const auto registry = make(packsRoot(), Collaborators::standard());
+  static const auto registry = [] {
+    auto environment = Environment::standard();
+    environment.userModelRoot = userModelRoot();
+    return make(packsRoot(), Collaborators::standard(), std::move(environment));
+  }();
   return registry;
 }
 
@@ -72,7 +90,8 @@ std::shared_ptr<EngineRegistry> EngineRegistry::make(std::filesystem::path packR
 EngineRegistry::EngineRegistry(Passkey, std::filesystem::path packRoot, Collaborators collaborators,
                                Environment environment)
     : packRoot_(std::move(packRoot)),
-      userModelRoot_(packRoot_.parent_path() / "user"),
+      userModelRoot_(environment.userModelRoot.empty() ? packRoot_.parent_path() / "user"
+                                                       : environment.userModelRoot),
       collaborators_(std::move(collaborators)),
       environment_(std::move(environment)) {
   for (const Language language : kAllLanguages) {
@@ -130,19 +149,14 @@ void EngineRegistry::load(Language language, const std::shared_ptr<PendingLoad>&
   };
   if (!isCurrent()) return;
   const auto directory = packDirectory(language);
-  if (auto prepared = collaborators_.preparePack(language); !prepared) {
-    finish(language, attempt, LoadFailure{language, prepared.takeError(), directory});
-    return;
+  if (collaborators_.preparePack) {
+    if (auto prepared = collaborators_.preparePack(language); !prepared) {
+      finish(language, attempt, LoadFailure{language, prepared.takeError(), directory});
+      return;
+    }
+    if (!isCurrent()) return;
   }
-  if (!isCurrent()) return;
-  // Opening holds the pack shared, so an installation of the same language
-  // cannot swap the directory away underneath.
-  auto locked =
-      PackInstaller::withPackLock(language, packRoot_, false, [&]() -> Result<void, std::error_code> {
-        finish(language, attempt, openSlot(language, attempt->inputEpoch));
-        return {};
-      });
-  if (!locked) finish(language, attempt, LoadFailure{language, locked.error().message(), directory});
+  finish(language, attempt, openSlot(language, attempt->inputEpoch));
 }
 
 Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSlot(
@@ -178,11 +192,12 @@ Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSl
     }
   }
 
-  if (auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
-      !attached) {
+  auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
+  if (!attached) {
     handle->close();
     return failure(attached.takeError());
   }
+  if (const auto& refused = attached.value()) logRefusedUserModel(language, *refused);
   LanguagePreparation::applyCandidatePolicy(*handle, *environment_.settings);
   collaborators_.configureOverlays(*handle);
   if (language == Language::zh) LanguagePreparation::warmUpInlineMix();

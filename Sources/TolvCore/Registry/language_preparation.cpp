@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
-#include "Platform/bundle.h"
+#include "Platform/file_writing.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
-#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
-#include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Packs/word_pack_manager.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core::LanguagePreparation {
 namespace {
+
+// What a set-aside learned-word file's name adds: "zh_user.json.corrupt",
+// then ".corrupt.2" and on.
+constexpr std::string_view kSetAsideSuffix = "corrupt";
 
 struct Describe {
   std::string operator()(const EngineHandle::UserModelAttachError& error) const { return error.description; }
@@ -24,14 +26,6 @@ struct Describe {
 };
 
 }  // namespace
-
-Result<void, std::string> preparePack(Language language) {
-  const auto bundle = platform::Bundle::main();
-  if (!PackInstaller::bundledPack(language, *bundle)) return {};
-  auto installed = PackInstaller::installIfNeeded(language, *bundle);
-  if (!installed) return PackInstaller::description(installed.error());
-  return {};
-}
 
 std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesystem::path& packDirectory,
                                          std::shared_ptr<ChineseInputAssets> chineseInputAssets) {
@@ -48,19 +42,51 @@ void configureOverlays(EngineHandle& handle) {
   manager->refreshHotwords(handle.language(), false);
 }
 
-Result<void, std::string> attachUserModel(EngineHandle& handle, const std::filesystem::path& userModelRoot,
-                                          const ImeSettings& settings) {
+std::filesystem::path userModelFile(const std::filesystem::path& userModelRoot, Language language) {
+  return userModelRoot / (std::string(languageCode(language)) + "_user.json");
+}
+
+std::vector<std::filesystem::path> setAsideUserModels(const std::filesystem::path& userModelRoot,
+                                                      Language language) {
+  const std::string prefix = userModelFile(userModelRoot, language).filename().string() + "." +
+                             std::string(kSetAsideSuffix);
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(userModelRoot, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name == prefix || name.starts_with(prefix + ".")) found.push_back(entry->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+Result<std::optional<RefusedUserModel>, std::string> attachUserModel(EngineHandle& handle,
+                                                                     const std::filesystem::path& userModelRoot,
+                                                                     const ImeSettings& settings) {
   std::error_code error;
   std::filesystem::create_directories(userModelRoot, error);
   if (error) return error.message();
   const std::string code(languageCode(handle.language()));
   std::optional<std::filesystem::path> blockList = handle.directory() / (code + "_block.tsv");
   if (!std::filesystem::exists(*blockList, error)) blockList.reset();
-  if (auto attached = handle.attachUserModel(userModelRoot / (code + "_user.json"), blockList); !attached) {
-    return std::visit(Describe{}, attached.error());
+  const auto file = userModelFile(userModelRoot, handle.language());
+  auto attached = handle.attachUserModel(file, blockList);
+  std::optional<RefusedUserModel> refused;
+  if (!attached) {
+    // Only the file itself can be set aside: without it the engine starts an
+    // empty model, where every later load would fail the same way.
+    const auto* model = std::get_if<EngineHandle::UserModelAttachError>(&attached.error());
+    if (model == nullptr || !std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+      return std::visit(Describe{}, attached.error());
+    refused = RefusedUserModel{file, model->description, platform::moveAside(file, kSetAsideSuffix)};
+    // Where the file could not be moved, the model has no file: nothing is
+    // written over it.
+    attached = handle.attachUserModel(refused->aside ? std::optional(file) : std::nullopt, blockList);
+    if (!attached) return std::visit(Describe{}, attached.error());
   }
   handle.setIncognito(settings.get(SettingsKey::incognito));
-  return {};
+  return refused;
 }
 
 void applyCandidatePolicy(EngineHandle& handle, const ImeSettings& settings) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/result.h"
@@ -16,15 +18,10 @@ class ImeSettings;
 
 // What is done to one language's pack directory and to its freshly opened
 // engine while the engine registry loads it, on the language's loader queue.
-// preparePack, openEngine, configureOverlays and openChineseInput are the
-// registry's default collaborators; failures come back as their description,
-// which the registry records for the language.
+// openEngine, configureOverlays and openChineseInput are the registry's
+// default collaborators; failures come back as their description, which the
+// registry records for the language.
 namespace LanguagePreparation {
-
-// Installs the application bundle's pack of the language when the installed
-// one differs; a language without a bundled pack is opened from whatever its
-// pack directory holds.
-Result<void, std::string> preparePack(Language language);
 
 // The engine of the pack directory, checksum verified, allowed to write its
 // missing caches, blobs read at once; null when the engine library refused.
@@ -36,11 +33,29 @@ std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesyste
 // Then refreshes the hotwords in the background.
 void configureOverlays(EngineHandle& handle);
 
-// Attaches "<code>_user.json" in `userModelRoot` (created when missing) with
+// A learned-word file the engine refused. It is moved aside, never deleted,
+// so that the language opens with an empty model that its next save writes
+// anew.
+struct RefusedUserModel {
+  std::filesystem::path file;
+  std::string reason;
+  // Where the file went; none when it could not be moved, and then the
+  // language learns nothing until it next loads, leaving the file as it is.
+  std::optional<std::filesystem::path> aside;
+};
+
+// "<code>_user.json" in `userModelRoot`.
+std::filesystem::path userModelFile(const std::filesystem::path& userModelRoot, Language language);
+// The language's learned-word files that loads moved aside, by name.
+std::vector<std::filesystem::path> setAsideUserModels(const std::filesystem::path& userModelRoot,
+                                                      Language language);
+
+// Attaches the user model file in `userModelRoot` (created when missing) with
 // the pack's block list "<code>_block.tsv" when there is one, then sends the
-// incognito setting.
-Result<void, std::string> attachUserModel(EngineHandle& handle, const std::filesystem::path& userModelRoot,
-                                          const ImeSettings& settings);
+// incognito setting. A file the engine refuses is moved aside and told.
+Result<std::optional<RefusedUserModel>, std::string> attachUserModel(EngineHandle& handle,
+                                                                     const std::filesystem::path& userModelRoot,
+                                                                     const ImeSettings& settings);
 
 // Queues the settings' candidate policy on the engine.
 void applyCandidatePolicy(EngineHandle& handle, const ImeSettings& settings);

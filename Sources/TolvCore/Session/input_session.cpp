@@ -150,6 +150,7 @@ void InputSession::invalidateCandidateQuery() {
 }
 
 void InputSession::forgetTypingMarks() {
+  writtenUnseen_.clear();
   directWord_.clear();
   directWordAcceptance_.reset();
   grabbedIndex_.reset();

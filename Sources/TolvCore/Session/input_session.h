@@ -419,8 +419,11 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   std::optional<bool> handleMvfSuffixKey(const KeyStroke& stroke);
   // Shows the forms of suffix group `key` (1 to 9) for the word before the caret, best first.
   void openMvfSuffixGroup(int key);
-  // The space a new traditional-Mongolian word needs after the host's text, or "".
+  // The space a new traditional-Mongolian word needs after the host's text
+  // (in a host that reports none, after what the session wrote), or "".
   std::string mvfWordGap();
+  // Keeps the end of `text`, just written, for a host that reports no text.
+  void rememberWritten(std::string_view text);
   // Whether a traditional-Mongolian selection waits for the query it was made on.
   bool hasPendingMvfSelection() const { return pendingMvfSelection_.has_value(); }
   void applyRankedMvfSelection(const RankedMvfSelection& selection);
@@ -509,6 +512,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool selectByDigit(int digit);
   // Whether the digit key composes instead of choosing a candidate.
   bool composesDigit(const KeyStroke& stroke) const;
+  // After the Tibetan stack key, what a key of the layout's upper levels
+  // types (a digit key its mark, not a pick); disarms the stack key.
+  std::optional<std::string> takeStackedText(const KeyStroke& stroke);
   bool commitWordCharacter(KeyStroke::WordCharacter which);
   // Digit 1 takes a calculation that ends in "=".
   bool commitCalculationByDigit(const KeyStroke& stroke);
@@ -598,6 +604,10 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   bool mvfPendingGap_ = false;
   bool mvfPostCommit_ = false;
   std::optional<HostInsertionEvidence> mvfExplicitFvs_;
+  // What this session wrote since the caret last moved, its last characters,
+  // for a host that reports no text: the word gap of traditional Mongolian
+  // reads it there.
+  std::string writtenUnseen_;
   std::string directWord_;
   std::shared_ptr<DirectWordAcceptance> directWordAcceptance_;
   std::optional<std::uint64_t> literalRunRevision_;

@@ -50,6 +50,7 @@ bool InputSession::observedInsert(std::string_view text, std::int64_t replacing,
            compositionID_ == target.composition && composing_ == composingBefore &&
            directWord_ == directWordBefore;
   };
+  if (result != HostWriteResult::rejected) rememberWritten(text);
   if (result == HostWriteResult::rejected || !stillHeld()) {
     writingComposition_ = outerWrite;
     return false;

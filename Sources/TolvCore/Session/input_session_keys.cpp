@@ -42,7 +42,10 @@ bool InputSession::handle(const KeyStroke& stroke) {
     if (!isCurrent(before)) return true;
   }
   if (const auto undone = undoAutomaticInsertion(stroke)) return *undone;
-  if (const auto suffixKey = handleMvfSuffixKey(stroke)) return *suffixKey;
+  if (const auto suffixKey = handleMvfSuffixKey(stroke)) {
+    if (!*suffixKey) writtenUnseen_.clear();
+    return *suffixKey;
+  }
 
   // Tab, and Down over a bar laid out sideways, open the grid first.
   const bool opensGrid =
@@ -61,6 +64,8 @@ bool InputSession::handle(const KeyStroke& stroke) {
       settings_.commitMode == CommitMode::direct ? handleDirect(stroke) : handleIntercept(stroke);
   // No marked text may stay behind the application's own handling of the key.
   if (!consumed && hasComposing()) commitComposition(true);
+  // What the application does with the key is not for the session to know.
+  if (!consumed) writtenUnseen_.clear();
   return consumed;
 }
 
@@ -122,6 +127,10 @@ bool InputSession::handleIntercept(const KeyStroke& stroke) {
       }
       if (stroke.isStackKey) {
         stackArmed_ = !stackArmed_;
+        return true;
+      }
+      if (const auto stacked = takeStackedText(stroke)) {
+        onChar(*stacked);
         return true;
       }
       if (stroke.digit && !composesDigit(stroke) && selectByDigit(*stroke.digit)) return true;
@@ -215,6 +224,10 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
         stackArmed_ = !stackArmed_;
         return true;
       }
+      if (const auto stacked = takeStackedText(stroke)) {
+        directInsert(*stacked);
+        return true;
+      }
       if (stroke.text.empty()) return false;
       directInsert(stroke.text);
       return true;
@@ -298,6 +311,12 @@ bool InputSession::handleDirect(const KeyStroke& stroke) {
   return false;
 }
 
+std::optional<std::string> InputSession::takeStackedText(const KeyStroke& stroke) {
+  if (language_ != Language::bo || !stackArmed_ || !stroke.stackedText) return std::nullopt;
+  stackArmed_ = false;
+  return stroke.stackedText;
+}
+
 bool InputSession::composesDigit(const KeyStroke& stroke) const {
   // On the keypad layout the digits 2 to 9 spell the syllables.
   return language_ == Language::zh && settings_.zhLayoutMode == ZhRules::layoutT9 && stroke.digit &&
@@ -356,7 +375,9 @@ bool InputSession::handleInterceptSpace(const KeyStroke& stroke) {
 
 bool InputSession::writeSpaceAfterComposition() {
   if (!hasComposing()) {
-    if (const auto client = liveClient()) client->insertText(" ");
+    if (const auto client = liveClient(); client && client->insertText(" ") != HostWriteResult::rejected) {
+      rememberWritten(" ");
+    }
     return true;
   }
   CommitTail space{" "};

@@ -176,7 +176,9 @@ std::string InputSession::mvfWordGap() {
   const auto client = liveClient();
   if (language_ != Language::mvf || !client) return {};
   const CommitTarget target = currentTarget();
-  const std::string read = client->textBeforeCursor(kContextReadLength);
+  const auto selection = client->selectionUTF16();
+  const bool reportsText = selection && selection->location != HostTextRange::kNotFound;
+  const std::string read = reportsText ? client->textBeforeCursor(kContextReadLength) : writtenUnseen_;
   if (!isCurrent(target)) return {};
   const std::string before = MvfEncoder::toUnicode(read);
   // A variation selector the user typed stays with the word before it.
@@ -187,6 +189,15 @@ std::string InputSession::mvfWordGap() {
   if (!isCurrent(target)) return {};
   mvfExplicitFvs_.reset();
   return MvfRules::needsGapBefore(std::string_view(before)) ? " " : "";
+}
+
+void InputSession::rememberWritten(std::string_view text) {
+  writtenUnseen_ += text;
+  const std::u32string scalars = toScalars(writtenUnseen_);
+  if (scalars.size() > static_cast<std::size_t>(kContextReadLength)) {
+    writtenUnseen_ = toUtf8(
+        std::u32string_view(scalars).substr(scalars.size() - static_cast<std::size_t>(kContextReadLength)));
+  }
 }
 
 }  // namespace tolv::core

@@ -129,7 +129,9 @@ void InputSession::replayMvfKeys(std::span<const KeyStroke> keys, const CommitTa
     const bool handled = handle(key);
     // A space the session left alone would have reached the host by itself.
     if (!handled && key.kind == Kind::space && ownedByOwner()) {
-      if (const auto client = liveClient()) client->insertText(" ");
+      if (const auto client = liveClient(); client && client->insertText(" ") != HostWriteResult::rejected) {
+        rememberWritten(" ");
+      }
     }
   }
 }

@@ -228,7 +228,10 @@ std::optional<std::string> InputSession::pairRight(std::string_view left, std::s
 }
 
 std::optional<std::string> InputSession::pairCloseFor(std::string_view left, std::string_view raw) {
-  if (!settings_.pairComplete || !liveClient()) return std::nullopt;
+  // A closing mark whose caret move could land late, inside what is typed
+  // next, would cost letters: the opening mark then stands alone.
+  const auto client = liveClient();
+  if (!settings_.pairComplete || !client || !client->movesCaret()) return std::nullopt;
   return pairRight(left, raw);
 }
 

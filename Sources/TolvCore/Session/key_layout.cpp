@@ -33,7 +33,8 @@ std::vector<std::string> stringList(const QJsonObject& object, const char* key) 
   const QJsonValue value = object.value(QLatin1String(key));
   if (!value.isArray()) throw DecodeFault{std::string("\"") + key + "\" is not an array"};
   for (const QJsonValue item : value.toArray()) {
-    if (!item.isString()) throw DecodeFault{std::string("\"") + key + "\" holds a value that is not a string"};
+    if (!item.isString())
+      throw DecodeFault{std::string("\"") + key + "\" holds a value that is not a string"};
     result.push_back(item.toString().toStdString());
   }
   return result;
@@ -64,7 +65,8 @@ KeyLayout decode(const QJsonObject& root, std::string& languageCode) {
     if (!it.value().isObject()) throw DecodeFault{"key \"" + name + "\" is not an object"};
     const QJsonObject key = it.value().toObject();
     if (!key.contains(QLatin1String("base"))) throw DecodeFault{"key \"" + name + "\" has no \"base\""};
-    layout.keys[name] = KeyOutput{string(key, "base"), optionalString(key, "shift")};
+    layout.keys[name] = KeyOutput{string(key, "base"), optionalString(key, "shift"),
+                                  optionalString(key, "level3"), optionalString(key, "level4")};
   }
   return layout;
 }
@@ -82,7 +84,8 @@ std::string KeyLayout::LoadError::description() const {
   return std::visit(Describe{}, error);
 }
 
-std::variant<KeyLayout, KeyLayout::LoadError> KeyLayout::load(const std::filesystem::path& file, Language language) {
+std::variant<KeyLayout, KeyLayout::LoadError> KeyLayout::load(const std::filesystem::path& file,
+                                                              Language language) {
   // A folder, a FIFO or a dangling link is no layout file either; reading one
   // would fail as a parse error or block.
   std::error_code error;
@@ -122,9 +125,18 @@ std::optional<std::string> KeyLayout::output(std::string_view keyName, bool shif
   return text;
 }
 
+std::optional<std::string> KeyLayout::stackedOutput(std::string_view keyName, bool shifted) const {
+  const auto found = keys.find(std::string(keyName));
+  if (found == keys.end()) return std::nullopt;
+  const std::optional<std::string>& level = shifted ? found->second.level4 : found->second.level3;
+  if (!level || level->empty()) return std::nullopt;
+  return level;
+}
+
 std::string tibetanSubjoined(std::string_view text) {
   // Every scalar of U+0F40...U+0F69 is three bytes E0 BD 80...E0 BD A9.
-  if (text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xE0 && static_cast<unsigned char>(text[1]) == 0xBD) {
+  if (text.size() == 3 && static_cast<unsigned char>(text[0]) == 0xE0 &&
+      static_cast<unsigned char>(text[1]) == 0xBD) {
     const auto last = static_cast<unsigned char>(text[2]);
     if (last >= 0x80 && last <= 0xA9) {
       // +0x50 moves U+0F40...U+0F69 to U+0F90...U+0FB9 (E0 BE 90...E0 BE B9).

@@ -13,10 +13,13 @@
 
 namespace tolv::core {
 
-// What one key types, unshifted and shifted.
+// What one key types, unshifted and shifted, and on a layout with a stack
+// key what it types after that key: its third level, with Shift its fourth.
 struct KeyOutput {
   std::string base;
   std::optional<std::string> shift;
+  std::optional<std::string> level3;
+  std::optional<std::string> level4;
 
   // The shifted output when asked for and present, else the base.
   const std::string& output(bool shifted) const { return shifted && shift ? *shift : base; }
@@ -58,6 +61,8 @@ struct KeyLayout {
 
   // None when the key is not in the layout or types the empty string.
   std::optional<std::string> output(std::string_view keyName, bool shifted) const;
+  // What the key types after the stack key; none when that level is absent or empty.
+  std::optional<std::string> stackedOutput(std::string_view keyName, bool shifted) const;
   bool isStackKey(std::string_view keyName) const { return stackKeys.contains(std::string(keyName)); }
 };
 

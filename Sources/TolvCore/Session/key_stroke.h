@@ -33,13 +33,18 @@ struct KeyStroke {
   bool isStackKey = false;  // the layout's Tibetan subjoining key
   bool isKeypad = false;
   std::optional<WordCharacter> wordCharacter;
+  // What the key types after the stack key, when the layout says.
+  std::optional<std::string> stackedText;
 
   bool operator==(const KeyStroke&) const = default;
 
-  static KeyStroke ofKind(Kind kind) { return KeyStroke{kind, {}, std::nullopt, false, false, false, std::nullopt}; }
+  static KeyStroke ofKind(Kind kind) {
+    return KeyStroke{kind, {}, std::nullopt, false, false, false, std::nullopt, std::nullopt};
+  }
   static KeyStroke character(std::string text, std::optional<int> digit, bool shift, bool isKeypad,
                              std::optional<WordCharacter> wordCharacter) {
-    return KeyStroke{Kind::character, std::move(text), digit, shift, false, isKeypad, wordCharacter};
+    return KeyStroke{Kind::character, std::move(text), digit,         shift,
+                     false,           isKeypad,        wordCharacter, std::nullopt};
   }
 
   static const KeyStroke space, backspace, enter, escape, tab, arrowDown, arrowUp, arrowLeft, arrowRight,
@@ -57,7 +62,8 @@ inline const KeyStroke KeyStroke::arrowLeft = ofKind(Kind::arrowLeft);
 inline const KeyStroke KeyStroke::arrowRight = ofKind(Kind::arrowRight);
 inline const KeyStroke KeyStroke::pagePrev = ofKind(Kind::pagePrev);
 inline const KeyStroke KeyStroke::pageNext = ofKind(Kind::pageNext);
-inline const KeyStroke KeyStroke::stack = KeyStroke{Kind::character, {}, std::nullopt, false, true, false, std::nullopt};
+inline const KeyStroke KeyStroke::stack =
+    KeyStroke{Kind::character, {}, std::nullopt, false, true, false, std::nullopt, std::nullopt};
 
 // A key event of the host: macOS virtual key code (a Linux front end maps its
 // keys into these), the event's characters, Shift and Caps Lock.

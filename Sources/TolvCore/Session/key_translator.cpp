@@ -13,18 +13,30 @@ using Kind = KeyStroke::Kind;
 std::optional<Kind> fixedKind(std::uint16_t keyCode) {
   switch (keyCode) {
     case PhysicalKey::returnKey:
-    case PhysicalKey::keypadEnter: return Kind::enter;
-    case PhysicalKey::tab: return Kind::tab;
-    case PhysicalKey::space: return Kind::space;
-    case PhysicalKey::deleteKey: return Kind::backspace;
-    case PhysicalKey::escape: return Kind::escape;
-    case PhysicalKey::pageUp: return Kind::pagePrev;
-    case PhysicalKey::pageDown: return Kind::pageNext;
-    case PhysicalKey::leftArrow: return Kind::arrowLeft;
-    case PhysicalKey::rightArrow: return Kind::arrowRight;
-    case PhysicalKey::downArrow: return Kind::arrowDown;
-    case PhysicalKey::upArrow: return Kind::arrowUp;
-    default: return std::nullopt;
+    case PhysicalKey::keypadEnter:
+      return Kind::enter;
+    case PhysicalKey::tab:
+      return Kind::tab;
+    case PhysicalKey::space:
+      return Kind::space;
+    case PhysicalKey::deleteKey:
+      return Kind::backspace;
+    case PhysicalKey::escape:
+      return Kind::escape;
+    case PhysicalKey::pageUp:
+      return Kind::pagePrev;
+    case PhysicalKey::pageDown:
+      return Kind::pageNext;
+    case PhysicalKey::leftArrow:
+      return Kind::arrowLeft;
+    case PhysicalKey::rightArrow:
+      return Kind::arrowRight;
+    case PhysicalKey::downArrow:
+      return Kind::arrowDown;
+    case PhysicalKey::upArrow:
+      return Kind::arrowUp;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -45,11 +57,14 @@ KeyStroke withShift(Kind kind, bool shift, std::string text = {}) {
 
 }  // namespace
 
-std::optional<KeyStroke> stroke(const RawKey& raw, const std::optional<KeyLayout>& layout, bool commaPeriodPaging) {
+std::optional<KeyStroke> stroke(const RawKey& raw, const std::optional<KeyLayout>& layout,
+                                bool commaPeriodPaging) {
   if (const auto kind = fixedKind(raw.keyCode)) return withShift(*kind, raw.shift);
   if (PhysicalKey::cursorMovementKeys().contains(raw.keyCode)) return withShift(Kind::cursorMove, raw.shift);
-  if (const auto keypad = PhysicalKey::keypadDigits().find(raw.keyCode); keypad != PhysicalKey::keypadDigits().end()) {
-    return KeyStroke::character(std::to_string(keypad->second), keypad->second, raw.shift, true, std::nullopt);
+  if (const auto keypad = PhysicalKey::keypadDigits().find(raw.keyCode);
+      keypad != PhysicalKey::keypadDigits().end()) {
+    return KeyStroke::character(std::to_string(keypad->second), keypad->second, raw.shift, true,
+                                std::nullopt);
   }
   if (!layout) return std::nullopt;
 
@@ -90,7 +105,9 @@ std::optional<KeyStroke> stroke(const RawKey& raw, const std::optional<KeyLayout
     if (name == "[") wordCharacter = KeyStroke::WordCharacter::first;
     if (name == "]") wordCharacter = KeyStroke::WordCharacter::last;
   }
-  return KeyStroke::character(*output, digit(name, shifted), raw.shift, false, wordCharacter);
+  KeyStroke typed = KeyStroke::character(*output, digit(name, shifted), raw.shift, false, wordCharacter);
+  if (!layout->stackKeys.empty()) typed.stackedText = layout->stackedOutput(name, shifted);
+  return typed;
 }
 
 bool capsSelectsShift(std::string_view keyName, const KeyLayout& layout) {
@@ -98,8 +115,10 @@ bool capsSelectsShift(std::string_view keyName, const KeyLayout& layout) {
     case Language::mvf:
     case Language::mnCyrl:
     case Language::zh:
-    case Language::latin: break;
-    default: return false;
+    case Language::latin:
+      break;
+    default:
+      return false;
   }
   if (layout.asciiPassthrough) return keyName.size() == 1 && keyName[0] >= 'a' && keyName[0] <= 'z';
   const auto found = layout.keys.find(std::string(keyName));

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <ime_core.h>
+
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Session/unicode_scalars.h"
 
@@ -94,11 +96,15 @@ LanguageRules::Punctuation LanguageRules::punctuation(std::string_view, std::str
   return {0, std::string(punct)};
 }
 
-std::string LanguageRules::tokenOf(std::string_view text) const { return trimmingWhitespaceAndNewlines(text); }
+std::string LanguageRules::tokenOf(std::string_view text) const {
+  return trimmingWhitespaceAndNewlines(text);
+}
 bool LanguageRules::isAppendToken(std::string_view) const { return false; }
 bool LanguageRules::spaceSelectsCandidate() const { return false; }
 std::string LanguageRules::sentencePeriod() const { return "."; }
-std::string LanguageRules::composingDisplay(std::string_view composing) const { return std::string(composing); }
+std::string LanguageRules::composingDisplay(std::string_view composing) const {
+  return std::string(composing);
+}
 
 // ---- Latin
 
@@ -161,8 +167,8 @@ bool ArabicScriptRules::isSentenceEnd(std::string_view mark) const {
 }
 
 bool UgRules::isVowel(char32_t c) {
-  return c == 0x0627 || c == 0x06D5 || c == 0x06D0 || c == 0x0649 || c == 0x0648 || c == 0x06C7 || c == 0x06C6 ||
-         c == 0x06C8;
+  return c == 0x0627 || c == 0x06D5 || c == 0x06D0 || c == 0x0649 || c == 0x0648 || c == 0x06C7 ||
+         c == 0x06C6 || c == 0x06C8;
 }
 
 std::string UgRules::transformAppend(std::string_view composing, std::string_view text) const {
@@ -171,6 +177,16 @@ std::string UgRules::transformAppend(std::string_view composing, std::string_vie
     return "\u0626" + std::string(text);
   }
   return LanguageRules::transformAppend(composing, text);
+}
+
+std::string KkArabRules::composingDisplay(std::string_view composing) const {
+  // The engine reads a NUL-terminated text.
+  if (composing.find('\0') != std::string_view::npos) return std::string(composing);
+  char* spelled = ime_kk_arab_spelling(std::string(composing).c_str());
+  if (spelled == nullptr) return std::string(composing);
+  std::string result(spelled);
+  ime_free_string(spelled);
+  return result;
 }
 
 // ---- Cyrillic Mongolian
@@ -197,16 +213,21 @@ ZhRules& ZhRules::shared() {
   return rules;
 }
 
-bool ZhRules::isDualRep(char c) { return std::string_view("qetuoadgjlzcbm").find(c) != std::string_view::npos; }
+bool ZhRules::isDualRep(char c) {
+  return std::string_view("qetuoadgjlzcbm").find(c) != std::string_view::npos;
+}
 
 bool ZhRules::isWordChar(std::string_view text) const {
   if (!isOneAsciiCharacter(text)) return false;
   const char c = text[0];
   if (c == '\'') return true;
   switch (layoutMode) {
-    case layoutDual: return isDualRep(c);
-    case layoutT9: return c >= '2' && c <= '9';
-    default: return c >= 'a' && c <= 'z';
+    case layoutDual:
+      return isDualRep(c);
+    case layoutT9:
+      return c >= '2' && c <= '9';
+    default:
+      return c >= 'a' && c <= 'z';
   }
 }
 
@@ -253,9 +274,9 @@ std::optional<std::string> ZhQuoteState::next(std::string_view mark) {
 
 const std::map<std::string, std::string>& zhPunctToASCII() {
   static const std::map<std::string, std::string> table{
-      {"，", ","}, {"。", "."}, {"？", "?"}, {"！", "!"}, {"：", ":"},  {"；", ";"},
-      {"、", ","}, {"（", "("}, {"）", ")"}, {"“", "\""}, {"”", "\""}, {"—", "-"},
-      {"‘", "'"},  {"’", "'"},  {"《", "<"}, {"》", ">"},  {"……", "..."}, {"～", "~"},
+      {"，", ","}, {"。", "."}, {"？", "?"}, {"！", "!"}, {"：", ":"},   {"；", ";"},
+      {"、", ","}, {"（", "("}, {"）", ")"}, {"“", "\""}, {"”", "\""},   {"—", "-"},
+      {"‘", "'"},  {"’", "'"},  {"《", "<"}, {"》", ">"}, {"……", "..."}, {"～", "~"},
   };
   return table;
 }
@@ -288,8 +309,10 @@ ComposingCase composingCase(Language language, std::string_view rawComposing, bo
 std::string applyComposingCase(ComposingCase mode, std::string_view word) {
   const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
   switch (mode) {
-    case ComposingCase::unchanged: return std::string(word);
-    case ComposingCase::allCaps: return text.toUpper().toStdString();
+    case ComposingCase::unchanged:
+      return std::string(word);
+    case ComposingCase::allCaps:
+      return text.toUpper().toStdString();
     case ComposingCase::capitalised: {
       if (text.isEmpty()) return {};
       const qsizetype firstLength = text.front().isHighSurrogate() && text.size() > 1 ? 2 : 1;
@@ -299,19 +322,26 @@ std::string applyComposingCase(ComposingCase mode, std::string_view word) {
   return std::string(word);
 }
 
-std::shared_ptr<const LanguageRules> makeLanguageRules(Language language, bool ugAutoHamza, int zhLayoutMode) {
+std::shared_ptr<const LanguageRules> makeLanguageRules(Language language, bool ugAutoHamza,
+                                                       int zhLayoutMode) {
   switch (language) {
-    case Language::bo: return std::make_shared<BoRules>();
-    case Language::mvf: return std::make_shared<MvfRules>();
-    case Language::mnCyrl: return std::make_shared<MnCyrlRules>();
-    case Language::ug: return std::make_shared<UgRules>(ugAutoHamza);
-    case Language::kkArab: return std::make_shared<KkArabRules>();
+    case Language::bo:
+      return std::make_shared<BoRules>();
+    case Language::mvf:
+      return std::make_shared<MvfRules>();
+    case Language::mnCyrl:
+      return std::make_shared<MnCyrlRules>();
+    case Language::ug:
+      return std::make_shared<UgRules>(ugAutoHamza);
+    case Language::kkArab:
+      return std::make_shared<KkArabRules>();
     case Language::zh: {
       ZhRules& rules = ZhRules::shared();
       rules.layoutMode = zhLayoutMode;
       return std::shared_ptr<const LanguageRules>(&rules, [](const LanguageRules*) {});
     }
-    case Language::latin: return std::make_shared<LatinRules>();
+    case Language::latin:
+      return std::make_shared<LatinRules>();
   }
   return std::make_shared<LatinRules>();
 }

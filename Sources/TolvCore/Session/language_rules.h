@@ -99,6 +99,9 @@ class UgRules final : public ArabicScriptRules {
 class KkArabRules final : public ArabicScriptRules {
  public:
   Language language() const override { return Language::kkArab; }
+  // The precomposed front vowels of the layout spelled as the lexicon writes
+  // them (ٴ first, the plain letters), which is also what a raw commit writes.
+  std::string composingDisplay(std::string_view composing) const override;
 };
 
 class MnCyrlRules final : public LanguageRules {
@@ -125,7 +128,7 @@ class MvfRules final : public LanguageRules {
   bool isAppendToken(std::string_view token) const override;
   bool spaceSelectsCandidate() const override { return true; }
   std::string sentencePeriod() const override { return "᠃"; }
-  // The key codes shown as Mongolian letters.
+  // The word the key codes spell (else each code's letter).
   std::string composingDisplay(std::string_view composing) const override;
 
   // Latin key code → Mongolian letter.

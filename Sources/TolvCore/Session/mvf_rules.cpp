@@ -116,6 +116,9 @@ std::string MvfRules::tokenOf(std::string_view text) const {
 bool MvfRules::isAppendToken(std::string_view token) const { return token.starts_with(nnbsp); }
 
 std::string MvfRules::composingDisplay(std::string_view composing) const {
+  // The word the keys spell in the engine's romanisation, which is also what
+  // a raw commit writes; keys it cannot read (the capital codes) letter by letter.
+  if (auto reading = MvfEncoder::fromLatin(composing)) return std::move(*reading);
   std::u32string shown = toScalars(composing);
   for (char32_t& c : shown) {
     if (const auto letter = codeToMongol().find(c); letter != codeToMongol().end()) c = letter->second;

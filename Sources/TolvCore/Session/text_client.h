@@ -60,6 +60,9 @@ class TextClient {
   // Starts moving the caret by `offset` units; `afterMove` runs once it moved.
   // False when the move could not be started.
   virtual bool nudgeCaret(std::int64_t offset, std::function<void()> afterMove) = 0;
+  // Whether a caret move reaches the host in order with the writes before
+  // and after it; where it may not, nothing is written that needs one.
+  virtual bool movesCaret() const { return true; }
   virtual std::string textAfterCursor(int maxLength) = 0;
 
   virtual bool hasSelection() const = 0;

@@ -5,6 +5,7 @@
 
 #include "Platform/audio_engine.h"
 #include "Platform/bundle.h"
+#include "Platform/file_reading.h"
 #include "Platform/input_sources.h"
 #include "Platform/screen_capture.h"
 #include "Platform/screenshot_portal.h"
@@ -16,6 +17,7 @@
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Registry/engine_registry.h"
+#include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/fcitx5_setup.h"
@@ -97,6 +99,22 @@ std::string phrasesLine() {
   return std::to_string(*count) + " 条";
 }
 
+// A language's learned-word file that the engine would refuse, and the ones
+// the service moved aside: read, never moved, like the phrase file.
+void reportUserModels(Language language, const fs::path& root, std::ostream& out) {
+  const auto code = std::string(core::languageCode(language));
+  const auto file = core::LanguagePreparation::userModelFile(root, language);
+  if (const auto text = platform::readFile(file)) {
+    if (const auto refusal = core::EngineHandle::userModelRefusal(language, *text)) {
+      out << "  △ " << code << " 学习记录文件无法读取:" << file.string() << "(" << *refusal
+          << ");装载该语种时会把它移到一旁,不带学习记录打开\n";
+    }
+  }
+  for (const auto& aside : core::LanguagePreparation::setAsideUserModels(root, language)) {
+    out << "  △ " << code << " 学习记录文件曾无法读取,已移到 " << aside.string() << ",该语种不带它打开\n";
+  }
+}
+
 std::string accountLine() {
   const auto state = core::AccountTokenStore::snapshot();
   switch (state.kind()) {
@@ -171,17 +189,17 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
   const auto bundled = core::PackInstaller::bundledLanguages(*bundle);
   std::vector<std::string> bundledCodes;
   for (const auto language : bundled) bundledCodes.emplace_back(core::languageCode(language));
-  out << "随包 .imp(" << bundled.size() << "/" << edition.size()
+  out << "随包词库(" << bundled.size() << "/" << edition.size()
       << " 个):" << (bundled.empty() ? "(无 —— 本次构建未含词库)" : joined(bundledCodes, ", ")) << '\n';
   if (bundled.empty()) {
-    out << "  △ 本次构建没有随包词库；正式发行版必须带上。开发时可把词库手动放进下面的词库目录。\n";
+    out << "  △ 本次构建没有随包词库；正式发行版必须带上。\n";
   }
   const auto registry = core::EngineRegistry::shared();
   out << "词库目录: " << core::EngineRegistry::packsRoot().string() << '\n';
   for (const auto language : edition) {
     const auto code = std::string(core::languageCode(language));
     if (!registry->isPackInstalled(language)) {
-      out << "  · " << code << "  未安装 → 该语种无候选\n";
+      out << "  · " << code << "  没有词库 → 该语种无候选\n";
       continue;
     }
     const auto caches = registry->auxCacheState(language);
@@ -192,6 +210,10 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
     out << (complete ? "  → 装载走命中路径" : "  → △ 缓存缺失,装载会走全量构建(慢)") << '\n';
     if (!complete) passed = false;
   }
+
+  const auto userModelRoot = core::EngineRegistry::userModelRoot();
+  out << "学习记录目录: " << userModelRoot.string() << '\n';
+  for (const auto language : edition) reportUserModels(language, userModelRoot, out);
 
   out << "权限:\n"
       << "  麦克风(语音输入): " << microphoneLine() << '\n'

@@ -126,6 +126,11 @@ bool IMKClientAdapter::nudgeCaret(std::int64_t offset, std::function<void()> aft
   return scheduleCaretMove(std::move(move));
 }
 
+bool IMKClientAdapter::movesCaret() const {
+  auto client = usableClient();
+  return client != nullptr && client->movesCaret();
+}
+
 void IMKClientAdapter::moveCaret(HostTextRange expected, std::int64_t offset,
                                  const std::function<bool()>& isCurrent,
                                  const std::function<void()>& afterMove) {

@@ -62,6 +62,7 @@ class IMKClientAdapter final : public core::TextClient,
   // Hands a move by `offset` units to the scheduler; it runs only while the
   // caret still sits exactly where it was.
   bool nudgeCaret(std::int64_t offset, std::function<void()> afterMove) override;
+  bool movesCaret() const override;
   std::string textAfterCursor(int maxLength) override;
   bool hasSelection() const override;
   std::optional<core::HostTextRange> selectionUTF16() const override;

@@ -117,6 +117,9 @@ bool publish(std::string_view bundleID, std::string_view build, std::function<vo
              std::function<bool()> canRespond) {
   auto& state = published();
   if (state.port) return true;
+  // Every start names its ports by its own process, so an ended service's
+  // would stay for ever.
+  LocalMessagePort::removeEnded();
   const auto pid = ownPid();
   auto marker = LocalMessagePort::create(protocolMarkerName(bundleID, pid));
   if (!marker) return false;

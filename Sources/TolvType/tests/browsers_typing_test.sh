@@ -25,97 +25,24 @@ from gi.repository import IBus
 sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 1)'
 }
 
-# window_of NAME: the id of the visible window whose title begins with NAME,
-# once it shows (a minute at most).
-window_of() {
-  attempt=0
-  until id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -gt 600 ] && return 1
-    sleep 0.1
-  done
-  echo "$id"
-}
+. "$(dirname "$0")/browsers/pages.sh"
 
-# page_text WINDOW STEP...: what the page's two fields hold after the steps,
-# joined by "|". A step is "@N" (a click into field N), "+KEY" (a key as X
-# names it) or a word typed key by key. The page starts with the first field
-# focused and both empty (the browser reloads it first).
-page_text() {
-  window="$1"
-  shift
-  xdotool windowfocus --sync "$window" key --clearmodifiers F5
-  sleep 1.5
-  click 1
-  for step in "$@"; do
-    case "$step" in
-      @*) sleep 0.6; click "${step#@}" ;;
-      +*) xdotool key --clearmodifiers "${step#+}" ;;
-      *) xdotool type --delay 40 "$step" ;;
-    esac
-    sleep 0.3
-  done
-  sleep 0.8
-  # Firefox adds its name to the title; Chromium's window of an app does not.
-  xdotool getwindowname "$window" | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
-}
-# click N: the middle of field N of the page (the page fills the window).
-click() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + 300)) $((Y + 100 + ($1 - 1) * 300)) click 1
-}
-expect_page() {
-  window="$1"
-  name="$2"
-  expected="$3"
-  shift 3
-  actual=$(page_text "$window" "$@")
-  if [ "$actual" = "$expected" ]; then
-    echo "ok: $name: $* -> $actual"
-  else
-    echo "FAIL: $name: $*"
-    echo "  expected: $expected"
-    echo "  actual:   $actual"
-    failures=$((failures + 1))
-  fi
-}
-# browser_rows NAME WINDOW: the rows every browser types.
+# browser_rows NAME WINDOW PAIRED: the rows every browser types. PAIRED is
+# what a bracket leaves: the caret between the marks, or the opening mark
+# alone in Firefox, which resets its field as the caret moves between them.
 browser_rows() {
-  attempt=0
-  until [ "$(page_text "$2" nihao +space)" = "你好|" ] || [ "$attempt" -ge 30 ]; do
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  await_page "$2" "你好|" nihao +space
   expect_page "$2" "$1" "你好|" nihao +space
-  # The pair's caret between its marks.
-  expect_page "$2" "$1" "你好（好）|" nihao "(" hao +space
+  expect_page "$2" "$1" "$3" nihao "(" hao +space
   # A click into the other field: the composition is committed once, as
   # typed, where it was typed; what follows goes into the field clicked.
   expect_page "$2" "$1" "nihao|世界" nihao @2 shijie +space
 }
 
 if command -v firefox-esr >/dev/null 2>&1; then
-  profile="$session_root/firefox"
-  mkdir -p "$profile"
-  cat >"$profile/user.js" <<'PREFS'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("browser.sessionstore.resume_from_crash", false);
-PREFS
-  MOZ_ENABLE_WAYLAND=0 firefox-esr --kiosk -no-remote -profile "$profile" -width 800 -height 700 \
-    "file://$page" >"$session_root/firefox.log" 2>&1 &
-  firefox_pid=$!
-  session_pids="$session_pids $firefox_pid"
-  if browser=$(window_of "fields:"); then
+  if open_firefox "$page"; then
     select_engine
-    browser_rows Firefox "$browser"
-  else
-    echo "FAIL: Firefox did not open the page"
-    sed 's/^/  firefox: /' "$session_root/firefox.log"
-    failures=$((failures + 1))
+    browser_rows Firefox "$browser" "你好（好|"
   fi
   kill "$firefox_pid" 2>/dev/null
   wait "$firefox_pid" 2>/dev/null
@@ -124,16 +51,9 @@ else
 fi
 
 if command -v chromium >/dev/null 2>&1; then
-  chromium --no-sandbox --no-first-run --disable-gpu --password-store=basic --user-data-dir="$session_root/chromium" \
-    --window-position=0,0 --window-size=800,700 --app="file://$page" >"$session_root/chromium.log" 2>&1 &
-  session_pids="$session_pids $!"
-  if browser=$(window_of "fields:"); then
+  if open_chromium "$page"; then
     select_engine
-    browser_rows Chromium "$browser"
-  else
-    echo "FAIL: Chromium did not open the page"
-    sed 's/^/  chromium: /' "$session_root/chromium.log"
-    failures=$((failures + 1))
+    browser_rows Chromium "$browser" "你好（好）|"
   fi
 else
   echo "SKIPPED: Chromium is not installed (scripts/setup installs chromium)"
@@ -146,16 +66,8 @@ if command -v gnome-terminal >/dev/null 2>&1; then
   # The bus starts the terminal's server, in the session's environment.
   dbus-update-activation-environment DISPLAY GTK_IM_MODULE LC_ALL HOME XDG_CONFIG_HOME XDG_DATA_HOME \
     XDG_CACHE_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND IBUS_ADDRESS 2>/dev/null
-  gnome-terminal --title=terminal --geometry=60x8+0+0 -- /usr/bin/python3 -c '
-import readline, sys
-with open(sys.argv[1], "a") as typed:
-    while True:
-        try:
-            line = input()
-        except EOFError:
-            break
-        typed.write(line + "\n")
-        typed.flush()' "$session_root/terminal.txt" >"$session_root/terminal.log" 2>&1
+  gnome-terminal --title=terminal --geometry=60x8+0+0 -- /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" \
+    "$session_root/terminal.txt" >"$session_root/terminal.log" 2>&1
   if terminal=$(window_of "terminal"); then
     # terminal_text STEP...: the line the steps typed (ended by Return).
     terminal_text() {

@@ -1,15 +1,18 @@
 #!/bin/sh
 # The programs fcitx5 users type into, on a virtual X display through
-# fcitx5's GTK 3, Qt 5 and Qt 6 modules, each field read back: a bracket
-# pair keeps the caret between its marks, a composition a click or a switch
+# fcitx5's GTK 3, GTK 4, Qt 5 and Qt 6 modules, each field read back: a
+# bracket pair keeps the caret between its marks (GTK 4's module, which
+# drops the arrow that would move it, gets the opening mark alone), a
+# composition a click or a switch
 # of window leaves is committed once, as typed, where it was typed, a pick
 # is learned as the field closes or loses the focus right after it, and a
 # service that crashed and starts again never swallows a key. Each toolkit
 # skips when its module or its Python binding is missing.
-#   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT
+#   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT GTK4_SCRIPT
 set -u
 windows="$4"
 fields="$5"
+gtk4_window="$6"
 . "$(dirname "$0")/fcitx5_session.sh"
 use_gtk
 use_language zh
@@ -35,6 +38,21 @@ expect_windows "$windows" 2 "你好|你好" nihao 2 @2 nihao +space
 # shellcheck disable=SC2086
 expect_windows "$windows" 1 "你好abc" $kill_row
 await_windows "$windows" 1 "你好" nihao +space
+
+if ls /usr/lib/*/gtk-4.0/4.0.0/immodules/libim-fcitx5.so >/dev/null 2>&1; then
+  actual=$(GDK_BACKEND=x11 "$front_python" "$gtk4_window" nihao "(" hao +space 2>"$session_root/gtk4.log")
+  if [ "$actual" = "你好（好" ]; then
+    echo "ok: GTK 4: nihao ( hao +space -> $actual"
+  else
+    echo "FAIL: GTK 4: nihao ( hao +space"
+    echo "  expected: 你好（好"
+    echo "  actual:   $actual"
+    sed 's/^/  gtk4: /' "$session_root/gtk4.log"
+    failures=$((failures + 1))
+  fi
+else
+  echo "SKIPPED: GTK 4: fcitx5's GTK 4 module is not installed (scripts/setup installs fcitx5-frontend-gtk4)"
+fi
 
 # qt_fields VERSION STEP...: what a Qt VERSION line edit and text edit hold
 # after the steps (FIELDS_SCRIPT), joined by "|".

@@ -59,6 +59,9 @@ else
   expect_shown gtk4_text gtk4 "" 0 nihao password
   expect_shown gtk4_text gtk4 "$picked" 0 nihao 2
   expect_shown gtk4_text gtk4 "$picked" 0 nihao +space
+  # GTK 4's module drops the arrow an input method forwards: an opening mark
+  # stands alone, and the word after it follows it.
+  expect_shown gtk4_text gtk4 "$picked（好" 0 nihao "(" hao +space
 fi
 
 # A language's own source, chosen in the field, types that language; after

@@ -79,8 +79,9 @@ for kind in qt6 gtk4; do
     expect_field "$kind" "$route" "你好，" "nihao,"
     if [ "$kind $route" = "gtk4 dbus" ]; then
       # fcitx5's GTK 4 module drops the keys an input method forwards, and
-      # fcitx5 has no other way to move a client's caret.
-      echo "SKIPPED: the bracket row in GTK 4 through fcitx5's module"
+      # fcitx5 has no other way to move a client's caret: the opening mark
+      # stands alone.
+      expect_field "$kind" "$route" "你好（好" "nihao(" hao +space
       continue
     fi
     # The opening mark is typed with Shift held: the caret moves between the
@@ -103,6 +104,21 @@ for kind in qt6 gtk4; do
     expect_field "$kind" "$route" "$picked" nihao +space
     first="$picked"
   done
+done
+
+# A pick from the second page (a first character, the rest then with Space)
+# is learned as in GTK 4: it comes first in the next field, of either (each
+# picks another row, the first one's pick being first now).
+row=1
+for kind in qt6 gtk4; do
+  before=$(field_text "$kind" wayland nihao +space)
+  picked=$(field_text "$kind" wayland nihao +Page_Down "$row" +space)
+  row=$((row + 1))
+  if [ -z "$picked" ] || [ "$picked" = "$before" ]; then
+    echo "FAIL: $kind by wayland: nihao on page 2 picked \"$picked\" where $before was first"
+    failures=$((failures + 1))
+  fi
+  expect_field "$kind" wayland "$picked" nihao +space
 done
 
 # Traditional Mongolian, whose columns no window of TolvType's own can show

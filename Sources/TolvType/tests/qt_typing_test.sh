@@ -1,10 +1,14 @@
 #!/bin/sh
-# The program typing into a Qt 6 line edit and text edit on a virtual X
-# display, through an IBus daemon of its own and Qt's IBus input context, as
-# in every KDE program.
+# The program typing into a Qt 6 and a Qt 5 line edit and text edit on a
+# virtual X display, through an IBus daemon of its own and Qt's IBus input
+# context, as in every KDE program. The program speaks to the daemon through
+# a proxy (ibus_delay_proxy.py) that holds messages back as a row says, so
+# that a click meets the daemon's and the program's messages in the orders a
+# busy machine gives them.
 #   qt_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER FIELDS_SCRIPT
 set -u
 fields="$5"
+proxy="$(dirname "$0")/ibus_delay_proxy.py"
 qt_python=""
 for python in /usr/bin/python3 python3; do
   if "$python" -c 'import PyQt6.QtWidgets' 2>/dev/null; then
@@ -23,32 +27,79 @@ fi
 . "$(dirname "$0")/tolvtype_on_ibus.sh"
 export TOLV_IBUS_ENGINE="$engine"
 printf '[General]\ninput.language="zh"\n' >"$settings"
+rules="$session_root/proxy.rules"
 
 start_display
-start_daemon
-start_engine "$program"
 
-# fields_text STEP...: what the line edit and the text edit hold after the
-# steps (qt_text_fields.py), joined by "|".
+# serve: a daemon of its own for the rows that follow, with the program on
+# it through the proxy. The first engine a daemon makes is focused before
+# the daemon has learnt that the engine is told each field's program.
+serve() {
+  start_daemon
+  rm -f "$session_root/proxy.socket" "$rules"
+  "$qt_python" "$proxy" "$session_root/proxy.socket" "$(ibus address)" "$rules" >"$session_root/proxy.log" 2>&1 &
+  proxy_pid=$!
+  session_pids="$session_pids $proxy_pid"
+  await_start "the proxy" proxy.log test -S "$session_root/proxy.socket"
+  IBUS_ADDRESS="unix:path=$session_root/proxy.socket" start_engine "$program"
+}
+# stop_serving: the program, the proxy and the daemon end.
+stop_serving() {
+  kill "$engine_pid"
+  while running "$engine_pid"; do sleep 0.1; done
+  kill "$proxy_pid" "$daemon_pid"
+  while running "$daemon_pid"; do sleep 0.1; done
+}
+
+# fields_text STEP...: what the line edit and the text edit of Qt $version
+# hold after the steps (qt_text_fields.py), joined by "|".
 fields_text() {
-  QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus "$qt_python" "$fields" "$@" 2>"$session_root/fields.log" | paste -sd '|'
+  TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus "$qt_python" "$fields" "$@" \
+    2>"$session_root/fields.log" | paste -sd '|'
 }
 expect_fields() {
   expected="$1"
   shift
   expect_shown fields_text fields "$expected" 0 "$@"
 }
+# expect_held EXPECTED RULE STEP...: the same with the messages between the
+# program and the daemon held back as RULE says ("DIRECTION MEMBER SECONDS",
+# ibus_delay_proxy.py); a second at the end lets the last of them in.
+expect_held() {
+  expected="$1"
+  printf '%s\n' "$2" >"$rules"
+  shift 2
+  expect_fields "$expected" "$@" sleep:1
+  rm -f "$rules"
+}
 
-await_shown fields_text "你好|" nihao +space
-expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space
-expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space
-# A click into the other field mid-composition: Qt commits the composition
-# where it was, as typed, once; what follows goes into the field clicked.
-expect_fields "nihao|世界" nihao @2 shijie +space
-expect_fields "世界|nihao" @2 nihao @1 shijie +space
-# A click inside the field mid-composition commits it there, once (a space
-# parts the Latin letters from the Chinese after them).
-expect_fields "nihao 世界|" nihao ! shijie +space
-expect_fields "|nihao 世界" @2 nihao ! shijie +space
+for version in 6 5; do
+  if [ "$version" = 5 ] && { ! "$qt_python" -c 'import PyQt5.QtWidgets' 2>/dev/null ||
+    ! ls /usr/lib/*/qt5/plugins/platforminputcontexts/libibusplatforminputcontextplugin.so >/dev/null 2>&1; }; then
+    echo "SKIPPED: Qt 5: its IBus input context or PyQt5 is not installed (scripts/setup installs python3-pyqt5)"
+    continue
+  fi
+  echo "Qt $version:"
+  serve
+  # A click into the other field mid-composition: Qt commits the
+  # composition where it was, as typed, once; what follows goes into the
+  # field clicked. First on a new daemon, whose first engine answers late
+  # whether it is told the field's program, and is focused without it.
+  expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao @2 shijie +space
+  await_shown fields_text "你好|" nihao +space
+  expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space
+  expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space
+  expect_fields "nihao|世界" nihao @2 shijie +space
+  expect_fields "世界|nihao" @2 nihao @1 shijie +space
+  # The program learns of Qt's reset late, or Qt learns of the program's
+  # answer to it only after the focus moved and the next keys went out.
+  expect_held "nihao|世界" "down Reset 0.5" nihao @2 shijie +space
+  expect_held "nihao|世界" "up Reset 0.5" nihao @2 shijie +space
+  # A click inside the field mid-composition commits it there, once (a space
+  # parts the Latin letters from the Chinese after them).
+  expect_fields "nihao 世界|" nihao ! shijie +space
+  expect_fields "|nihao 世界" @2 nihao ! shijie +space
+  stop_serving
+done
 
 finish

@@ -168,9 +168,9 @@ TEST_F(EngineHandleTest, CompletesCorrectsAndPredictsWhatTheModelLearned) {
   superseded.cancel();
   EXPECT_TRUE(handle->correct("монгл", {}, 5, &superseded).empty()) << "a cancelled correction";
 
-  // The lexicon has no word pairs: what follows a word is what the user
-  // model learned after it.
-  const std::vector<std::string> context{"монгол"};
+  // The lexicon has no word pair after хот ("city"): what follows it is
+  // what the user model learned after it.
+  const std::vector<std::string> context{"хот"};
   EXPECT_FALSE(holds(words(handle->predict(context, 5)), "улс"));
   const auto owner = handle->nativeOwner();
   ASSERT_NE(owner, nullptr);
@@ -382,7 +382,7 @@ TEST_F(EngineHandleTest, SnapshotsMoveBetweenModels) {
 TEST_F(EngineHandleTest, MergedSnapshotsMakeTwoModelsConverge) {
   const auto first = withUserModel("first");
   const auto second = withUserModel("second");
-  const std::vector<std::string> context{"монгол"};
+  const std::vector<std::string> context{"хот"};  // no word pair of the lexicon follows it
   const auto owner = first->nativeOwner();
   ASSERT_NE(owner, nullptr);
   auto choice = owner->tokenChoice(std::vector<std::string>{"улс"}, context);
@@ -450,13 +450,13 @@ TEST_F(EngineHandleTest, ClosingIsFinalAndKeepsWhatWasQueued) {
   handle->learn(std::vector<std::string>{"монголжуу"});
   const auto owner = handle->nativeOwner();
   ASSERT_NE(owner, nullptr);
-  auto choice = owner->tokenChoice(std::vector<std::string>{"улс"}, std::vector<std::string>{"монгол"});
+  auto choice = owner->tokenChoice(std::vector<std::string>{"улс"}, std::vector<std::string>{"хот"});
   ASSERT_TRUE(choice);
   ASSERT_TRUE(owner->acceptTokens(*choice));
   handle->close();
   EXPECT_TRUE(owner->requestClose()) << "close waited until the owner had closed";
 
-  const std::vector<std::string> context{"монгол"};
+  const std::vector<std::string> context{"хот"};
   EXPECT_TRUE(handle->complete("монго", context, 5).empty());
   EXPECT_TRUE(handle->predict(context, 5).empty());
   EXPECT_TRUE(handle->correct("монгл", context, 5).empty());

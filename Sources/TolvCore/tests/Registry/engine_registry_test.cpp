@@ -2,6 +2,7 @@
 // makes, with the engine library underneath.
 #include "TolvCore/Registry/engine_registry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,10 +26,12 @@
 #include "Platform/user_defaults.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/native_engine_owner.h"
+#include "TolvCore/Foundation/log.h"
 #include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Registry/fake_chinese_input.h"
 #include "TolvCore/tests/Registry/small_chinese_pack.h"
+#include "TolvCore/tests/recording_log.h"
 
 namespace tolv::core {
 namespace {
@@ -313,6 +316,27 @@ TEST_F(EngineRegistryTest, AFailedLoadIsRecordedUntilALoadSucceeds) {
   EXPECT_TRUE(use(*registry, Language::bo));
   EXPECT_EQ(registry->lastFailure(Language::bo), std::nullopt);
   EXPECT_TRUE(registry->isPackInstalled(Language::bo));
+}
+
+// A learned-word file the engine refuses no longer keeps the language from
+// loading, now or at any later load: it is moved aside and the log says where.
+TEST_F(EngineRegistryTest, ALanguageWhoseLearnedFileIsRefusedLoadsAndTheLogSaysWhereTheFileWent) {
+  const fs::path learned = root / "user" / "mn_cyrl_user.json";
+  fs::create_directories(learned.parent_path());
+  std::ofstream(learned) << "{\"v\": 2";
+  const auto log = std::make_shared<testing::RecordingLog>();
+  Log::useSystemLog(log);
+  const auto registry = makeRegistry();
+  EXPECT_TRUE(use(*registry, Language::mnCyrl));
+  Log::useSystemLog(nullptr);
+  EXPECT_EQ(registry->lastFailure(Language::mnCyrl), std::nullopt);
+  const std::string aside = learned.string() + ".corrupt";
+  EXPECT_TRUE(fs::exists(aside));
+  const auto messages = log->take();
+  EXPECT_TRUE(std::ranges::any_of(messages, [&](const std::string& message) {
+    return message.starts_with("[TolvType] mn_cyrl 学习记录文件无法读取") &&
+           message.find("已移到 " + aside + "；") != std::string::npos;
+  })) << ::testing::PrintToString(messages);
 }
 
 TEST_F(EngineRegistryTest, ResettingALanguageThatCannotLoadReportsUnavailable) {

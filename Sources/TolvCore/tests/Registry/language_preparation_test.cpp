@@ -1,6 +1,6 @@
 // The preparation of a language: the user model's place on a folder the build
-// makes, and the identity of a Chinese asset file, its digest checked by
-// sha256sum.
+// makes, learned-word files the engine refuses, and the identity of a Chinese
+// asset file, its digest checked by sha256sum.
 #include "TolvCore/Registry/language_preparation.h"
 
 #include <sys/stat.h>
@@ -9,12 +9,14 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "Platform/file_reading.h"
 #include "Platform/user_defaults.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
@@ -77,6 +79,75 @@ TEST_F(LanguagePreparationTest, TheUserModelLivesInItsRootWhichIsMadeOnFirstUse)
   const auto again = LanguagePreparation::attachUserModel(*handle, userRoot, settings);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "用户模型只能在引擎加载期挂载");
+  handle->close();
+}
+
+// What a full disk, a copy from another machine or another program leave in
+// place of a learned-word file. The engine refuses each; the language opens
+// all the same, with an empty model that the next save writes anew, and the
+// refused file is kept beside it under the next free name.
+TEST_F(LanguagePreparationTest, ALearnedFileTheEngineRefusesIsSetAsideAndTheNextSaveWritesAGoodOne) {
+  const fs::path pack = linkPack("latin");
+  if (pack.empty()) GTEST_SKIP() << "the latin folder was not built";
+  ImeSettings settings(platform::UserDefaults::atFile(root / "defaults.json"), false);
+  const fs::path userRoot = root / "user";
+  const fs::path file = userRoot / "latin_user.json";
+  const std::string good = R"({"v": 1, "lang": "latin", "n": 1, "uni": {"zyzzyva": 1}, "bi": {}})";
+  struct Damage {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Damage damages[] = {
+      {"empty", "", "invalid model JSON"},
+      {"not JSON", "not json", "invalid model JSON"},
+      {"trailing garbage", good + "}garbage", "invalid model JSON"},
+      {"another language's", R"({"v": 1, "lang": "zh", "n": 1, "uni": {"你好": 1}, "bi": {}})",
+       "model language mismatch"},
+      {"counts summing to infinity", R"({"v": 1, "lang": "latin", "n": 2, "uni": {"a": 1e308, "b": 1e308}, "bi": {}})",
+       "model count total is not finite"},
+  };
+  std::vector<fs::path> asides;
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::create_directories(userRoot);
+    std::ofstream(file, std::ios::binary) << damage.bytes;
+    const auto handle = LanguagePreparation::openEngine(Language::latin, pack, nullptr);
+    ASSERT_NE(handle, nullptr);
+    const auto attached = LanguagePreparation::attachUserModel(*handle, userRoot, settings);
+    ASSERT_TRUE(attached) << attached.error();
+    ASSERT_TRUE(attached.value().has_value());
+    const auto& refused = *attached.value();
+    EXPECT_EQ(refused.file, file);
+    EXPECT_NE(refused.reason.find(damage.reason), std::string::npos) << refused.reason;
+    ASSERT_TRUE(refused.aside.has_value());
+    asides.push_back(*refused.aside);
+    EXPECT_EQ(platform::readFile(*refused.aside), damage.bytes);
+    EXPECT_FALSE(fs::exists(file));
+
+    const std::string words[] = {"zyzzyva"};
+    handle->learn(words);
+    EXPECT_TRUE(handle->saveUserModel());
+    const auto written = platform::readFile(file);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(EngineHandle::userModelRefusal(Language::latin, *written), std::nullopt);
+    EXPECT_NE(written->find("zyzzyva"), std::string::npos);
+    handle->close();
+    fs::remove(file);
+  }
+  EXPECT_EQ(asides.front(), userRoot / "latin_user.json.corrupt");
+  EXPECT_EQ(asides.back(), userRoot / "latin_user.json.corrupt.5");
+  EXPECT_EQ(LanguagePreparation::setAsideUserModels(userRoot, Language::latin), asides);
+  EXPECT_TRUE(LanguagePreparation::setAsideUserModels(userRoot, Language::mnCyrl).empty());
+
+  // A file the engine reads stays where it is.
+  std::ofstream(file, std::ios::binary) << good;
+  const auto handle = LanguagePreparation::openEngine(Language::latin, pack, nullptr);
+  ASSERT_NE(handle, nullptr);
+  const auto attached = LanguagePreparation::attachUserModel(*handle, userRoot, settings);
+  ASSERT_TRUE(attached);
+  EXPECT_FALSE(attached.value().has_value());
+  EXPECT_EQ(platform::readFile(file), good);
   handle->close();
 }
 

@@ -11,8 +11,9 @@ KeyLayout layoutOf(Language language) {
   KeyLayout layout;
   layout.language = language;
   layout.keys = {
-      {"a", {"a", "A"}},   {"1", {"༡", "!"}}, {"[", {"【", "{"}}, {"]", {"】", "}"}}, {"m", {"", std::nullopt}},
-      {",", {"，", "<"}},  {".", {"。", ">"}}, {"-", {"-", "_"}}, {"x", {"", std::nullopt}}, {"q", {"ཅ", "ཆ"}},
+      {"a", {"a", "A"}},         {"1", {"༡", "!"}},  {"[", {"【", "{"}}, {"]", {"】", "}"}},
+      {"m", {"", std::nullopt}}, {",", {"，", "<"}}, {".", {"。", ">"}}, {"-", {"-", "_"}},
+      {"x", {"", std::nullopt}}, {"q", {"ཅ", "ཆ"}},
   };
   layout.stackKeys = {"m"};
   layout.pagePrevKey = "-";
@@ -21,16 +22,19 @@ KeyLayout layoutOf(Language language) {
   return layout;
 }
 
-RawKey key(std::uint16_t code, bool shift = false, bool caps = false) { return RawKey{code, std::nullopt, shift, caps}; }
+RawKey key(std::uint16_t code, bool shift = false, bool caps = false) {
+  return RawKey{code, std::nullopt, shift, caps};
+}
 
 TEST(KeyTranslator, FixedKeysNeedNoLayout) {
   struct Case {
     std::uint16_t code;
     Kind kind;
   };
-  const Case cases[] = {{36, Kind::enter},     {76, Kind::enter},      {48, Kind::tab},        {49, Kind::space},
-                        {51, Kind::backspace}, {53, Kind::escape},     {116, Kind::pagePrev},  {121, Kind::pageNext},
-                        {123, Kind::arrowLeft}, {124, Kind::arrowRight}, {125, Kind::arrowDown}, {126, Kind::arrowUp},
+  const Case cases[] = {{36, Kind::enter},       {76, Kind::enter},       {48, Kind::tab},
+                        {49, Kind::space},       {51, Kind::backspace},   {53, Kind::escape},
+                        {116, Kind::pagePrev},   {121, Kind::pageNext},   {123, Kind::arrowLeft},
+                        {124, Kind::arrowRight}, {125, Kind::arrowDown},  {126, Kind::arrowUp},
                         {115, Kind::cursorMove}, {119, Kind::cursorMove}, {117, Kind::cursorMove}};
   const std::optional<KeyLayout> latin = layoutOf(Language::latin);
   for (const Case& c : cases) {
@@ -69,15 +73,19 @@ TEST(KeyTranslator, TranslatesPrintingKeysThroughTheLayout) {
     return KeyStroke::character(std::move(text), digit, shift, false, word);
   };
   const Case cases[] = {
-      {"caps shifts a latin letter", Language::latin, key(0, false, true), false, character("A", std::nullopt, false)},
-      {"caps and shift cancel", Language::latin, key(0, true, true), false, character("a", std::nullopt, true)},
-      {"caps leaves tibetan alone", Language::bo, key(12, false, true), false, character("ཅ", std::nullopt, false)},
+      {"caps shifts a latin letter", Language::latin, key(0, false, true), false,
+       character("A", std::nullopt, false)},
+      {"caps and shift cancel", Language::latin, key(0, true, true), false,
+       character("a", std::nullopt, true)},
+      {"caps leaves tibetan alone", Language::bo, key(12, false, true), false,
+       character("ཅ", std::nullopt, false)},
       {"caps leaves punctuation alone", Language::latin, key(27, false, true), false,
-       KeyStroke{Kind::pagePrev, "-", std::nullopt, false, false, false, std::nullopt}},
+       KeyStroke{Kind::pagePrev, "-", std::nullopt, false, false, false, std::nullopt, std::nullopt}},
       {"stack key", Language::bo, key(46), false, KeyStroke::stack},
       {"stack key with shift types nothing", Language::bo, key(46, true), false, std::nullopt},
       {"digit from the key name", Language::bo, key(18), false, character("༡", 1, false)},
-      {"shifted digit key has no digit", Language::bo, key(18, true), false, character("!", std::nullopt, true)},
+      {"shifted digit key has no digit", Language::bo, key(18, true), false,
+       character("!", std::nullopt, true)},
       {"chinese first character", Language::zh, key(33), false,
        character("【", std::nullopt, false, KeyStroke::WordCharacter::first)},
       {"chinese last character", Language::zh, key(30), false,
@@ -86,9 +94,9 @@ TEST(KeyTranslator, TranslatesPrintingKeysThroughTheLayout) {
       {"bracket outside chinese", Language::latin, key(33), false, character("【", std::nullopt, false)},
       {"empty output gives none", Language::latin, key(7), false, std::nullopt},
       {"comma pages when asked", Language::zh, key(43), true,
-       KeyStroke{Kind::pagePrev, "，", std::nullopt, false, false, false, std::nullopt}},
+       KeyStroke{Kind::pagePrev, "，", std::nullopt, false, false, false, std::nullopt, std::nullopt}},
       {"period pages when asked", Language::zh, key(47), true,
-       KeyStroke{Kind::pageNext, "。", std::nullopt, false, false, false, std::nullopt}},
+       KeyStroke{Kind::pageNext, "。", std::nullopt, false, false, false, std::nullopt, std::nullopt}},
       {"comma types without paging", Language::zh, key(43), false, character("，", std::nullopt, false)},
       {"shifted paging key types", Language::zh, key(27, true), false, character("_", std::nullopt, true)},
   };

@@ -112,6 +112,19 @@ TEST_F(Punctuation, WithPairCompletionOffMarksAreWrittenAlone) {
   EXPECT_EQ(h.client->rendering(), "()|");
 }
 
+TEST_F(Punctuation, WhereTheCaretMoveMayComeLateTheOpeningMarkStandsAlone) {
+  h.client->takesCaretMovesInOrder = false;
+  start(Language::zh);
+  type({"("});
+  EXPECT_EQ(h.client->rendering(), "（|");
+  EXPECT_TRUE(h.session->pendingPairCloses().empty());
+  // The quote left open closes with the next quote mark, as typed.
+  type({"\"", "\""});
+  EXPECT_EQ(h.client->rendering(), "（“”|");
+  h.session->completePairAfterPanelInsert("《");
+  EXPECT_EQ(h.client->rendering(), "（“”|") << "a panel's mark gets no partner either";
+}
+
 TEST_F(Punctuation, ChinesePunctuationOffWritesAsciiAndStepsOverAFullWidthClose) {
   SessionSettings settings = intercepting(Language::zh);
   settings.zhPunctChinese = false;

@@ -44,6 +44,8 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   // A host that commits the marked text itself when a composition ends
   // without the input method.
   bool commitsMarkedText = false;
+  // False: a caret move may reach the host after later writes.
+  bool takesCaretMovesInOrder = true;
   int insertions = 0;
   int markedWrites = 0;
 
@@ -78,6 +80,7 @@ class ScriptedTextClient final : public TextClient, public std::enable_shared_fr
   std::optional<std::string> textUTF16(HostTextRange range) const override;
   std::optional<std::vector<std::uint16_t>> utf16Units(HostTextRange range) const override;
   bool hostCommitsMarkedText() const override { return commitsMarkedText; }
+  bool movesCaret() const override { return takesCaretMovesInOrder; }
 
  private:
   bool inDocument(HostTextRange range) const;

@@ -217,5 +217,33 @@ TEST_F(SessionLearning, NothingIsLearnedInIncognitoOrWithLearningOff) {
   }
 }
 
+// Kazakh typed with the layout's precomposed front vowels: the raw commit
+// writes the lexicon's ٴ-first spelling, and that is what is learned, not
+// the compatibility decomposition of the typed letters (بيٴليٴم).
+TEST(SessionLearningKazakh, ARawCommitTeachesTheSpellingItWrote) {
+  const auto engine = EngineHandle::open(
+      Language::kkArab, std::filesystem::path(TOLV_TEST_LANGDATA) / "kk_arab", false, false, false);
+  ASSERT_TRUE(engine) << EngineHandle::lastError().value_or("no reason given");
+  SessionHarness h;
+  SessionSettings settings = SessionSettings::factory(Language::kkArab);
+  settings.commitMode = CommitMode::intercept;
+  settings.learningEnabled = true;
+  h.start(Language::kkArab, engine, settings);
+  (void)engine->complete("ب", {}, 1);
+  ASSERT_TRUE(engine->nativeOwner());
+  for (const std::string key : {"ب", "ٸ", "ل", "ٸ", "م"}) ASSERT_TRUE(h.session->handle(letter(key)));
+  EXPECT_EQ(h.client->rendering(), "[ٴبىلىم]|");
+  ASSERT_TRUE(h.session->handle(KeyStroke::space));
+  EXPECT_EQ(h.client->text(), "ٴبىلىم ");
+  ASSERT_TRUE(engine->saveUserModel());
+  for (const std::string prefix : {"بي", "ٴبى"}) {
+    SCOPED_TRACE(prefix);
+    for (const Candidate& candidate : engine->complete(prefix, {}, 30)) {
+      EXPECT_EQ(candidate.word.find("\u0674", 1), std::string::npos) << candidate.word << ": ٴ inside a word";
+    }
+  }
+  engine->close();
+}
+
 }  // namespace
 }  // namespace tolv::core

@@ -128,6 +128,9 @@ std::string SessionReplay::step(std::string_view line) {
     return start(words);
   } else if (command == "host") {
     host.setText(joined(words, 1));
+  } else if (command == "blind" && words.size() == 1) {
+    host.reportsState = false;
+    host.reportsText = false;
   } else if (command == "caret" && words.size() == 2 && offsetOf(words[1])) {
     if (const auto outside = outsideHostText(*offsetOf(words[1]))) return *outside;
     host.placeCaret(*offsetOf(words[1]));

@@ -35,6 +35,8 @@ namespace tolv::core::testing {
 //                              the settings), in its own commit mode or the one
 //                              given, or Chinese on the keypad layout
 //   host TEXT...               the host holds the text, caret at its end
+//   blind                      from here on the host tells nothing of its text,
+//                              caret or selection (a terminal)
 //   secure on|off              the field turns into a password field, or back
 //   caret OFFSET               the user puts the caret at a UTF-16 offset
 //   edit OFFSET TEXT...        the user types into the host outside the session

@@ -230,7 +230,7 @@ TEST(SessionReplayOnBuiltFolders, TraditionalMongolianKeysSpellTheWordOfTheirCod
   SessionReplay replay;
   replay.step("open mvf " + folderOf("mvf"));
   replay.step("start mvf");
-  EXPECT_EQ(descriptionLine(replay.step("type monggol"), "marked: "), "ᠮᠥᠨᠭᠭᠥᠯ");
+  EXPECT_EQ(descriptionLine(replay.step("type monggol"), "marked: "), "ᠮᠣᠩᠭᠣᠯ") << "the word Space writes";
   // A letter whose code the keys are comes first, their reading after it.
   replay.step("press Escape");
   const auto typed = replay.step("type lh");
@@ -262,6 +262,84 @@ TEST(SessionReplayOnBuiltFolders, EveryTraditionalMongolianLetterComesUnderEachO
     replay.step("press Escape");
   }
   EXPECT_GT(rows, 40);
+}
+
+// Each language's keys, pressed as its typists press them, commit the text
+// its writers use: the Tibetan marks of the layout's upper levels behind
+// the stack key (m), the Kazakh layout's precomposed letters in the
+// lexicon's ٴ-first spelling, the traditional Mongolian reading of the keys
+// before a mark and a word with the vowel separator, a Cyrillic Mongolian
+// postposition the dictionary lacks.
+TEST(SessionReplayOnBuiltFolders, KeysCommitTheTextOfTheirLanguage) {
+  struct Case {
+    std::string language;
+    std::vector<std::string> lines;
+    std::string host;     // the host's text after the lines, "|" the caret
+    std::string offered;  // a word the page of the last "type" line holds, if any
+  };
+  const Case cases[] = {
+      {"bo", {"press ` o m 3 Return"}, "ཨོཾ|", ""},
+      {"bo", {"press - m Shift+u m 4 Return"}, "ཧཱུྃ|", ""},
+      {"bo", {"press m 1 m 2 '"}, "༄༅།|", ""},
+      {"bo", {"press k m '"}, "ག༎|", ""},
+      {"bo", {"press m Shift+m Return"}, "དྷ|", ""},  // the stack key's own fourth level
+      {"kk_arab", {"type بٸلٸم", "press space"}, "ٴبىلىم |", "ٴبىلىم"},
+      {"kk_arab", {"type سٶز", "press space"}, "ٴسوز |", "ٴسوز"},
+      {"mvf", {"type mongol", "press ,"}, "ᠮᠣᠩᠭᠣᠯ᠂|", "ᠮᠣᠩᠭᠣᠯ"},
+      {"mvf", {"type mongol", "press Return"}, "ᠮᠣᠩᠭᠣᠯ|", "ᠮᠣᠩᠭᠣᠯ"},
+      {"mvf", {"type sar", "press Shift+-", "type a", "press Return"}, "ᠰᠠᠷ᠎ᠠ|", ""},
+      {"mvf", {"press Shift+; Shift+2 Shift+0 \\"}, "᠄᠒᠐᠁|", ""},
+      {"mn_cyrl", {"type руу", "press space"}, "руу |", "руу"},
+      {"mn_cyrl", {"type рүү", "press space"}, "рүү |", "рүү"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.lines.front());
+    SessionReplay replay;
+    const auto opened = replay.step("open " + c.language + " " + folderOf(c.language));
+    ASSERT_EQ(opened.find("cannot open"), std::string::npos) << opened;
+    replay.step("start " + c.language + " intercept");
+    std::string last;
+    for (const std::string& line : c.lines) {
+      const auto shown = replay.step(line);
+      if (line.starts_with("type ")) {
+        const auto page = pageWords(shown);
+        if (!c.offered.empty()) {
+          EXPECT_NE(std::find(page.begin(), page.end(), c.offered), page.end()) << shown;
+          EXPECT_EQ(descriptionLine(shown, "marked: "), c.offered) << shown;
+        }
+      }
+      last = shown;
+    }
+    EXPECT_EQ(descriptionLine("\n" + last, "host: "), c.host) << last;
+  }
+}
+
+// A field that reports no text (a terminal) still gets the space between
+// traditional Mongolian words, from what the session wrote there; a caret
+// the session did not move, or a key the application had, forgets it.
+TEST(SessionReplayOnBuiltFolders, TraditionalMongolianWordsKeepTheirGapInAFieldWithoutText) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string host;
+  };
+  const Case cases[] = {
+      {{"type monggol", "press space", "type monggol", "press space", "type monggol", "press space"},
+       "ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ|"},
+      {{"type monggol", "press , space", "type monggol", "press space"}, "ᠮᠣᠩᠭᠣᠯ᠂ ᠮᠣᠩᠭᠣᠯ|"},
+      {{"type monggol", "press space", "press Return", "type monggol", "press space"}, "ᠮᠣᠩᠭᠣᠯ\\nᠮᠣᠩᠭᠣᠯ|"},
+  };
+  for (const bool blind : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(blind ? "no text: " : "text: ") + c.lines[1] + " " + c.lines[2]);
+      SessionReplay replay;
+      replay.step("open mvf " + folderOf("mvf"));
+      if (blind) replay.step("blind");
+      replay.step("start mvf");
+      std::string last;
+      for (const std::string& line : c.lines) last = replay.step(line);
+      EXPECT_EQ(descriptionLine("\n" + last, "host: "), c.host) << last;
+    }
+  }
 }
 
 TEST(SessionReplayOnBuiltFolders, RefusesAFolderWithoutTheLexiconAndAStartInAnotherLanguage) {

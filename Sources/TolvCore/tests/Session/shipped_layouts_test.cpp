@@ -1,9 +1,14 @@
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QChar>
+#include <QString>
 
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Session/key_translator.h"
@@ -13,7 +18,8 @@
 namespace tolv::core {
 namespace {
 
-const std::filesystem::path kLayouts = std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/layouts";
+const std::filesystem::path kLayouts =
+    std::filesystem::path(TOLV_TEST_BUILD_BUNDLE) / "Contents/Resources/layouts";
 
 struct Shipped {
   const char* base;
@@ -108,7 +114,8 @@ TEST(ShippedLayouts, TypeTheExpectedScripts) {
     const auto layout = store.layout(c.language);
     ASSERT_TRUE(layout.has_value());
     std::string typed;
-    for (const RawKey& raw : {RawKey{12, std::nullopt, false, false}, RawKey{0, std::nullopt, false, false}, RawKey{18, std::nullopt, false, false}, RawKey{0, std::nullopt, true, false}}) {
+    for (const RawKey& raw : {RawKey{12, std::nullopt, false, false}, RawKey{0, std::nullopt, false, false},
+                              RawKey{18, std::nullopt, false, false}, RawKey{0, std::nullopt, true, false}}) {
       const auto stroke = KeyTranslator::stroke(raw, layout, false);
       ASSERT_TRUE(stroke.has_value());
       typed += stroke->text;
@@ -151,7 +158,8 @@ std::set<std::string> typableTexts(const std::optional<KeyLayout>& layout) {
   for (const auto& [code, name] : PhysicalKey::byKeyCode()) {
     for (const bool shift : {false, true}) {
       const auto stroke = KeyTranslator::stroke(RawKey{code, std::nullopt, shift, false}, layout, false);
-      if (stroke && stroke->kind == KeyStroke::Kind::character && !stroke->text.empty()) texts.insert(stroke->text);
+      if (stroke && stroke->kind == KeyStroke::Kind::character && !stroke->text.empty())
+        texts.insert(stroke->text);
     }
   }
   return texts;
@@ -166,7 +174,10 @@ TEST(ShippedLayouts, ReachEveryLetterOfTheirAlphabet) {
     BoKeyboardVariant variant;
     std::string alphabet;
   };
-  const std::string tibetan = "ཀཁགངཅཆཇཉཏཐདནཔཕབམཙཚཛཝཞཟའཡརལཤསཧཨ" "ིེོུ" "་།";
+  const std::string tibetan =
+      "ཀཁགངཅཆཇཉཏཐདནཔཕབམཙཚཛཝཞཟའཡརལཤསཧཨ"
+      "ིེོུ"
+      "་།";
   const std::string asciiLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const Case cases[] = {
       {"bo", Language::bo, BoKeyboardVariant::monlam, tibetan},
@@ -187,7 +198,8 @@ TEST(ShippedLayouts, ReachEveryLetterOfTheirAlphabet) {
     const auto texts = typableTexts(layout);
     for (const char32_t letter : toScalars(c.alphabet)) {
       const std::string text = toUtf8(std::u32string(1, letter));
-      EXPECT_TRUE(texts.contains(text)) << text << " (U+" << std::hex << static_cast<std::uint32_t>(letter) << ")";
+      EXPECT_TRUE(texts.contains(text))
+          << text << " (U+" << std::hex << static_cast<std::uint32_t>(letter) << ")";
     }
   }
 }
@@ -205,12 +217,119 @@ TEST(ShippedLayouts, SambhotaTypesAMultiSyllableTibetanScript) {
   for (const char name : keys) {
     const bool shift = name >= 'A' && name <= 'Z';
     const std::string lower(1, shift ? static_cast<char>(name - 'A' + 'a') : name);
-    const auto stroke = KeyTranslator::stroke(RawKey{codeOf.at(lower), std::nullopt, shift, false}, layout, false);
+    const auto stroke =
+        KeyTranslator::stroke(RawKey{codeOf.at(lower), std::nullopt, shift, false}, layout, false);
     ASSERT_TRUE(stroke.has_value()) << lower;
     EXPECT_EQ(stroke->kind, KeyStroke::Kind::character) << lower;
     typed += stroke->text;
   }
   EXPECT_EQ(typed, "བཀྲ་ཤིས་བདེ་ལེགས།");
+}
+
+// The four levels of each key of an xkb symbols section, by our key names:
+// its "include" first, then its own keys over them. Keysyms 0x100XXXX are
+// Unicode characters; ASCII digits stand for themselves; the latch is none.
+std::map<std::string, std::vector<std::optional<std::string>>> xkbLevels(const std::string& file,
+                                                                         const std::string& section) {
+  static const std::map<std::string, std::string> names = {
+      {"TLDE", "`"}, {"AE01", "1"},  {"AE02", "2"}, {"AE03", "3"}, {"AE04", "4"}, {"AE05", "5"},
+      {"AE06", "6"}, {"AE07", "7"},  {"AE08", "8"}, {"AE09", "9"}, {"AE10", "0"}, {"AE11", "-"},
+      {"AE12", "="}, {"AD01", "q"},  {"AD02", "w"}, {"AD03", "e"}, {"AD04", "r"}, {"AD05", "t"},
+      {"AD06", "y"}, {"AD07", "u"},  {"AD08", "i"}, {"AD09", "o"}, {"AD10", "p"}, {"AD11", "["},
+      {"AD12", "]"}, {"BKSL", "\\"}, {"AC01", "a"}, {"AC02", "s"}, {"AC03", "d"}, {"AC04", "f"},
+      {"AC05", "g"}, {"AC06", "h"},  {"AC07", "j"}, {"AC08", "k"}, {"AC09", "l"}, {"AC10", ";"},
+      {"AC11", "'"}, {"AB01", "z"},  {"AB02", "x"}, {"AB03", "c"}, {"AB04", "v"}, {"AB05", "b"},
+      {"AB06", "n"}, {"AB07", "m"},  {"AB08", ","}, {"AB09", "."}, {"AB10", "/"},
+  };
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const auto start = text.find("xkb_symbols \"" + section + "\"");
+  if (start == std::string::npos) return {};
+  const std::string body = text.substr(start, text.find("\n};", start) - start);
+  std::map<std::string, std::vector<std::optional<std::string>>> levels;
+  const std::regex include(R"re(include "cn\((\w+)\)")re");
+  if (std::smatch found; std::regex_search(body, found, include)) levels = xkbLevels(file, found[1].str());
+  const std::regex key(R"(key <(\w+)>\s*\{\s*\[([^\]]*)\])");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), key); it != std::sregex_iterator(); ++it) {
+    std::vector<std::optional<std::string>> row;
+    std::stringstream symbols((*it)[2].str());
+    for (std::string symbol; std::getline(symbols, symbol, ',');) {
+      symbol.erase(0, symbol.find_first_not_of(' '));
+      symbol.erase(symbol.find_last_not_of(' ') + 1);
+      if (symbol.starts_with("0x100")) {
+        const char32_t scalar = static_cast<char32_t>(std::stoul(symbol.substr(5), nullptr, 16));
+        row.push_back(toUtf8(std::u32string(1, scalar)));
+      } else if (symbol.size() == 1) {
+        row.push_back(symbol);
+      } else {
+        row.push_back(std::nullopt);
+      }
+    }
+    levels[names.at((*it)[1].str())] = row;
+  }
+  return levels;
+}
+
+std::string nfc(const std::string& text) {
+  return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
+}
+
+// The Tibetan layouts type every symbol of the xkb layout they derive from,
+// at its key and level: levels 1 and 2 as the key with and without Shift,
+// levels 3 and 4 after the stack key (the latch's own third level on
+// Shift+latch, its fourth after the stack key), each in NFC.
+TEST(ShippedLayouts, TibetanLayoutsTypeEveryLevelOfTheirXkbLayout) {
+  struct Case {
+    BoKeyboardVariant variant;
+    const char* section;
+  };
+  for (const Case& c :
+       {Case{BoKeyboardVariant::monlam, "tib"}, Case{BoKeyboardVariant::microsoft, "tib_asciinum"}}) {
+    SCOPED_TRACE(c.section);
+    const auto layout = shippedLayout(Language::bo, c.variant);
+    ASSERT_TRUE(layout.has_value());
+    const auto xkb = xkbLevels("/usr/share/X11/xkb/symbols/cn", c.section);
+    ASSERT_EQ(xkb.size(), 47u) << "xkb-data's symbols/cn, section " << c.section;
+    std::map<std::string, std::uint16_t> codeOf;
+    for (const auto& [code, name] : PhysicalKey::byKeyCode()) codeOf[name] = code;
+    std::size_t symbols = 0;
+    for (const auto& [name, levels] : xkb) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(levels.size(), 4u);
+      for (std::size_t level = 0; level < 4; ++level) {
+        if (!levels[level]) continue;  // the latch itself
+        const bool latchKey = !levels[0];
+        const bool shift = latchKey || level % 2 == 1;
+        const auto stroke =
+            KeyTranslator::stroke(RawKey{codeOf.at(name), std::nullopt, shift, false}, layout, false);
+        ASSERT_TRUE(stroke.has_value());
+        const std::optional<std::string> typed =
+            level < 2 || (latchKey && level == 2) ? std::optional(stroke->text) : stroke->stackedText;
+        EXPECT_EQ(typed.value_or("(nothing)"), nfc(*levels[level])) << "level " << level + 1;
+        ++symbols;
+      }
+    }
+    EXPECT_EQ(symbols, 46u * 4 + 2);
+  }
+}
+
+// No layout types a code point Unicode has not assigned, at any level.
+TEST(ShippedLayouts, TypeOnlyAssignedCodePoints) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.base);
+    const auto layout = shippedLayout(shipped.language, shipped.variant);
+    ASSERT_TRUE(layout.has_value());
+    for (const auto& [name, output] : layout->keys) {
+      for (const auto& text : {std::optional(output.base), output.shift, output.level3, output.level4}) {
+        for (const char32_t scalar : toScalars(text.value_or(""))) {
+          EXPECT_NE(QChar::category(scalar), QChar::Other_NotAssigned)
+              << name << ": U+" << std::hex << static_cast<std::uint32_t>(scalar);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
-# The client the GNOME tests type into: a GTK 4 window with one text entry.
-# Prints "ready" once the window is active with the entry focused, then
-# "text:" and the entry's whole text after every change, "preedit:" and the
-# composition it shows after every change of that, and "inactive" whenever
-# another window takes the keyboard, a line each.
-#   entry.py
+# The client the GNOME tests type into: a window with one text entry, of
+# GTK 4 or, with the argument "gtk3", of GTK 3. Prints "ready" once the
+# window is active with the entry focused, then "text:" and the entry's
+# whole text after every change, "preedit:" and the composition it shows
+# after every change of that, and "inactive" whenever another window takes
+# the keyboard, a line each.
+#   entry.py [gtk3]
 import sys
 
 import gi
 
-gi.require_version("Gtk", "4.0")
+GTK3 = sys.argv[1:] == ["gtk3"]
+gi.require_version("Gtk", "3.0" if GTK3 else "4.0")
 from gi.repository import Gio, GLib, Gtk  # noqa: E402
 
 
@@ -17,17 +19,13 @@ def say(line):
     print(line, flush=True)
 
 
-def activate(application):
-    window = Gtk.ApplicationWindow(application=application, title="TolvType entry")
-    window.set_default_size(480, 80)
-    entry = Gtk.Entry()
-    window.set_child(entry)
+def watch(window, entry, preedit_source, child_ready):
     entry.connect("changed", lambda changed: say("text:" + changed.get_text()))
-    entry.get_delegate().connect("preedit-changed", lambda _, preedit: say("preedit:" + preedit))
+    preedit_source.connect("preedit-changed", lambda _, preedit: say("preedit:" + preedit))
     announced = []
 
     def check_focus():
-        if window.is_active() and entry.get_first_child() is not None:
+        if window.is_active() and child_ready():
             if not announced:
                 announced.append(True)
                 say("ready")
@@ -37,7 +35,20 @@ def activate(application):
 
     GLib.timeout_add(50, check_focus)
     window.connect("notify::is-active", lambda *_: announced and not window.is_active() and say("inactive"))
-    window.present()
+
+
+def activate(application):
+    window = Gtk.ApplicationWindow(application=application, title="TolvType entry")
+    window.set_default_size(480, 80)
+    entry = Gtk.Entry()
+    if GTK3:
+        window.add(entry)
+        watch(window, entry, entry, entry.has_focus)
+        window.show_all()
+    else:
+        window.set_child(entry)
+        watch(window, entry, entry.get_delegate(), lambda: entry.get_first_child() is not None)
+        window.present()
 
 
 application = Gtk.Application(application_id="org.example.TypingEntry",

@@ -2,7 +2,7 @@
 # a system bus and a session bus of its own, the shell as compositor and
 # IBus panel (it starts the IBus daemon itself), keys and clicks through
 # mutter's remote desktop interface, the candidate popup read through the
-# accessibility bus, and a GTK 4 entry as the client. A user's folders (HOME
+# accessibility bus, and a GTK 4 or GTK 3 entry as the client. A user's folders (HOME
 # and the XDG folders) outlast a log-in, so a second log-in finds what the
 # first left, as a user's next log-in does.
 import json
@@ -70,6 +70,19 @@ def missing_packages():
         except ValueError:
             missing.append(package)
     return missing
+
+
+def open_x11_socket_folder():
+    """Makes the folder of X's sockets writable by all, as X servers expect
+    it: mutter starts no Xwayland otherwise ("is not writable"), and an X
+    server that makes the folder under a umask of 022 (another test's Xvfb)
+    leaves it writable by its owner alone."""
+    folder = "/tmp/.X11-unix"
+    try:
+        if os.stat(folder).st_mode & 0o1777 != 0o1777:
+            os.chmod(folder, 0o1777)
+    except (FileNotFoundError, PermissionError):
+        pass  # the server makes it; a user who is not its owner cannot change it
 
 
 def shutil_which(program):
@@ -213,6 +226,8 @@ class Login:
         return address
 
     def start(self, shell_arguments=()):
+        if self.x11:
+            open_x11_socket_folder()
         socket = os.path.join(self.root, "system_bus_socket")
         config = os.path.join(self.root, "system.conf")
         with open(config, "w") as file:
@@ -376,14 +391,14 @@ class Login:
     def gsettings(self, *arguments):
         return self.run(["gsettings"] + list(arguments)).stdout.decode().strip()
 
-    def open_entry(self, script):
-        """Opens the GTK 4 entry, in place of one open before, and waits
-        until it has the focus."""
+    def open_entry(self, script, *arguments):
+        """Opens the entry (the script's arguments choose its toolkit), in
+        place of one open before, and waits until it has the focus."""
         self.close_entry()
         env = dict(self.env)
         env["GDK_BACKEND"] = "wayland"
         env.pop("GTK_IM_MODULE", None)
-        self.entry = subprocess.Popen(["/usr/bin/python3", script], env=env, stdout=subprocess.PIPE,
+        self.entry = subprocess.Popen(["/usr/bin/python3", script, *arguments], env=env, stdout=subprocess.PIPE,
                                       stderr=open(os.path.join(self.root, "entry.log"), "wb"),
                                       stdin=subprocess.DEVNULL)
         os.set_blocking(self.entry.stdout.fileno(), False)

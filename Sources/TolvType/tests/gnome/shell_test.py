@@ -17,7 +17,8 @@
 #    popup;
 # 3. at the next log-in the source is still selected, every language types
 #    whole words with the space or mark after them, which reach the entry
-#    together, the top bar names each language as it is typed, the shell's
+#    together (an opening mark stands alone, in GTK 4 and GTK 3 entries),
+#    the top bar names each language as it is typed, the shell's
 #    popup lists 你好 first with page arrows that are right on pages 1-3, a
 #    click on ">" turns the page and a click on a row commits that row;
 #    each language's own source is listed under its language, named in the
@@ -62,7 +63,10 @@ TYPED_WORDS = (
     ("bo", "fcmrjxis ", "བཀྲ་ཤིས "),
     ("zh", "nihao,", "你好，"),
     ("zh", "nihao?", "你好？"),
-    ("zh", "(nihao ", "（你好）"),
+    # The shell hands on the arrow that would move the caret between a
+    # pair's marks apart from the text, so late that it could land inside
+    # the next word: the opening mark stands alone.
+    ("zh", "(nihao ", "（你好"),
 )
 # The top bar's symbol of each input language.
 LANGUAGE_SYMBOLS = {"mn_cyrl": "MN", "kk_arab": "KK", "ug": "UG", "bo": "BO", "zh": "中"}
@@ -345,6 +349,10 @@ def second_log_in(user, program):
                 check("the top bar names %s %s" % (code, LANGUAGE_SYMBOLS[code]), shown,
                       source_as_shown(login)["indicator"])
         use_language(user, "zh")
+        # GTK 3 types through the shell as GTK 4 does.
+        login.open_entry(ENTRY, "gtk3")
+        await_typed(login, "你好", "nihao", "space")
+        typed(login, "你好（你好", "(nihao", "space")
         login.open_entry(ENTRY)
         await_typed(login, "你好", "nihao", "space")
         login.type("nihao")
@@ -484,9 +492,9 @@ def wayland_only_log_in(user, program):
         check("traditional Mongolian lists its candidates in the shell's popup",
               popup is not None and "ᠮᠣᠩᠭᠣᠯ" in words(popup), popup)
         preedit = login.entry_preedit()
-        check("and shows its composition in the entry, in its letters",
-              len(preedit) == len("monggol") and all(0x1800 <= ord(c) <= 0x18AF for c in preedit)
-              and login.entry_text() == "", "the entry holds %r, composing %r" % (login.entry_text(), preedit))
+        check("and shows its composition in the entry, the word its keys spell",
+              preedit == "ᠮᠣᠩᠭᠣᠯ" and login.entry_text() == "",
+              "the entry holds %r, composing %r" % (login.entry_text(), preedit))
         typed(login, "ᠮᠣᠩᠭᠣᠯ", "space")
         use_language(user, "zh")
 

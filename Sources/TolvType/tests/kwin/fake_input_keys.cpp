@@ -6,10 +6,11 @@
 //   tolv_fake_input_keys STEP...
 //
 // A step is "+KEY" (a key pressed and released: space, Return, BackSpace,
-// Escape, Tab, Left, Right, Shift_L, Shift_R, comma, period...), "click:X,Y"
-// (the left button at that point of the screen), "sleep:SECONDS" or a word
-// whose characters are typed one by one on a US keyboard, Shift held for
-// the shifted ones. Exits 1 when the compositor offers no fake input.
+// Escape, Tab, Left, Right, Shift_L, Shift_R, comma, period, Page_Down...),
+// "click:X,Y" (the left button at that point of the screen), "sleep:SECONDS"
+// or a word whose characters are typed one by one on a US keyboard, Shift
+// held for the shifted ones. Exits 1 when the compositor offers no fake
+// input.
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ constexpr Named kNamed[] = {
     {"space", KEY_SPACE},      {"Return", KEY_ENTER},      {"BackSpace", KEY_BACKSPACE}, {"Escape", KEY_ESC},
     {"Tab", KEY_TAB},          {"Left", KEY_LEFT},         {"Right", KEY_RIGHT},         {"Up", KEY_UP},
     {"Down", KEY_DOWN},        {"Shift_L", KEY_LEFTSHIFT}, {"Shift_R", KEY_RIGHTSHIFT},  {"comma", KEY_COMMA},
-    {"period", KEY_DOT},       {"Home", KEY_HOME},         {"End", KEY_END},
+    {"period", KEY_DOT},       {"Home", KEY_HOME},         {"End", KEY_END},             {"Page_Up", KEY_PAGEUP},
+    {"Page_Down", KEY_PAGEDOWN},
 };
 
 // The US keyboard's rows: what each key types without and with Shift, from

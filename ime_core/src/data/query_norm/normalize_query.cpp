@@ -10,6 +10,7 @@
 #include "mongolian/menksoft/menksoft.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace ime::query_norm {
 namespace {
@@ -56,6 +57,36 @@ std::string fold_arabic_script(std::string_view query, bool map_hamza) {
     utf8::append(out, folded);
   }
   return out;
+}
+
+// The plain letter a precomposed Kazakh front vowel is spelled with, or 0.
+char32_t kazakh_plain_vowel(char32_t c) {
+  switch (c) {
+    case 0x0675:
+      return 0x0627;
+    case 0x0676:
+      return 0x0648;
+    case 0x0677:
+      return 0x06C7;
+    case 0x0678:
+      return 0x0649;
+    default:
+      return 0;
+  }
+}
+
+void append_kazakh_word(std::u32string& out, std::u32string_view word) {
+  bool precomposed = false;
+  bool marked = !word.empty() && (word.front() == 0x0674 || word.front() == 0x0621);
+  std::u32string plain;
+  for (const char32_t c : word) {
+    const char32_t vowel = kazakh_plain_vowel(c);
+    precomposed |= vowel != 0;
+    marked |= c == 0x06D5 || c == 0x0643 || c == 0x06AF;
+    plain.push_back(vowel != 0 ? vowel : c);
+  }
+  if (precomposed && !marked) out.push_back(0x0674);
+  out += plain;
 }
 
 bool has_menksoft_codes(std::string_view query) {
@@ -122,7 +153,7 @@ std::string normalize_query(std::string_view lang, std::string_view query) {
         normalized(menksoft::mvf_suffix_sep_to_nnbsp(menksoft::menksoft_to_unicode(query)), Form::kNfc));
   }
   if (lang == "mn_cyrl") return lower_case(normalized(query, Form::kNfc));
-  if (lang == "kk_arab") return fold_arabic_script(query, true);
+  if (lang == "kk_arab") return fold_arabic_script(kk_arab_front_spelling(query), true);
   if (lang == "ug") return fold_arabic_script(query, false);
   if (lang == "bo") {
     std::string out;
@@ -134,6 +165,20 @@ std::string normalize_query(std::string_view lang, std::string_view query) {
   }
   if (lang == "zh") return fold_pinyin_v(query);
   return std::string(query);
+}
+
+std::string kk_arab_front_spelling(std::string_view text) {
+  const std::u32string scalars = utf8::decode(text);
+  std::u32string out;
+  out.reserve(scalars.size() + 1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= scalars.size(); ++i) {
+    if (i < scalars.size() && !is_white_space(scalars[i])) continue;
+    append_kazakh_word(out, std::u32string_view(scalars).substr(start, i - start));
+    if (i < scalars.size()) out.push_back(scalars[i]);
+    start = i + 1;
+  }
+  return utf8::encode(out);
 }
 
 std::string mvf_norm_suffix_body(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "engine/zh_decoder/span_choice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -65,13 +66,10 @@ class Cutter {
   bool any_registered_ = false;
 };
 
-// Whether an offer of the table holds the word: its exact entries (the
-// first ones offered, ascending by word id) or its own words.
-bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t id) {
-  if (std::find(offer.words.begin(), offer.words.end(), id) != offer.words.end()) return true;
-  const translit::TranslitIndex& index = engine.assets().translit;
-  std::uint64_t lo = offer.exact.start;
-  std::uint64_t hi = std::min(offer.exact.end, offer.offered_end);
+// The first of the entries [lo, hi), which ascend by word id, whose word is
+// not below `id`; `hi` when there is none.
+std::uint64_t first_not_below(const translit::TranslitIndex& index, std::uint64_t lo, std::uint64_t hi,
+                              std::uint32_t id) {
   while (lo < hi) {
     const std::uint64_t mid = lo + (hi - lo) / 2;
     if (index.word_at(mid) < id)
@@ -79,7 +77,17 @@ bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t
     else
       hi = mid;
   }
-  return lo < std::min(offer.exact.end, offer.offered_end) && index.word_at(lo) == id;
+  return lo;
+}
+
+// Whether an offer of the table holds the word: its exact entries (the
+// first ones offered, ascending by word id) or its own words.
+bool offer_holds(const engine::Engine& engine, const Offer& offer, std::uint32_t id) {
+  if (std::find(offer.words.begin(), offer.words.end(), id) != offer.words.end()) return true;
+  const translit::TranslitIndex& index = engine.assets().translit;
+  const std::uint64_t end = std::min(offer.exact.end, offer.offered_end);
+  const std::uint64_t at = first_not_below(index, offer.exact.start, end, id);
+  return at < end && index.word_at(at) == id;
 }
 
 // One offer holding a word.
@@ -329,6 +337,46 @@ std::uint32_t kept_members(const engine::Engine& engine, const SpanOffers& offer
   return count;
 }
 
+// Calls `each(id, offer)` for the words a table's offers of one class hold
+// that a word pair lifts, in the order `words_of_class` gives them. An exact
+// range ascends by word id, so it meets the lifted words from whichever side
+// is smaller: its entries one by one, or the lifted words between its first
+// and last id, each searched in what is left of it.
+template <class Each>
+void lifted_of_class(const engine::Engine& engine, const std::vector<Offer>& list, std::uint8_t match_class,
+                     engine::zh_lifted_words::LiftedWords& lifted, Each&& each) {
+  const translit::TranslitIndex& index = engine.assets().translit;
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    const Offer& offer = list[i];
+    if (offer.entry.match_class != match_class) continue;
+    std::uint64_t lo = offer.exact.start;
+    const std::uint64_t end = std::min(offer.exact.end, offer.offered_end);
+    if (lo < end) {
+      const std::uint32_t first = index.word_at(lo);
+      const std::uint32_t last = index.word_at(end - 1);
+      // The lifted words are found 64 ids at a time, each then searched for;
+      // a range shorter than that pass is read whole.
+      const std::size_t blocks = last < first ? 0 : (last - first) / 64 + 1;
+      const std::size_t lifted_side =
+          blocks >= end - lo ? end - lo
+                             : blocks + lifted.count_in(first, last + 1) * static_cast<std::size_t>(std::bit_width(end - lo));
+      if (lifted_side < end - lo) {
+        lifted.for_each_in(first, last + 1, [&](std::uint32_t id) {
+          lo = first_not_below(index, lo, end, id);
+          if (lo < end && index.word_at(lo) == id) each(id, i);
+        });
+      } else {
+        for (std::uint64_t position = lo; position < end; ++position) {
+          const std::uint32_t id = index.word_at(position);
+          if (lifted.contains(id)) each(id, i);
+        }
+      }
+    }
+    for (const std::uint32_t word : offer.words)
+      if (lifted.contains(word)) each(word, i);
+  }
+}
+
 // The members of a table that was not read whole whose words a word pair
 // lifts: those the cut keeps and the lanes did not choose, each won by the
 // fold over its offers.
@@ -339,8 +387,8 @@ void lifted_members(const engine::Engine& engine, const SpanOffers& offers, std:
   const Cutter cutter(engine, cut);
   for (std::uint8_t match_class = 0; match_class < 4; ++match_class) {
     SeenSet seen;
-    words_of_class(engine, list, match_class, [&](std::uint32_t id, std::uint32_t offer) {
-      if (!lifted.contains(id) || !seen.insert(id) || (excluded && excluded(id))) return;
+    lifted_of_class(engine, list, match_class, lifted, [&](std::uint32_t id, std::uint32_t offer) {
+      if (!seen.insert(id) || (excluded && excluded(id))) return;
       Member member{id, match_class, table, offer, 0, 0};
       if (std::binary_search(chosen.begin(), chosen.end(), member.identity())) return;
       const Marks marks = cutter(member);

@@ -45,15 +45,25 @@ inline double zh_completion_penalty(const pinyin::SylDag& graph) {
   return graph.keys.size() == 1 ? kOneKeyCompletionPenalty : kCompletionPenalty;
 }
 
-// The code bytes a completion of `typed` into `code` is charged for: those
+// The code bytes a completion of `typed` into a code is charged for: those
 // past the first byte it adds, and that first byte too when the typed last
 // syllable is already complete, so that a syllable typed in full is not
-// outranked by a longer one (ni before nin).
+// outranked by a longer one (ni before nin). Made once per typed code, as
+// whether its last syllable is complete is the same for every completion.
+class ZhCompletionCharge {
+ public:
+  ZhCompletionCharge(const pinyin::SyllableTable& table, std::string_view typed)
+      : free_until_(typed.size() + (table.sid_of(typed.substr(typed.rfind('\'') + 1)) ? 0 : 1)) {}
+
+  std::size_t extra(std::string_view code) const { return code.size() > free_until_ ? code.size() - free_until_ : 0; }
+
+ private:
+  std::size_t free_until_;
+};
+
 inline std::size_t zh_completion_extra(const pinyin::SyllableTable& table, std::string_view typed,
                                        std::string_view code) {
-  const std::string_view last = typed.substr(typed.rfind('\'') + 1);
-  const std::size_t free_bytes = table.sid_of(last) ? 0 : 1;
-  return code.size() > typed.size() + free_bytes ? code.size() - typed.size() - free_bytes : 0;
+  return ZhCompletionCharge(table, typed).extra(code);
 }
 
 }  // namespace ime::engine

@@ -65,25 +65,30 @@ Result<std::vector<Hit>, QueryCancelled> scan_lexicon_hits(const translit::Trans
 template <class Charge>
 std::vector<Hit> best_lexicon_hits(const Engine& engine, std::span<const Hit> found, const Charge& charge,
                                    std::size_t limit) {
-  std::vector<Hit> hits;
-  std::vector<double> kept_score;
+  // Each kept hit with its reading's likelihood and its charge.
+  struct Kept {
+    Hit hit;
+    double reading;
+    double charge;
+  };
+  std::vector<Kept> kept_hits;
   std::unordered_map<std::uint32_t, std::size_t> hit_of_word;
   for (const Hit& hit : found) {
-    const double score = engine.zh_reading_ln(hit.id, hit.code) + charge(hit.code);
-    const auto [at, fresh] = hit_of_word.try_emplace(hit.id, hits.size());
+    const double reading = engine.zh_reading_ln(hit.id, hit.code);
+    const double charged = charge(hit.code);
+    const double score = reading + charged;
+    const auto [at, fresh] = hit_of_word.try_emplace(hit.id, kept_hits.size());
     if (fresh) {
-      hits.push_back(hit);
-      kept_score.push_back(score);
-    } else if (score > kept_score[at->second]) {
-      hits[at->second] = hit;
-      kept_score[at->second] = score;
+      kept_hits.push_back({hit, reading, charged});
+    } else if (Kept& kept = kept_hits[at->second]; score > kept.reading + kept.charge) {
+      kept = {hit, reading, charged};
     }
   }
   std::vector<std::pair<double, Hit>> ranked;
-  ranked.reserve(hits.size());
-  for (const Hit& hit : hits) {
-    const double count = std::max<double>(engine.assets().lexicon.unigram(hit.id), 1.0);
-    ranked.emplace_back(engine.zh_reading_ln(hit.id, hit.code) + std::log(count) + charge(hit.code), hit);
+  ranked.reserve(kept_hits.size());
+  for (const Kept& kept : kept_hits) {
+    const double count = std::max<double>(engine.assets().lexicon.unigram(kept.hit.id), 1.0);
+    ranked.emplace_back(kept.reading + std::log(count) + kept.charge, kept.hit);
   }
   const auto kept = std::min(limit, ranked.size());
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
@@ -91,7 +96,7 @@ std::vector<Hit> best_lexicon_hits(const Engine& engine, std::span<const Hit> fo
                       const auto order = total_order(a.first, b.first);
                       return order != 0 ? order > 0 : a.second.id < b.second.id;
                     });
-  hits.clear();
+  std::vector<Hit> hits;
   for (std::size_t k = 0; k < kept; ++k) hits.push_back(ranked[k].second);
   return hits;
 }
@@ -105,10 +110,9 @@ Result<std::shared_ptr<const zh_lattice::CompletionTable::Hits>, QueryCancelled>
   auto found = scan_lexicon_hits(index, code, 0, index.size(), token);
   if (!found) return QueryCancelled{};
   std::vector<zh_lattice::CompletionHit> hits;
+  const ZhCompletionCharge extra(*zh.table, code);
   for (const double penalty : kTabledPenalties) {
-    const auto charge = [&](std::string_view completed) {
-      return penalty * static_cast<double>(zh_completion_extra(*zh.table, code, completed));
-    };
+    const auto charge = [&](std::string_view completed) { return penalty * static_cast<double>(extra.extra(completed)); };
     for (const Hit& hit : best_lexicon_hits(engine, *found, charge, kLexiconCompletions))
       hits.push_back({hit.entry, hit.id});
   }
@@ -132,9 +136,9 @@ Result<void, QueryCancelled> Engine::zh_collect_prefix_words_controlled(const Zh
   const std::size_t limit =
       query.start == 0 ? std::numeric_limits<std::size_t>::max() : kCompletionsAfterStart;
   const std::string_view prefix = query.code;
+  const ZhCompletionCharge extra(*assets_->zh->table, prefix);
   const auto penalty = [&](std::string_view code) {
-    return query.per_byte_penalty *
-           static_cast<double>(zh_completion_extra(*assets_->zh->table, prefix, code));
+    return query.per_byte_penalty * static_cast<double>(extra.extra(code));
   };
 
   std::vector<Hit> found;

@@ -96,6 +96,12 @@ TEST(NormalizeQuery, FoldsEachLanguageByItsRules) {
       {"uyghur keeps hamza", "ug", "\u0621\u06A9\u06CC\u0671\u0640\u064E", "\u0621\u0643\u0649\u0627"},
       {"kazakh maps hamza", "kk_arab", "\u0621\u06A9", "\u0674\u0643"},
       {"kazakh NFKC first", "kk_arab", "\uFEE9", "\u0647"},
+      // The layout's precomposed front vowels reach the spelling the lexicon writes, ٴ first.
+      {"kazakh precomposed yeh", "kk_arab", "بٸلٸم", "ٴبىلىم"},
+      {"kazakh precomposed waw", "kk_arab", "سٶز", "ٴسوز"},
+      {"kazakh precomposed alef and u", "kk_arab", "ٵكٷ", "اكۇ"},  // kaf marks the word: no ٴ
+      {"kazakh mark typed already", "kk_arab", "ءتٸل", "ٴتىل"},
+      {"kazakh each word", "kk_arab", "بٸلٸم سٶز", "ٴبىلىم ٴسوز"},
       {"tibetan tsheg and marks", "bo", "\u0F40\u0F0C\u0F8E\u0F41\u0F8F", "\u0F40\u0F0B\u0F41"},
       {"mongolian unicode keeps separators", "mvf", "\u1820\u180E\u1820", "\u1820\u180E\u1820"},
       {"other language unchanged", "latin", "Ａb\u0065\u0301", "Ａb\u0065\u0301"},

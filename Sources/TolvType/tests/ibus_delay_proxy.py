@@ -1,0 +1,247 @@
+"""A proxy between the IBus daemon and the programs that connect to it
+through it, for the desktop tests: it passes every message on in order, but
+holds a stream back for a while from a message a rule names, as a busy
+program or daemon answers late. A test so puts the messages of the daemon's
+peers (an application, the input method) in the order it means to try,
+whatever the machine's load.
+
+  ibus_delay_proxy.py SOCKET DAEMON_ADDRESS RULES_FILE
+
+The programs connect to "unix:path=SOCKET" (their IBUS_ADDRESS); the proxy
+connects each to DAEMON_ADDRESS (what `ibus address` prints). RULES_FILE
+holds a rule per line, read again whenever it changes (which starts each
+rule's count anew): "DIRECTION MEMBER[#N] SECONDS" holds the N-th message
+(from 1, the first by default) named MEMBER that goes to the daemon
+(DIRECTION "up") or comes from it ("down"), and every message after it in
+that direction, for SECONDS. An answer is named after the call it answers
+("Get" for the answer to a property's reading).
+"""
+
+import os
+import queue
+import socket
+import struct
+import sys
+import threading
+import time
+
+HEADER_MEMBER = 3
+HEADER_REPLY_SERIAL = 5
+METHOD_CALL = 1
+METHOD_RETURN = 2
+ERROR = 3
+
+
+def align(offset, boundary):
+    return (offset + boundary - 1) // boundary * boundary
+
+
+def message_length(data):
+    """The length of the message at the start of `data`, or None while its
+    fixed header is incomplete."""
+    if len(data) < 16:
+        return None
+    order = "<" if data[0:1] == b"l" else ">"
+    body, = struct.unpack_from(order + "I", data, 4)
+    fields, = struct.unpack_from(order + "I", data, 12)
+    return align(16 + fields, 8) + body
+
+
+def header_fields(message):
+    """The message's type, serial, member and reply serial."""
+    order = "<" if message[0:1] == b"l" else ">"
+    kind = message[1]
+    serial, fields = struct.unpack_from(order + "II", message, 8)
+    member = None
+    reply_serial = None
+    offset = 16
+    end = 16 + fields
+    while offset < end:
+        offset = align(offset, 8)
+        code = message[offset]
+        signature_length = message[offset + 1]
+        signature = message[offset + 2:offset + 2 + signature_length]
+        offset += 3 + signature_length
+        if signature in (b"s", b"o"):
+            offset = align(offset, 4)
+            length, = struct.unpack_from(order + "I", message, offset)
+            value = message[offset + 4:offset + 4 + length].decode()
+            offset += 5 + length
+        elif signature == b"g":
+            length = message[offset]
+            value = message[offset + 1:offset + 1 + length].decode()
+            offset += 2 + length
+        elif signature == b"u":
+            offset = align(offset, 4)
+            value, = struct.unpack_from(order + "I", message, offset)
+            offset += 4
+        else:
+            raise ValueError("a header field of signature %r" % signature)
+        if code == HEADER_MEMBER:
+            member = value
+        elif code == HEADER_REPLY_SERIAL:
+            reply_serial = value
+    return kind, serial, member, reply_serial
+
+
+class Rules:
+    """The rules of RULES_FILE, with how often each one's member passed."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.stamp = None
+        self.rules = []
+
+    def hold_for(self, direction, member):
+        """Seconds to hold a message named `member` going `direction`."""
+        with self.lock:
+            try:
+                stamp = os.stat(self.path).st_mtime_ns
+            except OSError:
+                stamp = None
+            if stamp != self.stamp:
+                self.stamp = stamp
+                self.rules = []
+                if stamp is not None:
+                    with open(self.path, encoding="utf-8") as rules:
+                        for line in rules:
+                            words = line.split()
+                            if len(words) == 3:
+                                name, _, nth = words[1].partition("#")
+                                self.rules.append({"direction": words[0], "member": name,
+                                                   "nth": int(nth or 1), "seen": 0, "seconds": float(words[2])})
+            seconds = 0.0
+            for rule in self.rules:
+                if rule["direction"] == direction and rule["member"] == member:
+                    rule["seen"] += 1
+                    if rule["seen"] == rule["nth"]:
+                        seconds = max(seconds, rule["seconds"])
+            return seconds
+
+
+class Stream:
+    """One direction of one connection: reads messages from `source` and
+    writes them to `target` in order, each once its stream's hold is over."""
+
+    def __init__(self, direction, source, target, rules, calls, answered):
+        self.direction = direction
+        self.source = source
+        self.target = target
+        self.rules = rules
+        # Members of the calls this direction carries, by serial, and of
+        # those the other direction carries, which this one answers.
+        self.calls = calls
+        self.answered = answered
+        self.held_until = 0.0
+        self.out = queue.Queue()
+
+    def run(self):
+        writer = threading.Thread(target=self.write, daemon=True)
+        writer.start()
+        data = b""
+        # Until the client's "BEGIN" (going up) or while the daemon's answers
+        # to its authentication come (going down), lines pass as they are.
+        authenticating = True
+        while True:
+            chunk = self.source.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+            while data:
+                if authenticating:
+                    if self.direction == "up":
+                        end = data.find(b"BEGIN\r\n")
+                        if end < 0:
+                            self.out.put((0.0, data))
+                            data = b""
+                            continue
+                        self.out.put((0.0, data[:end + 7]))
+                        data = data[end + 7:]
+                        authenticating = False
+                        continue
+                    if data[0:1] in (b"O", b"A", b"R", b"D", b"E"):
+                        end = data.find(b"\r\n")
+                        if end < 0:
+                            break
+                        self.out.put((0.0, data[:end + 2]))
+                        data = data[end + 2:]
+                        continue
+                    authenticating = False
+                length = message_length(data)
+                if length is None or len(data) < length:
+                    break
+                message, data = data[:length], data[length:]
+                self.pass_on(message)
+        self.out.put(None)
+        writer.join()
+
+    def pass_on(self, message):
+        kind, serial, member, reply_serial = header_fields(message)
+        if kind == METHOD_CALL:
+            self.calls[serial] = member
+        elif kind in (METHOD_RETURN, ERROR):
+            member = self.answered.pop(reply_serial, None)
+        hold = self.rules.hold_for(self.direction, member) if member else 0.0
+        now = time.monotonic()
+        if hold > 0:
+            self.held_until = max(self.held_until, now + hold)
+        self.out.put((self.held_until, message))
+
+    def write(self):
+        while True:
+            item = self.out.get()
+            if item is None:
+                break
+            until, data = item
+            wait = until - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            try:
+                self.target.sendall(data)
+            except OSError:
+                break
+        try:
+            self.target.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+def daemon_socket(address):
+    """A socket connected to the daemon's "unix:path=..." or
+    "unix:abstract=..." address."""
+    for part in address.split(";")[0].split(":", 1)[1].split(","):
+        key, _, value = part.partition("=")
+        if key in ("path", "abstract"):
+            connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            connection.connect(value if key == "path" else "\0" + value)
+            return connection
+    raise ValueError("no socket in the address " + address)
+
+
+def serve(client, address, rules):
+    daemon = daemon_socket(address)
+    up_calls, down_calls = {}, {}
+    up = Stream("up", client, daemon, rules, up_calls, down_calls)
+    down = Stream("down", daemon, client, rules, down_calls, up_calls)
+    threads = [threading.Thread(target=stream.run, daemon=True) for stream in (up, down)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    client.close()
+    daemon.close()
+
+
+def main():
+    path, address, rules_path = sys.argv[1:4]
+    rules = Rules(rules_path)
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(16)
+    while True:
+        client, _ = listener.accept()
+        threading.Thread(target=serve, args=(client, address, rules), daemon=True).start()
+
+
+main()

@@ -1,0 +1,173 @@
+# Sourced by the xterm tests once their display and input-method framework
+# run: two xterm terminals typed into through X's input methods, each
+# running a line editor (Python's readline, as a shell's) that writes the
+# lines typed into a file of its own.
+#
+#   open_terminals INPUT_METHOD  opens terminal 1 at the top and terminal 2
+#                                below it, typing through the X input method
+#                                of that name (first, second: their windows)
+#   terminals_text STEP...       what the steps typed (see below)
+#   expect_terminals EXPECTED STEP...
+#                                compares what the steps typed with EXPECTED
+#   await_terminals EXPECTED STEP...
+#                                the same, again and again until it matches,
+#                                for up to a minute
+#
+# engine_pid, when set, is the program whose composition window a change of
+# focus waits for to go.
+
+# terminal N X Y: terminal N at (X, Y), writing the lines typed into it to file N.
+terminal() {
+  : >"$session_root/typed$1"
+  xterm -title "terminal $1" -geometry 40x4+"$2"+"$3" -xrm "XTerm*inputMethod: $terminal_input_method" \
+    -e /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" "$session_root/typed$1" \
+    >"$session_root/terminal$1.log" 2>&1 &
+  session_pids="$session_pids $!"
+  attempt=0
+  until id=$(xdotool search --onlyvisible --name "^terminal $1\$" 2>/dev/null) && [ -n "$id" ]; do
+    attempt=$((attempt + 1))
+    if [ "$attempt" -gt 200 ]; then
+      echo "FAIL: xterm did not start"
+      cat "$session_root/terminal$1.log"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  echo "$id"
+}
+# shows_composition: whether the program's composition window shows (it has
+# the composition for its title, the program's other windows its name).
+shows_composition() {
+  [ -n "${engine_pid:-}" ] || return 1
+  for window in $(xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = TolvType ] || return 0
+  done
+  return 1
+}
+# await_composition WORD: waits, five seconds at most, until the program's
+# composition window shows WORD, the keys typed last: a change of focus then
+# meets the whole composition, however late a busy machine's answers come.
+await_composition() {
+  [ -n "${engine_pid:-}" ] || return 0
+  attempt=0
+  until [ -n "$(xdotool search --all --onlyvisible --pid "$engine_pid" --name "^$1\$" 2>/dev/null)" ] ||
+    [ "$attempt" -ge 50 ]; do
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+}
+# switch N: terminal N takes the focus at once, as a window manager gives it:
+# each terminal tells the framework of its own focus change, in either order.
+switch() {
+  if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
+  xdotool windowfocus --sync "$id"
+}
+# focus N: terminal N takes the focus, as a window manager gives it on a click.
+# The terminal that has it loses it first, and N takes it once the program
+# has seen it go (its composition window is gone; five seconds at most).
+focus() {
+  if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
+  if [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; then
+    xdotool windowfocus --sync "$root"
+    attempt=0
+    while shows_composition && [ "$attempt" -lt 50 ]; do
+      attempt=$((attempt + 1))
+      sleep 0.1
+    done
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 windowfocus --sync "$id"
+}
+open_terminals() {
+  terminal_input_method="$1"
+  first=$(terminal 1 0 0) || exit 1
+  second=$(terminal 2 0 200) || exit 1
+  root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+}
+# terminals_text STEP...: what the steps typed into the two terminals (the
+# lines ended with Return), joined by "|", and for each step "?TEXT" or
+# "?-TEXT" "=TEXT" when the program shows a window of that title then, else
+# "=-". The first terminal has the focus at the start. A step is "@N"
+# (terminal N takes the focus), "%N" (terminal N takes it at once, the
+# terminals telling the framework in either order), "!" (a click inside the terminal
+# that has the focus), "?TEXT" (whether the window shows, given five seconds
+# to appear),
+# "?-TEXT" (the same, given five seconds to go), "+KEY" (a key as X names it)
+# or a word typed key by key.
+terminals_text() {
+  before1=$(wc -c <"$session_root/typed1")
+  before2=$(wc -c <"$session_root/typed2")
+  focus 1
+  focused=1
+  shown=""
+  typed=""
+  for step in "$@"; do
+    case "$step" in
+      @* | %* | !) [ -z "$typed" ] || await_composition "$typed" ;;
+    esac
+    typed=""
+    case "$step" in
+      @*) focused="${step#@}"; focus "$focused" ;;
+      %*) focused="${step#%}"; switch "$focused" ;;
+      !) focus "$focused" ;;
+      \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
+      \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
+      +*) xdotool key --clearmodifiers "${step#+}" ;;
+      *) xdotool type --delay 40 "$step"; typed="$step" ;;
+    esac
+    sleep 0.3
+  done
+  # The engine answers on its own time on a busy machine: the files are read
+  # once they have not grown for 0.6 s (five seconds at most).
+  last=""
+  quiet=0
+  attempt=0
+  while [ "$quiet" -lt 6 ] && [ "$attempt" -lt 50 ]; do
+    now="$(wc -c <"$session_root/typed1") $(wc -c <"$session_root/typed2")"
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  printf '%s|%s%s' "$(tail -c +$((before1 + 1)) "$session_root/typed1" | paste -sd ' ')" \
+    "$(tail -c +$((before2 + 1)) "$session_root/typed2" | paste -sd ' ')" "$shown"
+}
+# shows TEXT UNTIL: TEXT when a window of that title shows, else "-", once
+# it is UNTIL (shown or gone) or five seconds have passed.
+shows() {
+  attempt=0
+  while :; do
+    if [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then now=shown; else now=gone; fi
+    attempt=$((attempt + 1))
+    if [ "$now" = "$2" ] || [ "$attempt" -ge 50 ]; then break; fi
+    sleep 0.1
+  done
+  if [ "$now" = shown ]; then echo "$1"; else echo -; fi
+}
+expect_terminals() {
+  expected="$1"
+  shift
+  actual=$(terminals_text "$@")
+  if [ "$actual" = "$expected" ]; then
+    echo "ok: $* -> $actual"
+  else
+    echo "FAIL: $*"
+    echo "  expected: $expected"
+    echo "  actual:   $actual"
+    failures=$((failures + 1))
+  fi
+}
+# await_terminals EXPECTED STEP...: the same steps again and again until the
+# terminals show what is expected (a service still loading its language),
+# for up to a minute.
+await_terminals() {
+  expected="$1"
+  shift
+  attempt=0
+  while [ "$attempt" -lt 60 ]; do
+    [ "$(terminals_text "$@")" = "$expected" ] && return
+    attempt=$((attempt + 1))
+    sleep 1
+  done
+  echo "FAIL: never shown: $expected"
+  failures=$((failures + 1))
+}
