@@ -66,8 +66,9 @@ struct EngineState {
   std::map<std::string, SurroundingReport> reports;
   IBusDroppedCompositions dropped;
   // The engine's name until its first focus: IBus makes an engine when the
-  // user chooses its input source, and moves it from field to field until
-  // another source is chosen.
+  // desktop selects its input source (the user's choice, or the desktop
+  // selecting it once more), and moves it from field to field until another
+  // is selected.
   std::string chosenSource;
 };
 

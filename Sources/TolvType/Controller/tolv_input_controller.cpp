@@ -285,6 +285,7 @@ void TolvInputController::chooseInputLanguage(core::Language language, core::Ime
 }
 
 void TolvInputController::inputSourceChosen(const Client&, std::string_view source) {
+  if (!env_.activeClient->inputSourceChosen(source)) return;
   const auto language = LanguageSources::languageOf(source);
   if (!language) return;
   if (*language == core::Language::latin) {
