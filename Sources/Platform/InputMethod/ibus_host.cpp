@@ -296,6 +296,14 @@ bool movesCaret(std::string_view client) {
   return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
 }
 
+// GTK 2's and 3's module put a forwarded key in the toolkit's queue of
+// events, behind keys already there, while commits and preedit reach the
+// field at once: the move can land after the next key's composition has
+// begun. Only a field that reports its text shows when it has.
+bool movesCaretOnlyWithSurrounding(std::string_view client) {
+  return client.starts_with("gtk-im:") || client.starts_with("gtk3-im:");
+}
+
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
@@ -324,7 +332,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
-  state->client->setMovesCaret(movesCaret(name));
+  state->client->setMovesCaret(movesCaret(name), movesCaretOnlyWithSurrounding(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
@@ -340,6 +348,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  state->client->releaseHeldOutput();
   handover.focusLeft(state, ibus_engine_get_name(engine), state->focusedContext);
   state->focused = false;
   state->keys.reset();
@@ -358,6 +367,13 @@ void focusOutOfClient(IBusEngine* engine, const gchar*) { focusOut(engine); }
 void reset(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
+  // A field that resets as the caret move it was sent reaches it (GTK's
+  // entries do) was shown nothing typed since, and committed none of it:
+  // the composition goes on, shown now.
+  if (state->client->holdsOutput()) {
+    state->client->releaseHeldOutput();
+    return;
+  }
   state->client->applicationReset([state] { activeServer->commitComposition(state->connection); });
 }
 
@@ -409,7 +425,7 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
   auto* state = stateOf(engine);
   if (state != nullptr) {
     SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
-    state->client->mirror().setSurrounding(report.text, cursor, anchor);
+    state->client->reportSurrounding(report.text, cursor, anchor);
     restart = state->focused && !state->keySinceFocus && state->knownText != report;
     state->knownText = report;
     if (!state->focusedContext.empty()) {
