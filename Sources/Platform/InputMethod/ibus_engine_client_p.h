@@ -61,13 +61,9 @@ class IBusEngineClient final : public InputMethodClient {
   // right after): the input method must not commit it as well.
   void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
   // Whether the key the engine forwards to move the caret reaches the field
-  // as a key, in order with the engine's commits and preedit, or, where
-  // `onlyWithSurrounding`, on its own path but into a field that reports
-  // its text, so that what follows can wait for the move.
-  void setMovesCaret(bool moves, bool onlyWithSurrounding) {
-    movesCaret_ = moves;
-    movesCaretOnlyWithSurrounding_ = onlyWithSurrounding;
-  }
+  // as a key, in order with the engine's commits and preedit (or, in a
+  // field that reports its text, with what waits for the move).
+  void setMovesCaret(bool moves) { movesCaret_ = moves; }
   // The application committed the preedit itself (the focus left it) and
   // shows none any more.
   void preeditTakenByApplication() {
@@ -103,9 +99,7 @@ class IBusEngineClient final : public InputMethodClient {
   std::string applicationIdentifier() const override { return application_; }
   // Without the surrounding-text capability (terminals, programs typing
   // through XIM) the application never reports its text.
-  bool movesCaret() const override {
-    return engine_ != nullptr && movesCaret_ && (!movesCaretOnlyWithSurrounding_ || reportsSurroundingText());
-  }
+  bool movesCaret() const override { return engine_ != nullptr && movesCaret_; }
   bool reportsSurroundingText() const override {
     return engine_ != nullptr && (capabilities_ & IBUS_CAP_SURROUNDING_TEXT) != 0;
   }
@@ -146,7 +140,6 @@ class IBusEngineClient final : public InputMethodClient {
   bool commitsOwnCopyAtReset_ = false;
   bool committingAtReset_ = false;
   bool movesCaret_ = true;
-  bool movesCaretOnlyWithSurrounding_ = false;
   bool holding_ = false;
   std::uint64_t holdUntil_ = 0;
   std::vector<std::function<void()>> held_;

@@ -296,14 +296,6 @@ bool movesCaret(std::string_view client) {
   return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
 }
 
-// GTK 2's and 3's module put a forwarded key in the toolkit's queue of
-// events, behind keys already there, while commits and preedit reach the
-// field at once: the move can land after the next key's composition has
-// begun. Only a field that reports its text shows when it has.
-bool movesCaretOnlyWithSurrounding(std::string_view client) {
-  return client.starts_with("gtk-im:") || client.starts_with("gtk3-im:");
-}
-
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
@@ -332,7 +324,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
-  state->client->setMovesCaret(movesCaret(name), movesCaretOnlyWithSurrounding(name));
+  state->client->setMovesCaret(movesCaret(name));
   // What IBus dropped of this field's composition goes in where it was
   // typed, as the composition would have, before anything typed now.
   if (const auto typed = state->dropped.focusCame(state->focusedContext, name == "fake")) {
