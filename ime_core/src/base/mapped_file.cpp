@@ -125,15 +125,20 @@ std::size_t MappedFile::drop_all_resident_pages() {
 }
 
 std::size_t MappedFile::restore_all_released_pages() {
-  LiveMappings& live = live_mappings();
-  const std::lock_guard guard(live.lock);
-  std::size_t bytes = 0;
-  for (auto& [data, mapping] : live.mappings) {
-    for (const PageRun& run : std::exchange(mapping.released, {})) {
-      // A kernel without the call maps them on their first read instead.
-      if (::madvise(const_cast<std::uint8_t*>(data) + run.offset, run.length, MADV_POPULATE_READ) == 0)
-        bytes += run.length;
+  std::vector<std::pair<const std::uint8_t*, std::size_t>> ranges;
+  {
+    LiveMappings& live = live_mappings();
+    const std::lock_guard guard(live.lock);
+    for (auto& [data, mapping] : live.mappings) {
+      for (const PageRun& run : std::exchange(mapping.released, {})) ranges.emplace_back(data + run.offset, run.length);
     }
+  }
+  // Without the lock: mapping a range that was unmapped meanwhile only reads
+  // whatever took its place, or fails, so no open or close waits for this.
+  std::size_t bytes = 0;
+  for (const auto& [start, length] : ranges) {
+    // A kernel without the call maps them on their first read instead.
+    if (::madvise(const_cast<std::uint8_t*>(start), length, MADV_POPULATE_READ) == 0) bytes += length;
   }
   return bytes;
 }

@@ -40,7 +40,7 @@ class MappedFile {
   static std::size_t drop_all_resident_pages();
   // Maps again, ahead of their reads, the pages the last drops let go, so
   // that the next reads do not wait for them; the pages never read stay
-  // out. The bytes' size.
+  // out. Holds up no open or close while it maps. The bytes' size.
   static std::size_t restore_all_released_pages();
 
  private:
