@@ -14,19 +14,28 @@ IdleMemory::~IdleMemory() {
 
 void IdleMemory::typed() {
   bringBack();
-  if (pending_) environment_.mainQueue->cancel(*pending_);
+  // One wait at a time, however fast the keys come: a wait that saw keys
+  // waits once more.
+  typedMeanwhile_ = pending_.has_value();
+  if (!pending_) wait();
+}
+
+void IdleMemory::wait() {
   // Cancelled before the object goes, so it may hold `this`.
   pending_ = environment_.mainQueue->postAfter(kIdleDelay, [this] {
     pending_.reset();
-    giveBack();
+    if (std::exchange(typedMeanwhile_, false)) {
+      wait();
+    } else {
+      giveBack();
+    }
   });
 }
 
 void IdleMemory::focused() { bringBack(); }
 
 void IdleMemory::bringBack() {
-  if (!std::exchange(released_, false)) return;
-  environment_.runInBackground(environment_.restore);
+  if (std::exchange(released_, false)) environment_.restore();
 }
 
 void IdleMemory::giveBack() {

@@ -11,7 +11,8 @@ class Scheduler;
 
 namespace tolv::app {
 
-// What an idle service gives back: a while after the last key, the pages of
+// What an idle service gives back: a pause after the last key (one to two
+// delays), the pages of
 // the read-only data it maps, its engines' files and the fonts (read again
 // from the page cache when they are needed), and the allocator's free pages;
 // when a field takes the focus again, or a key comes first, those pages come
@@ -24,15 +25,15 @@ class IdleMemory {
 
   struct Environment {
     platform::Scheduler* mainQueue = nullptr;
-    // Runs work on another thread soon, one piece after another in the
-    // order given (a restore never overtakes the release before it).
+    // Runs work on another thread soon, one piece after another.
     std::function<void(std::function<void()>)> runInBackground;
     // Gives back what only the main thread may: the fonts' pages, whose
     // mappings the windows' text drawing makes and ends on that thread.
     std::function<void()> releaseOnMainThread;
     // Gives back the rest, the engines' files and the heap; any thread.
     std::function<void()> releaseInBackground;
-    // Brings back the pages given back; any thread.
+    // Starts bringing back the pages given back, on a thread of its own
+    // that yields to any other work (the key that asked for them first).
     std::function<void()> restore;
   };
 
@@ -48,11 +49,14 @@ class IdleMemory {
   void focused();
 
  private:
+  void wait();
   void giveBack();
   void bringBack();
 
   Environment environment_;
   std::optional<std::uint64_t> pending_;
+  // Keys came during the wait pending now.
+  bool typedMeanwhile_ = false;
   // Given back, until it comes back.
   bool released_ = false;
 };

@@ -1,6 +1,7 @@
 #include "TolvType/Controller/input_controller_environment.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <memory>
@@ -63,7 +64,16 @@ IdleMemory& idleMemory() {
     };
     // The fonts' pages come back as glyphs are drawn: a few for a page of
     // candidates, whose glyphs the window keeps drawn.
-    environment.restore = [] { core::restoreEngineFilePages(); };
+    environment.restore = [] {
+      static const auto queue = std::make_shared<platform::SerialQueue>("cn.sarvelun.tolvtype.page-restore");
+      queue->async([] {
+        // Only on time no other thread wants, so that the keys typed
+        // meanwhile never wait for it (they map what they read themselves).
+        const sched_param idle{};
+        ::sched_setscheduler(0, SCHED_IDLE, &idle);
+        core::restoreEngineFilePages();
+      });
+    };
     return environment;
   }());
   return memory;

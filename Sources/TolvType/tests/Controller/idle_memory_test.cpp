@@ -47,8 +47,10 @@ TEST(IdleMemory, GivesBackAPauseAfterTheLastKeyAndTakesBackAtTheNextFocus) {
   f.memory.typed();
   f.mainQueue.advance(IdleMemory::kIdleDelay - 1ms);
   f.memory.typed();
-  f.mainQueue.advance(IdleMemory::kIdleDelay - 1ms);
-  EXPECT_TRUE(f.runBackground().empty()) << "each key puts the pause off";
+  f.memory.typed();
+  EXPECT_EQ(f.mainQueue.pendingCount(), 1u) << "one wait, however many keys";
+  f.mainQueue.advance(IdleMemory::kIdleDelay);
+  EXPECT_TRUE(f.runBackground().empty()) << "a key puts the pause off";
   f.mainQueue.advance(1ms);
   EXPECT_EQ(f.done, (std::vector<std::string>{"release fonts"})) << "on the main thread, at once";
   EXPECT_EQ(f.runBackground(), (std::vector<std::string>{"release fonts", "release files"}));
@@ -59,10 +61,10 @@ TEST(IdleMemory, GivesBackAPauseAfterTheLastKeyAndTakesBackAtTheNextFocus) {
   f.memory.focused();
   f.memory.typed();
   EXPECT_EQ(f.runBackground(), (std::vector<std::string>{"restore"}));
-  f.mainQueue.advance(IdleMemory::kIdleDelay);
+  f.mainQueue.advance(2 * IdleMemory::kIdleDelay);
   f.memory.typed();
   f.memory.typed();
-  EXPECT_EQ(f.runBackground(), (std::vector<std::string>{"release fonts", "release files", "restore"}));
+  EXPECT_EQ(f.runBackground(), (std::vector<std::string>{"release fonts", "restore", "release files"}));
 }
 
 TEST(IdleMemory, AFocusBeforeAnyPauseBringsNothingBack) {
