@@ -44,7 +44,8 @@ namespace fs = std::filesystem;
 using tolv::bench::Application;
 
 constexpr int kChineseKeys = 4000;
-constexpr auto kRest = std::chrono::seconds(5);
+// Longer than the service's idle pause (four to eight seconds).
+constexpr auto kRest = std::chrono::seconds(10);
 constexpr auto kStartSettles = std::chrono::seconds(12);
 constexpr auto kIdleMinute = std::chrono::seconds(60);
 
