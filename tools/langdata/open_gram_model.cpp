@@ -55,6 +55,8 @@ ime::Result<std::vector<std::string>> parse_open_gram_words(std::span<const std:
   const std::uint32_t table = ime::load_le<std::uint32_t>(&bytes[8]);
   if (table < kHeader || table > bytes.size() || (bytes.size() - table) % 4 != 0)
     return ime::fail("a word table outside the file");
+  // Each text takes at least its ending 0.
+  if (count > (bytes.size() - table) / 4) return ime::fail("fewer words than the header counts");
   std::vector<std::string> words;
   words.reserve(count);
   std::string text;

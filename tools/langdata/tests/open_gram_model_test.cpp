@@ -60,6 +60,7 @@ TEST(OpenGramWords, RefuseWhatIsNoWordTable) {
       {"a table of part of a code point", odd, "outside the file"},
       {"more words than counted", lexicon_file({U"你", U"好"}, 1), "more words"},
       {"fewer words than counted", lexicon_file({U"你"}, 2), "fewer words"},
+      {"more words counted than the table could hold", lexicon_file({U"你"}, 0x7FFFFFFF), "fewer words"},
       {"a surrogate", lexicon_file({std::u32string(1, char32_t{0xD800})}, 1), "not text"},
       {"past the last character", lexicon_file({std::u32string(1, char32_t{0x110000})}, 1), "not text"},
       {"a word without its end", open, "does not end"},
