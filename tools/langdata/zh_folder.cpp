@@ -389,7 +389,6 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
   if (paired && sources[3] != kNoSource) {
     record.packages.push_back({"sunpinyin-data", "CC-BY-SA-3.0", {sources[3].string(), sources[4].string()}});
-    record.packages.push_back({"sunpinyin-utils", "LGPL-2.1 or CDDL (tslminfo, which prints the model)", {}});
     record.notes.push_back(
         "Keypad words: words of two or more characters whose likeliest readings share one keypad key are "
         "ordered by the unigram values above alone, though full pinyin never has to choose between them. " +
