@@ -189,7 +189,7 @@ def main():
                  "(each one's copyright file names its copyright holders):", ""]
         lines += [f"{s['package']} {s['version']}: {s['licence']}" for s in sources]
         packages = ", ".join(s["package"] for s in sources)
-        add(f"{args.data_folder}/packs/{code}.imp", f"the copyright holders of {packages}", licence, lines)
+        add(f"{args.data_folder}/packs/{code}/*", f"the copyright holders of {packages}", licence, lines)
 
     if args.emoji:
         record = Path(args.emoji).read_text(encoding="utf-8")

@@ -95,9 +95,17 @@ class SystemProcesses final : public ApplicationProcesses {
     const auto bundle = Bundle::open(bundleURL / "Contents");
     const auto name = bundle ? bundle->infoString("CFBundleExecutable") : std::nullopt;
     if (!name) return std::string("无法读取程序包的可执行文件名");
-    qint64 pid = 0;
     const auto program = QString::fromStdString((bundleURL / "Contents" / "MacOS" / *name).string());
-    if (!QProcess::startDetached(program, {}, QString(), &pid)) return "无法启动 " + program.toStdString();
+    // The service outlives whoever started it: it keeps none of the
+    // starter's streams, so that a pipe the starter writes into ends when
+    // the starter does (`--install | cat`).
+    QProcess process;
+    process.setProgram(program);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) return "无法启动 " + program.toStdString();
     return static_cast<pid_t>(pid);
   }
 };

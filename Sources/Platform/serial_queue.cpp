@@ -27,11 +27,7 @@ struct SerialQueue::State {
   bool stopping = false;
 };
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
-  thread_ = std::thread(&SerialQueue::run, state_);
-  const std::string threadName = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
-  pthread_setname_np(thread_.native_handle(), threadName.c_str());
-}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {}
 
 SerialQueue::~SerialQueue() {
   {
@@ -40,6 +36,7 @@ SerialQueue::~SerialQueue() {
     state_->timers.clear();
   }
   state_->changed.notify_all();
+  if (!thread_.joinable()) return;
   if (isCurrent()) {
     thread_.detach();
   } else {
@@ -47,12 +44,21 @@ SerialQueue::~SerialQueue() {
   }
 }
 
-bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == threadId_.load(); }
+
+void SerialQueue::startThread() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread(&SerialQueue::run, state_);
+  threadId_.store(thread_.get_id());
+  const std::string threadName = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+  pthread_setname_np(thread_.native_handle(), threadName.c_str());
+}
 
 void SerialQueue::async(Task task) {
   {
     std::lock_guard lock(state_->mutex);
     state_->tasks.push_back(std::move(task));
+    startThread();
   }
   state_->changed.notify_all();
 }
@@ -79,6 +85,7 @@ SerialQueue::TimerId SerialQueue::startTimer(std::chrono::steady_clock::duration
     id = state_->nextTimer++;
     state_->timers.emplace(id, State::Timer{std::chrono::steady_clock::now(), period,
                                             std::make_shared<Task>(std::move(handler))});
+    startThread();
   }
   state_->changed.notify_all();
   return id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,8 +11,9 @@
 namespace tolv::platform {
 
 // A serial work queue: one thread runs its tasks one after another in the
-// order they were queued, and the repeating timers started on it. Every
-// member may be called from any thread.
+// order they were queued, and the repeating timers started on it. The thread
+// starts with the first task or timer, so a queue that is never used costs
+// no thread. Every member may be called from any thread.
 class SerialQueue {
  public:
   using Task = std::function<void()>;
@@ -48,11 +50,15 @@ class SerialQueue {
   struct State;
 
   static void run(const std::shared_ptr<State>& state);
+  // Starts the thread unless it runs; with the state's lock held.
+  void startThread();
 
   std::string label_;
   // Shared with the thread, which may outlive this object (see the destructor).
   std::shared_ptr<State> state_;
+  // Set once, under the state's lock.
   std::thread thread_;
+  std::atomic<std::thread::id> threadId_;
 };
 
 }  // namespace tolv::platform

@@ -4,7 +4,8 @@
 # its registry cache in the user's fresh folder, written at an earlier
 # log-in before the package came) lists TolvType and starts the installed
 # program for an application, which types Chinese and Cyrillic Mongolian
-# through it; the program changes nothing below /usr; then apt-get purge
+# through it; the program changes nothing below /usr and leaves in the
+# user's folder no pack and at most 5 MB; then apt-get purge
 # removes every file of the package and leaves the user's folder as it was.
 # Installs into the real /usr, so it needs root, runs once at a time on the
 # machine (a lock) and leaves a package alone that it did not install.
@@ -126,6 +127,21 @@ mkdir -p "$XDG_CONFIG_HOME/TolvType"
 types_in zh "你好" nihao space && types_in mn_cyrl "сайн " vgay space
 pgrep -f '^/usr/lib/tolvtype/TolvType' >/dev/null || { echo "FAIL: the installed program never ran"; failures=$((failures + 1)); }
 stop_login_daemon
+
+# The user's folder holds what the user made, no language pack: the packs
+# are read where the package put them.
+if ls -d "$XDG_DATA_HOME"/TolvType/packs/*/ >/dev/null 2>&1; then
+  echo "FAIL: the user's folder holds packs: $(ls "$XDG_DATA_HOME/TolvType/packs")"
+  failures=$((failures + 1))
+fi
+home_kib=$(du -sk --exclude=./runtime "$HOME" | cut -f1)
+if [ "$home_kib" -gt 5120 ]; then
+  echo "FAIL: the user's folder takes $home_kib KiB after typing, more than 5 MB:"
+  (cd "$HOME" && du -ak --exclude=./runtime . | sort -n | tail -n 10)
+  failures=$((failures + 1))
+else
+  echo "ok: the user's folder takes $home_kib KiB and holds no pack"
+fi
 
 # Nothing written below /usr: every file as installed, nothing added to the
 # package's own folders.

@@ -61,7 +61,7 @@ while read -r mode owner _ _ _ path rest; do
   esac
 done <"$work/listing"
 for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/tolvtype-keeper ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
-    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh.imp ./usr/share/tolvtype/layouts/zh.json \
+    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh/zh.imlx ./usr/share/tolvtype/layouts/zh.json \
     ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
   grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"
 done
@@ -83,9 +83,13 @@ if [ -n "$(find "$root" -type l -lname '/*')" ]; then
 fi
 ldd "$lib/TolvType" >"$work/ldd"
 grep -q 'not found' "$work/ldd" && fail "the program misses libraries: $(grep 'not found' "$work/ldd")"
-for private in libnuvesk_ocr.so.1 libnuvesk_common.so.1 libonnxruntime.so.1; do
-  grep -q "$private => $lib/lib/$private " "$work/ldd" || fail "$private does not come from the program's folder"
+# The program loads the OCR library from its folder when it first needs it.
+ldd "$lib/lib/libnuvesk_ocr.so.1" >"$work/ldd-ocr"
+grep -q 'not found' "$work/ldd-ocr" && fail "the OCR library misses libraries: $(grep 'not found' "$work/ldd-ocr")"
+for private in libnuvesk_common.so.1 libonnxruntime.so.1; do
+  grep -q "$private => $lib/lib/$private " "$work/ldd-ocr" || fail "$private does not come from the program's folder"
 done
+grep -q libgdal "$work/ldd-ocr" && fail "the OCR library brings GDAL: $(grep libgdal "$work/ldd-ocr")"
 for link in "$root"/usr/share/tolvtype/Fonts/*; do
   target=$(realpath -m "/usr/share/tolvtype/Fonts/$(readlink "$link")")
   dpkg-query -S "$target" >/dev/null 2>&1 ||
@@ -142,7 +146,7 @@ with open(root / "usr/share/doc/tolvtype/copyright", encoding="utf-8") as f:
     copyright = Copyright(f, strict=True)
 covered = {p.files for p in copyright.all_files_paragraphs()}
 covered = {name for files in covered for name in files}
-shipped = [f"usr/share/tolvtype/packs/{p.name}" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
+shipped = [f"usr/share/tolvtype/packs/{p.name}/*" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
 shipped += [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((root / "usr/share/tolvtype/Fonts").iterdir())]
 shipped += ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
 missing = [name for name in shipped if name not in covered]

@@ -9,6 +9,7 @@
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus_composition_handover.h"
 #include "Platform/InputMethod/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus_engine_client_p.h"
 #include "Platform/InputMethod/ibus_key_translator.h"
@@ -26,6 +27,8 @@ bool desktopPanelOnBus = false;
 std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
 // The started host's connection to the daemon.
 IBusBus* activeBus = nullptr;
+// The compositions of instances IBus replaced, for the instances after them.
+IBusCompositionHandover handover;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
@@ -153,6 +156,7 @@ void engineConstructed(GObject* object) {
 void engineDestroy(IBusObject* object) {
   auto* engine = reinterpret_cast<TolvEngine*>(object);
   if (auto* state = std::exchange(engine->state, nullptr)) {
+    handover.forget(state);
     state->client->detach();
     if (activeServer != nullptr) activeServer->disconnect(state->connection);
     delete state;
@@ -175,14 +179,22 @@ std::string applicationOfClient(std::string_view client) {
   return (*applicationOfProgram)(program);
 }
 
-gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+// Hands a key to the server; whether it took it.
+bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   auto* state = stateOf(engine);
-  if (state == nullptr || activeServer == nullptr) return FALSE;
-  const auto event = state->keys.translate(keyval, keycode, modifiers,
+  if (state == nullptr || activeServer == nullptr) return false;
+  const auto event = state->keys.translate(key.keyval, key.keycode, key.modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
   const bool consumed = event && activeServer->handle(state->connection, *event);
+  if ((state = stateOf(engine)) != nullptr)
+    handover.keyHandled(state, key, !state->client->mirror().preedit().empty());
+  return consumed;
+}
+
+gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
+  const bool consumed = handleKey(engine, {keyval, keycode, modifiers});
   // A key may switch the language (or Latin mode): the top bar follows.
-  if ((state = stateOf(engine)) != nullptr && state->focused && activeServer != nullptr &&
+  if (auto* state = stateOf(engine); state != nullptr && state->focused && activeServer != nullptr &&
       activeServer->modeSymbol(state->connection) != state->shownSymbol) {
     showMenu(engine);
   }
@@ -252,8 +264,12 @@ bool commitsOwnCopyAtReset(std::string_view client) {
 // GTK 4's module turns a forwarded key into text or nothing, never an arrow;
 // GNOME's shell (the client of every field on its Wayland session) hands a
 // forwarded key on apart from the commits and preedit it passes, so the
-// move can land after the next key's composition has begun.
-bool movesCaret(std::string_view client) { return !client.starts_with("gtk4-im:") && client != "gnome-shell"; }
+// move can land after the next key's composition has begun. Firefox and
+// Thunderbird reset their field as the move reaches them, on their own
+// time, which on a busy machine drops what was typed after it.
+bool movesCaret(std::string_view client) {
+  return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
+}
 
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
@@ -288,11 +304,15 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
     state->client->insertText(*typed, TextRange::notFound());
   }
   focusIn(engine);
+  // The field's composition in the instance this one replaces goes on here.
+  for (const auto& key : handover.focusCame(state, ibus_engine_get_name(engine), state->focusedContext))
+    handleKey(engine, key);
 }
 
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  handover.focusLeft(state, ibus_engine_get_name(engine), state->focusedContext);
   state->focused = false;
   state->keys.reset();
   const auto& preedit = state->client->mirror().preedit();

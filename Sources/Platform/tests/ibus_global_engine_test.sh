@@ -21,15 +21,7 @@ until grep -q '^ready$' "$reports"; do
   sleep 0.05
 done
 
-# The engine registers itself a moment after it starts. The command's status
-# also tells whether it could set the X keyboard layout, so the selection is
-# read back instead.
-attempt=0
-until ibus engine tolv-echo >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = tolv-echo ]; do
-  attempt=$((attempt + 1))
-  [ "$attempt" -le 200 ] || { echo "FAIL: tolv-echo could not be selected"; cat "$session_root/engine.log"; exit 1; }
-  sleep 0.05
-done
+select_engine tolv-echo engine.log
 attempt=0
 while kill -0 "$watcher_pid" 2>/dev/null; do
   attempt=$((attempt + 1))

@@ -11,6 +11,9 @@ start_daemon
 start_engine "$engine_program"
 expect_typing tolv-echo "AB" ab space
 expect_typing tolv-echo "AC" ab backspace c space
+# Keys typed at once after the field asked for the engine, while IBus
+# replaces the engine instance the field had, all reach the composition.
+TOLV_IBUS_AT_ONCE=1 expect_typing tolv-echo "AB" ab space
 # Shift alone types through to the application and back; the preedit waits.
 expect_typing tolv-echo "cdABEF" ab shift cd shift ef space
 # The engine's menu reaches the controller as properties: its first item

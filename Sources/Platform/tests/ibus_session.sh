@@ -15,6 +15,9 @@
 #                              log-in's daemon does, in place of reading no
 #                              cache)
 #   start_engine COMMAND...    starts the engine process (engine_pid)
+#   select_engine NAME LOG     makes NAME the daemon's global engine once its
+#                              process offers it; fails the test with the
+#                              process's log LOG after ten seconds
 #   expect_typing ENGINE EXPECTED STEP...
 #                              types the steps through the test application and
 #                              compares what the application shows
@@ -145,6 +148,18 @@ start_engine() {
   "$@" >"$session_root/engine.log" 2>&1 &
   engine_pid=$!
   session_pids="$session_pids $engine_pid"
+}
+
+# The engine registers itself a moment after it starts. The command's status
+# also tells whether it could set the X keyboard layout, so the selection is
+# read back instead.
+select_engine() {
+  attempt=0
+  until ibus engine "$1" >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = "$1" ]; do
+    attempt=$((attempt + 1))
+    [ "$attempt" -le 200 ] || { echo "FAIL: $1 could not be selected"; cat "$session_root/$2"; exit 1; }
+    sleep 0.05
+  done
 }
 
 # What the test application shows after typing: typed_text ENGINE STEP...

@@ -16,6 +16,9 @@
 // (WORD typed on a French AZERTY keyboard) or a word whose characters are
 // typed one by one.
 //
+// TOLV_IBUS_AT_ONCE makes an application that asks for its engine without
+// waiting for the answer and types at once, while IBus still replaces the
+// engine instance the field had.
 // TOLV_IBUS_NO_SURROUNDING makes an application that reports no text around
 // the caret (as terminals do), TOLV_IBUS_NO_PREEDIT one that cannot show a
 // preedit (as terminals typing through X's input methods cannot).
@@ -286,11 +289,15 @@ int main(int argc, char** argv) {
                                       (showsPreedit ? IBUS_CAP_PREEDIT_TEXT : 0) | IBUS_CAP_FOCUS |
                                           (app.reportsSurrounding ? IBUS_CAP_SURROUNDING_TEXT : 0));
   ibus_input_context_focus_in(app.context);
-  if (!selectEngine(app.context, argv[1])) {
-    std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);
-    return 1;
+  if (std::getenv("TOLV_IBUS_AT_ONCE") != nullptr) {
+    ibus_input_context_set_engine(app.context, argv[1]);
+  } else {
+    if (!selectEngine(app.context, argv[1])) {
+      std::fprintf(stderr, "engine %s never appeared on the bus\n", argv[1]);
+      return 1;
+    }
+    settle();
   }
-  settle();
   for (int i = 2; i < argc; ++i) {
     const std::string step = argv[i];
     if (const auto named = namedKeys().find(step); named != namedKeys().end()) {

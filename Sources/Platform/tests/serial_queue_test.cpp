@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -60,6 +62,38 @@ TEST(SerialQueue, NamesItsThreadAfterTheEndOfTheLabel) {
   char name[16] = {};
   queue.sync([&] { pthread_getname_np(pthread_self(), name, sizeof name); });
   EXPECT_STREQ(name, ".runtime-issues");
+}
+
+// The threads of this process named `name`.
+int threadsNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++count;
+  }
+  return count;
+}
+
+TEST(SerialQueue, StartsItsThreadWithItsFirstTaskOrTimer) {
+  for (const bool timer : {false, true}) {
+    SCOPED_TRACE(timer ? "timer" : "task");
+    const std::string name = timer ? "unused.timer" : "unused.task";
+    SerialQueue queue(name);
+    EXPECT_EQ(threadsNamed(name), 0);
+    EXPECT_FALSE(queue.isCurrent()) << "no thread is the queue's before it starts";
+    if (timer) {
+      std::promise<void> fired;
+      const auto id = queue.startTimer(std::chrono::hours(1), [&fired] { fired.set_value(); });
+      fired.get_future().wait();
+      queue.cancelTimer(id);
+    } else {
+      queue.sync([] {});
+    }
+    EXPECT_EQ(threadsNamed(name), 1);
+  }
+  // One that is never used ends without a thread to stop.
+  SerialQueue unused("never.used");
 }
 
 TEST(SerialQueue, SyncOnItsOwnQueueIsRefusedAndTaskExceptionsReachTheCaller) {

@@ -4,8 +4,9 @@
 
 namespace tolv::core {
 
-// The folder "packs" in the application-support folder: each language's pack
-// in the folder named by its code, the word-pack overlays in ".overlays".
+// The folder "packs" in the user's application-support folder: the word-pack
+// overlays in ".overlays". The language packs themselves are read where the
+// bundle keeps them (PackInstaller::bundledPacksRoot).
 std::filesystem::path packsRoot();
 
 }  // namespace tolv::core

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "Platform/main_loop_activity.h"
 #include "Platform/qt_scheduler.h"
 #include "Platform/scheduler.h"
 
@@ -19,6 +20,9 @@ constexpr double kStallSeconds = 1.0;
 // starved) restarts the measurement rather than blaming the main thread.
 constexpr double kTickGapSeconds = 2.5;
 constexpr double kFlushIntervalSeconds = 60;
+// The main loop's wake-ups a quiet tick may see: the run of the probe, and
+// the turn that follows it.
+constexpr std::uint64_t kProbeWakeups = 2;
 
 constexpr std::string_view kApiPrefix = "/api/v1/";
 // The crash upload itself lives in this group; reporting its failures would
@@ -63,6 +67,7 @@ RuntimeIssues::Environment RuntimeIssues::systemEnvironment() {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
           },
       .mainQueue = &platform::QtScheduler::main(),
+      .mainLoop = &platform::MainLoopActivity::ofMainThread(),
   };
 }
 
@@ -95,12 +100,18 @@ void RuntimeIssues::monitor(bool enabled, Flush flush) {
 }
 
 void RuntimeIssues::tick(Flush flush) {
-  worker_.async([self = shared_from_this(), flush = std::move(flush)] { self->tickOnWorker(flush); });
+  worker_.async([self = shared_from_this(), flush = std::move(flush)] { self->stepOnWorker(flush); });
 }
 
 void RuntimeIssues::emitIssue(std::string kind, std::string summary, std::string detail) {
   worker_.async([self = shared_from_this(), kind = std::move(kind), summary = std::move(summary),
                  detail = std::move(detail)] { self->emitOnWorker(kind, summary, detail); });
+}
+
+bool RuntimeIssues::isAsleep() {
+  bool asleep = false;
+  worker_.sync([this, &asleep] { asleep = asleep_; });
+  return asleep;
 }
 
 void RuntimeIssues::drain() {
@@ -113,11 +124,51 @@ void RuntimeIssues::monitorOnWorker(bool enabled, Flush flush) {
   if (timer_) worker_.cancelTimer(*timer_);
   timer_.reset();
   probe_.reset();
-  if (!enabled) return;
+  asleep_ = false;
+  quietTicks_ = 0;
+  if (environment_.mainLoop) environment_.mainLoop->callAtNextWakeup(nullptr);
+  flush_ = enabled ? std::move(flush) : Flush();
+  if (enabled) startTimerOnWorker();
+}
+
+void RuntimeIssues::startTimerOnWorker() {
+  if (environment_.mainLoop) lastWakeups_ = environment_.mainLoop->wakeups();
+  probed_ = false;
   // Weak, so a running watchdog does not keep the reporter alive.
-  timer_ = worker_.startTimer(environment_.tickPeriod, [weak = weak_from_this(), flush = std::move(flush)] {
-    if (const auto self = weak.lock()) self->tickOnWorker(flush);
+  timer_ = worker_.startTimer(environment_.tickPeriod, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->stepOnWorker(self->flush_);
   });
+}
+
+void RuntimeIssues::stepOnWorker(const Flush& flush) {
+  if (asleep_ || sleptOnWorker()) return;
+  tickOnWorker(flush);
+}
+
+bool RuntimeIssues::sleptOnWorker() {
+  if (!environment_.mainLoop || !timer_) return false;
+  const std::uint64_t wakeups = environment_.mainLoop->wakeups();
+  // A quiet tick follows a probe that was answered (an unanswered one may be
+  // a stall beginning) and few wake-ups.
+  const bool quiet = probed_ && !probe_ && wakeups - lastWakeups_ <= kProbeWakeups;
+  lastWakeups_ = wakeups;
+  quietTicks_ = quiet ? quietTicks_ + 1 : 0;
+  if (quietTicks_ <= kQuietTicksBeforeSleep) return false;
+  // Asleep before this tick posts its probe, whose run would wake it again.
+  worker_.cancelTimer(*timer_);
+  timer_.reset();
+  asleep_ = true;
+  quietTicks_ = 0;
+  environment_.mainLoop->callAtNextWakeup([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) {
+      self->worker_.async([self] {
+        if (!self->asleep_) return;
+        self->asleep_ = false;
+        self->startTimerOnWorker();
+      });
+    }
+  });
+  return true;
 }
 
 void RuntimeIssues::tickOnWorker(const Flush& flush) {
@@ -125,6 +176,7 @@ void RuntimeIssues::tickOnWorker(const Flush& flush) {
   if (!probe_) {
     const QUuid probe = QUuid::createUuid();
     probe_ = probe;
+    probed_ = true;
     since_ = now;
     reported_ = false;
     // The main-queue task holds the reporter until it has run.

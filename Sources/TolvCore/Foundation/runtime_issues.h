@@ -14,6 +14,7 @@
 #include "Platform/serial_queue.h"
 
 namespace tolv::platform {
+class MainLoopActivity;
 class Scheduler;
 }
 
@@ -23,6 +24,9 @@ namespace tolv::core {
 // calls, failures reported with a code, stalls of the main thread),
 // de-duplicates them and hands each new one to a sink. It also runs the
 // main-thread watchdog, whose tick asks for the periodic crash-report flush.
+// The watchdog sleeps after a few ticks in which the main loop woke only for
+// its probe, and wakes with the loop's next wake-up: an idle process is not
+// woken every second, and a stall always begins with a wake-up.
 //
 // All state lives on one serial worker queue; every public operation only
 // queues work there and returns at once. Nothing is reported to callers.
@@ -41,7 +45,14 @@ class RuntimeIssues : public std::enable_shared_from_this<RuntimeIssues> {
     // reporter.
     platform::Scheduler* mainQueue = nullptr;
     std::chrono::steady_clock::duration tickPeriod = std::chrono::seconds(1);
+    // The main loop's wake-ups; without them the watchdog never sleeps. Must
+    // outlive the reporter.
+    platform::MainLoopActivity* mainLoop = nullptr;
   };
+
+  // Ticks in a row in which the main loop woke at most for the probe, after
+  // which the watchdog sleeps (at the next one).
+  static constexpr int kQuietTicksBeforeSleep = 3;
 
   static constexpr std::string_view kWorkerLabel = "cn.sarvelun.ime.runtime-issues";
   static constexpr std::string_view kErrorKind = "error";
@@ -71,8 +82,12 @@ class RuntimeIssues : public std::enable_shared_from_this<RuntimeIssues> {
   // Stops any running watchdog; when enabled, starts one that ticks at once
   // and then every tick period, calling `flush` at most once a minute.
   void monitor(bool enabled, Flush flush);
-  // One watchdog step and the flush check (what the watchdog's timer runs).
+  // One watchdog step and the flush check (what the watchdog's timer runs):
+  // a running watchdog may fall asleep instead.
   void tick(Flush flush);
+  // Whether a running watchdog sleeps now; waits for the operations queued
+  // before it.
+  bool isAsleep();
   // De-duplicates the issue and delivers it to the sink. (Named so because
   // Qt reserves the bare word as a macro.)
   void emitIssue(std::string kind, std::string summary, std::string detail);
@@ -85,6 +100,11 @@ class RuntimeIssues : public std::enable_shared_from_this<RuntimeIssues> {
   void configureOnWorker(Sink write);
   void monitorOnWorker(bool enabled, Flush flush);
   void tickOnWorker(const Flush& flush);
+  void startTimerOnWorker();
+  // What the timer runs: sleep when quiet, else one tick.
+  void stepOnWorker(const Flush& flush);
+  // Puts the watchdog to sleep after its quiet ticks; true when it did.
+  bool sleptOnWorker();
   void emitOnWorker(const std::string& kind, const std::string& summary, const std::string& detail);
 
   const Environment environment_;
@@ -93,6 +113,12 @@ class RuntimeIssues : public std::enable_shared_from_this<RuntimeIssues> {
   // Touched only on worker_.
   Sink write_;
   std::optional<platform::SerialQueue::TimerId> timer_;
+  Flush flush_;
+  bool asleep_ = false;
+  // A probe was posted since the timer started.
+  bool probed_ = false;
+  int quietTicks_ = 0;
+  std::uint64_t lastWakeups_ = 0;
   std::optional<QUuid> probe_;
   double since_ = 0;
   double lastTick_ = 0;

@@ -8,15 +8,18 @@
 
 namespace tolv::core::PackInstaller {
 
+std::filesystem::path bundledPacksRoot(const platform::Bundle& bundle) { return bundle.resource("packs"); }
+
 std::filesystem::path expectedBundledPack(Language language, const platform::Bundle& bundle) {
-  return bundle.resources() / "packs" / (std::string(languageCode(language)) + ".imp");
+  return bundledPacksRoot(bundle) / languageCode(language);
 }
 
 std::optional<std::filesystem::path> bundledPack(Language language, const platform::Bundle& bundle) {
   if (bundle.contents().empty()) return std::nullopt;
   auto pack = expectedBundledPack(language, bundle);
   std::error_code ignored;
-  if (!std::filesystem::is_regular_file(pack, ignored)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(pack / (std::string(languageCode(language)) + ".imlx"), ignored))
+    return std::nullopt;
   return pack;
 }
 

@@ -10,8 +10,6 @@ namespace tolv::core::PackInstaller {
 // A step of an install, reported synchronously on the installing thread.
 struct Progress {
   Language language;
-  int index = 0;  // 1-based position in installAll; 0 inside one install
-  int total = 0;  // languages in installAll; 0 inside one install
   std::string stage;
 
   bool operator==(const Progress&) const = default;

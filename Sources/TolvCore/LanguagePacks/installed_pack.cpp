@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "Platform/bundle.h"
 #include "Platform/file_reading.h"
 #include "Platform/file_writing.h"
-#include "TolvCore/Engine/packs_root.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
 
 namespace tolv::core::PackInstaller {
 namespace {
@@ -38,7 +39,7 @@ bool filesAreIntact(const Manifest& manifest, const std::filesystem::path& direc
 }  // namespace
 
 std::filesystem::path installedManifestURL(Language language) {
-  return packsRoot() / languageCode(language) / installedManifestName;
+  return expectedBundledPack(language, *platform::Bundle::main()) / installedManifestName;
 }
 
 bool hasInstalledManifest(Language language) {
@@ -47,7 +48,7 @@ bool hasInstalledManifest(Language language) {
 }
 
 std::optional<std::string> installedVersion(Language language) {
-  auto manifest = readInstalledManifest(packsRoot() / languageCode(language));
+  auto manifest = readInstalledManifest(expectedBundledPack(language, *platform::Bundle::main()));
   if (!manifest) return std::nullopt;
   return std::move(manifest->version);
 }

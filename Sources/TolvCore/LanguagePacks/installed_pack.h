@@ -12,14 +12,14 @@
 
 namespace tolv::core::PackInstaller {
 
-// A language's pack directory is the packs folder's subfolder named by its
+// A language's pack directory is a packs folder's subfolder named by its
 // code; these read and write the record of what was installed there. None
 // takes the pack lock: a pack directory is only ever replaced whole, by one
 // rename, so a reader sees the old record or the new one.
 
 inline constexpr std::string_view installedManifestName = ".installed.json";
 
-// The packs folder / code / ".installed.json".
+// The main bundle's pack directory of the language / ".installed.json".
 std::filesystem::path installedManifestURL(Language language);
 // Whether that file exists, whatever it holds.
 bool hasInstalledManifest(Language language);

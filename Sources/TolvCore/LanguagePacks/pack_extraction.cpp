@@ -81,7 +81,7 @@ Result<std::string, std::error_code> archiveSHA256(const std::filesystem::path& 
 Result<Manifest, InstallFailure> extract(const std::filesystem::path& packFile, Language language,
                                          const std::filesystem::path& directory,
                                          std::string_view archiveSha256, const ProgressCallback& progress) {
-  if (progress) progress({language, 0, 0, "解包分发包"});
+  if (progress) progress({language, "解包分发包"});
   TOLV_TRY_ASSIGN(json, extractWithEngine(packFile, directory));
   const std::string_view text = json.get();
   auto decoded = Manifest::decode(text);
@@ -93,7 +93,7 @@ Result<Manifest, InstallFailure> extract(const std::filesystem::path& packFile, 
   Manifest manifest = std::move(decoded).value();
   manifest.bundledArchiveSha256 = std::string(archiveSha256);
 
-  if (progress) progress({language, 0, 0, "校验落盘"});
+  if (progress) progress({language, "校验落盘"});
   for (const Manifest::File& file : manifest.files) {
     const std::int64_t found = sizeOnDisk(directory / file.name);
     if (found != file.size) {

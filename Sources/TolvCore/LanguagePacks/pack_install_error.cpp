@@ -4,8 +4,6 @@ namespace tolv::core::PackInstaller {
 
 std::string InstallError::description() const {
   switch (kind) {
-    case Case::impMissing:
-      return "分发包不存在: " + detail;
     case Case::extractFailed:
       return "分发包解包失败: " + detail;
     case Case::manifestUnreadable:

@@ -9,7 +9,6 @@ namespace tolv::core::PackInstaller {
 // A failure of the installer's own checks.
 struct InstallError {
   enum class Case {
-    impMissing,          // detail: where the bundle's pack file was expected
     extractFailed,       // detail: the engine's reason
     manifestUnreadable,  // detail: what could not be read
     verifyFailed,        // detail: what did not check out

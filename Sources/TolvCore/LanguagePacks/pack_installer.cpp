@@ -10,11 +10,7 @@
 
 #include <QUuid>
 
-#include "Platform/bundle.h"
 #include "TolvCore/Engine/engine_handle.h"
-#include "TolvCore/Engine/packs_root.h"
-#include "TolvCore/Foundation/log.h"
-#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
 #include "TolvCore/LanguagePacks/pack_extraction.h"
 #include "TolvCore/LanguagePacks/pack_lock.h"
@@ -149,51 +145,6 @@ Result<std::optional<Manifest>, InstallFailure> install(const fs::path& packFile
                                                         const ProgressCallback& progress) {
   return withPackLock(language, root, /*exclusive=*/true,
                       [&] { return installLocked(packFile, language, root, force, progress); });
-}
-
-Result<std::optional<Manifest>, InstallFailure> installIfNeeded(Language language,
-                                                                const platform::Bundle& bundle,
-                                                                const ProgressCallback& progress) {
-  const auto packFile = bundledPack(language, bundle);
-  if (!packFile) {
-    return InstallError{InstallError::Case::impMissing, expectedBundledPack(language, bundle).string()};
-  }
-  return install(*packFile, language, packsRoot(), /*force=*/false, progress);
-}
-
-InstallAllOutcome installAll(const platform::Bundle& bundle, const ProgressCallback& progress) {
-  InstallAllOutcome outcome;
-  const std::vector<Language> languages = bundledLanguages(bundle);
-  for (std::size_t i = 0; i < languages.size(); ++i) {
-    const Language language = languages[i];
-    if (progress) {
-      progress({language, static_cast<int>(i + 1), static_cast<int>(languages.size()),
-                "安装 " + std::string(chineseName(language))});
-    }
-    if (auto installed = installIfNeeded(language, bundle, progress)) {
-      outcome.installed.push_back(language);
-    } else {
-      outcome.failures.emplace_back(language, description(installed.error()));
-    }
-  }
-  return outcome;
-}
-
-Result<Manifest, InstallFailure> forceInstall(const fs::path& packFile, Language language,
-                                              const ProgressCallback& progress) {
-  TOLV_TRY_ASSIGN(installed, install(packFile, language, packsRoot(), /*force=*/true, progress));
-  // A forced install never stops early, so it always has a manifest.
-  return std::move(installed).value();
-}
-
-void removeInstalled(Language language) {
-  const fs::path root = packsRoot();
-  if (auto migrated = WordPackStore::migrateLegacy(root, language); !migrated) {
-    Log::warn(Log::Category::engine, "保留原词库，云词库迁移失败：" + migrated.error().message());
-    return;
-  }
-  std::error_code ignored;
-  fs::remove_all(root / languageCode(language), ignored);
 }
 
 }  // namespace tolv::core::PackInstaller

@@ -6,8 +6,6 @@
 
 #include "TolvCore/Engine/candidate.h"
 #include "TolvCore/Engine/engine_handle.h"
-#include "TolvCore/Engine/packs_root.h"
-#include "TolvCore/LanguagePacks/pack_lock.h"
 #include "TolvCore/LanguagePacks/probe_suite_validation.h"
 
 namespace tolv::core::ProbeGate {
@@ -75,20 +73,14 @@ Result<std::optional<std::vector<std::string>>, std::string> run(const Probe& pr
 }
 
 std::shared_ptr<EngineHandle> openEngine(Language language, const fs::path& root) {
-  using Opened = Result<std::shared_ptr<EngineHandle>, std::error_code>;
-  auto opened = PackInstaller::withPackLock(language, root, /*exclusive=*/false, [&]() -> Opened {
-    const fs::path directory = root / languageCode(language);
-    std::error_code ignored;
-    if (!fs::exists(EngineHandle::lexiconURL(language, directory), ignored))
-      return std::shared_ptr<EngineHandle>();
-    return EngineHandle::open(language, directory, /*skipChecksum=*/false, /*allowAuxWrite=*/true,
-                              /*lazyBlobs=*/false);
-  });
-  if (!opened) return nullptr;
-  return std::move(opened).value();
+  const fs::path directory = root / languageCode(language);
+  std::error_code ignored;
+  if (!fs::exists(EngineHandle::lexiconURL(language, directory), ignored)) return nullptr;
+  return EngineHandle::open(language, directory, /*skipChecksum=*/false, /*allowAuxWrite=*/true,
+                            /*lazyBlobs=*/false);
 }
 
-Verdict verify(std::span<const Probe> probes) {
+Verdict verify(std::span<const Probe> probes, const fs::path& packsRoot) {
   Verdict verdict;
   std::map<std::string, std::shared_ptr<EngineHandle>> engines;
   for (const Probe& probe : probes) {
@@ -104,7 +96,7 @@ Verdict verify(std::span<const Probe> probes) {
         ++verdict.skip;
         continue;
       }
-      auto opened = openEngine(*language, packsRoot());
+      auto opened = openEngine(*language, packsRoot);
       if (!opened) {
         verdict.missing.insert(probe.lang);
         ++verdict.skip;

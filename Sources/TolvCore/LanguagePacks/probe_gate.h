@@ -40,19 +40,20 @@ struct Verdict {
 std::optional<std::filesystem::path> defaultURL(const std::filesystem::path& relativeTo,
                                                 std::size_t levelsUp);
 
-// Runs every probe on the installed engine of its language (the packs
-// folder's), opening each language at most once and closing them all before
-// it returns. A language that does not open turns its probes into skips.
-Verdict verify(std::span<const Probe> probes);
+// Runs every probe on the engine of its language's pack directory in
+// `packsRoot`, opening each language at most once and closing them all
+// before it returns. A language that does not open turns its probes into
+// skips.
+Verdict verify(std::span<const Probe> probes, const std::filesystem::path& packsRoot);
 
 // The words the engine answers to one probe, in its order; none for an
 // operation the gate does not know. Fails with the description of a failed
 // Chinese conversion.
 Result<std::optional<std::vector<std::string>>, std::string> run(const Probe& probe, CandidateEngine& engine);
 
-// The installed engine of `language` under `root`, opened under the shared
-// pack lock with the lexicon's checksum checked; none when there is no
-// lexicon or it does not open.
+// The engine of `language`'s pack directory under `root`, opened with the
+// lexicon's checksum checked; none when there is no lexicon or it does not
+// open.
 std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesystem::path& root);
 
 }  // namespace tolv::core::ProbeGate

@@ -68,7 +68,7 @@ std::optional<std::string> readSmallFile(const fs::path& file) {
 // there, so nothing is locked.
 class OfflinePackageDownloader::Worker : public QObject {
  public:
-  explicit Worker(const Configuration& configuration) {
+  explicit Worker(const Configuration& configuration) : cutPartialFile_(configuration.cutPartialFile) {
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(configuration.requestTimeout);
     transferTimer_.setSingleShot(true);
@@ -163,21 +163,28 @@ class OfflinePackageDownloader::Worker : public QObject {
       hasher_.reset();
       removeIgnoringFailure(part());
     }
-    if (expectedSize_ >= 1 && rangeStart_ == expectedSize_) {
-      finishAndVerify();
-      return;
-    }
-
-    const DownloadSidecar sidecar{*url_, expectedSHA_, expectedSize_};
+    const bool complete = expectedSize_ >= 1 && rangeStart_ == expectedSize_;
     FileDescriptor handle(::open(part().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    // The transfer goes on without a sidecar; a later start then simply
-    // fetches from the beginning.
-    platform::writeFileAtomically(meta(), sidecar.encode());
-    if (!handle || ::lseek(handle.get(), 0, SEEK_END) < 0) {
+    if (!complete) {
+      // The transfer goes on without a sidecar; a later start then simply
+      // fetches from the beginning.
+      platform::writeFileAtomically(meta(), DownloadSidecar{*url_, expectedSHA_, expectedSize_}.encode());
+    }
+    if (!handle) {
       fail({std::string(kIoCannotOpenFile)});
       return;
     }
+    // The kept bytes end where the hashed ones do (also in a file that
+    // could not be removed): a stale tail would end up inside the file.
+    if (!cutPartialFile_(handle.get(), rangeStart_)) {
+      fail({std::string(kIoWriteFailed)});
+      return;
+    }
     handle_ = std::move(handle);
+    if (complete) {
+      finishAndVerify();
+      return;
+    }
     received_ = rangeStart_;
     meter_.restart(Clock::now(), received_);
 
@@ -198,8 +205,8 @@ class OfflinePackageDownloader::Worker : public QObject {
     emitProgress(true);
   }
 
-  // Feeds the first `length` bytes of the kept file to the digest and cuts
-  // the file there; false when they cannot all be read.
+  // Feeds the first `length` bytes of the kept file to the digest; false
+  // when they cannot all be read.
   bool rehashPrefix(const fs::path& file, std::int64_t length) {
     FileDescriptor handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!handle) return false;
@@ -213,8 +220,6 @@ class OfflinePackageDownloader::Worker : public QObject {
       hasher_.update({buffer.data(), static_cast<std::size_t>(got)});
       done += got;
     }
-    (void)handle.close();
-    ::truncate(file.c_str(), length);
     return true;
   }
 
@@ -239,9 +244,10 @@ class OfflinePackageDownloader::Worker : public QObject {
           rangeStart_ = 0;
           received_ = 0;
           hasher_.reset();
-          if (handle_) {
-            (void)::ftruncate(handle_.get(), 0);
-            ::lseek(handle_.get(), 0, SEEK_SET);
+          if (handle_ && !cutPartialFile_(handle_.get(), 0)) {
+            refuse();
+            fail({std::string(kIoWriteFailed)});
+            return;
           }
           meter_.restart(Clock::now(), 0);
         }
@@ -393,6 +399,7 @@ class OfflinePackageDownloader::Worker : public QObject {
  private:
   QNetworkAccessManager* manager_ = nullptr;  // child of this worker
   QNetworkReply* task_ = nullptr;             // the running transfer
+  const std::function<bool(int, std::int64_t)> cutPartialFile_;
   QTimer idleTimer_{this};
   QTimer transferTimer_{this};
   EventHandler onEvent_;
@@ -416,6 +423,10 @@ class OfflinePackageDownloader::Worker : public QObject {
 struct OfflinePackageDownloader::Thread {
   QThread thread;
 };
+
+bool OfflinePackageDownloader::cutFile(int fd, std::int64_t length) {
+  return ::ftruncate(fd, length) == 0 && ::lseek(fd, length, SEEK_SET) == length;
+}
 
 OfflinePackageDownloader::OfflinePackageDownloader() : OfflinePackageDownloader(Configuration{}) {}
 

@@ -99,7 +99,12 @@ class OfflinePackageDownloader {
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
     // The longest whole transfer.
     std::chrono::milliseconds resourceTimeout = std::chrono::hours(24);
+    // Cuts the open partial file `fd` to `length` bytes and moves its writing
+    // position there; false when either fails (the bytes after `length` may
+    // then still be there). Tests make it fail.
+    std::function<bool(int fd, std::int64_t length)> cutPartialFile = cutFile;
   };
+  static bool cutFile(int fd, std::int64_t length);
 
   OfflinePackageDownloader();
   explicit OfflinePackageDownloader(Configuration configuration);

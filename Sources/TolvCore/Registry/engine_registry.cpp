@@ -10,13 +10,14 @@
 
 #include <QThreadPool>
 
+#include "Platform/bundle.h"
 #include "Platform/notification_center.h"
 #include "Platform/qt_scheduler.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/chinese_query_error.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/log.h"
-#include "TolvCore/LanguagePacks/pack_lock.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/Registry/language_preparation.h"
 #include "TolvCore/Settings/ime_settings.h"
 
@@ -48,7 +49,6 @@ void logRefusedUserModel(Language language, const LanguagePreparation::RefusedUs
 
 EngineRegistry::Collaborators EngineRegistry::Collaborators::standard() {
   return {
-      .preparePack = LanguagePreparation::preparePack,
       .openEngine = LanguagePreparation::openEngine,
       .configureOverlays = LanguagePreparation::configureOverlays,
       .openChineseInput =
@@ -66,12 +66,18 @@ EngineRegistry::Environment EngineRegistry::Environment::standard() {
   };
 }
 
-std::filesystem::path EngineRegistry::packsRoot() { return core::packsRoot(); }
+std::filesystem::path EngineRegistry::packsRoot() {
+  return PackInstaller::bundledPacksRoot(*platform::Bundle::main());
+}
 
-std::filesystem::path EngineRegistry::userModelRoot() { return packsRoot().parent_path() / "user"; }
+std::filesystem::path EngineRegistry::userModelRoot() { return core::packsRoot().parent_path() / "user"; }
 
 std::shared_ptr<EngineRegistry> EngineRegistry::shared() {
-  static const auto registry = make(packsRoot(), Collaborators::standard());
+  static const auto registry = [] {
+    auto environment = Environment::standard();
+    environment.userModelRoot = userModelRoot();
+    return make(packsRoot(), Collaborators::standard(), std::move(environment));
+  }();
   return registry;
 }
 
@@ -84,7 +90,8 @@ std::shared_ptr<EngineRegistry> EngineRegistry::make(std::filesystem::path packR
 EngineRegistry::EngineRegistry(Passkey, std::filesystem::path packRoot, Collaborators collaborators,
                                Environment environment)
     : packRoot_(std::move(packRoot)),
-      userModelRoot_(packRoot_.parent_path() / "user"),
+      userModelRoot_(environment.userModelRoot.empty() ? packRoot_.parent_path() / "user"
+                                                       : environment.userModelRoot),
       collaborators_(std::move(collaborators)),
       environment_(std::move(environment)) {
   for (const Language language : kAllLanguages) {
@@ -142,19 +149,14 @@ void EngineRegistry::load(Language language, const std::shared_ptr<PendingLoad>&
   };
   if (!isCurrent()) return;
   const auto directory = packDirectory(language);
-  if (auto prepared = collaborators_.preparePack(language); !prepared) {
-    finish(language, attempt, LoadFailure{language, prepared.takeError(), directory});
-    return;
+  if (collaborators_.preparePack) {
+    if (auto prepared = collaborators_.preparePack(language); !prepared) {
+      finish(language, attempt, LoadFailure{language, prepared.takeError(), directory});
+      return;
+    }
+    if (!isCurrent()) return;
   }
-  if (!isCurrent()) return;
-  // Opening holds the pack shared, so an installation of the same language
-  // cannot swap the directory away underneath.
-  auto locked =
-      PackInstaller::withPackLock(language, packRoot_, false, [&]() -> Result<void, std::error_code> {
-        finish(language, attempt, openSlot(language, attempt->inputEpoch));
-        return {};
-      });
-  if (!locked) finish(language, attempt, LoadFailure{language, locked.error().message(), directory});
+  finish(language, attempt, openSlot(language, attempt->inputEpoch));
 }
 
 Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSlot(

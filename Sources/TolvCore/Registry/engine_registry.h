@@ -35,8 +35,8 @@ class NativeEngineOwner;
 
 // The loaded engines of the process, one per input language. A language loads
 // in the background on its own loader queue when something first needs it:
-// its pack is brought up to date, its engine opened under the pack's shared
-// lock, given its user model, block list, candidate policy and overlays. At
+// its engine is opened from its pack directory, read in place, and given its
+// user model, block list, candidate policy and overlays. At
 // most `residentLimit` languages stay resident; the least recently used one
 // is closed when another finishes loading. Work handed over for an engine runs
 // on that engine's own serial queue. For Chinese, the pack's small input
@@ -74,12 +74,12 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
     friend bool operator==(const AuxCacheState&, const AuxCacheState&) = default;
   };
 
-  // How a language is prepared; the defaults install the bundled pack, open
-  // the engine as the program does, load the enabled word packs and open the
-  // pack's Chinese asset file.
+  // How a language is prepared; the defaults open the engine as the program
+  // does, load the enabled word packs and open the pack's Chinese asset file.
   struct Collaborators {
     // Brings the pack directory up to date before it is opened; fails with
-    // the reason.
+    // the reason. None by default: the packs are read where the bundle keeps
+    // them, and nothing changes them while the program runs.
     std::function<Result<void, std::string>(Language)> preparePack;
     // Opens the engine of a pack directory; null when the engine library
     // refused, with the reason in its last error.
@@ -101,6 +101,8 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   // default.
   struct Environment {
     std::shared_ptr<ImeSettings> settings;
+    // Where the user models live; empty: "user" beside the pack root.
+    std::filesystem::path userModelRoot;
     // Where the Chinese-input-ready notification is posted from.
     platform::Scheduler* mainQueue = nullptr;
     platform::NotificationCenter* notificationCenter = nullptr;
@@ -111,13 +113,13 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   static constexpr std::string_view chineseInputReadyNotification =
       "cn.sarvelun.inputmethod.TolvType.chineseInputReady";
 
-  // "TolvType/packs" in the application-support folder.
+  // The main bundle's packs, read in place.
   static std::filesystem::path packsRoot();
-  // "user" beside the packs root: the users' models.
+  // "TolvType/user" in the application-support folder: the users' models.
   static std::filesystem::path userModelRoot();
   static std::shared_ptr<EngineRegistry> shared();
 
-  // Loads nothing yet. The user models live in "user" beside `packRoot`.
+  // Loads nothing yet. The user models live where the environment says.
   static std::shared_ptr<EngineRegistry> make(std::filesystem::path packRoot, Collaborators collaborators,
                                               Environment environment = Environment::standard());
 

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "Platform/bundle.h"
 #include "Platform/file_writing.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
-#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
-#include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Packs/word_pack_manager.h"
 #include "TolvCore/Settings/ime_settings.h"
 
@@ -29,14 +26,6 @@ struct Describe {
 };
 
 }  // namespace
-
-Result<void, std::string> preparePack(Language language) {
-  const auto bundle = platform::Bundle::main();
-  if (!PackInstaller::bundledPack(language, *bundle)) return {};
-  auto installed = PackInstaller::installIfNeeded(language, *bundle);
-  if (!installed) return PackInstaller::description(installed.error());
-  return {};
-}
 
 std::shared_ptr<EngineHandle> openEngine(Language language, const std::filesystem::path& packDirectory,
                                          std::shared_ptr<ChineseInputAssets> chineseInputAssets) {

@@ -18,15 +18,10 @@ class ImeSettings;
 
 // What is done to one language's pack directory and to its freshly opened
 // engine while the engine registry loads it, on the language's loader queue.
-// preparePack, openEngine, configureOverlays and openChineseInput are the
-// registry's default collaborators; failures come back as their description,
-// which the registry records for the language.
+// openEngine, configureOverlays and openChineseInput are the registry's
+// default collaborators; failures come back as their description, which the
+// registry records for the language.
 namespace LanguagePreparation {
-
-// Installs the application bundle's pack of the language when the installed
-// one differs; a language without a bundled pack is opened from whatever its
-// pack directory holds.
-Result<void, std::string> preparePack(Language language);
 
 // The engine of the pack directory, checksum verified, allowed to write its
 // missing caches, blobs read at once; null when the engine library refused.

@@ -184,17 +184,17 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
   const auto bundled = core::PackInstaller::bundledLanguages(*bundle);
   std::vector<std::string> bundledCodes;
   for (const auto language : bundled) bundledCodes.emplace_back(core::languageCode(language));
-  out << "随包 .imp(" << bundled.size() << "/" << edition.size()
+  out << "随包词库(" << bundled.size() << "/" << edition.size()
       << " 个):" << (bundled.empty() ? "(无 —— 本次构建未含词库)" : joined(bundledCodes, ", ")) << '\n';
   if (bundled.empty()) {
-    out << "  △ 本次构建没有随包词库；正式发行版必须带上。开发时可把词库手动放进下面的词库目录。\n";
+    out << "  △ 本次构建没有随包词库；正式发行版必须带上。\n";
   }
   const auto registry = core::EngineRegistry::shared();
   out << "词库目录: " << core::EngineRegistry::packsRoot().string() << '\n';
   for (const auto language : edition) {
     const auto code = std::string(core::languageCode(language));
     if (!registry->isPackInstalled(language)) {
-      out << "  · " << code << "  未安装 → 该语种无候选\n";
+      out << "  · " << code << "  没有词库 → 该语种无候选\n";
       continue;
     }
     const auto caches = registry->auxCacheState(language);

@@ -90,26 +90,12 @@ QueryOutcome query(core::EngineHandle& engine, Language language, const std::str
   return candidates;
 }
 
-// Brings the language's pack up to date from the bundle, or checks one is
-// installed when the bundle has none.
-bool ensurePack(Language language, const platform::Bundle& bundle, core::EngineRegistry& registry,
-                std::ostream& out) {
-  const auto code = languageCode(language);
-  if (core::PackInstaller::bundledPack(language, bundle)) {
-    out << "· 核对 " << code << " 随包词库版本…\n";
-    const auto installed = core::PackInstaller::installIfNeeded(language, bundle);
-    if (!installed) {
-      out << "✗ " << code << " 词库安装失败:" << core::PackInstaller::description(installed.error()) << '\n';
-      return false;
-    }
-    return true;
-  }
-  if (!registry.isPackInstalled(language)) {
-    out << "✗ " << code
-        << " 词库未安装且 bundle 内无 .imp:" << (core::EngineRegistry::packsRoot() / code).string() << '\n';
-    return false;
-  }
-  return true;
+// Whether the language has a pack where the engines read it in place.
+bool ensurePack(Language language, core::EngineRegistry& registry, std::ostream& out) {
+  if (registry.isPackInstalled(language)) return true;
+  out << "✗ " << languageCode(language)
+      << " 没有词库:" << (core::EngineRegistry::packsRoot() / languageCode(language)).string() << '\n';
+  return false;
 }
 
 }  // namespace
@@ -123,9 +109,8 @@ bool runQuery(std::span<const std::string> args, std::ostream& out) {
   }
   const std::string prefix = args.size() > 1 ? args[1] : std::string();
   const auto code = languageCode(*language);
-  const auto bundle = platform::Bundle::main();
   const auto registry = core::EngineRegistry::shared();
-  if (!ensurePack(*language, *bundle, *registry, out)) return false;
+  if (!ensurePack(*language, *registry, out)) return false;
 
   const Stopwatch total;
   auto outcome = registry->withEngine(
@@ -156,39 +141,33 @@ bool runQuery(std::span<const std::string> args, std::ostream& out) {
 }
 
 bool runInstallPacks(std::ostream& out) {
-  out << "== 安装随包词库 ==\n";
+  // The build installs the packs into the bundle, where they are read in
+  // place: what is left to do is to check that each one is whole.
+  out << "== 核对随包词库 ==\n";
   const auto bundle = platform::Bundle::main();
   const auto root = core::EngineRegistry::packsRoot();
   const auto languages = core::PackInstaller::bundledLanguages(*bundle);
   if (languages.empty()) {
-    out << "△ 本程序包里没有词库;可以把词库手动放进下面的目录\n  " << root.string() << '\n';
+    out << "△ 本程序包里没有词库:" << root.string() << '\n';
     return true;
   }
-  out << "随包语种:" << joined(languages, ", ") << '\n' << "目标目录:" << root.string() << '\n';
+  out << "随包语种:" << joined(languages, ", ") << '\n' << "词库目录:" << root.string() << '\n';
   std::size_t failures = 0;
-  const auto count = languages.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto language = languages[i];
+  for (const auto language : languages) {
     const auto code = languageCode(language);
-    const auto position = std::to_string(i + 1) + "/" + std::to_string(count);
-    const Stopwatch install;
-    const auto outcome = core::PackInstaller::installIfNeeded(language, *bundle);
-    if (!outcome) {
-      out << "  ✗ [" << position << "] " << code << ":" << core::PackInstaller::description(outcome.error())
-          << '\n';
+    const auto directory = root / code;
+    const auto manifest = core::PackInstaller::readInstalledManifest(directory);
+    if (!manifest || !manifest->bundledArchiveSha256 ||
+        !core::PackInstaller::matches(manifest->metadata(), *manifest->bundledArchiveSha256, language,
+                                      directory)) {
+      out << "  ✗ " << code << ":词库不完整或与其清单不符\n";
       ++failures;
-    } else if (const auto& manifest = outcome.value()) {
-      out << "  ✓ [" << position << "] " << code << "  版本 " << manifest->version << "  "
-          << manifest->files.size() << " 个文件  " << install.elapsedMillis() << " ms\n";
-    } else {
-      out << "  · " << code << " 随包版本已就位";
-      if (const auto version = core::PackInstaller::installedVersion(language))
-        out << "(版本 " << *version << ")";
-      out << '\n';
+      continue;
     }
+    out << "  ✓ " << code << "  版本 " << manifest->version << "  " << manifest->files.size() << " 个文件\n";
   }
   if (failures > 0) {
-    out << "\n" << failures << " 个语种的词库安装失败。\n";
+    out << "\n" << failures << " 个语种的随包词库不完整。\n";
     return false;
   }
   out << "\n随包词库都已就位。\n";
@@ -219,12 +198,12 @@ bool runProbeVerify(std::span<const std::string> args, std::ostream& out) {
     return false;
   }
   out << "输入 " << loaded.value().size() << " 条，本发行版执行 " << kept.value().size() << " 条\n";
-  const auto verdict = core::ProbeGate::verify(kept.value());
+  const auto verdict = core::ProbeGate::verify(kept.value(), core::EngineRegistry::packsRoot());
   out << verdict.summary() << '\n';
   if (!verdict.missing.empty()) {
     std::string missing;
     for (const auto& code : verdict.missing) missing += (missing.empty() ? "" : ", ") + code;
-    out << "  △ 未安装而跳过的语种:" << missing << " —— 先跑 TolvType --install-packs\n";
+    out << "  △ 没有词库而跳过的语种:" << missing << " —— 用 TolvType --install-packs 核对随包词库\n";
   }
   for (const auto& line : verdict.diffs) out << line << '\n';
   if (verdict.fail > 0 || verdict.skip > 0 || verdict.pass != kept.value().size()) return false;

@@ -13,7 +13,8 @@ namespace tolv::app::InputSourceInstaller {
 // scores, code points and timings; installs the bundle's pack first.
 bool runQuery(std::span<const std::string> args, std::ostream& out);
 
-// "--install-packs": every pack the bundle ships, into the packs folder.
+// "--install-packs": checks that every pack the bundle ships is whole where
+// it is read in place.
 bool runInstallPacks(std::ostream& out);
 
 // "--probe-verify [file]": the probe suite against the installed engines.

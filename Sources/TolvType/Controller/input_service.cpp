@@ -1,5 +1,7 @@
 #include "TolvType/Controller/input_service.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +32,6 @@
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
-#include "TolvCore/LanguagePacks/pack_installer.h"
 #include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"
@@ -118,8 +119,6 @@ std::function<void()> onHotkeys(void (GlobalHotkeys::*action)()) {
   };
 }
 
-LanguagePreparation& languagePreparation();
-
 // The service's start-up tasks and what follows the settings, over the
 // process's services.
 InputServiceFeatures& serviceFeatures() {
@@ -166,7 +165,6 @@ InputServiceFeatures& serviceFeatures() {
     environment.startSync = [] { SyncCenter::shared()->start(); };
     environment.startAutoBackup = [] { AutoBackupScheduler::shared()->start(); };
     environment.pruneClipboard = [](double now) { core::ClipboardHistory::shared().pruneExpired(now); };
-    environment.prepareOtherLanguages = [] { languagePreparation().prepareOtherLanguagesIfReady(); };
     environment.reinstallHotkeys = onHotkeys(&GlobalHotkeys::reinstall);
     environment.hideVisibleEmojiPanel = [] {
       if (EmojiPanel::shared().isVisible()) EmojiPanel::shared().hide();
@@ -183,41 +181,27 @@ InputServiceFeatures& serviceFeatures() {
 LanguagePreparation& languagePreparation() {
   static LanguagePreparation preparation([] {
     LanguagePreparation::Environment environment;
-    environment.inputLanguage = [] { return core::ImeSettings::shared()->inputLanguage(); };
-    environment.hasBundledPack = [](core::Language language) {
-      return core::PackInstaller::bundledPack(language, *platform::Bundle::main()).has_value();
-    };
     environment.isResident = [](core::Language language) {
       return core::EngineRegistry::shared()->isResident(language);
     };
     environment.loadEngine = [](core::Language language) -> std::optional<std::string> {
       const auto registry = core::EngineRegistry::shared();
-      if (registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false))
+      if (registry->withEngine(language, [](core::EngineHandle&) { return true; }).value_or(false)) {
+        // An open builds much that it then frees: the free pages go back.
+        malloc_trim(0);
         return std::nullopt;
+      }
       const auto failure = registry->lastFailure(language);
       return failure ? failure->description() : std::string();
     };
-    environment.bundledLanguages = [] {
-      return core::PackInstaller::bundledLanguages(*platform::Bundle::main());
-    };
-    environment.installPack = [](core::Language language) -> std::optional<std::string> {
-      const auto installed = core::PackInstaller::installIfNeeded(language, *platform::Bundle::main());
-      if (installed) return std::nullopt;
-      return core::PackInstaller::description(installed.error());
-    };
     // On Qt's global pool, which the application waits for when it ends.
-    // The load goes ahead of the installs waiting in the pool.
     environment.runUrgently = [](std::function<void()> work) {
       QThreadPool::globalInstance()->start(std::move(work), 1);
-    };
-    environment.runInBackground = [](std::function<void()> work) {
-      QThreadPool::globalInstance()->start(std::move(work), 0);
     };
     environment.mainQueue = &platform::QtScheduler::main();
     environment.loadEnded = [](core::Language) {
       if (const auto& ended = engineLoadEnded()) ended();
     };
-    environment.startUpTasksQueued = [] { return serviceFeatures().tasksQueued(); };
     environment.logFailure = logFailure;
     return environment;
   }());
@@ -226,8 +210,9 @@ LanguagePreparation& languagePreparation() {
 
 void prepareInputLanguage(core::Language language) { languagePreparation().prepareInputLanguage(language); }
 
-// A client asking whether the service is ready starts the load of the input
-// language when the bundle ships its pack.
+// A client, or one asking whether the service is ready, starts the load of
+// the input language when the bundle ships its pack: a service that no field
+// has used holds no engine.
 void loadLanguageOfNewClient() {
   const auto language = core::ImeSettings::shared()->inputLanguage();
   if (core::PackInstaller::bundledPack(language, *platform::Bundle::main())) prepareInputLanguage(language);
@@ -317,7 +302,6 @@ std::optional<std::string> prepareInputService() {
     logFailure("[TolvType] Info.plist 缺 InputMethodConnectionName 或 bundleIdentifier,无法启动");
     return std::nullopt;
   }
-  prepareInputLanguage(core::ImeSettings::shared()->inputLanguage());
   prepareLayoutsFontsAndLanguage();
   return connectionName;
 }
@@ -334,6 +318,7 @@ void prepareLayoutsFontsAndLanguage() {
 platform::InputMethodServer::ControllerFactory inputControllerFactory() {
   return [](platform::InputMethodServer& server, const platform::InputMethodController::Client& client)
              -> std::unique_ptr<platform::InputMethodController> {
+    loadLanguageOfNewClient();
     auto environment = InputControllerEnvironment::standard();
     environment.hostPanelPreferred = servedFramework() == platform::InputFramework::fcitx5;
     return TolvInputController::make(server, client, std::move(environment));
@@ -368,6 +353,9 @@ platform::InputSources& desktopInputSources() {
 }
 
 int runInputService(int argc, char** argv) {
+  // Every thread that allocates would get an arena of its own, whose free
+  // pages are rarely given back: the engines' threads share two.
+  mallopt(M_ARENA_MAX, 2);
   chooseServicePlatform();
   QApplication application(argc, argv);
   // At the desktop's log-out the display goes first: what a quit saves is
@@ -406,7 +394,10 @@ int runInputService(int argc, char** argv) {
   switch (servedFramework()) {
     case platform::InputFramework::fcitx5:
       fcitx5Host = std::make_unique<platform::Fcitx5Host>(server);
-      fcitx5Host->readyToType = readyToServe;
+      fcitx5Host->readyToType = [] {
+        loadLanguageOfNewClient();
+        return readyToServe();
+      };
       engineLoadEnded() = [host = fcitx5Host.get()] {
         if (readyToServe()) host->announceReady();
       };

@@ -15,25 +15,25 @@ struct IBusComponentInfo;
 
 namespace tolv::app {
 
-// The input-method service: the program started without a mode. It starts
-// loading the current language's engine, sets up layouts, fonts and the
-// interface language, serves the session's input-method framework (fcitx5
-// when it runs, else the IBus daemon) with one input controller per input
-// context and runs the main loop. Returns the exit
-// status: 1 when the bundle lacks its connection name or identifier, or the
+// The input-method service: the program started without a mode. It sets up
+// layouts, fonts and the interface language, serves the session's
+// input-method framework (fcitx5 when it runs, else the IBus daemon) with
+// one input controller per input context and runs the main loop. Returns the
+// exit status: 1 when the bundle lacks its connection name or identifier, or the
 // server cannot be created; 0 when the loop ends.
 int runInputService(int argc, char** argv);
 
 // What the service does before it serves anyone, in a running application:
-// checks the bundle, starts loading the current language's engine and sets
-// up layouts, fonts and the interface language. The connection name, or
-// none (logged) when the bundle lacks it or its identifier.
+// checks the bundle and sets up layouts, fonts and the interface language.
+// The current language's engine loads once a client comes. The connection
+// name, or none (logged) when the bundle lacks it or its identifier.
 std::optional<std::string> prepareInputService();
 // Points the key layouts at the bundle's "layouts" and syncs them with the
 // settings, registers the bundled fonts and applies the interface language:
 // what the service and the settings application both need.
 void prepareLayoutsFontsAndLanguage();
-// Makes the input controller of each client connection.
+// Makes the input controller of each client connection; the first starts
+// loading the current language's engine.
 platform::InputMethodServer::ControllerFactory inputControllerFactory();
 
 // How the service appears on the IBus bus: a component named by the

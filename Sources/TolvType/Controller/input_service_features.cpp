@@ -31,8 +31,7 @@ void InputServiceFeatures::startEnabledFeatures() {
   };
   e.whenIdle({task(e.installHotkeys), task(e.refreshStatusBar), task(e.loadAccountToken),
               task(e.applyClipboardSettings), task(e.startUpdater), task(e.startClientConfig),
-              task(e.startSync), task(e.startAutoBackup), [this] { pruneClipboardDaily(); },
-              task(e.prepareOtherLanguages)});
+              task(e.startSync), task(e.startAutoBackup), [this] { pruneClipboardDaily(); }});
 }
 
 void InputServiceFeatures::pruneClipboardDaily() {

@@ -44,7 +44,6 @@ class InputServiceFeatures {
     std::function<void()> startSync;
     std::function<void()> startAutoBackup;
     std::function<void(double now)> pruneClipboard;
-    std::function<void()> prepareOtherLanguages;
 
     // What a settings change adjusts.
     std::function<void()> reinstallHotkeys;

@@ -12,10 +12,6 @@
 #include "Platform/folders.h"
 #include "Platform/input_sources.h"
 #include "Platform/main_loop_wait.h"
-#include "TolvCore/Base/language.h"
-#include "TolvCore/LanguagePacks/bundled_packs.h"
-#include "TolvCore/LanguagePacks/pack_installer.h"
-#include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_service_control.h"
 
@@ -57,19 +53,9 @@ void printHeader(const Environment& environment, std::ostream& out) {
       << "bundle: " << environment.bundleURL.string() << '\n';
 }
 
-// The configured language's pack from the bundle, then the service.
+// The service: the packs are read in place, nothing is installed first.
 bool standardPreparation(std::ostream& out) {
-  const auto bundle = platform::Bundle::main();
-  const auto language = core::ImeSettings::shared()->inputLanguage();
-  if (core::PackInstaller::bundledPack(language, *bundle)) {
-    const auto installed = core::PackInstaller::installIfNeeded(language, *bundle);
-    if (!installed) {
-      out << "TolvType 已登记，" << core::chineseName(language) << "词库准备失败："
-          << core::PackInstaller::description(installed.error()) << '\n';
-      return false;
-    }
-  }
-  return startInstalledService(bundle->contents().parent_path(), out);
+  return startInstalledService(platform::Bundle::main()->contents().parent_path(), out);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr std::array<ProgramMode, 23> kModes{{
     {"--render-update", "[参数…]", "绘制更新窗"},
     {"--render-panels", "[参数…]", "绘制各面板的外框"},
     {"--settings-smoke", "", "逐项读写设置自检"},
-    {"--install-packs", "", "安装随包词库"},
+    {"--install-packs", "", "核对随包词库"},
     {"--probe-verify", "[金样文件]", "跑跨端探针金样门控"},
     {"--activate-installed", "", "注册并启用已安装的输入法"},
     {"--install", "", "安装输入法"},

@@ -11,7 +11,10 @@ SystemClipboard& SystemClipboard::shared() {
 }
 
 SystemClipboard::SystemClipboard() {
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changeCount_; });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    ++changeCount_;
+    if (changed_) changed_();
+  });
 }
 
 const QMimeData* SystemClipboard::contents() const {

@@ -1,5 +1,7 @@
 #include "TolvType/Offline/tolv_local_bridge.h"
 
+#include <dlfcn.h>
+
 #include <array>
 #include <climits>
 #include <utility>
@@ -10,7 +12,7 @@
 namespace tolv::app {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 14> kCodeTexts{{
+constexpr std::array<std::pair<int, std::string_view>, 15> kCodeTexts{{
     {0, "成功"},
     {12001, "参数无效"},
     {12003, "资源路径未设置"},
@@ -25,9 +27,43 @@ constexpr std::array<std::pair<int, std::string_view>, 14> kCodeTexts{{
     {14005, "没有结果"},
     {90001, "内部错误"},
     {TolvLocalBridge::kNotCompiled, "本次构建未编入离线 SDK"},
+    {TolvLocalBridge::kNotLoaded, "离线 OCR 库无法载入"},
 }};
 
 constexpr char kPutOnce[] = "input_mode=once";
+
+// The library's entry points. It is loaded on the first call that needs it,
+// not with the program: it and its inference runtime are tens of megabytes
+// that an input service which never recognises text should not map.
+struct Library {
+  decltype(&NuveskOCRVersion) version = nullptr;
+  decltype(&NuveskOCRSessionBegin) sessionBegin = nullptr;
+  decltype(&NuveskOCRSessionEnd) sessionEnd = nullptr;
+  decltype(&NuveskOCRPut) put = nullptr;
+
+  bool loaded() const { return version && sessionBegin && sessionEnd && put; }
+};
+
+template <class Function>
+void find(void* handle, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+// Found through the program's run path, beside it in the bundle or the
+// package's library folder. Never unloaded. Empty when it cannot be loaded.
+const Library& library() {
+  static const Library loaded = [] {
+    Library found;
+    void* handle = dlopen("libnuvesk_ocr.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return found;
+    find(handle, "NuveskOCRVersion", found.version);
+    find(handle, "NuveskOCRSessionBegin", found.sessionBegin);
+    find(handle, "NuveskOCRSessionEnd", found.sessionEnd);
+    find(handle, "NuveskOCRPut", found.put);
+    return found;
+  }();
+  return loaded;
+}
 
 }  // namespace
 
@@ -41,15 +77,18 @@ extern "C" void TolvOcrCallback(void* userData, const char* text) {
 bool TolvLocalBridge::isCompiledWithSdk() { return true; }
 
 std::string TolvLocalBridge::sdkVersions() {
+  if (!library().loaded()) return "ocr " + describeNuveskCode(kNotLoaded);
   std::array<char, 128> buffer{};
-  NuveskOCRVersion(buffer.data(), static_cast<int>(buffer.size()));
+  library().version(buffer.data(), static_cast<int>(buffer.size()));
   buffer.back() = '\0';
   return std::string("ocr ") + buffer.data();
 }
 
 int TolvLocalBridge::ocrBegin(const std::string& params, void** session) {
+  if (session != nullptr) *session = nullptr;
+  if (!library().loaded()) return kNotLoaded;
   void* begun = nullptr;
-  const int code = NuveskOCRSessionBegin(params.c_str(), &begun);
+  const int code = library().sessionBegin(params.c_str(), &begun);
   if (session != nullptr) *session = begun;
   return code;
 }
@@ -61,14 +100,22 @@ int TolvLocalBridge::ocrPut(void* session, std::string_view image, std::vector<s
     if (fragments != nullptr) fragments->clear();
     return NUVESK_OCR_INVALID_ARGUMENT;
   }
+  // A session exists only where the library was loaded.
+  if (!library().loaded()) {
+    if (fragments != nullptr) fragments->clear();
+    return kNotLoaded;
+  }
   std::vector<std::string> received;
-  const int code = NuveskOCRPut(session, kPutOnce, image.data(), static_cast<int>(image.size()),
-                                &TolvOcrCallback, &received);
+  const int code = library().put(session, kPutOnce, image.data(), static_cast<int>(image.size()),
+                                 &TolvOcrCallback, &received);
   if (fragments != nullptr) *fragments = std::move(received);
   return code;
 }
 
-int TolvLocalBridge::ocrEnd(void* session) { return NuveskOCRSessionEnd(session); }
+int TolvLocalBridge::ocrEnd(void* session) {
+  if (!library().loaded()) return kNotLoaded;
+  return library().sessionEnd(session);
+}
 
 std::string TolvLocalBridge::describeNuveskCode(int code) {
   for (const auto& [known, text] : kCodeTexts) {

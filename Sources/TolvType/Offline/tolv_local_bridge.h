@@ -8,14 +8,17 @@ namespace tolv::app {
 
 // The application's side of the OCR library's C interface: opening a
 // session, putting one encoded image into it synchronously and ending it,
-// with the texts the log gives the library's result codes. Stateless; any
-// thread, as the library allows.
+// with the texts the log gives the library's result codes. The library is
+// loaded with the first call (not with the program). Stateless; any thread,
+// as the library allows.
 class TolvLocalBridge {
  public:
   TolvLocalBridge() = delete;
 
-  // A result the library never gives: this build has no OCR library.
+  // Results the library never gives: this build has no OCR library; the
+  // library could not be loaded.
   static constexpr int kNotCompiled = -1000;
+  static constexpr int kNotLoaded = -1001;
 
   // Whether the OCR library is part of the build: always, here.
   static bool isCompiledWithSdk();

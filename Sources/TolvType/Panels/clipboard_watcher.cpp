@@ -52,27 +52,27 @@ void ClipboardWatcher::applySettings() {
 }
 
 void ClipboardWatcher::start() {
-  if (timer_) return;
-  // The first tick offers what is on the clipboard now.
+  if (watching_) return;
+  watching_ = true;
+  // The first look, on a later turn, offers what is on the clipboard now.
   lastChangeCount_ = environment_.clipboard->changeCount() - 1;
-  scheduleTick();
+  // Both calls end before the watcher goes (stop), so they may hold `this`.
+  firstLook_ = environment_.mainQueue->post([this] {
+    firstLook_.reset();
+    look();
+  });
+  environment_.clipboard->onChange([this] { look(); });
 }
 
 void ClipboardWatcher::stop() {
-  if (!timer_) return;
-  environment_.mainQueue->cancel(*timer_);
-  timer_.reset();
+  if (!watching_) return;
+  watching_ = false;
+  environment_.clipboard->onChange(nullptr);
+  if (firstLook_) environment_.mainQueue->cancel(*firstLook_);
+  firstLook_.reset();
 }
 
-void ClipboardWatcher::scheduleTick() {
-  // The task is cancelled before the watcher goes, so it may hold `this`.
-  timer_ = environment_.mainQueue->postAfter(kInterval, [this] {
-    scheduleTick();
-    poll();
-  });
-}
-
-void ClipboardWatcher::poll() {
+void ClipboardWatcher::look() {
   const std::int64_t count = environment_.clipboard->changeCount();
   if (count == lastChangeCount_) return;
   // Each change is looked at once, text or not.

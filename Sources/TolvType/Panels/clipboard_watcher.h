@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,10 +19,11 @@ class Scheduler;
 namespace tolv::app {
 
 // Records the texts the user copies anywhere into the clipboard history.
-// The desktop's clipboard is polled: each change of its count is looked at
-// once, and only its plain text is offered to the history, which applies
-// its own rules (secure input, length, repeats, concealed copies). Watches
-// only while clipboard history is on. Main thread only.
+// The desktop's clipboard tells of each change, so an idle desktop costs no
+// wake-up: each change of its count is looked at once, and only its plain
+// text is offered to the history, which applies its own rules (secure input,
+// length, repeats, concealed copies). Watches only while clipboard history
+// is on. Main thread only.
 class ClipboardWatcher {
  public:
   struct Environment {
@@ -40,8 +40,6 @@ class ClipboardWatcher {
     static Environment standard();
   };
 
-  static constexpr std::chrono::milliseconds kInterval{600};
-
   static ClipboardWatcher& shared();
 
   explicit ClipboardWatcher(Environment environment);
@@ -52,16 +50,17 @@ class ClipboardWatcher {
   // Copies the clipboard settings into the history and starts or stops
   // watching.
   void applySettings();
-  bool isWatching() const { return timer_.has_value(); }
+  bool isWatching() const { return watching_; }
 
  private:
   void start();
   void stop();
-  void scheduleTick();
-  void poll();
+  void look();
 
   Environment environment_;
-  std::optional<std::uint64_t> timer_;
+  bool watching_ = false;
+  // The look at what the clipboard held when watching began, until it ran.
+  std::optional<std::uint64_t> firstLook_;
   std::int64_t lastChangeCount_;
 };
 

@@ -11,7 +11,6 @@
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/engine_handle.h"
-#include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"
@@ -78,7 +77,7 @@ void SettingsModel::reloadEnvironment() {
   }
   publish(packInstalled_, std::move(installed));
   publish(packVersion_, std::move(versions));
-  publish(packDirectory_, core::packsRoot().string());
+  publish(packDirectory_, core::EngineRegistry::packsRoot().string());
   std::vector<std::string> bundled;
   for (const auto language : core::PackInstaller::bundledLanguages(*platform::Bundle::main())) {
     bundled.emplace_back(core::rawValue(language));

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The engine's command-line modes in a fresh home, on the packs the bundle
-# ships: the version line, the query usage and queries of every shipped
-# language, installing the packs twice, and probe verification.
+# ships, read in place: the version line, the query usage and queries of
+# every shipped language, the check of the packs, and probe verification;
+# the home holds no pack afterwards.
 #   engine_tools_test.sh PROGRAM
 set -eu
 program=$1
@@ -36,11 +37,9 @@ expect 1 "$usage" --query
 expect 1 "$usage" --query xx
 expect 1 "$usage" --query Zh
 
-# Nothing is installed yet: the first run installs every shipped pack.
+# Every shipped pack is whole where it lies.
 expect 0 "随包语种:mvf, mn_cyrl, bo, ug, kk_arab, zh" --install-packs
-[ "$(grep -c '^  ✓ \[[1-6]/6\] [a-z_]*  版本 ' "$home/out.txt")" = 6 ] || fail "--install-packs: not six installs"
-expect 0 "  · zh 随包版本已就位(版本 0.1.0)" --install-packs
-[ "$(grep -c ' 随包版本已就位(版本 ' "$home/out.txt")" = 6 ] || fail "--install-packs again: not six in place"
+[ "$(grep -c '^  ✓ [a-z_]*  版本 0\.1\.0  [0-9]* 个文件$' "$home/out.txt")" = 6 ] || fail "--install-packs: not six whole packs"
 
 # An upper-case Cyrillic prefix is looked up lower-cased; code points as U+XXXX.
 expect 0 "  1. сайн   0.000005   [U+0441 U+0430 U+0439 U+043D]" --query mn_cyrl Сай
@@ -71,7 +70,15 @@ expect 0 "  1. كىتاپ   0.000010   [U+0643 U+0649 U+062A U+0627 U+067E]" --q
 expect 1 "✗ 找不到金样文件;用 TOLV_PROBES 指定,或作为第一个参数传入" --probe-verify "$home/none.jsonl"
 # Every probe of the shipped suite passes on the shipped packs.
 expect 0 "探针比对:211 通过 / 0 失败 / 0 跳过(无词库)" --probe-verify --default
-# A language whose pack is gone is skipped, and skips fail the gate.
-rm -rf "$home/data/TolvType/packs/ug"
-expect 1 "  △ 未安装而跳过的语种:ug —— 先跑 TolvType --install-packs" --probe-verify --default
+[ ! -e "$home/data/TolvType/packs/zh" ] || fail "the home holds a pack: $(ls "$home/data/TolvType/packs")"
+
+# A language whose pack is gone, in a copy of the bundle, is skipped, and
+# skips fail the gate.
+bundle=$(dirname "$(dirname "$(dirname "$program")")")
+cp -al "$bundle" "$home/TolvType.app" 2>/dev/null || cp -a "$bundle" "$home/TolvType.app"
+rm -rf "$home/TolvType.app/Contents/Resources/packs/ug"
+TOLV_BUNDLE="$home/TolvType.app"
+export TOLV_BUNDLE
+expect 1 "  △ 没有词库而跳过的语种:ug —— 用 TolvType --install-packs 核对随包词库" --probe-verify --default
 grep -qx '探针比对:180 通过 / 0 失败 / 31 跳过(无词库)' "$home/out.txt" || fail "--probe-verify: unexpected verdict"
+expect 1 "✗ ug 没有词库:$home/TolvType.app/Contents/Resources/packs/ug" --query ug كىت

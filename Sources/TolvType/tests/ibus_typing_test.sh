@@ -30,6 +30,9 @@ expect_typing "$engine" "hello сайн " shift hello space shift vgay space
 use_language zh
 await_typing "$engine" "中国人" zhongguoren space
 expect_typing "$engine" "中国" zhongguo 1
+# Keys typed at once after the field asked for the engine reach it, though
+# IBus replaces the field's engine instance meanwhile.
+TOLV_IBUS_AT_ONCE=1 expect_typing "$engine" "你好" nihao space
 
 # Traditional Mongolian: Space commits the word the keys spell, and a space
 # parts it from the next word, also in an application that reports no text

@@ -14,7 +14,8 @@
 # writes no component of its own and only enables the source; after a crash
 # of the service and a restart of the daemon, the daemon starts the service
 # again by itself; "--stop-for-update" ends the service, which quits
-# cleanly.
+# cleanly; an install read through a pipe returns although the service it
+# started runs on.
 #   install_test.sh BUNDLE TEST_APPLICATION SESSION_HELPER
 set -u
 bundle_source="$1"
@@ -151,6 +152,17 @@ run stop --stop-for-update
 check_status stop 0
 check stop "✓ 旧 TolvType 服务已正常退出"
 [ "$(services)" = 0 ] || { echo "FAIL: the service still runs after the stop"; failures=$((failures + 1)); }
+
+# An install that a script reads through a pipe starts the service and
+# returns: the service keeps none of the install's streams.
+if timeout 10 sh -c '{ "$1" --install 2>&1; echo "exit status $?"; } | cat' sh "$program" >"$session_root/piped.out"; then
+  status=$(sed -n 's/^exit status //p' "$session_root/piped.out")
+else
+  status="no end within 10 s"
+fi
+check_status piped 0
+[ "$(services)" = 1 ] || { echo "FAIL: the piped install did not start the service"; failures=$((failures + 1)); }
+run stop --stop-for-update
 
 # A system package provides the engine: the install removes the user's own
 # component (it would offer the engine twice) and only enables the source.

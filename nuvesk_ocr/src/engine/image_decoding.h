@@ -20,12 +20,11 @@ struct DecodedImage {
   int scale = 1;
 };
 
-// Decodes an encoded image (formats of EncodedImageSize) in colour, or in grey
-// when `grey` is set, to at most kMaxDecodedPixels: a larger JPEG is decoded
-// reduced by the smallest of 2, 4 and 8 that fits. Fails with "image is
-// invalid" for data of no such format or that does not decode, and with
-// "image is too large" for any other image above the limit. Allocation
-// failures are thrown (std::bad_alloc).
+// Decodes a JPEG or PNG image in colour (BGR), or in grey when `grey` is
+// set, to at most kMaxDecodedPixels: a larger JPEG is decoded reduced by the
+// smallest of 2, 4 and 8 that fits. Fails with "image is invalid" for data of
+// another format or that does not decode, and with "image is too large" for
+// a PNG above the limit. Allocation failures are thrown (std::bad_alloc).
 common::Result<DecodedImage> DecodeImage(std::span<const std::uint8_t> data, bool grey);
 
 }  // namespace nuvesk::ocr

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <opencv2/core/persistence.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "kit/fd_logger.h"
 #include "pipeline/debug_dump.h"
@@ -109,7 +108,7 @@ void ClassifierPreprocessor::DumpImage(const Mat& mat) {
   const float beta = normalize_op_->GetBeta().empty() ? 0.0f : normalize_op_->GetBeta()[0];
   char name[96];
   std::snprintf(name, sizeof name, "anglecls_%d_%f_%f.jpg", image_dump_counter, alpha, beta);
-  cv::imwrite((folder / name).string(), mat.OpenCVMat());
+  WriteDumpImage(folder / name, mat.OpenCVMat());
   ++image_dump_counter;
 }
 

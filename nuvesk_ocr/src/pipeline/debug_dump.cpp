@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#ifdef NUVESK_OCR_DEBUG_DUMPS
+#include <opencv2/imgcodecs.hpp>
+#endif
+
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
 bool DebugDumpsBuilt() {
@@ -29,6 +33,15 @@ std::filesystem::path DebugDumpFolder() {
     if (mkdtemp(writable.data()) != nullptr) folder = writable.data();
   });
   return folder;
+}
+
+void WriteDumpImage(const std::filesystem::path& file, const cv::Mat& image) {
+#ifdef NUVESK_OCR_DEBUG_DUMPS
+  cv::imwrite(file.string(), image);
+#else
+  (void)file;
+  (void)image;
+#endif
 }
 
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <opencv2/core.hpp>
+
 namespace nuvesk::ocr::fastdeploy::vision::ocr {
 
 // Whether this build of the library writes debug output at all.
@@ -18,5 +20,9 @@ bool DebugDumpsBuilt();
 // $TMPDIR (else /tmp) and kept for the process's life; empty when it cannot
 // be made. Builds without debug output never make it.
 std::filesystem::path DebugDumpFolder();
+
+// Writes `image` as the JPEG `file`; nothing in builds without debug output,
+// which read and write images without OpenCV's codecs.
+void WriteDumpImage(const std::filesystem::path& file, const cv::Mat& image);
 
 }  // namespace nuvesk::ocr::fastdeploy::vision::ocr

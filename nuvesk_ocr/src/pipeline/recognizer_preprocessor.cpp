@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "kit/fd_logger.h"
 #include "pipeline/debug_dump.h"
 #include "pipeline/wide_line.h"
@@ -103,8 +101,7 @@ bool RecognizerPreprocessor::Apply(FDMatBatch* image_batch, std::vector<FDTensor
     if (save_image_to_disk && DebugDumpsBuilt()) {
       const std::filesystem::path folder = DebugDumpFolder();
       if (!folder.empty()) {
-        cv::imwrite((folder / ("rec_" + std::to_string(image_dump_counter) + ".jpg")).string(),
-                    mat.OpenCVMat());
+        WriteDumpImage(folder / ("rec_" + std::to_string(image_dump_counter) + ".jpg"), mat.OpenCVMat());
         ++image_dump_counter;
       }
     }

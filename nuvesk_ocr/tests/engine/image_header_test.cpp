@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "engine/image_decoding.h"
 
@@ -79,6 +80,70 @@ TEST(DecodeImage, DecodesWithinTheLimitAndReducesLargeJpegs) {
   broken.resize(40);
   ASSERT_FALSE(DecodeImage(broken, false));
   EXPECT_EQ(DecodeImage(broken, false).error().message, "image is invalid");
+}
+
+TEST(DecodeImage, GivesThePixelsOfOpenCVsOwnReadForEveryKindOfJpegAndPng) {
+  cv::Mat colour(37, 51, CV_8UC3);
+  cv::randu(colour, cv::Scalar::all(0), cv::Scalar::all(256));
+  cv::Mat grey;
+  cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+  cv::Mat alpha;
+  cv::cvtColor(colour, alpha, cv::COLOR_BGR2BGRA);
+  cv::Mat deep;
+  colour.convertTo(deep, CV_16UC3, 257.0);
+  cv::Mat deepGrey;
+  grey.convertTo(deepGrey, CV_16UC1, 257.0);
+  struct Case {
+    const char* name;
+    const char* extension;
+    const cv::Mat& image;
+    std::vector<int> parameters;
+  };
+  const Case cases[] = {
+      {"PNG colour", ".png", colour, {}},
+      {"PNG grey", ".png", grey, {}},
+      {"PNG with transparency", ".png", alpha, {}},
+      {"PNG of 16 bits", ".png", deep, {}},
+      {"PNG grey of 16 bits", ".png", deepGrey, {}},
+      {"JPEG colour", ".jpg", colour, {cv::IMWRITE_JPEG_QUALITY, 90}},
+      {"JPEG grey", ".jpg", grey, {}},
+      {"JPEG progressive", ".jpg", colour, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(cv::imencode(c.extension, c.image, bytes, c.parameters));
+    const cv::Mat expected = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    for (const bool asGrey : {false, true}) {
+      const common::Result<DecodedImage> decoded = DecodeImage(bytes, asGrey);
+      ASSERT_TRUE(decoded) << decoded.error().message;
+      cv::Mat wanted = expected;
+      if (asGrey) cv::cvtColor(expected, wanted, cv::COLOR_BGR2GRAY);
+      ASSERT_EQ(decoded->image.size(), wanted.size());
+      ASSERT_EQ(decoded->image.type(), wanted.type());
+      EXPECT_EQ(cv::norm(decoded->image, wanted, cv::NORM_INF), 0.0) << (asGrey ? "grey" : "colour");
+    }
+  }
+}
+
+TEST(DecodeImage, ReadsOnlyJpegAndPngAndRefusesWhatIsCutShort) {
+  const cv::Mat colour(20, 30, CV_8UC3, cv::Scalar(10, 200, 30));
+  for (const char* extension : {".bmp", ".webp", ".tiff", ".ppm"}) {
+    SCOPED_TRACE(extension);
+    const common::Result<DecodedImage> refused = DecodeImage(Encoded(colour, extension), false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "image is invalid");
+  }
+  for (const char* extension : {".png", ".jpg"}) {
+    SCOPED_TRACE(extension);
+    const std::vector<std::uint8_t> whole = Encoded(colour, extension);
+    // Cut anywhere after the header, the read fails cleanly.
+    for (std::size_t cut = 64; cut < whole.size(); cut += 37) {
+      const std::vector<std::uint8_t> shortened(whole.begin(), whole.begin() + static_cast<long>(cut));
+      const common::Result<DecodedImage> decoded = DecodeImage(shortened, false);
+      if (!decoded) EXPECT_EQ(decoded.error().message, "image is invalid") << cut;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "Platform/main_loop_activity.h"
 #include "Platform/manual_scheduler.h"
 
 namespace tolv::core {
@@ -261,6 +262,89 @@ TEST_F(RuntimeIssuesTest, StoppingTheWatchdogForgetsThePendingProbe) {
   EXPECT_TRUE(take().empty());
   tickAt(1.5);
   EXPECT_EQ(take(), (std::vector<Issue>{{"watchdog", "主线程无响应", "observed_ms=1000"}}));
+}
+
+// The same reporter watching a main loop whose wake-ups the test makes: the
+// probe's run is one, and the test's own work the others.
+class SleepingWatchdogTest : public RuntimeIssuesTest {
+ protected:
+  void SetUp() override {
+    issues_ = RuntimeIssues::make({
+        .uptime = [this] { return now_.load(); },
+        .mainQueue = &mainQueue_,
+        .tickPeriod = std::chrono::hours(1),
+        .mainLoop = &loop_,
+    });
+    RuntimeIssuesTest::SetUp();
+    issues_->monitor(true, flush());
+    issues_->drain();
+  }
+  // The loop wakes for the probe and runs it, then the worker ticks.
+  void quietSecond(double second) {
+    loop_.woke();
+    answerProbe();
+    tickAt(second);
+  }
+
+  platform::CountedMainLoopActivity loop_;
+};
+
+TEST_F(SleepingWatchdogTest, SleepsAfterQuietTicksAndWakesWithTheLoopToCatchAStall) {
+  for (int second = 1; second <= RuntimeIssues::kQuietTicksBeforeSleep; ++second) {
+    quietSecond(second);
+    EXPECT_FALSE(issues_->isAsleep());
+  }
+  quietSecond(RuntimeIssues::kQuietTicksBeforeSleep + 1);
+  EXPECT_TRUE(issues_->isAsleep());
+  EXPECT_EQ(mainQueue_.pendingCount(), 0u) << "asleep before posting another probe";
+  const int flushesAsleep = flushes();
+  tickAt(200);
+  EXPECT_EQ(mainQueue_.pendingCount(), 0u) << "a sleeping watchdog ticks no more";
+
+  // The loop wakes for work of its own that then blocks it.
+  at(300);
+  loop_.woke();
+  issues_->drain();
+  EXPECT_FALSE(issues_->isAsleep());
+  EXPECT_EQ(mainQueue_.pendingCount(), 1u) << "woken, it ticks at once";
+  EXPECT_EQ(flushes(), flushesAsleep + 1) << "the flush that fell due while it slept";
+  tickAt(301.5);
+  EXPECT_EQ(take(), (std::vector<Issue>{{"watchdog", "主线程无响应", "observed_ms=1500"}}));
+}
+
+TEST_F(SleepingWatchdogTest, NeverSleepsWhileTheLoopWorksOrAProbeWaits) {
+  struct Case {
+    const char* name;
+    int ownWakeups;  // per second, beside the probe's
+    bool probeAnswered;
+  };
+  const Case cases[] = {
+      {"a busy loop", 2, true},
+      {"a stalled loop", 0, false},
+  };
+  double second = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    issues_->monitor(true, flush());
+    for (int i = 0; i < 3 * RuntimeIssues::kQuietTicksBeforeSleep; ++i) {
+      for (int wake = 0; wake < c.ownWakeups; ++wake) loop_.woke();
+      if (c.probeAnswered)
+        quietSecond(second += 1);
+      else
+        tickAt(second += 1);
+      EXPECT_FALSE(issues_->isAsleep());
+    }
+  }
+}
+
+TEST_F(SleepingWatchdogTest, AStoppedWatchdogIsNotWokenByTheLoop) {
+  for (int second = 1; second <= RuntimeIssues::kQuietTicksBeforeSleep + 1; ++second) quietSecond(second);
+  ASSERT_TRUE(issues_->isAsleep());
+  issues_->monitor(false, {});
+  loop_.woke();
+  issues_->drain();
+  EXPECT_FALSE(issues_->isAsleep());
+  EXPECT_EQ(mainQueue_.pendingCount(), 0u);
 }
 
 TEST(RuntimeIssues, ABlockedMainThreadGivesExactlyOneWatchdogReport) {

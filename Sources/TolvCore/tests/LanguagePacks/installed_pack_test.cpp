@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TolvCore/Engine/packs_root.h"
+#include "Platform/bundle.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core::PackInstaller {
@@ -197,18 +197,30 @@ TEST_F(InstalledPackTest, AFailedWriteSaysWhyAndLeavesTheOldRecord) {
   EXPECT_FALSE(fs::exists(root / "absent"));
 }
 
-// The packs folder's own record of a language, as the settings window and
-// the command line report it.
+// The bundle's own record of a language, as the settings window reports it.
 class PacksFolderRecordTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(packsRoot() / "zh"); }
-  void TearDown() override { fs::remove_all(packsRoot()); }
+  void SetUp() override {
+    contents = fs::path(::testing::TempDir()) / "installed_pack_record.app" / "Contents";
+    fs::remove_all(contents.parent_path());
+    fs::create_directories(contents / "Resources" / "packs" / "zh");
+    writeFile(contents / "Info.json", "{}");
+    platform::Bundle::installMain(*platform::Bundle::open(contents));
+    root = contents / "Resources" / "packs";
+  }
+  void TearDown() override {
+    platform::Bundle::installMain(platform::Bundle());
+    fs::remove_all(contents.parent_path());
+  }
+
+  fs::path contents;
+  fs::path root;
 };
 
-TEST_F(PacksFolderRecordTest, LivesInTheLanguagesPackDirectory) {
+TEST_F(PacksFolderRecordTest, LivesInTheLanguagesPackDirectoryInTheBundle) {
   EXPECT_EQ(installedManifestName, ".installed.json");
-  EXPECT_EQ(installedManifestURL(Language::mnCyrl), packsRoot() / "mn_cyrl" / ".installed.json");
-  EXPECT_EQ(installedManifestURL(Language::zh), packsRoot() / "zh" / ".installed.json");
+  EXPECT_EQ(installedManifestURL(Language::mnCyrl), root / "mn_cyrl" / ".installed.json");
+  EXPECT_EQ(installedManifestURL(Language::zh), root / "zh" / ".installed.json");
 }
 
 TEST_F(PacksFolderRecordTest, TheInstalledVersionNeedsOnlyADecodableRecord) {
@@ -221,7 +233,7 @@ TEST_F(PacksFolderRecordTest, TheInstalledVersionNeedsOnlyADecodableRecord) {
                     .builtAt = 1,
                     .files = {{"zh.imlx", 5, ""}},
                     .bundledArchiveSha256 = std::nullopt};
-  ASSERT_TRUE(writeInstalledManifest(manifest, packsRoot() / "zh"));
+  ASSERT_TRUE(writeInstalledManifest(manifest, root / "zh"));
   EXPECT_TRUE(hasInstalledManifest(Language::zh));
   EXPECT_EQ(installedVersion(Language::zh), "2024.3");
   EXPECT_FALSE(hasInstalledManifest(Language::mvf));

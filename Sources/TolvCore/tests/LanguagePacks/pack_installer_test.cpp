@@ -108,7 +108,7 @@ TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
   const fs::path pack = bundlePack("1717171717");
   std::vector<Progress> reports;
   const auto first =
-      installIfNeeded(Language::mnCyrl, bundle, [&](const Progress& p) { reports.push_back(p); });
+      install(pack, Language::mnCyrl, root, false, [&](const Progress& p) { reports.push_back(p); });
   ASSERT_TRUE(first) << description(first.error());
   ASSERT_TRUE(first->has_value());
   EXPECT_EQ((*first)->files.size(), files.size());
@@ -118,8 +118,8 @@ TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
   for (const fs::path& file : files) {
     EXPECT_EQ(readFile(packDir() / file.filename()), readFile(file)) << file.filename();
   }
-  EXPECT_EQ(reports, (std::vector<Progress>{{Language::mnCyrl, 0, 0, "解包分发包"},
-                                            {Language::mnCyrl, 0, 0, "校验落盘"}}));
+  EXPECT_EQ(reports,
+            (std::vector<Progress>{{Language::mnCyrl, "解包分发包"}, {Language::mnCyrl, "校验落盘"}}));
   EXPECT_TRUE(stagingLeftIn(root).empty());
   struct stat lock {};
   ASSERT_EQ(::stat(packLockFile(Language::mnCyrl, root).c_str(), &lock), 0);
@@ -127,7 +127,7 @@ TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
 
   struct stat before {};
   ASSERT_EQ(::stat((packDir() / installedManifestName).c_str(), &before), 0);
-  const auto second = installIfNeeded(Language::mnCyrl, bundle);
+  const auto second = install(pack, Language::mnCyrl, root, false);
   ASSERT_TRUE(second) << description(second.error());
   EXPECT_FALSE(second->has_value());
   struct stat after {};
@@ -139,13 +139,13 @@ TEST_F(PackInstallerTest, ABuiltFolderPackInstallsOnceAndThenIsCurrent) {
 TEST_F(PackInstallerTest, AnOlderPackIsInstalledOnlyOverADamagedNewerOne) {
   ASSERT_TRUE(install(bundlePack("200"), Language::mnCyrl, root, false));
   const fs::path older = bundlePack("100");
-  const auto kept = installIfNeeded(Language::mnCyrl, bundle);
+  const auto kept = install(older, Language::mnCyrl, root, false);
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->has_value());
   EXPECT_EQ(installedBuiltAt(), 200);
 
   fs::resize_file(packDir() / "mn_cyrl.imlx", fs::file_size(packDir() / "mn_cyrl.imlx") - 1);
-  const auto replaced = installIfNeeded(Language::mnCyrl, bundle);
+  const auto replaced = install(older, Language::mnCyrl, root, false);
   ASSERT_TRUE(replaced) << description(replaced.error());
   EXPECT_TRUE(replaced->has_value());
   EXPECT_TRUE(installedIs(older));
@@ -174,7 +174,7 @@ TEST_F(PackInstallerTest, ADamagedOrOtherInstallationIsReplaced) {
     ASSERT_TRUE(install(pack, Language::mnCyrl, root, /*force=*/true));
     writeFile(packDir() / "left-by-hand.txt", "x");
     c.change(packDir());
-    const auto again = installIfNeeded(Language::mnCyrl, bundle);
+    const auto again = install(pack, Language::mnCyrl, root, false);
     ASSERT_TRUE(again) << description(again.error());
     EXPECT_TRUE(again->has_value());
     EXPECT_TRUE(installedIs(pack));
@@ -187,7 +187,7 @@ TEST_F(PackInstallerTest, ADamagedOrOtherInstallationIsReplaced) {
 TEST_F(PackInstallerTest, TheSameBuildTimeFromAnotherPackFileIsReinstalled) {
   ASSERT_TRUE(install(bundlePack("1717171717", "a"), Language::mnCyrl, root, false));
   const fs::path other = bundlePack("1717171717", "b");
-  const auto installed = installIfNeeded(Language::mnCyrl, bundle);
+  const auto installed = install(other, Language::mnCyrl, root, false);
   ASSERT_TRUE(installed) << description(installed.error());
   EXPECT_TRUE(installed->has_value());
   EXPECT_TRUE(installedIs(other));
@@ -250,49 +250,32 @@ TEST_F(PackInstallerTest, AFailedInstallLeavesThePreviousPackWorking) {
   engine->close();
 }
 
-TEST_F(PackInstallerTest, ALanguageWithoutABundledPackNamesWhereItWasExpected) {
-  const auto failed = installIfNeeded(Language::latin, bundle);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(description(failed.error()),
-            "分发包不存在: " + (contents / "Resources/packs/latin.imp").string());
-  EXPECT_FALSE(fs::exists(root / "latin"));
-}
-
 TEST_F(PackInstallerTest, AForcedInstallInstallsTheCurrentPackAgain) {
   const fs::path pack = bundlePack("1717171717");
-  ASSERT_TRUE(installIfNeeded(Language::mnCyrl, bundle));
+  ASSERT_TRUE(install(pack, Language::mnCyrl, root, false));
   writeFile(packDir() / "left-by-hand.txt", "x");
-  const auto forced = forceInstall(pack, Language::mnCyrl);
+  const auto forced = install(pack, Language::mnCyrl, root, /*force=*/true);
   ASSERT_TRUE(forced) << description(forced.error());
-  EXPECT_EQ(*forced, *readInstalledManifest(packDir()));
+  ASSERT_TRUE(forced->has_value());
+  EXPECT_EQ(**forced, *readInstalledManifest(packDir()));
   EXPECT_FALSE(fs::exists(packDir() / "left-by-hand.txt"));
-
-  removeInstalled(Language::mnCyrl);
-  EXPECT_FALSE(fs::exists(packDir()));
-  EXPECT_FALSE(hasInstalledManifest(Language::mnCyrl));
 }
 
-TEST_F(PackInstallerTest, InstallAllTakesTheEditionsLanguagesInOrderAndGoesOnAfterAFailure) {
+TEST_F(PackInstallerTest, TheBundledLanguagesAreTheEditionsWithALexiconInTheirPackDirectory) {
   installBundle("mongolian");
-  bundlePack("1717171717");
-  writeFile(contents / "Resources" / "packs" / "mvf.imp", "not a pack");
-  core::testing::makePack(contents / "Resources" / "packs" / "bo.imp", "bo", "1", "1", files);
-  EXPECT_EQ(bundledLanguages(bundle), (std::vector<Language>{Language::mvf, Language::mnCyrl}));
-
-  std::vector<Progress> steps;
-  const auto outcome = installAll(bundle, [&](const Progress& p) {
-    if (p.total > 0) steps.push_back(p);
-  });
-  EXPECT_EQ(steps, (std::vector<Progress>{{Language::mvf, 1, 2, "安装 传统蒙古文"},
-                                          {Language::mnCyrl, 2, 2, "安装 西里尔蒙古文"}}));
-  ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_EQ(outcome.failures[0].first, Language::mvf);
-  EXPECT_EQ(outcome.failures[0].second, "落盘清单不可解析: 分发包语种或元信息无效: mvf.imp");
-  EXPECT_EQ(outcome.installed, std::vector<Language>{Language::mnCyrl});
-  EXPECT_FALSE(fs::exists(root / "bo"));
-
-  // Already current still counts as installed.
-  EXPECT_EQ(installAll(bundle).installed, std::vector<Language>{Language::mnCyrl});
+  const fs::path packs = contents / "Resources" / "packs";
+  ASSERT_TRUE(install(bundlePack("1717171717"), Language::mnCyrl, packs, false));
+  fs::create_directories(packs / "mvf");
+  writeFile(packs / "mvf" / "mvf.tsv", "no lexicon");
+  fs::create_directories(packs / "bo");
+  writeFile(packs / "bo" / "bo.imlx", "an edition without Tibetan");
+  EXPECT_EQ(bundledPacksRoot(bundle), packs);
+  EXPECT_EQ(bundledLanguages(bundle), std::vector<Language>{Language::mnCyrl});
+  EXPECT_EQ(bundledPack(Language::mnCyrl, bundle), packs / "mn_cyrl");
+  EXPECT_EQ(bundledPack(Language::mvf, bundle), std::nullopt);
+  EXPECT_EQ(bundledPack(Language::bo, bundle), packs / "bo")
+      << "the edition limits the list, not the look-up";
+  EXPECT_EQ(bundledPack(Language::mnCyrl, platform::Bundle()), std::nullopt);
 }
 
 TEST_F(PackInstallerTest, AnInstallFirstRemovesTheStagingThatKilledInstallsLeft) {

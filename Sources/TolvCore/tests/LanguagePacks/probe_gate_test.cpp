@@ -56,20 +56,16 @@ class FixedEngine : public CandidateEngine {
   std::vector<std::string> words_;
 };
 
-// The build's bundle, its packs installed once for the whole suite.
+// The build's bundle, whose packs are read in place.
 class ProbeGateTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     auto bundle = platform::Bundle::open(fs::path(TOLV_TEST_BUILD_BUNDLE) / "Contents");
     ASSERT_TRUE(bundle);
     platform::Bundle::installMain(*bundle);
-    fs::remove_all(packsRoot());
-    const auto outcome = PackInstaller::installAll(*bundle);
-    for (const auto& [language, failure] : outcome.failures)
-      ADD_FAILURE() << languageCode(language) << ": " << failure;
-    installed = outcome.installed;
+    root = PackInstaller::bundledPacksRoot(*bundle);
+    installed = PackInstaller::bundledLanguages(*bundle);
   }
-  static void TearDownTestSuite() { fs::remove_all(packsRoot()); }
   void SetUp() override {
     if (installed.empty()) GTEST_SKIP() << "the build ships no language pack";
   }
@@ -82,12 +78,13 @@ class ProbeGateTest : public ::testing::Test {
     return *kept;
   }
 
+  static inline fs::path root;
   static inline std::vector<Language> installed;
 };
 
 TEST_F(ProbeGateTest, TheShippedPacksGiveTheSuitesAnswersAndTheOthersAreSkipped) {
   const auto probes = suite();
-  const Verdict verdict = verify(probes);
+  const Verdict verdict = verify(probes, root);
   std::size_t expectedPass = 0;
   std::set<std::string> notShipped;
   for (const Probe& probe : probes) {
@@ -124,29 +121,28 @@ TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
   std::string answerList = "[";
   for (std::size_t i = 0; i < answer.size(); ++i) answerList += (i > 0 ? ", \"" : "\"") + answer[i] + "\"";
   answerList += "]";
-  const Verdict verdict = verify(probes);
+  const Verdict verdict = verify(probes, root);
   EXPECT_EQ(verdict.fail, 3u);
   EXPECT_EQ(verdict.diffs, (std::vector<std::string>{
                                "✗ 金样出现本端不认识的语种: xx", "✗ 未知 op: lookup",
                                "✗ [mn_cyrl] " + asked + "\n    期望 [\"другое\"]\n    实得 " + answerList}));
 }
 
-TEST_F(ProbeGateTest, ALanguageWithoutAnInstalledPackIsSkippedAndListedOnce) {
-  // The Uyghur pack is taken away for this test and put back after it.
-  struct PackAway {
-    fs::path pack = packsRoot() / "ug";
-    fs::path away = packsRoot() / "ug.away";
-    PackAway() { fs::rename(pack, away); }
-    ~PackAway() { fs::rename(away, pack); }
-  } packAway;
+TEST_F(ProbeGateTest, ALanguageWithoutAPackIsSkippedAndListedOnce) {
+  // A packs folder that holds the Cyrillic Mongolian pack alone.
+  const fs::path only = fs::path(::testing::TempDir()) / "probe_gate_mn_cyrl_only";
+  fs::remove_all(only);
+  fs::create_directories(only);
+  fs::create_directory_symlink(root / "mn_cyrl", only / "mn_cyrl");
   const std::vector<Probe> probes{
       {"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}}, {"ug", "correct", "b", {}}};
-  const Verdict verdict = verify(probes);
+  const Verdict verdict = verify(probes, only);
   EXPECT_EQ(verdict.skip, 2u);
   EXPECT_EQ(verdict.missing, std::set<std::string>{"ug"});
   EXPECT_EQ(verdict.pass + verdict.fail, 1u);
-  EXPECT_EQ(openEngine(Language::ug, packsRoot()), nullptr);
-  EXPECT_NE(openEngine(Language::mnCyrl, packsRoot()), nullptr);
+  EXPECT_EQ(openEngine(Language::ug, only), nullptr);
+  EXPECT_NE(openEngine(Language::mnCyrl, only), nullptr);
+  fs::remove_all(only);
 }
 
 TEST(ProbeGate, RunGivesTheEnginesWordsInOrderAndExactListsAreCompared) {

@@ -219,6 +219,37 @@ TEST_F(OfflinePackageDownloaderTest, AServerThatIgnoresTheRangeRestartsFromTheBe
   EXPECT_EQ(readFile(final()), content);
 }
 
+TEST_F(OfflinePackageDownloaderTest, APartialFileThatCannotBeCutFailsTheDownloadAsAWriteError) {
+  struct Case {
+    const char* name;
+    bool ignoreRange;
+    std::int64_t failingLength;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"cut to the kept bytes before the request", false, 100'000, 0},
+      {"cut to nothing when the server ignores the range", true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepPrefix(100'000);
+    LoopbackFileServer server(content);
+    server.script({.ignoreRange = c.ignoreRange});
+    Downloader::Configuration configuration;
+    configuration.cutPartialFile = [&](int fd, std::int64_t length) {
+      return length != c.failingLength && Downloader::cutFile(fd, length);
+    };
+    Recorder recorder;
+    Downloader downloader(configuration);
+    start(downloader, server, recorder);
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    EXPECT_TRUE(recorder.endedWith(Downloader::Failed{{Error::Io{std::string(Downloader::kIoWriteFailed)}}}));
+    EXPECT_EQ(recorder.ends(), 1);
+    EXPECT_EQ(server.requests().size(), c.requests);
+    EXPECT_FALSE(fs::exists(final()));
+  }
+}
+
 TEST_F(OfflinePackageDownloaderTest, RefusedAnswersKeepOrDropThePartialFile) {
   struct Case {
     int status;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvCore/Catalogs/clipboard_history.h"
+#include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/imk_client_adapter.h"
@@ -50,7 +51,7 @@ TEST_F(ControllerLifecycleTest, AMissingPackIsLoggedWithTheFolderItWasLookedFor)
   server->activate(connect(field));
   const auto warnings = logged("[activate] mn_cyrl 词库未安装 → 无候选;目录 ");
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(warnings[0].ends_with("/TolvType/packs/mn_cyrl")) << warnings[0];
+  EXPECT_TRUE(warnings[0].ends_with((core::EngineRegistry::packsRoot() / "mn_cyrl").string())) << warnings[0];
 }
 
 TEST_F(ControllerLifecycleTest, AClientWithoutTextInputIsRejectedAndItsEventsPassThrough) {

@@ -57,7 +57,6 @@ struct Fixture {
     e.pruneClipboard = [this](double now) {
       calls.push_back("clipboard.prune " + std::to_string(std::int64_t(now)));
     };
-    e.prepareOtherLanguages = record("otherLanguages");
     e.reinstallHotkeys = record("hotkeys.reinstall");
     e.emojiPanelEnabled = [this] { return emojiPanelEnabled; };
     e.hideVisibleEmojiPanel = record("emojiPanel.hide");
@@ -91,7 +90,7 @@ TEST(InputServiceFeatures, ADisabledSourceQueuesNothingUntilTheDesktopEnablesIt)
     f.sourcesChanged();
     EXPECT_TRUE(f.features.tasksQueued());
     ASSERT_EQ(f.idleLists.size(), 1U);
-    EXPECT_EQ(f.idleLists[0].size(), 10U) << "one task per idle pass";
+    EXPECT_EQ(f.idleLists[0].size(), 9U) << "one task per idle pass";
     EXPECT_FALSE(f.sourcesChanged) << "the observation ends with the first start";
     EXPECT_FALSE(f.features.observesEnabledSources());
 
@@ -110,7 +109,7 @@ TEST(InputServiceFeatures, RunsTheStartUpTasksInOrderAndPrunesTheClipboardDaily)
   EXPECT_EQ(f.calls,
             (std::vector<std::string>{"hotkeys.install", "statusBar.refresh", "account.load",
                                       "clipboard.apply", "updater.start", "clientConfig.start", "sync.start",
-                                      "autoBackup.start", "clipboard.prune 1700000000", "otherLanguages"}));
+                                      "autoBackup.start", "clipboard.prune 1700000000"}));
 
   f.calls.clear();
   f.mainQueue.advance(24h - 1s);
@@ -129,7 +128,7 @@ TEST(InputServiceFeatures, SkipsATaskThisBuildHasNoPartFor) {
   InputServiceFeatures features(std::move(environment));
   features.startEnabledFeatures();
   f.runIdlePasses();
-  EXPECT_EQ(f.calls.size(), 9U);
+  EXPECT_EQ(f.calls.size(), 8U);
   EXPECT_EQ(f.calls[1], "account.load");
   f.emojiPanelEnabled = false;
   features.settingsDidChange("emoji_panel");

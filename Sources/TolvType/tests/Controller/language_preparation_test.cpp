@@ -17,30 +17,22 @@ namespace {
 
 using core::Language;
 
-// The registry, the bundle and the two background queues, scripted: work
-// waits until the test runs it, results come from the tables.
+// The registry and the background queue, scripted: work waits until the
+// test runs it, results come from the table.
 struct Fixture {
   platform::ManualScheduler mainQueue;
-  Language current = Language::zh;
-  std::set<Language> bundled{Language::mvf, Language::zh, Language::bo};
-  std::vector<Language> bundleOrder{Language::mvf, Language::zh, Language::bo};
   std::set<Language> resident;
   std::map<Language, std::string> loadFailures;
-  std::map<Language, std::string> installFailures;
-  bool tasksQueued = true;
 
   std::deque<std::function<void()>> urgent;
-  std::deque<std::function<void()>> background;
   std::vector<Language> loads;
-  std::vector<Language> installs;
+  std::vector<Language> ended;
   std::vector<std::string> log;
 
   LanguagePreparation preparation{environment()};
 
   LanguagePreparation::Environment environment() {
     LanguagePreparation::Environment e;
-    e.inputLanguage = [this] { return current; };
-    e.hasBundledPack = [this](Language language) { return bundled.contains(language); };
     e.isResident = [this](Language language) { return resident.contains(language); };
     e.loadEngine = [this](Language language) -> std::optional<std::string> {
       loads.push_back(language);
@@ -49,17 +41,9 @@ struct Fixture {
       resident.insert(language);
       return std::nullopt;
     };
-    e.bundledLanguages = [this] { return bundleOrder; };
-    e.installPack = [this](Language language) -> std::optional<std::string> {
-      installs.push_back(language);
-      if (const auto failure = installFailures.find(language); failure != installFailures.end())
-        return failure->second;
-      return std::nullopt;
-    };
     e.runUrgently = [this](std::function<void()> work) { urgent.push_back(std::move(work)); };
-    e.runInBackground = [this](std::function<void()> work) { background.push_back(std::move(work)); };
     e.mainQueue = &mainQueue;
-    e.startUpTasksQueued = [this] { return tasksQueued; };
+    e.loadEnded = [this](Language language) { ended.push_back(language); };
     e.logFailure = [this](const std::string& line) { log.push_back(line); };
     return e;
   }
@@ -73,18 +57,10 @@ struct Fixture {
     }
     mainQueue.runPending();
   }
-  void finishInstalls() {
-    while (!background.empty()) {
-      auto work = std::move(background.front());
-      background.pop_front();
-      work();
-    }
-  }
 };
 
 TEST(LanguagePreparation, LoadsALanguageOnceAtATimeAndNotWhenResident) {
   Fixture f;
-  f.tasksQueued = false;
   f.preparation.prepareInputLanguage(Language::zh);
   f.preparation.prepareInputLanguage(Language::zh);
   EXPECT_TRUE(f.preparation.isPreparing(Language::zh));
@@ -92,6 +68,7 @@ TEST(LanguagePreparation, LoadsALanguageOnceAtATimeAndNotWhenResident) {
 
   f.finishLoads();
   EXPECT_EQ(f.loads, std::vector<Language>{Language::zh});
+  EXPECT_EQ(f.ended, std::vector<Language>{Language::zh});
   EXPECT_FALSE(f.preparation.isPreparing(Language::zh));
   f.preparation.prepareInputLanguage(Language::zh);
   EXPECT_TRUE(f.urgent.empty()) << "a resident engine is not loaded again";
@@ -113,48 +90,14 @@ TEST(LanguagePreparation, AFailedLoadIsLoggedAndALaterRequestRetries) {
     f.preparation.prepareInputLanguage(Language::zh);
     f.finishLoads();
     EXPECT_EQ(f.log, std::vector<std::string>{c.line});
-    EXPECT_FALSE(f.preparation.otherLanguagesStarted())
-        << "only a successful load goes on to the other packs";
+    EXPECT_EQ(f.ended, std::vector<Language>{Language::zh}) << "a failed load ends too";
 
     f.loadFailures.clear();
     f.preparation.prepareInputLanguage(Language::zh);
     f.finishLoads();
     EXPECT_EQ(f.loads.size(), 2U);
-    EXPECT_TRUE(f.preparation.otherLanguagesStarted());
+    EXPECT_TRUE(f.resident.contains(Language::zh));
   }
-}
-
-TEST(LanguagePreparation, OtherPacksWaitForTheStartUpTasksAndTheCurrentEngine) {
-  Fixture f;
-  f.tasksQueued = false;
-  f.preparation.prepareOtherLanguagesIfReady();
-  EXPECT_FALSE(f.preparation.otherLanguagesStarted()) << "not before the start-up tasks";
-
-  f.tasksQueued = true;
-  f.preparation.prepareOtherLanguagesIfReady();
-  EXPECT_FALSE(f.preparation.otherLanguagesStarted())
-      << "not before the current language's engine is resident";
-
-  // The successful load asks again.
-  f.preparation.prepareInputLanguage(Language::zh);
-  f.finishLoads();
-  ASSERT_TRUE(f.preparation.otherLanguagesStarted());
-  f.finishInstalls();
-  EXPECT_EQ(f.installs, (std::vector<Language>{Language::mvf, Language::bo})) << "never the current language";
-
-  f.preparation.prepareOtherLanguagesIfReady();
-  f.finishInstalls();
-  EXPECT_EQ(f.installs.size(), 2U) << "once per process";
-}
-
-TEST(LanguagePreparation, OtherPacksGoOnAtOnceWithoutABundledPackAndPastFailures) {
-  Fixture f;
-  f.current = Language::ug;  // the bundle has no pack for it: nothing to wait for
-  f.installFailures[Language::mvf] = "磁盘已满";
-  f.preparation.prepareOtherLanguagesIfReady();
-  f.finishInstalls();
-  EXPECT_EQ(f.installs, (std::vector<Language>{Language::mvf, Language::zh, Language::bo}));
-  EXPECT_EQ(f.log, std::vector<std::string>{"[TolvType] mvf 词库准备失败：磁盘已满"});
 }
 
 }  // namespace

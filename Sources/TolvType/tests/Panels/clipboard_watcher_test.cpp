@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class FakeClipboard final : public platform::Clipboard {
  public:
   std::int64_t changeCount() const override { return count; }
   const QMimeData* contents() const override { return data.get(); }
+  void onChange(std::function<void()> handler) override { changed = std::move(handler); }
 
   void copyText(const std::string& text) {
     auto next = std::make_unique<QMimeData>();
@@ -36,10 +38,12 @@ class FakeClipboard final : public platform::Clipboard {
   void copy(std::unique_ptr<QMimeData> next) {
     data = std::move(next);
     ++count;
+    if (changed) changed();
   }
 
   std::int64_t count = 7;
   std::unique_ptr<QMimeData> data;
+  std::function<void()> changed;
 };
 
 class ClipboardWatcherTest : public core::testing::SettingsTest {
@@ -68,9 +72,10 @@ class ClipboardWatcherTest : public core::testing::SettingsTest {
     settings->set(core::SettingsKey::clipboardEnabled, true);
     watcher->applySettings();
   }
+  // A turn of the main loop, a second after the last.
   void tick() {
     now += 1;
-    queue.advance(ClipboardWatcher::kInterval);
+    queue.runPending();
   }
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
@@ -96,7 +101,8 @@ TEST_F(ClipboardWatcherTest, CopiesOfABThenAAreRecordedOnceEachWithTheLastCopyNe
   clipboard.copyText("A");
   tick();
   EXPECT_EQ(texts(), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(history->list().front().at, now - 1) << "A carries the time of its last recorded copy";
+  EXPECT_EQ(history->list().front().at, now - 2)
+      << "A carries the time of its last recorded copy, not its repeat's";
   EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "copied:A", "refresh", "copied:B", "refresh",
                                              "copied:A"}))
       << "a repeat of the newest entry is neither refreshed nor uploaded";
@@ -139,9 +145,10 @@ TEST_F(ClipboardWatcherTest, WatchesOnlyWhileHistoryIsOnAndOffersTheCurrentTextW
 
   turnOn();
   turnOn();
-  EXPECT_EQ(queue.pendingCount(), 1u) << "one timer";
+  EXPECT_EQ(queue.pendingCount(), 1u) << "one first look";
   tick();
   EXPECT_EQ(texts(), std::vector<std::string>{"before"});
+  EXPECT_EQ(queue.pendingCount(), 0u) << "nothing wakes the watcher but a change";
 
   settings->set(core::SettingsKey::clipboardEnabled, false);
   watcher->applySettings();

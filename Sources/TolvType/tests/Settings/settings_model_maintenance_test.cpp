@@ -16,8 +16,8 @@
 #include "Platform/file_reading.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Engine/engine_handle.h"
-#include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/Foundation/crash_log.h"
+#include "TolvCore/LanguagePacks/bundled_packs.h"
 #include "TolvCore/tests/loopback_server.h"
 #include "TolvType/Settings/settings_model.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
@@ -325,9 +325,10 @@ class MaintenanceEnvironmentTest : public MaintenanceTest {
 };
 
 TEST_F(MaintenanceEnvironmentTest, FeedbackNamesTheInstalledPacksAndTheCrashLogAsLastRead) {
+  const fs::path packs = core::PackInstaller::bundledPacksRoot(*platform::Bundle::main());
   for (const auto* code : {"zh", "mn_cyrl"}) {
-    fs::create_directories(core::packsRoot() / code);
-    std::ofstream(core::packsRoot() / code / (std::string(code) + ".imlx")) << "x";
+    fs::create_directories(packs / code);
+    std::ofstream(packs / code / (std::string(code) + ".imlx")) << "x";
   }
   core::CrashLog::shared()->append("崩溃", "boom");
   model->reload();
@@ -346,7 +347,7 @@ TEST_F(MaintenanceEnvironmentTest, FeedbackNamesTheInstalledPacksAndTheCrashLogA
   core::CrashLog::shared()->append("崩溃", "later");
   model->composeFeedback();
   EXPECT_TRUE(clipboard.back().ends_with("\n崩溃日志:0 字节")) << clipboard.back();
-  fs::remove_all(core::packsRoot());
+  fs::remove_all(packs);
 }
 
 }  // namespace
