@@ -1,4 +1,4 @@
-#include "Platform/audio_converter.h"
+#include "Platform/Audio/audio_converter.h"
 
 #include <soxr.h>
 

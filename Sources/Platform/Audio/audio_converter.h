@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "Platform/audio_engine.h"
+#include "Platform/Audio/audio_engine.h"
 
 struct soxr;
 

@@ -1,4 +1,4 @@
-#include "Platform/audio_engine.h"
+#include "Platform/Audio/audio_engine.h"
 
 namespace tolv::platform {
 

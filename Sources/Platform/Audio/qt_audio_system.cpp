@@ -11,7 +11,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
-#include "Platform/audio_engine.h"
+#include "Platform/Audio/audio_engine.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "Platform/tool_bundle.h"
+#include "Platform/Bundle/tool_bundle.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 
 namespace tolv::platform {
 

@@ -1,9 +1,9 @@
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 
 #include <cstdio>
 #include <system_error>
 
-#include "Platform/tool_bundle.h"
+#include "Platform/Bundle/tool_bundle.h"
 
 namespace tolv::platform {
 

@@ -1,4 +1,4 @@
-#include "Platform/desktop_entry.h"
+#include "Platform/Desktop/desktop_entry.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Platform/screen_capture.h"
+#include "Platform/Desktop/screen_capture.h"
 
 #include <memory>
 #include <utility>
@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "Platform/screenshot_portal.h"
+#include "Platform/Desktop/screenshot_portal.h"
 
 namespace tolv::platform {
 namespace {

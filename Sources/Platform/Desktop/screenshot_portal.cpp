@@ -1,4 +1,4 @@
-#include "Platform/screenshot_portal.h"
+#include "Platform/Desktop/screenshot_portal.h"
 
 #include <system_error>
 #include <utility>
@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "Platform/screenshot_portal_p.h"
+#include "Platform/Desktop/screenshot_portal_p.h"
 
 namespace tolv::platform {
 namespace {

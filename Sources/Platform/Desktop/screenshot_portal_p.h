@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include "Platform/screenshot_portal.h"
+#include "Platform/Desktop/screenshot_portal.h"
 
 namespace tolv::platform {
 

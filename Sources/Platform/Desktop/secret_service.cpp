@@ -1,4 +1,4 @@
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Platform/user_notifications.h"
+#include "Platform/Desktop/user_notifications.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

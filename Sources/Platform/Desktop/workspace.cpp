@@ -1,4 +1,4 @@
-#include "Platform/workspace.h"
+#include "Platform/Desktop/workspace.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 
 #include <QProcess>
 
-#include "Platform/file_reading.h"
-#include "Platform/folders.h"
-#include "Platform/preferred_languages.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Settings/preferred_languages.h"
 
 namespace tolv::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/desktop_entry.h"
+#include "Platform/Desktop/desktop_entry.h"
 
 namespace tolv::platform {
 

@@ -1,4 +1,4 @@
-#include "Platform/pdf_document.h"
+#include "Platform/Documents/pdf_document.h"
 
 #include <QPainter>
 #include <QPdfDocument>

@@ -1,11 +1,11 @@
-#include "Platform/backup_exclusion.h"
+#include "Platform/Files/backup_exclusion.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 
 namespace tolv::platform {
 namespace {

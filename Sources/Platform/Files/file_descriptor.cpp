@@ -1,4 +1,4 @@
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/file_lock.h"
+#include "Platform/Files/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 
 namespace tolv::platform {
 

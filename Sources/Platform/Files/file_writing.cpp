@@ -1,4 +1,4 @@
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Platform/temporary_folder_name.h"
+#include "Platform/Files/temporary_folder_name.h"
 
 namespace tolv::platform {
 namespace {

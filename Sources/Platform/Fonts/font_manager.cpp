@@ -1,4 +1,4 @@
-#include "Platform/font_manager.h"
+#include "Platform/Fonts/font_manager.h"
 
 #include <memory>
 #include <mutex>

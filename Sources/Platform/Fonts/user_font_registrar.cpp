@@ -1,4 +1,4 @@
-#include "Platform/user_font_registrar.h"
+#include "Platform/Fonts/user_font_registrar.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::platform {
 namespace {

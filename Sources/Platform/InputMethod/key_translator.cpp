@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_key_translator.h"
+#include "Platform/InputMethod/key_translator.h"
 
 #include <algorithm>
 #include <array>

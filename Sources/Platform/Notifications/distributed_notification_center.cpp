@@ -1,4 +1,4 @@
-#include "Platform/distributed_notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include <QDBusError>
 #include <QVariantMap>
 
-#include "Platform/distributed_notification_center_p.h"
+#include "Platform/Notifications/distributed_notification_center_p.h"
 
 namespace tolv::platform {
 namespace {

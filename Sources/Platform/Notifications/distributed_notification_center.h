@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/notification.h"
+#include "Platform/Notifications/notification.h"
 
 namespace tolv::platform {
 

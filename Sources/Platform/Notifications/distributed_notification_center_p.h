@@ -7,7 +7,7 @@
 #include <QDBusMessage>
 #include <QObject>
 
-#include "Platform/distributed_notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
 
 namespace tolv::platform {
 

@@ -1,9 +1,9 @@
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::platform {
 

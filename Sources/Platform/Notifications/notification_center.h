@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/notification.h"
+#include "Platform/Notifications/notification.h"
 
 namespace tolv::platform {
 

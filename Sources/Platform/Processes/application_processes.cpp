@@ -1,4 +1,4 @@
-#include "Platform/application_processes.h"
+#include "Platform/Processes/application_processes.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 
 namespace tolv::platform {
 namespace {

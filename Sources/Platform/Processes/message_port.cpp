@@ -1,4 +1,4 @@
-#include "Platform/message_port.h"
+#include "Platform/Processes/message_port.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,8 +12,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "Platform/file_lock.h"
-#include "Platform/folders.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

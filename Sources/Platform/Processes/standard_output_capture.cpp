@@ -1,4 +1,4 @@
-#include "Platform/standard_output_capture.h"
+#include "Platform/Processes/standard_output_capture.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <iostream>
 #include <thread>
 
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 
 namespace tolv::platform {
 namespace {

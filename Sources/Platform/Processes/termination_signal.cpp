@@ -1,4 +1,4 @@
-#include "Platform/termination_signal.h"
+#include "Platform/Processes/termination_signal.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "Platform/main_loop_activity.h"
+#include "Platform/Scheduling/main_loop_activity.h"
 
 #include <utility>
 

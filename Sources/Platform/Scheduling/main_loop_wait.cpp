@@ -1,4 +1,4 @@
-#include "Platform/main_loop_wait.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 
 #include <thread>
 

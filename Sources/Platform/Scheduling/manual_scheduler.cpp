@@ -1,4 +1,4 @@
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 
 namespace tolv::platform {
 

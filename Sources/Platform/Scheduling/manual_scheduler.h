@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::platform {
 

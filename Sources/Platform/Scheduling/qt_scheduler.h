@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 
 #include <pthread.h>
 

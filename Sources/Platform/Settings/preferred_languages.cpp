@@ -1,4 +1,4 @@
-#include "Platform/preferred_languages.h"
+#include "Platform/Settings/preferred_languages.h"
 
 #include <QLocale>
 

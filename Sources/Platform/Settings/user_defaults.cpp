@@ -1,15 +1,15 @@
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
 
-#include "Platform/bundle.h"
-#include "Platform/file_lock.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

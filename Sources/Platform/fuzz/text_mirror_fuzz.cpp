@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/InputMethod/ibus_text_mirror.h"
+#include "Platform/InputMethod/text_mirror.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <set>
 #include <system_error>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Base/canonical_form.h"

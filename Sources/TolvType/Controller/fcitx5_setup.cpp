@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/InputMethod/fcitx5_input_sources.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_input_sources.h"
 #include "Platform/InputMethod/input_framework.h"
 
 namespace tolv::app::InputSourceInstaller {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Platform/bundle.h"
-#include "Platform/notification_center.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"

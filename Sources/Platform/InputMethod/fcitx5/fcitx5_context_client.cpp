@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/fcitx5_context_client.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
 
 #include <cstdlib>
 #include <utility>

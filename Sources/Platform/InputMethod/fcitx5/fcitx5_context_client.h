@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/InputMethod/fcitx5_protocol.h"
-#include "Platform/InputMethod/ibus_text_mirror.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
+#include "Platform/InputMethod/text_mirror.h"
 #include "Platform/InputMethod/input_method_client.h"
 
 namespace tolv::platform {

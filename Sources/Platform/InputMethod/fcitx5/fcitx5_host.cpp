@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/fcitx5_host.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_host.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,10 +21,10 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "Platform/InputMethod/fcitx5_context_client.h"
-#include "Platform/InputMethod/fcitx5_protocol.h"
-#include "Platform/InputMethod/fcitx5_update_log.h"
-#include "Platform/InputMethod/ibus_key_translator.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_update_log.h"
+#include "Platform/InputMethod/key_translator.h"
 #include "Platform/InputMethod/input_method_controller.h"
 #include "Platform/InputMethod/input_method_server.h"
 

@@ -11,7 +11,7 @@ namespace tolv::platform {
 class InputMethodServer;
 
 // The input-method server's host on fcitx5: the service side of the
-// session-bus protocol (Platform/InputMethod/fcitx5_protocol.h) that
+// session-bus protocol (Platform/InputMethod/fcitx5/fcitx5_protocol.h) that
 // TolvType's fcitx5 add-on speaks from fcitx5's process. Every fcitx5 input
 // context that uses TolvType becomes a server connection; its focus, resets,
 // keys (X key symbols and modifiers, through the same key translator as

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/fcitx5_input_sources.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_input_sources.h"
 
 #include <unistd.h>
 
@@ -20,9 +20,9 @@
 #include <QThreadPool>
 #include <QVariantMap>
 
-#include "Platform/InputMethod/fcitx5_protocol.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/input_sources.h"
+#include "Platform/InputMethod/input_sources.h"
 
 namespace tolv::platform {
 

@@ -58,7 +58,7 @@
 namespace tolv::platform::fcitx5 {
 
 // The bundle of the service: its installer and the add-on take turns to
-// start the service under its launch lock (Platform/temporary_folder_name.h).
+// start the service under its launch lock (Platform/Files/temporary_folder_name.h).
 inline constexpr char kBundleIdentifier[] = "cn.sarvelun.inputmethod.TolvType";
 // The service's object; its bus name is the bundle's connection name.
 inline constexpr char kServiceName[] = "cn.sarvelun.inputmethod.TolvType_Connection";

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/fcitx5_update_log.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_update_log.h"
 
 #include <utility>
 

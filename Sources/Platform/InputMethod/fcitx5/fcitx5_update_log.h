@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::platform {
 

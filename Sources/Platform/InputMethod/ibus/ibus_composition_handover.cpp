@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_composition_handover.h"
+#include "Platform/InputMethod/ibus/ibus_composition_handover.h"
 
 #include <utility>
 

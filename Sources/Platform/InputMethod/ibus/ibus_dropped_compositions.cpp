@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_dropped_compositions.h"
+#include "Platform/InputMethod/ibus/ibus_dropped_compositions.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_enabled_engines.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
 
 #include <algorithm>
 #include <cerrno>

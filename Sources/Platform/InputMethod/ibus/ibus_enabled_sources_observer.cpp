@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_enabled_sources_observer.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_sources_observer.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 #include <gio/gio.h>
 
-#include "Platform/InputMethod/ibus_enabled_engines.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
 
 namespace tolv::platform {
 

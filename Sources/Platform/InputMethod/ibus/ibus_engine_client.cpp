@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_engine_client_p.h"
+#include "Platform/InputMethod/ibus/ibus_engine_client_p.h"
 
 #include <algorithm>
 #include <cstdlib>

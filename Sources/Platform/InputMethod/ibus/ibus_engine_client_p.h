@@ -6,7 +6,7 @@
 
 #include <ibus.h>
 
-#include "Platform/InputMethod/ibus_text_mirror.h"
+#include "Platform/InputMethod/text_mirror.h"
 #include "Platform/InputMethod/input_method_client.h"
 
 namespace tolv::platform {

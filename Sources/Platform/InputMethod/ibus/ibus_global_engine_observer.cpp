@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_global_engine_observer.h"
+#include "Platform/InputMethod/ibus/ibus_global_engine_observer.h"
 
 #include <utility>
 

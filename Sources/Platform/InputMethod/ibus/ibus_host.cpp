@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_host.h"
+#include "Platform/InputMethod/ibus/ibus_host.h"
 
 #include <algorithm>
 #include <map>
@@ -9,10 +9,10 @@
 
 #include <ibus.h>
 
-#include "Platform/InputMethod/ibus_composition_handover.h"
-#include "Platform/InputMethod/ibus_dropped_compositions.h"
-#include "Platform/InputMethod/ibus_engine_client_p.h"
-#include "Platform/InputMethod/ibus_key_translator.h"
+#include "Platform/InputMethod/ibus/ibus_composition_handover.h"
+#include "Platform/InputMethod/ibus/ibus_dropped_compositions.h"
+#include "Platform/InputMethod/ibus/ibus_engine_client_p.h"
+#include "Platform/InputMethod/key_translator.h"
 #include "Platform/InputMethod/input_method_server.h"
 
 namespace tolv::platform {

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_input_sources.h"
+#include "Platform/InputMethod/ibus/ibus_input_sources.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +15,9 @@
 #include <gio/gio.h>
 #include <ibus.h>
 
-#include "Platform/InputMethod/ibus_enabled_engines.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

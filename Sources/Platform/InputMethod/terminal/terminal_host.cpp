@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/terminal_host.h"
+#include "Platform/InputMethod/terminal/terminal_host.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <QSocketNotifier>
 
 #include "Platform/InputMethod/scripted_text_field.h"
-#include "Platform/InputMethod/terminal_key_reader.h"
+#include "Platform/InputMethod/terminal/terminal_key_reader.h"
 
 namespace tolv::platform {
 

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/terminal_key_reader.h"
+#include "Platform/InputMethod/terminal/terminal_key_reader.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 
 #include <stdlib.h>
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/screen_capture.h"
+#include "Platform/Desktop/screen_capture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "Platform/folders.h"
-#include "Platform/screenshot_portal.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Desktop/screenshot_portal.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/workspace.h"
+#include "Platform/Desktop/workspace.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/file_lock.h"
+#include "Platform/Files/file_lock.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

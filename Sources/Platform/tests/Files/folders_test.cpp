@@ -1,4 +1,4 @@
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_text_mirror.h"
+#include "Platform/InputMethod/text_mirror.h"
 
 #include <gtest/gtest.h>
 

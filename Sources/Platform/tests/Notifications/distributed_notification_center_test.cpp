@@ -1,4 +1,4 @@
-#include "Platform/distributed_notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
 
 #include <atomic>
 #include <thread>

@@ -1,8 +1,8 @@
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 
 namespace tolv::platform {
 namespace {

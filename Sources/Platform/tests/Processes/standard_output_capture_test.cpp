@@ -1,4 +1,4 @@
-#include "Platform/standard_output_capture.h"
+#include "Platform/Processes/standard_output_capture.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 
 #include <string>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 
 #include <pthread.h>
 
@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 
 namespace tolv::platform {
 namespace {

@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Settings/user_defaults.h"
 
 namespace tolv::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/tolv_edition.h"

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QScrollArea>
 
-#include "Platform/file_reading.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Ocr/batch_ocr_model.h"

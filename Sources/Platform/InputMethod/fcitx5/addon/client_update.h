@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 // The add-on's reading of the updates the input-method service sends: each
 // is checked before fcitx5 sees it, since fcitx5 throws on a candidate index

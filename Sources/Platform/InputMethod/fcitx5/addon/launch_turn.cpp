@@ -1,4 +1,4 @@
-#include "Platform/Fcitx5Addon/launch_turn.h"
+#include "Platform/InputMethod/fcitx5/addon/launch_turn.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "Platform/Fcitx5Addon/service_candidate_list.h"
+#include "Platform/InputMethod/fcitx5/addon/service_candidate_list.h"
 
 #include <string>
 #include <utility>

@@ -4,8 +4,8 @@
 
 #include <fcitx/candidatelist.h>
 
-#include "Platform/Fcitx5Addon/client_update.h"
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/addon/client_update.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::fcitx5addon {
 

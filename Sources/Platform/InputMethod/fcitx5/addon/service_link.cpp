@@ -1,9 +1,9 @@
-#include "Platform/Fcitx5Addon/service_link.h"
+#include "Platform/InputMethod/fcitx5/addon/service_link.h"
 
 #include <fcitx-utils/log.h>
 
-#include "Platform/Fcitx5Addon/tolvtype_log.h"
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/addon/tolvtype_log.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::fcitx5addon {
 namespace {

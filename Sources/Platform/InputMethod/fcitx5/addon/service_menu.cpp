@@ -1,4 +1,4 @@
-#include "Platform/Fcitx5Addon/service_menu.h"
+#include "Platform/InputMethod/fcitx5/addon/service_menu.h"
 
 #include <fcitx/statusarea.h>
 #include <fcitx/userinterface.h>

@@ -10,7 +10,7 @@
 #include <fcitx/menu.h>
 #include <fcitx/userinterfacemanager.h>
 
-#include "Platform/Fcitx5Addon/client_update.h"
+#include "Platform/InputMethod/fcitx5/addon/client_update.h"
 
 namespace tolv::fcitx5addon {
 

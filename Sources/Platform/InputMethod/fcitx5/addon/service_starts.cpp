@@ -1,4 +1,4 @@
-#include "Platform/Fcitx5Addon/service_starts.h"
+#include "Platform/InputMethod/fcitx5/addon/service_starts.h"
 
 namespace tolv::fcitx5addon {
 

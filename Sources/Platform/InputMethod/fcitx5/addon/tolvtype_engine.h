@@ -17,11 +17,11 @@
 #include <fcitx/inputmethodengine.h>
 #include <fcitx/instance.h>
 
-#include "Platform/Fcitx5Addon/launch_turn.h"
-#include "Platform/Fcitx5Addon/service_link.h"
-#include "Platform/Fcitx5Addon/service_menu.h"
-#include "Platform/Fcitx5Addon/service_starts.h"
-#include "Platform/InputMethod/fcitx5_protocol.h"
+#include "Platform/InputMethod/fcitx5/addon/launch_turn.h"
+#include "Platform/InputMethod/fcitx5/addon/service_link.h"
+#include "Platform/InputMethod/fcitx5/addon/service_menu.h"
+#include "Platform/InputMethod/fcitx5/addon/service_starts.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::fcitx5addon {
 

@@ -1,8 +1,8 @@
-#include "Platform/InputMethod/fcitx5_context_client.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
 
 #include <gtest/gtest.h>
 
-#include "Platform/InputMethod/fcitx5_update_log.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_update_log.h"
 
 namespace tolv::platform {
 namespace {

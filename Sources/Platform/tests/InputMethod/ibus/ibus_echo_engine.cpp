@@ -14,7 +14,7 @@
 
 #include <QCoreApplication>
 
-#include "Platform/InputMethod/ibus_host.h"
+#include "Platform/InputMethod/ibus/ibus_host.h"
 #include "Platform/InputMethod/input_method_client.h"
 #include "Platform/InputMethod/input_method_server.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_enabled_sources_observer.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_sources_observer.h"
 
 #include <cstdlib>
 

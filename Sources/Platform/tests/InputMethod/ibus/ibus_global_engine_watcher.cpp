@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 
-#include "Platform/InputMethod/ibus_global_engine_observer.h"
+#include "Platform/InputMethod/ibus/ibus_global_engine_observer.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "Platform/InputMethod/ibus_input_sources.h"
+#include "Platform/InputMethod/ibus/ibus_input_sources.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "Platform/InputMethod/terminal_host.h"
+#include "Platform/InputMethod/terminal/terminal_host.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/InputMethod/input_method_client.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 
 namespace tolv::platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <QUuid>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Account/account_test_support.h"

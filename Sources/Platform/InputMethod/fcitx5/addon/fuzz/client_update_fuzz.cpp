@@ -15,8 +15,8 @@
 
 #include <fcitx-utils/utf8.h>
 
-#include "Platform/Fcitx5Addon/client_update.h"
-#include "Platform/Fcitx5Addon/service_candidate_list.h"
+#include "Platform/InputMethod/fcitx5/addon/client_update.h"
+#include "Platform/InputMethod/fcitx5/addon/service_candidate_list.h"
 #include "fuzz_support.h"
 
 namespace {

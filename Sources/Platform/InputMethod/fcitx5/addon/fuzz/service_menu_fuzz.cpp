@@ -13,7 +13,7 @@
 
 #include <fcitx-utils/utf8.h>
 
-#include "Platform/Fcitx5Addon/client_update.h"
+#include "Platform/InputMethod/fcitx5/addon/client_update.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/Fcitx5Addon/client_update.h"
+#include "Platform/InputMethod/fcitx5/addon/client_update.h"
 
 #include <gtest/gtest.h>
 
