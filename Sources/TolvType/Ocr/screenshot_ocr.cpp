@@ -6,10 +6,10 @@
 #include <QUuid>
 
 #include "Platform/Bundle/bundle.h"
+#include "Platform/Desktop/user_notifications.h"
 #include "Platform/Files/folders.h"
 #include "Platform/Scheduling/qt_scheduler.h"
 #include "Platform/Scheduling/scheduler.h"
-#include "Platform/Desktop/user_notifications.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/l10n.h"

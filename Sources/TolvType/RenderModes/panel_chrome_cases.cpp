@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "Platform/Files/file_writing.h"
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/l10n.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Platform/InputMethod/ibus/ibus_host.h"
 #include "Platform/Bundle/bundle.h"
 #include "Platform/Bundle/tool_bundle.h"
+#include "Platform/InputMethod/ibus/ibus_host.h"
 #include "TolvType/Controller/input_service.h"
 
 int main(int argc, char** argv) {

@@ -22,9 +22,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "Platform/Scheduling/manual_scheduler.h"
-#include "Platform/Notifications/notification_center.h"
 #include "Platform/Bundle/tool_output_folder.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -27,9 +27,9 @@
 #include <QScrollBar>
 
 #include "Platform/Bundle/bundle.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "Platform/Scheduling/main_loop_wait.h"
 #include "Platform/Scheduling/manual_scheduler.h"
-#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"

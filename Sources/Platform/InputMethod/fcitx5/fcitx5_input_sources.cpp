@@ -20,9 +20,9 @@
 #include <QThreadPool>
 #include <QVariantMap>
 
-#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 #include "Platform/Files/file_writing.h"
 #include "Platform/Files/folders.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace {
 

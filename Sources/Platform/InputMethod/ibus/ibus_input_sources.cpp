@@ -15,9 +15,9 @@
 #include <gio/gio.h>
 #include <ibus.h>
 
-#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
 #include "Platform/Files/file_writing.h"
 #include "Platform/Files/folders.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
 
 namespace tolv::platform {
 namespace {

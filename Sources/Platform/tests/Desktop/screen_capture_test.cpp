@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "Platform/Files/folders.h"
 #include "Platform/Desktop/screenshot_portal.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::platform {
 namespace {

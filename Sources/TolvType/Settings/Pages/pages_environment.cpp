@@ -7,8 +7,8 @@
 #include <QStringList>
 
 #include "Platform/Bundle/bundle.h"
-#include "Platform/Fonts/user_font_registrar.h"
 #include "Platform/Desktop/workspace.h"
+#include "Platform/Fonts/user_font_registrar.h"
 #include "TolvType/Fonts/font_installer.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Settings/settings_model.h"

@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 
 #include "Platform/Files/folders.h"
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Account/account_token_store.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <QUuid>
 
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Files/file_reading.h"
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Engine/engine_handle.h"

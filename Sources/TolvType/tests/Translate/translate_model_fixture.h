@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -17,10 +17,10 @@
 #include <fcitx/text.h>
 #include <fcitx/userinterface.h>
 
+#include "Platform/Files/temporary_folder_name.h"
 #include "Platform/InputMethod/fcitx5/addon/client_update.h"
 #include "Platform/InputMethod/fcitx5/addon/service_candidate_list.h"
 #include "Platform/InputMethod/fcitx5/addon/tolvtype_log.h"
-#include "Platform/Files/temporary_folder_name.h"
 
 namespace tolv::fcitx5addon {
 

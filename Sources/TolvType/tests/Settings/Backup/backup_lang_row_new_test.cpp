@@ -12,10 +12,10 @@
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/tests/Settings/kit_children.h"
 
 namespace tolv::app {

@@ -11,8 +11,8 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
