@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include <ibus.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "Platform/InputMethod/us_keyboard.h"
 
@@ -75,36 +75,47 @@ struct SymbolRow {
 };
 
 constexpr std::array kSymbolKeys{
-    SymbolRow{IBUS_KEY_Escape, 1},      SymbolRow{IBUS_KEY_BackSpace, 14},
-    SymbolRow{IBUS_KEY_Tab, 15},        SymbolRow{IBUS_KEY_ISO_Left_Tab, 15},
-    SymbolRow{IBUS_KEY_Return, 28},     SymbolRow{IBUS_KEY_KP_Enter, 96},
-    SymbolRow{IBUS_KEY_space, 57},      SymbolRow{IBUS_KEY_Home, 102},
-    SymbolRow{IBUS_KEY_Up, 103},        SymbolRow{IBUS_KEY_Page_Up, 104},
-    SymbolRow{IBUS_KEY_Left, 105},      SymbolRow{IBUS_KEY_Right, 106},
-    SymbolRow{IBUS_KEY_End, 107},       SymbolRow{IBUS_KEY_Down, 108},
-    SymbolRow{IBUS_KEY_Page_Down, 109}, SymbolRow{IBUS_KEY_Insert, 110},
-    SymbolRow{IBUS_KEY_Delete, 111},    SymbolRow{IBUS_KEY_Shift_L, 42},
-    SymbolRow{IBUS_KEY_Shift_R, 54},    SymbolRow{IBUS_KEY_Control_L, 29},
-    SymbolRow{IBUS_KEY_Control_R, 97},  SymbolRow{IBUS_KEY_Alt_L, 56},
-    SymbolRow{IBUS_KEY_Alt_R, 100},     SymbolRow{IBUS_KEY_Super_L, 125},
-    SymbolRow{IBUS_KEY_Super_R, 126},   SymbolRow{IBUS_KEY_Caps_Lock, 58},
+    SymbolRow{XKB_KEY_Escape, 1},      SymbolRow{XKB_KEY_BackSpace, 14},
+    SymbolRow{XKB_KEY_Tab, 15},        SymbolRow{XKB_KEY_ISO_Left_Tab, 15},
+    SymbolRow{XKB_KEY_Return, 28},     SymbolRow{XKB_KEY_KP_Enter, 96},
+    SymbolRow{XKB_KEY_space, 57},      SymbolRow{XKB_KEY_Home, 102},
+    SymbolRow{XKB_KEY_Up, 103},        SymbolRow{XKB_KEY_Page_Up, 104},
+    SymbolRow{XKB_KEY_Left, 105},      SymbolRow{XKB_KEY_Right, 106},
+    SymbolRow{XKB_KEY_End, 107},       SymbolRow{XKB_KEY_Down, 108},
+    SymbolRow{XKB_KEY_Page_Down, 109}, SymbolRow{XKB_KEY_Insert, 110},
+    SymbolRow{XKB_KEY_Delete, 111},    SymbolRow{XKB_KEY_Shift_L, 42},
+    SymbolRow{XKB_KEY_Shift_R, 54},    SymbolRow{XKB_KEY_Control_L, 29},
+    SymbolRow{XKB_KEY_Control_R, 97},  SymbolRow{XKB_KEY_Alt_L, 56},
+    SymbolRow{XKB_KEY_Alt_R, 100},     SymbolRow{XKB_KEY_Super_L, 125},
+    SymbolRow{XKB_KEY_Super_R, 126},   SymbolRow{XKB_KEY_Caps_Lock, 58},
 };
+
+// The bits of the modifier state: X's, and the two IBus adds (fcitx5's
+// add-on sends them the same way).
+constexpr std::uint32_t kShiftMask = 1U << 0;
+constexpr std::uint32_t kLockMask = 1U << 1;
+constexpr std::uint32_t kControlMask = 1U << 2;
+constexpr std::uint32_t kMod1Mask = 1U << 3;
+constexpr std::uint32_t kMod4Mask = 1U << 6;
+constexpr std::uint32_t kSuperMask = 1U << 26;
+constexpr std::uint32_t kReleaseMask = 1U << 30;
 
 std::uint32_t flagsOf(std::uint32_t state) {
   std::uint32_t flags = 0;
-  if ((state & IBUS_SHIFT_MASK) != 0) flags |= Event::kShift;
-  if ((state & IBUS_LOCK_MASK) != 0) flags |= Event::kCapsLock;
-  if ((state & IBUS_CONTROL_MASK) != 0) flags |= Event::kControl;
-  if ((state & IBUS_MOD1_MASK) != 0) flags |= Event::kOption;
-  if ((state & (IBUS_SUPER_MASK | IBUS_MOD4_MASK)) != 0) flags |= Event::kCommand;
+  if ((state & kShiftMask) != 0) flags |= Event::kShift;
+  if ((state & kLockMask) != 0) flags |= Event::kCapsLock;
+  if ((state & kControlMask) != 0) flags |= Event::kControl;
+  if ((state & kMod1Mask) != 0) flags |= Event::kOption;
+  if ((state & (kSuperMask | kMod4Mask)) != 0) flags |= Event::kCommand;
   return flags;
 }
 
-std::string utf8Of(gunichar character) {
-  if (character == 0) return {};
-  std::array<char, 6> buffer{};
-  const auto length = g_unichar_to_utf8(character, buffer.data());
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+// What `keyval` types, in UTF-8; empty for a symbol that types nothing.
+std::string utf8Of(std::uint32_t keyval) {
+  std::array<char, 8> buffer{};
+  const int size = xkb_keysym_to_utf8(keyval, buffer.data(), buffer.size());
+  // The size counts the terminating NUL.
+  return size > 1 ? std::string(buffer.data(), static_cast<std::size_t>(size - 1)) : std::string();
 }
 
 // The key that types `keyval` on a US keyboard, for an event without a key
@@ -119,7 +130,7 @@ std::optional<SymbolKey> keyOfSymbol(std::uint32_t keyval) {
   const auto* named = std::find_if(kSymbolKeys.begin(), kSymbolKeys.end(),
                                    [&](const SymbolRow& row) { return row.keyval == keyval; });
   if (named != kSymbolKeys.end()) return SymbolKey{named->evdev, false};
-  const gunichar typed = ibus_keyval_to_unicode(keyval);
+  const std::uint32_t typed = xkb_keysym_to_utf32(keyval);
   if (typed <= 0x20 || typed >= 0x7f) return std::nullopt;
   const auto us = usKeyTyping(static_cast<char>(typed));
   if (!us) return std::nullopt;
@@ -131,9 +142,9 @@ std::optional<SymbolKey> keyOfSymbol(std::uint32_t keyval) {
 
 }  // namespace
 
-std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyval, std::uint32_t keycode,
+std::optional<InputMethodEvent> KeyTranslator::translate(std::uint32_t keyval, std::uint32_t keycode,
                                                              std::uint32_t state, double timestamp) {
-  const bool release = (state & IBUS_RELEASE_MASK) != 0;
+  const bool release = (state & kReleaseMask) != 0;
   // Senders without a key code may never send releases either: each of
   // their presses is a press of its own.
   const bool placed = keycode != 0;
@@ -141,15 +152,15 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
     if (const auto key = keyOfSymbol(keyval)) {
       keycode = key->evdev;
       // A capital sent alone means the shifted key, unless Caps Lock made it.
-      if (key->shifted && (state & IBUS_LOCK_MASK) == 0) state |= IBUS_SHIFT_MASK;
-    } else if (const gunichar typed = ibus_keyval_to_unicode(keyval);
+      if (key->shifted && (state & kLockMask) == 0) state |= kShiftMask;
+    } else if (const std::uint32_t typed = xkb_keysym_to_utf32(keyval);
                typed >= 0x20 && typed != 0x7f && !release) {
       // A character no US key types: it has no place for a layout to read.
       Event event;
       event.timestamp = timestamp;
       event.keyCode = Event::kUnplacedKey;
       event.modifierFlags = flagsOf(state);
-      event.characters = event.charactersIgnoringModifiers = event.charactersWithoutModifiers = utf8Of(typed);
+      event.characters = event.charactersIgnoringModifiers = event.charactersWithoutModifiers = utf8Of(keyval);
       return event;
     } else {
       return std::nullopt;
@@ -191,7 +202,7 @@ std::optional<InputMethodEvent> IBusKeyTranslator::translate(std::uint32_t keyva
                         static_cast<unsigned char>(event.charactersWithoutModifiers[0]) >= 0x20 &&
                         event.charactersWithoutModifiers[0] != 0x7f;
   event.charactersIgnoringModifiers =
-      printing ? utf8Of(ibus_keyval_to_unicode(keyval)) : event.charactersWithoutModifiers;
+      printing ? utf8Of(keyval) : event.charactersWithoutModifiers;
   event.characters = event.charactersIgnoringModifiers;
   return event;
 }

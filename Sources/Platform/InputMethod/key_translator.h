@@ -8,8 +8,9 @@
 
 namespace tolv::platform {
 
-// IBus key events (a key symbol, the evdev key code and the modifier state
-// before the event) as the server's events, with macOS key codes and
+// Key events as IBus and fcitx5 give them (an X key symbol, the evdev key
+// code and the modifier state before the event, with IBus's bits for Super
+// and for a release) as the server's events, with macOS key codes and
 // modifier bits. Modifier keys become flag changes on press and release;
 // other keys become key-downs on press, and their releases nothing. A press
 // of a key still held is an auto-repeat. The characters are what the key
@@ -18,7 +19,7 @@ namespace tolv::platform {
 // key code (an on-screen keyboard, a synthetic sender) is placed on the US
 // key that types its symbol; a character no US key types comes as a key of
 // no place.
-class IBusKeyTranslator {
+class KeyTranslator {
  public:
   std::optional<InputMethodEvent> translate(std::uint32_t keyval, std::uint32_t keycode, std::uint32_t state,
                                             double timestamp);

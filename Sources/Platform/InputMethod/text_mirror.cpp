@@ -46,7 +46,7 @@ bool onBoundary(std::u16string_view text, std::int64_t at) {
 
 }  // namespace
 
-void IBusTextMirror::keepNearCaret(Document& document) const {
+void TextMirror::keepNearCaret(Document& document) const {
   if (known_ || document.cursor <= kUnreportedContextUnits) return;
   auto cut = document.cursor - kUnreportedContextUnits;
   if (!onBoundary(document.text, cut)) ++cut;
@@ -55,7 +55,7 @@ void IBusTextMirror::keepNearCaret(Document& document) const {
   document.anchor = std::max<std::int64_t>(document.anchor - cut, 0);
 }
 
-void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars) {
+void TextMirror::setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars) {
   Document report{std::u16string(text), unitsOf(text, std::max<std::int64_t>(cursorChars, 0)),
                   unitsOf(text, std::max<std::int64_t>(anchorChars, 0))};
   // Where the application keeps its preedit inside its text, the document
@@ -75,7 +75,7 @@ void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t curso
   outstanding_.erase(outstanding_.begin(), caughtUp == outstanding_.end() ? caughtUp : caughtUp + 1);
 }
 
-void IBusTextMirror::forgetSurrounding() {
+void TextMirror::forgetSurrounding() {
   known_ = false;
   assumed_ = false;
   reported_ = {};
@@ -83,15 +83,15 @@ void IBusTextMirror::forgetSurrounding() {
   composedIn_.reset();
 }
 
-void IBusTextMirror::assumeEmptySurrounding() {
+void TextMirror::assumeEmptySurrounding() {
   forgetSurrounding();
   known_ = true;
   assumed_ = true;
 }
 
-void IBusTextMirror::focusMoved() { reportsPreeditInText_ = false; }
+void TextMirror::focusMoved() { reportsPreeditInText_ = false; }
 
-bool IBusTextMirror::holdsShownPreedit(const Document& report) const {
+bool TextMirror::holdsShownPreedit(const Document& report) const {
   if (!composedIn_) return false;
   const std::u16string_view base = composedIn_->text;
   const auto head = base.substr(0, static_cast<std::size_t>(composedIn_->cursor));
@@ -102,7 +102,7 @@ bool IBusTextMirror::holdsShownPreedit(const Document& report) const {
   return std::find(shownPreedits_.begin(), shownPreedits_.end(), shown) != shownPreedits_.end();
 }
 
-void IBusTextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnits) {
+void TextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnits) {
   if (text.empty()) {
     composedIn_.reset();
     shownPreedits_.clear();
@@ -117,11 +117,11 @@ void IBusTextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnit
   preeditCaret_ = std::clamp<std::int64_t>(caretUnits, 0, static_cast<std::int64_t>(preedit_.size()));
 }
 
-std::int64_t IBusTextMirror::preeditCaretChars() const {
+std::int64_t TextMirror::preeditCaretChars() const {
   return charsIn(std::u16string_view(preedit_).substr(0, static_cast<std::size_t>(preeditCaret_)));
 }
 
-TextRange IBusTextMirror::selectedRange() const {
+TextRange TextMirror::selectedRange() const {
   if (!known_) return TextRange::notFound();
   const Document& shown = document();
   if (!preedit_.empty()) return {shown.cursor + preeditCaret_, 0};
@@ -129,17 +129,17 @@ TextRange IBusTextMirror::selectedRange() const {
   return {start, std::max(shown.cursor, shown.anchor) - start};
 }
 
-TextRange IBusTextMirror::markedRange() const {
+TextRange TextMirror::markedRange() const {
   if (!known_ || preedit_.empty()) return TextRange::notFound();
   return {document().cursor, static_cast<std::int64_t>(preedit_.size())};
 }
 
-std::optional<std::int64_t> IBusTextMirror::length() const {
+std::optional<std::int64_t> TextMirror::length() const {
   if (!known_) return std::nullopt;
   return static_cast<std::int64_t>(document().text.size() + preedit_.size());
 }
 
-std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
+std::optional<std::u16string> TextMirror::substring(TextRange range) const {
   const auto size = length();
   if (!size || !range.isFound() || range.location < 0 || range.length < 0 || range.location > *size) {
     return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<std::u16string> IBusTextMirror::substring(TextRange range) const {
   return shown.substr(static_cast<std::size_t>(range.location), static_cast<std::size_t>(count));
 }
 
-std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange replacement) const {
+std::optional<TextMirror::SurroundingEdit> TextMirror::editFor(TextRange replacement) const {
   // The commit itself replaces the preedit, or the selection when there is none.
   if (!replacement.isFound() || replacement == markedRange()) return SurroundingEdit{};
   if (!known_ || replacement.location < 0 || replacement.length < 0) return std::nullopt;
@@ -183,7 +183,7 @@ std::optional<IBusTextMirror::SurroundingEdit> IBusTextMirror::editFor(TextRange
   return std::nullopt;
 }
 
-void IBusTextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_view text) {
+void TextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_view text) {
   // Without a report the edits count from an empty text: an application
   // reports nothing until its text changes.
   Document next = afterEdits();
@@ -202,7 +202,7 @@ void IBusTextMirror::recordCommit(const SurroundingEdit& edit, std::u16string_vi
   ++editsRecorded_;
 }
 
-void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
+void TextMirror::recordCaretMove(std::int64_t distanceChars) {
   Document next = afterEdits();
   next.cursor = next.anchor = stepChars(next.text, next.cursor, distanceChars);
   if (outstanding_.size() == kMaxOutstandingEdits) outstanding_.erase(outstanding_.begin());
@@ -210,19 +210,19 @@ void IBusTextMirror::recordCaretMove(std::int64_t distanceChars) {
   ++editsRecorded_;
 }
 
-void IBusTextMirror::editsApplied() {
+void TextMirror::editsApplied() {
   if (!known_ || outstanding_.empty() || !preedit_.empty()) return;
   reported_ = std::move(outstanding_.back());
   outstanding_.clear();
 }
 
-TextRange IBusTextMirror::selectionAfterEdits() const {
+TextRange TextMirror::selectionAfterEdits() const {
   if (outstanding_.empty() || !preedit_.empty()) return selectedRange();
   const auto& document = outstanding_.back();
   return {document.cursor, 0};
 }
 
-std::optional<std::int64_t> IBusTextMirror::caretDistanceTo(std::int64_t target) const {
+std::optional<std::int64_t> TextMirror::caretDistanceTo(std::int64_t target) const {
   const std::u16string_view text = afterEdits().text;
   const auto cursor = afterEdits().cursor;
   if ((!known_ && outstanding_.empty()) || !preedit_.empty() || target < 0 ||

@@ -10,11 +10,12 @@
 
 namespace tolv::platform {
 
-// What the input method knows of an IBus client's document: the text
-// around the caret the application last reported (IBus counts its positions
-// in characters) with the engine's own preedit shown at the caret, as one
-// document in UTF-16 units. Without a report from the application nothing
-// but the preedit is known, and positions are answered as not found.
+// What the input method knows of a client's document on IBus or fcitx5: the
+// text around the caret the application last reported (both count its
+// positions in characters) with the engine's own preedit shown at the
+// caret, as one document in UTF-16 units. Without a report from the
+// application nothing but the preedit is known, and positions are answered
+// as not found.
 //
 // Some applications report their own copy of the preedit inside their
 // text; the mirror recognises it as one of the preedits it showed, placed
@@ -24,11 +25,11 @@ namespace tolv::platform {
 // answers separately where the caret will stand once they are applied. A
 // composition is shown where they leave the caret, and read in the text it
 // began in: a busy application may report nothing new until it has ended.
-class IBusTextMirror {
+class TextMirror {
  public:
-  // A write of the document expressed as IBus edits it: delete `deleteCount`
-  // characters starting `deleteOffset` characters from the caret (negative:
-  // before it), then insert at the caret.
+  // A write of the document expressed as IBus and fcitx5 edit it: delete
+  // `deleteCount` characters starting `deleteOffset` characters from the
+  // caret (negative: before it), then insert at the caret.
   struct SurroundingEdit {
     std::int64_t deleteOffset = 0;
     std::int64_t deleteCount = 0;
@@ -55,7 +56,7 @@ class IBusTextMirror {
   // The preedit and its caret in UTF-16 units from its start.
   void setPreedit(std::u16string_view text, std::int64_t caretUnits);
   const std::u16string& preedit() const { return preedit_; }
-  // The preedit caret in characters, as IBus places it.
+  // The preedit caret in characters, as IBus and fcitx5 place it.
   std::int64_t preeditCaretChars() const;
 
   TextRange selectedRange() const;
@@ -64,7 +65,7 @@ class IBusTextMirror {
   std::optional<std::u16string> substring(TextRange range) const;
 
   // How to write over `replacement` (a range of the document; not found:
-  // the preedit, else the selection) with IBus's edits, which all happen at
+  // the preedit, else the selection) with the hosts' edits, which all happen at
   // the caret; none when the range does not touch the caret or is not known.
   std::optional<SurroundingEdit> editFor(TextRange replacement) const;
 

@@ -1,8 +1,8 @@
-// Fuzz target of the text an application reports through IBus: any text
-// (lone surrogates included), caret and anchor, with any preedit, gives
-// ranges inside the document, reads that never outgrow what was asked and
-// agree with the whole document, and edits that never delete more than the
-// text around the caret holds.
+// Fuzz target of the text an application reports through IBus or fcitx5:
+// any text (lone surrogates included), caret and anchor, with any preedit,
+// gives ranges inside the document, reads that never outgrow what was asked
+// and agree with the whole document, and edits that never delete more than
+// the text around the caret holds.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using tolv::platform::IBusTextMirror;
+using tolv::platform::TextMirror;
 using tolv::platform::TextRange;
 
 std::int64_t characters(const std::u16string& text) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto preedit = units.substr(0, std::min(preeditUnits, units.size()));
   const auto text = units.substr(preedit.size());
 
-  IBusTextMirror mirror;
+  TextMirror mirror;
   mirror.setSurrounding(text, cursor, anchor);
   mirror.setPreedit(preedit, static_cast<std::int64_t>(preedit.size()));
   const auto length = mirror.length();

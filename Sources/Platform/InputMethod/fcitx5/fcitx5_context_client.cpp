@@ -66,7 +66,7 @@ void Fcitx5ContextClient::insertText(std::u16string_view text, TextRange replace
       qWarning("TolvType: an edit of text the application does not show at the caret is left out");
       return;
     }
-    edit = IBusTextMirror::SurroundingEdit{};
+    edit = TextMirror::SurroundingEdit{};
   }
   if (!mirror_.preedit().empty()) {
     mirror_.setPreedit({}, 0);
@@ -111,7 +111,7 @@ void Fcitx5ContextClient::showPreedit() {
              static_cast<std::int32_t>(mirror_.preeditCaretChars())));
 }
 
-void Fcitx5ContextClient::deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit) {
+void Fcitx5ContextClient::deleteAroundCaret(const TextMirror::SurroundingEdit& edit) {
   if (edit.deleteCount > 0) {
     add(update(UpdateKind::deleteSurrounding, {}, static_cast<std::int32_t>(edit.deleteOffset),
                static_cast<std::int32_t>(edit.deleteCount)));

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
-#include "Platform/InputMethod/text_mirror.h"
 #include "Platform/InputMethod/input_method_client.h"
+#include "Platform/InputMethod/text_mirror.h"
 
 namespace tolv::platform {
 
@@ -28,7 +28,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // The context is gone: the client stops speaking the protocol.
   void detach() { attached_ = false; }
 
-  IBusTextMirror& mirror() { return mirror_; }
+  TextMirror& mirror() { return mirror_; }
   // The field reported its text; updates held for a caret move go out once
   // the report shows the move.
   void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
@@ -93,7 +93,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
  private:
   void add(fcitx5::WireUpdate update);
   void showPreedit();
-  void deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit);
+  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit);
   void moveCaret(std::int64_t distance);
 
   std::function<void()> updatesPending_;
@@ -107,7 +107,7 @@ class Fcitx5ContextClient final : public InputMethodClient {
   bool commitsShownPreedit_ = false;
   bool caretOnScreen_ = true;
   bool movesCaret_ = true;
-  IBusTextMirror mirror_;
+  TextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;
   std::vector<fcitx5::WireUpdate> updates_;

@@ -24,9 +24,9 @@
 #include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
 #include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 #include "Platform/InputMethod/fcitx5/fcitx5_update_log.h"
-#include "Platform/InputMethod/key_translator.h"
 #include "Platform/InputMethod/input_method_controller.h"
 #include "Platform/InputMethod/input_method_server.h"
+#include "Platform/InputMethod/key_translator.h"
 
 namespace fcitx5 = tolv::platform::fcitx5;
 
@@ -202,7 +202,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
   struct Context {
     std::shared_ptr<Fcitx5ContextClient> client;
     InputMethodServer::ConnectionId connection = 0;
-    IBusKeyTranslator keys;
+    KeyTranslator keys;
     Fcitx5UpdateLog log;
     std::uint32_t serial = 0;
     bool secure = false;

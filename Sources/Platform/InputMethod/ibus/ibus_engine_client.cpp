@@ -49,7 +49,7 @@ void IBusEngineClient::insertText(std::u16string_view text, TextRange replacemen
       return;
     }
     g_warning("TolvType: the text an edit replaces is not at the caret; the new text goes in at the caret");
-    edit = IBusTextMirror::SurroundingEdit{};
+    edit = TextMirror::SurroundingEdit{};
   }
   auto* committed = text.empty() ? nullptr : ibusText(text);
   if (!mirror_.preedit().empty()) {
@@ -172,7 +172,7 @@ void IBusEngineClient::hideCandidateList() {
   if (engine_ != nullptr) ibus_engine_hide_lookup_table(engine_);
 }
 
-void IBusEngineClient::deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit) {
+void IBusEngineClient::deleteAroundCaret(const TextMirror::SurroundingEdit& edit) {
   if (edit.deleteCount > 0) {
     ibus_engine_delete_surrounding_text(engine_, static_cast<gint>(edit.deleteOffset),
                                         static_cast<guint>(edit.deleteCount));

@@ -6,8 +6,8 @@
 
 #include <ibus.h>
 
-#include "Platform/InputMethod/text_mirror.h"
 #include "Platform/InputMethod/input_method_client.h"
+#include "Platform/InputMethod/text_mirror.h"
 
 namespace tolv::platform {
 
@@ -24,7 +24,7 @@ class IBusEngineClient final : public InputMethodClient {
   // The engine is gone: the client stops speaking the protocol.
   void detach() { engine_ = nullptr; }
 
-  IBusTextMirror& mirror() { return mirror_; }
+  TextMirror& mirror() { return mirror_; }
   // The caret rectangle the application reports.
   void setCursorRect(ScreenRect rect);
   void setCapabilities(guint capabilities) { capabilities_ = capabilities; }
@@ -98,12 +98,12 @@ class IBusEngineClient final : public InputMethodClient {
 
  private:
   void showPreedit();
-  void deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit);
+  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit);
   void moveCaret(std::int64_t distance);
 
   IBusEngine* engine_;
   std::function<bool()> desktopPanelShown_;
-  IBusTextMirror mirror_;
+  TextMirror mirror_;
   ScreenRect cursorRect_;
   // Since the preedit showed: the caret rectangle reported before it, how
   // often the preedit changed, and whether the application reported

@@ -12,8 +12,8 @@
 #include "Platform/InputMethod/ibus/ibus_composition_handover.h"
 #include "Platform/InputMethod/ibus/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus/ibus_engine_client_p.h"
-#include "Platform/InputMethod/key_translator.h"
 #include "Platform/InputMethod/input_method_server.h"
+#include "Platform/InputMethod/key_translator.h"
 
 namespace tolv::platform {
 namespace {
@@ -46,7 +46,7 @@ constexpr std::size_t kKeptReports = 256;
 struct EngineState {
   std::shared_ptr<IBusEngineClient> client;
   InputMethodServer::ConnectionId connection = 0;
-  IBusKeyTranslator keys;
+  KeyTranslator keys;
   bool focused = false;
   bool secure = false;
   // The field asks that nothing typed in it be learned.

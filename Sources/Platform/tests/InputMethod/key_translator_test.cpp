@@ -7,7 +7,7 @@ namespace {
 
 using Event = InputMethodEvent;
 
-// IBus modifier states and key symbols, as the daemon sends them.
+// Modifier states and key symbols as IBus and fcitx5 send them.
 constexpr std::uint32_t kShiftState = 1U << 0;
 constexpr std::uint32_t kLockState = 1U << 1;
 constexpr std::uint32_t kControlState = 1U << 2;
@@ -17,7 +17,7 @@ constexpr std::uint32_t kRelease = 1U << 30;
 constexpr std::uint32_t kShiftL = 0xffe1;
 constexpr std::uint32_t kCapsLockSym = 0xffe5;
 
-TEST(IBusKeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
+TEST(KeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
   struct Case {
     const char* name;
     std::uint32_t keyval;
@@ -45,6 +45,8 @@ TEST(IBusKeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
       {"page down", 0xff56, 109, 0, 121, Event::kFunction, "", ""},
       {"cyrillic layout", 0x6ca, 16, 0, 12, 0, "й", "q"},
       {"azerty a, at the place of q", 'a', 16, 0, 12, 0, "a", "q"},
+      // A symbol past Unicode has no character to give.
+      {"symbol past unicode", 0x1110000, 30, 0, 0, 0, "", "a"},
       // Without a key code the symbol gives the key of a US keyboard.
       {"no code a", 'a', 0, 0, 0, 0, "a", "a"},
       {"no code capital a", 'A', 0, 0, 0, Event::kShift, "A", "a"},
@@ -56,10 +58,12 @@ TEST(IBusKeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
       {"no code left arrow", 0xff51, 0, 0, 123, Event::kNumericPad | Event::kFunction, "", ""},
       {"no code e acute", 0xe9, 0, 0, Event::kUnplacedKey, 0, "é", "é"},
       {"no code cyrillic", 0x6ca, 0, kShiftState, Event::kUnplacedKey, Event::kShift, "й", "й"},
+      // The legacy symbol the Finnish, French and Russian layouts give it.
+      {"no code per mille", 0xad5, 0, 0, Event::kUnplacedKey, 0, "‰", "‰"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IBusKeyTranslator keys;
+    KeyTranslator keys;
     const auto event = keys.translate(c.keyval, c.evdev, c.state, 1.5);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->type, Event::Type::keyDown);
@@ -73,25 +77,26 @@ TEST(IBusKeyTranslator, KeyDownsCarryMacKeyCodesFlagsAndCharacters) {
   }
 }
 
-TEST(IBusKeyTranslator, ReleasesAndUnknownKeysAreNoEvents) {
-  IBusKeyTranslator keys;
+TEST(KeyTranslator, ReleasesAndUnknownKeysAreNoEvents) {
+  KeyTranslator keys;
   EXPECT_FALSE(keys.translate('a', 30, kRelease, 0));
   EXPECT_FALSE(keys.translate(0x1008ff13, 115, 0, 0));  // a volume key
   EXPECT_FALSE(keys.translate(0x1008ff13, 0, 0, 0));
   EXPECT_FALSE(keys.translate('a', 0, kRelease, 0));
   EXPECT_FALSE(keys.translate(0xe9, 0, kRelease, 0));
+  EXPECT_FALSE(keys.translate(0x1110000, 0, 0, 0));  // a symbol past Unicode
 }
 
-TEST(IBusKeyTranslator, KeysWithoutACodeAreNeverRepeats) {
+TEST(KeyTranslator, KeysWithoutACodeAreNeverRepeats) {
   // Such senders may send no releases at all.
-  IBusKeyTranslator keys;
+  KeyTranslator keys;
   EXPECT_FALSE(keys.translate('a', 0, 0, 0)->isRepeat);
   EXPECT_FALSE(keys.translate('a', 0, 0, 0)->isRepeat);
   EXPECT_FALSE(keys.translate('a', 30, 0, 0)->isRepeat);
 }
 
-TEST(IBusKeyTranslator, APressOfAKeyStillDownIsARepeat) {
-  IBusKeyTranslator keys;
+TEST(KeyTranslator, APressOfAKeyStillDownIsARepeat) {
+  KeyTranslator keys;
   EXPECT_FALSE(keys.translate('a', 30, 0, 0)->isRepeat);
   EXPECT_TRUE(keys.translate('a', 30, 0, 0)->isRepeat);
   EXPECT_FALSE(keys.translate('b', 48, 0, 0)->isRepeat);
@@ -101,8 +106,8 @@ TEST(IBusKeyTranslator, APressOfAKeyStillDownIsARepeat) {
   EXPECT_FALSE(keys.translate('b', 48, 0, 0)->isRepeat);
 }
 
-TEST(IBusKeyTranslator, ModifierKeysChangeFlagsOnPressAndRelease) {
-  IBusKeyTranslator keys;
+TEST(KeyTranslator, ModifierKeysChangeFlagsOnPressAndRelease) {
+  KeyTranslator keys;
   const auto down = keys.translate(kShiftL, 42, 0, 0);
   ASSERT_TRUE(down);
   EXPECT_EQ(down->type, Event::Type::flagsChanged);
@@ -122,8 +127,8 @@ TEST(IBusKeyTranslator, ModifierKeysChangeFlagsOnPressAndRelease) {
   EXPECT_EQ(withoutCode->modifierFlags, Event::kShift);
 }
 
-TEST(IBusKeyTranslator, CapsLockReportsItsNewStateOnceWhenPressed) {
-  IBusKeyTranslator keys;
+TEST(KeyTranslator, CapsLockReportsItsNewStateOnceWhenPressed) {
+  KeyTranslator keys;
   const auto on = keys.translate(kCapsLockSym, 58, 0, 0);
   ASSERT_TRUE(on);
   EXPECT_EQ(on->keyCode, 57);

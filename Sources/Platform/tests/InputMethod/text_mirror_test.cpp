@@ -5,10 +5,10 @@
 namespace tolv::platform {
 namespace {
 
-using Edit = IBusTextMirror::SurroundingEdit;
+using Edit = TextMirror::SurroundingEdit;
 
-TEST(IBusTextMirror, KnowsNothingButThePreeditUntilTheApplicationReports) {
-  IBusTextMirror mirror;
+TEST(TextMirror, KnowsNothingButThePreeditUntilTheApplicationReports) {
+  TextMirror mirror;
   mirror.setPreedit(u"ni", 2);
   EXPECT_FALSE(mirror.selectedRange().isFound());
   EXPECT_FALSE(mirror.markedRange().isFound());
@@ -19,8 +19,8 @@ TEST(IBusTextMirror, KnowsNothingButThePreeditUntilTheApplicationReports) {
   EXPECT_EQ(mirror.editFor({0, 1}), std::nullopt);
 }
 
-TEST(IBusTextMirror, CharacterPositionsBecomeUtf16UnitsWithThePreeditAtTheCaret) {
-  IBusTextMirror mirror;
+TEST(TextMirror, CharacterPositionsBecomeUtf16UnitsWithThePreeditAtTheCaret) {
+  TextMirror mirror;
   // "a😀|bc": the caret after two characters, three units.
   mirror.setSurrounding(u"a😀bc", 2, 2);
   EXPECT_EQ(mirror.selectedRange(), (TextRange{3, 0}));
@@ -35,15 +35,15 @@ TEST(IBusTextMirror, CharacterPositionsBecomeUtf16UnitsWithThePreeditAtTheCaret)
   EXPECT_EQ(mirror.substring({0, 9}), u"a😀bc");
 }
 
-TEST(IBusTextMirror, ASelectionSpansCaretAndAnchorInEitherOrder) {
-  IBusTextMirror mirror;
+TEST(TextMirror, ASelectionSpansCaretAndAnchorInEitherOrder) {
+  TextMirror mirror;
   mirror.setSurrounding(u"abcdef", 4, 1);
   EXPECT_EQ(mirror.selectedRange(), (TextRange{1, 3}));
   mirror.setSurrounding(u"abcdef", 1, 40);  // past the end counts as at the end
   EXPECT_EQ(mirror.selectedRange(), (TextRange{1, 5}));
 }
 
-TEST(IBusTextMirror, WritesBecomeDeletionsAroundTheCaret) {
+TEST(TextMirror, WritesBecomeDeletionsAroundTheCaret) {
   struct Case {
     const char* name;
     std::int64_t cursor;
@@ -69,15 +69,15 @@ TEST(IBusTextMirror, WritesBecomeDeletionsAroundTheCaret) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IBusTextMirror mirror;
+    TextMirror mirror;
     mirror.setSurrounding(u"ab😀cd", c.cursor, c.anchor);
     mirror.setPreedit(c.preedit, 0);
     EXPECT_EQ(mirror.editFor(c.replacement), c.edit);
   }
 }
 
-TEST(IBusTextMirror, CaretDistancesCountCharacters) {
-  IBusTextMirror mirror;
+TEST(TextMirror, CaretDistancesCountCharacters) {
+  TextMirror mirror;
   mirror.setSurrounding(u"ab😀cd", 4, 4);  // caret before "d", unit 5
   EXPECT_EQ(mirror.caretDistanceTo(0), -4);
   EXPECT_EQ(mirror.caretDistanceTo(2), -2);
@@ -92,7 +92,7 @@ TEST(IBusTextMirror, CaretDistancesCountCharacters) {
 }
 
 // Some applications report their own copy of the preedit inside their text.
-TEST(IBusTextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
+TEST(TextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
   struct Case {
     const char* name;
     const char16_t* reported;
@@ -110,7 +110,7 @@ TEST(IBusTextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IBusTextMirror mirror;
+    TextMirror mirror;
     mirror.setSurrounding(u"abcd", 2, 2);
     mirror.setPreedit(u"n", 1);
     mirror.setPreedit(u"ni", 2);
@@ -118,7 +118,7 @@ TEST(IBusTextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
     EXPECT_EQ(mirror.substring({0, 20}), c.document);
   }
   // Without a copy in its text, the preedit sits at the reported caret.
-  IBusTextMirror mirror;
+  TextMirror mirror;
   mirror.setSurrounding(u"abcd", 2, 2);
   mirror.setPreedit(u"ni", 2);
   mirror.setSurrounding(u"abnicd", 2, 2);
@@ -130,8 +130,8 @@ TEST(IBusTextMirror, AnApplicationsOwnCopyOfThePreeditIsNotCountedTwice) {
   EXPECT_EQ(mirror.substring({0, 20}), u"abnicd");
 }
 
-TEST(IBusTextMirror, TheCompositionAfterACommitBeginsWhereTheCommitLeftTheCaret) {
-  IBusTextMirror mirror;
+TEST(TextMirror, TheCompositionAfterACommitBeginsWhereTheCommitLeftTheCaret) {
+  TextMirror mirror;
   mirror.setSurrounding(u"ab", 2, 2);
   mirror.setPreedit(u"nihao", 5);
   mirror.setPreedit({}, 0);
@@ -145,8 +145,8 @@ TEST(IBusTextMirror, TheCompositionAfterACommitBeginsWhereTheCommitLeftTheCaret)
 
 // The engine's commits reach the application after the engine wrote them:
 // the caret they leave is known before the application reports it.
-TEST(IBusTextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationReportsThem) {
-  IBusTextMirror mirror;
+TEST(TextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationReportsThem) {
+  TextMirror mirror;
   mirror.setSurrounding(u"x", 1, 1);
   mirror.setPreedit(u"nihao", 5);
   mirror.setPreedit({}, 0);
@@ -174,8 +174,8 @@ TEST(IBusTextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationRepo
 // A busy application applies the engine's edits, and reports them, only
 // after the keys of the next composition: that composition reads the text
 // the edits leave, not the last report.
-TEST(IBusTextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplicationReportsThem) {
-  IBusTextMirror mirror;
+TEST(TextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplicationReportsThem) {
+  TextMirror mirror;
   mirror.setSurrounding(u"ab", 2, 2);
   mirror.setPreedit(u"nihao", 5);
   mirror.setPreedit({}, 0);
@@ -200,8 +200,8 @@ TEST(IBusTextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplic
 
 // A terminal reports no text: a caret move after the engine's commits
 // counts from where they began, and only the text near the caret is kept.
-TEST(IBusTextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEnginesCommits) {
-  IBusTextMirror mirror;
+TEST(TextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEnginesCommits) {
+  TextMirror mirror;
   EXPECT_FALSE(mirror.selectionAfterEdits().isFound());
   EXPECT_EQ(mirror.caretDistanceTo(0), std::nullopt);
   mirror.recordCommit({}, u"你好");
@@ -219,7 +219,7 @@ TEST(IBusTextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEngines
   EXPECT_EQ(mirror.caretDistanceTo(mirror.selectionAfterEdits().location - 4), -3) << "past whole emoji";
 }
 
-TEST(IBusTextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
+TEST(TextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
   struct Case {
     const char* name;
     std::int64_t cursor;
@@ -236,14 +236,14 @@ TEST(IBusTextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IBusTextMirror mirror;
+    TextMirror mirror;
     mirror.setSurrounding(u"ab😀cd", c.cursor, c.anchor);
     mirror.recordCommit(c.edit, u"!");
     EXPECT_EQ(mirror.selectionAfterEdits(), c.after);
   }
   // Without a report the commits alone tell where the caret goes, as in a
   // field that was empty; what was there before is still unknown.
-  IBusTextMirror mirror;
+  TextMirror mirror;
   EXPECT_FALSE(mirror.selectionAfterEdits().isFound());
   mirror.recordCommit({}, u"()");
   mirror.recordCaretMove(-1);
