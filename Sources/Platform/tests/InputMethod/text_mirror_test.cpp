@@ -204,8 +204,8 @@ TEST(TextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplicatio
 // Qt's fcitx5 module reports a field's text only once it differs from the
 // empty text it starts from: on a busy machine its first report, of the
 // engine's own edits, comes while the next composition is shown.
-TEST(IBusTextMirror, AFieldTakenAsEmptyShowsTheCompositionAfterTheEnginesEditsWhereTheyLeftTheCaret) {
-  IBusTextMirror mirror;
+TEST(TextMirror, AFieldTakenAsEmptyShowsTheCompositionAfterTheEnginesEditsWhereTheyLeftTheCaret) {
+  TextMirror mirror;
   mirror.assumeEmptySurrounding();
   mirror.recordCommit({}, u"你好（）");
   mirror.recordCaretMove(-1);
