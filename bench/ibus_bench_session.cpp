@@ -79,11 +79,19 @@ void FreshHome::useLanguage(const std::string& code) const {
       << "[General]\ninput.language=\"" << code << "\"\n";
 }
 
-std::optional<Daemon> Daemon::start() {
+std::optional<Daemon> Daemon::start(bool config) {
+  // The daemon's address named outright: GLib reads the user's folders once
+  // per process, so a home made after the first would not be looked in.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string address =
+      "unix:path=" + std::string(runtime != nullptr ? runtime : "/tmp") + "/ibus-bench";
+  setenv("IBUS_ADDRESS", address.c_str(), 1);
+  const std::string addressOption = "--address=" + address;
   const pid_t pid = fork();
   if (pid == 0) {
-    execlp("ibus-daemon", "ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable",
-           "--cache=none", static_cast<char*>(nullptr));
+    execlp("ibus-daemon", "ibus-daemon", "--panel=disable", "--emoji-extension=disable",
+           config ? "--config=default" : "--config=disable", "--cache=none", addressOption.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int attempt = 0; attempt < 400; ++attempt) {

@@ -45,12 +45,14 @@ class FreshHome {
 };
 
 // An IBus daemon of the bench's own on the session bus, with no cache and
-// no panel; ended with the bus connection (which ends the services it
-// started).
+// no panel, at an address in the home's runtime folder (IBUS_ADDRESS);
+// ended with the bus connection (which ends the services it started).
 class Daemon {
  public:
-  // Empty when the daemon did not answer.
-  static std::optional<Daemon> start();
+  // Empty when the daemon did not answer. With `config`, the daemon starts
+  // the configuration component among the home's components (engines that
+  // read their settings through IBus need one), else none.
+  static std::optional<Daemon> start(bool config = false);
   Daemon(Daemon&& other) noexcept;
   Daemon& operator=(Daemon&&) = delete;
   ~Daemon();

@@ -63,6 +63,8 @@ struct Service {
   // Writes the component file into the daemon's folder.
   std::string componentCommand;
   bool allLanguages = false;
+  // The configuration component it reads its settings through; none.
+  std::optional<fs::path> configComponent;
 };
 
 struct Figures {
@@ -155,8 +157,12 @@ std::optional<Figures> measure(const Service& service, const std::vector<std::st
     std::fprintf(stderr, "%s: no component file\n", service.name.c_str());
     return std::nullopt;
   }
-  auto daemon = tolv::bench::Daemon::start();
-  if (!daemon) return std::nullopt;
+  if (service.configComponent) fs::copy_file(*service.configComponent, home.components() / "config.xml");
+  auto daemon = tolv::bench::Daemon::start(service.configComponent.has_value());
+  if (!daemon) {
+    std::fprintf(stderr, "%s: the IBus daemon did not answer\n", service.name.c_str());
+    return std::nullopt;
+  }
   Figures figures;
   {
     Application application(daemon->bus(), service.engine.c_str());
@@ -224,16 +230,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   tolv::bench::runUnderOwnSessionBus(argc, argv);
+  // Each row as it is measured.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto pinyin = pinyinOf(argv[3]);
   if (pinyin.empty()) {
     std::fprintf(stderr, "%s holds no pinyin\n", argv[3]);
     return 1;
   }
   std::vector<Service> services{{"TolvType", "cn.sarvelun.inputmethod.TolvType", fs::canonical(argv[1]),
-                                 "'" + std::string(argv[2]) + "' >", true}};
+                                 "'" + std::string(argv[2]) + "' >", true, std::nullopt}};
   const fs::path peer = argc == 5 ? fs::path(argv[4]) : fs::path("/usr/share/ibus/component/libpinyin.xml");
   if (const auto program = programOf(peer)) {
-    services.push_back({"ibus-libpinyin", "libpinyin", *program, "cp '" + peer.string() + "'", false});
+    // It reads its settings through IBus: the memory-backed configuration.
+    services.push_back({"ibus-libpinyin", "libpinyin", *program, "cp '" + peer.string() + "'", false,
+                        fs::path("/usr/share/ibus/component/memconf.xml")});
   } else {
     std::fprintf(stderr, "no peer: %s is missing (apt install ibus-libpinyin)\n", peer.c_str());
   }

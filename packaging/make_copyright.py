@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the Debian package's copyright file in Debian's machine-readable
+"""Writes a Debian package's copyright file in Debian's machine-readable
 format: the program's own terms, then every shipped file made from or linked
-to another package's data (the language packs, the emoji catalog, the script
-fonts, ONNX Runtime) with the licences of its sources, then the text of every
-licence named. A licence text comes from /usr/share/common-licenses or from
+to another package's data (the language packs of the data package; the emoji
+catalog, the script fonts and ONNX Runtime of the program's) with the
+licences of its sources, then the text of every licence named. A licence text comes from /usr/share/common-licenses or from
 the Debian copyright file of a package that carries it; a licence that no
 table below knows stops the build, so that no source goes unnamed.
 
   make_copyright.py --output FILE [--pack CODE=SOURCES.txt]... \
       [--emoji SOURCES.txt] [--font NAME=FONT_FILE]... \
-      --onnxruntime LIBRARY=LICENSE_FILE --data-folder usr/share/tolvtype \
-      --library-folder usr/lib/tolvtype/lib
+      [--onnxruntime LIBRARY=LICENSE_FILE --library-folder usr/lib/tolvtype/lib] \
+      --data-folder usr/share/tolvtype
 """
 
 import argparse
@@ -156,12 +156,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--output", required=True)
     parser.add_argument("--data-folder", required=True)
-    parser.add_argument("--library-folder", required=True)
+    parser.add_argument("--library-folder")
     parser.add_argument("--pack", action="append", default=[])
     parser.add_argument("--emoji")
     parser.add_argument("--font", action="append", default=[])
-    parser.add_argument("--onnxruntime", required=True)
+    parser.add_argument("--onnxruntime")
     args = parser.parse_args()
+    if args.onnxruntime and not args.library_folder:
+        parser.error("--onnxruntime needs --library-folder")
 
     blocks = [f"Format: {FORMAT}\nUpstream-Name: TolvType\nUpstream-Contact: TolvType <tolvtype@sarvelun.cn>",
               f"Files: *\nCopyright: the TolvType authors\n{PROGRAM_LICENCE}"]
@@ -208,14 +210,15 @@ def main():
             [f"A link to {font} of {package} {version}, which the package depends on;",
              f"/usr/share/doc/{package}/copyright holds its terms."])
 
-    library, _, notice = args.onnxruntime.partition("=")
-    notice_text = Path(notice).read_text(encoding="utf-8")
-    holder = re.search(r"^Copyright \(c\) (.+)$", notice_text, re.MULTILINE)
-    if not holder or "Permission is hereby granted, free of charge" not in notice_text:
-        fail(f"{notice} is not the MIT licence of ONNX Runtime")
-    add(f"{args.library_folder}/{library}", holder.group(1), expression("Expat"),
-        ["ONNX Runtime, as its npm package ships it; the notices of the software",
-         "it holds are in ThirdPartyNotices-onnxruntime.txt.gz beside this file."])
+    if args.onnxruntime:
+        library, _, notice = args.onnxruntime.partition("=")
+        notice_text = Path(notice).read_text(encoding="utf-8")
+        holder = re.search(r"^Copyright \(c\) (.+)$", notice_text, re.MULTILINE)
+        if not holder or "Permission is hereby granted, free of charge" not in notice_text:
+            fail(f"{notice} is not the MIT licence of ONNX Runtime")
+        add(f"{args.library_folder}/{library}", holder.group(1), expression("Expat"),
+            ["ONNX Runtime, as its npm package ships it; the notices of the software",
+             "it holds are in ThirdPartyNotices-onnxruntime.txt.gz beside this file."])
 
     blocks += [licence_paragraph(name) for name in used]
     Path(args.output).write_text("\n\n".join(blocks) + "\n", encoding="utf-8")

@@ -26,6 +26,7 @@ export TOLV_PACKAGE_FOLDER="${TOLV_PACKAGE_FOLDER:-$(realpath "$1")}"
 export TOLV_PACKAGE_VERSION="${TOLV_PACKAGE_VERSION:-$2}"
 export TOLV_FCITX5_TESTS="${TOLV_FCITX5_TESTS:-$3}"
 debs="$TOLV_PACKAGE_FOLDER/tolvtype_${TOLV_PACKAGE_VERSION}_amd64.deb"
+debs="$debs $TOLV_PACKAGE_FOLDER/tolvtype-data_${TOLV_PACKAGE_VERSION}_all.deb"
 debs="$debs $TOLV_PACKAGE_FOLDER/tolvtype-fcitx5_${TOLV_PACKAGE_VERSION}_amd64.deb"
 set -- /usr/lib/tolvtype/TolvType "" /usr/lib/x86_64-linux-gnu/fcitx5
 . "$TOLV_FCITX5_TESTS/fcitx5_session.sh"
@@ -44,12 +45,12 @@ if dpkg-query -W -f='${Status}' tolvtype 2>/dev/null | grep -q ' installed$'; th
     echo "SKIPPED: tolvtype is installed on this machine, not by this test, which would remove it"
     exit 77
   fi
-  apt-get purge -y -q tolvtype-fcitx5 tolvtype >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
+  apt-get purge -y -q tolvtype-fcitx5 tolvtype tolvtype-data >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
 fi
 rm -f "$mark"
 purge_packages() {
   [ -f "$mark" ] || return 0
-  apt-get purge -y -q tolvtype-fcitx5 tolvtype >"$notes/purge.log" 2>&1
+  apt-get purge -y -q tolvtype-fcitx5 tolvtype tolvtype-data >"$notes/purge.log" 2>&1
   status=$?
   rm -f "$mark"
   return "$status"

@@ -1,12 +1,13 @@
 #!/bin/sh
-# The Debian package on this machine, as a user meets it: apt-get installs
-# it; an IBus daemon started as a log-in starts one (no IBUS_COMPONENT_PATH,
-# its registry cache in the user's fresh folder, written at an earlier
+# The Debian packages on this machine, as a user meets them: apt-get
+# installs the program's package with its language packs' package; an IBus
+# daemon started as a log-in starts one (no IBUS_COMPONENT_PATH, its
+# registry cache in the user's fresh folder, written at an earlier
 # log-in before the package came) lists TolvType and starts the installed
 # program for an application, which types Chinese and Cyrillic Mongolian
 # through it; the program changes nothing below /usr and leaves in the
-# user's folder no pack and at most 5 MB; then apt-get purge
-# removes every file of the package and leaves the user's folder as it was.
+# user's folder no pack and at most 5 MB; then apt-get purge removes every
+# file of both packages and leaves the user's folder as it was.
 # Installs into the real /usr, so it needs root, runs once at a time on the
 # machine (a lock) and leaves a package alone that it did not install.
 #   debian_package_test.sh PACKAGE_FOLDER VERSION TEST_APPLICATION SESSION_HELPER
@@ -21,7 +22,8 @@ for tool in apt-get dpkg flock; do
     exit 77
   fi
 done
-deb="$(realpath "$1")/tolvtype_${2}_amd64.deb"
+folder="$(realpath "$1")"
+debs="$folder/tolvtype_${2}_amd64.deb $folder/tolvtype-data_${2}_all.deb"
 export TOLV_IBUS_APPLICATION="$3"
 . "$4"
 engine=cn.sarvelun.inputmethod.TolvType
@@ -46,13 +48,13 @@ if dpkg-query -W -f='${Status}' tolvtype 2>/dev/null | grep -q ' installed$'; th
     echo "SKIPPED: tolvtype is installed on this machine, not by this test, which would remove it"
     exit 77
   fi
-  apt-get purge -y -q tolvtype >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
+  apt-get purge -y -q tolvtype tolvtype-data >"$notes/purge.log" 2>&1 || { cat "$notes/purge.log"; exit 1; }
 fi
 rm -f "$mark"
 
 purge_package() {
   [ -f "$mark" ] || return 0
-  apt-get purge -y -q tolvtype >"$notes/purge.log" 2>&1
+  apt-get purge -y -q tolvtype tolvtype-data >"$notes/purge.log" 2>&1
   status=$?
   rm -f "$mark"
   return "$status"
@@ -91,12 +93,13 @@ stop_login_daemon
 [ -n "$(ls -A "$XDG_CACHE_HOME/ibus" 2>/dev/null)" ] || { echo "FAIL: the daemon kept no registry cache"; exit 1; }
 
 touch "$mark"
-if ! apt-get install -y -q --no-install-recommends "$deb" >"$notes/install.log" 2>&1; then
+# shellcheck disable=SC2086 # two file names
+if ! apt-get install -y -q --no-install-recommends $debs >"$notes/install.log" 2>&1; then
   cat "$notes/install.log"
-  echo "FAIL: apt-get install $deb"
+  echo "FAIL: apt-get install $debs"
   exit 1
 fi
-dpkg-query -L tolvtype | grep -vx '/\.' | LC_ALL=C sort >"$notes/package-files"
+dpkg-query -L tolvtype tolvtype-data | grep -vx '/\.' | LC_ALL=C sort -u >"$notes/package-files"
 
 # The next log-in: the daemon notices the new component and starts the
 # installed program for the application.
@@ -145,11 +148,11 @@ fi
 
 # Nothing written below /usr: every file as installed, nothing added to the
 # package's own folders.
-if ! dpkg --verify tolvtype >"$notes/verify" 2>&1 || [ -s "$notes/verify" ]; then
+if ! dpkg --verify tolvtype tolvtype-data >"$notes/verify" 2>&1 || [ -s "$notes/verify" ]; then
   echo "FAIL: dpkg --verify: $(cat "$notes/verify")"
   failures=$((failures + 1))
 fi
-find /usr/lib/tolvtype /usr/share/tolvtype /usr/share/doc/tolvtype | LC_ALL=C sort >"$notes/present"
+find /usr/lib/tolvtype /usr/share/tolvtype /usr/share/doc/tolvtype /usr/share/doc/tolvtype-data | LC_ALL=C sort >"$notes/present"
 if ! comm -23 "$notes/present" "$notes/package-files" >"$notes/added" || [ -s "$notes/added" ]; then
   echo "FAIL: files below /usr that the package does not hold: $(cat "$notes/added")"
   failures=$((failures + 1))
@@ -161,8 +164,10 @@ if ! purge_package; then
   echo "FAIL: apt-get purge tolvtype"
   exit 1
 fi
-dpkg-query -W -f='${Status}' tolvtype 2>/dev/null | grep -q 'installed' &&
-  { echo "FAIL: tolvtype is still known to dpkg: $(dpkg-query -W -f='${Status}' tolvtype)"; failures=$((failures + 1)); }
+for package in tolvtype tolvtype-data; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed' &&
+    { echo "FAIL: $package is still known to dpkg: $(dpkg-query -W -f='${Status}' "$package")"; failures=$((failures + 1)); }
+done
 while read -r path; do
   # Folders other packages share stay; the package's own files and folders go.
   if [ -e "$path" ] || [ -L "$path" ]; then

@@ -4,7 +4,10 @@
 # program run from the unpacked package alone finds its libraries and
 # resources there and writes nothing below it; the component file starts
 # that program; the desktop entry, the AppStream metadata and the copyright
-# file are valid; lintian reports no error. The fcitx5 add-on's package the
+# file are valid; lintian reports no error and, pedantic, no hardening and
+# no spelling tag. The language packs' package holds the packs and their
+# documentation alone, for every architecture, and the program depends on it
+# at its own version. The fcitx5 add-on's package the
 # same way: its library and .conf files in fcitx5's folders, depending on
 # fcitx5 and on this very version of the program, which itself depends on
 # nothing of fcitx5's. Needs no root.
@@ -61,13 +64,43 @@ while read -r mode owner _ _ _ path rest; do
   esac
 done <"$work/listing"
 for expected in ./usr/lib/tolvtype/TolvType ./usr/lib/tolvtype/tolvtype-keeper ./usr/lib/tolvtype/lib/libonnxruntime.so.1 \
-    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/packs/zh/zh.imlx ./usr/share/tolvtype/layouts/zh.json \
+    ./usr/share/tolvtype/Info.json ./usr/share/tolvtype/layouts/zh.json \
     ./usr/share/ibus/component/tolvtype.xml ./usr/share/doc/tolvtype/copyright ./usr/share/man/man1/tolvtype.1.gz; do
   grep -q " $expected\( \|$\)" "$work/listing" || fail "the package lacks $expected"
 done
 
+grep -q " ./usr/share/tolvtype/packs/" "$work/listing" && fail "the program's package holds packs"
+
+# The language packs' package.
+data_deb="$folder/tolvtype-data_${version}_all.deb"
+[ -f "$data_deb" ] || { echo "FAIL: no $data_deb; the package folder holds: $(ls "$folder")"; exit 1; }
+[ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "the data package is for $(dpkg-deb -f "$data_deb" Architecture)"
+[ -z "$(dpkg-deb -f "$data_deb" Depends)" ] || fail "the data package depends on $(dpkg-deb -f "$data_deb" Depends)"
+case ", $(dpkg-deb -f "$deb" Depends)," in
+  *", tolvtype-data (= $version),"*) ;;
+  *) fail "the program's package does not depend on tolvtype-data (= $version): $(dpkg-deb -f "$deb" Depends)" ;;
+esac
+dpkg-deb --fsys-tarfile "$data_deb" | tar -tv --numeric-owner >"$work/data-listing"
+while read -r mode owner _ _ _ path rest; do
+  case "$path" in
+    ./usr/share/tolvtype/packs/*|./usr/share/doc/tolvtype-data/*) ;;
+    ./|./usr/|./usr/share/|./usr/share/tolvtype/|./usr/share/doc/) ;;
+    *) fail "$path lies outside the data package's folders" ;;
+  esac
+  [ "$owner" = "0/0" ] || fail "$path is owned by $owner, not root"
+  case "$mode" in
+    drwxr-xr-x|-rw-r--r--) ;;
+    *) fail "$path has mode $mode" ;;
+  esac
+done <"$work/data-listing"
+for expected in ./usr/share/tolvtype/packs/zh/zh.imlx ./usr/share/tolvtype/packs/zh/.installed.json \
+    ./usr/share/doc/tolvtype-data/copyright ./usr/share/doc/tolvtype-data/changelog.gz; do
+  grep -q " $expected\( \|$\)" "$work/data-listing" || fail "the data package lacks $expected"
+done
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$data_deb" "$root"
 lib="$root/usr/lib/tolvtype"
 
 # Libraries from the program's own folder, through run paths relative to it.
@@ -134,38 +167,51 @@ desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "deskt
 grep -qx "Exec=tolvtype --settings" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not open the settings"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" || fail "appstreamcli validate"
 
-# The copyright file reads as Debian's format, names every shipped pack and
-# the libraries' and fonts' sources, and has the text of every licence it names.
+# The copyright files read as Debian's format, the program's naming the
+# libraries' and fonts' sources, the data package's every shipped pack, and
+# each has the text of every licence it names.
 /usr/bin/python3 - "$root" <<'EOF' || fail "copyright file"
 import sys
 from pathlib import Path
 from debian.copyright import Copyright
 
 root = Path(sys.argv[1])
-with open(root / "usr/share/doc/tolvtype/copyright", encoding="utf-8") as f:
-    copyright = Copyright(f, strict=True)
-covered = {p.files for p in copyright.all_files_paragraphs()}
-covered = {name for files in covered for name in files}
-shipped = [f"usr/share/tolvtype/packs/{p.name}/*" for p in sorted((root / "usr/share/tolvtype/packs").iterdir())]
-shipped += [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((root / "usr/share/tolvtype/Fonts").iterdir())]
-shipped += ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"]
-missing = [name for name in shipped if name not in covered]
-texts = {p.license.synopsis for p in copyright.all_license_paragraphs()}
-named = set()
-for p in copyright.all_files_paragraphs():
-    if not p.license.text:
-        named.update(n.strip("()") for n in p.license.synopsis.replace(" or ", " and ").split(" and "))
-untold = sorted(named - texts)
-if missing or untold:
-    sys.exit(f"no paragraph for {missing}; no text of {untold}")
+share = root / "usr/share/tolvtype"
+shipped = {
+    "tolvtype": [f"usr/share/tolvtype/Fonts/{p.name}" for p in sorted((share / "Fonts").iterdir())]
+    + ["usr/lib/tolvtype/lib/libonnxruntime.so.1", "usr/share/tolvtype/emoji_catalog.tsv"],
+    "tolvtype-data": [f"usr/share/tolvtype/packs/{p.name}/*" for p in sorted((share / "packs").iterdir())],
+}
+faults = []
+for package, files in shipped.items():
+    with open(root / "usr/share/doc" / package / "copyright", encoding="utf-8") as f:
+        copyright = Copyright(f, strict=True)
+    covered = {name for p in copyright.all_files_paragraphs() for name in p.files}
+    missing = [name for name in files if name not in covered]
+    texts = {p.license.synopsis for p in copyright.all_license_paragraphs()}
+    named = set()
+    for p in copyright.all_files_paragraphs():
+        if not p.license.text:
+            named.update(n.strip("()") for n in p.license.synopsis.replace(" or ", " and ").split(" and "))
+    untold = sorted(named - texts)
+    if missing or untold:
+        faults.append(f"{package}: no paragraph for {missing}; no text of {untold}")
+if faults:
+    sys.exit("; ".join(faults))
 EOF
 
-# lintian: no error; its warnings are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || {
-  cat "$work/lintian"
-  fail "lintian reports errors"
-}
-sed 's/^/lintian: /' "$work/lintian"
+# lintian: no error, and even pedantic no hardening and no spelling tag; its
+# warnings are shown.
+for package in "$deb" "$data_deb"; do
+  lintian --fail-on error --pedantic -I --tag-display-limit 0 "$package" >"$work/lintian" 2>&1 || {
+    cat "$work/lintian"
+    fail "lintian reports errors in $(basename "$package")"
+  }
+  if grep -E ': (hardening-|spelling-error-)' "$work/lintian" >"$work/lintian-tags"; then
+    fail "lintian tags $(basename "$package"): $(cat "$work/lintian-tags")"
+  fi
+  sed 's/^/lintian: /' "$work/lintian"
+done
 
 # The fcitx5 add-on's package.
 addon_deb="$folder/tolvtype-fcitx5_${version}_amd64.deb"
@@ -212,4 +258,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "ok: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB; $(basename "$addon_deb"), $(du -k "$addon_deb" | cut -f1) KiB"
+echo "ok: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB; $(basename "$data_deb"), $(du -k "$data_deb" | cut -f1) KiB; $(basename "$addon_deb"), $(du -k "$addon_deb" | cut -f1) KiB"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace tolv::platform {
 namespace {
@@ -32,6 +33,9 @@ IBusText* ibusText(std::u16string_view text) {
 }
 
 constexpr guint kLeftKeycode = 105;
+// How long what follows a caret move waits at most for the field to show
+// the move.
+constexpr guint kCaretMoveWaitMilliseconds = 500;
 constexpr guint kRightKeycode = 106;
 
 }  // namespace
@@ -51,13 +55,14 @@ void IBusEngineClient::insertText(std::u16string_view text, TextRange replacemen
     g_warning("TolvType: the text an edit replaces is not at the caret; the new text goes in at the caret");
     edit = IBusTextMirror::SurroundingEdit{};
   }
-  auto* committed = text.empty() ? nullptr : ibusText(text);
   if (!mirror_.preedit().empty()) {
     mirror_.setPreedit({}, 0);
     showPreedit();
   }
   deleteAroundCaret(*edit);
-  if (committed != nullptr) ibus_engine_commit_text(engine_, committed);
+  if (!text.empty()) {
+    send([this, committed = std::u16string(text)] { ibus_engine_commit_text(engine_, ibusText(committed)); });
+  }
   mirror_.recordCommit(*edit, text);
 }
 
@@ -72,6 +77,7 @@ void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selecti
     if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
       moveCaret(*distance);
       mirror_.recordCaretMove(*distance);
+      if (reportsSurroundingText() && mirror_.knowsSurrounding()) holdUntilShown(mirror_.editsRecorded());
     }
     return;
   }
@@ -105,19 +111,19 @@ void IBusEngineClient::showPreedit() {
   } else if (preeditChanges_++ == 0) {
     compositionStartRect_ = cursorRect_;
   }
-  auto* shown = preedit.empty() ? ibus_text_new_from_static_string("") : ibusText(preedit);
-  if (shown == nullptr) return;
-  if (!preedit.empty()) {
-    ibus_text_append_attribute(shown, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0,
-                               static_cast<gint>(ibus_text_get_length(shown)));
-  }
   // The application commits the preedit in its own field when the focus
   // leaves it: the engine learns of the focus change only once IBus has
   // moved it to the next field, where a commit of its own would land. A
   // toolkit that commits its own copy has it committed once, by itself.
-  ibus_engine_update_preedit_text_with_mode(
-      engine_, shown, static_cast<guint>(mirror_.preeditCaretChars()), !preedit.empty(),
-      commitsPreeditCopy_ ? IBUS_ENGINE_PREEDIT_CLEAR : IBUS_ENGINE_PREEDIT_COMMIT);
+  const auto mode = commitsPreeditCopy_ ? IBUS_ENGINE_PREEDIT_CLEAR : IBUS_ENGINE_PREEDIT_COMMIT;
+  send([this, preedit, caret = static_cast<guint>(mirror_.preeditCaretChars()), mode] {
+    auto* shown = preedit.empty() ? ibus_text_new_from_static_string("") : ibusText(preedit);
+    if (!preedit.empty()) {
+      ibus_text_append_attribute(shown, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0,
+                                 static_cast<gint>(ibus_text_get_length(shown)));
+    }
+    ibus_engine_update_preedit_text_with_mode(engine_, shown, caret, !preedit.empty(), mode);
+  });
 }
 
 void IBusEngineClient::applicationReset(const std::function<void()>& endComposition) {
@@ -174,18 +180,68 @@ void IBusEngineClient::hideCandidateList() {
 
 void IBusEngineClient::deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit) {
   if (edit.deleteCount > 0) {
-    ibus_engine_delete_surrounding_text(engine_, static_cast<gint>(edit.deleteOffset),
-                                        static_cast<guint>(edit.deleteCount));
+    send([this, edit] {
+      ibus_engine_delete_surrounding_text(engine_, static_cast<gint>(edit.deleteOffset),
+                                          static_cast<guint>(edit.deleteCount));
+    });
   }
 }
 
 void IBusEngineClient::moveCaret(std::int64_t distance) {
-  const guint keyval = distance < 0 ? IBUS_KEY_Left : IBUS_KEY_Right;
-  const guint keycode = distance < 0 ? kLeftKeycode : kRightKeycode;
-  for (std::int64_t step = 0; step < std::llabs(distance); ++step) {
-    ibus_engine_forward_key_event(engine_, keyval, keycode, 0);
-    ibus_engine_forward_key_event(engine_, keyval, keycode, IBUS_RELEASE_MASK);
+  send([this, distance] {
+    const guint keyval = distance < 0 ? IBUS_KEY_Left : IBUS_KEY_Right;
+    const guint keycode = distance < 0 ? kLeftKeycode : kRightKeycode;
+    for (std::int64_t step = 0; step < std::llabs(distance); ++step) {
+      ibus_engine_forward_key_event(engine_, keyval, keycode, 0);
+      ibus_engine_forward_key_event(engine_, keyval, keycode, IBUS_RELEASE_MASK);
+    }
+  });
+}
+
+void IBusEngineClient::send(std::function<void()> output) {
+  if (holding_) {
+    held_.push_back(std::move(output));
+  } else {
+    output();
   }
+}
+
+void IBusEngineClient::holdUntilShown(std::uint64_t edits) {
+  holdUntil_ = edits;
+  holding_ = true;
+  if (holdTimer_ != 0) return;
+  holdTimer_ = g_timeout_add(
+      kCaretMoveWaitMilliseconds,
+      +[](gpointer client) {
+        auto* self = static_cast<IBusEngineClient*>(client);
+        self->holdTimer_ = 0;
+        self->releaseHeldOutput();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void IBusEngineClient::reportSurrounding(std::u16string_view text, std::int64_t cursorChars,
+                                         std::int64_t anchorChars) {
+  mirror_.setSurrounding(text, cursorChars, anchorChars);
+  if (holding_ && mirror_.editsShown() >= holdUntil_) releaseHeldOutput();
+}
+
+void IBusEngineClient::releaseHeldOutput() {
+  if (holdTimer_ != 0) g_source_remove(std::exchange(holdTimer_, 0));
+  if (!std::exchange(holding_, false)) return;
+  auto held = std::exchange(held_, {});
+  for (auto& output : held) {
+    if (engine_ == nullptr) break;
+    output();
+  }
+}
+
+void IBusEngineClient::detach() {
+  if (holdTimer_ != 0) g_source_remove(std::exchange(holdTimer_, 0));
+  holding_ = false;
+  held_.clear();
+  engine_ = nullptr;
 }
 
 TextRange IBusEngineClient::selectedRange() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <ibus.h>
 
@@ -20,11 +22,26 @@ class IBusEngineClient final : public InputMethodClient {
   // `desktopPanelShown` tells whether the desktop runs a candidate panel.
   IBusEngineClient(IBusEngine* engine, std::function<bool()> desktopPanelShown)
       : engine_(engine), desktopPanelShown_(std::move(desktopPanelShown)) {}
+  ~IBusEngineClient() override { detach(); }
+  IBusEngineClient(const IBusEngineClient&) = delete;
+  IBusEngineClient& operator=(const IBusEngineClient&) = delete;
 
   // The engine is gone: the client stops speaking the protocol.
-  void detach() { engine_ = nullptr; }
+  void detach();
 
   IBusTextMirror& mirror() { return mirror_; }
+  // The field reported its text; what waits for a caret move goes out once
+  // the report shows the move.
+  void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
+  // Some toolkits (GTK's module) hand a forwarded key to the field on
+  // another path than commits and preedit, later than those sent after it:
+  // once a caret move is sent to a field that reports its text, what
+  // follows waits until the field shows the move, half a second at most,
+  // or until releaseHeldOutput (a reset, a change of focus). A composition
+  // shown before the move landed would be moved with the caret, or
+  // committed by the reset the move brings.
+  bool holdsOutput() const { return holding_; }
+  void releaseHeldOutput();
   // The caret rectangle the application reports.
   void setCursorRect(ScreenRect rect);
   void setCapabilities(guint capabilities) { capabilities_ = capabilities; }
@@ -44,7 +61,8 @@ class IBusEngineClient final : public InputMethodClient {
   // right after): the input method must not commit it as well.
   void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
   // Whether the key the engine forwards to move the caret reaches the field
-  // as a key, in order with the engine's commits and preedit.
+  // as a key, in order with the engine's commits and preedit (or, in a
+  // field that reports its text, with what waits for the move).
   void setMovesCaret(bool moves) { movesCaret_ = moves; }
   // The application committed the preedit itself (the focus left it) and
   // shows none any more.
@@ -100,6 +118,11 @@ class IBusEngineClient final : public InputMethodClient {
   void showPreedit();
   void deleteAroundCaret(const IBusTextMirror::SurroundingEdit& edit);
   void moveCaret(std::int64_t distance);
+  // Sends an edit, preedit or key to the application, or keeps it while
+  // output is held.
+  void send(std::function<void()> output);
+  // Holds output until the field shows the first `edits` edits.
+  void holdUntilShown(std::uint64_t edits);
 
   IBusEngine* engine_;
   std::function<bool()> desktopPanelShown_;
@@ -117,6 +140,10 @@ class IBusEngineClient final : public InputMethodClient {
   bool commitsOwnCopyAtReset_ = false;
   bool committingAtReset_ = false;
   bool movesCaret_ = true;
+  bool holding_ = false;
+  std::uint64_t holdUntil_ = 0;
+  std::vector<std::function<void()>> held_;
+  guint holdTimer_ = 0;
 };
 
 }  // namespace tolv::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,7 @@ struct SurroundingReport {
   std::u16string text;
   guint cursor = 0;
   guint anchor = 0;
+  friend bool operator==(const SurroundingReport&, const SurroundingReport&) = default;
 };
 
 // Input contexts whose reports are kept; past it only the focused one's.
@@ -60,6 +62,10 @@ struct EngineState {
   // last report, which starts as the empty text.
   std::string focusedContext;
   std::map<std::string, SurroundingReport> reports;
+  // What the engine last took the field's text to be (none: unknown), and
+  // whether a key came since the focus did.
+  std::optional<SurroundingReport> knownText;
+  bool keySinceFocus = false;
   IBusDroppedCompositions dropped;
 };
 
@@ -183,6 +189,7 @@ std::string applicationOfClient(std::string_view client) {
 bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return false;
+  state->keySinceFocus = true;
   const auto event = state->keys.translate(key.keyval, key.keycode, key.modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
   const bool consumed = event && activeServer->handle(state->connection, *event);
@@ -216,6 +223,7 @@ void focusIn(IBusEngine* engine) {
   requireSurroundingText(engine);
   state->client->focusArrived();
   state->focused = true;
+  state->keySinceFocus = false;
   state->keys.reset();
   activeServer->setSecureInput(state->secure);
   activeServer->setPrivateInput(state->privateField);
@@ -264,22 +272,29 @@ bool commitsOwnCopyAtReset(std::string_view client) {
 // GTK 4's module turns a forwarded key into text or nothing, never an arrow;
 // GNOME's shell (the client of every field on its Wayland session) hands a
 // forwarded key on apart from the commits and preedit it passes, so the
-// move can land after the next key's composition has begun.
-bool movesCaret(std::string_view client) { return !client.starts_with("gtk4-im:") && client != "gnome-shell"; }
+// move can land after the next key's composition has begun. Firefox and
+// Thunderbird reset their field as the move reaches them, on their own
+// time, which on a busy machine drops what was typed after it.
+bool movesCaret(std::string_view client) {
+  return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
+}
 
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
   if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
     state.client->mirror().forgetSurrounding();
+    state.knownText.reset();
     return;
   }
   const auto found = state.reports.find(state.focusedContext);
   if (found == state.reports.end()) {
     state.client->mirror().assumeEmptySurrounding();
+    state.knownText = SurroundingReport{};
     return;
   }
   state.client->mirror().setSurrounding(found->second.text, found->second.cursor, found->second.anchor);
+  state.knownText = found->second;
 }
 
 // IBus names the input context that gains the focus and its client.
@@ -308,6 +323,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
 void focusOut(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr || !state->focused) return;
+  state->client->releaseHeldOutput();
   handover.focusLeft(state, ibus_engine_get_name(engine), state->focusedContext);
   state->focused = false;
   state->keys.reset();
@@ -326,6 +342,13 @@ void focusOutOfClient(IBusEngine* engine, const gchar*) { focusOut(engine); }
 void reset(IBusEngine* engine) {
   auto* state = stateOf(engine);
   if (state == nullptr || activeServer == nullptr) return;
+  // A field that resets as the caret move it was sent reaches it (GTK's
+  // entries do) was shown nothing typed since, and committed none of it:
+  // the composition goes on, shown now.
+  if (state->client->holdsOutput()) {
+    state->client->releaseHeldOutput();
+    return;
+  }
   state->client->applicationReset([state] { activeServer->commitComposition(state->connection); });
 }
 
@@ -361,15 +384,25 @@ void setCapabilities(IBusEngine* engine, guint capabilities) {
   state->client->setCapabilities(capabilities);
   if ((capabilities & IBUS_CAP_SURROUNDING_TEXT) == 0) {
     state->client->mirror().forgetSurrounding();
+    state->knownText.reset();
   } else if (!state->client->mirror().knowsSurrounding()) {
     restoreSurrounding(*state, capabilities);
   }
 }
 
+// A field reports its text. Before the first key, a text other than the one
+// the field was started with restarts it: GNOME's shell serves every window
+// through one input context, whose last report at the focus is the text of
+// the field the focus came from, until the new field reports its own right
+// after (and the words before the caret of another field are no context).
 void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint anchor) {
-  if (auto* state = stateOf(engine)) {
+  bool restart = false;
+  auto* state = stateOf(engine);
+  if (state != nullptr) {
     SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
-    state->client->mirror().setSurrounding(report.text, cursor, anchor);
+    state->client->reportSurrounding(report.text, cursor, anchor);
+    restart = state->focused && !state->keySinceFocus && state->knownText != report;
+    state->knownText = report;
     if (!state->focusedContext.empty()) {
       if (state->reports.size() >= kKeptReports)
         std::erase_if(state->reports, [&](const auto& kept) { return kept.first != state->focusedContext; });
@@ -377,6 +410,8 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
     }
   }
   IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
+  if (restart && (state = stateOf(engine)) != nullptr && activeServer != nullptr)
+    activeServer->activate(state->connection);
 }
 
 void setContentType(IBusEngine* engine, guint purpose, guint hints) {

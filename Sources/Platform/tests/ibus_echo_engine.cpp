@@ -6,8 +6,9 @@
 // names the first character of the text all the same), and Shift pressed and released alone
 // turns typing through (every key left to the application) on and off, as
 // in a password field. When the focus leaves, the preedit is left to the
-// application, which commits it. The engine "tolv-echo" is registered on the
-// bus at run time.
+// application, which commits it. "/" with nothing composed writes, in
+// brackets, the text before the caret that the field was started with. The
+// engine "tolv-echo" is registered on the bus at run time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,7 +31,10 @@ class EchoController final : public InputMethodController {
  public:
   explicit EchoController(const tolv::platform::InputMethodServer& server) : server_(server) {}
 
-  void activateServer(const Client&) override {}
+  void activateServer(const Client& client) override {
+    const auto caret = client->selectedRange();
+    startText_ = caret.isFound() ? client->substring({0, caret.location}).value_or(u"") : u"";
+  }
   void deactivateServer(const Client& client) override { endComposition(client); }
   void commitComposition(const Client& client) override { endComposition(client); }
   std::uint32_t recognizedEvents(const Client&) const override {
@@ -53,6 +57,10 @@ class EchoController final : public InputMethodController {
     if (typed.size() == 1 && typed[0] >= 'a' && typed[0] <= 'z') {
       preedit_ += static_cast<char16_t>(typed[0]);
       client->setMarkedText(preedit_, {static_cast<std::int64_t>(preedit_.size()), 0}, TextRange::notFound());
+      return true;
+    }
+    if (preedit_.empty() && typed == "/") {
+      client->insertText(u"[" + startText_ + u"]", TextRange::notFound());
       return true;
     }
     if (preedit_.empty()) {
@@ -101,6 +109,7 @@ class EchoController final : public InputMethodController {
 
   const tolv::platform::InputMethodServer& server_;
   std::u16string preedit_;
+  std::u16string startText_;
   bool shiftAlone_ = false;
   bool typingThrough_ = false;
   bool committed_ = false;

@@ -29,6 +29,9 @@ expect_typing tolv-echo "!" tab x space tab
 # is written twice.
 expect_typing tolv-echo "abCD" ab focusout focusin cd space
 expect_typing tolv-echo "abCD" ab reset cd space
+# A field that takes the focus from another of the same input context starts
+# with its own text, which it reports after the focus came.
+expect_typing tolv-echo "xy[xy]" ab space field:xy /
 # An application that reports no text around the caret still gets what an
 # edit of that text writes.
 TOLV_IBUS_NO_SURROUNDING=1 expect_typing tolv-echo "AB!" ab space tab

@@ -10,7 +10,8 @@
 // and released alone), "property:NAME" (the user chooses the engine's
 // property NAME in the desktop's menu), "password" (the field becomes a
 // password field), "focusout" and "focusin" (the field loses the focus to
-// another application, and gets it back), "reset" (the application resets
+// another application, and gets it back), "field:TEXT" (another field of the
+// same input context, holding TEXT, takes the focus), "reset" (the application resets
 // its field, as after moving the caret itself), "nocode:WORD" (WORD typed by a sender that gives key
 // symbols without key codes, as on-screen keyboards do), "azerty:WORD"
 // (WORD typed on a French AZERTY keyboard) or a word whose characters are
@@ -133,12 +134,16 @@ void handleKey(Application& app, guint keyval, guint state) {
   }
 }
 
+// The application tells the engine its text, the caret at its end.
+void reportText(Application& app) {
+  if (!app.reportsSurrounding) return;
+  const auto caret = static_cast<guint>(app.text.size());
+  ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()), caret,
+                                          caret);
+}
+
 void press(Application& app, guint keyval, guint evdev, guint state) {
-  if (app.reportsSurrounding) {
-    const auto caret = static_cast<guint>(app.text.size());
-    ibus_input_context_set_surrounding_text(app.context, ibus_text_new_from_string(utf8(app.text).c_str()),
-                                            caret, caret);
-  }
+  reportText(app);
   if (!ibus_input_context_process_key_event(app.context, keyval, evdev, state)) handleKey(app, keyval, state);
   settle();
 }
@@ -318,6 +323,18 @@ int main(int argc, char** argv) {
       } else {
         ibus_input_context_focus_in(app.context);
       }
+      settle();
+    } else if (step.starts_with("field:")) {
+      // Another field of the same input context takes the focus and then
+      // reports its text, as every window does through GNOME's shell.
+      reportText(app);
+      settle();
+      ibus_input_context_focus_out(app.context);
+      settle();
+      app.text.clear();
+      append(app, step.substr(6).c_str());
+      ibus_input_context_focus_in(app.context);
+      reportText(app);
       settle();
     } else if (step.starts_with("panel:")) {
       if (!clickPanel(app, step.substr(6))) {

@@ -27,12 +27,13 @@ sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 
 
 . "$(dirname "$0")/browsers/pages.sh"
 
-# browser_rows NAME WINDOW: the rows every browser types.
+# browser_rows NAME WINDOW PAIRED: the rows every browser types. PAIRED is
+# what a bracket leaves: the caret between the marks, or the opening mark
+# alone in Firefox, which resets its field as the caret moves between them.
 browser_rows() {
   await_page "$2" "你好|" nihao +space
   expect_page "$2" "$1" "你好|" nihao +space
-  # The pair's caret between its marks.
-  expect_page "$2" "$1" "你好（好）|" nihao "(" hao +space
+  expect_page "$2" "$1" "$3" nihao "(" hao +space
   # A click into the other field: the composition is committed once, as
   # typed, where it was typed; what follows goes into the field clicked.
   expect_page "$2" "$1" "nihao|世界" nihao @2 shijie +space
@@ -41,7 +42,7 @@ browser_rows() {
 if command -v firefox-esr >/dev/null 2>&1; then
   if open_firefox "$page"; then
     select_engine
-    browser_rows Firefox "$browser"
+    browser_rows Firefox "$browser" "你好（好|"
   fi
   kill "$firefox_pid" 2>/dev/null
   wait "$firefox_pid" 2>/dev/null
@@ -52,7 +53,7 @@ fi
 if command -v chromium >/dev/null 2>&1; then
   if open_chromium "$page"; then
     select_engine
-    browser_rows Chromium "$browser"
+    browser_rows Chromium "$browser" "你好（好）|"
   fi
 else
   echo "SKIPPED: Chromium is not installed (scripts/setup installs chromium)"

@@ -13,6 +13,7 @@ printf '[General]\ninput.language="zh"\nlatin_auto_apps=["org.example.Term"]\n' 
 
 start_display
 start_daemon
+start_proxy
 start_engine "$program"
 await_windows "$windows" 1 "你好" nihao +space
 
@@ -26,6 +27,11 @@ expect_windows "$windows" 1 "nihao 世界" nihao ! shijie +space
 expect_windows "$windows" 1 "你好（好）" nihao "(" hao +space
 expect_windows "$windows" 1 "ab 你好《好》" ab +Return nihao "<" hao +space
 expect_windows "$windows" 1 "“好”" '"' hao +space
+# GTK hands the arrow that puts the caret between the marks to the entry
+# behind the keys already queued: the word typed next waits for the caret.
+printf 'down ForwardKeyEvent 0.25 alone\n' >"$rules"
+IBUS_ADDRESS="$proxy_address" expect_windows "$windows" 1 "你好（好）" nihao "(" hao +space
+rm -f "$rules"
 # A lone tap of either Shift key switches to English and back; xdotool sends
 # Right Shift inside a press of Left Shift, which it holds as the modifier.
 expect_windows "$windows" 1 "hello world 你好" +Shift_R hello +space world +Shift_L nihao +space

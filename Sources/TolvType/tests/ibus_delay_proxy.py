@@ -14,7 +14,11 @@ rule's count anew): "DIRECTION MEMBER[#N] SECONDS" holds the N-th message
 (from 1, the first by default) named MEMBER that goes to the daemon
 (DIRECTION "up") or comes from it ("down"), and every message after it in
 that direction, for SECONDS. An answer is named after the call it answers
-("Get" for the answer to a property's reading).
+("Get" for the answer to a property's reading). With "alone" after the
+seconds, the rule holds every message so named from the N-th on, each for
+SECONDS, and lets the messages after it pass: a program that hands such a
+message on by another path than the rest (GTK puts a forwarded key in its
+queue of events) meets it so.
 """
 
 import os
@@ -94,7 +98,8 @@ class Rules:
         self.rules = []
 
     def hold_for(self, direction, member):
-        """Seconds to hold a message named `member` going `direction`."""
+        """Seconds to hold a message named `member` going `direction` with
+        the messages after it, and seconds to hold it alone."""
         with self.lock:
             try:
                 stamp = os.stat(self.path).st_mtime_ns
@@ -107,17 +112,21 @@ class Rules:
                     with open(self.path, encoding="utf-8") as rules:
                         for line in rules:
                             words = line.split()
-                            if len(words) == 3:
+                            if len(words) in (3, 4):
                                 name, _, nth = words[1].partition("#")
                                 self.rules.append({"direction": words[0], "member": name,
-                                                   "nth": int(nth or 1), "seen": 0, "seconds": float(words[2])})
+                                                   "nth": int(nth or 1), "seen": 0, "seconds": float(words[2]),
+                                                   "alone": words[3:] == ["alone"]})
             seconds = 0.0
+            alone = 0.0
             for rule in self.rules:
                 if rule["direction"] == direction and rule["member"] == member:
                     rule["seen"] += 1
-                    if rule["seen"] == rule["nth"]:
+                    if rule["alone"] and rule["seen"] >= rule["nth"]:
+                        alone = max(alone, rule["seconds"])
+                    elif rule["seen"] == rule["nth"]:
                         seconds = max(seconds, rule["seconds"])
-            return seconds
+            return seconds, alone
 
 
 class Stream:
@@ -135,10 +144,15 @@ class Stream:
         self.answered = answered
         self.held_until = 0.0
         self.out = queue.Queue()
+        # Messages held alone, in order among themselves.
+        self.aside = queue.Queue()
+        self.sending = threading.Lock()
 
     def run(self):
-        writer = threading.Thread(target=self.write, daemon=True)
+        writer = threading.Thread(target=self.write, args=(self.out,), daemon=True)
         writer.start()
+        aside = threading.Thread(target=self.write, args=(self.aside,), daemon=True)
+        aside.start()
         data = b""
         # Until the client's "BEGIN" (going up) or while the daemon's answers
         # to its authentication come (going down), lines pass as they are.
@@ -173,6 +187,8 @@ class Stream:
                     break
                 message, data = data[:length], data[length:]
                 self.pass_on(message)
+        self.aside.put(None)
+        aside.join()
         self.out.put(None)
         writer.join()
 
@@ -182,15 +198,18 @@ class Stream:
             self.calls[serial] = member
         elif kind in (METHOD_RETURN, ERROR):
             member = self.answered.pop(reply_serial, None)
-        hold = self.rules.hold_for(self.direction, member) if member else 0.0
+        hold, alone = self.rules.hold_for(self.direction, member) if member else (0.0, 0.0)
         now = time.monotonic()
+        if alone > 0:
+            self.aside.put((max(self.held_until, now + alone), message))
+            return
         if hold > 0:
             self.held_until = max(self.held_until, now + hold)
         self.out.put((self.held_until, message))
 
-    def write(self):
+    def write(self, messages):
         while True:
-            item = self.out.get()
+            item = messages.get()
             if item is None:
                 break
             until, data = item
@@ -198,13 +217,15 @@ class Stream:
             if wait > 0:
                 time.sleep(wait)
             try:
-                self.target.sendall(data)
+                with self.sending:
+                    self.target.sendall(data)
             except OSError:
                 break
-        try:
-            self.target.shutdown(socket.SHUT_WR)
-        except OSError:
-            pass
+        if messages is self.out:
+            try:
+                self.target.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
 
 
 def daemon_socket(address):

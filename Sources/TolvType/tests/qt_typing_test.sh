@@ -8,7 +8,6 @@
 #   qt_typing_test.sh PROGRAM COMPONENT_TOOL TEST_APPLICATION SESSION_HELPER FIELDS_SCRIPT
 set -u
 fields="$5"
-proxy="$(dirname "$0")/ibus_delay_proxy.py"
 qt_python=""
 for python in /usr/bin/python3 python3; do
   if "$python" -c 'import PyQt6.QtWidgets' 2>/dev/null; then
@@ -27,7 +26,6 @@ fi
 . "$(dirname "$0")/tolvtype_on_ibus.sh"
 export TOLV_IBUS_ENGINE="$engine"
 printf '[General]\ninput.language="zh"\n' >"$settings"
-rules="$session_root/proxy.rules"
 
 start_display
 
@@ -36,12 +34,8 @@ start_display
 # the daemon has learnt that the engine is told each field's program.
 serve() {
   start_daemon
-  rm -f "$session_root/proxy.socket" "$rules"
-  "$qt_python" "$proxy" "$session_root/proxy.socket" "$(ibus address)" "$rules" >"$session_root/proxy.log" 2>&1 &
-  proxy_pid=$!
-  session_pids="$session_pids $proxy_pid"
-  await_start "the proxy" proxy.log test -S "$session_root/proxy.socket"
-  IBUS_ADDRESS="unix:path=$session_root/proxy.socket" start_engine "$program"
+  start_proxy
+  IBUS_ADDRESS="$proxy_address" start_engine "$program"
 }
 # stop_serving: the program, the proxy and the daemon end.
 stop_serving() {

@@ -44,6 +44,18 @@ shows_composition() {
   done
   return 1
 }
+# await_composition WORD: waits, five seconds at most, until the program's
+# composition window shows WORD, the keys typed last: a change of focus then
+# meets the whole composition, however late a busy machine's answers come.
+await_composition() {
+  [ -n "${engine_pid:-}" ] || return 0
+  attempt=0
+  until [ -n "$(xdotool search --all --onlyvisible --pid "$engine_pid" --name "^$1\$" 2>/dev/null)" ] ||
+    [ "$attempt" -ge 50 ]; do
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+}
 # switch N: terminal N takes the focus at once, as a window manager gives it:
 # each terminal tells the framework of its own focus change, in either order.
 switch() {
@@ -88,7 +100,12 @@ terminals_text() {
   focus 1
   focused=1
   shown=""
+  typed=""
   for step in "$@"; do
+    case "$step" in
+      @* | %* | !) [ -z "$typed" ] || await_composition "$typed" ;;
+    esac
+    typed=""
     case "$step" in
       @*) focused="${step#@}"; focus "$focused" ;;
       %*) focused="${step#%}"; switch "$focused" ;;
@@ -96,7 +113,7 @@ terminals_text() {
       \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
       \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
-      *) xdotool type --delay 40 "$step" ;;
+      *) xdotool type --delay 40 "$step"; typed="$step" ;;
     esac
     sleep 0.3
   done

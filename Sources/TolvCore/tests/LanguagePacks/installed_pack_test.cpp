@@ -201,8 +201,7 @@ TEST_F(InstalledPackTest, AFailedWriteSaysWhyAndLeavesTheOldRecord) {
 class PacksFolderRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    contents = fs::path(::testing::TempDir()) / "installed_pack_record.app" / "Contents";
-    fs::remove_all(contents.parent_path());
+    contents = core::testing::scratchFolder("installed_pack_record") / "TolvType.app" / "Contents";
     fs::create_directories(contents / "Resources" / "packs" / "zh");
     writeFile(contents / "Info.json", "{}");
     platform::Bundle::installMain(*platform::Bundle::open(contents));
@@ -210,7 +209,7 @@ class PacksFolderRecordTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::Bundle::installMain(platform::Bundle());
-    fs::remove_all(contents.parent_path());
+    fs::remove_all(contents.parent_path().parent_path());
   }
 
   fs::path contents;

@@ -86,16 +86,33 @@ page_text() {
   click 1
   for step in "$@"; do
     case "$step" in
-      @*) sleep 0.6; click "${step#@}" ;;
-      %) sleep 0.6; xdotool windowfocus --sync "$other_window"; sleep 0.6; xdotool windowfocus --sync "$window" ;;
+      @*) settled_title >/dev/null; click "${step#@}" ;;
+      %) settled_title >/dev/null; xdotool windowfocus --sync "$other_window"; sleep 0.6; xdotool windowfocus --sync "$window" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
     sleep 0.3
   done
-  sleep 0.8
   # Firefox adds its name to the title; Chromium's window of an app does not.
-  xdotool getwindowname "$window" | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
+  settled_title ended | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
+}
+# settled_title [ended]: the window's title (the page's fields, the
+# composition among them) once it has not changed for 0.6 s and, with
+# "ended", no composition is open (ten seconds at most): the input method
+# answers on its own time on a busy machine, and a click commits the
+# composition shown.
+settled_title() {
+  last=""
+  quiet=0
+  attempt=0
+  while [ "$attempt" -lt 100 ]; do
+    now=$(xdotool getwindowname "$window")
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
+    if [ "$quiet" -ge 6 ] && { [ "${1:-}" != ended ] || [ "${now#composing:}" = "$now" ]; }; then break; fi
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  printf '%s\n' "$last"
 }
 # click N: the middle of field N of the page (the page fills the window).
 click() {

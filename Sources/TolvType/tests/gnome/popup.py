@@ -11,7 +11,7 @@ import json
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def children(node):
@@ -79,5 +79,17 @@ def read():
     return None
 
 
+def read_whole():
+    """A read of the popup as it stands: the shell replaces the rows' objects
+    as the page changes, and a read that meets one already gone reads the
+    new page again."""
+    for _ in range(10):
+        try:
+            return read()
+        except GLib.Error:
+            continue
+    return read()
+
+
 Atspi.init()
-print(json.dumps(read(), ensure_ascii=False))
+print(json.dumps(read_whole(), ensure_ascii=False))

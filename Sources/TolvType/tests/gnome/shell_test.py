@@ -19,7 +19,9 @@
 #    together (an opening mark stands alone, in GTK 4 and GTK 3 entries),
 #    the top bar names each language as it is typed, the shell's
 #    popup lists 你好 first with page arrows that are right on pages 1-3, a
-#    click on ">" turns the page and a click on a row commits that row;
+#    click on ">" turns the page and a click on a row commits that row, and a
+#    character chosen from the second page of yi, ji or shi comes first when
+#    typed again in a new field;
 # 4. where IBus does not know the engine (its cache rebuilt without it),
 #    "--doctor" says so and what to do;
 # and at every log-out the service ends by itself, leaving no crash report.
@@ -324,6 +326,32 @@ def second_log_in(user, program):
                   "the entry shows %r, not %r" % (login.entry_text(), "你好" + word))
             # (The word chosen is learned: nihao would give it first now.)
             typed(login, "你好" + word + "中国", "zhongguo", "space")
+        for keys in ("yi", "ji", "shi"):
+            pick_from_second_page(login, keys)
+
+
+def pick_from_second_page(login, keys):
+    """A character chosen from the second page of its syllable comes first
+    when the syllable is typed again, in a new field."""
+    login.open_entry(ENTRY)
+    login.type(keys)
+    first = await_settled_popup(login)
+    login.type("Page_Down")
+    second = login.await_popup(lambda shown: words(shown) not in (None, words(first)))
+    rows = words(second) or []
+    if not check("%s: Page Down shows the second page" % keys, len(rows) >= 3 and rows != words(first), second):
+        login.type("Escape")
+        return
+    login.type("3")
+    if not check("%s: 3 commits %s" % (keys, rows[2]), login.await_entry_text(rows[2]),
+                 "the entry shows %r" % login.entry_text()):
+        return
+    login.open_entry(ENTRY)
+    login.type(keys)
+    again = await_settled_popup(login)
+    check("%s: %s, chosen from the second page, comes first next time" % (keys, rows[2]),
+          again is not None and words(again)[0] == rows[2], again)
+    login.type("Escape")
 
 
 def every_key_shows(text, letters, composed):
