@@ -14,7 +14,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 gi.require_version("IBus", "1.0")
-from gi.repository import Atspi, Gio, IBus  # noqa: E402
+from gi.repository import Atspi, Gio, GLib, IBus  # noqa: E402
 
 
 def children(node):
@@ -22,11 +22,18 @@ def children(node):
 
 
 def labels(node, found):
-    """Every label below node, with whether it shows."""
-    if node.get_role() == Atspi.Role.LABEL:
-        found.append((node.get_name(), node.get_state_set().contains(Atspi.StateType.SHOWING), node))
-    for child in children(node):
-        labels(child, found)
+    """Every label below node, with whether it shows. The shell adds and
+    drops actors while the tree is walked: a node gone by the time it is
+    asked holds no label that shows."""
+    try:
+        if node.get_role() == Atspi.Role.LABEL:
+            found.append((node.get_name(), node.get_state_set().contains(Atspi.StateType.SHOWING), node))
+        below = children(node)
+    except GLib.Error:
+        return found
+    for child in below:
+        if child is not None:
+            labels(child, found)
     return found
 
 
@@ -62,7 +69,10 @@ def shell_labels():
 def in_top_bar(node):
     """Whether a label lies in the shell's top bar (a panel at the top of the
     screen, a bar's height high)."""
-    extents = node.get_extents(Atspi.CoordType.SCREEN)
+    try:
+        extents = node.get_extents(Atspi.CoordType.SCREEN)
+    except GLib.Error:
+        return False
     return extents.y < 40 and extents.height > 0
 
 
