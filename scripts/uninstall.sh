@@ -13,8 +13,11 @@ if [ -x "$bundle/Contents/MacOS/TolvType" ]; then
   "$bundle/Contents/MacOS/TolvType" --uninstall
   "$bundle/Contents/MacOS/TolvType" --stop-for-update "$bundle"
 fi
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+# The setup entries of every engine: TolvType's and one per language.
 rm -rf "$bundle" "$data/ibus-component" "$config/environment.d/60-tolvtype-ibus.conf" \
-  "${XDG_DATA_HOME:-$HOME/.local/share}/applications/ibus-setup-cn.sarvelun.inputmethod.TolvType.desktop"
+  "$applications/ibus-setup-cn.sarvelun.inputmethod.TolvType.desktop" \
+  "$applications"/ibus-setup-cn.sarvelun.inputmethod.TolvType.*.desktop
 # An earlier version, run as root, put a copy of the component among the
 # system's; it names this bundle's program.
 system_copy=/usr/share/ibus/component/cn.sarvelun.inputmethod.TolvType.xml

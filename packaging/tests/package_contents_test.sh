@@ -49,6 +49,7 @@ while read -r mode owner _ _ _ path rest; do
     ./usr/bin/tolvtype|./usr/share/ibus/component/tolvtype.xml|./usr/share/man/man1/tolvtype.1.gz) ;;
     ./usr/share/lintian/overrides/tolvtype|./usr/share/lintian/|./usr/share/lintian/overrides/) ;;
     ./usr/share/applications/$app.desktop|./usr/share/applications/ibus-setup-$app.desktop) ;;
+    ./usr/share/applications/ibus-setup-$app.*.desktop) ;;
     ./usr/share/metainfo/$app.metainfo.xml) ;;
     ./usr/share/icons/hicolor/*/apps/$app.svg|./usr/share/icons/hicolor/*/apps/$app.png) ;;
     ./|./usr/|./usr/bin/|./usr/lib/|./usr/share/|./usr/share/doc/|./usr/share/ibus/|./usr/share/ibus/component/) ;;
@@ -155,16 +156,27 @@ diff "$work/before" "$work/after" >"$work/changes" || fail "the program changed 
 component="$root/usr/share/ibus/component/tolvtype.xml"
 grep -q "<exec>/usr/lib/tolvtype/TolvType</exec>" "$component" || fail "the component does not start /usr/lib/tolvtype/TolvType"
 grep -q "<name>$app</name>" "$component" || fail "the component offers no engine $app"
-# GNOME lists the source under Chinese; its settings and IBus's setup tool open TolvType's settings.
-grep -q "<language>zh_CN</language>" "$component" || fail "the component's engine is listed under no language GNOME lists"
+# GNOME lists a source under each language and the one of every language
+# among the others; its settings and IBus's setup tool open TolvType's
+# settings for each.
+for language in zh_CN mn bo ug kk en other; do
+  grep -q "<language>$language</language>" "$component" || fail "the component lists no engine under $language"
+done
+grep -q "<name>$app.mn_cyrl</name>" "$component" || fail "the component offers no engine of Cyrillic Mongolian"
 grep -q "<setup>/usr/lib/tolvtype/TolvType --settings</setup>" "$component" || fail "the component names no setup command"
 grep -q "<icon>$app</icon>" "$component" || fail "the component names no icon of the package"
-setup="$root/usr/share/applications/ibus-setup-$app.desktop"
-desktop-file-validate "$setup" || fail "desktop-file-validate of the setup entry"
-grep -qx "Exec=tolvtype --settings" "$setup" || fail "the setup entry does not open the settings"
+for engine in $(sed -n 's|.*<name>\(cn\.sarvelun\.inputmethod\.TolvType\(\.[a-z_]*\)\{0,1\}\)</name>.*|\1|p' "$component"); do
+  setup="$root/usr/share/applications/ibus-setup-$engine.desktop"
+  [ -f "$setup" ] || { fail "no setup entry for the engine $engine"; continue; }
+  desktop-file-validate "$setup" || fail "desktop-file-validate of the setup entry of $engine"
+  grep -qx "Exec=/usr/lib/tolvtype/TolvType --settings" "$setup" || fail "the setup entry of $engine does not open the settings"
+done
 
 desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 grep -qx "Exec=tolvtype --settings" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not open the settings"
+# The settings window is known by its X class on X11 and its application id
+# (the desktop file's name, which the program gives it) on Wayland.
+grep -qx "StartupWMClass=TolvType" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry names no window class"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" || fail "appstreamcli validate"
 
 # The copyright files read as Debian's format, the program's naming the
@@ -221,6 +233,7 @@ addons=./usr/lib/x86_64-linux-gnu/fcitx5
 while read -r mode owner _ _ _ path rest; do
   case "$path" in
     $addons/libtolvtype.so|./usr/share/fcitx5/addon/tolvtype.conf|./usr/share/fcitx5/inputmethod/tolvtype.conf) ;;
+    ./usr/share/fcitx5/inputmethod/$app.*.conf) ;;
     ./usr/share/doc/tolvtype-fcitx5) [ "$rest" = "-> tolvtype" ] || fail "$path leads $rest, not to tolvtype" ;;
     ./|./usr/|./usr/lib/|./usr/lib/x86_64-linux-gnu/|$addons/|./usr/share/|./usr/share/doc/) ;;
     ./usr/share/fcitx5/|./usr/share/fcitx5/addon/|./usr/share/fcitx5/inputmethod/) ;;
@@ -232,7 +245,8 @@ while read -r mode owner _ _ _ path rest; do
     *) fail "$path has mode $mode" ;;
   esac
 done <"$work/addon-listing"
-for expected in $addons/libtolvtype.so ./usr/share/fcitx5/addon/tolvtype.conf ./usr/share/fcitx5/inputmethod/tolvtype.conf; do
+for expected in $addons/libtolvtype.so ./usr/share/fcitx5/addon/tolvtype.conf ./usr/share/fcitx5/inputmethod/tolvtype.conf \
+    ./usr/share/fcitx5/inputmethod/$app.mn_cyrl.conf; do
   grep -q " $expected\( \|$\)" "$work/addon-listing" || fail "the add-on package lacks $expected"
 done
 addon_depends=$(dpkg-deb -f "$addon_deb" Depends)

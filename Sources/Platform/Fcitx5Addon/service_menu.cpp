@@ -1,12 +1,42 @@
 #include "Platform/Fcitx5Addon/service_menu.h"
 
+#include <charconv>
+#include <optional>
+#include <system_error>
+#include <tuple>
+
 #include <fcitx/statusarea.h>
 #include <fcitx/userinterface.h>
 
 namespace tolv::fcitx5addon {
 
-ServiceMenu::ServiceMenu(fcitx::UserInterfaceManager& interface, Choose choose)
-    : interface_(interface), choose_(std::move(choose)) {}
+namespace {
+
+// The numbers of a version "MAJOR.MINOR.PATCH"; none for anything else.
+std::optional<std::tuple<int, int, int>> versionNumbers(std::string_view version) {
+  int parts[3] = {0, 0, 0};
+  const char* at = version.data();
+  const char* end = version.data() + version.size();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && (at == end || *at++ != '.')) return std::nullopt;
+    const auto [next, error] = std::from_chars(at, end, parts[i]);
+    if (error != std::errc() || next == at) return std::nullopt;
+    at = next;
+  }
+  if (at != end) return std::nullopt;
+  return std::tuple{parts[0], parts[1], parts[2]};
+}
+
+}  // namespace
+
+std::string ServiceMenu::separatorTitle(std::string_view version) {
+  const auto numbers = versionNumbers(version);
+  if (!numbers || *numbers >= std::tuple{5, 0, 22}) return {};
+  return "──────────";
+}
+
+ServiceMenu::ServiceMenu(fcitx::UserInterfaceManager& interface, Choose choose, std::string separatorTitle)
+    : interface_(interface), choose_(std::move(choose)), separatorTitle_(std::move(separatorTitle)) {}
 
 ServiceMenu::~ServiceMenu() { clear(); }
 
@@ -24,7 +54,7 @@ void ServiceMenu::show(fcitx::InputContext& context, const std::vector<MenuEntry
     const auto& entry = entries[i];
     if (entry.parent && actionOf[*entry.parent] == nullptr) continue;
     auto action = std::make_unique<fcitx::SimpleAction>();
-    action->setShortText(entry.title);
+    action->setShortText(entry.separator ? separatorTitle_ : entry.title);
     action->setSeparator(entry.separator);
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcitx/action.h>
@@ -23,7 +24,9 @@ class ServiceMenu {
  public:
   using Choose = std::function<void(fcitx::InputContext& context, const std::string& key)>;
 
-  ServiceMenu(fcitx::UserInterfaceManager& interface, Choose choose);
+  // `separatorTitle`: the text a separator carries (separatorTitle() of
+  // the running fcitx5's version).
+  ServiceMenu(fcitx::UserInterfaceManager& interface, Choose choose, std::string separatorTitle);
   ~ServiceMenu();
   ServiceMenu(const ServiceMenu&) = delete;
   ServiceMenu& operator=(const ServiceMenu&) = delete;
@@ -33,9 +36,17 @@ class ServiceMenu {
   // Takes the menu out of every status area.
   void clear();
 
+  // The text of a separator under the fcitx5 of `version` ("5.0.21"): its
+  // tray menu before 5.0.22 shows an action marked as a separator as an
+  // entry with the action's text, so there a separator is a rule drawn in
+  // box-drawing characters; later ones, and every other version string,
+  // draw the separator themselves and take none.
+  static std::string separatorTitle(std::string_view version);
+
  private:
   fcitx::UserInterfaceManager& interface_;
   Choose choose_;
+  std::string separatorTitle_;
   std::vector<std::unique_ptr<fcitx::SimpleAction>> actions_;
   std::vector<std::unique_ptr<fcitx::Menu>> submenus_;
 };

@@ -93,6 +93,13 @@ bool preeditShownByClient(fcitx::InputContext& context) {
   return context.capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
 }
 
+// The command as fcitx5's configuration tool splits it (Qt's rules): a
+// program path with white space goes in double quotes.
+std::string settingsCommand(const std::string& program) {
+  const bool quoted = program.find_first_of(" \t") != std::string::npos;
+  return (quoted ? "\"" + program + "\"" : program) + " --settings";
+}
+
 }  // namespace
 
 TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
@@ -106,10 +113,10 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
       self_(std::make_shared<TolvTypeEngine*>(this)) {
   reloadConfig();
   instance_->inputContextManager().registerProperty("tolvtypeState", &stateFactory_);
-  menu_ = std::make_unique<ServiceMenu>(instance_->userInterfaceManager(),
-                                        [this](fcitx::InputContext& context, const std::string& key) {
-                                          menuItemChosen(context.watch(), key);
-                                        });
+  menu_ = std::make_unique<ServiceMenu>(
+      instance_->userInterfaceManager(),
+      [this](fcitx::InputContext& context, const std::string& key) { menuItemChosen(context.watch(), key); },
+      ServiceMenu::separatorTitle(fcitx::Instance::version()));
   const auto forOwnContexts = [this](auto action) {
     return [this, action](fcitx::Event& event) {
       auto& context = *static_cast<fcitx::InputContextEvent&>(event).inputContext();
@@ -181,11 +188,23 @@ TolvTypeEngine::~TolvTypeEngine() {
   link_.reset();
 }
 
-void TolvTypeEngine::reloadConfig() { fcitx::readAsIni(config_, kConfigFile); }
+SettingsLauncher::SettingsLauncher(const std::string& program)
+    : settings_(this, "Settings", "TolvType 设置 / Settings", settingsCommand(program)) {}
+
+void TolvTypeEngine::reloadConfig() {
+  fcitx::readAsIni(config_, kConfigFile);
+  launcher_ = std::make_unique<SettingsLauncher>(program());
+}
 
 void TolvTypeEngine::setConfig(const fcitx::RawConfig& config) {
   config_.load(config, true);
   fcitx::safeSaveAsIni(config_, kConfigFile);
+  launcher_ = std::make_unique<SettingsLauncher>(program());
+}
+
+std::string TolvTypeEngine::program() const {
+  if (::access(config_.program->c_str(), X_OK) == 0) return *config_.program;
+  return TOLV_FCITX5_PROGRAM;
 }
 
 ContextState& TolvTypeEngine::stateOf(fcitx::InputContext& context) {
@@ -223,9 +242,7 @@ void TolvTypeEngine::ensureService() {
             << "the TolvType service ended too often; it is started again in a minute at the earliest";
       return;
   }
-  // The configured program, else the one installed with the add-on.
-  auto program = *config_.program;
-  if (::access(program.c_str(), X_OK) != 0) program = TOLV_FCITX5_PROGRAM;
+  const auto program = this->program();
   if (::access(program.c_str(), X_OK) != 0) {
     launchTurn_.release();
     TOLV_ADDON_LOG(Error) << "the TolvType program is missing: " << program;
@@ -281,6 +298,11 @@ bool TolvTypeEngine::introduce(fcitx::InputContext& context) {
   sendSurroundingText(context);
   sendCursorRect(context);
   applyBatches(context, *reply, Source::answer);
+  if (!state.chosenInputMethod.empty()) {
+    auto choice = contextCall(protocol::kChooseInputSourceMethod, context);
+    choice << std::exchange(state.chosenInputMethod, {});
+    if (auto answer = call(choice)) applyBatches(context, *answer, Source::answer);
+  }
   showMenu(context);
   return true;
 }
@@ -339,9 +361,16 @@ void TolvTypeEngine::sendCursorRect(fcitx::InputContext& context) {
   link_->send(message);
 }
 
-void TolvTypeEngine::activate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+void TolvTypeEngine::activate(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) {
   auto& context = *event.inputContext();
   auto& state = stateOf(context);
+  // The user switched to the input method, unlike a focus that returns to
+  // it or a field that stopped being a password field.
+  if (event.type() == fcitx::EventType::InputContextSwitchInputMethod &&
+      static_cast<fcitx::InputContextSwitchInputMethodEvent&>(event).reason() !=
+          fcitx::InputMethodSwitchedReason::CapabilityChanged) {
+    state.chosenInputMethod = entry.uniqueName();
+  }
   // Told anew: a field that gains the focus starts a session of its own.
   state.knownTo = 0;
   introduce(context);

@@ -28,6 +28,17 @@ namespace tolv::fcitx5addon {
 FCITX_CONFIGURATION(TolvTypeConfig, fcitx::Option<std::string> program{this, "Program", "TolvType program",
                                                                        TOLV_FCITX5_PROGRAM};);
 
+// What fcitx5's configuration tool shows for each of TolvType's input
+// methods: a button that opens TolvType's own settings window.
+class SettingsLauncher final : public fcitx::Configuration {
+ public:
+  explicit SettingsLauncher(const std::string& program);
+  const char* typeName() const override { return "TolvTypeSettings"; }
+
+ private:
+  fcitx::ExternalOption settings_;
+};
+
 // What the add-on keeps for each input context.
 class ContextState final : public fcitx::InputContextProperty {
  public:
@@ -57,6 +68,9 @@ class ContextState final : public fcitx::InputContextProperty {
   // input-method protocol (version 1, KWin's), and the field that gains the
   // focus reports its own text only after fcitx5 tells of the focus.
   bool holdsTextOfFieldBefore = false;
+  // The input method the user switched the context to, until the service
+  // is told: one of TolvType's per language selects its language.
+  std::string chosenInputMethod;
 };
 
 // The input method "tolvtype" in fcitx5: every key of an input context that
@@ -79,6 +93,11 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   void reloadConfig() override;
   const fcitx::Configuration* getConfig() const override { return &config_; }
   void setConfig(const fcitx::RawConfig& config) override;
+  const fcitx::Configuration* getConfigForInputMethod(const fcitx::InputMethodEntry&) const override {
+    return launcher_.get();
+  }
+  // The launcher has nothing to keep.
+  void setConfigForInputMethod(const fcitx::InputMethodEntry&, const fcitx::RawConfig&) override {}
 
   // What the user did in fcitx5's candidate panel, done on a later turn of
   // the loop (the panel is in the middle of drawing the list).
@@ -96,6 +115,8 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
 
   ContextState& stateOf(fcitx::InputContext& context);
   bool usesTolvType(fcitx::InputContext& context);
+  // The configured program, else the one installed with the add-on.
+  std::string program() const;
   // Starts the service when it is not on the bus, within the limit, unless
   // the installer is starting one (then looks again a second later) or the
   // bus has not yet told whether one is there.
@@ -125,6 +146,7 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
 
   fcitx::Instance* instance_;
   TolvTypeConfig config_;
+  std::unique_ptr<SettingsLauncher> launcher_;
   fcitx::FactoryFor<ContextState> stateFactory_;
   std::uint64_t nextContextId_ = 1;
   std::unordered_map<std::uint64_t, fcitx::TrackableObjectReference<fcitx::InputContext>> contexts_;

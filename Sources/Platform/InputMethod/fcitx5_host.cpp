@@ -190,6 +190,7 @@ constexpr char kIntrospection[] = R"xml(<interface name="cn.sarvelun.inputmethod
  <method name="DestroyContext"><arg type="t" direction="in"/></method>
  <method name="Menu"><arg type="t" direction="in"/><arg type="a(ssu)" direction="out"/></method>
  <method name="ChooseMenuItem"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
+ <method name="ChooseInputSource"><arg type="t" direction="in"/><arg type="u" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="a(uua(usiiuasas))" direction="out"/></method>
  <method name="IsReady"><arg type="b" direction="out"/></method>
  <signal name="Updated"><arg type="t"/><arg type="a(uua(usiiuasas))"/></signal>
  <signal name="Ready"/>
@@ -249,6 +250,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
         {"DestroyContext", "t", &Service::destroyContext},
         {"Menu", "t", &Service::menu},
         {"ChooseMenuItem", "tuus", &Service::chooseMenuItem},
+        {"ChooseInputSource", "tuus", &Service::chooseInputSource},
         {"IsReady", "", &Service::isReady},
     };
     if (message.type() != QDBusMessage::MethodCallMessage ||
@@ -523,6 +525,13 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
       const auto action = found->second;  // the action may ask for the menu again
       action();
     }
+    return endCall(context);
+  }
+
+  std::optional<Arguments> chooseInputSource(const Arguments& arguments) {
+    auto& context = beginCall(arguments);
+    if (context.focused)
+      host.server_.chooseInputSource(context.connection, arguments[3].toString().toStdString());
     return endCall(context);
   }
 

@@ -67,11 +67,8 @@ constexpr const char* kShiftTaps[] = {"Shift_L", "Shift_R", "Shift+Shift_L", "Sh
 // How long fcitx5 may take to answer the installer.
 constexpr int kCallTimeoutMilliseconds = 5000;
 
-const QString& inputMethodName() {
-  static const QString name =
-      QString::fromLatin1(Fcitx5InputSources::kInputMethod.data(),
-                          static_cast<qsizetype>(Fcitx5InputSources::kInputMethod.size()));
-  return name;
+QString qString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void registerTypes() {
@@ -125,9 +122,8 @@ int setGroup(const Group& group) {
                                  {group.name, group.layout, QVariant::fromValue(group.items)}));
 }
 
-bool listsInputMethod(const Group& group) {
-  return std::ranges::any_of(group.items,
-                             [](const GroupItem& item) { return item.inputMethod == inputMethodName(); });
+bool listsInputMethod(const Group& group, const QString& name) {
+  return std::ranges::any_of(group.items, [&](const GroupItem& item) { return item.inputMethod == name; });
 }
 
 // A configuration value as fcitx5 sends it: maps of maps, with strings at
@@ -231,18 +227,18 @@ void Fcitx5InputSources::refreshCache() {
   }
   // On Qt's pool, which the application waits for when it ends.
   QThreadPool::globalInstance()->start([this, cache = cache_] {
-    auto sources = ask(bundleID_, true);
+    auto sources = ask();
     auto* application = QCoreApplication::instance();
     if (application == nullptr) return;
     QMetaObject::invokeMethod(
         application,
         [this, cache, sources = std::move(sources)]() mutable {
           cache->asking = false;
-          const bool differs =
-              sources.size() != cache->sources.size() ||
-              (!sources.empty() && (sources[0].enabled != cache->sources[0].enabled ||
-                                    sources[0].selected != cache->sources[0].selected ||
-                                    sources[0].selectCapable != cache->sources[0].selectCapable));
+          const bool differs = !std::ranges::equal(
+              sources, cache->sources, [](const InputSource& one, const InputSource& other) {
+                return one.id == other.id && one.enabled == other.enabled && one.selected == other.selected &&
+                       one.selectCapable == other.selectCapable;
+              });
           cache->sources = std::move(sources);
           if (std::exchange(cache->askAgain, false)) refreshCache();
           if (differs && cache->changed) cache->changed();
@@ -251,24 +247,33 @@ void Fcitx5InputSources::refreshCache() {
   });
 }
 
+std::optional<std::string> Fcitx5InputSources::inputMethodOf(std::string_view id) const {
+  if (id == bundleID_) return std::string(kInputMethod);
+  if (id.size() > bundleID_.size() + 1 && id.starts_with(bundleID_) && id[bundleID_.size()] == '.')
+    return std::string(id);
+  return std::nullopt;
+}
+
 std::vector<InputSource> Fcitx5InputSources::list(std::string_view value, bool byBundle,
                                                   bool includeInstalled) {
-  (void)byBundle;  // the bundle has this one source
-  if (cache_ == nullptr) return ask(value, includeInstalled);
-  if (value != bundleID_) return {};
-  auto sources = cache_->sources;
-  if (!includeInstalled)
-    std::erase_if(sources, [](const InputSource& source) { return !source.enabled.value_or(false); });
+  auto sources = cache_ != nullptr ? cache_->sources : ask();
+  std::erase_if(sources, [&](const InputSource& source) {
+    return (byBundle ? value != bundleID_ : source.id != value) ||
+           (!includeInstalled && !source.enabled.value_or(false));
+  });
   return sources;
 }
 
-std::vector<InputSource> Fcitx5InputSources::ask(std::string_view value, bool includeInstalled) const {
-  if (value != bundleID_) return {};
+std::vector<InputSource> Fcitx5InputSources::ask() const {
   const auto available = callController("AvailableInputMethods");
   if (!available || available->size() != 1) return {};
+  const auto allGroups = groups();
+  const auto current = callController("CurrentInputMethod");
+  const auto currentName = current && !current->empty() ? (*current)[0].toString() : QString();
+  const bool loadable = addonLibrary().has_value();
+  std::vector<InputSource> sources;
   // (unique name, name, native name, icon, label, language, configurable)
   const auto& entries = (*available)[0].value<QDBusArgument>();
-  std::optional<QString> name;
   entries.beginArray();
   while (!entries.atEnd()) {
     QString uniqueName, displayName, nativeName, icon, label, language;
@@ -276,30 +281,34 @@ std::vector<InputSource> Fcitx5InputSources::ask(std::string_view value, bool in
     entries.beginStructure();
     entries >> uniqueName >> displayName >> nativeName >> icon >> label >> language >> configurable;
     entries.endStructure();
-    if (uniqueName == inputMethodName()) name = displayName;
+    const auto name = uniqueName.toStdString();
+    const auto id = name == kInputMethod ? bundleID_ : name;
+    if (inputMethodOf(id) != name) continue;
+    InputSource source;
+    source.id = id;
+    source.bundleID = bundleID_;
+    source.localizedName = displayName.toStdString();
+    source.enabled = std::ranges::any_of(
+        allGroups, [&](const Group& group) { return listsInputMethod(group, uniqueName); });
+    source.enableCapable = !allGroups.empty();
+    source.selectCapable = loadable;
+    source.selected = uniqueName == currentName;
+    sources.push_back(std::move(source));
   }
   entries.endArray();
-  if (!name) return {};
-  const auto allGroups = groups();
-  const bool enabled = std::ranges::any_of(allGroups, listsInputMethod);
-  if (!enabled && !includeInstalled) return {};
-  InputSource source;
-  source.id = bundleID_;
-  source.bundleID = bundleID_;
-  source.localizedName = name->toStdString();
-  source.enabled = enabled;
-  source.enableCapable = !allGroups.empty();
-  source.selectCapable = addonLibrary().has_value();
-  const auto current = callController("CurrentInputMethod");
-  source.selected = current && !current->empty() && (*current)[0].toString() == inputMethodName();
-  return {source};
+  return sources;
 }
 
 int Fcitx5InputSources::registerBundle(const fs::path& bundleURL) {
   std::error_code error;
-  for (const char* kind : {"addon", "inputmethod"}) {
-    const auto from = bundleURL / "Contents" / "Resources" / "fcitx5" / kind / "tolvtype.conf";
-    const auto to = files_.userData / kind / "tolvtype.conf";
+  const auto resources = bundleURL / "Contents" / "Resources" / "fcitx5";
+  std::vector<std::pair<fs::path, fs::path>> copies{
+      {resources / "addon" / "tolvtype.conf", files_.userData / "addon" / "tolvtype.conf"}};
+  for (const auto& entry : fs::directory_iterator(resources / "inputmethod", error)) {
+    copies.emplace_back(entry.path(), files_.userData / "inputmethod" / entry.path().filename());
+  }
+  if (error) return error.value();
+  for (const auto& [from, to] : copies) {
     fs::create_directories(to.parent_path(), error);
     if (error) return error.value();
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
@@ -319,31 +328,36 @@ std::optional<fs::path> Fcitx5InputSources::registrationReadAtRestart() const {
 }
 
 int Fcitx5InputSources::enable(std::string_view id) {
-  if (id != bundleID_) return EINVAL;
+  const auto found = inputMethodOf(id);
+  if (!found) return EINVAL;
+  const auto name = qString(*found);
   const auto current = callController("CurrentInputMethodGroup");
   if (!current || current->empty()) return ENOTCONN;
   auto group = groupInfo((*current)[0].toString());
   if (!group) return ENOTCONN;
-  if (listsInputMethod(*group)) return 0;
-  group->items.push_back({inputMethodName(), QString()});
+  if (listsInputMethod(*group, name)) return 0;
+  group->items.push_back({name, QString()});
   return setGroup(*group);
 }
 
 int Fcitx5InputSources::disable(std::string_view id) {
-  if (id != bundleID_) return EINVAL;
+  const auto found = inputMethodOf(id);
+  if (!found) return EINVAL;
+  const auto name = qString(*found);
   const auto allGroups = groups();
   if (allGroups.empty()) return ENOTCONN;
   for (auto group : allGroups) {
-    if (!listsInputMethod(group)) continue;
-    group.items.removeIf([](const GroupItem& item) { return item.inputMethod == inputMethodName(); });
+    if (!listsInputMethod(group, name)) continue;
+    group.items.removeIf([&](const GroupItem& item) { return item.inputMethod == name; });
     if (const int status = setGroup(group); status != 0) return status;
   }
   return 0;
 }
 
 int Fcitx5InputSources::select(std::string_view id) {
-  if (id != bundleID_) return EINVAL;
-  return statusOf(callController("SetCurrentIM", {inputMethodName()}));
+  const auto name = inputMethodOf(id);
+  if (!name) return EINVAL;
+  return statusOf(callController("SetCurrentIM", {qString(*name)}));
 }
 
 std::optional<std::vector<std::string>> Fcitx5InputSources::modifierOnlySwitchKeys() const {

@@ -11,12 +11,14 @@
 
 namespace tolv::platform {
 
-// The input sources of one bundle on an fcitx5 desktop: the input method
-// "tolvtype" of TolvType's fcitx5 add-on, asked of and changed through the
-// running fcitx5's controller interface. fcitx5 loads add-on libraries only
+// The input sources of one bundle on an fcitx5 desktop: the input methods of
+// TolvType's fcitx5 add-on, asked of and changed through the running
+// fcitx5's controller interface. The bundle's own source is the input
+// method "tolvtype"; any other of its sources ("BUNDLE.NAME") is the input
+// method of that very name. fcitx5 loads add-on libraries only
 // from its own add-on folders (the system's, or those FCITX_ADDON_DIRS
 // names), where the package puts the add-on; registering a bundle puts the
-// add-on's two .conf files (from the bundle's "fcitx5" resources) into the
+// add-on's .conf files (from the bundle's "fcitx5" resources) into the
 // user's fcitx5 data folder and names the bundle's program in the add-on's
 // configuration, then has fcitx5 read its input methods again. A source is
 // enabled when an input-method group of fcitx5 lists it (enabling adds it to
@@ -35,7 +37,7 @@ class Fcitx5InputSources final : public InputSources {
   };
   static Files userFiles();
 
-  // fcitx5's name of the input method.
+  // fcitx5's name of the bundle's own input method.
   static constexpr std::string_view kInputMethod = "tolvtype";
   // The add-on library's file name.
   static constexpr std::string_view kAddonLibrary = "libtolvtype.so";
@@ -74,7 +76,10 @@ class Fcitx5InputSources final : public InputSources {
 
  private:
   struct Cache;
-  std::vector<InputSource> ask(std::string_view value, bool includeInstalled) const;
+  // fcitx5's name of the source `id`; none for a source of another bundle.
+  std::optional<std::string> inputMethodOf(std::string_view id) const;
+  // Every source of the bundle that fcitx5 lists, enabled or not.
+  std::vector<InputSource> ask() const;
   void refreshCache();
 
   Files files_;

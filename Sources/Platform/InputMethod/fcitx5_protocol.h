@@ -47,6 +47,9 @@
 //       first item of item 2's submenu, after item 2), title and flags
 //   ChooseMenuItem(t, u, u, s key) -> a(uua(usiiuasas))
 //       the user chose the item of the last menu asked for
+//   ChooseInputSource(t, u, u, s source) -> a(uua(usiiuasas))
+//       the user switched the focused context to the input method `source`
+//       (fcitx5's name of it), one of those TolvType lists per language
 //   IsReady() -> b ready
 //       whether the service can type: the engine of its input language is
 //       loaded; until it says so, the add-on leaves the keys to the
@@ -122,6 +125,7 @@ enum class CandidateAction : std::uint32_t {
 
 inline constexpr char kMenuMethod[] = "Menu";
 inline constexpr char kChooseMenuItemMethod[] = "ChooseMenuItem";
+inline constexpr char kChooseInputSourceMethod[] = "ChooseInputSource";
 
 // Flags of a menu item.
 inline constexpr std::uint32_t kMenuItemChecked = 1U << 0;

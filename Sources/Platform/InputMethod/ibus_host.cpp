@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <ibus.h>
 
@@ -26,6 +27,9 @@ InputMethodServer* activeServer = nullptr;
 bool desktopPanelOnBus = false;
 // How the started host names the application of a program.
 std::function<std::string(std::string_view program)>* applicationOfProgram = nullptr;
+// The engine this process gives back to the focused field after a crash,
+// until the daemon has made it.
+std::string returningEngine;
 // The started host's connection to the daemon.
 IBusBus* activeBus = nullptr;
 // The compositions of instances IBus replaced, for the instances after them.
@@ -67,6 +71,11 @@ struct EngineState {
   std::optional<SurroundingReport> knownText;
   bool keySinceFocus = false;
   IBusDroppedCompositions dropped;
+  // The engine's name until its first focus: IBus makes an engine when the
+  // desktop selects its input source (the user's choice, or the desktop
+  // selecting it once more), and moves it from field to field until another
+  // is selected.
+  std::string chosenSource;
 };
 
 }  // namespace
@@ -156,6 +165,12 @@ void engineConstructed(GObject* object) {
   auto* state = new EngineState;  // freed in engineDestroy, the GObject's end
   state->client = std::make_shared<IBusEngineClient>(engine, [] { return desktopPanelOnBus; });
   reinterpret_cast<TolvEngine*>(engine)->state = state;
+  state->chosenSource = ibus_engine_get_name(engine);
+  // One this process has the daemon make again after a crash is no choice.
+  if (state->chosenSource == returningEngine) {
+    state->chosenSource.clear();
+    returningEngine.clear();
+  }
   if (activeServer != nullptr) state->connection = activeServer->connect(state->client);
 }
 
@@ -228,6 +243,8 @@ void focusIn(IBusEngine* engine) {
   activeServer->setSecureInput(state->secure);
   activeServer->setPrivateInput(state->privateField);
   activeServer->activate(state->connection);
+  if (!state->chosenSource.empty())
+    activeServer->chooseInputSource(state->connection, std::exchange(state->chosenSource, {}));
   showMenu(engine);
 }
 
@@ -605,15 +622,18 @@ std::optional<std::string> IBusHost::start() {
 
 namespace {
 
-// The engine going back into the focused field, on the daemon's bus.
+// The engine going back into the focused field, on the daemon's bus: the
+// one of the component's engines the field still names, else `engine`.
 struct FieldReturn {
   IBusBus* bus;
   std::string engine;
+  std::vector<std::string> components;
   ~FieldReturn() { g_object_unref(bus); }
 };
 
-// Gives the focused field the engine, unless it has another one: a field
-// whose engine died has none, or still the dead one of the same name.
+// Gives the focused field its engine, unless it has another one: a field
+// whose engine died has none, or still the dead one of the same name. The
+// engine so made again is no choice of the user's.
 void returnNow(std::unique_ptr<FieldReturn> field) {
   auto* bus = field->bus;
   ibus_bus_get_global_engine_async(
@@ -621,9 +641,14 @@ void returnNow(std::unique_ptr<FieldReturn> field) {
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<FieldReturn> field(static_cast<FieldReturn*>(data));
         auto* found = ibus_bus_get_global_engine_async_finish(IBUS_BUS(source), result, nullptr);
-        const bool other = found != nullptr && field->engine != ibus_engine_desc_get_name(found);
-        if (found != nullptr) g_object_unref(found);
-        if (!other) ibus_bus_set_global_engine_async(field->bus, field->engine.c_str(), -1, nullptr, nullptr, nullptr);
+        std::string engine = field->engine;
+        if (found != nullptr) {
+          engine = ibus_engine_desc_get_name(found);
+          g_object_unref(found);
+          if (std::ranges::find(field->components, engine) == field->components.end()) return;
+        }
+        returningEngine = engine;
+        ibus_bus_set_global_engine_async(field->bus, engine.c_str(), -1, nullptr, nullptr, nullptr);
       },
       field.release());
 }
@@ -632,7 +657,10 @@ void returnNow(std::unique_ptr<FieldReturn> field) {
 
 void IBusHost::returnToFocusedField(std::string engine) {
   if (!bus_) return;
-  auto field = std::make_unique<FieldReturn>(FieldReturn{IBUS_BUS(g_object_ref(bus_->bus)), std::move(engine)});
+  std::vector<std::string> components;
+  for (const auto& described : component_.engines) components.push_back(described.name);
+  auto field = std::make_unique<FieldReturn>(
+      FieldReturn{IBUS_BUS(g_object_ref(bus_->bus)), std::move(engine), std::move(components)});
   if (bus_->registeredComponent) {
     returnNow(std::move(field));
     return;

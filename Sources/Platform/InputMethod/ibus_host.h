@@ -65,8 +65,10 @@ class IBusHost {
 
   // After a crash of the service the daemon leaves the field that had the
   // focus without an engine until the user chooses one again: once this
-  // process serves the component, `engine` goes into that field, unless the
-  // user chose another engine there meanwhile. After start().
+  // process serves the component, the component's engine the field still
+  // names (else `engine`) goes into that field, unless the user chose
+  // another engine there meanwhile; the language it left off in stays.
+  // After start().
   void returnToFocusedField(std::string engine);
 
   // Called on the main thread when the daemon goes away.

@@ -126,27 +126,9 @@ std::string execArgument(std::string_view argument) {
   return quoted + "\"";
 }
 
-// A desktop file of an engine's setup command, hidden from the launchers:
-// the desktop's settings run it for the input source. IBus's own setup tool
-// splits the command at spaces, and so does this.
 std::string setupEntry(IBusEngineDesc* engine) {
-  std::string exec;
-  std::string_view setup = ibus_engine_desc_get_setup(engine);
-  while (!setup.empty()) {
-    const auto end = setup.find(' ');
-    if (const auto argument = setup.substr(0, end); !argument.empty()) {
-      if (!exec.empty()) exec += ' ';
-      exec += execArgument(argument);
-    }
-    setup = end == std::string_view::npos ? std::string_view() : setup.substr(end + 1);
-  }
-  std::string entry = "[Desktop Entry]\nType=Application\nName=";
-  entry += ibus_engine_desc_get_longname(engine);
-  entry += "\nExec=" + exec + "\n";
-  if (const std::string icon = ibus_engine_desc_get_icon(engine); !icon.empty())
-    entry += "Icon=" + icon + "\n";
-  entry += "NoDisplay=true\n";
-  return entry;
+  return ibusSetupEntry(ibus_engine_desc_get_longname(engine), ibus_engine_desc_get_setup(engine),
+                        ibus_engine_desc_get_icon(engine));
 }
 
 // The absolute folders of a search path such as IBUS_COMPONENT_PATH.
@@ -221,6 +203,24 @@ bool systemCacheInForce(const fs::path& cache) {
 }
 
 }  // namespace
+
+std::string ibusSetupEntry(std::string_view name, std::string_view setup, std::string_view icon) {
+  std::string exec;
+  while (!setup.empty()) {
+    const auto end = setup.find(' ');
+    if (const auto argument = setup.substr(0, end); !argument.empty()) {
+      if (!exec.empty()) exec += ' ';
+      exec += execArgument(argument);
+    }
+    setup = end == std::string_view::npos ? std::string_view() : setup.substr(end + 1);
+  }
+  std::string entry = "[Desktop Entry]\nType=Application\nName=";
+  entry += name;
+  entry += "\nExec=" + exec + "\n";
+  if (!icon.empty()) entry += "Icon=" + std::string(icon) + "\n";
+  entry += "NoDisplay=true\n";
+  return entry;
+}
 
 IBusInputSources::Files IBusInputSources::userFiles() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -297,8 +297,16 @@ int IBusInputSources::writeSetupEntries() const {
 
 void IBusInputSources::removeSetupEntries() const {
   if (files_.applicationsFolder.empty()) return;
-  std::error_code ignored;
-  fs::remove(setupEntryFile(bundleID_), ignored);
+  // The bundle's engine's and those of its engines named after it.
+  const auto own = setupEntryFile(bundleID_).filename().string();
+  const auto named = "ibus-setup-" + bundleID_ + ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(files_.applicationsFolder, error)) {
+    const auto name = entry.path().filename().string();
+    std::error_code ignored;
+    if (name == own || (name.starts_with(named) && name.ends_with(".desktop")))
+      fs::remove(entry.path(), ignored);
+  }
 }
 
 std::optional<fs::path> IBusInputSources::systemPackageComponent() const {

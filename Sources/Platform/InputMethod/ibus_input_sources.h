@@ -4,11 +4,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/input_sources.h"
 
 namespace tolv::platform {
+
+// A desktop file of an engine's setup command, named
+// "ibus-setup-ENGINE.desktop" and hidden from the launchers: the desktop's
+// settings run it for the input source (GNOME's Preferences). IBus's own
+// setup tool splits the command at spaces, and so does this.
+std::string ibusSetupEntry(std::string_view name, std::string_view setup, std::string_view icon);
 
 // The input sources of one bundle on an IBus desktop: the engines of a
 // component file. A system package installs its component where IBus reads

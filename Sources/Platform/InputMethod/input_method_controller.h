@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/InputMethod/host_candidate_list.h"
@@ -57,6 +58,13 @@ class InputMethodController {
   virtual void candidateListAction(const Client& client, const HostCandidateAction& action) {
     (void)client;
     (void)action;
+  }
+  // The user chose the input source `source` (its name in the host's list)
+  // while the client has the focus: the host offers one source per
+  // language, all served by this input method.
+  virtual void inputSourceChosen(const Client& client, std::string_view source) {
+    (void)client;
+    (void)source;
   }
   // A few letters naming what the keys type now (the input language), for a
   // desktop's top bar; empty when the controller names none.

@@ -53,6 +53,10 @@ bool InputMethodServer::handle(ConnectionId id, const InputMethodEvent& event) {
   return connection->controller->handle(event, connection->client);
 }
 
+void InputMethodServer::chooseInputSource(ConnectionId id, std::string_view source) {
+  if (auto* connection = find(id)) connection->controller->inputSourceChosen(connection->client, source);
+}
+
 void InputMethodServer::candidateListAction(ConnectionId id, const HostCandidateAction& action) {
   if (auto* connection = find(id)) connection->controller->candidateListAction(connection->client, action);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Platform/InputMethod/input_method_controller.h"
 
@@ -45,6 +46,9 @@ class InputMethodServer {
   // True when the controller consumed the event; events of types the
   // controller does not recognise are not delivered and answer false.
   bool handle(ConnectionId id, const InputMethodEvent& event);
+  // The user chose the input source `source` in the host's list (a
+  // desktop's input sources), and the connection's field has the focus.
+  void chooseInputSource(ConnectionId id, std::string_view source);
   InputMenu menu(ConnectionId id);
   std::string modeSymbol(ConnectionId id);
   void candidateListAction(ConnectionId id, const HostCandidateAction& action);

@@ -186,9 +186,17 @@ TEST_F(IBusInputSourcesTest, TheSetupCommandIsWhereTheDesktopsSettingsLookUntilA
   EXPECT_EQ(read(entry), "[Desktop Entry]\nType=Application\nName=TolvType\nExec=" + program(bundle) +
                              " --settings\nIcon=" + icon + "\nNoDisplay=true\n");
 
+  // A language's engine has an entry of its own; another engine's entry is
+  // none of the bundle's.
+  const auto language = files.applicationsFolder / ("ibus-setup-" + std::string(kEngine) + ".ug.desktop");
+  const auto other = files.applicationsFolder / "ibus-setup-other.desktop";
+  write(language, "[Desktop Entry]\n");
+  write(other, "[Desktop Entry]\n");
   write(root / "system/tolvtype.xml", componentXml("/usr/lib/tolvtype/TolvType"));
   ASSERT_EQ(own.registerBundle(bundle), 0);
   EXPECT_FALSE(fs::exists(entry)) << "the package's own entry is the one";
+  EXPECT_FALSE(fs::exists(language));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(IBusInputSourcesTest, ACopyAnEarlierVersionPutAmongTheSystemsComponentsForThisBundleGoes) {

@@ -39,6 +39,11 @@ constexpr LanguageFacts facts(Language language) {
 constexpr std::string_view tibetanPatch[] = {"SarvelunTibetanPatch-Regular.ttf"};
 constexpr std::string_view mongolPatch[] = {"SarvelunMongolPatch-Regular.ttf"};
 
+std::string nameKey(Language language) {
+  if (language == Language::latin) return "latin.name";
+  return "lang.name." + std::string(languageCode(language));
+}
+
 }  // namespace
 
 std::string_view nativeName(Language language) { return facts(language).nativeName; }
@@ -46,9 +51,10 @@ std::string_view chineseName(Language language) { return facts(language).chinese
 std::string_view shortLabel(Language language) { return facts(language).shortLabel; }
 std::string_view intendedLanguage(Language language) { return facts(language).intendedLanguage; }
 
-std::string displayName(Language language) {
-  if (language == Language::latin) return L10n::t("latin.name");
-  return L10n::t("lang.name." + std::string(languageCode(language)));
+std::string displayName(Language language) { return L10n::t(nameKey(language)); }
+
+std::string englishName(Language language) {
+  return L10n::t(nameKey(language), UiLanguage::en).value_or(std::string(languageCode(language)));
 }
 
 std::optional<std::string_view> bundledFontFile(Language language) {

@@ -44,6 +44,8 @@ std::string_view chineseName(Language language);
 std::string_view shortLabel(Language language);
 // Its name in the current interface language.
 std::string displayName(Language language);
+// Its name in English, as the desktops' lists show it beside its own.
+std::string englishName(Language language);
 // BCP 47 tag of the text it produces.
 std::string_view intendedLanguage(Language language);
 std::optional<std::string_view> bundledFontFile(Language language);

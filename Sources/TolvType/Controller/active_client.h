@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Session/text_client.h"
@@ -114,6 +115,12 @@ class ActiveClient {
   // mode turns off and the setting is written. Latin is no choice.
   void selectInputLanguage(core::Language language, core::ImeSettings& settings);
 
+  // The desktop chose the input source `source` for a field; true when it
+  // is another than the one it chose last. The desktop chooses a source
+  // again without the user (a password field left, its list changed):
+  // only another one selects its language.
+  bool inputSourceChosen(std::string_view source) { return std::exchange(chosenSource_, source) != source; }
+
   // Re-labels the status bar after Latin mode changed here.
   std::function<void()> refreshStatusBar;
 
@@ -123,6 +130,7 @@ class ActiveClient {
   platform::Scheduler& mainQueue_;
   TolvInputController* controller_ = nullptr;
   std::optional<pid_t> previousApp_;
+  std::string chosenSource_;
 };
 
 }  // namespace tolv::app

@@ -22,6 +22,7 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_source_installer.h"
+#include "TolvType/Controller/qt_wayland_input.h"
 #include "TolvType/Fonts/font_installer.h"
 
 namespace tolv::app::InputSourceInstaller {
@@ -162,8 +163,12 @@ bool runDoctor(platform::InputSources& sources, const std::vector<std::string>& 
     passed = false;
   }
   if (!reportInputFramework(sources, out)) passed = false;
+  // Qt's own module of the framework in use.
+  const auto module = frameworkName(sources) == "fcitx5" ? "fcitx" : "ibus";
+  if (const auto qt = QtWaylandInput::warning(QtWaylandInput::current(), module)) out << *qt << '\n';
   if (!reportInputSourceState(sources, out)) passed = false;
-  out << "输入菜单应只有一个 TolvType；以上 " << frameworkName(sources) << " 状态不代替真实菜单验证。\n";
+  out << "输入菜单列出 TolvType 和它的各语种输入源；以上 " << frameworkName(sources)
+      << " 状态不代替真实菜单验证。\n";
 
   auto& layouts = core::KeyLayoutStore::shared();
   const auto layoutsFolder = bundle->resource("layouts");

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QString>
 #include <QThreadPool>
 
 #include "Platform/InputMethod/fcitx5_host.h"
@@ -28,7 +31,6 @@
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
-#include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
@@ -45,6 +47,7 @@
 #include "TolvType/Controller/input_service_startup.h"
 #include "TolvType/Controller/input_source_installer.h"
 #include "TolvType/Controller/language_preparation.h"
+#include "TolvType/Controller/language_sources.h"
 #include "TolvType/Controller/service_keeper.h"
 #include "TolvType/Controller/service_platform.h"
 #include "TolvType/Controller/settings_window_operations.h"
@@ -124,21 +127,7 @@ std::function<void()> onHotkeys(void (GlobalHotkeys::*action)()) {
 InputServiceFeatures& serviceFeatures() {
   static InputServiceFeatures features([] {
     InputServiceFeatures::Environment environment;
-    environment.ownSourceEnabled = []() -> std::optional<bool> {
-      if (servedFramework() == platform::InputFramework::fcitx5) {
-        const auto source =
-            InputSourceInstaller::findInputSource(desktopInputSources(), InputSourceInstaller::kInputSourceID);
-        return source ? source->enabled : std::nullopt;
-      }
-      // The desktop's list alone, never the IBus daemon: the daemon starts
-      // this process to make an engine and waits for it, and a call to the
-      // daemon from here would wait for the daemon in turn, past the time
-      // the desktop gives an engine to activate.
-      const auto engines = platform::IBusEnabledEngines::ofDesktop();
-      if (!engines) return std::nullopt;
-      const auto names = engines->names();
-      return std::ranges::find(names, InputSourceInstaller::kInputSourceID) != names.end();
-    };
+    environment.ownSourceEnabled = ownSourceEnabled;
     environment.observeEnabledSources = [](std::function<void()> changed) -> std::function<void()> {
       if (servedFramework() == platform::InputFramework::fcitx5) {
         // The service's view of fcitx5 tells of its changes.
@@ -261,14 +250,34 @@ platform::InputFramework servedFramework() {
   return framework;
 }
 
+std::optional<bool> ownSourceEnabled() {
+  if (servedFramework() == platform::InputFramework::fcitx5) {
+    return !desktopInputSources().list(InputSourceInstaller::kInputSourceID, true, false).empty();
+  }
+  // The desktop's list alone, never the IBus daemon: the daemon starts this
+  // process to make an engine and waits for it, and a call to the daemon
+  // from here would wait for the daemon in turn, past the time the desktop
+  // gives an engine to activate.
+  const auto engines = platform::IBusEnabledEngines::ofDesktop();
+  if (!engines) return std::nullopt;
+  return std::ranges::any_of(engines->names(), LanguageSources::isOwnSource);
+}
+
+void identifyWindowsAsTolvType() {
+  const auto identifier =
+      QString::fromLatin1(InputSourceInstaller::kInputSourceID.data(),
+                          static_cast<qsizetype>(InputSourceInstaller::kInputSourceID.size()));
+  QGuiApplication::setDesktopFileName(identifier);
+  // The package's icon in the desktop's theme, else the bundle's own.
+  const auto bundled = QString::fromStdString(platform::Bundle::main()->resource("icon.svg").string());
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(identifier, QIcon(bundled)));
+}
+
 platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program) {
   // The edition's input languages and Latin, as its users name them.
   std::string languages;
-  const auto offered = core::TolvEdition::current().languages();
-  std::vector<core::Language> named(offered.begin(), offered.end());
-  named.push_back(core::Language::latin);
-  for (const auto language : named) {
+  for (const auto language : LanguageSources::languages()) {
     if (!languages.empty()) languages += "、";
     languages += core::chineseName(language);
   }
@@ -281,17 +290,27 @@ platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
   component.exec = program.string();
   component.textdomain = "TolvType";
   const std::string identifier = bundle.identifier().value_or("");
-  platform::IBusComponentInfo::Engine engine;
-  engine.name = identifier;
-  engine.longName = "TolvType";
-  engine.description = component.description;
-  // Listed under Chinese, which every edition types and where pinyin users look.
-  engine.language = "zh_CN";
-  engine.icon = engineIcon(program, identifier);
+  platform::IBusComponentInfo::Engine every;
+  every.name = identifier;
+  every.longName = "TolvType";
+  every.description = component.description;
+  // Of no one language: the desktops list it among the other sources.
+  every.language = "other";
+  every.icon = engineIcon(program, identifier);
   // The top bar's symbol until the engine names its current language.
-  engine.symbol = "T";
-  engine.setup = settingsCommand(program);
-  component.engines.push_back(std::move(engine));
+  every.symbol = "T";
+  every.setup = settingsCommand(program);
+  for (const auto language : LanguageSources::languages()) {
+    auto engine = every;
+    engine.name = LanguageSources::sourceID(language);
+    engine.longName = LanguageSources::sourceName(language);
+    engine.description = LanguageSources::sourceDescription(language);
+    engine.language = LanguageSources::desktopLanguage(language);
+    engine.symbol = core::shortLabel(language);
+    component.engines.push_back(std::move(engine));
+  }
+  // The one source of earlier versions, which users may still have chosen.
+  component.engines.push_back(std::move(every));
   return component;
 }
 
@@ -358,6 +377,7 @@ int runInputService(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 2);
   chooseServicePlatform();
   QApplication application(argc, argv);
+  identifyWindowsAsTolvType();
   // At the desktop's log-out the display goes first: what a quit saves is
   // saved, and the service ends without the crash of an exit under running
   // threads.

@@ -37,8 +37,9 @@ void prepareLayoutsFontsAndLanguage();
 platform::InputMethodServer::ControllerFactory inputControllerFactory();
 
 // How the service appears on the IBus bus: a component named by the
-// bundle's connection name offering one engine, the input source named by
-// the bundle identifier, started by `program`.
+// bundle's connection name offering an engine per language and the one
+// engine of every language, named by the bundle identifier, started by
+// `program` (LanguageSources).
 platform::IBusComponentInfo inputSourceComponent(const platform::Bundle& bundle,
                                                  const std::filesystem::path& program);
 
@@ -50,5 +51,14 @@ platform::InputSources& desktopInputSources();
 // The framework the process serves, asked once: the service's host and the
 // installer's input sources follow it.
 platform::InputFramework servedFramework();
+
+// Whether the desktop lists one of TolvType's input sources as enabled; none
+// when it cannot tell. Asks IBus's daemon nothing: the daemon may be
+// waiting for this very process.
+std::optional<bool> ownSourceEnabled();
+
+// Gives the process's windows TolvType's desktop file name (Wayland's
+// application id) and icon, so that the desktop shows them as TolvType's.
+void identifyWindowsAsTolvType();
 
 }  // namespace tolv::app

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <QJsonValue>
@@ -14,6 +15,7 @@
 #include "Platform/main_loop_wait.h"
 #include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_service_control.h"
+#include "TolvType/Controller/language_sources.h"
 
 namespace tolv::app::InputSourceInstaller {
 namespace {
@@ -220,7 +222,10 @@ ActivationResult activateInstalled(const Environment& environment, std::ostream&
 
 bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) {
   out << frameworkName(sources) << " 输入源状态(当前进程):\n";
-  bool passed = false;
+  bool registered = false;
+  // The user can type with one of TolvType's sources: the one of every
+  // language or a language's own.
+  bool usable = false;
   if (const auto source = findInputSource(sources, kInputSourceID)) {
     const bool enabled = source->enabled.value_or(false);
     const bool selectable = source->selectCapable.value_or(false);
@@ -234,29 +239,39 @@ bool reportInputSourceState(platform::InputSources& sources, std::ostream& out) 
       out << "  ✗ 运行中的 IBus 没有 TolvType 引擎：请运行 ibus restart，或注销后重新登录；仍没有时，"
              "先运行 --install 再重启 IBus\n";
     }
-    passed = enabled && selectable && name == kMenuName;
+    registered = name == kMenuName;
+    usable = enabled && selectable;
   } else {
-    out << "  ✗ TolvType 单一输入源未注册\n";
+    out << "  ✗ TolvType 输入源未注册\n";
   }
+  bool stale = false;
   for (const auto& other : sources.list(kInputSourceID, true, false)) {
     if (other.id == kInputSourceID) continue;
-    out << "  ✗ 仍启用旧输入源 " << other.id << "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n";
-    passed = false;
+    if (!LanguageSources::isOwnSource(other.id)) {
+      out << "  ✗ 仍启用旧输入源 " << other.id
+          << "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n";
+      stale = true;
+      continue;
+    }
+    const bool selectable = other.selectCapable.value_or(false);
+    out << "  " << other.localizedName.value_or(other.id) << ": enabled=true, selectable=" << flag(selectable)
+        << '\n';
+    usable = usable || selectable;
   }
-  return passed;
+  return registered && usable && !stale;
 }
 
 void printPostInstallGuide(bool needsManualSetup, std::ostream& out) {
   out << "\n== 接下来 ==\n"
-         "1. 输入法菜单只保留一个 TolvType；选中后，在 TolvType 菜单中切换语种。\n"
-         "2. GNOME：设置 → 键盘 → 输入源 →「+」，搜索并添加 TolvType；\n"
-         "   其他桌面：运行 ibus-setup，在「输入法」页添加 TolvType。\n"
-         "   若从旧版六语种输入源升级，先在同一处移除旧 TolvType 六个语种条目。\n"
+         "1. 已启用的 TolvType 输入源服务所有语种，在 TolvType 菜单中切换语种；\n"
+         "   各语种另有自己的输入源(列在该语种下，如「TolvType Монгол」)，选中即切换到该语种。\n"
+         "2. GNOME：设置 → 键盘 → 输入源 →「+」，在语种下或搜索 TolvType 添加；\n"
+         "   其他桌面：运行 ibus-setup，在「输入法」页添加。\n"
          "3. 若列表找不到 TolvType 或仍显示旧名称，运行 ibus restart，\n"
          "   或保存当前工作后注销并重新登录，再添加。\n"
          "4. 当前版本的随包词库在首次使用时自动准备。\n";
   if (needsManualSetup) {
-    out << "△ 当前进程未确认单一 TolvType 入口可选，请按上述步骤在 GNOME 设置或 ibus-setup 中完成。\n";
+    out << "△ 当前进程未确认 TolvType 输入源可选，请按上述步骤在 GNOME 设置或 ibus-setup 中完成。\n";
   }
   out << kClosingLine << '\n';
 }
@@ -292,15 +307,21 @@ bool runInstall(const Environment& environment, std::ostream& out) {
 
 bool runUninstall(platform::InputSources& sources, std::ostream& out) {
   out << "== TolvType 输入源停用 ==\n";
-  if (const auto source = findInputSource(sources, kInputSourceID); !source) {
+  // Every source of the bundle, the languages' own too.
+  const auto installed = sources.list(kInputSourceID, true, true);
+  const auto enabled = sources.list(kInputSourceID, true, false);
+  if (installed.empty()) {
     out << "· TolvType 未注册\n";
-  } else if (source->selected.value_or(false)) {
+  } else if (std::ranges::any_of(installed,
+                                 [](const auto& source) { return source.selected.value_or(false); })) {
     out << "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。\n";
     return false;
-  } else if (source->enabled.value_or(false)) {
-    if (const int status = sources.disable(kInputSourceID); status != 0) {
-      out << "✗ TolvType 停用失败: 错误码 " << status << '\n';
-      return false;
+  } else if (!enabled.empty()) {
+    for (const auto& source : enabled) {
+      if (const int status = sources.disable(source.id); status != 0) {
+        out << "✗ TolvType 停用失败: 错误码 " << status << '\n';
+        return false;
+      }
     }
     out << "✓ TolvType 输入源已停用\n";
   } else {

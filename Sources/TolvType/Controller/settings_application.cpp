@@ -15,6 +15,7 @@
 namespace tolv::app {
 
 int runSettingsApplication() {
+  identifyWindowsAsTolvType();
   startCrashReporting(platform::QtScheduler::main());
   prepareLayoutsFontsAndLanguage();
   core::AccountTokenStore::startLoading();

@@ -62,6 +62,7 @@ void provideSettingsWindowOperations() {
           },
       .textRecognition = []() -> core::OcrProvider& { return AiRouter::provider(); },
       .offlineModels = &processOfflineModels(),
+      .ownSourceEnabled = ownSourceEnabled,
   });
 }
 

@@ -18,6 +18,7 @@
 #include "TolvType/Controller/engine_proxy.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/input_delivery_request.h"
+#include "TolvType/Controller/language_sources.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller_p.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
@@ -281,6 +282,21 @@ void TolvInputController::chooseInputLanguage(core::Language language, core::Ime
     startSession("latinOff");
     showSwitchHud();
   }
+}
+
+void TolvInputController::inputSourceChosen(const Client&, std::string_view source) {
+  if (!env_.activeClient->inputSourceChosen(source)) return;
+  const auto language = LanguageSources::languageOf(source);
+  if (!language) return;
+  if (*language == core::Language::latin) {
+    if (!env_.latinMode->isOn()) toggleLatinMode();
+    return;
+  }
+  chooseInputLanguage(*language, *env_.settings);
+  // The desktop shows the language's symbol as the source starts: the
+  // session switches now, not when the settings' notice arrives.
+  const auto chosen = env_.settings->inputLanguage();
+  if (isActive_ && isOwning() && chosen != language_) switchLanguage(chosen);
 }
 
 void TolvInputController::showSwitchHud() {

@@ -61,6 +61,11 @@ class TolvInputController final : public platform::InputMethodController {
   // The desktop's candidate panel pages, moves the highlight or chooses, as
   // the session's own keys and clicks do.
   void candidateListAction(const Client& client, const platform::HostCandidateAction& action) override;
+  // A language's input source chosen on the desktop selects the language
+  // (Latin's turns Latin mode on), as the input menu does; the one source
+  // of every language changes nothing, and the source chosen last, chosen
+  // once more, keeps what the user switched to since.
+  void inputSourceChosen(const Client& client, std::string_view source) override;
 
   // Life cycle.
   // Follows the system's secure-input state; answers it.

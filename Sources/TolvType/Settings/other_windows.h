@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tolv::core {
@@ -34,6 +35,9 @@ struct OtherWindows {
   // The process's offline model status; none: the offline languages show
   // over the default store without device recognition.
   OfflineModelManager* offlineModels = nullptr;
+  // Whether the desktop lists one of TolvType's input sources as enabled;
+  // none when it cannot tell.
+  std::function<std::optional<bool>()> ownSourceEnabled;
 
   // The ones handed in last; empty ones before.
   static const OtherWindows& process();

@@ -12,16 +12,17 @@
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/input_service.h"
+#include "TolvType/Controller/language_sources.h"
 #include "TolvType/Controller/latin_mode.h"
 #include "TolvType/Controller/tolv_input_controller.h"
 #include "TolvType/Controller/x11_window_properties.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Ocr/batch_ocr_window.h"
 #include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/emoji_panel.h"
 #include "TolvType/Panels/panel_chrome_window.h"
 #include "TolvType/Panels/phrase_panel.h"
-#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Translate/translate_window.h"
@@ -57,15 +58,16 @@ std::weak_ptr<platform::IBusGlobalEngineObserver>& ibusSelection() {
   return observer;
 }
 
-// IBus selects one engine for the whole desktop (its global engine): ours
-// stands for this program's input source. Another engine, or none, is not
-// this program, which is all the bar asks. On IBus the answer is the watch's
-// (the daemon is never waited for: it may be waiting for this process).
+// IBus selects one engine for the whole desktop (its global engine): any of
+// ours, one per language or the one of every language, stands for this
+// program's input source. Another engine, or none, is not this program,
+// which is all the bar asks. On IBus the answer is the watch's (the daemon
+// is never waited for: it may be waiting for this process).
 std::optional<std::string> selectedInputSource() {
   const std::string id(StatusBar::kInputSourceID);
   if (servedFramework() != platform::InputFramework::fcitx5) {
     const auto observer = ibusSelection().lock();
-    if (observer && observer->engine() == id) return id;
+    if (observer && observer->engine() && LanguageSources::isOwnSource(*observer->engine())) return id;
     return std::nullopt;
   }
   for (const auto& source : desktopInputSources().list(id, true, true)) {

@@ -20,11 +20,16 @@ click in it), "password" and
 "sensitive" (a field of sensitive data, as a private window's),
 "prevpage", "nextpage" and "select:ROW" (the user's clicks in the panel),
 "im" (notes the field's input method, printed at the end as
-"N im: ..."), "menu" (notes the titles of the input method's actions in
+"N im: ..."), "use:NAME" (the user switches the field to the input method
+NAME, as from fcitx5's menu), "menu" (notes the titles of the input method's actions in
 fcitx5's status area, as a panel shows them, printed at the end as
 "N menu: TITLE;TITLE..."), "pick:TITLE" (the user chooses the action of
 that title there; the status area is read through fcitx5's kimpanel
-add-on, which the test keeps loaded), "kill" (the TolvType service is killed), "stop" and "cont"
+add-on, which the test keeps loaded), "tray" (notes the rows of fcitx5's
+tray menu as a desktop's tray reads them, through fcitx5's notificationitem
+add-on, which the test keeps loaded: "-" for a row shown as a separator,
+"[blank]" for one shown as an entry without a label, printed at the end as
+"N tray: ROW;ROW..."), "kill" (the TolvType service is killed), "stop" and "cont"
 (the service stops answering, as a stalled process does, and goes on), "await" (until the service is on
 the bus again), "fast:COUNT:WORD" (WORD typed COUNT times, every key sent
 at once without waiting for the answers) or "sleep:SECONDS". Between steps
@@ -115,6 +120,7 @@ class Field:
         self.input_method = ""
         self.noted = []
         self.menus = []
+        self.trays = []
         self.path = call("/org/freedesktop/portal/inputmethod", "org.fcitx.Fcitx.InputMethod1",
                          "CreateInputContext", "(a(ss))",
                          ([("display", "tolv:"), ("program", os.environ.get("TOLV_FRONT_PROGRAM", "tolv-front"))],),
@@ -206,6 +212,8 @@ class Field:
             print("%d im: %s" % (self.number, " ".join(self.noted)))
         for menu in self.menus:
             print("%d menu: %s" % (self.number, menu))
+        for tray in self.trays:
+            print("%d tray: %s" % (self.number, tray))
 
 
 class StatusPanel:
@@ -247,6 +255,54 @@ class StatusPanel:
                                 GLib.Variant("(s)", (key,)))
                 return
         sys.exit("no action %r in the status area: %r" % (title, self.tolvtype_actions()))
+
+
+WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
+ <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+ <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+ <property name="ProtocolVersion" type="i" access="read"/>
+ <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+</interface></node>"""
+
+
+class Tray:
+    """A desktop's tray as fcitx5's notificationitem add-on speaks to it:
+    fcitx5 registers its item with the tray's watcher and serves the item's
+    menu on its own connection, which the tray reads."""
+
+    def __init__(self):
+        self.items = []
+        interface = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
+        bus.register_object("/StatusNotifierWatcher", interface, self.on_call, self.on_property, None)
+        call("/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName", "(su)",
+             ("org.kde.StatusNotifierWatcher", 0), "(u)", "org.freedesktop.DBus")
+        settle(lambda: self.items)
+        if not self.items:
+            sys.exit("fcitx5 registered no tray item")
+
+    def on_call(self, connection, sender, path, interface, method, parameters, invocation):
+        self.items.append(parameters.unpack()[0] or sender)
+        invocation.return_value(None)
+
+    def on_property(self, connection, sender, path, interface, name):
+        return {"IsStatusNotifierHostRegistered": GLib.Variant("b", True),
+                "ProtocolVersion": GLib.Variant("i", 0),
+                "RegisteredStatusNotifierItems": GLib.Variant("as", self.items)}[name]
+
+    def rows(self):
+        """The top rows of the item's menu as the tray shows them."""
+        _, (_, _, children) = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", "(iias)", (0, 1, []),
+                                   "(u(ia{sv}av))", self.items[-1])
+        shown = []
+        for _, properties, _ in children:
+            label = properties.get("label", "")
+            # A rule of box-drawing lines stands for a separator where fcitx5
+            # draws none for an input method's action.
+            if properties.get("type") == "separator" or (label and not label.strip("─")):
+                shown.append("-")
+            else:
+                shown.append(label or "[blank]")
+        return shown
 
 
 def service_pid():
@@ -292,6 +348,8 @@ def main():
             focused.context("SelectCandidate", "(i)", (int(step[len("select:"):]),))
         elif step == "im":
             focused.noted.append(focused.input_method)
+        elif step.startswith("use:"):
+            call("/controller", "org.fcitx.Fcitx.Controller1", "SetCurrentIM", "(s)", (step[len("use:"):],))
         elif step == "menu" or step.startswith("pick:"):
             panel = panel or StatusPanel()
             if step == "menu":
@@ -300,6 +358,8 @@ def main():
                 panel.pick(step[len("pick:"):])
                 # fcitx5 triggers an action a moment later.
                 time.sleep(0.1)
+        elif step == "tray":
+            focused.trays.append(";".join(Tray().rows()))
         elif step == "kill":
             os.kill(service_pid(), signal.SIGKILL)
             settle(lambda: not service_on_bus())

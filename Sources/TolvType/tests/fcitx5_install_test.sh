@@ -2,10 +2,12 @@
 # The installer on an fcitx5 desktop of the test's own: with neither IBus nor
 # fcitx5 running the service, the self-check and the installer name both;
 # with fcitx5, "--install" puts the add-on's .conf files into the user's
-# fcitx5 folder, starts the service and adds TolvType to fcitx5's
-# input-method group, says that fcitx5's Left Shift hot key takes the Shift
-# tap and changes it only when the user answers yes on a terminal; the
-# self-check reports fcitx5; "--uninstall" removes TolvType from the group.
+# fcitx5 folder, where fcitx5 finds TolvType's input methods (one per
+# language beside it, whose configure button opens TolvType's settings),
+# starts the service and adds TolvType to fcitx5's input-method group, says
+# that fcitx5's Left Shift hot key takes the Shift tap and changes it only
+# when the user answers yes on a terminal; the self-check reports fcitx5;
+# "--uninstall" removes TolvType from the group.
 #   fcitx5_install_test.sh BUNDLE ADDON_OUTPUT SYSTEM_ADDON_FOLDER
 set -u
 bundle_source="$1"
@@ -64,6 +66,39 @@ keys = value["Hotkey"]["AltTriggerKeys"]
 print(" ".join(keys.values()) if isinstance(keys, dict) else keys)'
 }
 
+# TolvType's input methods that fcitx5 lists: "NAME TITLE LABEL LANGUAGE",
+# joined by "|".
+available_input_methods() {
+  "$front_python" -c '
+from gi.repository import Gio
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+listed = bus.call_sync("org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "AvailableInputMethods",
+                       None, None, 0, -1, None).unpack()[0]
+print("|".join(sorted(" ".join((name, title, label, language)) for name, title, _, _, label, language, _ in listed
+                      if name == "tolvtype" or name.startswith("cn.sarvelun.inputmethod.TolvType."))))'
+}
+tolvtype_ims="cn.sarvelun.inputmethod.TolvType.bo TolvType བོད་ཡིག (Tibetan) BO bo|\
+cn.sarvelun.inputmethod.TolvType.kk_arab TolvType قازاقشا (Kazakh) KK kk|\
+cn.sarvelun.inputmethod.TolvType.latin TolvType ABC (Latin) En en|\
+cn.sarvelun.inputmethod.TolvType.mn_cyrl TolvType Монгол (Cyrillic Mongolian) MN mn|\
+cn.sarvelun.inputmethod.TolvType.mvf TolvType ᠮᠣᠩᠭᠣᠯ (Traditional Mongolian) MO mn|\
+cn.sarvelun.inputmethod.TolvType.ug TolvType ئۇيغۇرچە (Uyghur) UG ug|\
+cn.sarvelun.inputmethod.TolvType.zh TolvType 中文 (Chinese) 中 zh_CN|\
+tolvtype TolvType T *"
+# settings_command IM: the command the button of the input method IM's
+# configuration runs, as fcitx5's configuration tool shows it.
+settings_command() {
+  "$front_python" -c '
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+_, types = bus.call_sync("org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "GetConfig",
+                         GLib.Variant("(s)", ("fcitx://config/inputmethod/" + sys.argv[1],)), None, 0, -1,
+                         None).unpack()
+print(" ".join(properties["External"] for _, options in types for _, kind, _, _, properties in options
+               if kind == "External"))' "$1"
+}
+
 use_language mn_cyrl
 
 # Neither framework: the service, the self-check and the installer name both.
@@ -90,9 +125,16 @@ grep -q '^✓ TolvType 输入服务已就绪 (pid=[0-9]*)$' "$session_root/insta
 check_value "the group after the install" "$(group_lists_tolvtype)" 1
 check_value "fcitx5's Shift hot key, never changed without asking" "$(shift_switches)" Shift_L
 check_value "the add-on's program" "$(cat "$XDG_CONFIG_HOME/fcitx5/conf/tolvtype.conf")" "Program=$program"
-for kind in addon inputmethod; do
-  cmp -s "$bundle/Contents/Resources/fcitx5/$kind/tolvtype.conf" "$XDG_DATA_HOME/fcitx5/$kind/tolvtype.conf" ||
-    { echo "FAIL: the user's $kind/tolvtype.conf is not the bundle's"; failures=$((failures + 1)); }
+for conf in addon/tolvtype.conf $(cd "$bundle/Contents/Resources/fcitx5" && ls inputmethod/*.conf); do
+  cmp -s "$bundle/Contents/Resources/fcitx5/$conf" "$XDG_DATA_HOME/fcitx5/$conf" ||
+    { echo "FAIL: the user's $conf is not the bundle's"; failures=$((failures + 1)); }
+done
+# fcitx5 lists TolvType's input method of every language and one of each
+# language under its own, each with its symbol; the configure button of
+# each opens TolvType's settings.
+check_value "fcitx5's list of TolvType's input methods" "$(available_input_methods)" "$tolvtype_ims"
+for im in tolvtype cn.sarvelun.inputmethod.TolvType.mn_cyrl; do
+  check_value "what the configure button of $im opens" "$(settings_command "$im")" "$program --settings"
 done
 await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
 # One service: the add-on, which fcitx5 loads as the first field asks for
@@ -104,12 +146,39 @@ check_value "services that failed to start beside the first" \
 check_value "the service that serves" "$(service_pid)" \
   "$(sed -n 's/^✓ TolvType 输入服务已就绪 (pid=\([0-9]*\))$/\1/p' "$session_root/install.out")"
 
+# The settings the configure button opens: a window the desktop knows as
+# TolvType's by its X class, with TolvType's icon.
+if ! command -v xdotool >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+  echo "SKIPPED: xdotool or xprop is missing (scripts/setup installs them): the settings window is not looked at"
+else
+  QT_QPA_PLATFORM=xcb $(settings_command cn.sarvelun.inputmethod.TolvType.ug) >"$session_root/settings.out" 2>&1 &
+  settings_pid=$!
+  session_pids="$session_pids $settings_pid"
+  window=""
+  attempt=0
+  while [ -z "$window" ] && [ "$attempt" -lt 600 ] && kill -0 "$settings_pid" 2>/dev/null; do
+    window=$(xdotool search --onlyvisible --class '^TolvType$' 2>/dev/null | head -n 1)
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "FAIL: the configure button's command showed no window of TolvType"
+    sed 's/^/  /' "$session_root/settings.out"
+    failures=$((failures + 1))
+  else
+    check_value "the settings window's X class" "$(xprop -id "$window" WM_CLASS)" 'WM_CLASS(STRING) = "TolvType", "TolvType"'
+    xprop -id "$window" _NET_WM_ICON | grep -q "^_NET_WM_ICON(CARDINAL) = " ||
+      { echo "FAIL: the settings window has no icon"; failures=$((failures + 1)); }
+  fi
+  kill "$settings_pid" 2>/dev/null
+fi
+
 run doctor --doctor
 check_status doctor 0
 check doctor "输入法框架: fcitx5"
 check doctor "  ✓ fcitx5 附加组件库: $addon_output/lib/libtolvtype.so"
 check doctor "  △ fcitx5 的快捷键 Shift_L 先于 TolvType 接收左 Shift 单击(右 Shift 单击仍切换英文;可在 fcitx5 配置 → 全局选项 → 快捷键中移除)"
-check doctor "输入菜单应只有一个 TolvType；以上 fcitx5 状态不代替真实菜单验证。"
+check doctor "输入菜单列出 TolvType 和它的各语种输入源；以上 fcitx5 状态不代替真实菜单验证。"
 check doctor "自检通过。"
 
 # Asked on a terminal, the user answers yes: the Shift tap reaches TolvType.

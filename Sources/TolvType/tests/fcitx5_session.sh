@@ -7,9 +7,10 @@
 #
 #   . fcitx5_session.sh "$@"   (re-runs the calling script under dbus-run-session)
 #   use_language CODE          the input language of every new field
-#   install_addon_for_user     puts the add-on's .conf files into the user's
-#                              fcitx5 folder and names PROGRAM in its
-#                              configuration, as the installer does
+#   install_addon_for_user     puts the add-on's .conf files (its input
+#                              methods') into the user's fcitx5 folder and
+#                              names PROGRAM in its configuration, as the
+#                              installer does
 #   start_kwin TOOL            starts KDE's compositor headless with fcitx5 as
 #                              its input method (see below) in place of
 #                              start_fcitx5
@@ -100,7 +101,7 @@ use_language() {
 install_addon_for_user() {
   for kind in addon inputmethod; do
     mkdir -p "$XDG_DATA_HOME/fcitx5/$kind"
-    cp "$addon_output/share/fcitx5/$kind/tolvtype.conf" "$XDG_DATA_HOME/fcitx5/$kind/"
+    cp "$addon_output/share/fcitx5/$kind/"*.conf "$XDG_DATA_HOME/fcitx5/$kind/"
   done
   printf 'Program=%s\n' "$program" >"$XDG_CONFIG_HOME/fcitx5/conf/tolvtype.conf"
 }

@@ -8,8 +8,11 @@ set -u
 
 use_language mn_cyrl
 install_addon_for_user
-# The status area is read as the desktop's panel reads it, through kimpanel.
-TOLV_FCITX5_KEEP=kimpanel start_fcitx5
+# The status area is read as the desktop's panel reads it, through kimpanel,
+# and as a tray reads fcitx5's menu, through notificationitem. The group
+# holds a language's own input method too.
+uyghur=cn.sarvelun.inputmethod.TolvType.ug
+TOLV_FCITX5_KEEP="kimpanel notificationitem" start_fcitx5 "keyboard-us tolvtype $uyghur"
 # Cyrillic Mongolian on its keyboard layout, once the add-on started the service.
 await_front "1 text: сайн |1 preedit: |1 candidates: " vgay +space
 
@@ -104,5 +107,18 @@ expect_front "1 text: |1 preedit: ni'hao|1 candidates: [[]1. $first_row[]] 2. $s
 # tools; a language chosen there types.
 expect_front "1 text: сайн |1 preedit: |1 candidates: |1 menu: 传统蒙古文;西里尔蒙古文;*中文;英文模式*;*设置…*" \
   menu "pick:西里尔蒙古文" vgay +space
+# fcitx5's tray menu shows TolvType's separators as separators, around its
+# tools, and no row without a label.
+tray=$(front_lines tray)
+case "$tray" in
+  *"[blank]"*) echo "FAIL: the tray menu shows a row without a label: $tray"; failures=$((failures + 1)) ;;
+  *"1 tray: "*";英文模式"*";-;"*";-;设置…;"*) echo "ok: the tray menu -> $tray" ;;
+  *) echo "FAIL: the tray menu shows no separators around TolvType's tools: $tray"; failures=$((failures + 1)) ;;
+esac
+
+# The user switches the field to the input method of Uyghur: it types
+# Uyghur; back in TolvType's own input method, Uyghur stays chosen.
+expect_front "1 text: سالام سالام |1 preedit: |1 candidates: |1 im: $uyghur tolvtype" \
+  "use:$uyghur" sflfm +space im use:tolvtype sflfm +space im
 
 finish

@@ -70,4 +70,10 @@ else
   expect_shown gtk4_text gtk4 "$picked（好" 0 nihao "(" hao +space
 fi
 
+# A language's own source, chosen in the field, types that language; after
+# a crash the service started again gives the field that very source back,
+# not TolvType's one source, and the language stays.
+TOLV_IBUS_ENGINE="$engine.mn_cyrl" TOLV_KILL_PROGRAM="$program" expect_windows "$windows" 1 "сайн сайн " \
+  vgay +space kill sleep:2 engine vgay +space
+
 finish

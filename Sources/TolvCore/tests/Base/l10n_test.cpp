@@ -1,7 +1,11 @@
 #include "TolvCore/Base/l10n.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "TolvCore/Base/language.h"
 #include "TolvCore/Base/localization_table.h"
 #include "TolvCore/tests/settings_fixture.h"
 
@@ -72,6 +76,38 @@ TEST_F(L10nTest, TableHoldsEveryListedKeyAndTheProductNameEverywhere) {
     for (const auto& [language, text] : *L10n::table().row(key)) {
       EXPECT_EQ(text.find("Tolv Type"), std::string::npos) << key << " in " << language;
     }
+  }
+}
+
+// The desktops list one input source per language under the language's name
+// in itself and in English: seven names of each, none shared, whatever the
+// interface language.
+TEST_F(L10nTest, NamesEveryInputLanguageInItselfAndInEnglishApartFromTheOthers) {
+  struct Case {
+    Language language;
+    const char* english;
+  };
+  const Case cases[] = {
+      {Language::zh, "Chinese"},
+      {Language::mvf, "Traditional Mongolian"},
+      {Language::mnCyrl, "Cyrillic Mongolian"},
+      {Language::bo, "Tibetan"},
+      {Language::ug, "Uyghur"},
+      {Language::kkArab, "Kazakh"},
+      {Language::latin, "Latin"},
+  };
+  for (const auto ui : {UiLanguage::zh, UiLanguage::ug}) {
+    L10n::apply(ui);
+    std::set<std::string> own;
+    std::set<std::string> english;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(languageCode(c.language)));
+      EXPECT_EQ(englishName(c.language), c.english);
+      own.emplace(nativeName(c.language));
+      english.insert(englishName(c.language));
+    }
+    EXPECT_EQ(own.size(), std::size(cases));
+    EXPECT_EQ(english.size(), std::size(cases));
   }
 }
 

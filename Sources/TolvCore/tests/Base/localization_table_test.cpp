@@ -94,7 +94,7 @@ TEST(LocalizationTable, ShippedTableFillsEveryCellWithMatchingPlaceholders) {
     }
     ++rowsByPlaceholders[expected];
   }
-  EXPECT_EQ(rows, 685u);
+  EXPECT_EQ(rows, 686u);
   // 78 of the settings window's texts and the batch window's page count take
   // one argument; the PDF page line and the font failure line take two.
   EXPECT_EQ(rowsByPlaceholders[1], 79u);
@@ -128,7 +128,7 @@ TEST(LocalizationTable, ShippedTraditionalMongolianKeepsItsOwnSpelling) {
     }
     ++texts;
   }
-  EXPECT_EQ(texts, 685u);
+  EXPECT_EQ(texts, 686u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Settings/Pages/legal_links.h"
 #include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {
@@ -24,8 +25,14 @@ WelcomePage::WelcomePage(SettingsModel& model, const PagesEnvironment& environme
   connect(open, &WeButton::clicked, this, [openSettings = environment.openInputSourceSettings] {
     if (openSettings) openSettings();
   });
+  // Once TolvType is an input source, the desktop's settings still add the
+  // languages' own sources.
+  const auto& enabled = OtherWindows::process().ownSourceEnabled;
+  const bool added = enabled && enabled() == true;
+  inputRow_ = new WeRow(localized(added ? "welcome.input.added" : "welcome.input"),
+                        {.icon = added ? KitSymbol("checkmark") : KitSymbol("keyboard")}, open);
   page_->add(cardOf({
-      new WeRow(localized("welcome.input"), {.icon = KitSymbol("keyboard")}, open),
+      inputRow_,
       new WeRow(localized("about.licenses"), {}, new LegalLinks(environment.openURL)),
   }));
 

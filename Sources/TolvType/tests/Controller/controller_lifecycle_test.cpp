@@ -223,5 +223,37 @@ TEST_F(ControllerLifecycleTest, WithoutAnOwnerAChosenLanguageTurnsLatinOffAndIsW
   EXPECT_EQ(settings->inputLanguage(), Language::bo);
 }
 
+// The desktop's input source of a language selects it for the field at
+// once, the top bar's symbol with it; the one source of every language
+// keeps the language, and so does the source chosen last when the desktop
+// chooses it once more, after the user's own switch.
+TEST_F(ControllerLifecycleTest, ALanguagesInputSourceSelectsItsLanguageWhenAnotherIsChosen) {
+  std::shared_ptr<platform::ScriptedTextField> field;
+  const auto id = connect(field, "org.example.notes");
+  server->activate(id);
+  const std::string own = "cn.sarvelun.inputmethod.TolvType";
+  const auto choose = [&](const std::string& source) { server->chooseInputSource(id, source); };
+
+  choose(own + ".ug");
+  EXPECT_EQ(settings->inputLanguage(), Language::ug);
+  EXPECT_EQ(controller(id).modeSymbol(), "UG");
+  active.selectInputLanguage(Language::zh, *settings);
+  choose(own + ".ug");
+  EXPECT_EQ(settings->inputLanguage(), Language::zh) << "chosen again, not by the user";
+  choose(own);
+  EXPECT_EQ(settings->inputLanguage(), Language::zh);
+  choose(own + ".ug");
+  EXPECT_EQ(settings->inputLanguage(), Language::ug);
+
+  choose(own + ".latin");
+  EXPECT_TRUE(latin.isOn());
+  EXPECT_EQ(controller(id).modeSymbol(), "En");
+  choose(own + ".mn_cyrl");
+  EXPECT_FALSE(latin.isOn());
+  EXPECT_EQ(controller(id).modeSymbol(), "MN");
+  choose(own + ".mongolian");
+  EXPECT_EQ(settings->inputLanguage(), Language::mnCyrl) << "no source of today's";
+}
+
 }  // namespace
 }  // namespace tolv::app::testing

@@ -216,17 +216,50 @@ TEST_F(InputSourceInstallerTest, AnEnableThatNeverTakesEffectNeedsTheUser) {
   EXPECT_EQ(enableWithRetry(environment(), kInputSourceID, 0, out), ActivationResult::retry);
 }
 
-TEST_F(InputSourceInstallerTest, AnOldPerLanguageSourceOfTheBundleFailsTheStateReport) {
-  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, false};
-  sources.sources["cn.sarvelun.inputmethod.TolvType.mvf"] = {
-      "cn.sarvelun.inputmethod.TolvType.mvf", kOwnID, "mvf", true, true, true, false};
-  std::ostringstream out;
-  EXPECT_FALSE(reportInputSourceState(sources, out));
-  EXPECT_EQ(out.str(),
-            "IBus 输入源状态(当前进程):\n  TolvType: enabled=true, selectable=true, name=TolvType\n"
-            "  ✗ 仍启用旧输入源 cn.sarvelun.inputmethod.TolvType.mvf，请在 GNOME 设置或 ibus-setup "
-            "中移除后重新添加 "
-            "TolvType\n");
+// The languages' own sources are TolvType's as much as the one of every
+// language: any of them enabled and listed passes, beside it or without
+// it; a source of the bundle that is none of today's is an old one to remove.
+TEST_F(InputSourceInstallerTest, TheStateReportCountsTheLanguagesSourcesAndFailsOnAnOldOne) {
+  const std::string kMongolian = "cn.sarvelun.inputmethod.TolvType.mn_cyrl";
+  const std::string kOld = "cn.sarvelun.inputmethod.TolvType.mn";
+  struct Case {
+    const char* name;
+    bool ownEnabled;
+    std::vector<std::string> alsoEnabled;
+    bool passes;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"a language's source beside it",
+       true,
+       {kMongolian},
+       true,
+       "  TolvType: enabled=true, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, "
+       "selectable=true\n"},
+      {"a language's source alone",
+       false,
+       {kMongolian},
+       true,
+       "  TolvType: enabled=false, selectable=true, name=TolvType\n  TolvType Монгол: enabled=true, "
+       "selectable=true\n"},
+      {"nothing enabled", false, {}, false, "  TolvType: enabled=false, selectable=true, name=TolvType\n"},
+      {"an old source",
+       true,
+       {kOld},
+       false,
+       "  TolvType: enabled=true, selectable=true, name=TolvType\n  ✗ 仍启用旧输入源 " + kOld +
+           "，请在 GNOME 设置或 ibus-setup 中移除后重新添加 TolvType\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sources.sources.clear();
+    sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", c.ownEnabled, true, true, false};
+    for (const auto& id : c.alsoEnabled)
+      sources.sources[id] = {id, kOwnID, "TolvType Монгол", true, true, true, false};
+    std::ostringstream out;
+    EXPECT_EQ(reportInputSourceState(sources, out), c.passes);
+    EXPECT_EQ(out.str(), "IBus 输入源状态(当前进程):\n" + c.lines);
+  }
 }
 
 TEST_F(InputSourceInstallerTest, TheStateReportSaysWhatToDoWhereTheRunningDaemonOffersNoSource) {
@@ -304,19 +337,22 @@ TEST_F(InputSourceInstallerTest, WhereASystemPackageProvidesTheEngineTheInstallO
   }
 }
 
-TEST_F(InputSourceInstallerTest, UninstallRefusesWhileSelectedAndOtherwiseDisables) {
-  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, true};
+TEST_F(InputSourceInstallerTest, UninstallRefusesWhileAnySourceIsSelectedAndOtherwiseDisablesThemAll) {
+  const std::string kUyghur = "cn.sarvelun.inputmethod.TolvType.ug";
+  sources.sources[kOwnID] = {kOwnID, kOwnID, "TolvType", true, true, true, false};
+  sources.sources[kUyghur] = {kUyghur, kOwnID, "TolvType ئۇيغۇرچە", true, true, true, true};
   std::ostringstream refused;
   EXPECT_FALSE(runUninstall(sources, refused));
   EXPECT_EQ(refused.str(),
             "== TolvType 输入源停用 ==\n✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。\n");
   EXPECT_TRUE(sources.calls.empty());
 
-  sources.sources[kOwnID].selected = false;
+  sources.sources[kUyghur].selected = false;
   std::ostringstream out;
   EXPECT_TRUE(runUninstall(sources, out));
   EXPECT_TRUE(out.str().starts_with("== TolvType 输入源停用 ==\n✓ TolvType 输入源已停用\n\n接着可运行 "));
   EXPECT_FALSE(sources.sources[kOwnID].enabled.value_or(true));
+  EXPECT_FALSE(sources.sources[kUyghur].enabled.value_or(true));
 
   std::ostringstream again;
   EXPECT_TRUE(runUninstall(sources, again));

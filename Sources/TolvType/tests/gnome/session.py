@@ -23,6 +23,8 @@ PACKAGES = {
     "dbus-daemon": "dbus",
     "ibus-daemon": "ibus",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
+    "xdotool": "xdotool",
+    "xprop": "x11-utils",
 }
 
 KEYSYMS = {
@@ -34,6 +36,7 @@ KEYSYMS = {
     "Escape": 0xFF1B,
     "BackSpace": 0xFF08,
     "Control_L": 0xFFE3,
+    "Shift_L": 0xFFE1,
     "Super_L": 0xFFEB,
 }
 BUTTON_LEFT = 0x110  # the evdev code mutter expects

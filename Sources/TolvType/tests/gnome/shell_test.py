@@ -7,7 +7,8 @@
 #    its source after the user's own; the guide's `ibus restart` leaves the
 #    engine known, listed under Chinese with its icon and with Preferences
 #    that open TolvType's settings, and once the user selects it, nihao
-#    Space types 你好 and the top bar names the language;
+#    Space types 你好 and the top bar names the language; the settings
+#    window tells the desktop its desktop file on Wayland and on X11;
 # 2. at the next log-in, on a Wayland session without X (the IBus cache
 #    kept), the source is still the one chosen and the service starts and
 #    types 中国; chosen with Super+Space it is ready within GNOME's 4 s, the
@@ -21,7 +22,10 @@
 #    popup lists 你好 first with page arrows that are right on pages 1-3, a
 #    click on ">" turns the page and a click on a row commits that row, and a
 #    character chosen from the second page of yi, ji or shi comes first when
-#    typed again in a new field;
+#    typed again in a new field; each language's own source is listed under
+#    its language, named in the language itself, and once chosen types that
+#    language, and the top bar follows TolvType's own switch to English and
+#    back;
 # 4. where IBus does not know the engine (its cache rebuilt without it),
 #    "--doctor" says so and what to do;
 # and at every log-out the service ends by itself, leaving no crash report.
@@ -50,6 +54,7 @@ import session  # noqa: E402
 ENGINE = "cn.sarvelun.inputmethod.TolvType"
 ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "entry.py")
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "source.py")
+
 # What a user types on TolvType's layouts and the entry then holds: the
 # composition and the space or mark after it come as one key's writes.
 TYPED_WORDS = (
@@ -67,6 +72,13 @@ TYPED_WORDS = (
 )
 # The top bar's symbol of each input language.
 LANGUAGE_SYMBOLS = {"mn_cyrl": "MN", "kk_arab": "KK", "ug": "UG", "bo": "BO", "zh": "中"}
+# Each language's own source: the language IBus lists it under and its name
+# in the language itself.
+LANGUAGE_SOURCES = {"zh": ("zh_CN", "中文"), "mvf": ("mn", "ᠮᠣᠩᠭᠣᠯ"), "mn_cyrl": ("mn", "Монгол"),
+                    "bo": ("bo", "བོད་ཡིག"), "ug": ("ug", "ئۇيغۇرچە"), "kk_arab": ("kk", "قازاقشا"),
+                    "latin": ("en", "ABC")}
+# What the sources chosen in the test type (the keys on the language's layout).
+CHOSEN_SOURCES = (("mn_cyrl", "vgay ", "сайн "), ("ug", "sflfm ", "سالام "))
 SOURCES = ("org.gnome.desktop.input-sources", "sources")
 # Below the test's time-out, so that the log-ins are ended before it.
 TIME_LIMIT_SECONDS = 240
@@ -128,8 +140,8 @@ def use_language(user, code):
         file.write('[General]\ninput.language="%s"\n' % code)
 
 
-def source_as_shown(login):
-    finished = login.run(["/usr/bin/python3", SOURCE, ENGINE], timeout=30)
+def source_as_shown(login, engine=ENGINE):
+    finished = login.run(["/usr/bin/python3", SOURCE, engine], timeout=30)
     try:
         return json.loads(output(finished).strip().splitlines()[-1])
     except (ValueError, IndexError):
@@ -144,8 +156,13 @@ def global_engine(login):
     return output(login.run(["ibus", "engine"])).strip()
 
 
-def await_engine_selected(login):
-    return session.await_quietly(lambda: global_engine(login) == ENGINE, 15)
+def await_engine_selected(login, engine=ENGINE):
+    return session.await_quietly(lambda: global_engine(login) == engine, 15)
+
+
+def sources_value(*engines, layout=True):
+    """GNOME's input sources: the keyboard layout first, then the engines."""
+    return "[" + ", ".join((["('xkb', 'us')"] if layout else []) + ["('ibus', '%s')" % e for e in engines]) + "]"
 
 
 def await_typed(login, expected, *steps):
@@ -247,7 +264,7 @@ def first_log_in(user, program):
               snapshot(user.system_components) == system_components,
               sorted(set(snapshot(user.system_components)) ^ set(system_components)))
         check("GNOME's input sources hold TolvType after the user's own",
-              login.gsettings("get", *SOURCES) == "[('xkb', 'us'), ('ibus', '%s')]" % ENGINE,
+              login.gsettings("get", *SOURCES) == sources_value(ENGINE),
               login.gsettings("get", *SOURCES))
         # What the installer's guide tells the user: the restarted daemon
         # knows the engine without the service having run since.
@@ -260,17 +277,60 @@ def first_log_in(user, program):
         await_typed(login, "你好", "nihao", "space")
         shown = source_as_shown(login)
         engine = shown["engine"] or {}
-        check("IBus describes the engine under Chinese, naming all seven languages",
-              engine.get("language") == "zh_CN" and all(
+        check("IBus describes the engine among the other sources, naming all seven languages",
+              engine.get("language") == "other" and all(
                   name in engine.get("description", "") for name in
                   ("传统蒙古文", "西里尔蒙古文", "藏文", "维吾尔文", "哈萨克文", "中文", "拉丁字母")), shown)
-        check("the shell names the source Chinese (TolvType)", "Chinese (TolvType)" in shown["names"], shown)
+        check("the shell names the source Other (TolvType)", "Other (TolvType)" in shown["names"], shown)
         check("ibus-setup's Preferences open TolvType's settings",
               engine.get("setup") == program + " --settings", shown)
         check("GNOME Settings' Preferences open TolvType's settings",
               shown["preferences"] == program + " --settings", shown)
         check("the engine's icon is the application's", os.path.isfile(engine.get("icon", "")), shown)
         check("the top bar names the language", "中" in shown["indicator"], shown)
+        settings_window_known(login, program)
+
+
+def settings_window_known(login, program):
+    """The settings window tells the desktop what it is: on Wayland its
+    application id, the name of TolvType's desktop file; on X11 (Xwayland)
+    the class that desktop file names; there its icon too. The shell shows
+    the desktop file's name and icon for a window so known."""
+    login.close_entry()  # which the settings window would take the keyboard from
+    log = os.path.join(login.root, "settings.log")
+    env = dict(login.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+    settings = subprocess.Popen([program, "--settings"], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=open(log, "wb"))
+    told = 'set_app_id("%s")' % ENGINE
+
+    def told_wayland():
+        with open(log, errors="replace") as lines:
+            return any("xdg_toplevel" in line and told in line for line in lines)
+
+    try:
+        check("on Wayland the settings window's application id is TolvType's desktop file",
+              session.await_quietly(told_wayland, 30), "no %s in %s" % (told, log))
+    finally:
+        settings.terminate()
+        settings.wait()
+    settings = subprocess.Popen([program, "--settings"], env=dict(login.env, QT_QPA_PLATFORM="xcb"),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = []
+
+        def shown():
+            found = output(login.run(["xdotool", "search", "--onlyvisible", "--class", "^TolvType$"])).split()
+            window[:] = found[:1]
+            return bool(found)
+
+        session.await_quietly(shown, 30)
+        properties = output(login.run(["xprop", "-id", window[0], "WM_CLASS", "_NET_WM_ICON"])) if window else ""
+        check("on X11 the settings window has TolvType's class and icon",
+              'WM_CLASS(STRING) = "TolvType", "TolvType"' in properties and
+              "_NET_WM_ICON(CARDINAL) = " in properties, properties[:300] or "no window of the class")
+    finally:
+        settings.terminate()
+        settings.wait()
 
 
 def second_log_in(user, program):
@@ -328,6 +388,51 @@ def second_log_in(user, program):
             typed(login, "你好" + word + "中国", "zhongguo", "space")
         for keys in ("yi", "ji", "shi"):
             pick_from_second_page(login, keys)
+        language_sources(login)
+
+
+def listed_as(login, engine_name, language, name):
+    """Whether IBus lists the engine under `language`, named TolvType and
+    `name`, and the shell names its source so; and what they show."""
+    shown = source_as_shown(login, engine_name)
+    engine = shown["engine"] or {}
+    listed = engine.get("language") == language and engine.get("longname") == "TolvType " + name and \
+        "%s (TolvType %s)" % (engine.get("language_name"), name) in shown["names"]
+    return listed, shown
+
+
+def language_sources(login):
+    """Each language's own source, as its typists find and choose it."""
+    own = {code: ENGINE + "." + code for code in LANGUAGE_SOURCES}
+    login.gsettings("set", *SOURCES, sources_value(ENGINE, *own.values()))
+    for code, (language, name) in LANGUAGE_SOURCES.items():
+        # The shell names the new sources once it has read the list again.
+        session.await_quietly(lambda: listed_as(login, own[code], language, name)[0], 5)
+        listed, shown = listed_as(login, own[code], language, name)
+        check("the source of %s is listed under %s as TolvType %s" % (code, language, name), listed, shown)
+    for code, keys, expected in CHOSEN_SOURCES:
+        # Chosen with Super+Space from TolvType's own source, which the shell
+        # keeps selected as the list changes.
+        login.gsettings("set", *SOURCES, sources_value(ENGINE, own[code], layout=False))
+        await_engine_selected(login)
+        login.open_entry(ENTRY)
+        login.switch_input_source()
+        check("the shell selects the source of %s" % code, await_engine_selected(login, own[code]),
+              global_engine(login))
+        login.forget_keyboard_losses()
+        await_typed(login, expected, keys)
+        symbol = LANGUAGE_SYMBOLS[code]
+        check("the top bar names %s %s" % (code, symbol),
+              session.await_quietly(lambda: symbol in source_as_shown(login, own[code])["indicator"], 5),
+              source_as_shown(login, own[code])["indicator"])
+        # TolvType's own switch: a Shift tap to English and one back.
+        for expected_symbol in ("En", symbol):
+            login.type("Shift_L")
+            check("after a Shift tap the top bar names %s" % expected_symbol,
+                  session.await_quietly(lambda: expected_symbol in source_as_shown(login, own[code])["indicator"], 5),
+                  source_as_shown(login, own[code])["indicator"])
+    login.gsettings("set", *SOURCES, sources_value(ENGINE))
+    await_engine_selected(login)
 
 
 def pick_from_second_page(login, keys):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Prints, as JSON, how the desktop shows the IBus input source ENGINE:
 # {"engine": its description as IBus gives it to GNOME and ibus-setup (or
-# null), "preferences": the command line GNOME's Settings runs for its
+# null; "language_name" names its language as the shell does),
+# "preferences": the command line GNOME's Settings runs for its
 # Preferences (null without one), "names": the texts of the shell's labels
 # that name it, "indicator": the texts of the top bar's input-source labels
 # that show}. Run inside the session, whose buses it reads.
@@ -39,7 +40,8 @@ def described(engine):
         return None
     desc = found[0]
     return {"language": desc.get_language(), "setup": desc.get_setup(), "icon": desc.get_icon(),
-            "symbol": desc.get_symbol(), "longname": desc.get_longname(), "description": desc.get_description()}
+            "symbol": desc.get_symbol(), "longname": desc.get_longname(), "description": desc.get_description(),
+            "language_name": IBus.get_language_name(desc.get_language())}
 
 
 def preferences(engine):

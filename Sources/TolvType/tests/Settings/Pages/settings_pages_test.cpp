@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,13 @@
 #include <QLabel>
 
 #include "TolvCore/Base/l10n.h"
+#include "TolvType/Kit/Dropdown/we_dropdown.h"
+#include "TolvType/Kit/Sheets/we_sheet_center.h"
+#include "TolvType/Kit/Sheets/we_sheet_environment.h"
+#include "TolvType/Kit/Sheets/we_sheet_layer.h"
+#include "TolvType/Kit/we_button.h"
+#include "TolvType/Kit/we_row.h"
+#include "TolvType/Kit/we_switch.h"
 #include "TolvType/Settings/Pages/about_page.h"
 #include "TolvType/Settings/Pages/input_page.h"
 #include "TolvType/Settings/Pages/language_switches.h"
@@ -16,12 +25,7 @@
 #include "TolvType/Settings/Pages/radio_row.h"
 #include "TolvType/Settings/Pages/welcome_page.h"
 #include "TolvType/Settings/Pages/zh_fuzzy_sheet.h"
-#include "TolvType/Kit/Dropdown/we_dropdown.h"
-#include "TolvType/Kit/Sheets/we_sheet_center.h"
-#include "TolvType/Kit/Sheets/we_sheet_environment.h"
-#include "TolvType/Kit/Sheets/we_sheet_layer.h"
-#include "TolvType/Kit/we_button.h"
-#include "TolvType/Kit/we_switch.h"
+#include "TolvType/Settings/other_windows.h"
 #include "TolvType/tests/Settings/Pages/page_widget_search.h"
 #include "TolvType/tests/Settings/settings_model_fixture.h"
 
@@ -250,6 +254,33 @@ TEST_F(WelcomePageTest, GetStartedStoresOnboardingAndMovesToTheInputPage) {
   EXPECT_TRUE(model->setting(Key::onboardingDone));
   EXPECT_EQ(model->selectedTab(), SettingsTab::input);
   EXPECT_EQ(posted, std::vector<std::string>{"onboarding_done"});
+}
+
+// The page knows whether TolvType is an input source already; where the
+// desktop cannot tell, it asks the user to add it.
+TEST_F(WelcomePageTest, SaysWhetherTolvTypeIsAnInputSourceAlready) {
+  struct Case {
+    const char* name;
+    std::function<std::optional<bool>()> enabled;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"added", [] { return std::optional<bool>(true); }, "welcome.input.added"},
+      {"not added", [] { return std::optional<bool>(false); }, "welcome.input"},
+      {"unknown", [] { return std::optional<bool>(); }, "welcome.input"},
+      {"nobody to ask", nullptr, "welcome.input"},
+  };
+  std::vector<std::string> opened;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OtherWindows::provide({.ownSourceEnabled = c.enabled});
+    WelcomePage page(*model, recording(opened));
+    EXPECT_EQ(page.inputRow()->title(), text(c.title));
+    // The desktop's settings still add the languages' own sources.
+    findTitled<WeButton>(page, text("common.open"))->click();
+  }
+  OtherWindows::provide({});
+  EXPECT_EQ(opened.size(), std::size(cases));
 }
 
 }  // namespace
