@@ -14,19 +14,26 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 gi.require_version("IBus", "1.0")
-from gi.repository import Atspi, Gio, IBus  # noqa: E402
+from gi.repository import Atspi, Gio, GLib, IBus  # noqa: E402
 
 
 def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    found = (node.get_child_at_index(i) for i in range(node.get_child_count()))
+    return [child for child in found if child is not None]
 
 
 def labels(node, found):
-    """Every label below node, with whether it shows."""
-    if node.get_role() == Atspi.Role.LABEL:
-        found.append((node.get_name(), node.get_state_set().contains(Atspi.StateType.SHOWING), node))
-    for child in children(node):
-        labels(child, found)
+    """Every label below node, with whether it shows in the top bar. A node
+    the shell takes away while it is read (it builds its menus anew as the
+    sources change) is passed over with what lies below it."""
+    try:
+        if node.get_role() == Atspi.Role.LABEL:
+            shows = node.get_state_set().contains(Atspi.StateType.SHOWING) and in_top_bar(node)
+            found.append((node.get_name(), shows))
+        for child in children(node):
+            labels(child, found)
+    except GLib.Error:
+        pass
     return found
 
 
@@ -72,8 +79,8 @@ def main():
     print(json.dumps({
         "engine": described(engine),
         "preferences": preferences(engine),
-        "names": sorted({name for name, _, _ in found if "TolvType" in name}),
-        "indicator": [name for name, shows, node in found if shows and name and in_top_bar(node)],
+        "names": sorted({name for name, _ in found if name and "TolvType" in name}),
+        "indicator": [name for name, in_bar in found if in_bar and name],
     }, ensure_ascii=False))
 
 
