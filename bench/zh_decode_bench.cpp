@@ -44,7 +44,8 @@
 // its exact words per step and its span cut, the decoder's best arcs per
 // group and its beam width). At the end a fresh process prints the time
 // from its start to the preedit of the first letter from the folder's input
-// asset file, to its open and to its first page, its resident memory after
+// asset file, to its open and to its first page (and the CPU time of that
+// first key), its resident memory after
 // the open, the words it predicts after 你好, and its peak resident memory
 // after typing every input.
 //
@@ -754,7 +755,8 @@ std::string predicted_words(const ImeEngine* zh, std::u16string_view before, std
 // (whose installed digest is `asset_sha256`, empty when the folder has
 // none), then opens the cached copy, answers the first letter and predicts
 // after 你好, then types every input on both layouts; it prints the time of
-// each of these from its start and its resident memory.
+// each of these from its start, the CPU time of the first key and its
+// resident memory.
 int session_only(const fs::path& lexicon, std::int64_t started_ns, const std::string& asset_sha256) {
   const auto since_start = [&] {
     const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -780,8 +782,11 @@ int session_only(const fs::path& lexicon, std::int64_t started_ns, const std::st
   if (opened == nullptr) throw std::runtime_error(ime_last_error());
   const double open_ms = since_start();
   const std::size_t resident_after_open = resident_kib();
+  const double first_cpu_start = tools::process_cpu_micros();
   analyze(opened, "n", ime::pinyin::kLayoutFull);
-  std::cout << "  opened " << open_ms << " ms, first page " << since_start() << " ms after the start\n";
+  const double first_cpu = tools::process_cpu_micros() - first_cpu_start;
+  std::cout << "  opened " << open_ms << " ms, first page " << since_start() << " ms after the start ("
+            << first_cpu / 1e3 << " ms of CPU)\n";
   std::cout << "  resident memory after the open " << resident_after_open / 1024.0 << " MiB\n";
   const double predict_start = since_start();
   std::size_t rows = 0;

@@ -1,9 +1,10 @@
 // Fuzz target of the Chinese tables cache reader: any file is refused or
 // opened against a small Chinese lexicon; an opened one answers every lookup
-// of its five tables in place, its rank order either fits the lexicon's
+// of its six tables in place, its rank order either fits the lexicon's
 // transliteration index (then every exact range reads as a permutation of
-// itself) or is found not to, and written again it reads back to the same
-// tables, block for block.
+// itself) or is found not to, its rare words fit the lexicon and the rank
+// order, and written again it reads back to the same tables, block for
+// block.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -110,6 +111,13 @@ void read_tables(const aux_cache::LatticeTables& tables) {
   for (std::uint32_t word = 0; word < lexicon().word_count(); ++word)
     (void)tables.segmentation.count(lexicon(), lexicon().word(word));
   read_rank_order(tables.rank_order, table);
+  // A range holds no more rare entries than entries.
+  const zh_lattice::RareWords& rare = tables.rare_words;
+  require(rare.fits(lexicon().word_count(), tables.rank_order.size()));
+  for (std::uint32_t word = 0; word <= lexicon().word_count(); ++word) (void)rare.word(word);
+  for (std::size_t start = 0; start <= tables.rank_order.size(); ++start)
+    for (std::size_t end = start; end <= tables.rank_order.size(); ++end)
+      require(rare.entries_in(start, end) <= end - start);
 }
 
 }  // namespace
@@ -125,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = std::filesystem::path(path).replace_extension(".again");
   require(aux_cache::save_lattice(again, fingerprint, *tables->table, tables->readings,
                                   tables->s2t ? &*tables->s2t : nullptr, tables->segmentation,
-                                  tables->rank_order));
+                                  tables->rank_order, tables->rare_words));
   const auto read = aux_cache::open_lattice(again, fingerprint, words);
   require(read.ok());
   require(same(read->table->block(), tables->table->block()));
@@ -134,5 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read->s2t) require(same(read->s2t->block(), tables->s2t->block()));
   require(same(read->segmentation.block(), tables->segmentation.block()));
   require(same(read->rank_order.block(), tables->rank_order.block()));
+  require(same(read->rare_words.block(), tables->rare_words.block()));
   return 0;
 }

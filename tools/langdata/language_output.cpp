@@ -58,8 +58,8 @@ bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b
 }
 
 // The Chinese tables read back from their cache are those the open read from
-// the folder's text tables, bit for bit, and the rank order is the one
-// computed from them and the transliteration index.
+// the folder's text tables, bit for bit, and the rank order and the rare
+// words are those worked out from them and the transliteration index.
 ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::OpenedEngine& opened) {
   const ime::engine::EngineAssets& assets = opened.engine.assets();
   const std::string& file = opened.lattice_cache.file;
@@ -78,7 +78,8 @@ ime::Status check_lattice_cache(const StagedFolder& folder, const ime::engine::O
   if (!same_bytes(tables->table->block(), zh.table->block()) ||
       !same_bytes(tables->readings.block(), zh.readings.block()) || !conversion_same ||
       !same_bytes(tables->segmentation.block(), assets.segmentation->block()) ||
-      !same_bytes(tables->rank_order.block(), live.block()))
+      !same_bytes(tables->rank_order.block(), live.block()) ||
+      !same_bytes(tables->rare_words.block(), assets.zh_rare_words().block()))
     return ime::fail(file + " reads back other tables than the folder's");
   return {};
 }

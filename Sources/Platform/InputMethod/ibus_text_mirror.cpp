@@ -64,6 +64,10 @@ void IBusTextMirror::setSurrounding(std::u16string_view text, std::int64_t curso
     report = *composedIn_;
     reportsPreeditInText_ = true;
   }
+  // The last report again, late (a busy field reports at every preedit it
+  // showed before the edits reached it): it shows none of the edits, and no
+  // change of the field's own either.
+  if (known_ && !assumed_ && !outstanding_.empty() && report == reported_) return;
   known_ = true;
   assumed_ = false;
   reported_ = std::move(report);

@@ -91,6 +91,9 @@ TEST_F(Fcitx5ContextClientTest, WhatFollowsACaretMoveWaitsUntilTheFieldShowsTheM
   EXPECT_EQ(field.takeUpdates(), moved);
   EXPECT_TRUE(field.holdsUpdates());
   EXPECT_EQ(holds, 1);
+  // A busy field's late report of its text before the commit shows nothing new.
+  field.reportSurrounding(u"ab", 2, 2);
+  EXPECT_TRUE(field.holdsUpdates());
   field.reportSurrounding(u"ab（）", 4, 4);
   EXPECT_TRUE(field.takeUpdates().empty()) << "the commit shows, the move does not yet";
   field.reportSurrounding(u"ab（）", 3, 3);

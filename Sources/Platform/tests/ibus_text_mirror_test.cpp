@@ -159,7 +159,10 @@ TEST(IBusTextMirror, TheCaretAfterTheEnginesEditsIsKnownBeforeTheApplicationRepo
   mirror.recordCaretMove(-1);
   EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
 
-  // Reports of the states on the way leave the later edits outstanding.
+  // The last report again, late, shows none of them; reports of the states
+  // on the way leave the later edits outstanding.
+  mirror.setSurrounding(u"x", 1, 1);
+  EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));
   mirror.setSurrounding(u"x你好（", 4, 4);
   EXPECT_EQ(mirror.selectedRange(), (TextRange{4, 0}));
   EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{4, 0}));

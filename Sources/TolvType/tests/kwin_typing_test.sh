@@ -17,33 +17,65 @@ use_language zh
 install_addon_for_user
 start_kwin "$keys"
 
-# field_text KIND ROUTE STEP...: what a field of KIND (qt6, gtk4) holds after
-# the steps typed through KWin's fake input, by ROUTE ("wayland": the
-# compositor's text input; "dbus": fcitx5's module).
+# front_of ROUTE: the fcitx5 front a field's input context is of.
+front_of() {
+  if [ "$1" = dbus ]; then echo dbus; else echo wayland; fi
+}
+
+# focused_contexts FRONT: how many input contexts of fcitx5's front FRONT
+# have the focus.
+focused_contexts() {
+  gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+    --method org.fcitx.Fcitx.Controller1.DebugInfo 2>/dev/null | grep -o "frontend:$1 cap:[0-9a-f]* focus:1" | wc -l
+}
+
+# await COMMAND...: true once COMMAND succeeds, false if it has not within
+# twenty seconds.
+await() {
+  attempt=0
+  until "$@"; do
+    attempt=$((attempt + 1))
+    [ "$attempt" -lt 400 ] || return 1
+    sleep 0.05
+  done
+}
+
+front_focused() { [ "$(focused_contexts "$1")" -gt 0 ]; }
+front_unfocused() { [ "$(focused_contexts "$1")" -eq 0 ]; }
+
+# settled EXPECTED: the field shows no composition and a text, EXPECTED
+# unless that is empty.
+settled() {
+  { IFS= read -r shown && IFS= read -r text; } <"$session_root/field.state" 2>/dev/null || return 1
+  [ "$shown" = settled ] && [ -n "$text" ] && { [ -z "$1" ] || [ "$text" = "$1" ]; }
+}
+
+# field_text KIND ROUTE EXPECTED STEP...: what a field of KIND (qt6, gtk4)
+# holds after the steps typed through KWin's fake input, by ROUTE
+# ("wayland": the compositor's text input; "dbus": fcitx5's module). The
+# keys go once fcitx5 has the field's input context in focus (before that
+# they reach the field as typed), and the field is read once it shows
+# EXPECTED, or any text if that is empty, with no composition open (the
+# engine's answers reach it on their own time), or twenty seconds later.
 field_text() {
   kind="$1"
   route="$2"
-  shift 2
-  rm -f "$session_root/field.ready"
+  expected="$3"
+  shift 3
+  front=$(front_of "$route")
+  # The field before has left fcitx5's focus: a focus seen now is this one's.
+  await front_unfocused "$front"
+  rm -f "$session_root/field.ready" "$session_root/field.state"
   mkfifo "$session_root/field.in" 2>/dev/null
   if [ "$route" = dbus ]; then im=fcitx; else im=wayland; fi
   [ "$kind" = qt6 ] && [ "$im" = wayland ] && im=""
   QT_QPA_PLATFORM=wayland QT_IM_MODULE="$im" GTK_IM_MODULE="$im" GDK_BACKEND=wayland \
-    "$front_python" "$field_script" "$kind" "$session_root/field.ready" <"$session_root/field.in" \
-    >"$session_root/field.out" 2>"$session_root/field.log" &
+    "$front_python" "$field_script" "$kind" "$session_root/field.ready" "$session_root/field.state" \
+    <"$session_root/field.in" >"$session_root/field.out" 2>"$session_root/field.log" &
   field_pid=$!
   exec 4>"$session_root/field.in"
-  attempt=0
-  while [ ! -s "$session_root/field.ready" ] && [ "$attempt" -lt 200 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.05
-  done
-  # fcitx5's module makes its input context a moment after the focus came:
-  # keys before it go to the field as typed.
-  [ "$route" = dbus ] && sleep 1
-  "$keys" "$@" >>"$session_root/field.log" 2>&1
-  # The engine's last answers reach the field on their own time.
-  sleep 0.6
+  await test -s "$session_root/field.ready" && await front_focused "$front" &&
+    "$keys" "$@" >>"$session_root/field.log" 2>&1 && await settled "$expected"
   exec 4>&-
   wait "$field_pid"
   cat "$session_root/field.out"
@@ -54,7 +86,7 @@ expect_field() {
   route="$2"
   expected="$3"
   shift 3
-  actual=$(field_text "$kind" "$route" "$@")
+  actual=$(field_text "$kind" "$route" "$expected" "$@")
   if [ "$actual" = "$expected" ]; then
     echo "ok: $kind by $route: $* -> $actual"
   else
@@ -68,7 +100,7 @@ expect_field() {
 
 # Until the add-on has started the service and its Chinese engine is loaded.
 attempt=0
-until [ "$(field_text qt6 wayland nihao +space)" = "你好" ] || [ "$attempt" -ge 60 ]; do
+until [ "$(field_text qt6 wayland "" nihao +space)" = "你好" ] || [ "$attempt" -ge 60 ]; do
   attempt=$((attempt + 1))
   sleep 1
 done
@@ -90,19 +122,22 @@ for kind in qt6 gtk4; do
   done
 done
 
+# row_of ROW STEP...: the text of row ROW of the candidates a field of
+# fcitx5's D-Bus front shows after the steps.
+row_of() {
+  row="$1"
+  shift
+  front_lines "$@" | sed -n "s/.*candidates: .*[[ ]$row\. \([^] ]*\).*/\1/p"
+}
+
 # A pick is learned though the field closes right after it: the word picked
 # comes first in the next field (whose session, on the compositor's text
 # input, starts without the text of the field before).
-first="你好"
 for kind in qt6 gtk4; do
   for route in wayland dbus; do
-    picked=$(field_text "$kind" "$route" nihao 2)
-    if [ -z "$picked" ] || [ "$picked" = "$first" ]; then
-      echo "FAIL: $kind by $route: nihao 2 picked \"$picked\" where $first was first"
-      failures=$((failures + 1))
-    fi
-    expect_field "$kind" "$route" "$picked" nihao +space
-    first="$picked"
+    second=$(row_of 2 nihao)
+    expect_field "$kind" "$route" "$second" nihao 2
+    expect_field "$kind" "$route" "$second" nihao +space
   done
 done
 
@@ -111,14 +146,17 @@ done
 # picks another row, the first one's pick being first now).
 row=1
 for kind in qt6 gtk4; do
-  before=$(field_text "$kind" wayland nihao +space)
-  picked=$(field_text "$kind" wayland nihao +Page_Down "$row" +space)
+  chosen=$(row_of "$row" nihao nextpage)
+  picked=$(field_text "$kind" wayland "" nihao +Page_Down "$row" +space)
+  rest=${picked#"$chosen"}
+  case "$rest" in
+    "$picked" | "" | *[\ -~]*)
+      echo "FAIL: $kind by wayland: nihao on page 2 picked \"$picked\", not row $row there (\"$chosen\") and more"
+      failures=$((failures + 1))
+      ;;
+    *) expect_field "$kind" wayland "$picked" nihao +space ;;
+  esac
   row=$((row + 1))
-  if [ -z "$picked" ] || [ "$picked" = "$before" ]; then
-    echo "FAIL: $kind by wayland: nihao on page 2 picked \"$picked\" where $before was first"
-    failures=$((failures + 1))
-  fi
-  expect_field "$kind" wayland "$picked" nihao +space
 done
 
 # Traditional Mongolian, whose columns no window of TolvType's own can show

@@ -13,6 +13,7 @@ TextTableLoad ZhAssets::load_readings(const std::filesystem::path& path, const W
 void ZhAssets::translit_index_replaced() {
   translit_prior_blocks.reset();
   rank_order.reset();
+  rare_words.reset();
   completions.reset();
   input_assets.reset();
   input_parent_identity.reset();

@@ -11,6 +11,7 @@
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_lattice/completion_table.h"
 #include "chinese/zh_lattice/rank_order.h"
+#include "chinese/zh_lattice/rare_words.h"
 #include "chinese/zh_lattice/text_table_load.h"
 #include "chinese/zh_lattice/zh_readings.h"
 #include "chinese/zh_lattice/zh_s2t.h"
@@ -43,6 +44,9 @@ struct ZhAssets {
   // use: set while the engine opens (mapped from the cache or computed),
   // computed again by the first reader after a replaced index or readings.
   WriteOnce<RankOrder> rank_order;
+  // The rare words and entries as the cache holds them, set while the engine
+  // opens; absent otherwise, when the engine works them out on first use.
+  std::optional<RareWords> rare_words;
   // The best lexicon completions of codes, by the readings and index in use.
   CompletionTable completions;
 

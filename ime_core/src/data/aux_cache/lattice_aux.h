@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "chinese/pinyin/syllable_table.h"
 #include "chinese/zh_lattice/rank_order.h"
+#include "chinese/zh_lattice/rare_words.h"
 #include "chinese/zh_lattice/zh_readings.h"
 #include "chinese/zh_lattice/zh_s2t.h"
 #include "data/aux_cache/aux_file.h"
@@ -17,13 +18,14 @@
 namespace ime::aux_cache {
 
 // The Chinese tables cache ("<lang>_lattice.aux") of a probability lexicon:
-// SVLX, version 2, five sections, each one table as its own block: the
+// SVLX, version 3, six sections, each one table as its own block: the
 // syllable table, the readings, the simplified-to-traditional table, the
-// training segmentation table and the rank order of the transliteration
-// entries. Opened, the tables are read in place from the mapping.
+// training segmentation table, the rank order of the transliteration
+// entries and the rare words and entries. Opened, the tables are read in
+// place from the mapping.
 inline constexpr std::uint32_t kLatticeMagic = magic_of("SVLX");
-inline constexpr std::uint32_t kLatticeVersion = 2;
-inline constexpr std::size_t kLatticeSections = 5;
+inline constexpr std::uint32_t kLatticeVersion = 3;
+inline constexpr std::size_t kLatticeSections = 6;
 
 enum LatticeSection : std::size_t {
   kSyllableTable = 0,
@@ -31,6 +33,7 @@ enum LatticeSection : std::size_t {
   kConversion = 2,    // empty when the folder has no conversion table
   kSegmentation = 3,
   kRankOrder = 4,
+  kRareWords = 5,
 };
 
 // The tables of an opened cache; they keep its mapping alive.
@@ -43,6 +46,8 @@ struct LatticeTables {
   // (`translit::rank_order_fits`) is known only once that is open, and a
   // table that does not fit refuses the whole cache.
   zh_lattice::RankOrder rank_order;
+  // Checked against the lexicon's words and the rank order's entries.
+  zh_lattice::RareWords rare_words;
   // The mapping the tables are read from, to give back the pages a later
   // check reads.
   std::shared_ptr<const AuxMap> map;
@@ -52,7 +57,7 @@ struct LatticeTables {
 bool save_lattice(const std::filesystem::path& path, std::uint64_t fingerprint,
                   const pinyin::SyllableTable& table, const zh_lattice::ZhReadings& readings,
                   const zh_lattice::ZhS2T* s2t, const zh_segmentation::Segmentation& segmentation,
-                  const zh_lattice::RankOrder& rank_order);
+                  const zh_lattice::RankOrder& rank_order, const zh_lattice::RareWords& rare_words);
 
 // The tables of the cache at `path` when it matches the fingerprint and each
 // table's block passes its own checks against the lexicon.

@@ -211,7 +211,8 @@ bool Engine::save_lattice_aux(const std::filesystem::path& dir) const {
   if (!rank_order) return false;
   const auto path = cache_path(dir, a.lexicon.lang(), "_lattice.aux");
   return path && aux_cache::save_lattice(*path, a.lattice_aux_fingerprint(), *a.zh->table, a.zh->readings,
-                                         a.zh->s2t ? &*a.zh->s2t : nullptr, *a.segmentation, *rank_order);
+                                         a.zh->s2t ? &*a.zh->s2t : nullptr, *a.segmentation, *rank_order,
+                                         a.zh_rare_words());
 }
 
 }  // namespace ime::engine

@@ -166,11 +166,13 @@ Result<zh_lattice::TextTableLoad> Engine::load_zh_s2t(const std::filesystem::pat
 }
 
 Status Engine::install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
-                                 zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order) {
+                                 zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order,
+                                 zh_lattice::RareWords rare_words) {
   IME_TRY_ASSIGN(assets, assets_mut());
   if (!assets->zh) return {};
   assets->zh->install_tables(std::move(readings), std::move(s2t));
   assets->zh->rank_order.store(std::make_shared<const zh_lattice::RankOrder>(std::move(rank_order)));
+  assets->zh->rare_words = std::move(rare_words);
   assets->segmentation = std::move(segmentation);
   assets->word_order();
   return {};

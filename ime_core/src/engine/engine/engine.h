@@ -531,7 +531,8 @@ class Engine {
   // from it take the place of what their loaders would have read. The rank
   // order must fit the transliteration index (`zh_rank_order_fits`).
   Status install_zh_tables(zh_lattice::ZhReadings readings, std::optional<zh_lattice::ZhS2T> s2t,
-                           zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order);
+                           zh_segmentation::Segmentation segmentation, zh_lattice::RankOrder rank_order,
+                           zh_lattice::RareWords rare_words);
   // Whether a cached rank order orders this engine's transliteration entries
   // (one pass over them, no sort); false without a lexical prefix index.
   bool zh_rank_order_fits(const zh_lattice::RankOrder& rank_order) const;

@@ -42,42 +42,29 @@ const std::vector<std::uint32_t>& EngineAssets::word_order() const {
   });
 }
 
-const std::vector<std::uint64_t>& EngineAssets::zh_rare_characters() const {
-  return zh_rare_characters_.get([this] {
-    constexpr double kCommonShare = 1e-6;
+const zh_lattice::RareWords& EngineAssets::zh_rare_words() const {
+  return zh_rare_words_.get([this] {
     const std::uint32_t count = lexicon.word_count();
+    const std::size_t entries = translit.size();
+    if (zh && zh->rare_words && zh->rare_words->fits(count, entries)) return *zh->rare_words;
+    constexpr double kCommonShare = 1e-6;
     const double total = static_cast<double>(std::max<std::uint64_t>(lexicon.uni_total(), 1));
-    std::vector<std::uint64_t> bits(count / 64 + 1, 0);
+    std::vector<std::uint64_t> words(count / 64 + 1, 0);
     for (std::uint32_t id = 0; id < count; ++id) {
       const std::string_view text = lexicon.word(id);
-      const bool common = static_cast<double>(lexicon.unigram(id)) / total >= kCommonShare && !text.empty();
-      if (!common && utf8::count(text) < 2) bits[id / 64] |= std::uint64_t{1} << (id % 64);
+      // A word of more than four bytes has two characters or more.
+      const bool common = static_cast<double>(lexicon.unigram(id)) / total >= kCommonShare;
+      if ((common && !text.empty()) || text.size() > 4 || utf8::count(text) >= 2) continue;
+      words[id / 64] |= std::uint64_t{1} << (id % 64);
     }
-    return bits;
-  });
-}
-
-std::uint64_t EngineAssets::zh_rare_entries(std::uint64_t start, std::uint64_t end) const {
-  const RareEntries& rare = zh_rare_entries_.get([this] {
-    RareEntries made;
-    const std::size_t entries = translit.size();
-    made.bits.assign(entries / 64 + 1, 0);
-    for (std::size_t i = 0; i < entries; ++i)
-      if (zh_rare_character(translit.word_at(i))) made.bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    made.before.reserve(made.bits.size() + 1);
-    std::uint32_t total = 0;
-    for (const std::uint64_t word : made.bits) {
-      made.before.push_back(total);
-      total += static_cast<std::uint32_t>(std::popcount(word));
+    std::vector<std::uint64_t> rare_entries(entries / 64 + 1, 0);
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::uint32_t id = translit.word_at(i);
+      if (id < count && (words[id / 64] >> (id % 64) & 1) != 0)
+        rare_entries[i / 64] |= std::uint64_t{1} << (i % 64);
     }
-    made.before.push_back(total);
-    return made;
+    return zh_lattice::RareWords::of(count, words, entries, rare_entries);
   });
-  const auto below = [&](std::uint64_t position) {
-    const std::uint64_t low = rare.bits[position / 64] & ((std::uint64_t{1} << (position % 64)) - 1);
-    return std::uint64_t{rare.before[position / 64]} + static_cast<std::uint64_t>(std::popcount(low));
-  };
-  return below(end) - below(start);
 }
 
 std::uint32_t EngineAssets::top_unigram() const {

@@ -64,16 +64,16 @@ struct EngineAssets {
   // The highest unigram value of the lexicon; found by the first caller.
   std::uint32_t top_unigram() const;
   // The lexicon words a Chinese word search's span leaves out below its
-  // cut: single characters (and empty words) whose unigram share is below
-  // 1e-6, one bit per word id (bit id % 64 of word id / 64); built by the
-  // first caller.
-  const std::vector<std::uint64_t>& zh_rare_characters() const;
-  bool zh_rare_character(std::uint32_t id) const {
-    return (zh_rare_characters()[id / 64] >> (id % 64) & 1) != 0;
-  }
+  // cut (single characters, and empty words, whose unigram share is below
+  // 1e-6) and the transliteration entries that read one: those the Chinese
+  // tables cache installed, else worked out by the first caller.
+  const zh_lattice::RareWords& zh_rare_words() const;
+  bool zh_rare_character(std::uint32_t id) const { return zh_rare_words().word(id); }
   // How many transliteration entries of positions [start, end) read a rare
-  // character; built by the first caller.
-  std::uint64_t zh_rare_entries(std::uint64_t start, std::uint64_t end) const;
+  // character.
+  std::uint64_t zh_rare_entries(std::uint64_t start, std::uint64_t end) const {
+    return zh_rare_words().entries_in(start, end);
+  }
   // Finds the most frequent words of long prefixes; built by the first caller.
   const BestWords& best_words() const;
   // The best word behind each next letter of the short prefixes, from the
@@ -91,14 +91,7 @@ struct EngineAssets {
   // Filled once by `word_order`; the assets stay read-only otherwise.
   mutable LazySlot<std::vector<std::uint32_t>> word_order_;
   mutable LazySlot<BestWords> best_words_;
-  mutable LazySlot<std::vector<std::uint64_t>> zh_rare_characters_;
-  // One bit per transliteration entry, its word rare, then the bits set
-  // before each block of 64 entries.
-  struct RareEntries {
-    std::vector<std::uint64_t> bits;
-    std::vector<std::uint32_t> before;
-  };
-  mutable LazySlot<RareEntries> zh_rare_entries_;
+  mutable LazySlot<zh_lattice::RareWords> zh_rare_words_;
   mutable LazySlot<NextLetterBests> next_letter_bests_;
 };
 

@@ -121,7 +121,8 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   }
   if (lattice) {
     IME_TRY(engine.install_zh_tables(std::move(lattice->readings), std::move(lattice->s2t),
-                                     std::move(lattice->segmentation), std::move(lattice->rank_order)));
+                                     std::move(lattice->segmentation), std::move(lattice->rank_order),
+                                     std::move(lattice->rare_words)));
   } else {
     for (const auto& [suffix, load] :
          {std::pair{"_s2t.tsv", &Engine::load_zh_s2t}, std::pair{"_reading.tsv", &Engine::load_zh_readings}}) {

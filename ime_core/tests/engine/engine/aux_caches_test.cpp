@@ -517,18 +517,20 @@ TEST_F(CachedSuffixes, DamagedSuffixRecordsAreRefused) {
 }
 
 // A Chinese folder of a probability lexicon with every table: its Chinese
-// tables come from "zh_lattice.aux" once an open has written it.
+// tables come from "zh_lattice.aux" once an open has written it. Beside 做,
+// the single characters are rare (a share below 1e-6).
 class ChineseTablesCache : public ::testing::Test {
  protected:
   void SetUp() override {
     tolv::tools::LexiconSource source;
     source.version = 5;
     source.lang = "zh";
-    source.words = {{"中", 9}, {"中国", 8}, {"种", 3}, {"国", 5}, {"西安", 2}, {"先", 4}};
+    source.words = {{"中", 9}, {"中国", 8}, {"种", 3}, {"国", 5}, {"西安", 2}, {"先", 4}, {"做", 9'000'000}};
     source.source_identity.fill(0x3c);
     ASSERT_TRUE(tolv::tools::write_lexicon_file(folder_.lexicon_path("zh"), source).ok());
     folder_.write("zh_translit.tsv",
-                  "中\tzhong\n中国\tzhong'guo\n种\tzhong\n种\tchong\n国\tguo\n西安\txi'an\n先\txian\n");
+                  "中\tzhong\n中国\tzhong'guo\n种\tzhong\n种\tchong\n国\tguo\n西安\txi'an\n先\txian\n"
+                  "做\tzuo\n");
     folder_.write("zh_reading.tsv",
                   "中\tzhong\t9\n中国\tzhong'guo\t8\n种\tzhong\t2\n种\tchong\t1\n国\tguo\t5\n西安\txi'an\t2\n"
                   "先\txian\t4\n");
@@ -554,14 +556,17 @@ class ChineseTablesCache : public ::testing::Test {
         out << std::bit_cast<std::uint64_t>(engine.zh_reading_ln(id, reading)) << ' ';
       out << a.segmentation->count(a.lexicon, a.lexicon.word(id)) << '\n';
     }
-    // Each trie node's entries as the rank order lists them.
+    // Each trie node's entries as the rank order lists them, and how many
+    // of them read a rare word.
     const lexical_prefix_index::Index& index = *a.translit.prefix_index();
     for (std::uint32_t node = 0; node < index.node_count(); ++node) {
       const lexical_prefix_index::Node at = index.node(node);
       const zh_lattice::RankedRange ranked = engine.zh_rank_order({at.exact_start, at.exact_end});
       for (std::size_t i = 0; i < ranked.size(); ++i)
         out << ranked[i].position << ':' << std::bit_cast<std::uint64_t>(ranked[i].value) << ' ';
+      out << a.zh_rare_entries(at.exact_start, at.exact_end) << ' ';
     }
+    for (std::uint32_t id = 0; id < a.lexicon.word_count(); ++id) out << a.zh_rare_character(id);
     out << a.zh->readings.syllable_entries("zhong") << ' ' << a.zh->s2t->convert("中国种国") << ' '
         << a.zh->s2t->to_simplified("種國") << ' ' << std::bit_cast<std::uint64_t>(a.segmentation->log_total()) << ' '
         << to_hex(a.zh->table->lexical_mapping_identity());
@@ -604,12 +609,19 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   const OpenedEngine built = open(lexicon());
   const std::string expected = answers(built.engine);
   const Bytes good = testing::read_bytes(cache());
-  // The sections' offsets, from the header's lengths.
+  // The sections' offsets and lengths, from the header.
   std::vector<std::size_t> starts;
+  std::vector<std::size_t> lengths;
   for (std::size_t at = 24 + 8 * aux_cache::kLatticeSections, i = 0; i < aux_cache::kLatticeSections; ++i) {
     starts.push_back(at);
-    at = (at + load_le<std::uint64_t>(good.data() + 24 + 8 * i) + 7) & ~std::size_t{7};
+    lengths.push_back(load_le<std::uint64_t>(good.data() + 24 + 8 * i));
+    at = (at + lengths.back() + 7) & ~std::size_t{7};
   }
+  const auto part_at = [&](std::size_t section, const char* part) {
+    const auto block = KeyedBlock::view(std::span(good).subspan(starts[section], lengths[section]));
+    const auto bytes = block->get(part);
+    return static_cast<std::size_t>(bytes.data() - good.data());
+  };
 
   // The rank order as written, and files that hold another one beside the
   // same other tables. Entries 4 and 5 are the two words read zhong: the
@@ -626,7 +638,7 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
     order.push_back(tables->rank_order.position(i));
     values.push_back(tables->rank_order.value(i));
   }
-  ASSERT_EQ(order.size(), 7u);
+  ASSERT_EQ(order.size(), 8u);
   const auto first = [](auto all) {
     all.pop_back();
     return all;
@@ -634,12 +646,13 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   const auto with_rank_order = [&](const std::vector<std::uint32_t>& o, const std::vector<double>& v) {
     const auto path = folder_.path("other_lattice.aux");
     EXPECT_TRUE(aux_cache::save_lattice(path, fingerprint, *tables->table, tables->readings, &*tables->s2t,
-                                        tables->segmentation, zh_lattice::RankOrder::of(o, v)));
+                                        tables->segmentation, zh_lattice::RankOrder::of(o, v),
+                                        tables->rare_words));
     return testing::read_bytes(path);
   };
-  const auto value_part = KeyedBlock::view(std::span(good).subspan(starts[4], good.size() - starts[4]))
-                              ->get("value");
-  const std::size_t value_at = static_cast<std::size_t>(value_part.data() - good.data());
+  const std::size_t value_at = part_at(4, "value");
+  // The seven words' bits lie in the first byte of the first u64.
+  const std::size_t words_at = part_at(5, "words");
   const auto store_le = [](Bytes& b, std::size_t at, double value) {
     Bytes bits;
     append_le(bits, value);
@@ -652,7 +665,8 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
   };
   const std::vector<Case> cases = {
       {"another lexicon's", [](Bytes& b) { b[8] ^= 1; }, Refusal::kFingerprint},
-      {"the previous version, without a rank order", [](Bytes& b) { b[4] = 1; }, Refusal::kHeader},
+      {"the first version, without a rank order", [](Bytes& b) { b[4] = 1; }, Refusal::kHeader},
+      {"the previous version, without rare words", [](Bytes& b) { b[4] = 2; }, Refusal::kHeader},
       {"cut short", [](Bytes& b) { b.resize(b.size() - 5); }, Refusal::kSections},
       // A block's first words are its sizes: each flip makes them not add up.
       {"a damaged syllable table", [&](Bytes& b) { b[starts[0]] ^= 1; }, Refusal::kStructure},
@@ -678,6 +692,7 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
       {"a rank value that is not a number", [&](Bytes& b) { store_le(b, value_at, std::nan("")); },
        Refusal::kStructure},
       {"an infinite rank value", [&](Bytes& b) { store_le(b, value_at + 8, -HUGE_VAL); }, Refusal::kStructure},
+      {"a rare word past the words", [&](Bytes& b) { b[words_at] |= 0x80; }, Refusal::kStructure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -709,7 +724,7 @@ TEST_F(ChineseTablesCache, ALexiconWithANewChecksumRefusesEveryCacheOfTheOld) {
   source.version = 5;
   source.lang = "zh";
   // The weights of 中 and 种 change places; the total stays.
-  source.words = {{"中", 3}, {"中国", 8}, {"种", 9}, {"国", 5}, {"西安", 2}, {"先", 4}};
+  source.words = {{"中", 3}, {"中国", 8}, {"种", 9}, {"国", 5}, {"西安", 2}, {"先", 4}, {"做", 9'000'000}};
   source.source_identity.fill(0x3c);
   ASSERT_TRUE(tolv::tools::write_lexicon_file(lexicon(), source).ok());
   const format::Lexicon& before = old.engine.assets().lexicon;
