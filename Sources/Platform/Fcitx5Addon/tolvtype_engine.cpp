@@ -43,15 +43,44 @@ constexpr std::uint64_t kRestartDelayMicroseconds = 1'000'000;
 // How often a start waiting for the bus to tell the name's owner looks again.
 constexpr std::uint64_t kOwnerQueryPauseMicroseconds = 50'000;
 
-protocol::WireBatch batchOf(BatchStruct& batch) {
-  protocol::WireBatch wire;
-  wire.sequence = std::get<0>(batch.data());
-  wire.serial = std::get<1>(batch.data());
-  for (auto& update : std::get<2>(batch.data())) {
-    auto& [kind, text, first, second, flags, rows, labels] = update.data();
-    wire.updates.push_back({kind, std::move(text), first, second, flags, std::move(rows), std::move(labels)});
+// Reads an array of T, each element by `read`. fcitx5's own reader of an
+// array reads every element into one object it reuses, so an array inside
+// an element would keep the elements of the ones before it (the rows of
+// every candidate page before, the updates of every batch before).
+template <typename T, typename Read>
+bool readArray(fcitx::dbus::Message& message, Read read) {
+  using Signature = typename fcitx::dbus::DBusContainerSignatureTraits<std::vector<T>>::signature;
+  if (!(message >> fcitx::dbus::Container(fcitx::dbus::Container::Type::Array,
+                                          fcitx::dbus::Signature(Signature::data())))) {
+    return false;
   }
-  return wire;
+  while (!message.end()) {
+    if (!read()) return false;
+  }
+  return static_cast<bool>(message >> fcitx::dbus::ContainerEnd());
+}
+
+std::optional<std::vector<protocol::WireBatch>> readBatches(fcitx::dbus::Message& message) {
+  using BatchSignature = fcitx::dbus::DBusContainerSignatureTraits<BatchStruct>::signature;
+  std::vector<protocol::WireBatch> batches;
+  const bool read = readArray<BatchStruct>(message, [&] {
+    protocol::WireBatch batch;
+    message >> fcitx::dbus::Container(fcitx::dbus::Container::Type::Struct,
+                                      fcitx::dbus::Signature(BatchSignature::data()));
+    message >> batch.sequence >> batch.serial;
+    const bool updatesRead = message && readArray<UpdateStruct>(message, [&] {
+      UpdateStruct update;
+      if (!(message >> update)) return false;
+      auto& [kind, text, first, second, flags, rows, labels] = update.data();
+      batch.updates.push_back({kind, std::move(text), first, second, flags, std::move(rows), std::move(labels)});
+      return true;
+    });
+    if (!updatesRead || !(message >> fcitx::dbus::ContainerEnd())) return false;
+    batches.push_back(std::move(batch));
+    return true;
+  });
+  if (!read) return std::nullopt;
+  return batches;
 }
 
 // The composition as fcitx5 shows it; the apostrophes that part its
@@ -493,15 +522,13 @@ void TolvTypeEngine::menuItemChosen(fcitx::TrackableObjectReference<fcitx::Input
 
 void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Message& message,
                                   Source source) {
-  std::vector<BatchStruct> batches;
-  message >> batches;
-  if (!message) {
+  const auto batches = readBatches(message);
+  if (!batches) {
     TOLV_ADDON_LOG(Warn) << "the TolvType service sent updates of the wrong form";
     return;
   }
   auto& state = stateOf(context);
-  for (auto& batch : batches) {
-    const auto wire = batchOf(batch);
+  for (const auto& wire : *batches) {
     if (wire.sequence <= state.acknowledged) continue;
     state.acknowledged = wire.sequence;
     // An answer's updates are in order with the call; a signal's are

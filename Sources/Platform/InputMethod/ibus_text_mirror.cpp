@@ -111,7 +111,10 @@ void IBusTextMirror::setPreedit(std::u16string_view text, std::int64_t caretUnit
     composedIn_.reset();
     shownPreedits_.clear();
   } else {
-    if (preedit_.empty() && known_ && !assumed_) composedIn_ = afterEdits();
+    // A field taken as empty gets a composition judged against its text
+    // only once the engine's own edits are in it: a report of just them
+    // must not read as the field's change under the composition.
+    if (preedit_.empty() && known_ && (!assumed_ || !outstanding_.empty())) composedIn_ = afterEdits();
     if (std::find(shownPreedits_.begin(), shownPreedits_.end(), text) == shownPreedits_.end()) {
       if (shownPreedits_.size() == kMaxShownPreedits) shownPreedits_.erase(shownPreedits_.begin());
       shownPreedits_.emplace_back(text);

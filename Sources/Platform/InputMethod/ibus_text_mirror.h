@@ -40,8 +40,9 @@ class IBusTextMirror {
   void setSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
   void forgetSurrounding();
   // A field that never reported its text, taken as empty, as every field
-  // starts. No composition is judged against it: a toolkit that commits the
-  // preedit itself may first report its text right after that commit.
+  // starts. No composition is judged against it until the engine's own
+  // edits are in it: a toolkit that commits the preedit itself may first
+  // report its text right after that commit.
   void assumeEmptySurrounding();
   bool knowsSurrounding() const { return known_; }
   // The focus moved to another field, perhaps of another application.

@@ -201,6 +201,24 @@ TEST(IBusTextMirror, ACompositionReadsTheTextTheEnginesEditsLeaveBeforeTheApplic
   EXPECT_EQ(mirror.selectionAfterEdits(), (TextRange{7, 0}));
 }
 
+// Qt's fcitx5 module reports a field's text only once it differs from the
+// empty text it starts from: on a busy machine its first report, of the
+// engine's own edits, comes while the next composition is shown.
+TEST(IBusTextMirror, AFieldTakenAsEmptyShowsTheCompositionAfterTheEnginesEditsWhereTheyLeftTheCaret) {
+  IBusTextMirror mirror;
+  mirror.assumeEmptySurrounding();
+  mirror.recordCommit({}, u"你好（）");
+  mirror.recordCaretMove(-1);
+  mirror.setPreedit(u"h", 1);
+  EXPECT_EQ(mirror.markedRange(), (TextRange{3, 1}));
+  EXPECT_EQ(mirror.substring({0, 20}), u"你好（h）");
+  for (const std::int64_t caret : {4, 3}) {
+    mirror.setSurrounding(u"你好（）", caret, caret);
+    EXPECT_EQ(mirror.markedRange(), (TextRange{3, 1})) << caret;
+    EXPECT_EQ(mirror.substring({0, 20}), u"你好（h）") << caret;
+  }
+}
+
 // A terminal reports no text: a caret move after the engine's commits
 // counts from where they began, and only the text near the caret is kept.
 TEST(IBusTextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEnginesCommits) {

@@ -168,4 +168,11 @@ for kind in qt6 gtk4; do
   done
 done
 
+# The add-on took every update the service sent, those held back until a
+# field showed a caret move and then sent together among them.
+if grep "from the TolvType service is left out" "$session_root/fcitx5.log"; then
+  echo "FAIL: the add-on left out updates of the service"
+  failures=$((failures + 1))
+fi
+
 finish

@@ -71,8 +71,83 @@ class PairBlock {
     std::uint32_t word_ = 0;
   };
 
+  // Answers for words asked in ascending order whether the block has a row
+  // for them, reading no group's ids twice: between far words it skips
+  // groups by their first ids, galloping, so a few words cost about what
+  // `find` does for each and many cost one walk of the groups they meet.
+  class Seeker {
+   public:
+    explicit Seeker(const PairBlock& block)
+        : block_(&block), groups_((block.rows_ + kPairGroupRows - 1) / kPairGroupRows) {
+      if (groups_ > 0) enter(0);
+    }
+    bool holds(std::uint32_t word) {
+      if (groups_ == 0) return false;
+      if (group_ + 1 < groups_ && first_of(group_ + 1) <= word) {
+        // The last group whose first id is at most the word lies in [lo, hi).
+        std::uint32_t lo = group_ + 1;
+        std::uint32_t step = 1;
+        std::uint32_t hi = lo + 1;
+        while (hi < groups_ && first_of(hi) <= word) {
+          lo = hi;
+          step *= 2;
+          hi = lo + step;
+        }
+        hi = std::min(hi, groups_);
+        while (hi - lo > 1) {
+          const std::uint32_t mid = lo + (hi - lo) / 2;
+          if (first_of(mid) <= word)
+            lo = mid;
+          else
+            hi = mid;
+        }
+        enter(lo);
+      }
+      while (word_ < word && row_ + 1 < last_) {
+        ++row_;
+        word_ += 1 + read_checked_varint(at_);
+      }
+      return word_ == word;
+    }
+
+   private:
+    std::uint32_t first_of(std::uint32_t group) const {
+      const std::uint8_t* after = nullptr;
+      return block_->group_first(group, &after);
+    }
+    void enter(std::uint32_t group) {
+      group_ = group;
+      word_ = block_->group_first(group, &at_);
+      row_ = group * kPairGroupRows;
+      last_ = std::min(block_->rows_, row_ + kPairGroupRows);
+    }
+
+    const PairBlock* block_;
+    std::uint32_t groups_;
+    std::uint32_t group_ = 0;
+    std::uint32_t row_ = 0;   // the row of `word_`
+    std::uint32_t last_ = 0;  // one past the group's last row
+    std::uint32_t word_ = 0;
+    const std::uint8_t* at_ = nullptr;  // the id after `word_`
+  };
+
   PairBlock() = default;
   std::uint32_t size() const { return rows_; }
+  // Calls `each(word)` for the word of every row, ascending, reading no
+  // coefficient.
+  template <class Each>
+  void for_each_word(Each&& each) const {
+    const std::uint8_t* at = ids_;
+    for (std::uint32_t row = 0; row < rows_; row += kPairGroupRows) {
+      std::uint32_t word = read_checked_varint(at);
+      each(word);
+      const std::uint32_t last = std::min(rows_, row + kPairGroupRows);
+      for (std::uint32_t next = row + 1; next < last; ++next) {
+        word += 1 + read_checked_varint(at);
+        each(word);
+      }
+    }
+  }
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, rows_); }
   // The coefficient of the word's row; none when the block has no row for it.

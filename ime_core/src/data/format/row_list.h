@@ -62,6 +62,20 @@ class RowList {
     if (compact_) return std::nullopt;
     return plain_;
   }
+  // The block of the pair table; none for plain rows.
+  std::optional<PairBlock> compact() const {
+    if (!compact_) return std::nullopt;
+    return block_;
+  }
+  // Calls `each(word)` for the word of every row, in order.
+  template <class Each>
+  void for_each_word(Each&& each) const {
+    if (compact_) {
+      block_.for_each_word(each);
+      return;
+    }
+    for (const Row& row : plain_) each(row.word_id);
+  }
   // An empty plain list reads as null pointers, which its end equals too.
   Iterator begin() const { return compact_ ? Iterator(block_.begin()) : Iterator(plain_.data()); }
   Iterator end() const { return compact_ ? Iterator(block_.end()) : Iterator(plain_.data() + plain_.size()); }

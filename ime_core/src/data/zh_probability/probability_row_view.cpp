@@ -52,25 +52,16 @@ Result<bool, QueryCancelled> contains_sorted(std::span<const std::uint32_t> sort
   return lo < sorted.size() && sorted[lo] == word;
 }
 
-// The candidates a block of the pair table lists: lists of similar length
-// merge, and a few candidates are looked up one by one.
+// The candidates a block of the pair table lists, sought in their order.
 Result<WordIds, QueryCancelled> compact_intersection(const format::RowList& pairs,
                                                      std::span<const std::uint32_t> candidates,
                                                      const ImeQueryToken* token) {
   WordIds out;
-  if (candidates.size() * 8 < pairs.size()) {
-    for (const std::uint32_t candidate : candidates) {
-      if (cancelled(token)) return QueryCancelled{};
-      if (pairs.find(candidate)) out.push_back(candidate);
-    }
-    return out;
-  }
-  std::size_t j = 0;
-  for (auto it = pairs.begin(); it != pairs.end() && j < candidates.size(); ++it) {
+  const format::PairBlock block = *pairs.compact();
+  format::PairBlock::Seeker seeker(block);
+  for (const std::uint32_t candidate : candidates) {
     if (cancelled(token)) return QueryCancelled{};
-    const std::uint32_t word = (*it).word_id;
-    while (j < candidates.size() && candidates[j] < word) ++j;
-    if (j < candidates.size() && candidates[j] == word) out.push_back(candidates[j++]);
+    if (seeker.holds(candidate)) out.push_back(candidate);
   }
   return out;
 }

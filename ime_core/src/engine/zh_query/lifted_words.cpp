@@ -17,7 +17,7 @@ void LiftedWords::make() {
     const auto rows = lexicon_->observed_bigram_rows_at(at.index);
     if (!rows) continue;
     if (bits_.empty()) bits_.assign(words / 64 + 1, 0);
-    for (const format::Row& row : *rows) bits_[row.word_id / 64] |= std::uint64_t{1} << (row.word_id % 64);
+    rows->for_each_word([&](std::uint32_t word) { bits_[word / 64] |= std::uint64_t{1} << (word % 64); });
   }
 }
 

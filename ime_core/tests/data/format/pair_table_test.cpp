@@ -157,6 +157,52 @@ TEST(PairTable, ContextsWithEqualRowsShareABlock) {
   EXPECT_EQ(load_le<std::uint32_t>(bytes.data() + kBiRowCountAt), 4 * 20 + 1u);
 }
 
+// A block of many groups gives its words alike to its walk, to its word
+// walk and to a seeker asked in ascending order, densely or far apart.
+TEST(PairTable, ASeekerFindsTheRowsOfWordsAskedInOrder) {
+  constexpr std::uint32_t kMany = 3000;
+  const auto text = [](std::uint32_t i) { return "词" + std::to_string(10'000 + i); };
+  LexiconSource source;
+  source.version = 5;
+  source.lang = "zh";
+  source.source_identity.fill(0x34);
+  source.pair_table = true;
+  for (std::uint32_t i = 0; i < kMany; ++i) source.words.push_back({text(i), 10 + i});
+  std::mt19937 rng(7);
+  std::bernoulli_distribution listed(0.4);
+  for (std::uint32_t w = 0; w < kMany; ++w)
+    if (listed(rng)) source.bigrams.push_back({text(0), text(w), kProbabilityScale / kMany});
+  // Rows at the very first and last words, and a run without gaps.
+  for (const std::uint32_t w : {0u, 1u, 2u, 3u, kMany - 1})
+    if (!listed(rng)) source.bigrams.push_back({text(1), text(w), kProbabilityScale / kMany});
+  const testing::TempDir dir;
+  const Lexicon lexicon = opened(dir, written(source));
+  for (const auto& [context, rows] : source_rows(source, lexicon)) {
+    SCOPED_TRACE(context);
+    const RowList list = *lexicon.observed_bigram_rows_at(lexicon.bigram_idx(context).index);
+    const PairBlock block = *list.compact();
+    std::vector<std::uint32_t> walked;
+    block.for_each_word([&](std::uint32_t word) { walked.push_back(word); });
+    std::vector<std::uint32_t> expected;
+    for (const auto& [word, value] : rows) expected.push_back(word);
+    EXPECT_EQ(walked, expected);
+    for (const std::uint32_t step : {1u, 2u, 15u, 16u, 17u, 97u, 1000u}) {
+      for (const std::uint32_t from : {0u, 5u}) {
+        PairBlock::Seeker seeker(block);
+        for (std::uint32_t word = from; word < kMany + 2; word += step)
+          ASSERT_EQ(seeker.holds(word), rows.contains(word)) << "step " << step << ", word " << word;
+      }
+    }
+    // Words drawn at random, in order, twice the same word among them.
+    std::vector<std::uint32_t> drawn;
+    std::uniform_int_distribution<std::uint32_t> pick(0, kMany + 1);
+    for (int i = 0; i < 300; ++i) drawn.push_back(pick(rng));
+    std::sort(drawn.begin(), drawn.end());
+    PairBlock::Seeker seeker(block);
+    for (const std::uint32_t word : drawn) ASSERT_EQ(seeker.holds(word), rows.contains(word)) << word;
+  }
+}
+
 TEST(PairTable, QuantisationKeepsAContextsSumNearItsRows) {
   const std::vector<std::uint32_t> levels = {10, 20, 40};
   // Each value alone would round down to 10; together they keep the sum.
