@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Phrases/phrase_store.h"
 
 namespace {

@@ -1,32 +1,8 @@
 #include "Platform/InputMethod/input_framework.h"
 
-// GLib's headers before Qt's, whose "signals" keyword GLib uses as a name.
-#include <ibus.h>
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-
-#include "Platform/InputMethod/fcitx5_protocol.h"
-
 namespace tolv::platform {
-namespace {
 
-bool fcitx5OwnsItsName() {
-  auto bus = QDBusConnection::sessionBus();
-  return bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(fcitx5::kFcitx5Name));
-}
-
-bool ibusDaemonAnswers() {
-  ibus_init();
-  auto* bus = ibus_bus_new();
-  const bool connected = ibus_bus_is_connected(bus);
-  g_object_unref(bus);
-  return connected;
-}
-
-}  // namespace
-
-InputFramework runningInputFramework() {
+InputFramework runningInputFramework(FrameworkPresence fcitx5OwnsItsName, FrameworkPresence ibusDaemonAnswers) {
   if (fcitx5OwnsItsName()) return InputFramework::fcitx5;
   return ibusDaemonAnswers() ? InputFramework::ibus : InputFramework::none;
 }

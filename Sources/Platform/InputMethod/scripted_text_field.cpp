@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::platform {
 namespace {

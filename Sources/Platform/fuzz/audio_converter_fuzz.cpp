@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Platform/audio_converter.h"
+#include "Platform/Audio/audio_converter.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/desktop_entry.h"
+#include "Platform/Desktop/desktop_entry.h"
 #include "fuzz_support.h"
 
 using tolv::platform::parseDesktopEntry;

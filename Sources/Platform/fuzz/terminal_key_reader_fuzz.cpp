@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Platform/InputMethod/terminal_key_reader.h"
+#include "Platform/InputMethod/terminal/terminal_key_reader.h"
 #include "Platform/InputMethod/us_keyboard.h"
 #include "fuzz_support.h"
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Foundation/sha256_hasher.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "Platform/file_lock.h"
+#include "Platform/Files/file_lock.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/distributed_notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
 
 namespace tolv::core {
 

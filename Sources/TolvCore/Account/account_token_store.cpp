@@ -1,8 +1,8 @@
 #include "TolvCore/Account/account_token_store.h"
 
-#include "Platform/distributed_notification_center.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/distributed_notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Foundation/log.h"
 

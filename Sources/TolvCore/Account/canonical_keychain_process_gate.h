@@ -4,7 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "Platform/file_lock.h"
+#include "Platform/Files/file_lock.h"
 #include "TolvCore/Account/keychain_store_error.h"
 #include "TolvCore/Base/result.h"
 

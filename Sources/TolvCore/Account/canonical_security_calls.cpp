@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
 
 namespace tolv::core {
 namespace {

@@ -1,7 +1,7 @@
 #include "TolvCore/Account/mac_data_protection_keychain_store.h"
 
-#include "Platform/folders.h"
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Account/keychain_status.h"
 #include "TolvCore/Base/utf8_validation.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Translation/translation_input.h"
 
 namespace tolv::core {

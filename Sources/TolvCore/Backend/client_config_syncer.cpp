@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "Platform/notification_center.h"
-#include "Platform/scheduler.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Settings/published_client_config_store.h"
 

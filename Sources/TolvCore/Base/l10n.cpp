@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Platform/preferred_languages.h"
+#include "Platform/Settings/preferred_languages.h"
 #include "TolvCore/Base/localization_table.h"
 #include "TolvCore/Base/tolv_edition.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 
 namespace tolv::core {
 namespace {

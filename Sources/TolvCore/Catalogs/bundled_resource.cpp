@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/log.h"
 

@@ -6,16 +6,16 @@
 #include <set>
 #include <system_error>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
-#include "TolvCore/Foundation/log.h"
-#include "TolvCore/Settings/ime_settings.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/canonical_form.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Engine/packs_root.h"
+#include "TolvCore/Foundation/log.h"
+#include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Base/canonical_form.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/utf8_validation.h"

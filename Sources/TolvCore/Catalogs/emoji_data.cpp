@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Catalogs/bundled_resource.h"
 
 namespace tolv::core::EmojiData {

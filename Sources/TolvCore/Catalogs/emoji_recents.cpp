@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/canonical_form.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_trimming.h"

@@ -12,7 +12,7 @@
 
 #include <ime_core.h>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Engine/native_slot.h"
 

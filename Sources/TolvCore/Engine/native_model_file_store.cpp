@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Platform/backup_exclusion.h"
+#include "Platform/Files/backup_exclusion.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Engine/engine_string.h"
 

@@ -1,6 +1,6 @@
 #include "TolvCore/Engine/packs_root.h"
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Platform/scheduler.h"
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/scheduler.h"
+#include "Platform/Scheduling/serial_queue.h"
 
 namespace tolv::core {
 

@@ -17,8 +17,8 @@
 
 #include <QString>
 
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Foundation/crash_signal_writer.h"
 #include "TolvCore/Foundation/runtime_issues.h"
 

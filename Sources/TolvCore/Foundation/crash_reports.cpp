@@ -12,8 +12,8 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
-#include "Platform/bundle.h"
-#include "Platform/file_writing.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/internet_date_time.h"
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/crash_upload_client.h"

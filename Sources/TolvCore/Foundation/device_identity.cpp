@@ -6,7 +6,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {

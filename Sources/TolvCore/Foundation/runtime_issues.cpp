@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "Platform/main_loop_activity.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/main_loop_activity.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::core {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <QUuid>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 
 namespace tolv::platform {
 class MainLoopActivity;

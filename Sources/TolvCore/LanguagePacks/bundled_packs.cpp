@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/tolv_edition.h"
 
 namespace tolv::core::PackInstaller {

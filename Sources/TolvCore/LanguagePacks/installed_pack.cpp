@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
 
 namespace tolv::core::PackInstaller {

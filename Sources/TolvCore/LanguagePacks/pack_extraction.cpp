@@ -9,7 +9,7 @@
 
 #include <ime_core.h>
 
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 #include "TolvCore/Base/utf8.h"
 #include "TolvCore/Engine/engine_string.h"
 #include "TolvCore/Foundation/sha256_hasher.h"

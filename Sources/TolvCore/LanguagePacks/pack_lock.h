@@ -4,7 +4,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "Platform/file_lock.h"
+#include "Platform/Files/file_lock.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/result.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Base/bounded_json.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/utf8_validation.h"

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/internet_date_time.h"
 #include "TolvCore/Base/json_integer.h"
 

@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "Platform/file_descriptor.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_descriptor.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/ascii_case.h"
 #include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Foundation/sha256_hasher.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/Offline/path_component.h"
 #include "TolvCore/Offline/sdk_lang_map.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Packs/gzip_inflater.h"
 #include "TolvCore/Packs/tar_sink.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/utf8_validation.h"
 
 namespace tolv::core::MiniTar {

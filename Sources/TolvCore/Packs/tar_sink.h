@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/file_descriptor.h"
+#include "Platform/Files/file_descriptor.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Packs/mini_tar.h"
 

@@ -6,7 +6,7 @@
 
 #include <QThreadPool>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Engine/overlay_engine.h"
 #include "TolvCore/Foundation/service_request.h"
 

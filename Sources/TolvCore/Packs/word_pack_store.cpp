@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "Platform/file_lock.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/text_trimming.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Foundation/log.h"

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Platform/file_lock.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Base/text_trimming.h"

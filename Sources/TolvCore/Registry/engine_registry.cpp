@@ -10,9 +10,9 @@
 
 #include <QThreadPool>
 
-#include "Platform/bundle.h"
-#include "Platform/notification_center.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/chinese_query_error.h"
 #include "TolvCore/Engine/packs_root.h"

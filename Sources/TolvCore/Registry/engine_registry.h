@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Engine/chinese_model_identity.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/zh_inline_mix.h"

@@ -3,7 +3,7 @@
 
 #include <QChar>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Session/input_session.h"

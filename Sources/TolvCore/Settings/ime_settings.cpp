@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/tolv_edition.h"
 
 namespace tolv::core {

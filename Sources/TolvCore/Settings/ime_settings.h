@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/ui_language.h"
 #include "TolvCore/Settings/candidate_policy.h"

@@ -1,6 +1,6 @@
 #include "TolvCore/Settings/published_client_config_store.h"
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/text_trimming.h"
 
 namespace tolv::core {

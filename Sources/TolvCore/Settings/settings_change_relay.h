@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/distributed_notification_center.h"
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 
 namespace tolv::core {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <system_error>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 
 namespace tolv::core {
 namespace {

@@ -6,8 +6,8 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Text/vurel_rules.h"
 
 namespace tolv::core {

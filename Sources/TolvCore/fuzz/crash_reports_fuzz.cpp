@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Foundation/crash_log.h"
 #include "TolvCore/Foundation/crash_upload_client.h"
 #include "TolvCore/Settings/ime_settings.h"

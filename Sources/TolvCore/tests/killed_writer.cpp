@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 
 namespace tolv::core::testing {
 

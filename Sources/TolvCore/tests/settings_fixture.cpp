@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core::testing {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 
 namespace tolv::core::testing {

@@ -18,8 +18,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "Platform/distributed_notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/distributed_notification_center.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Settings/settings_change_relay.h"
 

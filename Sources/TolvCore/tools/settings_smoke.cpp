@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/tool_bundle.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Bundle/tool_bundle.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Settings/settings_report.h"
 

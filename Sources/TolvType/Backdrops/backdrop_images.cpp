@@ -9,7 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvType/Backdrops/backdrop_cover.h"
 #include "TolvType/Backdrops/backdrop_manifest.h"

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "Platform/application_focus.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Desktop/application_focus.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/input_delivery_request.h"

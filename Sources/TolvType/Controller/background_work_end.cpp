@@ -2,7 +2,7 @@
 
 #include <QThreadPool>
 
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
 #include "TolvCore/Backend/backend_client.h"
 
 namespace tolv::app {

@@ -1,6 +1,6 @@
 #include "TolvType/Controller/client_application_names.h"
 
-#include "Platform/application_focus.h"
+#include "Platform/Desktop/application_focus.h"
 
 namespace tolv::app {
 

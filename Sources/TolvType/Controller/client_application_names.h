@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/workspace.h"
+#include "Platform/Desktop/workspace.h"
 
 namespace tolv::platform {
 class ApplicationFocus;

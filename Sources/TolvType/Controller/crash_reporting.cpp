@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "Platform/bundle.h"
-#include "Platform/scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Engine/engine_handle.h"

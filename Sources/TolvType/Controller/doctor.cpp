@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Platform/audio_engine.h"
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
-#include "Platform/input_sources.h"
-#include "Platform/screen_capture.h"
-#include "Platform/screenshot_portal.h"
+#include "Platform/Audio/audio_engine.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Desktop/screen_capture.h"
+#include "Platform/Desktop/screenshot_portal.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/InputMethod/input_sources.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/tolv_edition.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Base/tolv_edition.h"

@@ -5,11 +5,18 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/InputMethod/fcitx5_input_sources.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_input_sources.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_presence.h"
+#include "Platform/InputMethod/ibus/ibus_presence.h"
 #include "Platform/InputMethod/input_framework.h"
 
 namespace tolv::app::InputSourceInstaller {
 namespace {
+
+// The framework serving the session, as each host tells of its own.
+platform::InputFramework sessionFramework() {
+  return platform::runningInputFramework(platform::fcitx5OwnsItsName, platform::ibusDaemonAnswers);
+}
 
 platform::Fcitx5InputSources* fcitx5Of(platform::InputSources& sources) {
   return dynamic_cast<platform::Fcitx5InputSources*>(&sources);
@@ -102,7 +109,7 @@ bool printFcitx5PostInstallGuide(platform::InputSources& sources, bool needsManu
 }
 
 bool printNoInputFrameworkNote(platform::InputSources& sources, std::ostream& out) {
-  if (fcitx5Of(sources) != nullptr || platform::runningInputFramework() != platform::InputFramework::none)
+  if (fcitx5Of(sources) != nullptr || sessionFramework() != platform::InputFramework::none)
     return false;
   out << "✗ 会话中既没有运行 IBus，也没有运行 fcitx5：IBus 在下次登录时读取 TolvType 的登记；"
          "在 fcitx5 桌面上，请在 fcitx5 运行时再运行 --install。\n";
@@ -120,7 +127,7 @@ bool printFcitx5UninstallClosing(platform::InputSources& sources, std::ostream& 
 bool reportInputFramework(platform::InputSources& sources, std::ostream& out) {
   auto* fcitx5 = fcitx5Of(sources);
   if (fcitx5 == nullptr) {
-    if (platform::runningInputFramework() == platform::InputFramework::none) {
+    if (sessionFramework() == platform::InputFramework::none) {
       out << "输入法框架: ✗ 会话中既没有运行 IBus，也没有运行 fcitx5\n";
       return false;
     }

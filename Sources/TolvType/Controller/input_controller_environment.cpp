@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Platform/bundle.h"
-#include "Platform/notification_center.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"
@@ -21,6 +21,7 @@
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Hud/hint_bar.h"
+#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Ocr/screenshot_ocr.h"
 #include "TolvType/Panels/ai_panel.h"
 #include "TolvType/Panels/clipboard_panel.h"
@@ -28,7 +29,6 @@
 #include "TolvType/Panels/emoji_panel.h"
 #include "TolvType/Panels/phrase_panel.h"
 #include "TolvType/Panels/tool_panel_coordinator.h"
-#include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"
 #include "TolvType/Settings/settings_window_controller.h"
 #include "TolvType/StatusBar/status_bar.h"
 #include "TolvType/Translate/translate_window.h"

@@ -16,17 +16,19 @@
 #include <QString>
 #include <QThreadPool>
 
-#include "Platform/InputMethod/fcitx5_host.h"
-#include "Platform/InputMethod/fcitx5_input_sources.h"
-#include "Platform/InputMethod/ibus_enabled_engines.h"
-#include "Platform/InputMethod/ibus_enabled_sources_observer.h"
-#include "Platform/InputMethod/ibus_host.h"
-#include "Platform/InputMethod/ibus_input_sources.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_host.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_input_sources.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_presence.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_engines.h"
+#include "Platform/InputMethod/ibus/ibus_enabled_sources_observer.h"
+#include "Platform/InputMethod/ibus/ibus_host.h"
+#include "Platform/InputMethod/ibus/ibus_input_sources.h"
+#include "Platform/InputMethod/ibus/ibus_presence.h"
 #include "Platform/InputMethod/input_framework.h"
 #include "Platform/InputMethod/input_method_server.h"
-#include "Platform/bundle.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/termination_signal.h"
+#include "Platform/Processes/termination_signal.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
@@ -246,7 +248,8 @@ void keepOnIBus(platform::IBusHost& host) {
 }  // namespace
 
 platform::InputFramework servedFramework() {
-  static const platform::InputFramework framework = platform::runningInputFramework();
+  static const platform::InputFramework framework =
+      platform::runningInputFramework(platform::fcitx5OwnsItsName, platform::ibusDaemonAnswers);
   return framework;
 }
 

@@ -7,13 +7,13 @@
 #include <optional>
 #include <set>
 
-#include "Platform/application_processes.h"
-#include "Platform/bundle.h"
-#include "Platform/file_lock.h"
-#include "Platform/folders.h"
-#include "Platform/main_loop_wait.h"
-#include "Platform/message_port.h"
-#include "Platform/temporary_folder_name.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Files/temporary_folder_name.h"
+#include "Platform/Processes/application_processes.h"
+#include "Platform/Processes/message_port.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvType/Controller/input_service_readiness.h"
 #include "TolvType/Controller/input_source_installer.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::app {
 

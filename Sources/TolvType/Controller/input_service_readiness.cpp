@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "Platform/bundle.h"
-#include "Platform/message_port.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Processes/message_port.h"
 #include "TolvCore/Foundation/log.h"
 
 namespace tolv::app::InputServiceReadiness {

@@ -8,11 +8,11 @@
 
 #include <QJsonValue>
 
-#include "Platform/bundle.h"
-#include "Platform/file_lock.h"
-#include "Platform/folders.h"
-#include "Platform/input_sources.h"
-#include "Platform/main_loop_wait.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_lock.h"
+#include "Platform/Files/folders.h"
+#include "Platform/InputMethod/input_sources.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvType/Controller/fcitx5_setup.h"
 #include "TolvType/Controller/input_service_control.h"
 #include "TolvType/Controller/language_sources.h"

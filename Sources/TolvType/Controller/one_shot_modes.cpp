@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvType/Controller/background_work_end.h"

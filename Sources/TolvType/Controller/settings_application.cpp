@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "Platform/qt_scheduler.h"
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvType/Controller/crash_reporting.h"

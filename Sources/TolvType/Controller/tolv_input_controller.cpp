@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Platform/InputMethod/input_method_server.h"
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Backend/client_config_syncer.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"

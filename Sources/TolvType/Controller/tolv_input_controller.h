@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Platform/InputMethod/input_method_controller.h"
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Catalogs/latin_switch_detector.h"
 #include "TolvCore/Session/input_session_delegate.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Session/candidate_pagination.h"

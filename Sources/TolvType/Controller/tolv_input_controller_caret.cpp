@@ -2,7 +2,7 @@
 // move that follows one (into a bracket pair, say) runs on the next turn of
 // the main queue, and only when no key arrived, the client is the same and
 // the caret is still exactly where the insertion leaves it.
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/input_delivery_request.h"

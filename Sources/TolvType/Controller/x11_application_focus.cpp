@@ -1,6 +1,6 @@
 #include "TolvType/Controller/x11_application_focus.h"
 
-#include "Platform/application_processes.h"
+#include "Platform/Processes/application_processes.h"
 #include "TolvType/Controller/x11_window_properties.h"
 
 // Xlib defines macros that other headers must not see: it comes last.

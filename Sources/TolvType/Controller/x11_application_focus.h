@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/application_focus.h"
+#include "Platform/Desktop/application_focus.h"
 
 namespace tolv::app {
 

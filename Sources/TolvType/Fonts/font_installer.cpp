@@ -11,12 +11,12 @@
 #include <optional>
 #include <system_error>
 
-#include "Platform/bundle.h"
-#include "Platform/file_descriptor.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/user_font_registrar.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_descriptor.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Fonts/user_font_registrar.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"

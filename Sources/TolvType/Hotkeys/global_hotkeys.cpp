@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_case.h"
 #include "TolvCore/Foundation/log.h"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Settings/settings_keys.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"
 

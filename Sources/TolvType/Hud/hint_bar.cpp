@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hud/language_hint_pill.h"

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Kit/floating_windows.h"
 

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::app {
 

@@ -1,6 +1,6 @@
 #include "TolvType/Kit/kit_queue.h"
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 
 namespace tolv::app {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::app {
 

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "Platform/clipboard.h"
+#include "Platform/Desktop/clipboard.h"
 
 namespace tolv::app {
 

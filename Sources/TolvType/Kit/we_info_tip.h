@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvType/Kit/kit_accessibility.h"
 
 namespace tolv::app {

@@ -15,10 +15,10 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include "Platform/file_descriptor.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/pdf_document.h"
+#include "Platform/Documents/pdf_document.h"
+#include "Platform/Files/file_descriptor.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Base/ascii_case.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/sha256_hasher.h"

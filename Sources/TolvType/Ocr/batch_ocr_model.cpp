@@ -4,11 +4,11 @@
 #include <iterator>
 #include <utility>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/serial_queue.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Ai/local_ai_provider.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/text_trimming.h"

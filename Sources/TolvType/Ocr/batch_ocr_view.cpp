@@ -15,7 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"

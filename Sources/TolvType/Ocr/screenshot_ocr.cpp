@@ -5,11 +5,11 @@
 
 #include <QUuid>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/scheduler.h"
-#include "Platform/user_notifications.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Desktop/user_notifications.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/l10n.h"

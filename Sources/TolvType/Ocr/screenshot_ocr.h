@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/screen_capture.h"
+#include "Platform/Desktop/screen_capture.h"
 #include "TolvCore/Ai/local_availability.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"

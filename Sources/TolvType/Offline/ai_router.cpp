@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Ai/local_ai_provider.h"
 #include "TolvCore/Backend/ai_service.h"

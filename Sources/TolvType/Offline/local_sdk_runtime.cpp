@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Ocr/local_ocr_result.h"
 #include "TolvType/Offline/tolv_local_bridge.h"

@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/raw_values.h"

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -4,9 +4,9 @@
 
 #include <QMimeData>
 
-#include "Platform/clipboard.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/scheduler.h"
+#include "Platform/Desktop/clipboard.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Catalogs/clipboard_copy_marking.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvType/Panels/emoji_grid_keyboard.h"
 #include "TolvType/Panels/non_activating_tool_panel.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"
 

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/result.h"
 #include "TolvCore/Service/ai_error.h"

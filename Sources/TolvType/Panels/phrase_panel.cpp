@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/text_trimming.h"

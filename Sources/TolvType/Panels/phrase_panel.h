@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Phrases/user_phrase.h"
 #include "TolvType/Panels/non_activating_tool_panel.h"
 #include "TolvType/Panels/tool_list_navigation.h"

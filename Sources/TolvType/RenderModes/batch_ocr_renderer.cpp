@@ -16,9 +16,9 @@
 #include <QPdfWriter>
 #include <QUuid>
 
-#include "Platform/file_writing.h"
-#include "Platform/main_loop_wait.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Scheduling/main_loop_wait.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/result.h"
 #include "TolvType/Ocr/batch_ocr_documents.h"
 #include "TolvType/Ocr/batch_ocr_job_file.h"

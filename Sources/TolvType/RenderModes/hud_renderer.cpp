@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Platform/main_loop_wait.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hud/hint_bar.h"

@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QLayout>
 
-#include "Platform/main_loop_wait.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/RenderModes/view_capture.h"

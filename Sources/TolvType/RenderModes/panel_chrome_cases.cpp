@@ -8,10 +8,10 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 
-#include "Platform/file_writing.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "Platform/main_loop_wait.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Engine/zh_inline_mix.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"

@@ -7,7 +7,7 @@
 
 #include <QScrollBar>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Catalogs/candidate_skin_catalog.h"

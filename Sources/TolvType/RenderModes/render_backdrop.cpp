@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Settings/ime_settings.h"
 

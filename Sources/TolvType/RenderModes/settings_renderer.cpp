@@ -11,8 +11,8 @@
 
 #include <QWidget>
 
-#include "Platform/bundle.h"
-#include "Platform/main_loop_wait.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"

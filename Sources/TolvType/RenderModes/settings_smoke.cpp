@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/candidate_skin.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"

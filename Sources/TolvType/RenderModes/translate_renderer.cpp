@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "Platform/main_loop_wait.h"
+#include "Platform/Scheduling/main_loop_wait.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"

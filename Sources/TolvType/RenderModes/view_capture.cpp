@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvType/RenderModes/text_fit.h"
 
 namespace tolv::app {

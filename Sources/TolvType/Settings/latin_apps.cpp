@@ -10,8 +10,8 @@
 #include <QFileDialog>
 #include <QString>
 
-#include "Platform/desktop_entry.h"
-#include "Platform/file_reading.h"
+#include "Platform/Desktop/desktop_entry.h"
+#include "Platform/Files/file_reading.h"
 
 namespace tolv::app {
 namespace {

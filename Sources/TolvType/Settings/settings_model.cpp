@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"

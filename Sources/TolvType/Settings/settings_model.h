@@ -14,8 +14,8 @@
 
 #include <QObject>
 
-#include "Platform/notification_center.h"
-#include "Platform/workspace.h"
+#include "Platform/Desktop/workspace.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backend/service_replies.h"
 #include "TolvCore/Base/language.h"

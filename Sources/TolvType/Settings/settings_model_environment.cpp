@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "Platform/bundle.h"
-#include "Platform/scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/account_service.h"
 #include "TolvCore/Base/l10n.h"

@@ -10,10 +10,10 @@
 #include <QNetworkAccessManager>
 #include <QSysInfo>
 
-#include "Platform/bundle.h"
-#include "Platform/file_writing.h"
-#include "Platform/scheduler.h"
-#include "Platform/standard_output_capture.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Processes/standard_output_capture.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Base/utf8_validation.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Catalogs/clipboard_history.h"

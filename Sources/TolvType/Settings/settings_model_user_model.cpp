@@ -8,9 +8,9 @@
 
 #include <QFileDialog>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/scheduler.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/utf8_validation.h"
 #include "TolvCore/Engine/chinese_query_error.h"

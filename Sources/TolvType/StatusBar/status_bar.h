@@ -17,8 +17,8 @@
 
 class QWidget;
 
-#include "Platform/notification_center.h"
-#include "Platform/scheduler.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Settings/settings_enumerations.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"

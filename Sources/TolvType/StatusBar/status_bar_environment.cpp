@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QScreen>
 
-#include "Platform/InputMethod/ibus_global_engine_observer.h"
-#include "Platform/input_sources.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/InputMethod/ibus/ibus_global_engine_observer.h"
+#include "Platform/InputMethod/input_sources.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Controller/active_client.h"
 #include "TolvType/Controller/input_service.h"

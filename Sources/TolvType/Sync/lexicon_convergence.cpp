@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Base/ascii_case.h"

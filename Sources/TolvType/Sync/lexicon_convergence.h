@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/language.h"
 #include "TolvType/Sync/lexicon_sync.h"
 

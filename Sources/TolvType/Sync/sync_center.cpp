@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Engine/packs_root.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/notification_center.h"
-#include "Platform/scheduler.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Base/result.h"

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <utility>
 
-#include "Platform/file_reading.h"
-#include "Platform/file_writing.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Engine/packs_root.h"
 
 namespace tolv::app {

@@ -4,9 +4,9 @@
 
 #include <QFileDialog>
 
-#include "Platform/audio_engine.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/serial_queue.h"
+#include "Platform/Audio/audio_engine.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"

@@ -15,8 +15,8 @@
 #include <QImage>
 #include <QObject>
 
-#include "Platform/notification_center.h"
-#include "Platform/screen_capture.h"
+#include "Platform/Desktop/screen_capture.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Ai/ai_source.h"

@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"

@@ -8,11 +8,11 @@
 #include <QFileDialog>
 #include <QUuid>
 
-#include "Platform/bundle.h"
-#include "Platform/file_writing.h"
-#include "Platform/folders.h"
-#include "Platform/scheduler.h"
-#include "Platform/serial_queue.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Scheduling/scheduler.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Base/text_trimming.h"

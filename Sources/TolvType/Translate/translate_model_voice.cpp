@@ -2,7 +2,7 @@
 // source language, whose shaped final text becomes the input.
 #include <utility>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Service/lang_codes.h"

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "Platform/application_focus.h"
-#include "Platform/scheduler.h"
+#include "Platform/Desktop/application_focus.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvType/Controller/imk_client_adapter.h"
 #include "TolvType/Controller/input_delivery_request.h"

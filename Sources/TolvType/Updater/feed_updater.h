@@ -7,7 +7,7 @@
 
 #include <QPointer>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvType/Updater/software_updater.h"
 
 class QNetworkAccessManager;

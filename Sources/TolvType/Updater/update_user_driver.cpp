@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"

@@ -4,10 +4,10 @@
 
 #include <QNetworkAccessManager>
 
-#include "Platform/bundle.h"
-#include "Platform/distributed_notification_center.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Notifications/distributed_notification_center.h"
+#include "Platform/Scheduling/qt_scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Catalogs/update_checker.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvType/Kit/activation_policy.h"
 #include "TolvType/Updater/software_updater.h"
 

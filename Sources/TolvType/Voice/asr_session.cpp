@@ -5,7 +5,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Foundation/service_request.h"
 #include "TolvCore/Service/ai_error.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Platform/audio_converter.h"
+#include "Platform/Audio/audio_converter.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvType/Voice/audio_input_devices.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/audio_engine.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Audio/audio_engine.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Base/result.h"
 #include "TolvType/Voice/capture_pcm_delivery.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/audio_engine.h"
+#include "Platform/Audio/audio_engine.h"
 
 namespace tolv::app {
 

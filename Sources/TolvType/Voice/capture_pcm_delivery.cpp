@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Platform/serial_queue.h"
+#include "Platform/Scheduling/serial_queue.h"
 
 namespace tolv::app {
 

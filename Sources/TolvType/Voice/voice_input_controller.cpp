@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "Platform/audio_engine.h"
-#include "Platform/bundle.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Audio/audio_engine.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"

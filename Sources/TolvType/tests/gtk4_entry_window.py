@@ -14,8 +14,6 @@ password entry), "+KEY" (the key named KEY as X names it) or a word whose
 characters are typed one by one.
 """
 
-import os
-import subprocess
 import sys
 import time
 
@@ -24,27 +22,11 @@ import gi
 gi.require_version("Gtk", "4.0")
 from gi.repository import GLib, Gtk  # noqa: E402
 
-QUIET_SECONDS = 0.15
-ANSWER_QUIET_SECONDS = 0.6
-LONGEST_STEP_SECONDS = 5
+from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
 
-
-def settle(busy=None, quiet=QUIET_SECONDS):
-    started = quiet_since = time.monotonic()
-    context = GLib.MainContext.default()
-    while time.monotonic() - started < LONGEST_STEP_SECONDS:
-        if context.iteration(False):
-            quiet_since = time.monotonic()
-            continue
-        if busy is not None and busy.poll() is None:
-            quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= quiet:
-            return
-        time.sleep(0.005)
-
-
-def press(arguments):
-    settle(subprocess.Popen(["xdotool"] + arguments))
+loop = QuietLoop(lambda: GLib.MainContext.default().iteration(False))
+settle = loop.settle
+press = loop.xdotool
 
 
 def main():
@@ -55,12 +37,7 @@ def main():
     deadline = time.monotonic() + LONGEST_STEP_SECONDS
     while not (window.is_active() and entry.has_focus()) and time.monotonic() < deadline:
         settle()
-    if "TOLV_IBUS_ENGINE" in os.environ:
-        gi.require_version("IBus", "1.0")
-        from gi.repository import IBus
-
-        if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
-            sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+    if select_engine():
         settle()
     for step in sys.argv[1:]:
         if step == "private":

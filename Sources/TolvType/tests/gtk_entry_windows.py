@@ -23,7 +23,6 @@ that the engine's answers are in.
 """
 
 import os
-import subprocess
 import sys
 import time
 
@@ -33,36 +32,12 @@ gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
+from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
 from service_kill import kill_service  # noqa: E402
 
-QUIET_SECONDS = 0.15
-# Before a click and before the texts are read: the engine's answer to the
-# last key may still be on its way on a busy machine, and a click commits
-# the composition shown then.
-ANSWER_QUIET_SECONDS = 0.6
-LONGEST_STEP_SECONDS = 5
-
-
-def settle(busy=None, quiet=QUIET_SECONDS):
-    """Runs the loop until it has been idle for a while and `busy` (a running
-    process) has ended."""
-    started = time.monotonic()
-    quiet_since = time.monotonic()
-    context = GLib.MainContext.default()
-    while time.monotonic() - started < LONGEST_STEP_SECONDS:
-        if context.iteration(False):
-            quiet_since = time.monotonic()
-            continue
-        if busy is not None and busy.poll() is None:
-            quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= quiet:
-            return
-        time.sleep(0.005)
-
-
-def press(arguments):
-    # Keys are sent while the loop runs: the engine answers while they arrive.
-    settle(subprocess.Popen(["xdotool"] + arguments))
+loop = QuietLoop(lambda: GLib.MainContext.default().iteration(False))
+settle = loop.settle
+press = loop.xdotool
 
 
 def middle(widget):
@@ -127,10 +102,7 @@ def main():
         entries.append(entry)
     settle()
     focus(windows[0])
-    # The input method of every field from now on, as the desktop's menu sets it.
-    if "TOLV_IBUS_ENGINE" in os.environ:
-        if not ibus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
-            sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+    if select_engine():
         settle()
     focused = entries[0]
     for step in sys.argv[2:]:
@@ -151,9 +123,7 @@ def main():
             focused.set_input_purpose(Gtk.InputPurpose.PASSWORD)
             settle()
         elif step.startswith("sleep:"):
-            deadline = time.monotonic() + float(step[len("sleep:"):])
-            while time.monotonic() < deadline:
-                settle(quiet=0.05)
+            loop.sleep(float(step[len("sleep:"):]))
         elif step == "engine":
             watch.await_engine()
         elif step == "kill":

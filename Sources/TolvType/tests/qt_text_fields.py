@@ -18,10 +18,10 @@ for a while, so that the engine's answers are in.
 """
 
 import os
-import subprocess
 import sys
 import time
 
+from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
 from service_kill import kill_service  # noqa: E402
 
 if os.environ.get("TOLV_QT") == "5":
@@ -31,34 +31,9 @@ else:
     from PyQt6.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
     from PyQt6.QtWidgets import QApplication, QLineEdit, QTextEdit, QVBoxLayout, QWidget  # noqa: E402
 
-QUIET_SECONDS = 0.15
-# Before a click and before the texts are read: the engine's answer to the
-# last key may still be on its way on a busy machine, and a click commits
-# the composition shown then.
-ANSWER_QUIET_SECONDS = 0.6
-LONGEST_STEP_SECONDS = 5
-
-
-def settle(busy=None, quiet=QUIET_SECONDS):
-    """Runs the loop until it has been idle for a while and `busy` (a running
-    process) has ended."""
-    started = time.monotonic()
-    quiet_since = time.monotonic()
-    dispatcher = QCoreApplication.eventDispatcher()
-    while time.monotonic() - started < LONGEST_STEP_SECONDS:
-        if dispatcher.processEvents(QEventLoop.ProcessEventsFlag.AllEvents):
-            quiet_since = time.monotonic()
-            continue
-        if busy is not None and busy.poll() is None:
-            quiet_since = time.monotonic()
-        elif time.monotonic() - quiet_since >= quiet:
-            return
-        time.sleep(0.005)
-
-
-def xdotool(arguments):
-    # Keys are sent while the loop runs: the engine answers while they arrive.
-    settle(subprocess.Popen(["xdotool"] + arguments))
+loop = QuietLoop(lambda: QCoreApplication.eventDispatcher().processEvents(QEventLoop.ProcessEventsFlag.AllEvents))
+settle = loop.settle
+xdotool = loop.xdotool
 
 
 def click(field, point):
@@ -103,15 +78,7 @@ def main():
     deadline = time.monotonic() + LONGEST_STEP_SECONDS
     while not (window.isActiveWindow() and fields[0].hasFocus()) and time.monotonic() < deadline:
         settle()
-    # The input method of every field from now on, as the desktop's menu sets it.
-    if "TOLV_IBUS_ENGINE" in os.environ:
-        import gi
-
-        gi.require_version("IBus", "1.0")
-        from gi.repository import IBus
-
-        if not IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]):
-            sys.exit("the input method %s cannot be selected" % os.environ["TOLV_IBUS_ENGINE"])
+    select_engine()
     settle()
     focused = fields[0]
     for step in sys.argv[1:]:
@@ -123,9 +90,7 @@ def main():
         elif step.startswith("+"):
             xdotool(["key", "--clearmodifiers", step[1:]])
         elif step.startswith("sleep:"):
-            deadline = time.monotonic() + float(step[len("sleep:"):])
-            while time.monotonic() < deadline:
-                settle(quiet=0.05)
+            loop.sleep(float(step[len("sleep:"):]))
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
             settle(quiet=ANSWER_QUIET_SECONDS)

@@ -27,7 +27,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "Platform/file_writing.h"
-#include "Platform/tool_bundle.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/Bundle/tool_bundle.h"
 #include "TolvType/Controller/language_sources.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Platform/InputMethod/ibus_host.h"
-#include "Platform/InputMethod/ibus_input_sources.h"
-#include "Platform/bundle.h"
-#include "Platform/file_writing.h"
-#include "Platform/tool_bundle.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Bundle/tool_bundle.h"
+#include "Platform/Files/file_writing.h"
+#include "Platform/InputMethod/ibus/ibus_host.h"
+#include "Platform/InputMethod/ibus/ibus_input_sources.h"
 #include "TolvType/Controller/input_service.h"
 
 int main(int argc, char** argv) {

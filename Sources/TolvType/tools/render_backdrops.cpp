@@ -20,8 +20,8 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 
-#include "Platform/tool_bundle.h"
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_bundle.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/Backdrops/backdrop_images.h"
 #include "TolvType/Backdrops/backdrop_manifest.h"

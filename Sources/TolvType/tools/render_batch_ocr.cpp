@@ -24,7 +24,7 @@
 #include <QPainter>
 #include <nlohmann/json.hpp>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"
 #include "TolvType/Ocr/batch_ocr_model.h"

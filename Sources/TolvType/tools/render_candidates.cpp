@@ -26,7 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvType/CandidatePanel/candidate_chrome_view.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"

@@ -26,7 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvType/Hud/hint_bar.h"
 #include "TolvType/Hud/language_hint_pill.h"

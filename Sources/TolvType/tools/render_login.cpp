@@ -17,8 +17,8 @@
 
 #include <QApplication>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"

@@ -23,7 +23,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Layout/mongolian_glyph_line.h"
 #include "TolvCore/Layout/mongolian_word_layout.h"

@@ -26,10 +26,10 @@
 #include <QApplication>
 #include <QScrollBar>
 
-#include "Platform/bundle.h"
-#include "Platform/main_loop_wait.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Bundle/tool_output_folder.h"
+#include "Platform/Scheduling/main_loop_wait.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -30,10 +30,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/tool_output_folder.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Bundle/tool_output_folder.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/font_provider.h"

@@ -22,7 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvType/Hud/hud_text.h"

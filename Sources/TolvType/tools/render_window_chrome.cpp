@@ -21,7 +21,7 @@
 #include <QHoverEvent>
 #include <QVBoxLayout>
 
-#include "Platform/tool_output_folder.h"
+#include "Platform/Bundle/tool_output_folder.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"
 #include "TolvType/Panels/panel_chrome.h"

@@ -4,8 +4,8 @@
 //   tolv_shortcuts
 #include <cstdio>
 
-#include "Platform/tool_bundle.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Bundle/tool_bundle.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Hotkeys/desktop_shortcut.h"

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "Platform/InputMethod/terminal_host.h"
-#include "Platform/qt_scheduler.h"
-#include "Platform/tool_bundle.h"
+#include "Platform/Bundle/tool_bundle.h"
+#include "Platform/InputMethod/terminal/terminal_host.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvType/CandidatePanel/candidate_content_view.h"
 #include "TolvType/CandidatePanel/candidate_panel.h"
 #include "TolvType/Controller/input_service.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,12 +16,20 @@ class LazySlot {
  public:
   template <class Build>
   const T& get(Build&& build) {
-    std::call_once(once_, [&] { value_.emplace(std::forward<Build>(build)()); });
+    // A built slot is read without the once flag's call, which costs more
+    // than the reads some callers make per word.
+    if (!built_.load(std::memory_order_acquire)) {
+      std::call_once(once_, [&] {
+        value_.emplace(std::forward<Build>(build)());
+        built_.store(true, std::memory_order_release);
+      });
+    }
     return *value_;
   }
 
  private:
   std::once_flag once_;
+  std::atomic<bool> built_ = false;
   std::optional<T> value_;
 };
 

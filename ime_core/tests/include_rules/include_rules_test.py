@@ -2,7 +2,7 @@
 """Checks the include rules of a source folder whose README.md tables its areas.
 
 Usage: include_rules_test.py ENGINE_SRC [CORE_DIR ...]
-       include_rules_test.py --application APP_DIR
+       include_rules_test.py --folders LIBRARY_DIR
 
 ENGINE_SRC is the engine's src/ folder; its README.md holds the table of areas
 and the areas each may include. Every include of an engine file must name an
@@ -10,12 +10,15 @@ area it may include, no two module folders may include each other (directly or
 round a longer cycle), and nothing but README.md and area folders may sit in
 ENGINE_SRC. Each CORE_DIR may include nothing of the engine but ime_core.h.
 
-APP_DIR is the application's folder, whose README.md tables its folders the
-same way; a row may also name a source file at its top (the program's main
-file), and "the folders above" in a row stands for every row before it. Its
-includes name it from its parent folder ("TolvType/Kit/we_row.h"); only those
-are checked, and modules of the application may include each other as long as
-their folders may.
+LIBRARY_DIR is a folder of Sources/ (the application, the platform layers)
+whose README.md tables its folders the same way; a row may also name a source
+file at its top (the program's main file) or a folder inside another row's
+("InputMethod/ibus/"), and "the folders above" in a row stands for every row
+before it. A file belongs to the deepest row whose folder holds it, and so
+does the file an include names: a folder's row does not cover the rows inside
+it. Its includes name it from its parent folder ("TolvType/Kit/we_row.h");
+only those are checked, and modules may include each other as long as their
+folders may.
 
 Prints one line per violation and exits 1 when there is any.
 """
@@ -26,8 +29,8 @@ from pathlib import Path
 
 SOURCE_SUFFIXES = {".h", ".c", ".cpp", ".inc"}
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
-ROW = re.compile(r"^\|\s*`([A-Za-z_]+/|[A-Za-z_]+\.[a-z]+)`\s*\|[^|]*\|([^|]*)\|\s*$", re.M)
-NAMED_AREA = re.compile(r"`([A-Za-z_]+)/`")
+ROW = re.compile(r"^\|\s*`((?:[A-Za-z_0-9]+/)+|[A-Za-z_0-9]+\.[a-z]+)`\s*\|[^|]*\|([^|]*)\|\s*$", re.M)
+NAMED_AREA = re.compile(r"`((?:[A-Za-z_0-9]+/)*[A-Za-z_0-9]+)/`")
 ABOVE = "the folders above"
 PUBLIC_HEADER = "ime_core.h"
 # Files of the tree that are no sources of any area.
@@ -101,8 +104,9 @@ def find_cycles(graph):
 
 
 def check_layout(src, rules, problems):
+    tops = {area.split("/", 1)[0] for area in rules}
     for entry in sorted(src.iterdir()):
-        if entry.name in TREE_FILES or entry.name in rules:
+        if entry.name in TREE_FILES or entry.name in tops:
             continue
         if entry.is_dir():
             problems.append(f"{entry}: folder is no area of {src.name}/README.md")
@@ -116,6 +120,16 @@ def area_sources(src, rules):
         area = path.relative_to(src).parts[0]
         if area in rules:
             yield path, area
+
+
+def room_of(parts, rules):
+    """The deepest row of the table that holds the file at `parts` (its
+    path's parts inside the library folder); none when no row does."""
+    for depth in range(len(parts), 0, -1):
+        room = "/".join(parts[:depth])
+        if room in rules:
+            return room
+    return None
 
 
 def check_engine(src, rules, problems):
@@ -142,22 +156,25 @@ def check_engine(src, rules, problems):
         problems.append(f"{src}: module folders include each other: {', '.join(cycle)}")
 
 
-def check_application(app, rules, problems):
-    check_layout(app, rules, problems)
-    qualifier = app.name + "/"
-    for path, area in area_sources(app, rules):
+def check_folders(library, rules, problems):
+    check_layout(library, rules, problems)
+    qualifier = library.name + "/"
+    for path in sources(library):
+        room = room_of(path.relative_to(library).parts, rules)
+        if room is None:
+            continue
         for line, bracket, name in includes(path):
             where = f"{path}:{line}: {name}"
             if not name.startswith(qualifier):
                 beside = path.parent / name
-                if bracket == '"' and beside.is_file() and beside.resolve().is_relative_to(app.resolve()):
-                    problems.append(f"{where}: include the application's files from {app.parent.name}/")
+                if bracket == '"' and beside.is_file() and beside.resolve().is_relative_to(library.resolve()):
+                    problems.append(f"{where}: include {library.name}'s files from {library.parent.name}/")
                 continue
-            first = name[len(qualifier):].split("/", 1)[0]
-            if first not in rules:
-                problems.append(f"{where}: names no folder of {app.name}/README.md")
-            elif first != area and first not in rules[area]:
-                problems.append(f"{where}: {shown(area)} may not include {first}/")
+            target = room_of(tuple(name[len(qualifier):].split("/")), rules)
+            if target is None:
+                problems.append(f"{where}: names no folder of {library.name}/README.md")
+            elif target != room and target not in rules[room]:
+                problems.append(f"{where}: {shown(room)} may not include {shown(target)}")
 
 
 def check_core(folder, src, rules, problems):
@@ -179,9 +196,9 @@ def check_core(folder, src, rules, problems):
 
 def main(argv):
     problems = []
-    if len(argv) == 3 and argv[1] == "--application":
-        app = Path(argv[2])
-        check_application(app, read_rules(app), problems)
+    if len(argv) == 3 and argv[1] == "--folders":
+        library = Path(argv[2])
+        check_folders(library, read_rules(library), problems)
     elif len(argv) >= 2 and not argv[1].startswith("-"):
         src = Path(argv[1])
         rules = read_rules(src)

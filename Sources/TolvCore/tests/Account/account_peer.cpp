@@ -28,10 +28,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "Platform/distributed_notification_center.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/distributed_notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Account/file_system_log.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QByteArray>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core {
 

@@ -14,9 +14,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
-#include "Platform/secret_service.h"
+#include "Platform/Desktop/secret_service.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Account/account_test_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Ai/cloud_ai_provider.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Engine/mvf_encoder.h"

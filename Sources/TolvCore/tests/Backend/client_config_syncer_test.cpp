@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include <QProcess>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core {
 namespace {

@@ -1,6 +1,6 @@
 #include "TolvCore/tests/Backup/backup_fixture.h"
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/settings_fixture.h"
 

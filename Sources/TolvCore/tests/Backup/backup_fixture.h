@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Backup/backup_syncer.h"
 #include "TolvCore/tests/Backup/fake_backup_client.h"
 #include "TolvCore/tests/Phrases/phrase_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Foundation/device_identity.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -14,8 +14,8 @@
 #include <QMimeData>
 #include <nlohmann/json.hpp>
 
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Sync/sync_contracts.h"
 #include "TolvCore/tests/guarded_text.h"
 

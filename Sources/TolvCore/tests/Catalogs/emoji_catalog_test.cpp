@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core::EmojiData {
 namespace {

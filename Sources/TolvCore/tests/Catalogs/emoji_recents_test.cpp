@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Engine/packs_root.h"
 

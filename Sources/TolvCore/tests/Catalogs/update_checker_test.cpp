@@ -4,7 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/loopback_server.h"
 #include "TolvCore/tests/settings_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/backup_exclusion.h"
+#include "Platform/Files/backup_exclusion.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Engine/inline_query_executor.h"
 #include "TolvCore/Engine/raw_query_result.h"
 #include "TolvCore/Engine/serial_query_executor.h"

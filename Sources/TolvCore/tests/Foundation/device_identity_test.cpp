@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 
 namespace tolv::core {
 namespace {

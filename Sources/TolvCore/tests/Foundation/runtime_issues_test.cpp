@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "Platform/main_loop_activity.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/main_loop_activity.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 
 namespace tolv::core {
 namespace {

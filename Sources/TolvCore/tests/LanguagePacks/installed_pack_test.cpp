@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/tests/Packs/tar_fixture.h"
 
 namespace tolv::core::PackInstaller {

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Engine/packs_root.h"
 #include "TolvCore/LanguagePacks/bundled_packs.h"

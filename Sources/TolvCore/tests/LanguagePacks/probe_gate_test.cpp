@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/engine_handle.h"

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <nlohmann/json.hpp>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/tests/Offline/manifest_fixtures.h"
 
 namespace tolv::core {

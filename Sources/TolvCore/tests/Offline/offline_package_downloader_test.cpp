@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Offline/download_sidecar.h"
 #include "TolvCore/tests/Offline/loopback_file_server.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Offline/offline_manifest.h"
 #include "TolvCore/tests/settings_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core::testing {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Phrases/phrase_store.h"
 
 namespace tolv::core::testing {

@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/native_engine_owner.h"
 #include "TolvCore/Foundation/log.h"

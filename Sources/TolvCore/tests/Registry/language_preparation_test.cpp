@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/file_reading.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Engine/chinese_input_assets.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/LanguagePacks/installed_pack.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 
 namespace tolv::core::testing {
 

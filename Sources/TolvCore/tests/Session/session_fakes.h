@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/query_executor.h"
 #include "TolvCore/Session/input_session.h"

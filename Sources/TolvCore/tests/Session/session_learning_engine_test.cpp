@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/Session/session_fakes.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/tests/Session/session_fakes.h"
 
 namespace tolv::core {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/published_client_config_store.h"
 #include "TolvCore/tests/settings_fixture.h"
 

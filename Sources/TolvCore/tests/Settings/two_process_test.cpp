@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "Platform/distributed_notification_center.h"
+#include "Platform/Notifications/distributed_notification_center.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/Settings/settings_change_relay.h"
 #include "TolvCore/tests/settings_fixture.h"

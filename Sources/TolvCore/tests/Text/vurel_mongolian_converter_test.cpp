@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
 
 namespace tolv::core {
 namespace {

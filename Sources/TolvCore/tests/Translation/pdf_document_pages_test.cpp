@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "Platform/folders.h"
-#include "Platform/pdf_document.h"
+#include "Platform/Documents/pdf_document.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Foundation/sha256_hasher.h"
 #include "TolvCore/Translation/pdf_translation_pages.h"
 

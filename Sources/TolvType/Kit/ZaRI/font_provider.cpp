@@ -13,8 +13,8 @@
 #include <QRawFont>
 #include <QStringList>
 
-#include "Platform/bundle.h"
-#include "Platform/font_manager.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Fonts/font_manager.h"
 #include "TolvCore/Foundation/log.h"
 
 namespace tolv::app {

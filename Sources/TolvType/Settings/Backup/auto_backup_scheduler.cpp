@@ -5,7 +5,7 @@
 
 #include <QThreadPool>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Foundation/log.h"

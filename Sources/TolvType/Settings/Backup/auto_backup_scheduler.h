@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Base/language.h"
 #include "TolvType/Settings/Backup/backup_calls.h"

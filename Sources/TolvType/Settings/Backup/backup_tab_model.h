@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backup/backup_syncer.h"
 #include "TolvCore/Base/language.h"

@@ -9,8 +9,8 @@
 
 #include <QObject>
 
-#include "Platform/notification_center.h"
-#include "Platform/scheduler.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Sync/sync_contracts.h"
 #include "TolvCore/Sync/sync_driver.h"

@@ -12,13 +12,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Catalogs/update_checker.h"
-#include "TolvType/Settings/Pages/legal_links.h"
-#include "TolvType/Settings/Pages/page_support.h"
+#include "TolvType/Kit/ZaRI/script_fonts.h"
 #include "TolvType/Kit/kit_colors.h"
 #include "TolvType/Kit/kit_fonts.h"
 #include "TolvType/Kit/kit_symbols.h"
@@ -30,7 +29,8 @@
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_switch.h"
 #include "TolvType/Kit/we_text.h"
-#include "TolvType/Kit/ZaRI/script_fonts.h"
+#include "TolvType/Settings/Pages/legal_links.h"
+#include "TolvType/Settings/Pages/page_support.h"
 #include "TolvType/Settings/settings_model.h"
 
 namespace tolv::app {

@@ -14,9 +14,9 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
-#include "Platform/qt_scheduler.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/language.h"

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "Platform/screen_capture.h"
+#include "Platform/Desktop/screen_capture.h"
 #include "TolvType/Kit/we_binding.h"
 #include "TolvType/Settings/Pages/batch_files_opener.h"
 

@@ -6,9 +6,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include "Platform/bundle.h"
-#include "Platform/user_font_registrar.h"
-#include "Platform/workspace.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Desktop/workspace.h"
+#include "Platform/Fonts/user_font_registrar.h"
 #include "TolvType/Fonts/font_installer.h"
 #include "TolvType/Hotkeys/x11_hotkey_registry.h"
 #include "TolvType/Settings/settings_model.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "Platform/qt_scheduler.h"
+#include "Platform/Scheduling/qt_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Packs/word_pack_manager.h"

@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-#include "Platform/scheduler.h"
+#include "Platform/Scheduling/scheduler.h"
 #include "TolvCore/Base/language.h"
 #include "TolvCore/Packs/word_pack_meta.h"
 #include "TolvCore/Packs/word_pack_store.h"

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_dropdown_menu.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"

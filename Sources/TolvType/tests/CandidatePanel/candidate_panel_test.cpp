@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "Platform/folders.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/CandidatePanel/candidate_canvas.h"

@@ -12,7 +12,7 @@
 #include "Platform/InputMethod/input_method_event.h"
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/InputMethod/scripted_text_field.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "Platform/application_focus.h"
+#include "Platform/Desktop/application_focus.h"
 
 namespace tolv::app::testing {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <QString>
 
-#include "Platform/InputMethod/fcitx5_context_client.h"
+#include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 

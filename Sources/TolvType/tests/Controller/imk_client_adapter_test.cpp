@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/InputMethod/scripted_text_field.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 
 namespace tolv::app {
 namespace {

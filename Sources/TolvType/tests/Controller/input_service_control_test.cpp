@@ -12,8 +12,8 @@
 #include <QThread>
 #include <QUuid>
 
-#include "Platform/application_processes.h"
-#include "Platform/message_port.h"
+#include "Platform/Processes/application_processes.h"
+#include "Platform/Processes/message_port.h"
 #include "TolvType/Controller/input_service_readiness.h"
 
 namespace tolv::app::InputSourceInstaller {

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "Platform/message_port.h"
+#include "Platform/Processes/message_port.h"
 
 namespace tolv::app::InputServiceReadiness {
 namespace {

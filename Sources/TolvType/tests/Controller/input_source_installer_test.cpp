@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 
-#include "Platform/input_sources.h"
+#include "Platform/InputMethod/input_sources.h"
 
 namespace tolv::app::InputSourceInstaller {
 namespace {

@@ -14,9 +14,9 @@
 
 #include <QFontDatabase>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
-#include "Platform/user_font_registrar.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Fonts/user_font_registrar.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/settings_fixture.h"
 

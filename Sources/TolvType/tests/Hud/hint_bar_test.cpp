@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Hud/hud_text.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <QWidget>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Catalogs/hud_style.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Hud/hud_presentation.h"

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"

@@ -15,7 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Kit/Dropdown/selection_menu_metrics.h"
 #include "TolvType/Kit/Dropdown/we_action_dropdown.h"

@@ -6,7 +6,7 @@
 #include <QLayout>
 #include <QTest>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/settings_fixture.h"

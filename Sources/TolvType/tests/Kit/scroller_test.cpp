@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvType/Kit/kit_queue.h"
 #include "TolvType/Kit/scroller_geometry.h"
 #include "TolvType/Kit/we_scroll_chrome.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Kit/Dropdown/we_dropdown.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"

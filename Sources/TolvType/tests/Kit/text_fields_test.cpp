@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Kit/kit_queue.h"
 #include "TolvType/Kit/we_text.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvType/Ocr/batch_ocr_page.h"
 

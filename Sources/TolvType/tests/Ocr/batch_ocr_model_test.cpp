@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
-#include "Platform/folders.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Text/vurel_mongolian_converter.h"

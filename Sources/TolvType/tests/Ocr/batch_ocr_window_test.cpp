@@ -5,15 +5,15 @@
 #include <QFile>
 #include <QScrollArea>
 
-#include "Platform/file_reading.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
-#include "TolvType/Ocr/batch_ocr_model.h"
-#include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Kit/Mongol/mongol_vertical_paragraph.h"
 #include "TolvType/Kit/Sheets/we_sheet_center.h"
 #include "TolvType/Kit/we_button.h"
+#include "TolvType/Ocr/batch_ocr_model.h"
+#include "TolvType/Ocr/batch_ocr_view.h"
 #include "TolvType/Settings/Window/titled_window.h"
 #include "TolvType/Updater/updater_controller.h"
 #include "TolvType/tests/Ocr/batch_ocr_job_fixture.h"

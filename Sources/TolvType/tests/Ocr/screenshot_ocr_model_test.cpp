@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/graphemes.h"
 #include "TolvCore/Base/l10n.h"

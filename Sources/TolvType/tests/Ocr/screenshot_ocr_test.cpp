@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Ai/ai_provider.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"

@@ -14,8 +14,8 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"

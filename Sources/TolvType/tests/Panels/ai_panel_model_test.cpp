@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"

@@ -8,8 +8,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
-#include "Platform/clipboard.h"
-#include "Platform/manual_scheduler.h"
+#include "Platform/Desktop/clipboard.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/settings_fixture.h"

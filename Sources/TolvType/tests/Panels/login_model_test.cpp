@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 
 namespace tolv::app {

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Kit/we_spinner.h"
 #include "TolvType/Panels/login_model.h"

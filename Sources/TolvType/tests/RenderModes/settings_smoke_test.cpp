@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/bundle.h"
-#include "Platform/folders.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/settings_fixture.h"
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/folders.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"

@@ -12,8 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QSysInfo>
 
-#include "Platform/bundle.h"
-#include "Platform/file_reading.h"
+#include "Platform/Bundle/bundle.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Foundation/crash_log.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Phrases/system_text_replacements.h"

@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-#include "Platform/folders.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"

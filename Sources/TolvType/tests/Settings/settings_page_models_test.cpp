@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <QUuid>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/Account/account_test_support.h"

@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QTest>
 
-#include "Platform/folders.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Kit/ZaRI/appearance_palette.h"

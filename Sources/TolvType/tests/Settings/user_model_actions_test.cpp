@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/file_reading.h"
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Engine/engine_handle.h"
 #include "TolvCore/Registry/engine_registry.h"

@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Kit/Dropdown/we_dropdown_presenter.h"

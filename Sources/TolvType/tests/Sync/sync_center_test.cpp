@@ -19,8 +19,8 @@
 #include <QWebSocket>
 #include <nlohmann/json.hpp>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Backend/backend_http_session.h"
 #include "TolvCore/Backup/backup_codec.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/file_reading.h"
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
+#include "Platform/Files/file_reading.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
 #include "TolvType/Translate/translate_history_item.h"
 #include "TolvType/Translate/translate_history_store.h"
 

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/folders.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Offline/offline_paths.h"
 #include "TolvCore/Service/lang_codes.h"

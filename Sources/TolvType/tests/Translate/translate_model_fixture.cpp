@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/tests/settings_fixture.h"
 
 namespace tolv::app::testing {

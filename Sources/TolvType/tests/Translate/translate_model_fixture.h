@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvType/Panels/result_destination.h"

@@ -11,7 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvType/Controller/input_delivery_request.h"
 #include "TolvType/Translate/translate_model.h"

@@ -8,7 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "Platform/file_reading.h"
+#include "Platform/Files/file_reading.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Service/lang_codes.h"

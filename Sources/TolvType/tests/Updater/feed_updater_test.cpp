@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QNetworkAccessManager>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Foundation/sha256_hasher.h"
 #include "TolvCore/tests/loopback_server.h"

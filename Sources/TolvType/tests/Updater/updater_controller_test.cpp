@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/recording_log.h"
 #include "TolvCore/tests/settings_fixture.h"

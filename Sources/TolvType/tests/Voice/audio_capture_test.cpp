@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/recording_log.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/audio_engine.h"
+#include "Platform/Audio/audio_engine.h"
 
 namespace tolv::app::testing {
 

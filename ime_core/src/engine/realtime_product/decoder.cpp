@@ -28,10 +28,6 @@ Status check(const ImeQueryToken* token) { return proof_search::check(token); }
 
 std::uint8_t mode_class(std::uint8_t mode) { return mode == 1 ? 1 : mode == 3 ? 3 : 0; }
 
-void sort_explanations(std::vector<Explanation>& explanations) {
-  std::stable_sort(explanations.begin(), explanations.end(), Explanation::before);
-}
-
 }  // namespace
 
 QueryDomain query_domain(zh_joint_lm::ProofLm lm, unsigned workers) {

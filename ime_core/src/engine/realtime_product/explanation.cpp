@@ -1,7 +1,9 @@
 #include "engine/realtime_product/explanation.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
+#include <utility>
 
 #include "base/total_order.h"
 #include "chinese/pinyin/keys.h"
@@ -20,6 +22,18 @@ std::strong_ordering Explanation::compare(const Explanation& a, const Explanatio
   if (const auto order = sentence_a->mode_class <=> sentence_b->mode_class; order != 0) return order;
   return std::lexicographical_compare_three_way(sentence_a->path.begin(), sentence_a->path.end(),
                                                 sentence_b->path.begin(), sentence_b->path.end());
+}
+
+void sort_explanations(std::vector<Explanation>& explanations) {
+  std::vector<std::size_t> order(explanations.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return Explanation::before(explanations[a], explanations[b]);
+  });
+  std::vector<Explanation> sorted;
+  sorted.reserve(explanations.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(explanations[i]));
+  explanations = std::move(sorted);
 }
 
 bool Explanation::matches(const zh_realtime::CompleteFilter& filter, std::uint32_t layout) const {

@@ -45,4 +45,8 @@ struct Explanation {
   bool matches(const zh_realtime::CompleteFilter& filter, std::uint32_t layout) const;
 };
 
+// Puts the explanations in `Explanation::before` order, equals as they came,
+// moving each once.
+void sort_explanations(std::vector<Explanation>& explanations);
+
 }  // namespace ime::realtime_product

@@ -29,10 +29,6 @@ constexpr double kFirstScale = 0.98;
 
 Status check(const ImeQueryToken* token) { return proof_search::check(token); }
 
-void sort_explanations(std::vector<Explanation>& explanations) {
-  std::stable_sort(explanations.begin(), explanations.end(), Explanation::before);
-}
-
 // The words of the list that the context's own rows list: the view scores
 // them by the rows, above the back-off the bound takes for every other word.
 Result<std::vector<std::uint32_t>> listed_by_rows(const zh_probability::ZhProbabilityContextView& view,

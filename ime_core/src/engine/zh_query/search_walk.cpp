@@ -387,8 +387,14 @@ class Walker::Impl {
     for (; user != codes.end() && user->first == next.code; ++user)
       offer.words.push_back(user->second | zh_lattice::kUserWordBit);
 
+    const bool offers = !offer.exact.empty() || !offer.words.empty();
+    const bool user_prefix =
+        edge.to < end_node_ && !users_.entries().empty() && users_.has_code_prefix(next.code + '\'');
+    const bool continues = edge.to < end_node_ && (user_prefix || !next.range.empty());
+    // A step that neither offers nor goes on needs no pieces.
+    if (!offers && !continues) return true;
     next.pieces = with_piece(state.pieces, graph_.input_of(edge));
-    if (!offer.exact.empty() || !offer.words.empty()) {
+    if (offers) {
       SpanEntry& entry = offer.entry;
       entry.bounds = next.bounds;
       entry.pieces = next.pieces;
@@ -404,16 +410,12 @@ class Walker::Impl {
       span.add(std::move(offer), &state);
     }
 
-    if (edge.to >= end_node_) return true;
+    if (!continues) return true;
     double prior = 0.0;
-    if (!users_.entries().empty() && users_.has_code_prefix(next.code + '\'')) {
-      prior = 0.0;
-    } else if (!next.range.empty()) {
+    if (!user_prefix) {
       auto found = range_prior(next.range);
       if (!found) return false;
       prior = *found;
-    } else {
-      return true;
     }
     next.priority = next.score + prior;
     arriving[edge.to].push_back(std::move(next));

@@ -14,8 +14,8 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
-#include "Platform/folders.h"
-#include "Platform/font_manager.h"
+#include "Platform/Files/folders.h"
+#include "Platform/Fonts/font_manager.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/recording_log.h"
 

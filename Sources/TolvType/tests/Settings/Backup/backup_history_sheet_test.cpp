@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QUuid>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Account/account_test_support.h"

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 #include <QUuid>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Settings/ime_settings.h"
 #include "TolvCore/tests/Account/account_test_support.h"
 #include "TolvCore/tests/Backend/backend_test_support.h"
 #include "TolvCore/tests/settings_fixture.h"
-#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/Kit/we_button.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Kit/we_text.h"
+#include "TolvType/Settings/Backup/backup_tab_model.h"
 #include "TolvType/tests/Settings/kit_children.h"
 
 namespace tolv::app {

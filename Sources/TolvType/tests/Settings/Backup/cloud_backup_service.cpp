@@ -5,7 +5,7 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
-#include "Platform/user_defaults.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Backup/backup_codec.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Foundation/log.h"

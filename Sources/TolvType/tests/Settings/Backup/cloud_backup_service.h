@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/Account/account_session_identity.h"
 #include "TolvCore/Account/account_session_state.h"
 #include "TolvCore/Backup/backup_syncer.h"

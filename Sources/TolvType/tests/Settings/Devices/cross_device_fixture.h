@@ -11,9 +11,9 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/notification_center.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Notifications/notification_center.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvCore/Base/raw_values.h"
 #include "TolvCore/Session/key_layout_store.h"
 #include "TolvCore/tests/settings_fixture.h"

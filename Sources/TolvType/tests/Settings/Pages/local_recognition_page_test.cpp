@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Backend/ai_service.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Offline/offline_paths.h"

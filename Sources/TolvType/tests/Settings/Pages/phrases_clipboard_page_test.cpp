@@ -9,7 +9,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
-#include "Platform/folders.h"
+#include "Platform/Files/folders.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"

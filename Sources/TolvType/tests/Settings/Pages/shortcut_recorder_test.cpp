@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Platform/manual_scheduler.h"
+#include "Platform/Scheduling/manual_scheduler.h"
 #include "TolvCore/tests/settings_fixture.h"
 #include "TolvType/Hotkeys/global_hotkeys.h"
 #include "TolvType/tests/Hotkeys/fake_hotkey_registry.h"

@@ -10,8 +10,8 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
-#include "Platform/manual_scheduler.h"
-#include "Platform/user_defaults.h"
+#include "Platform/Scheduling/manual_scheduler.h"
+#include "Platform/Settings/user_defaults.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Packs/word_pack_backend_transport.h"
 #include "TolvCore/Packs/word_pack_manager.h"

@@ -1,4 +1,4 @@
-#include "Platform/bundle.h"
+#include "Platform/Bundle/bundle.h"
 #include "TolvType/Kit/we_row.h"
 #include "TolvType/Nowhere/gone.h"
 #include "TolvType/Panels/panel.h"
