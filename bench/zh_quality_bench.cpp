@@ -22,7 +22,9 @@
 // and back (wrong -> right), and how many picks now come first.
 //
 // `--answers` writes one line per phrase: the phrase, its pinyin, and per
-// engine its place on the page (- when absent) and its first candidate.
+// engine its place on the page (- when absent) and its first candidate;
+// for a phrase typed abbreviated also its initials, then the same for each
+// engine that typed them.
 
 #include <array>
 #include <cstdio>
@@ -328,15 +330,23 @@ int main(int argc, char** argv) {
         answers << '\t' << (at ? std::to_string(*at) : std::string("-")) << '\t'
                 << (page.empty() ? std::string() : page.front());
     }
-    if (answers.is_open()) answers << '\n';
-    if (phrase.characters > kLongestAbbreviated) continue;
-    const auto keys = initials(phrase.pinyin, phrase.characters);
-    if (!keys) continue;
-    count(abbreviated["full"], phrase,
-          place(engine_page(engine, *keys, ime::pinyin::kLayoutFull), phrase.text));
+    const auto keys =
+        phrase.characters > kLongestAbbreviated ? std::nullopt : initials(phrase.pinyin, phrase.characters);
+    if (keys) {
+      const auto answer = [&](const std::string& name, const std::vector<std::string>& page) {
+        const auto at = place(page, phrase.text);
+        count(abbreviated[name], phrase, at);
+        if (answers.is_open())
+          answers << '\t' << (at ? std::to_string(*at) : std::string("-")) << '\t'
+                  << (page.empty() ? std::string() : page.front());
+      };
+      if (answers.is_open()) answers << '\t' << *keys;
+      answer("full", engine_page(engine, *keys, ime::pinyin::kLayoutFull));
 #if TOLV_BENCH_LIBIME
-    if (with_libime) count(abbreviated["libime"], phrase, place(libime->page(*keys, kPageSize), phrase.text));
+      if (with_libime) answer("libime", libime->page(*keys, kPageSize));
 #endif
+    }
+    if (answers.is_open()) answers << '\n';
   }
 
   std::cout << "phrases: " << phrases_path << " (" << phrases.size() << "), folder: " << lexicon->string()

@@ -10,7 +10,7 @@ std::span<const LanguageBuilder> language_builders() {
       {"ug", "TESSERACT_MODEL KEYBOARD_LAYOUT CORPUS_LIST", 3, build_ug},
       {"kk_arab", "AFFIX_FILE DICTIONARY TESSERACT_MODEL KEYBOARD_LAYOUT CORPUS_LIST", 5, build_kk_arab},
       {"mvf", "IBUS_TABLE_DATABASE", 1, build_mvf},
-      {"zh", "RIME_TABLE OPENCC_FOLDER LANGUAGE_MODEL|-", 3, build_zh},
+      {"zh", "RIME_TABLE OPENCC_FOLDER LANGUAGE_MODEL|- OPEN_GRAM_MODEL|- OPEN_GRAM_LEXICON|-", 5, build_zh},
   };
   return kBuilders;
 }

@@ -1,6 +1,8 @@
 // "zh" from the compiled Luna Pinyin table (words, readings, weights from its
-// essay), the OpenCC conversion dictionaries and libime's language model
-// (word pairs, and the weights the essay's are drawn towards). The table is written in traditional
+// essay), the OpenCC conversion dictionaries, libime's language model (word
+// pairs, and the weights the essay's are drawn towards) and sunpinyin-data's
+// open-gram model (which of the words sharing a keypad key the essay and it
+// both favour). The table is written in traditional
 // characters; the lexicon is simplified, as typed text is. The lexicon is a probability lexicon, whose source
 // identity names the tables it was made with, so that next-word prediction and the input asset file of the
 // preedit work on it.
@@ -23,10 +25,12 @@
 #include "kenlm_model.h"
 #include "language_builders.h"
 #include "language_output.h"
+#include "open_gram_model.h"
 #include "opencc_tables.h"
 #include "rime_table.h"
 #include "text/chinese_char.h"
 #include "text/utf8.h"
+#include "zh_keypad_words.h"
 #include "zh_word_pairs.h"
 
 namespace tolv::langdata {
@@ -38,6 +42,11 @@ namespace fs = std::filesystem;
 // a model word scores as the model scores it and its pair rows keep the
 // model's decisions.
 constexpr double kModelPull = 1.0;
+// How much more than the words above it on its digit key both the essay and
+// the second model must weigh a word to lift it there: chosen on the dev
+// half of the quality set (bench/data/zh_quality), where 1.5 keeps full
+// pinyin's top-1 and gives the keypad's everyday words first.
+constexpr double kKeypadRatio = 1.5;
 // Names a source the folder is built without.
 constexpr std::string_view kNoSource = "-";
 
@@ -206,6 +215,33 @@ std::string weights_note() {
          "stays that of the table's weights, and no word the table weighs falls to 0.";
 }
 
+// Each word's likeliest reading, its essay weight and its probability in the
+// second model.
+std::vector<KeypadEvidence> keypad_evidence(std::span<const tools::WordValue> words,
+                                            const std::map<std::pair<std::string, std::string>, double>& readings,
+                                            const std::map<std::string, double>& essay,
+                                            const BackoffModel& second) {
+  std::map<std::string_view, double> probability;
+  for (const BackoffModel::Word& word : second.words)
+    if (!word.text.empty()) probability[word.text] = std::max(probability[word.text], word.probability);
+  std::vector<KeypadEvidence> out(words.size());
+  std::vector<double> likeliest(words.size(), -1);
+  std::size_t at = 0;
+  // Both are in the order of the words' bytes, the readings a word at a time.
+  for (const auto& [key, weight] : readings) {
+    while (at < words.size() && words[at].text < key.first) ++at;
+    if (at == words.size() || words[at].text != key.first || !(weight > likeliest[at])) continue;
+    out[at].reading = key.second;
+    likeliest[at] = weight;
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (const auto found = essay.find(words[i].text); found != essay.end()) out[i].essay = found->second;
+    if (const auto found = probability.find(words[i].text); found != probability.end())
+      out[i].second_model = found->second;
+  }
+  return out;
+}
+
 }  // namespace
 
 ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& folder) {
@@ -263,6 +299,7 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
   }
   const std::size_t word_count = words.size();
   ZhWordPairs pairs;
+  std::size_t keypad_lifted = 0;
   if (paired) {
     const ZhModelWeights weights = zh_model_weights(*model, words, kModelPull);
     // The segmentation of a text is into the words the pairs are of: the
@@ -274,6 +311,11 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
       if (words[i].value == 0 || !(weights.model_words[i] || ime::utf8::count(words[i].text) == 1)) continue;
       segmentation_tsv += words[i].text + '\t' + std::to_string(words[i].value) + '\n';
       ++segmentation_rows;
+    }
+    if (sources[3] != kNoSource) {
+      IME_TRY_ASSIGN(second, read_open_gram_model(sources[3], sources[4]));
+      keypad_lifted =
+          lift_keypad_words(words, keypad_evidence(words, reading_weight, word_weight, second), kKeypadRatio);
     }
     pairs = zh_word_pairs(*model, words);
   }
@@ -345,6 +387,17 @@ ime::Status build_zh(std::span<const fs::path> sources, const StagedFolder& fold
                             "next-word prediction falls back to the unigram values."),
        "Input assets: zh_input_preview.bin holds one prior per pinyin syllable, the share of the lexicon's "
        "weight whose readings use it, derived from the lexicon and zh_reading.tsv."}};
+  if (paired && sources[3] != kNoSource) {
+    record.packages.push_back({"sunpinyin-data", "CC-BY-SA-3.0", {sources[3].string(), sources[4].string()}});
+    record.notes.push_back(
+        "Keypad words: words of two or more characters whose likeliest readings share one keypad key are "
+        "ordered by the unigram values above alone, though full pinyin never has to choose between them. " +
+        std::to_string(keypad_lifted) +
+        " words are lifted just above their key's likeliest word, each weighed more than " + decimal(kKeypadRatio) +
+        " times every word valued above it on the key both by the table's essay and by sunpinyin-data's "
+        "open-gram model (lm_sc.t3g, its unigram probabilities as tslminfo -v -p prints them, its words "
+        "named by the word table of pydict_sc.bin); of several, the one the essay weighs most.");
+  }
   if (paired) {
     record.packages.push_back({"libime-data-language-model", "LGPL-2.1+", {sources[2].string()}});
     record.notes.insert(

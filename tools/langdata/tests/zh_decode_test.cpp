@@ -47,6 +47,11 @@ TEST(ZhDecodeRealData, LeadsWithTheEverydayReading) {
       // ni typed in full comes before nin.
       {"gaosuni", ime::pinyin::kLayoutFull, "告诉你"},
       {"gaosuni", ime::pinyin::kLayoutT9, "告诉你"},
+      // The keypad's everyday words, where other readings share their keys.
+      {"nihao", ime::pinyin::kLayoutT9, "你好"},
+      {"meishi", ime::pinyin::kLayoutT9, "没事"},
+      {"haode", ime::pinyin::kLayoutT9, "好的"},
+      {"zaijian", ime::pinyin::kLayoutT9, "再见"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

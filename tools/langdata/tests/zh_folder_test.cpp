@@ -34,7 +34,7 @@ TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
                                       "ㄓ\tzhi\t0\n"
                                       "綠\tlv\t9\n";
   // Without the language model: no word pairs.
-  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", "-"};
+  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", "-", "-", "-"};
   {
     auto folder = StagedFolder::create(dir / "zh");
     ASSERT_TRUE(folder.ok());
@@ -87,7 +87,7 @@ TEST(ZhFolder, TakesWordPairsAndWeightsFromTheLanguageModel) {
   const std::vector<std::uint8_t> bytes = write_kenlm_model(model);
   std::ofstream(dir / "model.lm", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", dir / "model.lm"};
+  const std::filesystem::path sources[] = {dir / "table.txt", "/usr/share/opencc", dir / "model.lm", "-", "-"};
   {
     auto folder = StagedFolder::create(dir / "zh");
     ASSERT_TRUE(folder.ok());

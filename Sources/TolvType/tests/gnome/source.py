@@ -18,22 +18,22 @@ from gi.repository import Atspi, Gio, GLib, IBus  # noqa: E402
 
 
 def children(node):
-    found = (node.get_child_at_index(i) for i in range(node.get_child_count()))
-    return [child for child in found if child is not None]
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
 
 
 def labels(node, found):
-    """Every label below node, with whether it shows in the top bar. A node
-    the shell takes away while it is read (it builds its menus anew as the
-    sources change) is passed over with what lies below it."""
+    """Every label below node, with whether it shows. The shell adds and
+    drops actors while the tree is walked: a node gone by the time it is
+    asked holds no label that shows."""
     try:
         if node.get_role() == Atspi.Role.LABEL:
-            shows = node.get_state_set().contains(Atspi.StateType.SHOWING) and in_top_bar(node)
-            found.append((node.get_name(), shows))
-        for child in children(node):
-            labels(child, found)
+            found.append((node.get_name(), node.get_state_set().contains(Atspi.StateType.SHOWING), node))
+        below = children(node)
     except GLib.Error:
-        pass
+        return found
+    for child in below:
+        if child is not None:
+            labels(child, found)
     return found
 
 
@@ -69,7 +69,10 @@ def shell_labels():
 def in_top_bar(node):
     """Whether a label lies in the shell's top bar (a panel at the top of the
     screen, a bar's height high)."""
-    extents = node.get_extents(Atspi.CoordType.SCREEN)
+    try:
+        extents = node.get_extents(Atspi.CoordType.SCREEN)
+    except GLib.Error:
+        return False
     return extents.y < 40 and extents.height > 0
 
 
@@ -79,8 +82,8 @@ def main():
     print(json.dumps({
         "engine": described(engine),
         "preferences": preferences(engine),
-        "names": sorted({name for name, _ in found if name and "TolvType" in name}),
-        "indicator": [name for name, in_bar in found if in_bar and name],
+        "names": sorted({name for name, _, _ in found if "TolvType" in name}),
+        "indicator": [name for name, shows, node in found if shows and name and in_top_bar(node)],
     }, ensure_ascii=False))
 
 
