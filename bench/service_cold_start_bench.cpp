@@ -6,10 +6,12 @@
 // as expected; then, in the running service, from choosing another language
 // to its first expected word.
 //
-//   service_cold_start_bench PROGRAM COMPONENT_TOOL [RUNS [START_LANGUAGE]]
+//   service_cold_start_bench PROGRAM COMPONENT_TOOL [RUNS [START_LANGUAGE [LEARNED_WORDS]]]
 //
 // START_LANGUAGE is "mn_cyrl" (the default; Chinese is chosen afterwards) or
-// "zh" (Cyrillic Mongolian afterwards).
+// "zh" (Cyrillic Mongolian afterwards). With LEARNED_WORDS, every run starts
+// with a learned-word file of the start language holding that many words (a
+// file learning never writes, as one copied from elsewhere).
 // PROGRAM is the bundle's TolvType, COMPONENT_TOOL
 // tolv_ibus_component. Runs under a session bus of its own (it starts
 // dbus-run-session itself). Prints one row per run and the median.
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +46,16 @@ struct Word {
 constexpr Word kWords[] = {{"mn_cyrl", "vgay", "сайн "}, {"zh", "nihao", "你好"}};
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Written again before each run: the service saves the model it kept of it.
+void writeLearnedFile(const tolv::bench::FreshHome& home, const std::string& language, long words) {
+  const fs::path folder = home.path() / "data" / "TolvType" / "user";
+  fs::create_directories(folder);
+  std::ofstream out(folder / (language + "_user.json"), std::ios::binary);
+  out << R"({"v": 1, "lang": ")" << language << R"(", "n": )" << words << R"(, "uni": {)";
+  for (long word = 0; word < words; ++word) out << (word == 0 ? "\"w" : ", \"w") << word << "\": 1";
+  out << R"(}, "bi": {}})";
+}
 
 struct Figures {
   double firstKey = 0;
@@ -94,9 +107,11 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool startInChinese = argc == 5 && std::string(argv[4]) == "zh";
-  if (argc < 3 || argc > 5 || (argc == 5 && !startInChinese && std::string(argv[4]) != "mn_cyrl")) {
-    std::fprintf(stderr, "usage: %s PROGRAM COMPONENT_TOOL [RUNS [mn_cyrl|zh]]\n", argv[0]);
+  const bool startInChinese = argc >= 5 && std::string(argv[4]) == "zh";
+  const long learnedWords = argc == 6 ? std::atol(argv[5]) : 0;
+  if (argc < 3 || argc > 6 || (argc >= 5 && !startInChinese && std::string(argv[4]) != "mn_cyrl") ||
+      learnedWords < 0) {
+    std::fprintf(stderr, "usage: %s PROGRAM COMPONENT_TOOL [RUNS [mn_cyrl|zh [LEARNED_WORDS]]]\n", argv[0]);
     return 2;
   }
   const Word& startWord = kWords[startInChinese ? 1 : 0];
@@ -117,6 +132,7 @@ int main(int argc, char** argv) {
   std::vector<double> keys, words, switches;
   int status = 0;
   for (int i = 1; i <= runs; ++i) {
+    if (learnedWords > 0) writeLearnedFile(home, startWord.language, learnedWords);
     const auto figures = measureOnce(home, program, startWord, switchWord);
     if (!figures) {
       std::fprintf(stderr, "run %d: the service never typed the words\n", i);

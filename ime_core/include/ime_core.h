@@ -220,10 +220,17 @@ int ime_zh_learn_composition(ImeEngine* engine, const char* text, const char* re
 /* Attaches the model of the file at model_path (no path: a model that is
  * never written; a missing file: an empty model) with the block list at
  * block_list_path (optional; an unreadable list blocks nothing), replacing
- * the attached one. fold_case != 0 counts words by their lower case.
+ * the attached one. fold_case != 0 counts words by their lower case. A file
+ * above 16 MiB is refused unread; one that holds more words or pairs than
+ * learning keeps is cut as learning's pruning cuts it.
  * Returns 0, or -1 with "用户模型挂载失败，原模型保持不变: " and the reason. */
 int ime_user_attach(ImeEngine* engine, const char* lang, const char* model_path, const char* block_list_path,
                     int fold_case);
+
+/* Whether ime_user_attach would take the file at model_path for lang: 0
+ * when it would (a missing file too), else -1 with the message attaching
+ * gives. Reads the file; needs no engine. */
+int ime_user_check_file(const char* lang, const char* model_path);
 
 /* Writes the attached model to its file (nothing while incognito or without
  * a file). Returns 0; -1 without a message when no model is attached; -1

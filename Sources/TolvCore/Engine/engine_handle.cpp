@@ -31,7 +31,6 @@ constexpr std::uint32_t kUnconfirmed = 2;
 
 constexpr std::string_view kAttachOnlyWhileLoading = "用户模型只能在引擎加载期挂载";
 constexpr std::string_view kAttachFailed = "用户模型挂载失败";
-constexpr std::string_view kHoldsNul = "文件含有 NUL 字符";
 
 bool fitsUInt32(std::int64_t value) {
   return value >= 0 && value <= std::numeric_limits<std::uint32_t>::max();
@@ -129,11 +128,8 @@ std::optional<std::string> EngineHandle::lastError() {
   return message;
 }
 
-std::optional<std::string> EngineHandle::userModelRefusal(Language language, std::string_view text) {
-  // Cut at a NUL the engine would read another text.
-  if (holdsNul(text)) return std::string(kHoldsNul);
-  if (ime_user_validate_snapshot(std::string(languageCode(language)).c_str(), std::string(text).c_str()) == 0)
-    return std::nullopt;
+std::optional<std::string> EngineHandle::userModelRefusal(Language language, const std::filesystem::path& file) {
+  if (ime_user_check_file(std::string(languageCode(language)).c_str(), file.c_str()) == 0) return std::nullopt;
   return lastError().value_or(std::string(kAttachFailed));
 }
 

@@ -85,9 +85,9 @@ class EngineHandle final : public CandidateEngine, public CandidatePolicyTarget,
   static std::string engineBuildIdentity();
   // The calling thread's last engine error.
   static std::optional<std::string> lastError();
-  // Why the engine would refuse `text` as the learned-word file of
-  // `language`; none when it reads it.
-  static std::optional<std::string> userModelRefusal(Language language, std::string_view text);
+  // Why attaching would refuse `file` as the user model of `language`; none
+  // when it would take it, or the file is missing.
+  static std::optional<std::string> userModelRefusal(Language language, const std::filesystem::path& file);
 
   EngineHandle(Passkey, Language language, std::filesystem::path directory,
                std::shared_ptr<ChineseInputAssets> chineseInputAssets, std::uint32_t loadFlags,

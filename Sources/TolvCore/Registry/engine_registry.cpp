@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <utility>
 
 #include <QThreadPool>
@@ -156,11 +157,11 @@ void EngineRegistry::load(Language language, const std::shared_ptr<PendingLoad>&
     }
     if (!isCurrent()) return;
   }
-  finish(language, attempt, openSlot(language, attempt->inputEpoch));
+  finish(language, attempt, openSlot(language, attempt->inputEpoch, false));
 }
 
 Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSlot(
-    Language language, std::uint64_t expectedEpoch) {
+    Language language, std::uint64_t expectedEpoch, bool readUserModel) {
   const auto directory = packDirectory(language);
   const auto failure = [&](std::string reason) {
     return LoadFailure{language, std::move(reason), directory};
@@ -192,13 +193,23 @@ Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSl
     }
   }
 
-  auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
-  if (!attached) {
-    handle->close();
-    return failure(attached.takeError());
+  const bool userModelLater =
+      !readUserModel && LanguagePreparation::readsUserModelLater(userModelRoot_, language);
+  if (userModelLater) {
+    if (auto attached = LanguagePreparation::attachNoUserModel(*handle); !attached) {
+      handle->close();
+      return failure(attached.takeError());
+    }
+  } else {
+    auto attached = LanguagePreparation::attachUserModel(*handle, userModelRoot_, *environment_.settings);
+    if (!attached) {
+      handle->close();
+      return failure(attached.takeError());
+    }
+    if (const auto& refused = attached.value()) logRefusedUserModel(language, *refused);
   }
-  if (const auto& refused = attached.value()) logRefusedUserModel(language, *refused);
   LanguagePreparation::applyCandidatePolicy(*handle, *environment_.settings);
+  if (userModelLater) handle->setLearningEnabled(false);
   collaborators_.configureOverlays(*handle);
   if (language == Language::zh) LanguagePreparation::warmUpInlineMix();
 
@@ -212,7 +223,36 @@ Result<EngineRegistry::Slot, EngineRegistry::LoadFailure> EngineRegistry::openSl
   }
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  return Slot{std::move(handle), std::move(queue), *identity, static_cast<std::int64_t>(millis)};
+  return Slot{std::move(handle), std::move(queue), *identity, static_cast<std::int64_t>(millis), userModelLater};
+}
+
+void EngineRegistry::readUserModelLater(Language language, std::uint64_t directoryIdentity,
+                                        std::uint64_t expectedEpoch) {
+  auto read = openSlot(language, expectedEpoch, true);
+  std::lock_guard guard(lock_);
+  const auto found = slots_.find(language);
+  const bool waiting = found != slots_.end() && found->second.userModelLater &&
+                       found->second.directoryIdentity == directoryIdentity;
+  if (!read) {
+    // The language goes on serving without its user model until it loads again.
+    if (waiting) {
+      Log::warn(Log::Category::engine, "[TolvType] " + std::string(languageCode(language)) +
+                                           " 学习记录装载失败：" + read.error().description() +
+                                           "；该语种暂不带学习记录使用");
+    }
+    return;
+  }
+  if (!waiting || read.value().directoryIdentity != directoryIdentity) {
+    closeSlot(read.value());
+    return;
+  }
+  const Slot replaced = std::exchange(found->second, std::move(read).value());
+  {
+    std::lock_guard modelGuard(modelLock_);
+    modelOwners_.insert_or_assign(language, found->second.handle);
+    userModelsLater_.erase(language);
+  }
+  closeSlot(replaced);
 }
 
 Result<std::shared_ptr<ChineseInputAssets>, EngineRegistry::LoadFailure> EngineRegistry::chooseChineseInput(
@@ -256,6 +296,17 @@ void EngineRegistry::finish(Language language, const std::shared_ptr<PendingLoad
   {
     std::lock_guard modelGuard(modelLock_);
     modelOwners_.insert_or_assign(language, slot.handle);
+    if (slot.userModelLater) {
+      userModelsLater_.insert(language);
+    } else {
+      userModelsLater_.erase(language);
+    }
+  }
+  if (slot.userModelLater) {
+    loaders_.at(language)->async([self = shared_from_this(), language, identity = slot.directoryIdentity,
+                                  epoch = attempt->inputEpoch] {
+      self->readUserModelLater(language, identity, epoch);
+    });
   }
   failures_.erase(language);
   loadMillis_.insert_or_assign(language, slot.loadMillis);
@@ -287,6 +338,7 @@ void EngineRegistry::dropSlotLocked(Language language) {
   {
     std::lock_guard modelGuard(modelLock_);
     modelOwners_.erase(language);
+    userModelsLater_.erase(language);
   }
   lru_.remove(language);
   closeSlot(slot);
@@ -357,27 +409,62 @@ void EngineRegistry::withEngineAsync(Language language, std::function<void(Engin
 std::shared_ptr<EngineHandle> EngineRegistry::modelEngine(Language language) const {
   std::lock_guard guard(modelLock_);
   const auto found = modelOwners_.find(language);
+  if (found == modelOwners_.end() || userModelsLater_.contains(language)) return nullptr;
+  return found->second;
+}
+
+std::shared_ptr<EngineHandle> EngineRegistry::servingEngine(Language language) const {
+  std::lock_guard guard(modelLock_);
+  const auto found = modelOwners_.find(language);
   return found == modelOwners_.end() ? nullptr : found->second;
 }
 
+void EngineRegistry::afterUserModel(Language language, std::function<void()> work) {
+  bool later = false;
+  {
+    std::lock_guard guard(modelLock_);
+    later = userModelsLater_.contains(language);
+  }
+  // The loader queue reads the user model before it runs the work.
+  if (later) {
+    loaders_.at(language)->async(std::move(work));
+  } else {
+    work();
+  }
+}
+
+void EngineRegistry::waitForUserModel(Language language) {
+  std::promise<void> done;
+  auto read = done.get_future();
+  afterUserModel(language, [&done] { done.set_value(); });
+  read.wait();
+}
+
 std::shared_ptr<NativeEngineOwner> EngineRegistry::nativeOwner(Language language) const {
-  const auto handle = modelEngine(language);
+  const auto handle = servingEngine(language);
   return handle ? handle->nativeOwner() : nullptr;
 }
 
 std::optional<ChineseModelIdentity> EngineRegistry::queryModelIdentity(Language language) const {
-  const auto handle = modelEngine(language);
+  const auto handle = servingEngine(language);
   return handle ? handle->queryModelIdentity() : std::nullopt;
 }
 
 void EngineRegistry::unlearn(Language language, std::span<const std::string> tokens,
                              const std::optional<ChineseModelIdentity>& expectedModel) {
-  if (const auto handle = modelEngine(language)) handle->unlearn(tokens, expectedModel);
+  afterUserModel(language, [self = shared_from_this(), language,
+                            tokens = std::vector<std::string>(tokens.begin(), tokens.end()), expectedModel] {
+    if (const auto handle = self->modelEngine(language)) handle->unlearn(tokens, expectedModel);
+  });
 }
 
 void EngineRegistry::overlay(Language language, std::string_view overlayID,
                              std::optional<std::string_view> text) {
-  if (const auto handle = modelEngine(language)) handle->enqueueOverlay(overlayID, text);
+  afterUserModel(language, [self = shared_from_this(), language, overlayID = std::string(overlayID),
+                            text = text ? std::optional<std::string>(*text) : std::nullopt] {
+    if (const auto handle = self->modelEngine(language))
+      handle->enqueueOverlay(overlayID, text ? std::optional<std::string_view>(*text) : std::nullopt);
+  });
 }
 
 void EngineRegistry::resetUserModel(Language language, EngineHandle::ResetCompletion completion) {
@@ -387,7 +474,7 @@ void EngineRegistry::resetUserModel(Language language, EngineHandle::ResetComple
   }
   QThreadPool::globalInstance()->start(
       [self = shared_from_this(), language, completion = std::move(completion)] {
-        const auto queued = self->withEngine(language, [&completion](EngineHandle& handle) {
+        const auto queued = self->withModelEngine(language, [&completion](EngineHandle& handle) {
           handle.enqueueReset(completion);
           return true;
         });
@@ -452,6 +539,9 @@ void EngineRegistry::applyRuntimeSettings() {
   {
     std::lock_guard guard(modelLock_);
     engines = modelOwners_;
+    // An engine without its user model learns nothing; the one after it
+    // opens with the policy then in force.
+    for (const Language language : userModelsLater_) engines.erase(language);
   }
   for (const auto& [language, handle] : engines) {
     handle->enqueueRuntimePolicy(environment_.settings->candidatePolicy(language));

@@ -66,6 +66,9 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
     std::shared_ptr<platform::SerialQueue> queue;
     std::uint64_t directoryIdentity = 0;  // of the pack directory it was opened from
     std::int64_t loadMillis = 0;
+    // The engine serves without its user model, learning nothing, while an
+    // engine with the model is opened to take its place.
+    bool userModelLater = false;
   };
 
   struct AuxCacheState {
@@ -138,8 +141,10 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   // The same without waiting; the body is dropped when the language fails to
   // load.
   void withEngineAsync(Language language, std::function<void(EngineHandle&)> body);
-  // With a resident engine, runs `body` at once on the calling thread;
-  // otherwise as withEngine. Does not count as use of the language.
+  // Runs `body` at once on the calling thread with the language's engine
+  // and its user model, loading the language first when needed and waiting
+  // for its user model. Does not count as use of the language when
+  // resident.
   template <class Body>
   auto withModelEngine(Language language, Body body)
       -> std::optional<std::invoke_result_t<Body, EngineHandle&>>;
@@ -197,7 +202,17 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
 
   void enqueue(Language language, Request request);
   void load(Language language, const std::shared_ptr<PendingLoad>& attempt);
-  Result<Slot, LoadFailure> openSlot(Language language, std::uint64_t expectedEpoch);
+  // With `readUserModel` false, a user model too large to read at once is
+  // left for readUserModelLater.
+  Result<Slot, LoadFailure> openSlot(Language language, std::uint64_t expectedEpoch, bool readUserModel);
+  // On the loader queue: opens the engine again with its user model and
+  // puts it in the place of the slot that serves without it.
+  void readUserModelLater(Language language, std::uint64_t directoryIdentity, std::uint64_t expectedEpoch);
+  // Runs `work` at once, or on the loader queue after the user model of a
+  // slot that serves without it was read.
+  void afterUserModel(Language language, std::function<void()> work);
+  // Waits until no user model of the language is being read.
+  void waitForUserModel(Language language);
   Result<std::shared_ptr<ChineseInputAssets>, LoadFailure> chooseChineseInput(
       const std::filesystem::path& directory, std::uint64_t identity, std::uint64_t expectedEpoch);
   void finish(Language language, const std::shared_ptr<PendingLoad>& attempt,
@@ -213,7 +228,10 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   bool publishChineseInput(const std::shared_ptr<ChineseInputAssets>& assets, std::uint64_t expectedEpoch);
   void revokeChineseInput();
 
+  // The resident engine that has its user model; none while it is read.
   std::shared_ptr<EngineHandle> modelEngine(Language language) const;
+  // The resident engine that serves queries.
+  std::shared_ptr<EngineHandle> servingEngine(Language language) const;
 
   const std::filesystem::path packRoot_;
   const std::filesystem::path userModelRoot_;
@@ -236,8 +254,10 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
 
   mutable std::mutex modelLock_;
   // Guarded by modelLock_: the handles of slots_, for lookups that must not
-  // wait for a load.
+  // wait for a load, and the languages whose slot serves without its user
+  // model.
   std::map<Language, std::shared_ptr<EngineHandle>> modelOwners_;
+  std::set<Language> userModelsLater_;
 
   // Last, so that they finish their loads while the fields still exist.
   std::map<Language, std::unique_ptr<platform::SerialQueue>> loaders_;
@@ -271,8 +291,12 @@ auto EngineRegistry::withEngine(Language language, Body body)
 template <class Body>
 auto EngineRegistry::withModelEngine(Language language, Body body)
     -> std::optional<std::invoke_result_t<Body, EngineHandle&>> {
+  if (!modelEngine(language)) {
+    if (!withEngine(language, [](EngineHandle&) { return true; })) return std::nullopt;
+    waitForUserModel(language);
+  }
   if (const auto handle = modelEngine(language)) return body(*handle);
-  return withEngine(language, std::move(body));
+  return std::nullopt;
 }
 
 }  // namespace tolv::core

@@ -16,6 +16,16 @@ namespace {
 // What a set-aside learned-word file's name adds: "zh_user.json.corrupt",
 // then ".corrupt.2" and on.
 constexpr std::string_view kSetAsideSuffix = "corrupt";
+// A learned-word file above this takes a few hundred milliseconds to read on
+// a busy machine, twice over (the model and its owner's check of the file).
+constexpr std::uintmax_t kReadAtOnceBytes = std::uintmax_t{1} << 20;
+
+std::optional<std::filesystem::path> blockListOf(const EngineHandle& handle) {
+  std::error_code error;
+  auto blockList = handle.directory() / (std::string(languageCode(handle.language())) + "_block.tsv");
+  if (!std::filesystem::exists(blockList, error)) return std::nullopt;
+  return blockList;
+}
 
 struct Describe {
   std::string operator()(const EngineHandle::UserModelAttachError& error) const { return error.description; }
@@ -61,15 +71,25 @@ std::vector<std::filesystem::path> setAsideUserModels(const std::filesystem::pat
   return found;
 }
 
+bool readsUserModelLater(const std::filesystem::path& userModelRoot, Language language) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(userModelFile(userModelRoot, language), error);
+  return !error && size > kReadAtOnceBytes;
+}
+
+Result<void, std::string> attachNoUserModel(EngineHandle& handle) {
+  if (auto attached = handle.attachUserModel(std::nullopt, blockListOf(handle)); !attached)
+    return std::visit(Describe{}, attached.error());
+  return {};
+}
+
 Result<std::optional<RefusedUserModel>, std::string> attachUserModel(EngineHandle& handle,
                                                                      const std::filesystem::path& userModelRoot,
                                                                      const ImeSettings& settings) {
   std::error_code error;
   std::filesystem::create_directories(userModelRoot, error);
   if (error) return error.message();
-  const std::string code(languageCode(handle.language()));
-  std::optional<std::filesystem::path> blockList = handle.directory() / (code + "_block.tsv");
-  if (!std::filesystem::exists(*blockList, error)) blockList.reset();
+  const auto blockList = blockListOf(handle);
   const auto file = userModelFile(userModelRoot, handle.language());
   auto attached = handle.attachUserModel(file, blockList);
   std::optional<RefusedUserModel> refused;

@@ -50,6 +50,14 @@ std::filesystem::path userModelFile(const std::filesystem::path& userModelRoot, 
 std::vector<std::filesystem::path> setAsideUserModels(const std::filesystem::path& userModelRoot,
                                                       Language language);
 
+// Whether the language's user model file is so large that the language
+// serves first and reads it after: reading it would hold up the first key.
+bool readsUserModelLater(const std::filesystem::path& userModelRoot, Language language);
+
+// Attaches no user model, only the pack's block list: the language serves
+// and learns nothing while its model is read for a later engine.
+Result<void, std::string> attachNoUserModel(EngineHandle& handle);
+
 // Attaches the user model file in `userModelRoot` (created when missing) with
 // the pack's block list "<code>_block.tsv" when there is one, then sends the
 // incognito setting. A file the engine refuses is moved aside and told.

@@ -7,7 +7,6 @@
 #include "Platform/Bundle/bundle.h"
 #include "Platform/Desktop/screen_capture.h"
 #include "Platform/Desktop/screenshot_portal.h"
-#include "Platform/Files/file_reading.h"
 #include "Platform/InputMethod/input_sources.h"
 #include "TolvCore/Account/account_token_store.h"
 #include "TolvCore/Base/language.h"
@@ -104,11 +103,9 @@ std::string phrasesLine() {
 void reportUserModels(Language language, const fs::path& root, std::ostream& out) {
   const auto code = std::string(core::languageCode(language));
   const auto file = core::LanguagePreparation::userModelFile(root, language);
-  if (const auto text = platform::readFile(file)) {
-    if (const auto refusal = core::EngineHandle::userModelRefusal(language, *text)) {
-      out << "  △ " << code << " 学习记录文件无法读取:" << file.string() << "(" << *refusal
-          << ");装载该语种时会把它移到一旁,不带学习记录打开\n";
-    }
+  if (const auto refusal = core::EngineHandle::userModelRefusal(language, file)) {
+    out << "  △ " << code << " 学习记录文件无法读取:" << file.string() << "(" << *refusal
+        << ");装载该语种时会把它移到一旁,不带学习记录打开\n";
   }
   for (const auto& aside : core::LanguagePreparation::setAsideUserModels(root, language)) {
     out << "  △ " << code << " 学习记录文件曾无法读取,已移到 " << aside.string() << ",该语种不带它打开\n";

@@ -14,9 +14,10 @@ focus), "!" (a click in the middle of the field that has the focus),
 pressed and released), "private" (the entry that has the focus asks that
 nothing typed in it be learned, as a private window's does), "password"
 (it becomes a password entry), "sleep:SECONDS", "kill" (the service is killed,
-as a crash ends it: service_kill.py), "engine" (waits, up to a minute, until
-the field that has the focus has the input method TOLV_IBUS_ENGINE names
-again, nobody choosing it) or a word whose characters are typed one by one.
+as a crash ends it: service_kill.py), "engine" (after "kill", on IBus:
+waits, up to a minute, until the field that has the focus has the input
+method TOLV_IBUS_ENGINE names again, nobody choosing it) or a word whose
+characters are typed one by one.
 Between steps the program runs until nothing has happened for a while, so
 that the engine's answers are in.
 """
@@ -62,17 +63,27 @@ def ibus():
     return IBus.Bus()
 
 
-def await_engine():
-    """Runs the loop until the field that has the focus has the input method
-    TOLV_IBUS_ENGINE names, for up to a minute."""
-    bus = ibus()
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        engine = bus.get_global_engine()
-        if engine is not None and engine.get_name() == os.environ["TOLV_IBUS_ENGINE"]:
-            return
-        settle(quiet=0.2)
-    print("the field never had %s again" % os.environ["TOLV_IBUS_ENGINE"], file=sys.stderr)
+class EngineWatch:
+    """The service of the input method TOLV_IBUS_ENGINE names, watched from
+    before a kill: the field has that input method again once a service
+    started since owns the name of its component, TOLV_IBUS_COMPONENT, on
+    the daemon's bus (its engines' factory is up by then). The daemon's
+    global engine tells nothing: it keeps the dead engine's name."""
+
+    def __init__(self):
+        self.bus = ibus()
+        self.killed_owner = self.bus.get_name_owner(os.environ["TOLV_IBUS_COMPONENT"])
+
+    def await_engine(self):
+        """Runs the loop until the field that has the focus has the input
+        method again, for up to a minute."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            owner = self.bus.get_name_owner(os.environ["TOLV_IBUS_COMPONENT"])
+            if owner and owner != self.killed_owner:
+                return
+            settle(quiet=0.2)
+        print("the field never had %s again" % os.environ["TOLV_IBUS_ENGINE"], file=sys.stderr)
 
 
 def main():
@@ -114,10 +125,12 @@ def main():
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
         elif step == "engine":
-            await_engine()
+            watch.await_engine()
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
             settle(quiet=ANSWER_QUIET_SECONDS)
+            # On IBus, where the step "engine" may follow.
+            watch = EngineWatch() if "TOLV_IBUS_COMPONENT" in os.environ else None
             kill_service()
             settle()
         else:

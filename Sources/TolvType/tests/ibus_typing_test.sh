@@ -41,5 +41,10 @@ use_language mvf
 await_typing "$engine" "ᠮᠣᠩᠭᠣᠯ" monggol space
 expect_typing "$engine" "ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ" monggol space monggol space monggol space
 TOLV_IBUS_NO_SURROUNDING=1 expect_typing "$engine" "ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ ᠮᠣᠩᠭᠣᠯ" monggol space monggol space monggol space
+# "latin" stored as the input language names none: every field of the
+# service, the second as the first, types the edition's first language.
+use_language latin
+expect_typing "$engine" "ᠬᠡᠯᠯᠥ" hello space
+expect_typing "$engine" "ᠬᠡᠯᠯᠥ" hello space
 
 finish

@@ -61,6 +61,8 @@ def text_of(field):
 
 def main():
     application = QApplication(sys.argv[:1])
+    # A blinking caret keeps the loop busy: it would never be quiet.
+    application.setCursorFlashTime(0)
     window = QWidget()
     window.setWindowTitle("fields")
     fields = [QLineEdit(), QTextEdit()]

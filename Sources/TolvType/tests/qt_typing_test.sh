@@ -89,6 +89,12 @@ for version in 6 5; do
   # answer to it only after the focus moved and the next keys went out.
   expect_held "nihao|世界" "down Reset 0.5" nihao @2 shijie +space
   expect_held "nihao|世界" "up Reset 0.5" nihao @2 shijie +space
+  # The last key reaches the program, or its answer reaches Qt, only after
+  # the click: Qt has committed the composition it was shown and moved the
+  # focus in one step, so that key's letter can reach no field but the one
+  # clicked. It goes into none, and nothing of the composition follows it.
+  expect_held "niha|世界" "down ProcessKeyEvent#9 2" nihao @2 shijie +space
+  expect_held "niha|世界" "up UpdatePreeditText#5 2" nihao @2 shijie +space
   # A click inside the field mid-composition commits it there, once (a space
   # parts the Latin letters from the Chinese after them).
   expect_fields "nihao 世界|" nihao ! shijie +space

@@ -14,6 +14,9 @@ engine=cn.sarvelun.inputmethod.TolvType
 settings="$XDG_CONFIG_HOME/TolvType/$engine.ini"
 mkdir -p "$XDG_CONFIG_HOME/TolvType" "$XDG_DATA_HOME/applications"
 "$component_tool" >"$IBUS_COMPONENT_PATH/TolvType.xml" || exit 1
+# The component's name, which the service owns on the daemon's bus.
+export TOLV_IBUS_COMPONENT
+TOLV_IBUS_COMPONENT=$(sed -n 's:^ *<name>\(.*\)</name>$:\1:p' "$IBUS_COMPONENT_PATH/TolvType.xml" | head -n 1)
 export QT_QPA_PLATFORM=offscreen
 rules="$session_root/proxy.rules"
 start_proxy() {

@@ -27,6 +27,7 @@ using ime::user_model::UserModel;
 constexpr std::size_t kMaxSnapshotBytes = std::size_t{64} << 20;
 constexpr std::string_view kSnapshotTooLarge = "快照超过 64 MiB";
 constexpr std::string_view kNoModel = "未挂载用户模型";
+constexpr std::string_view kAttachFailed = "用户模型挂载失败，原模型保持不变: ";
 
 // Records the warning of a change that is in place but not confirmed durable.
 void report_model_commit(const ModelSaveOutcome& outcome) {
@@ -66,10 +67,26 @@ int ime_user_attach(ImeEngine* engine, const char* lang, const char* model_path,
     auto model = UserModel::create(std::string(text_or_empty(lang)), path_or_absent(model_path),
                                    path_or_absent(block_list_path), false, fold_case != 0);
     if (!model) {
-      set_error("用户模型挂载失败，原模型保持不变: " + model.error().message);
+      set_error(std::string(kAttachFailed) + model.error().message);
       return -1;
     }
     engine->engine.set_user(std::move(*model));
+    return 0;
+  });
+}
+
+int ime_user_check_file(const char* lang, const char* model_path) {
+  return ime::capi::guarded(-1, [&] {
+    const auto path = path_or_absent(model_path);
+    if (!path) {
+      set_error(std::string(kAttachFailed) + "no model file");
+      return -1;
+    }
+    if (auto model = UserModel::create(std::string(text_or_empty(lang)), path, std::nullopt, false, false);
+        !model) {
+      set_error(std::string(kAttachFailed) + model.error().message);
+      return -1;
+    }
     return 0;
   });
 }

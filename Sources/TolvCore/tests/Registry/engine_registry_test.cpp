@@ -125,11 +125,17 @@ class EngineRegistryTest : public ::testing::Test {
         },
         .openEngine =
             [this](Language language, const fs::path& directory, std::shared_ptr<ChineseInputAssets> assets) {
+              std::shared_ptr<Gate> gate;
               {
                 std::lock_guard guard(mutex);
                 ++opened[language];
                 if (refusedOpens.contains(language)) return std::shared_ptr<EngineHandle>();
+                if (const auto found = secondOpenGates.find(language);
+                    found != secondOpenGates.end() && opened[language] == 2) {
+                  gate = found->second;
+                }
               }
+              if (gate) gate->pass();
               return LanguagePreparation::openEngine(language, directory, std::move(assets));
             },
         .configureOverlays = [](EngineHandle&) {},
@@ -193,6 +199,8 @@ class EngineRegistryTest : public ::testing::Test {
   std::map<Language, int> prepared;
   std::map<Language, int> opened;
   std::set<Language> refusedOpens;
+  // Hold each language's second engine opening.
+  std::map<Language, std::shared_ptr<Gate>> secondOpenGates;
   // Chinese input assets of the stand-in library, for the built zh folder.
   bool fakeChineseInput = true;
   // Holds the next opening of Chinese input assets.
@@ -337,6 +345,61 @@ TEST_F(EngineRegistryTest, ALanguageWhoseLearnedFileIsRefusedLoadsAndTheLogSaysW
     return message.starts_with("[TolvType] mn_cyrl 学习记录文件无法读取") &&
            message.find("已移到 " + aside + "；") != std::string::npos;
   })) << ::testing::PrintToString(messages);
+}
+
+// A learned-word file too large to read before the first key: the language
+// serves at once without it, learning nothing, while a second engine reads
+// it; what asks for the user model meanwhile (a reset, a backup's snapshot)
+// waits for that engine and acts on the model read.
+TEST_F(EngineRegistryTest, ALargeLearnedFileIsReadWhileTheLanguageAlreadyServes) {
+  const auto write = [&](Language language, const std::string& word) {
+    std::string uni = "\"" + word + "\": 1000";
+    for (int filler = 0; uni.size() < (std::size_t{1} << 20); ++filler)
+      uni += ", \"filler" + std::to_string(filler) + "\": 0.5";
+    const fs::path file = root / "user" / (std::string(languageCode(language)) + "_user.json");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"v\": 1, \"lang\": \"" << languageCode(language) << "\", \"n\": 1, \"uni\": {" << uni
+                        << "}, \"bi\": {}}";
+  };
+  const auto offers = [](EngineHandle& handle, std::string_view prefix, std::string_view word) {
+    const auto rows = handle.complete(prefix, {}, 20);
+    return std::ranges::any_of(rows, [&](const Candidate& row) { return row.word == word; });
+  };
+  write(Language::latin, "zyzzyvaqq");
+  write(Language::mnCyrl, "щщщэээ");
+  const auto latinGate = std::make_shared<Gate>();
+  const auto mongolianGate = std::make_shared<Gate>();
+  secondOpenGates = {{Language::latin, latinGate}, {Language::mnCyrl, mongolianGate}};
+  const auto registry = makeRegistry();
+
+  for (const Language language : {Language::latin, Language::mnCyrl}) EXPECT_TRUE(use(*registry, language));
+  latinGate->waitReached();
+  mongolianGate->waitReached();
+  EXPECT_EQ(registry->withEngine(Language::latin,
+                                 [&](EngineHandle& handle) { return offers(handle, "zyzzyvaq", "zyzzyvaqq"); }),
+            false);
+  std::promise<bool> reset;
+  registry->resetUserModel(Language::mnCyrl, [&](Result<void, EngineHandle::ModelError> result) {
+    reset.set_value(result.ok());
+  });
+  auto backup = std::async(std::launch::async, [&] {
+    return registry->withModelEngine(Language::latin,
+                                     [](EngineHandle& handle) { return handle.userSnapshot().value_or(""); });
+  });
+  EXPECT_EQ(backup.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+
+  latinGate->release();
+  mongolianGate->release();
+  EXPECT_NE(backup.get().value_or("").find("zyzzyvaqq"), std::string::npos);
+  EXPECT_TRUE(reset.get_future().get());
+  EXPECT_EQ(registry->withEngine(Language::latin,
+                                 [&](EngineHandle& handle) { return offers(handle, "zyzzyvaq", "zyzzyvaqq"); }),
+            true);
+  EXPECT_EQ(registry->withModelEngine(Language::mnCyrl,
+                                      [](EngineHandle& handle) { return handle.userSnapshot().value_or(""); })
+                .value_or("")
+                .find("щщщэээ"),
+            std::string::npos);
 }
 
 TEST_F(EngineRegistryTest, ResettingALanguageThatCannotLoadReportsUnavailable) {

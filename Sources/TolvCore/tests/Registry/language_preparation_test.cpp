@@ -128,10 +128,8 @@ TEST_F(LanguagePreparationTest, ALearnedFileTheEngineRefusesIsSetAsideAndTheNext
     const std::string words[] = {"zyzzyva"};
     handle->learn(words);
     EXPECT_TRUE(handle->saveUserModel());
-    const auto written = platform::readFile(file);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(EngineHandle::userModelRefusal(Language::latin, *written), std::nullopt);
-    EXPECT_NE(written->find("zyzzyva"), std::string::npos);
+    EXPECT_EQ(EngineHandle::userModelRefusal(Language::latin, file), std::nullopt);
+    EXPECT_NE(platform::readFile(file).value_or("").find("zyzzyva"), std::string::npos);
     handle->close();
     fs::remove(file);
   }

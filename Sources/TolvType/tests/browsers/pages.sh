@@ -81,8 +81,13 @@ opened() {
 page_text() {
   window="$1"
   shift
+  loaded=$(page_loaded)
   xdotool windowfocus --sync "$window" key --clearmodifiers F5
-  sleep 1.5
+  attempt=0
+  while [ "$(page_loaded)" = "$loaded" ] && [ "$attempt" -lt 200 ]; do
+    attempt=$((attempt + 1))
+    sleep 0.05
+  done
   click 1
   for step in "$@"; do
     case "$step" in
@@ -94,7 +99,11 @@ page_text() {
     sleep 0.3
   done
   # Firefox adds its name to the title; Chromium's window of an app does not.
-  settled_title ended | sed -n -e 's/ — Mozilla Firefox$//' -e 's/^fields://p'
+  settled_title ended | sed -n -e 's/ — Mozilla Firefox$//' -e 's/ \[[0-9]*\]$//' -e 's/^fields://p'
+}
+# page_loaded: when the page the window shows was loaded, as its title ends.
+page_loaded() {
+  xdotool getwindowname "$window" | sed -n 's/.* \[\([0-9]*\)\]\( — Mozilla Firefox\)\{0,1\}$/\1/p'
 }
 # settled_title [ended]: the window's title (the page's fields, the
 # composition among them) once it has not changed for 0.6 s and, with

@@ -3,8 +3,9 @@
 # GTK 4 or, with the argument "gtk3", of GTK 3. Prints "ready" once the
 # window is active with the entry focused, then "text:" and the entry's
 # whole text after every change, "preedit:" and the composition it shows
-# after every change of that, and "inactive" whenever another window takes
-# the keyboard, a line each.
+# after every change of that, "inactive" whenever another window takes
+# the keyboard and "active" when the entry's window has it back, a line
+# each.
 #   entry.py [gtk3]
 import sys
 
@@ -34,7 +35,8 @@ def watch(window, entry, preedit_source, child_ready):
         return GLib.SOURCE_CONTINUE
 
     GLib.timeout_add(50, check_focus)
-    window.connect("notify::is-active", lambda *_: announced and not window.is_active() and say("inactive"))
+    window.connect("notify::is-active",
+                   lambda *_: announced and say("active" if window.is_active() else "inactive"))
 
 
 def activate(application):

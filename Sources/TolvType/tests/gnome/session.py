@@ -207,6 +207,8 @@ class Login:
         self.entry_lines = []
         self._entry_pending = b""
         self.entry_focus_losses = 0
+        # Where the entry's lines of losses not forgotten begin.
+        self.entry_losses_from = 0
 
     # --- start and end ---------------------------------------------------
 
@@ -422,21 +424,32 @@ class Login:
         window."""
         if self.entry is not None:
             self._entry_read()
-        return self.entry_focus_losses + self.entry_lines.count("inactive")
+        return self.entry_focus_losses + self.entry_lines[self.entry_losses_from:].count("inactive")
 
     def forget_keyboard_losses(self):
-        """Forgets the losses so far (the shell's own popups take the
-        keyboard too)."""
-        self.entry_focus_losses -= self.keyboard_losses()
+        """Forgets the losses so far once the entry has the keyboard back
+        from the shell's input-source switcher, which holds it while Super
+        is down (five seconds at most): a busy entry says so late, and a
+        loss it reported after this would count as a window of TolvType's."""
+        if self.entry is not None:
+            def returned():
+                focus = [line for line in self._entry_read()[self.entry_losses_from:]
+                         if line in ("inactive", "active")]
+                return focus[-1:] == ["active"]
+
+            await_quietly(returned, 5)
+            self.entry_losses_from = len(self.entry_lines)
+        self.entry_focus_losses = 0
 
     def close_entry(self):
         if self.entry is not None:
             self._entry_read()
-            self.entry_focus_losses += self.entry_lines.count("inactive")
+            self.entry_focus_losses += self.entry_lines[self.entry_losses_from:].count("inactive")
             self.entry.kill()
             self.entry.wait()
             self.entry = None
             self.entry_lines = []
+            self.entry_losses_from = 0
             self._entry_pending = b""
 
     def entry_text(self):

@@ -81,7 +81,7 @@ LANGUAGE_SOURCES = {"zh": ("zh_CN", "中文"), "mvf": ("mn", "ᠮᠣᠩᠭᠣᠯ
 CHOSEN_SOURCES = (("mn_cyrl", "vgay ", "сайн "), ("ug", "sflfm ", "سالام "))
 SOURCES = ("org.gnome.desktop.input-sources", "sources")
 # Below the test's time-out, so that the log-ins are ended before it.
-TIME_LIMIT_SECONDS = 240
+TIME_LIMIT_SECONDS = 420
 
 failures = 0
 
@@ -347,9 +347,8 @@ def second_log_in(user, program):
             await_typed(login, expected, keys)
             if code not in named:
                 named.add(code)
-                shown = session.await_quietly(lambda: LANGUAGE_SYMBOLS[code] in source_as_shown(login)["indicator"], 5)
-                check("the top bar names %s %s" % (code, LANGUAGE_SYMBOLS[code]), shown,
-                      source_as_shown(login)["indicator"])
+                check("the top bar names %s %s" % (code, LANGUAGE_SYMBOLS[code]),
+                      *await_indicator(login, ENGINE, LANGUAGE_SYMBOLS[code]))
         use_language(user, "zh")
         # GTK 3 types through the shell as GTK 4 does.
         login.open_entry(ENTRY, "gtk3")
@@ -391,14 +390,32 @@ def second_log_in(user, program):
         language_sources(login)
 
 
-def listed_as(login, engine_name, language, name):
-    """Whether IBus lists the engine under `language`, named TolvType and
-    `name`, and the shell names its source so; and what they show."""
-    shown = source_as_shown(login, engine_name)
-    engine = shown["engine"] or {}
-    listed = engine.get("language") == language and engine.get("longname") == "TolvType " + name and \
-        "%s (TolvType %s)" % (engine.get("language_name"), name) in shown["names"]
-    return listed, shown
+def await_indicator(login, engine, symbol):
+    """Whether the top bar's input-source labels come to name `symbol`
+    within five seconds, and what they named last."""
+    named = []
+
+    def names():
+        named[:] = source_as_shown(login, engine)["indicator"]
+        return symbol in named
+
+    return session.await_quietly(names, 5), named
+
+
+def await_listed(login, engine_name, language, name):
+    """Whether IBus comes to list the engine under `language`, named
+    TolvType and `name`, and the shell to name its source so, within five
+    seconds (the shell names new sources once it has read the list again);
+    and what they showed last."""
+    shown = {}
+
+    def listed():
+        shown.update(source_as_shown(login, engine_name))
+        engine = shown["engine"] or {}
+        return engine.get("language") == language and engine.get("longname") == "TolvType " + name and \
+            "%s (TolvType %s)" % (engine.get("language_name"), name) in shown["names"]
+
+    return session.await_quietly(listed, 5), shown
 
 
 def language_sources(login):
@@ -406,9 +423,7 @@ def language_sources(login):
     own = {code: ENGINE + "." + code for code in LANGUAGE_SOURCES}
     login.gsettings("set", *SOURCES, sources_value(ENGINE, *own.values()))
     for code, (language, name) in LANGUAGE_SOURCES.items():
-        # The shell names the new sources once it has read the list again.
-        session.await_quietly(lambda: listed_as(login, own[code], language, name)[0], 5)
-        listed, shown = listed_as(login, own[code], language, name)
+        listed, shown = await_listed(login, own[code], language, name)
         check("the source of %s is listed under %s as TolvType %s" % (code, language, name), listed, shown)
     for code, keys, expected in CHOSEN_SOURCES:
         # Chosen with Super+Space from TolvType's own source, which the shell
@@ -422,15 +437,12 @@ def language_sources(login):
         login.forget_keyboard_losses()
         await_typed(login, expected, keys)
         symbol = LANGUAGE_SYMBOLS[code]
-        check("the top bar names %s %s" % (code, symbol),
-              session.await_quietly(lambda: symbol in source_as_shown(login, own[code])["indicator"], 5),
-              source_as_shown(login, own[code])["indicator"])
+        check("the top bar names %s %s" % (code, symbol), *await_indicator(login, own[code], symbol))
         # TolvType's own switch: a Shift tap to English and one back.
         for expected_symbol in ("En", symbol):
             login.type("Shift_L")
             check("after a Shift tap the top bar names %s" % expected_symbol,
-                  session.await_quietly(lambda: expected_symbol in source_as_shown(login, own[code])["indicator"], 5),
-                  source_as_shown(login, own[code])["indicator"])
+                  *await_indicator(login, own[code], expected_symbol))
     login.gsettings("set", *SOURCES, sources_value(ENGINE))
     await_engine_selected(login)
 

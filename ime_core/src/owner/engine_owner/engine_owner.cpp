@@ -84,7 +84,10 @@ OwnerResult<EngineOwner> EngineOwner::create(engine::Engine engine,
   std::string authority = transaction->checkpoint().writer;
   std::optional<writer_ownership::CleanDiskStamp> stamp;
   if (auto clean = transaction->clean_stamp()) stamp = std::move(clean).value();
-  engine.set_user(transaction->snapshot());
+  // The file may hold more than learning keeps, as the attached model did.
+  user_model::UserModel read = transaction->snapshot();
+  read.keep_within_learning_bounds();
+  engine.set_user(std::move(read));
   return EngineOwner(std::move(engine), std::move(authority),
                      {OwnerWriter::Kind::kPersistent, std::move(identity).value()}, std::move(token),
                      std::move(stamp));

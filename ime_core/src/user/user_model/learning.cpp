@@ -92,6 +92,12 @@ void UserModel::decay_and_prune(double decay) {
   model.zh_words.remove_if([&](const std::string& text) { return !model.uni.contains(text); });
 }
 
+void UserModel::keep_within_learning_bounds() {
+  if (model_->uni.size() <= kWordTrigger && model_->personal_pairs.flat().size() <= kPairTrigger) return;
+  model_mut();
+  decay_and_prune(1);
+}
+
 void UserModel::learn_incremental(const std::vector<std::string>& words,
                                   const std::vector<std::string>& context, double decay) {
   if (words.empty() || model_->incognito) return;

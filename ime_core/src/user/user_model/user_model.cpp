@@ -27,13 +27,17 @@ Result<UserModel> UserModel::create(std::string lang, const std::optional<std::f
   model->attachment = absolute;
 
   if (!std::filesystem::exists(absolute, error) && !error) return UserModel(std::move(model));
+  if (const auto size = std::filesystem::file_size(absolute, error); !error && size > kMaxFileBytes)
+    return fail("model file holds more than 16 MiB");
   std::ifstream in(absolute, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad() || std::filesystem::is_directory(absolute, error))
     return fail("cannot read " + absolute.string() + ": " + std::strerror(errno ? errno : EIO));
   if (!utf8::is_valid(text.str())) return fail(kNotUtf8);
-  return UserModel(std::move(model)).decode_snapshot(text.str());
+  IME_TRY_ASSIGN(decoded, UserModel(std::move(model)).decode_snapshot(text.str()));
+  decoded.keep_within_learning_bounds();
+  return decoded;
 }
 
 PublishedModel& UserModel::make_private() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,8 +23,14 @@ struct PublishedSnapshot;
 // is shared, so readers holding other handles keep seeing the old values.
 class UserModel {
  public:
+  // The most a model file may hold: several times what a model within
+  // learning's bounds writes. A larger file is refused before it is read.
+  static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{16} << 20;
+
   // A missing model file gives an empty model attached to it; a block-list
-  // problem is kept in `block_list.problem`, never a failure.
+  // problem is kept in `block_list.problem`, never a failure. A file that
+  // holds more words or pairs than learning keeps is cut as learning's
+  // pruning cuts it.
   static Result<UserModel> create(std::string lang, const std::optional<std::filesystem::path>& model_path,
                                   const std::optional<std::filesystem::path>& block_list_path, bool incognito,
                                   bool fold_case);
@@ -63,6 +70,10 @@ class UserModel {
   static Result<PreparedCandidate> prepare_for_mutation_with_snapshot(UserModel candidate,
                                                                       WriterPurpose purpose);
   ModelSaveOutcome publish_candidate(UserModel candidate, WriterPurpose purpose);
+
+  // Cuts a model that holds more words or pairs than learning keeps to what
+  // learning's pruning keeps (without decay); any other model stays shared.
+  void keep_within_learning_bounds();
 
   // Learning. Decay and pruning run only with an empty context and a factor
   // below 1; incognito models learn nothing.

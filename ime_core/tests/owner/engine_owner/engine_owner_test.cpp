@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -476,6 +477,33 @@ TEST_F(EngineOwnerTest, AnInvalidatedStoreRefusesEverythingButTheClose) {
     EXPECT_EQ(error_text(complete(owner, std::move(**begun).reject_invalidated_store())), expected);
   }
   EXPECT_TRUE(owner.releasable());
+}
+
+// A model file from elsewhere may hold far more than learning keeps. What
+// the attached model and the owner's reading of the file take of it is what
+// learning's pruning would keep: the most used words and pairs.
+TEST_F(EngineOwnerTest, AModelFileHoldingMoreThanLearningKeepsIsCutWhereverItIsRead) {
+  std::string uni;
+  std::string pairs;
+  for (int word = 0; word < 13000; ++word) {
+    uni += (word == 0 ? "\"w" : ", \"w") + std::to_string(word) + "\": " + std::to_string(word + 1);
+  }
+  for (int pair = 0; pair < 31000; ++pair) {
+    pairs += (pair == 0 ? "\"a" : ", \"a") + std::to_string(pair) + "\\u001fb\": " + std::to_string(pair + 1);
+  }
+  std::ofstream(files().model_path(), std::ios::binary)
+      << R"({"v": 1, "lang": "zh", "n": 1, "uni": {)" << uni << R"(}, "bi": {)" << pairs << "}}";
+  const auto bytes = files().model_bytes();
+
+  const auto attached = files().model();
+  EngineOwner owner = persistent();
+  for (const auto* model : {&attached.model(), &(*owner.engine())->user()->model()}) {
+    EXPECT_EQ(model->uni.size(), 10000u);
+    EXPECT_TRUE(model->uni.contains("w12999"));
+    EXPECT_FALSE(model->uni.contains("w2999"));
+    EXPECT_EQ(model->personal_pairs.flat().size(), 24000u);
+  }
+  EXPECT_EQ(files().model_bytes(), bytes) << "reading changed the file";
 }
 
 TEST(OwnerError, PrintsItsKindAndPayload) {

@@ -155,6 +155,20 @@ TEST_F(TempDir, CreateAttachesToAMissingFileAndRefusesBadPaths) {
   EXPECT_FALSE(UserModel::create("en", dir_, std::nullopt, false, false).ok());
 }
 
+TEST_F(TempDir, CreateRefusesAFileLargerThanAModelEverWritesUnread) {
+  const fs::path file = dir_ / "model.json";
+  std::ofstream(file, std::ios::binary) << R"({"v": 1, "lang": "en", "n": 0, "uni": {}, "bi": {}})";
+  fs::resize_file(file, UserModel::kMaxFileBytes);
+  // At the limit the file is read: its trailing NULs are no JSON.
+  auto at = UserModel::create("en", file, std::nullopt, false, false);
+  ASSERT_FALSE(at.ok());
+  EXPECT_EQ(at.error().message, "invalid model JSON");
+  fs::resize_file(file, UserModel::kMaxFileBytes + 1);
+  auto beyond = UserModel::create("en", file, std::nullopt, false, false);
+  ASSERT_FALSE(beyond.ok());
+  EXPECT_EQ(beyond.error().message, "model file holds more than 16 MiB");
+}
+
 TEST_F(TempDir, CreateKeepsABlockListProblemWithoutFailing) {
   std::ofstream(dir_ / "block.txt", std::ios::binary) << "\xff\tblock_word\nok\tblock_word\n";
   auto model = UserModel::create("en", std::nullopt, dir_ / "block.txt", false, false);
