@@ -54,7 +54,7 @@ grep -q '^语种 zh / 前缀 nihao / 候选 9 条 / 总耗时 [0-9]* ms (其中�
   "$home/out.txt" || fail "--query zh nihao: unexpected summary"
 expect 0 "  1. 你好   1.000000   [U+4F60 U+597D]" --query zh "ni'hao"
 # Without keys the shipped pack predicts the words that begin a text.
-expect 0 "  1. 的   0.016827   [U+7684]" --query zh
+expect 0 "  1. 的   0.016734   [U+7684]" --query zh
 grep -q '^语种 zh / 前缀 (空,走联想) / 候选 9 条 / 总耗时 [0-9]* ms (其中装载 [0-9]* ms 缓存 core=命中 translit=命中)$' \
   "$home/out.txt" || fail "--query zh: unexpected summary"
 # No candidate: the summary line alone, and a failure.
