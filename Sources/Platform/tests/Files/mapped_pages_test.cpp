@@ -68,7 +68,10 @@ class MappedFile {
 class MappedPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) / "mapped_pages";
+    // Each test its own folder: ctest runs them at once.
+    root = fs::path(::testing::TempDir()) /
+           ("mapped_pages-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "fonts" / "noto");
     fs::create_directories(root / "elsewhere");
