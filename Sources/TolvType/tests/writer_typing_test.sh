@@ -45,13 +45,9 @@ stop_writer() {
   writer_pids=$(pgrep -f -- "$office_argument" | tr '\n' ' ')
   [ -n "$writer_pids" ] || return 0
   kill $writer_pids 2>/dev/null
-  attempt=0
-  while [ "$attempt" -lt 50 ] && pgrep -f -- "$office_argument" >/dev/null; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
-  kill -KILL $writer_pids 2>/dev/null
+  poll 51 0.1 writer_ended || kill -KILL $writer_pids 2>/dev/null
 }
+writer_ended() { ! pgrep -f -- "$office_argument" >/dev/null; }
 trap 'stop_writer; cleanup' EXIT
 
 # macro NAME: runs the test's macro NAME in the running Writer, within a
@@ -61,14 +57,8 @@ macro() {
 }
 # window N: the window of document N, once it shows.
 window() {
-  attempt=0
-  until found=$(xdotool search --onlyvisible --name "^Untitled $1 - LibreOffice Writer\$" 2>/dev/null) &&
-    [ -n "$found" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -gt 600 ] && return 1
-    sleep 0.1
-  done
-  echo "$found" | head -1
+  poll 601 0.1 shows_window "^Untitled $1 - LibreOffice Writer\$" || return 1
+  echo "$window_id"
 }
 first=$(window 1) || { echo "FAIL: Writer did not start"; cat "$session_root/office.log"; exit 1; }
 macro OpenSecondDocument
@@ -119,11 +109,7 @@ documents_text() {
   sleep 0.4
   rm -f "$TOLV_WRITER_TEXT"
   macro WriteTexts
-  attempt=0
-  while [ ! -f "$TOLV_WRITER_TEXT" ] && [ "$attempt" -lt 100 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
+  poll 101 0.1 test -f "$TOLV_WRITER_TEXT"
   cat "$TOLV_WRITER_TEXT" 2>/dev/null
 }
 expect_documents() {
