@@ -31,6 +31,14 @@ done
 for pick in $picks; do
   expect_windows "$windows" 1 "${pick##*:}" "${pick%%:*}" +space
 done
+# A word chosen in a field that closes before its report of the commit
+# reaches the program (the field's reports held back, as a busy desktop
+# passes them on late) is learned all the same, once.
+start_proxy
+printf 'up SetSurroundingText 3 alone\n' >"$rules"
+IBUS_ADDRESS="$proxy_address" expect_windows "$windows" 1 "世纪" shiji 3
+rm -f "$rules"
+expect_windows "$windows" 1 "世纪" shiji +space
 
 # After the word it follows, the word chosen there comes first again, and
 # in a field with nothing before it.

@@ -348,6 +348,11 @@ void focusOut(IBusEngine* engine) {
   state->dropped.focusLeft(state->focusedContext,
                            state->client->showsPreeditInField() ? std::u16string() : preedit);
   state->client->preeditTakenByApplication();
+  // The field's last commit went out while it had the focus, and no report
+  // since showed other text: it is taken as applied. A field that leaves
+  // or closes right after a commit (GNOME's shell passes its report on
+  // late) may never report it.
+  state->client->mirror().editsApplied();
   activeServer->deactivate(state->connection);
 }
 
