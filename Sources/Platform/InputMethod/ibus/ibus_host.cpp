@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ std::string returningEngine;
 IBusBus* activeBus = nullptr;
 // The compositions of instances IBus replaced, for the instances after them.
 IBusCompositionHandover handover;
+// The applications seen to keep their own copy of the preedit in the text
+// they report (LibreOffice).
+std::set<std::string> applicationsKeepingPreedit;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
@@ -322,6 +326,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   restoreSurrounding(*state, engine->client_capabilities);
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
+  state->client->setKeepsPreeditInText(applicationsKeepingPreedit.contains(state->client->applicationIdentifier()));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
   state->client->setMovesCaret(movesCaret(name));
@@ -423,6 +428,9 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
   if (state != nullptr) {
     SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
     state->client->reportSurrounding(report.text, cursor, anchor);
+    if (const auto application = state->client->applicationIdentifier();
+        !application.empty() && state->client->mirror().reportsPreeditInText())
+      applicationsKeepingPreedit.insert(application);
     restart = state->focused && !state->keySinceFocus && state->knownText != report;
     state->knownText = report;
     if (!state->focusedContext.empty()) {
