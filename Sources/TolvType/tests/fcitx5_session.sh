@@ -146,16 +146,15 @@ stall_service() {
 
 # The add-on says when the service did not answer in time and when it
 # answers again.
+answers_again() {
+  grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1 |
+    grep -q -v "did not answer in time"
+}
 await_stall_end() {
   [ -n "${stall_job:-}" ] || return 0
   wait "$stall_job"
   stall_job=""
-  attempt=0
-  until grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1 |
-    grep -q -v "did not answer in time" || [ "$attempt" -ge 300 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
+  poll 301 0.1 answers_again
 }
 
 # fcitx5_profile ITEMS: fcitx5's group and behaviour, as start_fcitx5 takes them.
