@@ -139,8 +139,8 @@ expect_documents "nihao 世界|" nihao ! shijie +space
 # what follows goes into the document clicked. So also when Writer, busy,
 # reports its text with its copy of the composition only after the click
 # (its reports are held back from the first key's on), in a document that
-# has just taken the keyboard back: Writer keeps the composition in its
-# text, as its documents showed before. Last: Writer keeps the keyboard in
+# has just taken the keyboard back: Writer drops its copy of the
+# composition at the reset as always. Last: Writer keeps the keyboard in
 # the document clicked.
 printf 'up SetSurroundingText#2 3 alone\n' >"$rules"
 expect_documents "nihao|世界" ^ nihao @2 shijie +space

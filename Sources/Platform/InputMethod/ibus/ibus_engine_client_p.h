@@ -59,9 +59,9 @@ class IBusEngineClient final : public MirroredTextClient {
   // commits it itself at a reset (or GTK's module does, as the focus leaves
   // right after): the input method must not commit it as well.
   void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
-  // The application was seen to keep its own copy of the preedit in its
-  // text in an earlier field: busy, it may reset a field before it reported
-  // that text there.
+  // The application is known to keep its own copy of the preedit in its
+  // text (LibreOffice), which it is not seen to do until it reports that
+  // text in the field: busy, it may reset the field before.
   void setKeepsPreeditInText(bool keeps) { keepsPreeditInText_ = keeps; }
   bool keepsPreeditInText() const { return keepsPreeditInText_ || mirror_.reportsPreeditInText(); }
   // Whether the key the engine forwards to move the caret reaches the field

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +34,6 @@ std::string returningEngine;
 IBusBus* activeBus = nullptr;
 // The compositions of instances IBus replaced, for the instances after them.
 IBusCompositionHandover handover;
-// The applications seen to keep their own copy of the preedit in the text
-// they report (LibreOffice).
-std::set<std::string> applicationsKeepingPreedit;
 
 // What an input context last reported of its text, in characters.
 struct SurroundingReport {
@@ -290,6 +286,17 @@ bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
 }
 
+// LibreOffice (through GTK's module, "gtk3-im:soffice") keeps its copy of
+// the preedit in its text and drops it at a reset: the input method commits
+// the composition, also where Writer, busy, resets a field before it
+// reported that text there.
+bool keepsPreeditInText(std::string_view client) {
+  for (const std::string_view module : {"gtk3-im:", "gtk4-im:"}) {
+    if (client.starts_with(module)) return client.substr(module.size()) == "soffice";
+  }
+  return false;
+}
+
 // GTK 4's module turns a forwarded key into text or nothing, never an arrow;
 // GNOME's shell (the client of every field on its Wayland session) hands a
 // forwarded key on apart from the commits and preedit it passes, so the
@@ -326,7 +333,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   restoreSurrounding(*state, engine->client_capabilities);
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
-  state->client->setKeepsPreeditInText(applicationsKeepingPreedit.contains(state->client->applicationIdentifier()));
+  state->client->setKeepsPreeditInText(keepsPreeditInText(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
   state->client->setMovesCaret(movesCaret(name));
@@ -428,9 +435,6 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
   if (state != nullptr) {
     SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
     state->client->reportSurrounding(report.text, cursor, anchor);
-    if (const auto application = state->client->applicationIdentifier();
-        !application.empty() && state->client->mirror().reportsPreeditInText())
-      applicationsKeepingPreedit.insert(application);
     restart = state->focused && !state->keySinceFocus && state->knownText != report;
     state->knownText = report;
     if (!state->focusedContext.empty()) {
