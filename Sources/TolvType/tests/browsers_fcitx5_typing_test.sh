@@ -26,6 +26,9 @@ open_other_window || { echo "SKIPPED: xterm is not installed (scripts/setup inst
 browser_rows() {
   await_page "$2" "你好|" nihao +space
   expect_page "$2" "$1" "$3" nihao "(" hao +space
+  # The service stalls past the add-on's time limit for a key, as on a busy
+  # machine: the keys typed meanwhile wait for it, nothing is lost or moved.
+  expect_page "$2" "$1" "$3" nihao "(" "~2" hao +space
   expect_page "$2" "$1" "nihao|世界" nihao @2 shijie +space
   expect_page "$2" "$1" "$4" nihao % ma +space
 }

@@ -5,8 +5,9 @@
 # drops the arrow that would move it, gets the opening mark alone), a
 # composition a click or a switch
 # of window leaves is committed once, as typed, where it was typed, a pick
-# is learned as the field closes or loses the focus right after it, and a
-# service that crashed and starts again never swallows a key. Each toolkit
+# is learned as the field closes or loses the focus right after it, a
+# service that stalls past the key's time limit loses and moves nothing,
+# and a service that crashed and starts again never swallows a key. Each toolkit
 # skips when its module or its Python binding is missing.
 #   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT GTK4_SCRIPT
 set -u
@@ -27,6 +28,9 @@ kill_row="nihao +space kill sleep:1 a sleep:2 b sleep:7 c +Return"
 
 await_windows "$windows" 1 "你好" nihao +space
 expect_windows "$windows" 1 "你好（好）" "nihao(" hao +space
+# The service stalls past the add-on's time limit for a key, as on a busy
+# machine: the keys typed meanwhile wait for it and go in as typed, in order.
+expect_windows "$windows" 1 "你好（好）" "nihao(" stall:2 hao +space
 expect_windows "$windows" 2 "nihao|世界" nihao @2 shijie +space
 # A pick is learned though the window closes right after it, or the focus
 # goes to another window at once: the word picked comes first next time

@@ -41,6 +41,10 @@
 #   await_windows SCRIPT COUNT EXPECTED STEP...
 #                              the same, again and again as await_front does
 #   service_pid                the pid of the TolvType service, or nothing
+#   stall_service SECONDS      stops the service for SECONDS, as a busy machine
+#                              stalls it, while the test goes on
+#   await_stall_end            waits until the stalled service goes on and
+#                              answers the add-on again (half a minute at most)
 #   finish                     reports and exits
 #
 # A machine without fcitx5, dbus-run-session, Xvfb or Debian's Python with
@@ -76,6 +80,7 @@ export HOME="$session_root"
 export XDG_CONFIG_HOME="$session_root/config" XDG_DATA_HOME="$session_root/data"
 export XDG_CACHE_HOME="$session_root/cache" XDG_RUNTIME_DIR="$session_root/runtime"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 QT_QPA_PLATFORM=offscreen
+export TOLV_FCITX5_LOG="$session_root/fcitx5.log"
 if [ -n "$addon_output" ]; then
   export FCITX_ADDON_DIRS="$addon_output/lib:$system_addons"
 fi
@@ -134,6 +139,31 @@ name_has_owner() {
 service_pid() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.GetConnectionUnixProcessID "$service" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
+}
+
+stall_service() {
+  stalled=$(service_pid)
+  [ -n "$stalled" ] || return 0
+  kill -STOP "$stalled"
+  (
+    sleep "$1"
+    kill -CONT "$stalled"
+  ) &
+  stall_job=$!
+}
+
+# The add-on says when the service did not answer in time and when it
+# answers again.
+await_stall_end() {
+  [ -n "${stall_job:-}" ] || return 0
+  wait "$stall_job"
+  stall_job=""
+  attempt=0
+  until grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1 |
+    grep -q -v "did not answer in time" || [ "$attempt" -ge 300 ]; do
+    attempt=$((attempt + 1))
+    sleep 0.1
+  done
 }
 
 # fcitx5_profile ITEMS: fcitx5's group and behaviour, as start_fcitx5 takes them.

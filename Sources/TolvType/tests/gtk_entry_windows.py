@@ -14,7 +14,8 @@ focus), "!" (a click in the middle of the field that has the focus),
 pressed and released), "private" (the entry that has the focus asks that
 nothing typed in it be learned, as a private window's does), "password"
 (it becomes a password entry), "sleep:SECONDS", "kill" (the service is killed,
-as a crash ends it: service_kill.py), "engine" (after "kill", on IBus:
+as a crash ends it: service_kill.py), "stall:SECONDS" (the service stops for
+SECONDS, as a busy machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
 waits, up to a minute, until the field that has the focus has the input
 method TOLV_IBUS_ENGINE names again, nobody choosing it) or a word whose
 characters are typed one by one.
@@ -33,7 +34,7 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
-from service_kill import kill_service  # noqa: E402
+from service_kill import await_service_answers, kill_service, stall_service  # noqa: E402
 
 loop = QuietLoop(lambda: GLib.MainContext.default().iteration(False))
 settle = loop.settle
@@ -105,6 +106,7 @@ def main():
     if select_engine():
         settle()
     focused = entries[0]
+    stalls = []
     for step in sys.argv[2:]:
         if step.startswith("@") or step == "!":
             settle(quiet=ANSWER_QUIET_SECONDS)
@@ -124,10 +126,13 @@ def main():
             settle()
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
+        elif step.startswith("stall:"):
+            stalls += stall_service(float(step[len("stall:"):]))
         elif step == "engine":
             watch.await_engine()
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
+            await_service_answers(lambda: settle(quiet=0.05), stalls)
             settle(quiet=ANSWER_QUIET_SECONDS)
             # On IBus, where the step "engine" may follow.
             watch = EngineWatch() if "TOLV_IBUS_COMPONENT" in os.environ else None
@@ -135,6 +140,7 @@ def main():
             settle()
         else:
             press(["type", "--delay", "30", step])
+    await_service_answers(lambda: settle(quiet=0.05), stalls)
     settle(quiet=ANSWER_QUIET_SECONDS)
     for entry in entries:
         print(entry.get_text())

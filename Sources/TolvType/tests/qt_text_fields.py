@@ -22,7 +22,7 @@ import sys
 import time
 
 from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
-from service_kill import kill_service  # noqa: E402
+from service_kill import await_service_answers, kill_service  # noqa: E402
 
 if os.environ.get("TOLV_QT") == "5":
     from PyQt5.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
@@ -93,6 +93,7 @@ def main():
             loop.sleep(float(step[len("sleep:"):]))
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
+            await_service_answers(lambda: settle(quiet=0.05))
             settle(quiet=ANSWER_QUIET_SECONDS)
             kill_service()
             settle()

@@ -1,12 +1,14 @@
-"""Ends the input-method service as a crash would (SIGKILL), for the desktop
-tests: the owner of the session-bus name TOLV_KILL_NAME (the service of
-fcitx5), or else the process of the program TOLV_KILL_PROGRAM started without
-arguments in this test's session (the service of IBus, whose own bus tells
-no process ids)."""
+"""Ends the input-method service as a crash would (SIGKILL), or stops it for a
+while as a busy machine stalls it, for the desktop tests: the owner of the
+session-bus name TOLV_KILL_NAME (the service of fcitx5), or else the process
+of the program TOLV_KILL_PROGRAM started without arguments in this test's
+session (the service of IBus, whose own bus tells no process ids)."""
 
 import os
 import signal
 import subprocess
+import threading
+import time
 
 
 def owner_pid(name):
@@ -41,11 +43,43 @@ def session_services(program):
             yield int(entry)
 
 
-def kill_service():
+def service_pids():
     if "TOLV_KILL_NAME" in os.environ:
-        pids = [owner_pid(os.environ["TOLV_KILL_NAME"])]
-    else:
-        pids = list(session_services(os.environ["TOLV_KILL_PROGRAM"]))
-    for pid in pids:
-        if pid is not None:
-            os.kill(pid, signal.SIGKILL)
+        return [pid for pid in [owner_pid(os.environ["TOLV_KILL_NAME"])] if pid is not None]
+    return list(session_services(os.environ["TOLV_KILL_PROGRAM"]))
+
+
+def kill_service():
+    for pid in service_pids():
+        os.kill(pid, signal.SIGKILL)
+
+
+def stall_service(seconds):
+    """Stops the service now and lets it go on `seconds` later, while the
+    caller goes on; gives the timers that let it go on."""
+    timers = []
+    for pid in service_pids():
+        os.kill(pid, signal.SIGSTOP)
+        timers.append(threading.Timer(seconds, os.kill, (pid, signal.SIGCONT)))
+        timers[-1].start()
+    return timers
+
+
+def service_answers_again():
+    """Whether fcitx5's log (TOLV_FCITX5_LOG) shows that the service answers
+    the add-on again, if it ever did not in time; always on IBus."""
+    if "TOLV_FCITX5_LOG" not in os.environ:
+        return True
+    with open(os.environ["TOLV_FCITX5_LOG"], encoding="utf-8", errors="replace") as log:
+        said = [line for line in log if "did not answer in time" in line or "answers again" in line]
+    return not said or "answers again" in said[-1]
+
+
+def await_service_answers(run, stalls=()):
+    """Runs `run` (a turn of the caller's loop) until the stalls (timers of
+    stall_service) are over and the service answers again: a service a busy
+    machine stalled answers the keys typed meanwhile only then. Half a
+    minute at most."""
+    deadline = time.monotonic() + 30
+    while (any(stall.is_alive() for stall in stalls) or not service_answers_again()) and time.monotonic() < deadline:
+        run()

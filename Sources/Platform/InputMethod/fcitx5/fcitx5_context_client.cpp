@@ -77,35 +77,6 @@ void Fcitx5ContextClient::insertText(std::u16string_view text, TextRange replace
   mirror_.recordCommit(*edit, text);
 }
 
-void Fcitx5ContextClient::setMarkedText(std::u16string_view text, TextRange selectionRange,
-                                        TextRange replacementRange) {
-  if (!attached_) return;
-  if (text.empty() && !replacementRange.isFound() && mirror_.preedit().empty()) return;
-  if (text.empty() && replacementRange.isFound() && replacementRange.length == 0) {
-    // An empty composition placed elsewhere moves the caret there.
-    mirror_.setPreedit({}, 0);
-    showPreedit();
-    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
-      moveCaret(*distance);
-      mirror_.recordCaretMove(*distance);
-      if (mirror_.knowsSurrounding()) {
-        holdUntil_ = mirror_.editsRecorded();
-        if (!std::exchange(holding_, true) && holdStarted_) holdStarted_();
-      }
-    }
-    return;
-  }
-  if (replacementRange.isFound() && replacementRange != mirror_.markedRange()) {
-    const auto edit = mirror_.editFor(replacementRange);
-    if (!edit) return;
-    mirror_.setPreedit({}, 0);
-    deleteAroundCaret(*edit);
-    mirror_.recordCommit(*edit, {});
-  }
-  mirror_.setPreedit(text, selectionRange.location);
-  showPreedit();
-}
-
 void Fcitx5ContextClient::showPreedit() {
   add(update(UpdateKind::preedit, utf8Of(mirror_.preedit()),
              static_cast<std::int32_t>(mirror_.preeditCaretChars())));
@@ -123,6 +94,11 @@ void Fcitx5ContextClient::moveCaret(std::int64_t distance) {
     add(update(UpdateKind::forwardKey, {}, distance < 0 ? kLeftKeysym : kRightKeysym));
 }
 
+void Fcitx5ContextClient::holdUntilShown(std::uint64_t edits) {
+  holdUntil_ = edits;
+  if (!std::exchange(holding_, true) && holdStarted_) holdStarted_();
+}
+
 void Fcitx5ContextClient::showCandidateList(const HostCandidateList& list) {
   if (!attached_) return;
   auto wire = update(UpdateKind::showCandidates, {}, list.pageSize, list.cursor);
@@ -135,28 +111,6 @@ void Fcitx5ContextClient::showCandidateList(const HostCandidateList& list) {
 
 void Fcitx5ContextClient::hideCandidateList() {
   if (attached_) add(update(UpdateKind::hideCandidates));
-}
-
-TextRange Fcitx5ContextClient::selectedRange() const {
-  return attached_ ? mirror_.selectedRange() : TextRange::notFound();
-}
-
-TextRange Fcitx5ContextClient::selectionAfterWrites() const {
-  return attached_ ? mirror_.selectionAfterEdits() : TextRange::notFound();
-}
-
-TextRange Fcitx5ContextClient::markedRange() const {
-  return attached_ ? mirror_.markedRange() : TextRange::notFound();
-}
-
-std::optional<std::int64_t> Fcitx5ContextClient::length() const {
-  if (!attached_) return std::nullopt;
-  return mirror_.length();
-}
-
-std::optional<std::u16string> Fcitx5ContextClient::substring(TextRange range) const {
-  if (!attached_) return std::nullopt;
-  return mirror_.substring(range);
 }
 
 ScreenRect Fcitx5ContextClient::firstRect(TextRange) const { return attached_ ? cursorRect_ : ScreenRect{}; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
-#include "Platform/InputMethod/input_method_client.h"
+#include "Platform/InputMethod/mirrored_text_client.h"
 #include "Platform/InputMethod/text_mirror.h"
 
 namespace tolv::platform {
@@ -18,7 +18,7 @@ namespace tolv::platform {
 // what the application last reported through fcitx5, which counts the text
 // around the caret in characters as IBus does, and the writes sent since.
 // Ends when the context does.
-class Fcitx5ContextClient final : public InputMethodClient {
+class Fcitx5ContextClient final : public MirroredTextClient {
  public:
   // `updatesPending` runs after a write made updates; `holdStarted` when
   // updates begin to wait for a caret move (see holdsUpdates).
@@ -28,7 +28,6 @@ class Fcitx5ContextClient final : public InputMethodClient {
   // The context is gone: the client stops speaking the protocol.
   void detach() { attached_ = false; }
 
-  TextMirror& mirror() { return mirror_; }
   // The field reported its text; updates held for a caret move go out once
   // the report shows the move.
   void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
@@ -66,15 +65,6 @@ class Fcitx5ContextClient final : public InputMethodClient {
 
   bool speaksTextInput() const override { return attached_; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
-  void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;
-  TextRange selectedRange() const override;
-  // Where the commits and caret moves sent leave the caret, which the
-  // application reports only later, if at all: a field that reports no
-  // text is counted from where the first commit began.
-  TextRange selectionAfterWrites() const override;
-  TextRange markedRange() const override;
-  std::optional<std::int64_t> length() const override;
-  std::optional<std::u16string> substring(TextRange range) const override;
   // fcitx5 reports the caret's rectangle only.
   ScreenRect firstRect(TextRange range) const override;
   // A context that reaches fcitx5 through the compositor's text input, or
@@ -92,9 +82,10 @@ class Fcitx5ContextClient final : public InputMethodClient {
 
  private:
   void add(fcitx5::WireUpdate update);
-  void showPreedit();
-  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit);
-  void moveCaret(std::int64_t distance);
+  void showPreedit() override;
+  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit) override;
+  void moveCaret(std::int64_t distance) override;
+  void holdUntilShown(std::uint64_t edits) override;
 
   std::function<void()> updatesPending_;
   std::function<void()> holdStarted_;
@@ -107,7 +98,6 @@ class Fcitx5ContextClient final : public InputMethodClient {
   bool commitsShownPreedit_ = false;
   bool caretOnScreen_ = true;
   bool movesCaret_ = true;
-  TextMirror mirror_;
   ScreenRect cursorRect_;
   std::string application_;
   std::vector<fcitx5::WireUpdate> updates_;

@@ -206,6 +206,10 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     KeyTranslator keys;
     Fcitx5UpdateLog log;
     std::uint32_t serial = 0;
+    // The last key taken, which the add-on sends again when its answer came
+    // too late, and the answer.
+    std::uint32_t lastKeySerial = 0;
+    bool lastKeyHandled = false;
     bool secure = false;
     bool privateField = false;
     bool focused = false;
@@ -448,16 +452,22 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     return endCall(context);
   }
 
-  // A key the add-on stopped waiting for went to the application.
+  // The add-on sends a key again when its answer came too late; a key it
+  // stopped waiting for altogether went to the application.
   std::optional<Arguments> processKey(const Arguments& arguments) {
     auto& context = beginCall(arguments);
+    if (context.lastKeySerial != 0 && context.serial == context.lastKeySerial)
+      return endCall(context, {context.lastKeyHandled});
     const auto sent = std::chrono::microseconds(arguments[6].toULongLong());
     const auto waited = std::chrono::steady_clock::now().time_since_epoch() - sent;
-    if (waited >= std::chrono::microseconds(fcitx5::kCallTimeoutMicroseconds))
-      return endCall(context, {false});
-    const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
-                                              arguments[5].toUInt(), monotonicSeconds());
-    const bool handled = event && host.server_.handle(context.connection, *event);
+    bool handled = false;
+    if (waited < std::chrono::microseconds(fcitx5::kLateServiceMicroseconds)) {
+      const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
+                                                arguments[5].toUInt(), monotonicSeconds());
+      handled = event && host.server_.handle(context.connection, *event);
+    }
+    context.lastKeySerial = context.serial;
+    context.lastKeyHandled = handled;
     return endCall(context, {handled});
   }
 

@@ -66,32 +66,6 @@ void IBusEngineClient::insertText(std::u16string_view text, TextRange replacemen
   mirror_.recordCommit(*edit, text);
 }
 
-void IBusEngineClient::setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) {
-  if (engine_ == nullptr) return;
-  // Nothing to end: the application may already show another field.
-  if (text.empty() && !replacementRange.isFound() && mirror_.preedit().empty()) return;
-  if (text.empty() && replacementRange.isFound() && replacementRange.length == 0) {
-    // An empty composition placed elsewhere moves the caret there.
-    mirror_.setPreedit({}, 0);
-    showPreedit();
-    if (const auto distance = mirror_.caretDistanceTo(replacementRange.location)) {
-      moveCaret(*distance);
-      mirror_.recordCaretMove(*distance);
-      if (reportsSurroundingText() && mirror_.knowsSurrounding()) holdUntilShown(mirror_.editsRecorded());
-    }
-    return;
-  }
-  if (replacementRange.isFound() && replacementRange != mirror_.markedRange()) {
-    const auto edit = mirror_.editFor(replacementRange);
-    if (!edit) return;
-    mirror_.setPreedit({}, 0);
-    deleteAroundCaret(*edit);
-    mirror_.recordCommit(*edit, {});
-  }
-  mirror_.setPreedit(text, selectionRange.location);
-  showPreedit();
-}
-
 void IBusEngineClient::setCursorRect(ScreenRect rect) {
   cursorRect_ = rect;
   if (!mirror_.preedit().empty() && rect != compositionStartRect_) caretReportedInPreedit_ = true;
@@ -242,30 +216,6 @@ void IBusEngineClient::detach() {
   holding_ = false;
   held_.clear();
   engine_ = nullptr;
-}
-
-TextRange IBusEngineClient::selectedRange() const {
-  return engine_ != nullptr ? mirror_.selectedRange() : TextRange::notFound();
-}
-
-TextRange IBusEngineClient::selectionAfterWrites() const {
-  // An application that never reports its text (a terminal) still takes a
-  // caret move relative to the engine's own commits.
-  return engine_ != nullptr ? mirror_.selectionAfterEdits() : TextRange::notFound();
-}
-
-TextRange IBusEngineClient::markedRange() const {
-  return engine_ != nullptr ? mirror_.markedRange() : TextRange::notFound();
-}
-
-std::optional<std::int64_t> IBusEngineClient::length() const {
-  if (engine_ == nullptr) return std::nullopt;
-  return mirror_.length();
-}
-
-std::optional<std::u16string> IBusEngineClient::substring(TextRange range) const {
-  if (engine_ == nullptr) return std::nullopt;
-  return mirror_.substring(range);
 }
 
 ScreenRect IBusEngineClient::firstRect(TextRange) const { return engine_ != nullptr ? cursorRect_ : ScreenRect{}; }

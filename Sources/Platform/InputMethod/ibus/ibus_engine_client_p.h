@@ -8,7 +8,7 @@
 
 #include <ibus.h>
 
-#include "Platform/InputMethod/input_method_client.h"
+#include "Platform/InputMethod/mirrored_text_client.h"
 #include "Platform/InputMethod/text_mirror.h"
 
 namespace tolv::platform {
@@ -17,7 +17,7 @@ namespace tolv::platform {
 // application): writes become the engine's commits, preedit updates and
 // surrounding-text deletions; reads answer from what the application last
 // reported. Ends when the engine is destroyed.
-class IBusEngineClient final : public InputMethodClient {
+class IBusEngineClient final : public MirroredTextClient {
  public:
   // `desktopPanelShown` tells whether the desktop runs a candidate panel.
   IBusEngineClient(IBusEngine* engine, std::function<bool()> desktopPanelShown)
@@ -29,7 +29,6 @@ class IBusEngineClient final : public InputMethodClient {
   // The engine is gone: the client stops speaking the protocol.
   void detach();
 
-  TextMirror& mirror() { return mirror_; }
   // The field reported its text; what waits for a caret move goes out once
   // the report shows the move.
   void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
@@ -84,12 +83,6 @@ class IBusEngineClient final : public InputMethodClient {
 
   bool speaksTextInput() const override { return engine_ != nullptr; }
   void insertText(std::u16string_view text, TextRange replacementRange) override;
-  void setMarkedText(std::u16string_view text, TextRange selectionRange, TextRange replacementRange) override;
-  TextRange selectedRange() const override;
-  TextRange selectionAfterWrites() const override;
-  TextRange markedRange() const override;
-  std::optional<std::int64_t> length() const override;
-  std::optional<std::u16string> substring(TextRange range) const override;
   // IBus reports one rectangle, the caret's: some applications report the
   // composition's start all along (Firefox), others the caret inside it.
   ScreenRect firstRect(TextRange range) const override;
@@ -115,18 +108,17 @@ class IBusEngineClient final : public InputMethodClient {
   void hideCandidateList() override;
 
  private:
-  void showPreedit();
-  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit);
-  void moveCaret(std::int64_t distance);
+  void showPreedit() override;
+  void deleteAroundCaret(const TextMirror::SurroundingEdit& edit) override;
+  void moveCaret(std::int64_t distance) override;
   // Sends an edit, preedit or key to the application, or keeps it while
   // output is held.
   void send(std::function<void()> output);
-  // Holds output until the field shows the first `edits` edits.
-  void holdUntilShown(std::uint64_t edits);
+  // Holds output, half a second at most.
+  void holdUntilShown(std::uint64_t edits) override;
 
   IBusEngine* engine_;
   std::function<bool()> desktopPanelShown_;
-  TextMirror mirror_;
   ScreenRect cursorRect_;
   // Since the preedit showed: the caret rectangle reported before it, how
   // often the preedit changed, and whether the application reported

@@ -75,8 +75,10 @@ opened() {
 }
 
 # A step is "@N" (a click into field N), "%" (the other window takes the
-# focus, then the browser's window again), "+KEY" (a key as X names it) or a
-# word typed key by key. The page starts with the first field focused and
+# focus, then the browser's window again), "+KEY" (a key as X names it),
+# "~SECONDS" (the input method's service stops for that long while the next
+# steps go on, and the page is read once it answers again: stall_service and
+# await_stall_end, which fcitx5's session gives) or a word typed key by key. The page starts with the first field focused and
 # both empty (the browser reloads it first).
 page_text() {
   window="$1"
@@ -94,10 +96,12 @@ page_text() {
       @*) settled_title >/dev/null; click "${step#@}" ;;
       %) settled_title >/dev/null; xdotool windowfocus --sync "$other_window"; sleep 0.6; xdotool windowfocus --sync "$window" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
+      \~*) stall_service "${step#\~}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
     sleep 0.3
   done
+  case " $* " in *" ~"*) await_stall_end ;; esac
   # Firefox adds its name to the title; Chromium's window of an app does not.
   settled_title ended | sed -n -e 's/ — Mozilla Firefox$//' -e 's/ \[[0-9]*\]$//' -e 's/^fields://p'
 }

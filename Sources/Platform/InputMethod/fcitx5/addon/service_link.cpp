@@ -1,5 +1,7 @@
 #include "Platform/InputMethod/fcitx5/addon/service_link.h"
 
+#include <utility>
+
 #include <fcitx-utils/log.h>
 
 #include "Platform/InputMethod/fcitx5/addon/tolvtype_log.h"
@@ -10,8 +12,14 @@ namespace {
 
 namespace protocol = platform::fcitx5;
 
-// How long a ping of a service that stopped answering may take.
-constexpr std::uint64_t kPingTimeoutMicroseconds = 5'000'000;
+// How long a ping of a service that stopped answering may take, sent as a
+// call is given up on: the keys typed meanwhile wait for it. The service
+// refuses a key that has waited longer, so one that goes to the application
+// after the ping reaches the field once.
+constexpr std::uint64_t kPingTimeoutMicroseconds =
+    protocol::kLateServiceMicroseconds - protocol::kCallTimeoutMicroseconds + 500'000;
+// How long the question whether the service is ready may take.
+constexpr std::uint64_t kReadyQueryTimeoutMicroseconds = 5'000'000;
 
 bool isTimeout(const fcitx::dbus::Message& reply) {
   const auto name = reply.errorName();
@@ -62,6 +70,7 @@ void ServiceLink::ownerChanged(const std::string& owner) {
   owner_ = owner;
   answers_ = true;
   pinging_ = false;
+  hung_ = false;
   ready_ = false;
   ping_.reset();
   readyQuery_.reset();
@@ -79,7 +88,7 @@ void ServiceLink::ownerChanged(const std::string& owner) {
 void ServiceLink::askWhetherReady() {
   auto query = bus_.createMethodCall(owner_.c_str(), protocol::kServicePath, protocol::kServiceInterface,
                                      protocol::kIsReadyMethod);
-  readyQuery_ = query.callAsync(kPingTimeoutMicroseconds, [this, owner = owner_](fcitx::dbus::Message& reply) {
+  readyQuery_ = query.callAsync(kReadyQueryTimeoutMicroseconds, [this, owner = owner_](fcitx::dbus::Message& reply) {
     if (owner != owner_) return true;
     bool ready = false;
     if (reply.isError()) {
@@ -109,9 +118,9 @@ std::optional<fcitx::dbus::Message> ServiceLink::call(fcitx::dbus::Message& call
   auto reply = call.call(protocol::kCallTimeoutMicroseconds);
   if (!reply.isError()) return reply;
   if (isTimeout(reply)) {
-    TOLV_ADDON_LOG(Warn)
-        << "the TolvType service did not answer in time; keys go to the application until it does";
+    TOLV_ADDON_LOG(Warn) << "the TolvType service did not answer in time; the keys typed meanwhile wait for it";
     answers_ = false;
+    pingUntilAnswered();
   } else {
     TOLV_ADDON_LOG(Warn) << "the TolvType service refused a call: " << reply.errorName();
   }
@@ -132,7 +141,12 @@ void ServiceLink::pingUntilAnswered() {
     pinging_ = false;
     if (!reply.isError() || !isTimeout(reply)) {
       answers_ = true;
+      hung_ = false;
       TOLV_ADDON_LOG(Info) << "the TolvType service answers again";
+      if (handlers_.answersAgain) handlers_.answersAgain();
+    } else if (!std::exchange(hung_, true)) {
+      TOLV_ADDON_LOG(Warn) << "the TolvType service does not answer; keys go to the application until it does";
+      if (handlers_.hung) handlers_.hung();
     }
     return true;
   });

@@ -16,8 +16,10 @@ namespace tolv::fcitx5addon {
 // its own on fcitx5's loop, the owner of the service's name as it changes,
 // calls that wait a short time at most, and the service's signals, taken
 // only from the owner of the name. fcitx5's loop waits during a call, so a
-// service that does not answer in time is left alone (it then counts as not
-// answering) until it answers a ping, sent at the next call.
+// service that does not answer in time is left alone until it answers a
+// ping: first as late (a busy machine stalls it for a moment), then, when
+// the ping is not answered in time either, as hung; a hung one is pinged at
+// the next call.
 class ServiceLink {
  public:
   struct Handlers {
@@ -27,6 +29,10 @@ class ServiceLink {
     std::function<void()> vanished;
     // The signal "Updated" of the owner.
     std::function<void(fcitx::dbus::Message&)> updated;
+    // A late or hung owner answers again.
+    std::function<void()> answersAgain;
+    // A late owner did not answer the ping in time either.
+    std::function<void()> hung;
   };
 
   // Throws what fcitx's bus throws when there is no session bus.
@@ -41,6 +47,9 @@ class ServiceLink {
   bool ownerKnown() const { return ownerKnown_; }
   // On the bus and answering calls.
   bool answers() const { return onBus() && answers_; }
+  // On the bus, did not answer the last call in time, and may still answer
+  // the ping sent then.
+  bool late() const { return onBus() && !answers_ && pinging_ && !hung_; }
   // The owner said it can type (a service that is still loading its engine
   // would take keys and show nothing of them).
   bool readyToType() const { return onBus() && ready_; }
@@ -74,6 +83,7 @@ class ServiceLink {
   bool answers_ = true;
   bool ready_ = false;
   bool pinging_ = false;
+  bool hung_ = false;
   std::uint64_t generation_ = 0;
 };
 

@@ -42,6 +42,8 @@ constexpr char kConfigFile[] = "conf/tolvtype.conf";
 constexpr std::uint64_t kRestartDelayMicroseconds = 1'000'000;
 // How often a start waiting for the bus to tell the name's owner looks again.
 constexpr std::uint64_t kOwnerQueryPauseMicroseconds = 50'000;
+// The keys of a context that wait for a late service, at most.
+constexpr std::size_t kMostWaitingKeys = 256;
 
 // Reads an array of T, each element by `read`. fcitx5's own reader of an
 // array reads every element into one object it reuses, so an array inside
@@ -198,7 +200,8 @@ TolvTypeEngine::TolvTypeEngine(fcitx::Instance* instance)
     link_ = std::make_unique<ServiceLink>(
         instance_->eventLoop(),
         ServiceLink::Handlers{[this] { serviceAppeared(); }, [this] { serviceVanished(); },
-                              [this](fcitx::dbus::Message& message) { updated(message); }});
+                              [this](fcitx::dbus::Message& message) { updated(message); },
+                              [this] { serviceAnswersAgain(); }, [this] { serviceHung(); }});
   } catch (const std::exception& error) {
     TOLV_ADDON_LOG(Error) << "no session bus for the TolvType service: " << error.what();
     return;
@@ -422,6 +425,8 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
             fcitx::InputMethodSwitchedReason::CapabilityChanged;
     const bool focusLeft = event.type() == fcitx::EventType::InputContextFocusOut;
     const bool hostCommitted = (focusLeft && preeditShownByClient(context)) || turnsSecure;
+    // Keys still waiting for a late service were typed into this field.
+    giveWaitingKeysToClient(context);
     auto message = contextCall("FocusOut", context);
     message << hostCommitted;
     if (auto reply = call(message))
@@ -432,6 +437,8 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
 
 void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
   auto& context = *event.inputContext();
+  // The reset follows the keys typed before it.
+  if (!stateOf(context).waitingKeys.empty()) sendWaitingKeys(context);
   if (!context.hasFocus() || !introduce(context)) return;
   // The client drops its preedit on a reset, and one that commits it
   // itself (Qt's module) has committed it; the service ends the
@@ -447,44 +454,125 @@ void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEv
 
 void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
   auto& context = *event.inputContext();
-  // Until the service can type, the keys go to the application as typed.
-  if (!introduce(context) || !link_->readyToType()) return;
-  const auto key = event.rawKey();
-  auto modifiers = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
-  if (event.isRelease()) modifiers |= protocol::kReleaseMask;
-  // fcitx5 passes X key codes, which are evdev codes raised by 8.
-  const auto keycode = static_cast<std::uint32_t>(key.code() >= 8 ? key.code() - 8 : 0);
-  auto message = contextCall("ProcessKey", context);
-  message << static_cast<std::uint32_t>(key.sym()) << keycode << modifiers
-          << static_cast<std::uint64_t>(fcitx::now(CLOCK_MONOTONIC));
-  auto reply = call(message);
-  if (!reply) {
-    if (link_->onBus() && !link_->answers()) {
-      // The key goes to the application; the composition ends here and is
-      // dropped in the service once it answers again.
-      auto& state = stateOf(context);
-      state.knownTo = 0;
-      state.abandoned = true;
-      clearPanel(context);
+  auto& state = stateOf(context);
+  if (!state.waitingKeys.empty() || (link_ != nullptr && link_->late() && keyWaits(context))) {
+    state.waitingKeys.push_back({event.rawKey(), event.isRelease(), 0});
+    event.filterAndAccept();
+    // Too many, or the client stopped taking forwarded keys: they go to it
+    // as typed.
+    if (state.waitingKeys.size() >= kMostWaitingKeys || !keyWaits(context)) {
+      giveWaitingKeysToClient(context);
+    } else if (link_->answers()) {
+      sendWaitingKeys(context);
     }
     return;
   }
+  // Until the service can type, the keys go to the application as typed.
+  if (!introduce(context) || !link_->readyToType()) return;
+  const auto handled = sendKey(context, event.rawKey(), event.isRelease(), 0);
+  if (handled) {
+    if (*handled) event.filterAndAccept();
+    return;
+  }
+  if (link_->late() && keyWaits(context)) {
+    // The service has the key and may still take it; it waits with those
+    // typed after it until the service answers.
+    state.waitingKeys.push_back({event.rawKey(), event.isRelease(), state.serial});
+    event.filterAndAccept();
+  } else if (link_->onBus() && !link_->answers()) {
+    // The key goes to the application after the composition's letters.
+    abandonComposition(context);
+  }
+}
+
+std::optional<bool> TolvTypeEngine::sendKey(fcitx::InputContext& context, const fcitx::Key& key, bool release,
+                                            std::uint32_t serial) {
+  auto& state = stateOf(context);
+  auto modifiers = key.states().toInteger() & ~static_cast<std::uint32_t>(fcitx::KeyState::Repeat);
+  if (release) modifiers |= protocol::kReleaseMask;
+  // fcitx5 passes X key codes, which are evdev codes raised by 8.
+  const auto keycode = static_cast<std::uint32_t>(key.code() >= 8 ? key.code() - 8 : 0);
+  auto message = serial == 0 ? contextCall("ProcessKey", context) : link_->methodCall("ProcessKey");
+  if (serial != 0) message << state.id << serial << state.acknowledged;
+  message << static_cast<std::uint32_t>(key.sym()) << keycode << modifiers
+          << static_cast<std::uint64_t>(fcitx::now(CLOCK_MONOTONIC));
+  auto reply = call(message);
+  if (!reply) return std::nullopt;
   bool handled = false;
   *reply >> handled;
   // What the modifiers are after this key: a modifier's own key changes
   // them only after it.
-  auto& state = stateOf(context);
   auto held = key.states() & fcitx::KeyStates(fcitx::KeyState::SimpleMask);
   if (key.isModifier()) {
     const auto own = fcitx::Key::keySymToStates(key.sym());
-    held = event.isRelease() ? held.unset(own) : held | own;
+    held = release ? held.unset(own) : held | own;
   }
   state.modifiersHeld = held != 0;
   applyBatches(context, *reply, Source::answer);
   if (!state.modifiersHeld) {
     for (const auto keysym : std::exchange(state.heldForwards, {})) forward(context, keysym);
   }
-  if (handled) event.filterAndAccept();
+  return handled;
+}
+
+bool TolvTypeEngine::keyWaits(fcitx::InputContext& context) {
+  return link_ != nullptr && link_->onBus() && usesTolvType(context) &&
+         (capabilitiesOf(context) & protocol::kCapabilityKeyEventOrderFix) != 0;
+}
+
+void TolvTypeEngine::sendWaitingKeys(fcitx::InputContext& context) {
+  auto& state = stateOf(context);
+  while (!state.waitingKeys.empty()) {
+    if (!keyWaits(context) || !link_->answers()) break;
+    if (!introduce(context) || !link_->readyToType()) break;
+    const auto key = state.waitingKeys.front();
+    const auto handled = sendKey(context, key.key, key.release, key.serial);
+    if (!handled && link_->late()) {
+      // Late again: the key has reached the service and waits for it.
+      if (key.serial == 0) state.waitingKeys.front().serial = state.serial;
+      return;
+    }
+    if (!handled && !link_->answers()) break;
+    state.waitingKeys.pop_front();
+    // A key the service leaves reaches the client after the updates of
+    // the keys before it.
+    if (!handled.value_or(false)) context.forwardKey(key.key, key.release);
+  }
+  if (!link_->late()) giveWaitingKeysToClient(context);
+}
+
+void TolvTypeEngine::giveWaitingKeysToClient(fcitx::InputContext& context) {
+  auto& state = stateOf(context);
+  if (state.waitingKeys.empty()) return;
+  const auto keys = std::exchange(state.waitingKeys, {});
+  abandonComposition(context);
+  for (const auto& key : keys) context.forwardKey(key.key, key.release);
+}
+
+void TolvTypeEngine::abandonComposition(fcitx::InputContext& context) {
+  auto& state = stateOf(context);
+  state.knownTo = 0;
+  state.abandoned = true;
+  auto& panel = context.inputPanel();
+  const auto typed = (preeditShownByClient(context) ? panel.clientPreedit() : panel.preedit()).toStringForCommit();
+  clearPanel(context);
+  if (!typed.empty()) context.commitString(typed);
+}
+
+void TolvTypeEngine::serviceAnswersAgain() {
+  // On the next turn: the ping's callback is no place for a call.
+  defer([this] {
+    for (const auto& [id, reference] : contexts_) {
+      if (auto* context = reference.get(); context != nullptr && !stateOf(*context).waitingKeys.empty())
+        sendWaitingKeys(*context);
+    }
+  });
+}
+
+void TolvTypeEngine::serviceHung() {
+  for (const auto& [id, reference] : contexts_) {
+    if (auto* context = reference.get()) giveWaitingKeysToClient(*context);
+  }
 }
 
 void TolvTypeEngine::defer(std::function<void()> action) {
@@ -615,6 +703,7 @@ void TolvTypeEngine::serviceAppeared() {
 
 void TolvTypeEngine::serviceVanished() {
   menu_->clear();
+  serviceHung();
   // Its compositions went with it.
   instance_->inputContextManager().foreachFocused([this](fcitx::InputContext* context) {
     if (usesTolvType(*context)) clearPanel(*context);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <fcitx-config/option.h>
 #include <fcitx-utils/event.h>
 #include <fcitx-utils/handlertable.h>
+#include <fcitx-utils/key.h>
 #include <fcitx-utils/trackableobject.h>
 #include <fcitx/addonfactory.h>
 #include <fcitx/inputcontextproperty.h>
@@ -39,6 +41,14 @@ class SettingsLauncher final : public fcitx::Configuration {
   fcitx::ExternalOption settings_;
 };
 
+// A key typed while the service was late, as fcitx5 gave it, with the
+// serial of the call that sent it (0: not sent yet).
+struct WaitingKey {
+  fcitx::Key key;
+  bool release = false;
+  std::uint32_t serial = 0;
+};
+
 // What the add-on keeps for each input context.
 class ContextState final : public fcitx::InputContextProperty {
  public:
@@ -55,9 +65,12 @@ class ContextState final : public fcitx::InputContextProperty {
   std::uint64_t acknowledgedOf = 0;
   // The service generation that was told of the context; 0: none.
   std::uint64_t knownTo = 0;
-  // A key was given up on (the service did not answer in time): the
-  // composition the service keeps is dropped before the next call.
+  // The service was given up on (it did not answer in time): the
+  // composition it keeps is dropped before the next call.
   bool abandoned = false;
+  // The keys that wait, in order, for a late service (the first may have
+  // reached it).
+  std::deque<WaitingKey> waitingKeys;
   // A modifier is held after the last key, and the caret moves the service
   // asked for meanwhile: sent once it is released, since a compositor may
   // add the held Shift to a forwarded arrow (a selection, not a move).
@@ -79,7 +92,11 @@ class ContextState final : public fcitx::InputContextProperty {
 // starts the service when its name is missing on the bus and again after it
 // went away, within ServiceStarts' limit, and leaves the keys to the
 // application until the service is ready to type. Without the service the keys go
-// to the application. Nothing of TolvType's own runs in fcitx5's process.
+// to the application. A service that does not answer a key in time (a busy
+// machine stalls it) has that key and the ones typed after it wait for it in
+// order, where the client takes a key fcitx5 forwards as a key; when it
+// stays silent, they go to the application after the letters of the
+// composition it showed. Nothing of TolvType's own runs in fcitx5's process.
 class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
  public:
   explicit TolvTypeEngine(fcitx::Instance* instance);
@@ -139,6 +156,28 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   void applyBatch(fcitx::InputContext& context, const platform::fcitx5::WireBatch& batch);
   // Sends a key to the client now, or once no modifier is held.
   void forward(fcitx::InputContext& context, std::uint32_t keysym);
+  // Sends a key to the service (again, with `serial`, when its answer came
+  // too late) and applies the answer; whether the service took it, none
+  // without an answer.
+  std::optional<bool> sendKey(fcitx::InputContext& context, const fcitx::Key& key, bool release,
+                              std::uint32_t serial);
+  // Whether a key of the context waits for a late service, behind the
+  // keys before it: only where the client takes a key fcitx5 forwards as a
+  // key, as one the service leaves then reaches it.
+  bool keyWaits(fcitx::InputContext& context);
+  // Sends the context's waiting keys in order while the service answers;
+  // the keys it leaves go to the client.
+  void sendWaitingKeys(fcitx::InputContext& context);
+  // The service answered again, or is given up on: the waiting keys of
+  // every context go to it, or to the clients.
+  void serviceAnswersAgain();
+  void serviceHung();
+  // The waiting keys go to the client as typed, after the composition.
+  void giveWaitingKeysToClient(fcitx::InputContext& context);
+  // The service is given up on for now: the composition it showed goes
+  // into the field as typed (its letters), and the service drops its own
+  // at the next call.
+  void abandonComposition(fcitx::InputContext& context);
   void updated(fcitx::dbus::Message& message);
   void serviceAppeared();
   void serviceVanished();
