@@ -81,6 +81,7 @@ TEST(ZhLearningRealData, ACharacterPickedFromTheSecondPageComesFirstNextTime) {
       SCOPED_TRACE(shown[row]);
       ASSERT_EQ(owner.pick(keys, shown[row], 2 * kPage), std::nullopt);
       EXPECT_EQ(first_of(owner.page(keys, kPage)), shown[row]);
+      EXPECT_EQ(first_of(owner.page(keys, kPage, shown[row])), shown[row]) << "typed again right after itself";
     }
   }
 }
