@@ -46,6 +46,8 @@ class InputMethodController {
   virtual void deactivateServer(const Client& client) = 0;
   // The client asks that the composition end now, its text kept.
   virtual void commitComposition(const Client& client) = 0;
+  // The focused client reported its text: it may show what was sent to it.
+  virtual void textReported(const Client& client) { (void)client; }
   // The event types the controller wants, as a mask of
   // InputMethodEvent::maskOf; the others go to the client untouched.
   virtual std::uint32_t recognizedEvents(const Client& client) const = 0;

@@ -43,6 +43,10 @@ void InputMethodServer::commitComposition(ConnectionId id) {
   if (auto* connection = find(id)) connection->controller->commitComposition(connection->client);
 }
 
+void InputMethodServer::textReported(ConnectionId id) {
+  if (auto* connection = find(id)) connection->controller->textReported(connection->client);
+}
+
 bool InputMethodServer::handle(ConnectionId id, const InputMethodEvent& event) {
   auto* connection = find(id);
   if (connection == nullptr) return false;

@@ -43,6 +43,7 @@ class InputMethodServer {
   void activate(ConnectionId id);
   void deactivate(ConnectionId id);
   void commitComposition(ConnectionId id);
+  void textReported(ConnectionId id);
   // True when the controller consumed the event; events of types the
   // controller does not recognise are not delivered and answer false.
   bool handle(ConnectionId id, const InputMethodEvent& event);

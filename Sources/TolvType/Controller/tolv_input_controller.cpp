@@ -200,6 +200,11 @@ void TolvInputController::deactivateServer(const Client& client) {
   env_.registry->saveAll();
 }
 
+void TolvInputController::textReported(const Client& client) {
+  if (!hasUsableClient() || !adapter_->wraps(client.get())) return;
+  session_->confirmPendingHostInsertion();
+}
+
 void TolvInputController::commitComposition(const Client& client) {
   if (!hasUsableClient() || !adapter_->wraps(client.get())) return;
   if (!isSecure() && hasNormalEditingTarget_) endCompositionLeftBehind();

@@ -53,6 +53,9 @@ class TolvInputController final : public platform::InputMethodController {
   void activateServer(const Client& client) override;
   void deactivateServer(const Client& client) override;
   void commitComposition(const Client& client) override;
+  // A commit the field now shows is confirmed at once, and what it teaches
+  // is learned before the next key asks for candidates.
+  void textReported(const Client& client) override;
   std::uint32_t recognizedEvents(const Client& client) const override;
   bool handle(const platform::InputMethodEvent& event, const Client& client) override;
   platform::InputMenu menu() override;

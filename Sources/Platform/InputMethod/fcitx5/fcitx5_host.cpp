@@ -483,6 +483,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
       if (arguments[1].toBool()) {
         context->client->reportSurrounding(arguments[2].toString().toStdU16String(), arguments[3].toUInt(),
                                            arguments[4].toUInt());
+        if (context->focused) host.server_.textReported(context->connection);
       } else {
         textUnknown(*context);
       }

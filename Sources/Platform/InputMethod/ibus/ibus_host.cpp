@@ -444,8 +444,11 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
     }
   }
   IBUS_ENGINE_CLASS(tolv_engine_parent_class)->set_surrounding_text(engine, text, cursor, anchor);
-  if (restart && (state = stateOf(engine)) != nullptr && activeServer != nullptr)
+  if ((state = stateOf(engine)) == nullptr || activeServer == nullptr) return;
+  if (restart)
     activeServer->activate(state->connection);
+  else if (state->focused)
+    activeServer->textReported(state->connection);
 }
 
 void setContentType(IBusEngine* engine, guint purpose, guint hints) {

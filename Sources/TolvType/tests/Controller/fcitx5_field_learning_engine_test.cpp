@@ -1,6 +1,7 @@
 // The controller before fields of fcitx5, on the Chinese engine of the
 // language folder the build made: a pick is learned once it is in the
-// field, also where the focus leaves the field before the field reports it.
+// field, also where the focus leaves the field before the field reports it,
+// and as the field reports it, before its keys come again there.
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include "Platform/InputMethod/fcitx5/fcitx5_context_client.h"
+#include "TolvCore/Registry/engine_registry.h"
 #include "TolvCore/Session/input_session.h"
 #include "TolvType/tests/Controller/controller_fixture.h"
 
@@ -111,6 +113,29 @@ TEST_F(Fcitx5FieldLearningTest, APickIsLearnedOnceInTheFieldAlsoWhereTheFocusLea
     server->deactivate(nextId);
     server->disconnect(nextId);
   }
+}
+
+// The field's report of the pick confirms it: typed again at once right
+// after it, its keys give it first. Confirmed only at the next key, the
+// learning came after that key's candidates.
+TEST_F(Fcitx5FieldLearningTest, APickTheFieldReportedComesFirstTypedAgainRightAfterIt) {
+  auto [field, id] = focusedField();
+  const auto before = rowsFor(id, "yi");
+  ASSERT_GE(before.size(), 2u);
+  const auto picked = before[1];
+  server->handle(id, key(kDigit2, "2"));
+  ASSERT_EQ(field->takeUpdates().back().text, picked) << "the pick goes to the field";
+  const auto text = QString::fromStdString(picked).toStdU16String();
+  field->mirror().setSurrounding(text, static_cast<std::int64_t>(text.size()),
+                                 static_cast<std::int64_t>(text.size()));
+  server->textReported(id);
+  registry->saveAll();  // the writer has applied what was learned
+
+  const auto rows = rowsFor(id, "yi");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), picked);
+  server->deactivate(id);
+  server->disconnect(id);
 }
 
 }  // namespace
