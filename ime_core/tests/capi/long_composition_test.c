@@ -17,7 +17,9 @@
 #include "ime_core.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+/* The sanitizer runtimes of GCC and clang both export it; GCC 12 ships no
+ * header declaring it. */
+size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 /* What a trace of a composition the analysis decodes whole may hold: its

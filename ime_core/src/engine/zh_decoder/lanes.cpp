@@ -12,7 +12,6 @@
 #include "base/total_order.h"
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
-#include "certified/terminal_score/terminal_score.h"
 #include "text/utf8.h"
 
 namespace ime::zh_decoder {
@@ -26,16 +25,9 @@ using zh_realtime::WordArc;
 
 constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
 constexpr std::size_t kWidth = zh_realtime::Beam::kWidth;
-// A sentence typed as initials: abbreviated only, and inexact only.
-constexpr std::uint8_t kInitialsMode = 1;
-constexpr std::uint8_t kInitialsFlags = zh_realtime::kInexactFlag;
-// Hypotheses and arcs group by mode and swap, which decide a pair's lane.
-constexpr std::size_t kGroups = 8;
+namespace pairs = zh_realtime::pairs;
+using pairs::ArcBound;
 
-bool initials(std::uint8_t mode, std::uint8_t flags) { return mode == kInitialsMode && flags == kInitialsFlags; }
-std::size_t group_of(std::uint8_t mode, std::uint8_t flags) {
-  return (mode & 3u) | ((flags & zh_realtime::kSwappedFlag) << 2);
-}
 int mode_class(std::uint8_t mode) { return mode == 1 ? 1 : mode == 3 ? 3 : 0; }
 
 std::uint64_t extended(std::uint64_t hash, std::string_view text) {
@@ -48,17 +40,12 @@ std::uint64_t extended(std::uint64_t hash, std::string_view text) {
 // hypotheses and those arcs, best bound first per lane.
 class Lanes::Fill {
  public:
-  Fill(Lanes& lanes, Domain& domain, const DisplayTransducer* display, const zh_realtime::CompleteScore& complete,
-       std::optional<std::size_t> focus, const zh_realtime::SegmentationPrior& segmentation_prior,
-       const zh_realtime::DictionaryPrior& dictionary_prior, const ImeQueryToken* token, std::size_t position)
+  Fill(Lanes& lanes, Domain& domain, const zh_realtime::DecodeTerms& terms, const ImeQueryToken* token,
+       std::size_t position)
       : lanes_(lanes),
         domain_(domain),
         graph_(*domain.graph),
-        display_(display),
-        complete_(complete),
-        focus_(focus),
-        segmentation_prior_(segmentation_prior),
-        dictionary_prior_(dictionary_prior),
+        terms_(terms),
         token_(token),
         position_(position),
         terminal_(position == graph_.positions()) {}
@@ -78,15 +65,6 @@ class Lanes::Fill {
   }
 
  private:
-  // What the enumeration knows of an arc into the position.
-  struct ArcBound {
-    std::size_t ordinal = 0;
-    std::size_t source = 0;
-    double bound = 0;  // of its transition less the log factor
-    bool exceptional = false;
-    const Support* supported = nullptr;  // the hypotheses whose context supports its word
-    const Support* revived = nullptr;    // pruned: the hypotheses after which it comes back
-  };
   // One start: its position, whose hypotheses the bits of its supports
   // name, and the words of its arcs, ascending, each with the hypotheses
   // whose context supports it.
@@ -102,42 +80,12 @@ class Lanes::Fill {
       return at != words.end() && *at == word && any[i] ? &supported[i] : nullptr;
     }
   };
-  // One pair scored exactly, or by its bound, with the prior it brings.
-  struct Single {
-    std::size_t source = 0;
-    std::size_t k = 0;
-    std::size_t ordinal = 0;
-    double bound = 0;
-    double prior = 0;
-    std::optional<double> score;
-  };
-  struct Entry {
-    double key = 0;
-    std::size_t bound = 0;  // into bounds_
-  };
-  // A product of one start's hypothesis group and arc group, sorted by
-  // their bounds.
-  struct Product {
-    std::size_t source = 0;
-    std::size_t hypotheses = 0;  // group
-    std::size_t arcs = 0;        // into arc_groups_
-  };
-  struct Target {
-    std::vector<Product> products;
-    std::vector<Single> singles;
-  };
 
   const Position& at(std::size_t source) const { return lanes_.positions_[sources_[source].start]; }
   std::uint32_t hypothesis(std::size_t source, std::size_t k) const { return at(source).hypotheses[k]; }
   const PathRecord& record(std::size_t source, std::size_t k) const {
     return lanes_.records_[hypothesis(source, k)];
   }
-
-  static bool scored_exactly(const ArcBound& arc, std::size_t k) {
-    return arc.exceptional || (arc.supported && arc.supported->test(k));
-  }
-
-  bool covers(const WordArc& arc) const { return focus_ && arc.start <= *focus_ && *focus_ < arc.end; }
 
   Result<double> transition(std::size_t source, std::size_t k, std::uint32_t word) {
     const std::size_t slot = record(source, k).slot;
@@ -150,8 +98,7 @@ class Lanes::Fill {
 
   Result<double> score_of(std::size_t source, std::size_t k, const WordArc& arc) {
     IME_TRY_ASSIGN(step, transition(source, k, arc.word));
-    IME_TRY_ASSIGN(reached, proof_numeric::finite(step + record(source, k).lm));
-    return proof_numeric::finite(reached + arc.bonus);
+    return pairs::score_of(record(source, k).lm, step, arc);
   }
 
   double pair_bound(std::size_t source, std::size_t k, const ArcBound& bound, const WordArc& arc) const {
@@ -162,31 +109,21 @@ class Lanes::Fill {
   const zh_realtime::SentenceArcs& sentence_arcs(std::uint32_t record, std::size_t last) {
     lanes_.arcs_of(record, ordinals_);
     ordinals_.push_back(last);
-    zh_realtime::SentenceArcs& arcs = sentence_;
-    arcs.texts.clear();
-    arcs.readings.clear();
-    arcs.modes.clear();
-    arcs.flags.clear();
-    for (const std::size_t ordinal : ordinals_) {
-      const WordArc& arc = graph_.arcs()[ordinal];
-      arcs.texts.push_back(arc.text);
-      arcs.readings.push_back(arc.reading ? std::string_view(*arc.reading) : std::string_view());
-      arcs.modes.push_back(arc.mode);
-      arcs.flags.push_back(arc.flags);
-    }
-    return arcs;
+    sentence_.assign(graph_, ordinals_);
+    return sentence_;
   }
 
   // The dictionary prior of the sentence that hypothesis k ends with the
   // arc, when it is typed as initials; else 0.
   Result<double> initials_prior(std::size_t source, std::size_t k, const WordArc& arc) {
     const PathRecord& h = record(source, k);
-    if (!terminal_ || h.arcs == 0 || !initials(h.mode | arc.mode, h.flags | arc.flags)) return 0.0;
+    if (!terminal_ || h.arcs == 0 || !pairs::initials(h.mode | arc.mode, h.flags | arc.flags)) return 0.0;
     // Only a sentence of single characters is a word typed as initials.
     if (!h.single_chars || utf8::count(arc.text) != 1) return 0.0;
     const std::uint8_t mode = h.mode | arc.mode;
     const std::uint8_t flags = h.flags | arc.flags;
-    return proof_numeric::finite(dictionary_prior_(mode, flags, sentence_arcs(hypothesis(source, k), arc.ordinal)));
+    return proof_numeric::finite(
+        terms_.dictionary_prior(mode, flags, sentence_arcs(hypothesis(source, k), arc.ordinal)));
   }
 
   // The sentence of hypothesis k and the arc, with its score, joins its lane.
@@ -215,7 +152,7 @@ class Lanes::Fill {
     zh_lattice::proof_display::PendingBuffer pending;
     if (lanes_.displayed_) {
       pending = lanes_.pending_[parent];
-      IME_TRY_ASSIGN(pushed, DisplayTransducer::push(display_, pending, arc.text, token_));
+      IME_TRY_ASSIGN(pushed, DisplayTransducer::push(terms_.display, pending, arc.text, token_));
       shown = std::move(pushed);
     }
     made.text = extended(h.text, lanes_.displayed_ ? std::string_view(shown) : arc.text);
@@ -224,7 +161,7 @@ class Lanes::Fill {
       finished = lanes_.text_of(parent);
       if (lanes_.displayed_) {
         finished += shown;
-        IME_TRY_ASSIGN(rest, DisplayTransducer::finish(display_, pending, token_));
+        IME_TRY_ASSIGN(rest, DisplayTransducer::finish(terms_.display, pending, token_));
         finished += rest;
         pending.clear();
       } else {
@@ -235,7 +172,7 @@ class Lanes::Fill {
       if (lanes_.carried_) {
         const std::optional<double> carried = lanes_.carried_->prior(made.prior);
         if (!carried || lanes_.priors_checked_) {
-          IME_TRY_ASSIGN(whole, segmentation_prior_(sentence_arcs(parent, arc.ordinal).texts));
+          IME_TRY_ASSIGN(whole, terms_.segmentation_prior(sentence_arcs(parent, arc.ordinal).texts));
           if (carried) {
             ++lanes_.priors_checked_->compared;
             if (std::memcmp(&whole, &*carried, sizeof whole) != 0) ++lanes_.priors_checked_->differed;
@@ -245,13 +182,8 @@ class Lanes::Fill {
           segmentation = *carried;
         }
       }
-      std::array<terminal_score::TerminalOperation, 3> operations{};
-      std::size_t count = 0;
-      operations[count++] = {false, segmentation};
-      if (complete_.character_margin(flags, made.single_chars, finished))
-        operations[count++] = {true, zh_realtime::CompleteScore::kCharacterMargin};
-      operations[count++] = {false, prior};
-      IME_TRY_ASSIGN(ranked, terminal_score::TerminalScore(std::span(operations).first(count)).native(score));
+      const std::optional<double> margin = terms_.complete.character_margin(flags, made.single_chars, finished);
+      IME_TRY_ASSIGN(ranked, pairs::terminal_rank(score, segmentation, margin, prior));
       made.rank = ranked;
       if (target.size() >= kWidth && total_order(made.rank, lanes_.records_[target.back()].rank) < 0) {
         ++binds_;
@@ -332,12 +264,12 @@ class Lanes::Fill {
       const WordArc& arc = graph_.arcs()[ordinal];
       const bool kept = graph_.kept(ordinal);
       const Support* revival = sources_[source].support(arc.word);
-      if (!kept && revival == nullptr && !covers(arc)) continue;
+      if (!kept && revival == nullptr && !terms_.covers(arc)) continue;
       for (std::size_t k = 0; k < from.hypotheses.size(); ++k) {
         const bool allowed = kept || (revival != nullptr && revival->test(k));
-        if (!allowed && !covers(arc)) continue;
+        if (!allowed && !terms_.covers(arc)) continue;
         IME_TRY_ASSIGN(score, score_of(source, k, arc));
-        if (covers(arc)) {
+        if (terms_.covers(arc)) {
           std::optional<double>& forward = lanes_.forward_[ordinal];
           if (!forward || score > *forward) forward = score;
         }
@@ -358,7 +290,7 @@ class Lanes::Fill {
         std::swap(scored_[i - 1], scored_[(*lanes_.shuffled_ >> 33) % i]);
       }
     }
-    for (const Single& pair : scored_) {
+    for (const pairs::Single& pair : scored_) {
       IME_TRY(proof_search::check(token_));
       IME_TRY(offer(pair.source, pair.k, graph_.arcs()[pair.ordinal], *pair.score, pair.prior));
     }
@@ -370,23 +302,12 @@ class Lanes::Fill {
   // raise it, those scored exactly first.
   Status forward_score(const ArcBound& bound) {
     const WordArc& arc = graph_.arcs()[bound.ordinal];
-    if (!covers(arc)) return {};
+    if (!terms_.covers(arc)) return {};
     const Position& from = at(bound.source);
-    std::optional<double> best;
-    const auto reach = [&](std::size_t k) -> Status {
-      IME_TRY_ASSIGN(score, score_of(bound.source, k, arc));
-      if (!best || score > *best) best = score;
-      return {};
-    };
-    for (std::size_t k = 0; k < from.hypotheses.size(); ++k)
-      if (scored_exactly(bound, k)) IME_TRY(reach(k));
-    if (!bound.exceptional) {
-      for (const std::uint32_t k : from.by_raised) {
-        if (scored_exactly(bound, k)) continue;
-        if (best && pair_bound(bound.source, k, bound, arc) <= *best) break;
-        IME_TRY(reach(k));
-      }
-    }
+    IME_TRY_ASSIGN(best, pairs::forward_score(
+                             bound, true, from.hypotheses.size(), from.by_raised,
+                             [&](std::size_t k) { return score_of(bound.source, k, arc); },
+                             [&](std::size_t k) { return pair_bound(bound.source, k, bound, arc); }));
     lanes_.forward_[bound.ordinal] = best;
     return {};
   }
@@ -395,19 +316,11 @@ class Lanes::Fill {
     const PathRecord& h = record(source, k);
     const WordArc& arc = graph_.arcs()[bound.ordinal];
     if (terminal_ && h.arcs == 0) return {};
-    Single single;
-    single.source = source;
-    single.k = k;
-    single.ordinal = bound.ordinal;
     IME_TRY_ASSIGN(prior, initials_prior(source, k, arc));
-    single.prior = prior;
-    if (scored_exactly(bound, k) || !graph_.kept(bound.ordinal)) {
-      IME_TRY_ASSIGN(score, score_of(source, k, arc));
-      single.score = score;
-      single.bound = score + std::max(prior, 0.0) + kBoundMargin;
-    } else {
-      single.bound = pair_bound(source, k, bound, arc) + std::max(prior, 0.0);
-    }
+    pairs::Single single;
+    IME_TRY(pairs::make_single(
+        single, graph_, bound, k, prior, [&] { return score_of(source, k, arc); },
+        [&] { return pair_bound(source, k, bound, arc); }));
     targets_[lane_of(h.mode | arc.mode, h.flags | arc.flags)].singles.push_back(single);
     return {};
   }
@@ -415,54 +328,36 @@ class Lanes::Fill {
   // The start's pairs as products of sorted groups and single pairs.
   Status gather(std::size_t source, std::size_t first_bound) {
     const Position& from = at(source);
-    std::array<std::vector<std::uint32_t>, kGroups> hypothesis_groups;
+    std::array<std::vector<std::uint32_t>, pairs::kGroups> hypothesis_groups;
     for (const std::uint32_t k : from.by_raised) {
       const PathRecord& h = record(source, k);
-      hypothesis_groups[group_of(h.mode, h.flags)].push_back(k);
+      hypothesis_groups[pairs::group_of(h.mode, h.flags)].push_back(k);
     }
-    std::array<std::vector<Entry>, kGroups> arc_groups;
+    std::array<std::vector<pairs::Entry>, pairs::kGroups> arc_groups;
     for (std::size_t b = first_bound; b < bounds_.size(); ++b) {
       IME_TRY(proof_search::check(token_));
       const ArcBound& bound = bounds_[b];
       const WordArc& arc = graph_.arcs()[bound.ordinal];
-      const bool kept = graph_.kept(bound.ordinal);
-      if (kept && bound.exceptional) {
-        for (std::size_t k = 0; k < from.hypotheses.size(); ++k) IME_TRY(add_single(source, k, bound));
-        continue;
-      }
-      if (!kept) {
-        if (bound.revived) {
-          for (std::size_t k = 0; k < from.hypotheses.size(); ++k)
-            if (bound.revived->test(k)) IME_TRY(add_single(source, k, bound));
-        }
-        continue;
-      }
-      if (bound.supported) {
-        for (std::size_t k = 0; k < from.hypotheses.size(); ++k)
-          if (bound.supported->test(k)) IME_TRY(add_single(source, k, bound));
-      }
-      arc_groups[group_of(arc.mode, arc.flags)].push_back(Entry{bound.bound + arc.bonus, b});
-      // At the end a sentence typed as initials brings its own prior.
-      if (!terminal_) continue;
-      for (std::size_t k = 0; k < from.hypotheses.size(); ++k) {
-        const PathRecord& h = record(source, k);
-        if (!scored_exactly(bound, k) && initials(h.mode | arc.mode, h.flags | arc.flags))
-          IME_TRY(add_single(source, k, bound));
-      }
+      IME_TRY(pairs::classify(
+          bound, graph_.kept(bound.ordinal), terminal_, from.hypotheses.size(),
+          [&](std::size_t k) { return add_single(source, k, bound); },
+          [&] { arc_groups[pairs::group_of(arc.mode, arc.flags)].push_back({bound.bound + arc.bonus, b}); },
+          [&](std::size_t k) {
+            const PathRecord& h = record(source, k);
+            return pairs::initials(h.mode | arc.mode, h.flags | arc.flags);
+          }));
     }
-    for (std::size_t a = 0; a < kGroups; ++a) {
+    for (std::size_t a = 0; a < pairs::kGroups; ++a) {
       if (arc_groups[a].empty()) continue;
       std::stable_sort(arc_groups[a].begin(), arc_groups[a].end(),
-                       [](const Entry& x, const Entry& y) { return x.key > y.key; });
+                       [](const pairs::Entry& x, const pairs::Entry& y) { return x.key > y.key; });
       const std::size_t arcs = arc_groups_.size();
       arc_groups_.push_back(std::move(arc_groups[a]));
-      for (std::size_t h = 0; h < kGroups; ++h) {
+      for (std::size_t h = 0; h < pairs::kGroups; ++h) {
         if (hypothesis_groups[h].empty()) continue;
-        const auto mode = static_cast<std::uint8_t>((h | a) & 3u);
-        const auto flags = static_cast<std::uint8_t>(((h | a) >> 2) & zh_realtime::kSwappedFlag);
         const std::size_t groups = hypothesis_groups_.size();
         hypothesis_groups_.push_back(hypothesis_groups[h]);
-        targets_[lane_of(mode, flags)].products.push_back({source, groups, arcs});
+        targets_[pairs::lane_of_groups(h, a)].products.push_back({source, groups, arcs});
       }
     }
     return {};
@@ -471,68 +366,34 @@ class Lanes::Fill {
   // Each lane from its pairs, best bound first, until it is full and no
   // pair left can enter it.
   Status fill_lanes() {
-    struct Cell {
-      double bound = 0;
-      std::size_t from = 0;  // a product, then the singles
-      std::size_t i = 0;     // hypothesis, in its group
-      std::size_t j = 0;     // arc, in its group
-    };
-    const auto lower = [](const Cell& x, const Cell& y) { return x.bound < y.bound; };
-    std::vector<Cell> heap;
+    std::vector<pairs::Cell> heap;
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      Target& target = targets_[lane];
-      const auto cell = [&](std::size_t from, std::size_t i, std::size_t j) {
-        const Product& product = target.products[from];
-        const std::size_t k = hypothesis_groups_[product.hypotheses][i];
-        const Entry& entry = arc_groups_[product.arcs][j];
-        return Cell{at(product.source).raised[k] + entry.key + kBoundMargin, from, i, j};
-      };
-      heap.clear();
-      for (std::size_t from = 0; from < target.products.size(); ++from) heap.push_back(cell(from, 0, 0));
-      for (std::size_t s = 0; s < target.singles.size(); ++s)
-        heap.push_back(Cell{target.singles[s].bound, target.products.size() + s, 0, 0});
-      std::make_heap(heap.begin(), heap.end(), lower);
-      Lane& beam = lanes_.positions_[position_].lanes[lane];
-      while (!heap.empty()) {
-        IME_TRY(proof_search::check(token_));
-        // Equal to the last path's rank, a pair may still come before it.
-        if (beam.size() >= kWidth && heap.front().bound < lanes_.records_[beam.back()].rank) break;
-        std::pop_heap(heap.begin(), heap.end(), lower);
-        const Cell top = heap.back();
-        heap.pop_back();
-        if (top.from >= target.products.size()) {
-          const Single& single = target.singles[top.from - target.products.size()];
-          const WordArc& arc = graph_.arcs()[single.ordinal];
-          double score = 0;
-          if (single.score) {
-            score = *single.score;
-          } else {
-            IME_TRY_ASSIGN(scored, score_of(single.source, single.k, arc));
-            score = scored;
-          }
-          IME_TRY(offer(single.source, single.k, arc, score, single.prior));
-          continue;
-        }
-        const Product& product = target.products[top.from];
-        const std::vector<std::uint32_t>& hypotheses = hypothesis_groups_[product.hypotheses];
-        const std::vector<Entry>& arcs = arc_groups_[product.arcs];
-        if (top.j + 1 < arcs.size()) {
-          heap.push_back(cell(top.from, top.i, top.j + 1));
-          std::push_heap(heap.begin(), heap.end(), lower);
-        }
-        if (top.j == 0 && top.i + 1 < hypotheses.size()) {
-          heap.push_back(cell(top.from, top.i + 1, 0));
-          std::push_heap(heap.begin(), heap.end(), lower);
-        }
-        const std::size_t k = hypotheses[top.i];
-        const ArcBound& bound = bounds_[arcs[top.j].bound];
-        const WordArc& arc = graph_.arcs()[bound.ordinal];
-        const PathRecord& h = record(product.source, k);
-        if (scored_exactly(bound, k)) continue;  // a single
-        if (terminal_ && (h.arcs == 0 || initials(h.mode | arc.mode, h.flags | arc.flags))) continue;
-        IME_TRY_ASSIGN(score, score_of(product.source, k, arc));
-        IME_TRY(offer(product.source, k, arc, score, 0.0));
-      }
+      const Lane& beam = lanes_.positions_[position_].lanes[lane];
+      IME_TRY(pairs::pull(
+          targets_[lane], heap,
+          [&](const pairs::Product& product, std::size_t i, std::size_t j) {
+            const std::size_t k = hypothesis_groups_[product.hypotheses][i];
+            return at(product.source).raised[k] + arc_groups_[product.arcs][j].key + kBoundMargin;
+          },
+          [&](const pairs::Product& product) {
+            return std::pair(hypothesis_groups_[product.hypotheses].size(), arc_groups_[product.arcs].size());
+          },
+          [&](double bound) { return beam.size() >= kWidth && bound < lanes_.records_[beam.back()].rank; },
+          [&](const pairs::Product& product, std::size_t i, std::size_t j) -> Status {
+            const std::size_t k = hypothesis_groups_[product.hypotheses][i];
+            const ArcBound& bound = bounds_[arc_groups_[product.arcs][j].bound];
+            const WordArc& arc = graph_.arcs()[bound.ordinal];
+            const PathRecord& h = record(product.source, k);
+            if (pairs::scored_exactly(bound, k)) return {};  // a single
+            if (terminal_ && (h.arcs == 0 || pairs::initials(h.mode | arc.mode, h.flags | arc.flags))) return {};
+            IME_TRY_ASSIGN(score, score_of(product.source, k, arc));
+            return offer(product.source, k, arc, score, 0.0);
+          },
+          [&](const pairs::Single& single) { return score_of(single.source, single.k, graph_.arcs()[single.ordinal]); },
+          [&](const pairs::Single& single, double score) {
+            return offer(single.source, single.k, graph_.arcs()[single.ordinal], score, single.prior);
+          },
+          token_));
     }
     return {};
   }
@@ -540,21 +401,17 @@ class Lanes::Fill {
   Lanes& lanes_;
   Domain& domain_;
   const zh_realtime::Graph& graph_;
-  const DisplayTransducer* display_;
-  const zh_realtime::CompleteScore& complete_;
-  std::optional<std::size_t> focus_;
-  const zh_realtime::SegmentationPrior& segmentation_prior_;
-  const zh_realtime::DictionaryPrior& dictionary_prior_;
+  const zh_realtime::DecodeTerms& terms_;
   const ImeQueryToken* token_;
   std::size_t position_;
   bool terminal_;
   std::size_t binds_ = 0;
   std::vector<Source> sources_;
   std::vector<ArcBound> bounds_;
-  std::vector<std::vector<Entry>> arc_groups_;
+  std::vector<std::vector<pairs::Entry>> arc_groups_;
   std::vector<std::vector<std::uint32_t>> hypothesis_groups_;
-  std::array<Target, kLanes> targets_;
-  std::vector<Single> scored_;  // the pairs of every pair's starts
+  std::array<pairs::Target, kLanes> targets_;
+  std::vector<pairs::Single> scored_;  // the pairs of every pair's starts
   // Scratch of the sentences a terminal pair makes.
   std::vector<std::size_t> ordinals_;
   zh_realtime::SentenceArcs sentence_;
@@ -755,13 +612,14 @@ Result<zh_realtime::Decoded> Lanes::decode(Domain& domain, const DisplayTransduc
     }
     start.lanes[0].push_back(0);
   }
+  const zh_realtime::DecodeTerms terms{display, complete, focus, segmentation_prior, dictionary_prior};
   std::size_t binds = 0;
   for (std::size_t q = positions_.size(); q <= positions; ++q) {
     if (auto checked = proof_search::check(token); !checked) return failed(checked.take_error());
     Position& position = positions_.emplace_back();
     position.first_record = static_cast<std::uint32_t>(records_.size());
     position.first_prior = carried_ ? carried_->size() : 0;
-    Fill fill(*this, domain, display, complete, focus, segmentation_prior, dictionary_prior, token, q);
+    Fill fill(*this, domain, terms, token, q);
     if (auto filled = fill.run(first_ending(q), first_ending(q + 1), binds); !filled)
       return failed(filled.take_error());
   }

@@ -12,7 +12,6 @@
 // sentences are those of a decode from left to right.
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/decode.h"
 #include "engine/zh_realtime/graph.h"
+#include "engine/zh_realtime/pairs.h"
 #include "engine/zh_realtime/transition_bound.h"
 
 namespace ime::zh_decoder {
@@ -87,8 +87,7 @@ class Lanes {
   bool same_as(const Lanes& other) const;
 
  private:
-  static constexpr std::size_t kMaxHypotheses = zh_realtime::kLanes * zh_realtime::Beam::kWidth;
-  using Support = std::bitset<kMaxHypotheses>;
+  using Support = zh_realtime::pairs::Support;
   using Lane = std::vector<std::uint32_t>;  // records in path order
 
   struct Position {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,12 +20,12 @@
 #include "base/total_order.h"
 #include "certified/proof_numeric/outward.h"
 #include "certified/proof_search/check.h"
-#include "certified/terminal_score/terminal_score.h"
 #include "chinese/zh_lattice/proof_display/display_transducer.h"
 #include "engine/zh_realtime/cached_lm.h"
 #include "engine/zh_realtime/complete_score.h"
 #include "engine/zh_realtime/graph.h"
 #include "engine/zh_realtime/kept_decode.h"
+#include "engine/zh_realtime/pairs.h"
 #include "engine/zh_realtime/path.h"
 #include "engine/zh_realtime/transition_bound.h"
 #include "text/utf8.h"
@@ -54,29 +53,8 @@ struct Decoded {
   std::size_t beam_binds = 0;
 };
 
-// The arcs of a finished sentence, for its terminal terms.
-struct SentenceArcs {
-  std::vector<std::string_view> texts;
-  std::vector<std::string_view> readings;
-  std::vector<std::uint8_t> modes;
-  std::vector<std::uint8_t> flags;
-};
-
-// How much less likely the sentence's own word split is than the canonical
-// one (at most 0), or a message.
-using SegmentationPrior = std::function<Result<double>(std::span<const std::string_view> texts)>;
-// The bonus of a sentence typed as initials (mode, flags, its arcs); 0
-// unless every word of the sentence is one character.
-using DictionaryPrior =
-    std::function<double(std::uint8_t mode, std::uint8_t flags, const SentenceArcs& arcs)>;
-
 namespace decode_detail {
 
-// A sentence typed as initials: abbreviated only, and inexact only.
-inline constexpr std::uint8_t kInitialsMode = 1;
-inline constexpr std::uint8_t kInitialsFlags = kInexactFlag;
-// Six lanes of 32.
-inline constexpr std::size_t kMaxHypotheses = kLanes * Beam::kWidth;
 // Scoring a rectangle pays off from these sizes on.
 inline constexpr std::size_t kBatchHypotheses = 16;
 inline constexpr std::size_t kBatchArcs = 64;
@@ -85,19 +63,8 @@ inline constexpr std::size_t kBatchCells = 1024;
 template <ConditionalSupport T>
 class Decoding {
  public:
-  Decoding(QueryDomain<T>& domain, const zh_lattice::proof_display::DisplayTransducer* display,
-           const CompleteScore& complete, std::optional<std::size_t> focus,
-           const SegmentationPrior& segmentation_prior, const DictionaryPrior& dictionary_prior,
-           KeptDecode* kept, const ImeQueryToken* token)
-      : domain_(domain),
-        graph_(*domain.graph),
-        display_(display),
-        complete_(complete),
-        focus_(focus),
-        segmentation_prior_(segmentation_prior),
-        dictionary_prior_(dictionary_prior),
-        kept_(kept),
-        token_(token) {}
+  Decoding(QueryDomain<T>& domain, const DecodeTerms& terms, KeptDecode* kept, const ImeQueryToken* token)
+      : domain_(domain), graph_(*domain.graph), terms_(terms), kept_(kept), token_(token) {}
 
   Result<Decoded> run() {
     IME_TRY(proof_search::check(token_));
@@ -147,7 +114,7 @@ class Decoding {
   }
 
  private:
-  using Revived = std::bitset<kMaxHypotheses>;
+  using Revived = pairs::Support;
   using Bounds = TransitionBounds<T>;
 
   // Takes from the kept decode the hypotheses of the leading positions
@@ -216,7 +183,7 @@ class Decoding {
       const WordArc& arc = graph_.arcs()[ordinal];
       const bool kept = graph_.kept(ordinal);
       const auto revival = revived.find(arc.word);
-      const bool covers_focus = covers(arc);
+      const bool covers_focus = terms_.covers(arc);
       if ((!kept && revival == revived.end() && !covers_focus) || hypotheses_.empty()) continue;
       for (std::size_t k = 0; k < hypotheses_.size(); ++k) {
         const bool allowed = kept || (revival != revived.end() && revival->second.test(k));
@@ -227,8 +194,6 @@ class Decoding {
     }
     return {};
   }
-
-  bool covers(const WordArc& arc) const { return focus_ && arc.start <= *focus_ && *focus_ < arc.end; }
 
   // The log factor of every hypothesis's context, or false when one has no
   // bound.
@@ -246,15 +211,6 @@ class Decoding {
     }
     return true;
   }
-
-  // What the enumeration knows of an arc starting at the position.
-  struct ArcBound {
-    std::size_t ordinal = 0;
-    double bound = 0;  // of its transition less the log factor
-    bool exceptional = false;
-    const Revived* supported = nullptr;  // the hypotheses whose context supports its word
-    const Revived* revived = nullptr;    // pruned: the hypotheses after which it comes back
-  };
 
   // Scores only the pairs that can matter: each arc's forward score from
   // the hypotheses that may reach it, and each beam from its pairs in the
@@ -275,9 +231,9 @@ class Decoding {
       const auto supported = supported_by_.find(arc.word);
       const auto revived = revived_by_.find(arc.word);
       arc_bounds_.push_back(
-          ArcBound{ordinal, std::max(word.static_score, low), word.exceptional,
-                   supported == supported_by_.end() ? nullptr : &supported->second,
-                   graph_.kept(ordinal) || revived == revived_by_.end() ? nullptr : &revived->second});
+          pairs::ArcBound{ordinal, 0, std::max(word.static_score, low), word.exceptional,
+                          supported == supported_by_.end() ? nullptr : &supported->second,
+                          graph_.kept(ordinal) || revived == revived_by_.end() ? nullptr : &revived->second});
     }
     by_raised_.resize(hypotheses_.size());
     for (std::size_t k = 0; k < by_raised_.size(); ++k) by_raised_[k] = k;
@@ -316,11 +272,6 @@ class Decoding {
     return {};
   }
 
-  // The pair's bound is exact: its transition is scored.
-  static bool scored_exactly(const ArcBound& arc, std::size_t k) {
-    return arc.exceptional || (arc.supported && arc.supported->test(k));
-  }
-
   Result<double> cached_transition(std::size_t k, std::uint32_t word) {
     const std::size_t slot = *slots_[k];
     const std::uint64_t key = (static_cast<std::uint64_t>(slot) << 32) | word;
@@ -330,214 +281,116 @@ class Decoding {
     return transition;
   }
 
+  Result<double> cached_score(std::size_t k, const WordArc& arc) {
+    IME_TRY_ASSIGN(transition, cached_transition(k, arc.word));
+    return pairs::score_of(hypotheses_[k]->lm_score, transition, arc);
+  }
+
   // The bound of the pair's score where its transition is not scored.
-  double pair_bound(std::size_t k, const ArcBound& bound, const WordArc& arc) const {
+  double pair_bound(std::size_t k, const pairs::ArcBound& bound, const WordArc& arc) const {
     return raised_[k] + bound.bound + arc.bonus + kBoundMargin;
   }
 
   // Each arc's forward score: the hypotheses in the order of their bounds
   // until no later one can raise it, those scored exactly first.
   Status forward_scores() {
-    for (const ArcBound& bound : arc_bounds_) {
+    for (const pairs::ArcBound& bound : arc_bounds_) {
       IME_TRY(proof_search::check(token_));
       const WordArc& arc = graph_.arcs()[bound.ordinal];
-      const bool every = graph_.kept(bound.ordinal) || covers(arc);
+      const bool every = graph_.kept(bound.ordinal) || terms_.covers(arc);
       if (!every && !bound.revived) continue;
-      std::optional<double> best;
-      const auto reach = [&](std::size_t k) -> Status {
-        IME_TRY_ASSIGN(transition, cached_transition(k, arc.word));
-        IME_TRY_ASSIGN(score, score_of(k, arc, transition));
-        if (!best || score > *best) best = score;
-        return {};
-      };
-      for (std::size_t k = 0; k < hypotheses_.size(); ++k) {
-        const bool reaches = every ? scored_exactly(bound, k) : bound.revived->test(k);
-        if (reaches) IME_TRY(reach(k));
-      }
-      if (every && !bound.exceptional) {
-        for (const std::size_t k : by_raised_) {
-          if (scored_exactly(bound, k)) continue;
-          if (best && pair_bound(k, bound, arc) <= *best) break;
-          IME_TRY(reach(k));
-        }
-      }
+      IME_TRY_ASSIGN(best, pairs::forward_score(
+                               bound, every, hypotheses_.size(), by_raised_,
+                               [&](std::size_t k) { return cached_score(k, arc); },
+                               [&](std::size_t k) { return pair_bound(k, bound, arc); }));
       decoded_.arc_forward[arc.ordinal] = best;
     }
     return {};
   }
 
-  // One pair scored exactly, or by its bound, with the prior it brings.
-  struct Single {
-    std::size_t k = 0;
-    std::size_t ordinal = 0;
-    double bound = 0;
-    double prior = 0;
-    std::optional<double> score;
-  };
-  // The pairs of one beam: products of hypotheses and arcs that are sorted
-  // by their bounds, and single pairs.
-  struct Target {
-    std::vector<std::pair<std::size_t, std::size_t>> products;  // (hypothesis group, arc group)
-    std::vector<Single> singles;
-  };
-  // Hypotheses and arcs group by mode and swap, which decide a pair's lane.
-  static std::size_t group_of(std::uint8_t mode, std::uint8_t flags) {
-    return (mode & 3u) | ((flags & kSwappedFlag) << 2);
-  }
-  static constexpr std::size_t kGroups = 8;
-  static bool initials(std::uint8_t mode, std::uint8_t flags) {
-    return mode == kInitialsMode && flags == kInitialsFlags;
-  }
-
   Status fill_beams() {
     const std::size_t terminal = graph_.positions();
-    std::array<std::vector<std::size_t>, kGroups> hypothesis_groups;
+    std::array<std::vector<std::size_t>, pairs::kGroups> hypothesis_groups;
     for (const std::size_t k : by_raised_)
-      hypothesis_groups[group_of(hypotheses_[k]->mode, hypotheses_[k]->flags)].push_back(k);
+      hypothesis_groups[pairs::group_of(hypotheses_[k]->mode, hypotheses_[k]->flags)].push_back(k);
 
     // By end: the kept arcs the bound covers, grouped, best bound first.
-    struct Entry {
-      double key = 0;
-      const ArcBound* arc = nullptr;
-    };
-    std::map<std::size_t, std::array<std::vector<Entry>, kGroups>> arc_groups;
-    std::map<std::pair<std::size_t, std::size_t>, Target> targets;  // by (end, lane)
-    const auto add_single = [&](std::size_t k, const ArcBound& bound) -> Status {
-      const Path& h = *hypotheses_[k];
-      const WordArc& arc = graph_.arcs()[bound.ordinal];
-      if (arc.end == terminal && h.arcs.empty()) return {};
-      Single single;
-      single.k = k;
-      single.ordinal = bound.ordinal;
-      IME_TRY_ASSIGN(prior, initials_prior(k, arc));
-      single.prior = prior;
-      if (scored_exactly(bound, k) || !graph_.kept(bound.ordinal)) {
-        IME_TRY_ASSIGN(transition, cached_transition(k, arc.word));
-        IME_TRY_ASSIGN(score, score_of(k, arc, transition));
-        single.score = score;
-        single.bound = score + std::max(prior, 0.0) + kBoundMargin;
-      } else {
-        single.bound = pair_bound(k, bound, arc) + std::max(prior, 0.0);
-      }
-      targets[{arc.end, lane_of(h.mode | arc.mode, h.flags | arc.flags)}].singles.push_back(single);
-      return {};
-    };
-    for (const ArcBound& bound : arc_bounds_) {
+    std::map<std::size_t, std::array<std::vector<pairs::Entry>, pairs::kGroups>> arc_groups;
+    std::map<std::pair<std::size_t, std::size_t>, pairs::Target> targets;  // by (end, lane)
+    for (std::size_t b = 0; b < arc_bounds_.size(); ++b) {
       IME_TRY(proof_search::check(token_));
+      const pairs::ArcBound& bound = arc_bounds_[b];
       const WordArc& arc = graph_.arcs()[bound.ordinal];
       const bool kept = graph_.kept(bound.ordinal);
-      if (kept && bound.exceptional) {
-        for (std::size_t k = 0; k < hypotheses_.size(); ++k) IME_TRY(add_single(k, bound));
-        continue;
-      }
-      if (!kept) {
-        if (bound.revived) {
-          for (std::size_t k = 0; k < hypotheses_.size(); ++k)
-            if (bound.revived->test(k)) IME_TRY(add_single(k, bound));
-        }
-        continue;
-      }
-      if (bound.supported) {
-        for (std::size_t k = 0; k < hypotheses_.size(); ++k)
-          if (bound.supported->test(k)) IME_TRY(add_single(k, bound));
-      }
-      arc_groups[arc.end][group_of(arc.mode, arc.flags)].push_back(Entry{bound.bound + arc.bonus, &bound});
-      // At the end a sentence typed as initials brings its own prior.
-      if (arc.end != terminal) continue;
-      for (std::size_t k = 0; k < hypotheses_.size(); ++k) {
+      const auto single = [&](std::size_t k) -> Status {
         const Path& h = *hypotheses_[k];
-        if (!scored_exactly(bound, k) && initials(h.mode | arc.mode, h.flags | arc.flags))
-          IME_TRY(add_single(k, bound));
-      }
+        if (arc.end == terminal && h.arcs.empty()) return {};
+        IME_TRY_ASSIGN(prior, initials_prior(k, arc));
+        pairs::Single made;
+        IME_TRY(pairs::make_single(
+            made, graph_, bound, k, prior, [&] { return cached_score(k, arc); },
+            [&] { return pair_bound(k, bound, arc); }));
+        targets[{arc.end, lane_of(h.mode | arc.mode, h.flags | arc.flags)}].singles.push_back(made);
+        return {};
+      };
+      IME_TRY(pairs::classify(
+          bound, kept, arc.end == terminal, hypotheses_.size(), single,
+          [&] { arc_groups[arc.end][pairs::group_of(arc.mode, arc.flags)].push_back({bound.bound + arc.bonus, b}); },
+          [&](std::size_t k) {
+            const Path& h = *hypotheses_[k];
+            return pairs::initials(h.mode | arc.mode, h.flags | arc.flags);
+          }));
     }
     for (auto& [end, groups] : arc_groups) {
-      for (std::size_t a = 0; a < kGroups; ++a) {
+      for (std::size_t a = 0; a < pairs::kGroups; ++a) {
         std::stable_sort(groups[a].begin(), groups[a].end(),
-                         [](const Entry& x, const Entry& y) { return x.key > y.key; });
+                         [](const pairs::Entry& x, const pairs::Entry& y) { return x.key > y.key; });
         if (groups[a].empty()) continue;
-        for (std::size_t h = 0; h < kGroups; ++h) {
+        for (std::size_t h = 0; h < pairs::kGroups; ++h) {
           if (hypothesis_groups[h].empty()) continue;
-          const std::uint8_t mode = static_cast<std::uint8_t>((h | a) & 3u);
-          const std::uint8_t flags = static_cast<std::uint8_t>(((h | a) >> 2) & kSwappedFlag);
-          targets[{end, lane_of(mode, flags)}].products.emplace_back(h, a);
+          targets[{end, pairs::lane_of_groups(h, a)}].products.push_back({0, h, a});
         }
       }
     }
 
-    struct Cell {
-      double bound = 0;
-      std::size_t source = 0;  // a product, then the singles
-      std::size_t i = 0;       // hypothesis, in its group
-      std::size_t j = 0;       // arc, in its group
-    };
-    const auto lower = [](const Cell& x, const Cell& y) { return x.bound < y.bound; };
-    std::vector<Cell> heap;
     for (auto& [key, target] : targets) {
       const auto& [end, lane] = key;
-      const std::array<std::vector<Entry>, kGroups>* groups = nullptr;
+      const std::array<std::vector<pairs::Entry>, pairs::kGroups>* groups = nullptr;
       if (const auto found = arc_groups.find(end); found != arc_groups.end()) groups = &found->second;
-      const auto cell = [&](std::size_t source, std::size_t i, std::size_t j) {
-        const auto [h, a] = target.products[source];
-        const std::size_t k = hypothesis_groups[h][i];
-        const Entry& entry = (*groups)[a][j];
-        return Cell{raised_[k] + entry.key + kBoundMargin, source, i, j};
-      };
-      heap.clear();
-      std::size_t left = target.singles.size();
-      for (std::size_t source = 0; source < target.products.size(); ++source) {
-        const auto [h, a] = target.products[source];
-        left += hypothesis_groups[h].size() * (*groups)[a].size();
-        heap.push_back(cell(source, 0, 0));
-      }
-      for (std::size_t s = 0; s < target.singles.size(); ++s)
-        heap.push_back(Cell{target.singles[s].bound, target.products.size() + s, 0, 0});
-      std::make_heap(heap.begin(), heap.end(), lower);
-
+      std::size_t pairs_held = target.singles.size();
+      for (const pairs::Product& product : target.products)
+        pairs_held += hypothesis_groups[product.hypotheses].size() * (*groups)[product.arcs].size();
       Beam& beam = beams_[end][lane];
-      while (!heap.empty()) {
-        IME_TRY(proof_search::check(token_));
-        // Equal to the last path's rank, a pair may still come before it.
-        if (beam.full() && heap.front().bound < beam.last().rank_score) break;
-        std::pop_heap(heap.begin(), heap.end(), lower);
-        const Cell top = heap.back();
-        heap.pop_back();
-        --left;
-        if (top.source >= target.products.size()) {
-          const Single& single = target.singles[top.source - target.products.size()];
-          double score = 0;
-          if (single.score) {
-            score = *single.score;
-          } else {
-            const WordArc& arc = graph_.arcs()[single.ordinal];
-            IME_TRY_ASSIGN(transition, cached_transition(single.k, arc.word));
-            IME_TRY_ASSIGN(scored, score_of(single.k, arc, transition));
-            score = scored;
-          }
-          IME_TRY(offer(single.k, graph_.arcs()[single.ordinal], score, single.prior));
-          continue;
-        }
-        const auto [h, a] = target.products[top.source];
-        if (top.j + 1 < (*groups)[a].size()) {
-          heap.push_back(cell(top.source, top.i, top.j + 1));
-          std::push_heap(heap.begin(), heap.end(), lower);
-        }
-        if (top.j == 0 && top.i + 1 < hypothesis_groups[h].size()) {
-          heap.push_back(cell(top.source, top.i + 1, 0));
-          std::push_heap(heap.begin(), heap.end(), lower);
-        }
-        const std::size_t k = hypothesis_groups[h][top.i];
-        const ArcBound& bound = *(*groups)[a][top.j].arc;
-        const WordArc& arc = graph_.arcs()[bound.ordinal];
-        const Path& path = *hypotheses_[k];
-        if (scored_exactly(bound, k)) continue;  // a single
-        if (arc.end == terminal &&
-            (path.arcs.empty() || initials(path.mode | arc.mode, path.flags | arc.flags)))
-          continue;
-        IME_TRY_ASSIGN(transition, cached_transition(k, arc.word));
-        IME_TRY_ASSIGN(score, score_of(k, arc, transition));
-        IME_TRY(offer(k, arc, score, 0.0));
-      }
-      binds_[end] += left;
+      IME_TRY_ASSIGN(
+          pulled,
+          pairs::pull(
+              target, heap_,
+              [&](const pairs::Product& product, std::size_t i, std::size_t j) {
+                const std::size_t k = hypothesis_groups[product.hypotheses][i];
+                return raised_[k] + (*groups)[product.arcs][j].key + kBoundMargin;
+              },
+              [&](const pairs::Product& product) {
+                return std::pair(hypothesis_groups[product.hypotheses].size(), (*groups)[product.arcs].size());
+              },
+              [&](double bound) { return beam.full() && bound < beam.last().rank_score; },
+              [&](const pairs::Product& product, std::size_t i, std::size_t j) -> Status {
+                const std::size_t k = hypothesis_groups[product.hypotheses][i];
+                const pairs::ArcBound& bound = arc_bounds_[(*groups)[product.arcs][j].bound];
+                const WordArc& arc = graph_.arcs()[bound.ordinal];
+                const Path& path = *hypotheses_[k];
+                if (pairs::scored_exactly(bound, k)) return {};  // a single
+                if (arc.end == terminal &&
+                    (path.arcs.empty() || pairs::initials(path.mode | arc.mode, path.flags | arc.flags)))
+                  return {};
+                IME_TRY_ASSIGN(score, cached_score(k, arc));
+                return offer(k, arc, score, 0.0);
+              },
+              [&](const pairs::Single& single) { return cached_score(single.k, graph_.arcs()[single.ordinal]); },
+              [&](const pairs::Single& single, double score) {
+                return offer(single.k, graph_.arcs()[single.ordinal], score, single.prior);
+              },
+              token_));
+      binds_[end] += pairs_held - pulled;
     }
     return {};
   }
@@ -612,25 +465,14 @@ class Decoding {
 
   SentenceArcs sentence_arcs(const std::vector<std::size_t>& ordinals) const {
     SentenceArcs arcs;
-    for (const std::size_t ordinal : ordinals) {
-      const WordArc& arc = graph_.arcs()[ordinal];
-      arcs.texts.push_back(arc.text);
-      arcs.readings.push_back(arc.reading ? std::string_view(*arc.reading) : std::string_view());
-      arcs.modes.push_back(arc.mode);
-      arcs.flags.push_back(arc.flags);
-    }
+    arcs.assign(graph_, ordinals);
     return arcs;
-  }
-
-  Result<double> score_of(std::size_t k, const WordArc& arc, double transition) const {
-    IME_TRY_ASSIGN(reached, proof_numeric::finite(transition + hypotheses_[k]->lm_score));
-    return proof_numeric::finite(reached + arc.bonus);
   }
 
   // Hypothesis k enters the arc: its forward score is recorded, and, when
   // the arc is allowed after it, the longer path joins its beam.
   Status enter(std::size_t k, const WordArc& arc, double transition, bool allowed) {
-    IME_TRY_ASSIGN(score, score_of(k, arc, transition));
+    IME_TRY_ASSIGN(score, pairs::score_of(hypotheses_[k]->lm_score, transition, arc));
     std::optional<double>& forward = decoded_.arc_forward[arc.ordinal];
     if (!forward || score > *forward) forward = score;
     if (!allowed) return {};
@@ -642,12 +484,12 @@ class Decoding {
   // arc, when it is typed as initials; else 0.
   Result<double> initials_prior(std::size_t k, const WordArc& arc) const {
     const Path& h = *hypotheses_[k];
-    if (arc.end != graph_.positions() || h.arcs.empty() || !initials(h.mode | arc.mode, h.flags | arc.flags))
+    if (arc.end != graph_.positions() || h.arcs.empty() || !pairs::initials(h.mode | arc.mode, h.flags | arc.flags))
       return 0.0;
     std::vector<std::size_t> ordinals = h.arcs;
     ordinals.push_back(arc.ordinal);
     return proof_numeric::finite(
-        dictionary_prior_(h.mode | arc.mode, h.flags | arc.flags, sentence_arcs(ordinals)));
+        terms_.dictionary_prior(h.mode | arc.mode, h.flags | arc.flags, sentence_arcs(ordinals)));
   }
 
   // The path of hypothesis k and the arc, with its score, joins its beam.
@@ -679,20 +521,17 @@ class Decoding {
     path->flags = flags;
     path->pending = h.pending;
     IME_TRY_ASSIGN(
-        shown, zh_lattice::proof_display::DisplayTransducer::push(display_, path->pending, arc.text, token_));
+        shown, zh_lattice::proof_display::DisplayTransducer::push(terms_.display, path->pending, arc.text, token_));
     path->text = h.text + shown;
     if (terminal) {
       IME_TRY_ASSIGN(rest,
-                     zh_lattice::proof_display::DisplayTransducer::finish(display_, path->pending, token_));
+                     zh_lattice::proof_display::DisplayTransducer::finish(terms_.display, path->pending, token_));
       path->text += rest;
       path->pending.clear();
       const SentenceArcs arcs = sentence_arcs(path->arcs);
-      IME_TRY_ASSIGN(segmentation, segmentation_prior_(arcs.texts));
-      std::vector<terminal_score::TerminalOperation> operations{{false, segmentation}};
-      if (complete_.character_margin(flags, path->single_chars, path->text))
-        operations.push_back({true, CompleteScore::kCharacterMargin});
-      operations.push_back({false, prior});
-      IME_TRY_ASSIGN(ranked, terminal_score::TerminalScore(operations).native(score));
+      IME_TRY_ASSIGN(segmentation, terms_.segmentation_prior(arcs.texts));
+      const std::optional<double> margin = terms_.complete.character_margin(flags, path->single_chars, path->text);
+      IME_TRY_ASSIGN(ranked, pairs::terminal_rank(score, segmentation, margin, prior));
       path->rank_score = ranked;
       if (target.full() && total_order(path->rank_score, target.last().rank_score) < 0) {
         ++binds_[arc.end];
@@ -705,11 +544,7 @@ class Decoding {
 
   QueryDomain<T>& domain_;
   const Graph& graph_;
-  const zh_lattice::proof_display::DisplayTransducer* display_;
-  const CompleteScore& complete_;
-  std::optional<std::size_t> focus_;
-  const SegmentationPrior& segmentation_prior_;
-  const DictionaryPrior& dictionary_prior_;
+  DecodeTerms terms_;
   const ImeQueryToken* token_;
 
   KeptDecode* kept_;
@@ -720,6 +555,7 @@ class Decoding {
   std::vector<std::size_t> binds_;               // per position
   std::vector<std::optional<std::size_t>> slots_;
   Decoded decoded_;
+  std::vector<pairs::Cell> heap_;  // of the beam being filled
 
   // The enumeration's state: per hypothesis its lm score raised by its
   // context's log factor, the hypotheses by that, the smallest factor;
@@ -728,7 +564,7 @@ class Decoding {
   std::vector<double> raised_;
   std::vector<std::size_t> by_raised_;
   double least_factor_ = 0;
-  std::vector<ArcBound> arc_bounds_;
+  std::vector<pairs::ArcBound> arc_bounds_;
   std::unordered_map<std::uint32_t, Revived> supported_by_;
   std::map<std::uint32_t, Revived> revived_by_;
   // Kept for the whole decoding: by slot, by word, by (slot, word).
@@ -752,9 +588,8 @@ Result<Decoded> decode(QueryDomain<T>& domain, const zh_lattice::proof_display::
                        const CompleteScore& complete, std::optional<std::size_t> focus,
                        const SegmentationPrior& segmentation_prior, const DictionaryPrior& dictionary_prior,
                        const ImeQueryToken* token, KeptDecode* kept = nullptr) {
-  auto decoded = decode_detail::Decoding<T>(domain, display, complete, focus, segmentation_prior, dictionary_prior,
-                                            kept, token)
-                     .run();
+  const DecodeTerms terms{display, complete, focus, segmentation_prior, dictionary_prior};
+  auto decoded = decode_detail::Decoding<T>(domain, terms, kept, token).run();
   // A failed decode may have taken part of the kept one: nothing of it stays.
   if (!decoded && kept != nullptr) *kept = {};
   return decoded;
