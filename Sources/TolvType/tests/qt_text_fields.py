@@ -37,8 +37,15 @@ settle = loop.settle
 xdotool = loop.xdotool
 
 
+# The timers of the stalls of the service (stall_service), which the
+# clicks and the texts read wait for.
+stalls = []
+
+
 def click(field, point):
-    """A click at `point` of `field`, in the field's own coordinates."""
+    """A click at `point` of `field`, in the field's own coordinates, once
+    the engine answered the keys before it."""
+    await_service_answers(lambda: settle(quiet=0.05), stalls)
     settle(quiet=ANSWER_QUIET_SECONDS)
     at = field.mapToGlobal(point)
     xdotool(["mousemove", str(at.x()), str(at.y()), "click", "1"])
@@ -82,7 +89,6 @@ def main():
     select_engine()
     settle()
     focused = fields[0]
-    stalls = []
     for step in sys.argv[1:]:
         if step.startswith("@"):
             focused = fields[int(step[1:]) - 1]
@@ -94,7 +100,7 @@ def main():
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
         elif step.startswith("stall:"):
-            stalls += stall_service(float(step[len("stall:"):]))
+            stalls.extend(stall_service(float(step[len("stall:"):])))
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
             await_service_answers(lambda: settle(quiet=0.05), stalls)

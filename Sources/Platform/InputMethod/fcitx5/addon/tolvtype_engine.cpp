@@ -442,16 +442,19 @@ void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEv
   // The client drops its preedit on a reset, and one that commits it
   // itself (Qt's module) has committed it; the service ends the
   // composition, and commits it for any other client.
-  if (context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
-      !context.inputPanel().clientPreedit().empty()) {
+  const bool clientTookComposition =
+      context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
+      !context.inputPanel().clientPreedit().empty();
+  if (clientTookComposition) {
     context.inputPanel().setClientPreedit({});
     context.updatePreedit();
   }
   // The reset follows the keys typed before it; those a late service has
-  // not answered yet go to the client as typed.
+  // not answered yet go to the client as typed, and so do all of them where
+  // the client took the composition it showed.
   if (!stateOf(context).waitingKeys.empty()) {
-    sendWaitingKeys(context);
-    giveWaitingKeysToClient(context);
+    if (!clientTookComposition) sendWaitingKeys(context);
+    giveWaitingKeysToClient(context, !clientTookComposition);
   }
   if (!context.hasFocus() || !introduce(context)) return;
   auto message = contextCall("Reset", context);
