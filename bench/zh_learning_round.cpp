@@ -43,19 +43,20 @@ LearningOwner::~LearningOwner() {
   ime_owner_free(&owner_);
 }
 
-ImeOwnerPage* LearningOwner::analyse(const std::string& keys, std::uint32_t count) {
+ImeOwnerPage* LearningOwner::analyse(const std::string& keys, std::uint32_t count, const std::string& context) {
   ImeOwnerQuery* query = nullptr;
   if (ime_owner_query(owner_, &query) != 0) return nullptr;
   ImeOwnerPage* page = nullptr;
   const std::int32_t status =
-      ime_owner_query_zh_analyze(&query, keys.c_str(), 0, 0, 0, "", count, 0, nullptr, &page);
+      ime_owner_query_zh_analyze(&query, keys.c_str(), 0, 0, 0, context.c_str(), count, 0, nullptr, &page);
   ime_owner_query_free(&query);
   if (status != 0) ime_owner_page_free(&page);
   return page;
 }
 
-std::vector<std::string> LearningOwner::page(const std::string& keys, std::uint32_t count) {
-  ImeOwnerPage* page = analyse(keys, count);
+std::vector<std::string> LearningOwner::page(const std::string& keys, std::uint32_t count,
+                                            const std::string& context) {
+  ImeOwnerPage* page = analyse(keys, count, context);
   std::vector<std::string> out = texts_of(page, count);
   ime_owner_page_free(&page);
   return out;
@@ -63,7 +64,7 @@ std::vector<std::string> LearningOwner::page(const std::string& keys, std::uint3
 
 std::optional<std::string> LearningOwner::pick(const std::string& keys, const std::string& text,
                                                std::uint32_t count) {
-  ImeOwnerPage* page = analyse(keys, count);
+  ImeOwnerPage* page = analyse(keys, count, "");
   if (page == nullptr) return "no page: " + last_error();
   const std::vector<std::string> shown = texts_of(page, count);
   std::optional<std::string> failure;

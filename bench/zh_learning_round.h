@@ -22,15 +22,16 @@ class LearningOwner {
   LearningOwner& operator=(const LearningOwner&) = delete;
 
   // The texts of the first `count` rows of the page of `keys` (full
-  // keyboard, no context); empty when the analysis fails.
-  std::vector<std::string> page(const std::string& keys, std::uint32_t count);
+  // keyboard) typed after `context` (words separated by U+001F); empty when
+  // the analysis fails.
+  std::vector<std::string> page(const std::string& keys, std::uint32_t count, const std::string& context = "");
   // Types `keys`, shows the page of `count` rows and accepts the row whose
   // text is `text`, then waits until the owner has learned from it. A text
   // the page lacks or any refusal gives its message.
   std::optional<std::string> pick(const std::string& keys, const std::string& text, std::uint32_t count);
 
  private:
-  ImeOwnerPage* analyse(const std::string& keys, std::uint32_t count);
+  ImeOwnerPage* analyse(const std::string& keys, std::uint32_t count, const std::string& context);
   std::optional<std::string> drain();
 
   ImeEngineOwner* owner_ = nullptr;

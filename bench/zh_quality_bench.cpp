@@ -12,6 +12,10 @@
 // one to try changes on, the held-out half (the others) the one to confirm
 // them on; `--half` types one half only.
 //
+// Keypad words: the 50 words of two or more characters that the folder's
+// segmentation finds most often in the phrases typed, each typed alone as
+// its digits: is it first?
+//
 // Abbreviations: each phrase of 2 to 4 characters typed as the first
 // letters of its syllables, on the full keyboard and in libime.
 //
@@ -19,13 +23,17 @@
 // one, 20 phrases of the dev half whose page shows them but not first, as a
 // user picks a row; then every other phrase is typed again and the bench
 // counts whose first row went from the phrase to another (right -> wrong)
-// and back (wrong -> right), and how many picks now come first.
+// and back (wrong -> right), and how many picks now come first. A phrase
+// whose first row now is the phrase with a picked row written in place of
+// the row it was picked over (picked 进制 over 禁止, 禁止编辑 now 进制编辑)
+// is counted apart as well: the pick applied where its keys come again.
 //
 // `--answers` writes one line per phrase: the phrase, its pinyin, and per
 // engine its place on the page (- when absent) and its first candidate;
 // for a phrase typed abbreviated also its initials, then the same for each
 // engine that typed them.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +41,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +66,7 @@ constexpr std::array<std::pair<std::size_t, std::size_t>, 4> kBands = {{{2, 3}, 
 constexpr std::array<const char*, 2> kHalves = {"dev", "held-out"};
 constexpr std::size_t kLongestAbbreviated = 4;
 constexpr std::size_t kPicks = 20;
+constexpr std::size_t kCommonWords = 50;
 
 struct Phrase {
   std::string text;
@@ -104,20 +114,32 @@ std::string keypad(const std::string& pinyin) {
   return digits;
 }
 
-// The first letters of the pinyin's split into `syllables` syllables, the
-// longest syllable first where several splits fit; none when none does.
-std::optional<std::string> initials(std::string_view pinyin, std::size_t syllables) {
-  if (pinyin.empty()) return syllables == 0 ? std::optional<std::string>("") : std::nullopt;
+// The pinyin's split into `syllables` syllables, the longest syllable first
+// where several splits fit; none when none does.
+std::optional<std::vector<std::string>> split(std::string_view pinyin, std::size_t syllables) {
+  if (pinyin.empty()) return syllables == 0 ? std::optional(std::vector<std::string>()) : std::nullopt;
   if (syllables == 0) return std::nullopt;
   for (std::size_t length = std::min<std::size_t>(6, pinyin.size()); length > 0; --length) {
     const std::string_view head = pinyin.substr(0, length);
     bool known = false;
     for (const std::string_view syllable : ime::pinyin::kSyllables) known = known || syllable == head;
     if (!known) continue;
-    if (auto rest = initials(pinyin.substr(length), syllables - 1))
-      return std::string(head.substr(0, 1)) + *rest;
+    if (auto rest = split(pinyin.substr(length), syllables - 1)) {
+      rest->insert(rest->begin(), std::string(head));
+      return rest;
+    }
   }
   return std::nullopt;
+}
+
+// The first letters of the pinyin's split into `syllables` syllables; none
+// when none fits.
+std::optional<std::string> initials(std::string_view pinyin, std::size_t syllables) {
+  const auto parts = split(pinyin, syllables);
+  if (!parts) return std::nullopt;
+  std::string out;
+  for (const std::string& part : *parts) out += part.front();
+  return out;
 }
 
 std::vector<std::string> engine_page(const ime::engine::Engine& engine, const std::string& keys,
@@ -133,6 +155,55 @@ std::vector<std::string> engine_page(const ime::engine::Engine& engine, const st
     if (out.size() == kPageSize) break;
     out.push_back(candidate.w);
   }
+  return out;
+}
+
+// A word the folder's segmentation finds in the phrases, with its pinyin.
+struct CommonWord {
+  std::string text;
+  std::string pinyin;
+  std::size_t count = 0;
+  // How often each pinyin was found for it: a split of a phrase's pinyin
+  // may give a word a letter of its neighbour's (nin'eng'gou for 你能够).
+  std::map<std::string, std::size_t> spelled;
+};
+
+// The `wanted` words of two or more characters that the folder's
+// segmentation of the phrases gives most often, ties in byte order.
+std::vector<CommonWord> commonest_words(const ime::engine::Engine& engine, const std::vector<Phrase>& phrases,
+                                        std::size_t wanted) {
+  std::map<std::string, CommonWord> found;
+  for (const Phrase& phrase : phrases) {
+    const auto syllables = split(phrase.pinyin, phrase.characters);
+    auto tokens = engine.zh_context_tokens_controlled(std::span(&phrase.text, 1), nullptr);
+    if (!syllables || !tokens) continue;
+    std::size_t at = 0;
+    for (const std::string& token : *tokens) {
+      const std::size_t length = ime::utf8::count(token);
+      if (length >= 2 && at + length <= syllables->size()) {
+        CommonWord& word = found[token];
+        word.text = token;
+        ++word.count;
+        std::string pinyin;
+        for (std::size_t k = at; k < at + length; ++k) pinyin += (*syllables)[k];
+        ++word.spelled[pinyin];
+      }
+      at += length;
+    }
+  }
+  std::vector<CommonWord> out;
+  for (auto& [text, word] : found) {
+    std::size_t most = 0;
+    for (const auto& [pinyin, times] : word.spelled) {
+      if (times <= most) continue;
+      word.pinyin = pinyin;
+      most = times;
+    }
+    out.push_back(std::move(word));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const CommonWord& a, const CommonWord& b) { return a.count > b.count; });
+  if (out.size() > wanted) out.resize(wanted);
   return out;
 }
 
@@ -165,6 +236,27 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// A row the user picked over the first row shown.
+struct Pick {
+  std::string text;
+  std::string keys;
+  std::string over;
+};
+
+// Whether `now` is `phrase` with a row the user picked written in place of
+// the row it was picked over: the pick applied where its keys are typed
+// again, as it was taught.
+bool as_picked(const std::string& phrase, const std::string& now, const std::vector<Pick>& picks) {
+  for (const Pick& pick : picks) {
+    for (std::size_t at = phrase.find(pick.over); at != std::string::npos; at = phrase.find(pick.over, at + 1)) {
+      std::string taught = phrase;
+      taught.replace(at, pick.over.size(), pick.text);
+      if (taught == now) return true;
+    }
+  }
+  return false;
+}
+
 // The learning round on the full keyboard; `before` holds each phrase's
 // first row on a fresh engine.
 int learning_round(const std::filesystem::path& lexicon, const std::vector<Phrase>& phrases,
@@ -174,7 +266,7 @@ int learning_round(const std::filesystem::path& lexicon, const std::vector<Phras
   std::filesystem::remove_all(folder);
   std::vector<bool> picked(phrases.size(), false);
   std::size_t picks = 0;
-  std::vector<std::string> picks_shown;
+  std::vector<Pick> picks_made;
   {
     tolv::bench::LearningOwner owner(lexicon, folder);
     for (std::size_t i = 0; i < phrases.size() && picks < kPicks; ++i) {
@@ -186,9 +278,10 @@ int learning_round(const std::filesystem::path& lexicon, const std::vector<Phras
         return fail("pick " + phrase.text + ": " + *failure);
       picked[i] = true;
       ++picks;
-      picks_shown.push_back("  picked: " + phrase.text + " " + phrase.pinyin + " over " + before[i]);
+      picks_made.push_back({phrase.text, phrase.pinyin, before[i]});
     }
     std::array<std::size_t, kHalves.size()> broke{};
+    std::array<std::size_t, kHalves.size()> taught{};
     std::array<std::size_t, kHalves.size()> mended{};
     std::array<std::size_t, kHalves.size()> others{};
     std::size_t first_now = 0;
@@ -206,20 +299,23 @@ int learning_round(const std::filesystem::path& lexicon, const std::vector<Phras
       const bool is = now == phrase.text;
       if (was && !is) {
         ++broke[phrase.half];
-        lines.push_back("  right -> wrong: " + phrase.text + " " + phrase.pinyin + " now " + now);
+        const bool picked_here = as_picked(phrase.text, now, picks_made);
+        taught[phrase.half] += picked_here ? 1 : 0;
+        lines.push_back("  right -> wrong: " + phrase.text + " " + phrase.pinyin + " now " + now +
+                        (picked_here ? " (a pick in place of the row it was picked over)" : ""));
       }
       if (!was && is) ++mended[phrase.half];
     }
     std::cout << "\nlearning round: " << picks << " picks of rows shown but not first (dev half), "
               << first_now << " of them first when typed again\n";
-    std::cout << "half      others  right->wrong  wrong->right\n";
+    std::cout << "half      others  right->wrong  (as picked)  wrong->right\n";
     for (std::size_t half = 0; half < kHalves.size(); ++half) {
       char line[120];
-      std::snprintf(line, sizeof line, "%-8s %7zu  %12zu  %12zu\n", kHalves[half], others[half], broke[half],
-                    mended[half]);
+      std::snprintf(line, sizeof line, "%-8s %7zu  %12zu  %11zu  %12zu\n", kHalves[half], others[half],
+                    broke[half], taught[half], mended[half]);
       std::cout << line;
     }
-    for (const std::string& line : picks_shown) std::cout << line << '\n';
+    for (const Pick& pick : picks_made) std::cout << "  picked: " << pick.text << ' ' << pick.keys << " over " << pick.over << '\n';
     for (const std::string& line : lines) std::cout << line << '\n';
   }
   std::filesystem::remove_all(folder);
@@ -353,6 +449,27 @@ int main(int argc, char** argv) {
             << "\n\n";
   std::cout << "engine   half     band    phrases  top-1    top-3    page 1\n";
   for (const std::string& name : engines) print_tallies(name, tallies[name], true);
+  if (with_keypad) {
+    const std::vector<CommonWord> common = commonest_words(engine, phrases, kCommonWords);
+    std::size_t first = 0;
+    std::vector<std::string> misses;
+    for (const CommonWord& word : common) {
+      const std::string digits = keypad(word.pinyin);
+      const auto page = engine_page(engine, digits, ime::pinyin::kLayoutT9);
+      if (!page.empty() && page.front() == word.text) {
+        ++first;
+        continue;
+      }
+      const auto at = place(page, word.text);
+      misses.push_back("  " + word.text + " " + digits + " (" + std::to_string(word.count) + " times): " +
+                       (at ? "row " + std::to_string(*at + 1) : std::string("not on the page")) + ", first " +
+                       (page.empty() ? std::string("none") : page.front()));
+    }
+    std::cout << "\nkeypad: " << first << " of the " << common.size()
+              << " words of two or more characters the folder's segmentation finds most often in the phrases "
+                 "come first\n";
+    for (const std::string& miss : misses) std::cout << miss << '\n';
+  }
   std::cout << "\nabbreviations (the initials of phrases of 2-" << kLongestAbbreviated << " characters)\n";
   for (const auto& [name, tally] : abbreviated) print_tallies(name, tally, false);
   if (!with_learning) return 0;

@@ -25,6 +25,7 @@ done
 folder="$(realpath "$1")"
 debs="$folder/tolvtype_${2}_amd64.deb $folder/tolvtype-data_${2}_all.deb"
 export TOLV_IBUS_APPLICATION="$3"
+session_helpers=$(dirname "$4")
 . "$4"
 engine=cn.sarvelun.inputmethod.TolvType
 # The test's own records, apart from the user's folder it compares.

@@ -85,11 +85,7 @@ if command -v gnome-terminal >/dev/null 2>&1; then
       tail -n +$((before + 1)) "$session_root/terminal.txt" | paste -sd '|'
     }
     select_engine
-    attempt=0
-    until [ "$(terminal_text nihao +space)" = "你好" ] || [ "$attempt" -ge 30 ]; do
-      attempt=$((attempt + 1))
-      sleep 1
-    done
+    poll 31 1 prints "你好" terminal_text nihao +space
     for row in "你好|nihao +space" "你好（好）|nihao ( hao +space"; do
       expected="${row%%|*}"
       # shellcheck disable=SC2086

@@ -16,12 +16,7 @@ start_engine "$program"
 await_typing "$engine" "сайн " vgay space
 
 kill "$display_pid"
-attempt=0
-while kill -0 "$engine_pid" 2>/dev/null && [ "$attempt" -lt 200 ]; do
-  attempt=$((attempt + 1))
-  sleep 0.05
-done
-if kill -0 "$engine_pid" 2>/dev/null; then
+if ! poll 200 0.05 all_ended "$engine_pid"; then
   echo "FAIL: the engine still runs 10 s after its display went away"
   failures=$((failures + 1))
 else

@@ -86,18 +86,9 @@ await_fields() {
   version="$1"
   expected="$2"
   shift 2
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    actual=$(qt_fields "$version" "$@")
-    if [ "$actual" = "$expected" ]; then
-      echo "ok: Qt $version: $* -> $actual"
-      return
-    fi
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 60 1 prints "$expected" qt_fields "$version" "$@" && { echo "ok: Qt $version: $* -> $shown"; return; }
   echo "FAIL: Qt $version: never shown: $expected"
-  echo "  last:   $actual"
+  echo "  last:   $shown"
   failures=$((failures + 1))
 }
 
@@ -110,6 +101,7 @@ for version in 6 5; do
   fi
   await_fields "$version" "你好|" nihao +space
   expect_fields "$version" "你好（好）|" "nihao(" hao +space
+  expect_fields "$version" "你好（好）|" "nihao(" stall:2 hao +space
   # A click into the other field: Qt commits the composition in the field
   # it was typed in; what follows goes into the field clicked.
   expect_fields "$version" "nihao|世界" nihao @2 shijie +space

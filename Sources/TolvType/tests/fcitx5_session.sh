@@ -54,6 +54,7 @@ addon_output="$2"
 system_addons="$3"
 # This folder, where the D-Bus front's client lies.
 tests_folder="${TOLV_FCITX5_TESTS:-$(dirname "$0")}"
+. "$tests_folder/../../Platform/tests/InputMethod/desktop_waits.sh"
 for tool in fcitx5 dbus-run-session Xvfb gdbus; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
@@ -117,16 +118,7 @@ await_start() {
   what="$1"
   log="$2"
   shift 2
-  attempt=0
-  until "$@"; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 400 ]; then
-      echo "FAIL: $what did not start"
-      cat "$session_root/$log"
-      exit 1
-    fi
-    sleep 0.05
-  done
+  poll 401 0.05 "$@" || { echo "FAIL: $what did not start"; cat "$session_root/$log"; exit 1; }
 }
 
 # Asks the bus daemon, which never starts a service for this question: a
@@ -154,16 +146,15 @@ stall_service() {
 
 # The add-on says when the service did not answer in time and when it
 # answers again.
+answers_again() {
+  said=$(grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1)
+  case "$said" in *"did not answer in time"*) return 1 ;; esac
+}
 await_stall_end() {
   [ -n "${stall_job:-}" ] || return 0
   wait "$stall_job"
   stall_job=""
-  attempt=0
-  until grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1 |
-    grep -q -v "did not answer in time" || [ "$attempt" -ge 300 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
+  poll 301 0.1 answers_again
 }
 
 # fcitx5_profile ITEMS: fcitx5's group and behaviour, as start_fcitx5 takes them.
@@ -280,16 +271,9 @@ await_windows() {
   count="$2"
   expected="$3"
   shift 3
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    actual=$(windows_lines "$script" "$count" "$@")
-    # shellcheck disable=SC2254
-    case "$actual" in $expected) echo "ok: $* -> $actual"; return ;; esac
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 60 1 prints_like "$expected" windows_lines "$script" "$count" "$@" && { echo "ok: $* -> $shown"; return; }
   echo "FAIL: never shown: $expected"
-  echo "  last:   $actual"
+  echo "  last:   $shown"
   failures=$((failures + 1))
 }
 
@@ -321,16 +305,9 @@ expect_front() {
 await_front() {
   expected="$1"
   shift
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    actual=$(front_lines "$@")
-    # shellcheck disable=SC2254
-    case "$actual" in $expected) echo "ok: $* -> $actual"; return ;; esac
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 60 1 prints_like "$expected" front_lines "$@" && { echo "ok: $* -> $shown"; return; }
   echo "FAIL: never shown: $expected"
-  echo "  last:   $actual"
+  echo "  last:   $shown"
   failures=$((failures + 1))
 }
 

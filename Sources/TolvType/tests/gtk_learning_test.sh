@@ -31,6 +31,14 @@ done
 for pick in $picks; do
   expect_windows "$windows" 1 "${pick##*:}" "${pick%%:*}" +space
 done
+# A word chosen in a field that closes before its report of the commit
+# reaches the program (the field's reports held back, as a busy desktop
+# passes them on late) is learned all the same, once.
+start_proxy
+printf 'up SetSurroundingText 3 alone\n' >"$rules"
+IBUS_ADDRESS="$proxy_address" expect_windows "$windows" 1 "世纪" shiji 3
+rm -f "$rules"
+expect_windows "$windows" 1 "世纪" shiji +space
 
 # After the word it follows, the word chosen there comes first again, and
 # in a field with nothing before it.
@@ -53,28 +61,16 @@ use_language() {
 }
 # model_written CODE: whether the language's model file is written within
 # fifteen seconds of the words learned.
-model_written() {
-  attempt=0
-  until [ -n "$(find "$XDG_DATA_HOME" -name "$1_user.json" 2>/dev/null)" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -le 150 ] || return 1
-    sleep 0.1
-  done
-}
+model_written() { poll 151 0.1 found_file "$1_user.json"; }
 # chosen KEYS ROW: what a fresh window holds after KEYS and the digit of a
 # row, typed again until the language's list is there (its engine loads).
+chooses() {
+  shown=$(windows_text "$windows" 1 "$1" "$2")
+  case "$shown" in *[0-9]*) return 1 ;; esac
+}
 chosen() {
-  attempt=0
-  while :; do
-    shown=$(windows_text "$windows" 1 "$1" "$2")
-    case "$shown" in
-      *[0-9]*) ;;
-      *) echo "$shown"; return ;;
-    esac
-    attempt=$((attempt + 1))
-    [ "$attempt" -lt 30 ] || { echo "$shown"; return; }
-    sleep 1
-  done
+  poll 30 1 chooses "$1" "$2"
+  echo "$shown"
 }
 
 # Cyrillic Mongolian typed word by word, each word ended by a space, as

@@ -18,14 +18,7 @@ fail() {
   failures=$((failures + 1))
 }
 # await CONDITION...: waits up to ten seconds for a condition of the service.
-await() {
-  attempt=0
-  until "$@"; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -le 200 ] || return 1
-    sleep 0.05
-  done
-}
+await() { poll 201 0.05 "$@"; }
 sockets() { find "$ports" -type s 2>/dev/null | wc -l; }
 good_file() { [ -f "$learned" ] && grep -q '"lang": "zh"' "$learned" && grep -q '"你": ' "$learned"; }
 # mine NAME: the processes named NAME of this test's session.

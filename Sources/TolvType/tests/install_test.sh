@@ -20,6 +20,7 @@
 set -u
 bundle_source="$1"
 export TOLV_IBUS_APPLICATION="$2"
+session_helpers=$(dirname "$3")
 . "$3"
 # Settings that last from one process to the next, like the desktop's.
 export GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen
@@ -59,17 +60,11 @@ check_value() {
 sources() { gsettings get org.gnome.desktop.input-sources sources; }
 preloaded() { gsettings get org.freedesktop.ibus.general preload-engines; }
 
+lists_engine() { ibus list-engine 2>/dev/null | grep -q "$engine"; }
 daemon_lists() {
-  attempt=0
-  until ibus list-engine 2>/dev/null | grep -q "$engine"; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: $1"
-      failures=$((failures + 1))
-      return
-    fi
-    sleep 0.05
-  done
+  poll 201 0.05 lists_engine && return
+  echo "FAIL: $1"
+  failures=$((failures + 1))
 }
 
 mkdir -p "$XDG_CONFIG_HOME/TolvType"

@@ -31,14 +31,7 @@ focused_contexts() {
 
 # await COMMAND...: true once COMMAND succeeds, false if it has not within
 # twenty seconds.
-await() {
-  attempt=0
-  until "$@"; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -lt 400 ] || return 1
-    sleep 0.05
-  done
-}
+await() { poll 400 0.05 "$@"; }
 
 front_focused() { [ "$(focused_contexts "$1")" -gt 0 ]; }
 front_unfocused() { [ "$(focused_contexts "$1")" -eq 0 ]; }
@@ -99,11 +92,7 @@ expect_field() {
 }
 
 # Until the add-on has started the service and its Chinese engine is loaded.
-attempt=0
-until [ "$(field_text qt6 wayland "" nihao +space)" = "你好" ] || [ "$attempt" -ge 60 ]; do
-  attempt=$((attempt + 1))
-  sleep 1
-done
+poll 61 1 prints "你好" field_text qt6 wayland "" nihao +space
 
 for kind in qt6 gtk4; do
   for route in wayland dbus; do

@@ -9,6 +9,7 @@
 program="$1"
 component_tool="$2"
 export TOLV_IBUS_APPLICATION="$3"
+session_helpers=$(dirname "$4")
 . "$4"
 engine=cn.sarvelun.inputmethod.TolvType
 settings="$XDG_CONFIG_HOME/TolvType/$engine.ini"

@@ -16,6 +16,7 @@ printf '[General]\ninput.language="zh"\n' >"$settings"
 
 start_display
 start_daemon
+start_proxy
 start_engine "$program"
 
 # Writer's own profile: no first-start dialogs, no corrections of its own,
@@ -36,7 +37,10 @@ cat >"$profile/user/registrymodifications.xcu" <<'EOF'
 EOF
 export SAL_USE_VCLPLUGIN=gtk3 TOLV_WRITER_TEXT="$session_root/writer.txt"
 office_argument="-env:UserInstallation=file://$profile"
-soffice "$office_argument" --norestore --nologo --writer >"$session_root/office.log" 2>&1 &
+# Writer speaks to IBus through the proxy, which holds nothing back until
+# a case writes a rule.
+IBUS_ADDRESS="$proxy_address" soffice "$office_argument" --norestore --nologo --writer \
+  >"$session_root/office.log" 2>&1 &
 session_pids="$session_pids $!"
 # Writer ends before the display does: without it Writer dies half-way and
 # its starter, which the session waits for, can wait for it for ever. What
@@ -45,13 +49,9 @@ stop_writer() {
   writer_pids=$(pgrep -f -- "$office_argument" | tr '\n' ' ')
   [ -n "$writer_pids" ] || return 0
   kill $writer_pids 2>/dev/null
-  attempt=0
-  while [ "$attempt" -lt 50 ] && pgrep -f -- "$office_argument" >/dev/null; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
-  kill -KILL $writer_pids 2>/dev/null
+  poll 51 0.1 writer_ended || kill -KILL $writer_pids 2>/dev/null
 }
+writer_ended() { ! pgrep -f -- "$office_argument" >/dev/null; }
 trap 'stop_writer; cleanup' EXIT
 
 # macro NAME: runs the test's macro NAME in the running Writer, within a
@@ -61,14 +61,8 @@ macro() {
 }
 # window N: the window of document N, once it shows.
 window() {
-  attempt=0
-  until found=$(xdotool search --onlyvisible --name "^Untitled $1 - LibreOffice Writer\$" 2>/dev/null) &&
-    [ -n "$found" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -gt 600 ] && return 1
-    sleep 0.1
-  done
-  echo "$found" | head -1
+  poll 601 0.1 shows_window "^Untitled $1 - LibreOffice Writer\$" || return 1
+  echo "$window_id"
 }
 first=$(window 1) || { echo "FAIL: Writer did not start"; cat "$session_root/office.log"; exit 1; }
 macro OpenSecondDocument
@@ -85,19 +79,23 @@ from gi.repository import IBus
 sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 1)' ||
   { echo "FAIL: the input method cannot be selected"; exit 1; }
 
+# document N: the window of document N.
+document() { if [ "$1" = 1 ]; then echo "$first"; else echo "$second"; fi; }
+root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
 # click N: a click into the middle of document N's page.
 click() {
-  if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  eval "$(xdotool getwindowgeometry --shell "$(document "$1")")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 }
 # documents_text STEP...: what the two documents hold after the steps,
 # joined by "|". The documents start empty with the first one focused. A
 # step is "@N" (a click into document N), "!" (a click inside the document
-# that has the focus), "+KEY" (a key as X names it) or a word typed key by
-# key. Writer answers on its own time: each step is given a moment, and a
-# click a longer one before it (the engine's last answer commits then) and
-# after it (keys reach the document clicked only once Writer moved there).
+# that has the focus), "^" (the desktop takes the keyboard and gives it
+# back to that document, as a switch to another window and back), "+KEY"
+# (a key as X names it) or a word typed key by key. Writer answers on its
+# own time: each step is given a moment, and a click a longer one before it
+# (the engine's last answer commits then) and after it (keys reach the
+# document clicked only once Writer moved there).
 documents_text() {
   macro ClearTexts
   # The user's click gives the first document the focus, whichever had it.
@@ -111,6 +109,7 @@ documents_text() {
     case "$step" in
       @*) focused="${step#@}"; click "$focused"; sleep 0.6 ;;
       !) click "$focused"; sleep 0.6 ;;
+      ^) xdotool windowfocus --sync "$root"; sleep 0.6; xdotool windowfocus --sync "$(document "$focused")" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
@@ -119,11 +118,7 @@ documents_text() {
   sleep 0.4
   rm -f "$TOLV_WRITER_TEXT"
   macro WriteTexts
-  attempt=0
-  while [ ! -f "$TOLV_WRITER_TEXT" ] && [ "$attempt" -lt 100 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
+  poll 101 0.1 test -f "$TOLV_WRITER_TEXT"
   cat "$TOLV_WRITER_TEXT" 2>/dev/null
 }
 expect_documents() {
@@ -141,8 +136,14 @@ expect_documents "我想去北京|" woxiangqubeijing +space
 # once (a space parts the Latin letters from the Chinese after them).
 expect_documents "nihao 世界|" nihao ! shijie +space
 # A click into the other document mid-composition commits it where it was;
-# what follows goes into the document clicked. Last: Writer keeps the
-# keyboard in the document clicked.
-expect_documents "nihao|世界" nihao @2 shijie +space
+# what follows goes into the document clicked. So also when Writer, busy,
+# reports its text with its copy of the composition only after the click
+# (its reports are held back from the first key's on), in a document that
+# has just taken the keyboard back: Writer drops its copy of the
+# composition at the reset as always. Last: Writer keeps the keyboard in
+# the document clicked.
+printf 'up SetSurroundingText#2 3 alone\n' >"$rules"
+expect_documents "nihao|世界" ^ nihao @2 shijie +space
+rm -f "$rules"
 
 finish

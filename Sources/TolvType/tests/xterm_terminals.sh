@@ -23,17 +23,9 @@ terminal() {
     -e /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" "$session_root/typed$1" \
     >"$session_root/terminal$1.log" 2>&1 &
   session_pids="$session_pids $!"
-  attempt=0
-  until id=$(xdotool search --onlyvisible --name "^terminal $1\$" 2>/dev/null) && [ -n "$id" ]; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: xterm did not start"
-      cat "$session_root/terminal$1.log"
-      exit 1
-    fi
-    sleep 0.05
-  done
-  echo "$id"
+  poll 201 0.05 shows_window "^terminal $1\$" ||
+    { echo "FAIL: xterm did not start"; cat "$session_root/terminal$1.log"; exit 1; }
+  echo "$window_id"
 }
 # shows_composition: whether the program's composition window shows (it has
 # the composition for its title, the program's other windows its name).
@@ -44,17 +36,16 @@ shows_composition() {
   done
   return 1
 }
+shows_no_composition() { ! shows_composition; }
 # await_composition WORD: waits, five seconds at most, until the program's
 # composition window shows WORD, the keys typed last: a change of focus then
 # meets the whole composition, however late a busy machine's answers come.
 await_composition() {
   [ -n "${engine_pid:-}" ] || return 0
-  attempt=0
-  until [ -n "$(xdotool search --all --onlyvisible --pid "$engine_pid" --name "^$1\$" 2>/dev/null)" ] ||
-    [ "$attempt" -ge 50 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
+  poll 51 0.1 shows_composition_of "$1"
+}
+shows_composition_of() {
+  [ -n "$(xdotool search --all --onlyvisible --pid "$engine_pid" --name "^$1\$" 2>/dev/null)" ]
 }
 # switch N: terminal N takes the focus at once, as a window manager gives it:
 # each terminal tells the framework of its own focus change, in either order.
@@ -69,11 +60,7 @@ focus() {
   if [ "$1" = 1 ]; then id="$first"; else id="$second"; fi
   if [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; then
     xdotool windowfocus --sync "$root"
-    attempt=0
-    while shows_composition && [ "$attempt" -lt 50 ]; do
-      attempt=$((attempt + 1))
-      sleep 0.1
-    done
+    poll 51 0.1 shows_no_composition
   fi
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1 windowfocus --sync "$id"
@@ -134,14 +121,14 @@ terminals_text() {
 # shows TEXT UNTIL: TEXT when a window of that title shows, else "-", once
 # it is UNTIL (shown or gone) or five seconds have passed.
 shows() {
-  attempt=0
-  while :; do
-    if [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then now=shown; else now=gone; fi
-    attempt=$((attempt + 1))
-    if [ "$now" = "$2" ] || [ "$attempt" -ge 50 ]; then break; fi
-    sleep 0.1
-  done
+  poll 50 0.1 window_is "$1" "$2"
   if [ "$now" = shown ]; then echo "$1"; else echo -; fi
+}
+# window_is TEXT STATE: whether a window of that title is STATE (shown or
+# gone), as now says.
+window_is() {
+  if shows_window "^$1\$"; then now=shown; else now=gone; fi
+  [ "$now" = "$2" ]
 }
 expect_terminals() {
   expected="$1"
@@ -162,12 +149,7 @@ expect_terminals() {
 await_terminals() {
   expected="$1"
   shift
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    [ "$(terminals_text "$@")" = "$expected" ] && return
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 60 1 prints "$expected" terminals_text "$@" && return
   echo "FAIL: never shown: $expected"
   failures=$((failures + 1))
 }

@@ -59,12 +59,7 @@ expect_terminals "你好世界|" nihao ! shijie +space +Return
 # a word chosen below the first row is learned (into the model file) and
 # comes first the next time.
 expect_terminals "试验|" shiyan 3 +Return
-attempt=0
-until [ -n "$(find "$XDG_DATA_HOME" -name zh_user.json 2>/dev/null)" ] || [ "$attempt" -gt 150 ]; do
-  attempt=$((attempt + 1))
-  sleep 0.1
-done
-if [ "$attempt" -le 150 ]; then
+if poll 151 0.1 found_file zh_user.json; then
   echo "ok: the choice in the terminal is in the Chinese model file"
 else
   echo "FAIL: no Chinese model file after a choice in the terminal"

@@ -52,6 +52,11 @@ TEST(ZhDecodeRealData, LeadsWithTheEverydayReading) {
       {"meishi", ime::pinyin::kLayoutT9, "没事"},
       {"haode", ime::pinyin::kLayoutT9, "好的"},
       {"zaijian", ime::pinyin::kLayoutT9, "再见"},
+      // Typed as initials: the last initial may begin a short syllable or a
+      // long one alike (氧化膜 weighs half of 用户名).
+      {"yhm", ime::pinyin::kLayoutFull, "用户名"},
+      {"pz", ime::pinyin::kLayoutFull, "配置"},
+      {"bdh", ime::pinyin::kLayoutFull, "本地化"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

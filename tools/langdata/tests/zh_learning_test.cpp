@@ -38,10 +38,10 @@ TEST(ZhLearningRealData, APickComesFirstAndLeavesWhatItDidNotTouch) {
   EXPECT_EQ(first_of(owner.page("tubiaohe", 9)), "图标和");
 }
 
-// A pick of a word and a one-character word after it teaches that pair, not
-// the character as the continuation of every word that begins with its
-// syllable.
-TEST(ZhLearningRealData, APickTeachesNoCharacterThatTakesOverTheWordsOfItsSyllable) {
+// A pick teaches its words and the pairs between them: not a character that
+// ends it as the continuation of every word that begins with its syllable,
+// nor its words in place of a longer word the user never picked.
+TEST(ZhLearningRealData, APickTakesOverNoWordItDidNotTeach) {
   const auto lexicon = lexicon_argument("zh");
   ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
   struct Case {
@@ -51,6 +51,8 @@ TEST(ZhLearningRealData, APickTeachesNoCharacterThatTakesOverTheWordsOfItsSyllab
   };
   const Case cases[] = {
       {"depei", "的配", {{"butongdepeizhi", "不同的配置"}, {"morendepeizhi", "默认的配置"}}},
+      {"heqita", "和其它", {{"qitaren", "其他人"}, {"qitarende", "其他人的"}}},
+      {"jinzhi", "进制", {{"jinzhiling", "禁止令"}, {"erjinzhi", "二进制"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pick);
@@ -79,6 +81,7 @@ TEST(ZhLearningRealData, ACharacterPickedFromTheSecondPageComesFirstNextTime) {
       SCOPED_TRACE(shown[row]);
       ASSERT_EQ(owner.pick(keys, shown[row], 2 * kPage), std::nullopt);
       EXPECT_EQ(first_of(owner.page(keys, kPage)), shown[row]);
+      EXPECT_EQ(first_of(owner.page(keys, kPage, shown[row])), shown[row]) << "typed again right after itself";
     }
   }
 }

@@ -104,7 +104,7 @@ void IBusEngineClient::applicationReset(const std::function<void()>& endComposit
   // A toolkit that commits its own copy has committed it before it resets,
   // in the field it was typed in; the focus may be in the next one already,
   // and its report of its own commit looks like a preedit kept in its text.
-  if (engine_ != nullptr && !commitsPreeditCopy_ && !commitsOwnCopyAtReset_ && mirror_.reportsPreeditInText() &&
+  if (engine_ != nullptr && !commitsPreeditCopy_ && !commitsOwnCopyAtReset_ && keepsPreeditInText() &&
       !mirror_.preedit().empty()) {
     committingAtReset_ = true;
     endComposition();

@@ -59,6 +59,11 @@ class IBusEngineClient final : public MirroredTextClient {
   // commits it itself at a reset (or GTK's module does, as the focus leaves
   // right after): the input method must not commit it as well.
   void setCommitsOwnCopyAtReset(bool commits) { commitsOwnCopyAtReset_ = commits; }
+  // The application is known to keep its own copy of the preedit in its
+  // text (LibreOffice), which it is not seen to do until it reports that
+  // text in the field: busy, it may reset the field before.
+  void setKeepsPreeditInText(bool keeps) { keepsPreeditInText_ = keeps; }
+  bool keepsPreeditInText() const { return keepsPreeditInText_ || mirror_.reportsPreeditInText(); }
   // Whether the key the engine forwards to move the caret reaches the field
   // as a key, in order with the engine's commits and preedit (or, in a
   // field that reports its text, with what waits for the move).
@@ -130,6 +135,7 @@ class IBusEngineClient final : public MirroredTextClient {
   std::string application_;
   bool commitsPreeditCopy_ = false;
   bool commitsOwnCopyAtReset_ = false;
+  bool keepsPreeditInText_ = false;
   bool committingAtReset_ = false;
   bool movesCaret_ = true;
   bool holding_ = false;

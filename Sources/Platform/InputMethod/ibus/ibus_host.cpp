@@ -286,6 +286,17 @@ bool commitsOwnCopyAtReset(std::string_view client) {
   return client.starts_with("gtk3-im:firefox") || client.starts_with("gtk3-im:thunderbird");
 }
 
+// LibreOffice (through GTK's module, "gtk3-im:soffice") keeps its copy of
+// the preedit in its text and drops it at a reset: the input method commits
+// the composition, also where Writer, busy, resets a field before it
+// reported that text there.
+bool keepsPreeditInText(std::string_view client) {
+  for (const std::string_view module : {"gtk3-im:", "gtk4-im:"}) {
+    if (client.starts_with(module)) return client.substr(module.size()) == "soffice";
+  }
+  return false;
+}
+
 // GTK 4's module turns a forwarded key into text or nothing, never an arrow;
 // GNOME's shell (the client of every field on its Wayland session) hands a
 // forwarded key on apart from the commits and preedit it passes, so the
@@ -322,6 +333,7 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   restoreSurrounding(*state, engine->client_capabilities);
   const std::string_view name = client != nullptr ? client : "";
   state->client->setApplicationIdentifier(applicationOfClient(name));
+  state->client->setKeepsPreeditInText(keepsPreeditInText(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
   state->client->setCommitsOwnCopyAtReset(commitsOwnCopyAtReset(name));
   state->client->setMovesCaret(movesCaret(name));
@@ -348,6 +360,11 @@ void focusOut(IBusEngine* engine) {
   state->dropped.focusLeft(state->focusedContext,
                            state->client->showsPreeditInField() ? std::u16string() : preedit);
   state->client->preeditTakenByApplication();
+  // The field's last commit went out while it had the focus, and no report
+  // since showed other text: it is taken as applied. A field that leaves
+  // or closes right after a commit (GNOME's shell passes its report on
+  // late) may never report it.
+  state->client->mirror().editsApplied();
   activeServer->deactivate(state->connection);
 }
 

@@ -240,6 +240,28 @@ TEST(TextMirror, AFieldThatNeverReportsItsTextTakesCaretMovesAfterTheEnginesComm
   EXPECT_EQ(mirror.caretDistanceTo(mirror.selectionAfterEdits().location - 4), -3) << "past whole emoji";
 }
 
+// The focus leaves a field before it reported the engine's last commit (a
+// busy desktop passes the report on late, or the field closed): the text
+// the commit leaves is taken as the field's, unless a report since showed
+// other text.
+TEST(TextMirror, EditsNoReportContradictedAreTakenAsAppliedWhenTheFocusLeaves) {
+  TextMirror unreported;
+  unreported.setSurrounding(u"ab", 2, 2);
+  unreported.recordCommit({}, u"鸡");
+  unreported.editsApplied();
+  EXPECT_EQ(unreported.selectedRange(), (TextRange{3, 0}));
+  EXPECT_EQ(unreported.substring({0, 10}), u"ab鸡");
+  EXPECT_EQ(unreported.editsShown(), unreported.editsRecorded());
+
+  TextMirror contradicted;
+  contradicted.setSurrounding(u"ab", 2, 2);
+  contradicted.recordCommit({}, u"鸡");
+  contradicted.setSurrounding(u"xy", 0, 0);
+  contradicted.editsApplied();
+  EXPECT_EQ(contradicted.selectedRange(), (TextRange{0, 0}));
+  EXPECT_EQ(contradicted.substring({0, 10}), u"xy");
+}
+
 TEST(TextMirror, CommitsReplaceTheSelectionOrTheCharactersTheirEditDeletes) {
   struct Case {
     const char* name;

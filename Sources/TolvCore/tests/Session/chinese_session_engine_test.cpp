@@ -482,6 +482,11 @@ TEST_F(ChineseQueryOnBuiltFolder, ACharacterChosenFromTheSecondPageComesFirstNex
     ASSERT_EQ(h.client->text(), chosen);
     engine->saveUserModel();  // the writer has applied what was learned
 
+    type(keys);  // again, right after it in the same field
+    ASSERT_FALSE(h.session->candidates().empty());
+    EXPECT_EQ(h.session->candidates().front().word, chosen) << "right after itself";
+    h.session->handle(KeyStroke::escape);
+
     h.client->setText("");
     h.start(Language::zh, engine, engineWordsOnly(Language::zh));
     type(keys);

@@ -24,13 +24,8 @@
 # window_of NAME: the id of the visible window whose title begins with NAME,
 # once it shows (a minute at most).
 window_of() {
-  attempt=0
-  until id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -gt 600 ] && return 1
-    sleep 0.1
-  done
-  echo "$id"
+  poll 601 0.1 shows_window "^$1" || return 1
+  echo "$window_id"
 }
 
 open_firefox() {
@@ -85,11 +80,7 @@ page_text() {
   shift
   loaded=$(page_loaded)
   xdotool windowfocus --sync "$window" key --clearmodifiers F5
-  attempt=0
-  while [ "$(page_loaded)" = "$loaded" ] && [ "$attempt" -lt 200 ]; do
-    attempt=$((attempt + 1))
-    sleep 0.05
-  done
+  poll 201 0.05 reloaded_since "$loaded"
   click 1
   for step in "$@"; do
     case "$step" in
@@ -109,6 +100,7 @@ page_text() {
 page_loaded() {
   xdotool getwindowname "$window" | sed -n 's/.* \[\([0-9]*\)\]\( — Mozilla Firefox\)\{0,1\}$/\1/p'
 }
+reloaded_since() { [ "$(page_loaded)" != "$1" ]; }
 # settled_title [ended]: the window's title (the page's fields, the
 # composition among them) once it has not changed for 0.6 s and, with
 # "ended", no composition is open (ten seconds at most): the input method
@@ -151,9 +143,5 @@ await_page() {
   window="$1"
   expected="$2"
   shift 2
-  attempt=0
-  until [ "$(page_text "$window" "$@")" = "$expected" ] || [ "$attempt" -ge 30 ]; do
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 31 1 prints "$expected" page_text "$window" "$@"
 }

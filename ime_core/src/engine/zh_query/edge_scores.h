@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "chinese/pinyin/syl_dag.h"
@@ -48,16 +49,26 @@ inline double zh_completion_penalty(const pinyin::SylDag& graph) {
 // The code bytes a completion of `typed` into a code is charged for: those
 // past the first byte it adds, and that first byte too when the typed last
 // syllable is already complete, so that a syllable typed in full is not
-// outranked by a longer one (ni before nin). Made once per typed code, as
-// whether its last syllable is complete is the same for every completion.
+// outranked by a longer one (ni before nin). A last syllable typed as its
+// initial alone is charged no byte: like the same key read as an
+// abbreviation, an initial tells no more of a short syllable it begins than
+// of a long one (yhm: 用户名 as likely as 氧化膜). Made once per typed code,
+// as how its last syllable was typed is the same for every completion.
 class ZhCompletionCharge {
  public:
   ZhCompletionCharge(const pinyin::SyllableTable& table, std::string_view typed)
-      : free_until_(typed.size() + (table.sid_of(typed.substr(typed.rfind('\'') + 1)) ? 0 : 1)) {}
+      : free_until_(free_until(table, typed)) {}
 
   std::size_t extra(std::string_view code) const { return code.size() > free_until_ ? code.size() - free_until_ : 0; }
 
  private:
+  static std::size_t free_until(const pinyin::SyllableTable& table, std::string_view typed) {
+    const std::string_view last = typed.substr(typed.rfind('\'') + 1);
+    if (table.sid_of(last)) return typed.size();
+    if (!table.ids_by_initial(last).empty()) return std::numeric_limits<std::size_t>::max();
+    return typed.size() + 1;
+  }
+
   std::size_t free_until_;
 };
 

@@ -101,6 +101,16 @@ Result<ChoiceEffect, CommitError> correct_event(engine::Engine& candidate, const
     if (auto path = candidate.zh_choice_registered_whole(alone, native.arc_text, native.reading, nullptr))
       observations.push_back({std::move(alone), std::move(path).value()});
   }
+  // The same keys typed again right after the pick, as the field then reads:
+  // the next time is often in the same field, after the word itself.
+  {
+    std::vector<std::string> after = asked.context;
+    after.push_back(native.arc_text);
+    ChoiceQuery again =
+        learning_query(asked.keys, std::move(after), asked.layout, asked.fuzzy_mask, asked.traditional);
+    if (auto path = candidate.zh_choice_registered_whole(again, native.arc_text, native.reading, nullptr))
+      observations.push_back({std::move(again), std::move(path).value()});
+  }
   // The same word typed as its plain reading, when that reading is the one
   // registered for it and the user did not type exactly that already.
   std::string plain = native.reading;

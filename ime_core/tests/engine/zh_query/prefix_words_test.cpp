@@ -75,8 +75,8 @@ TEST_F(ZhPrefixWords, CompletesTheLastSyllableOnly) {
           {id("你好"), "ni'hao"}, {id("你很"), "ni'hen"}, {id("你和"), "ni'huo"}, {id("你哈"), "ni'ha"}}));
 
   const zh_lattice::SpanEntry& hao = group.at({id("你好"), 2});
-  EXPECT_EQ(hao.score, -1.5 + kPenalty * 1.0) << "one byte beyond the first";
-  EXPECT_EQ(group.at({id("你哈"), 2}).score, -1.5) << "the first byte is free";
+  EXPECT_EQ(hao.score, -1.5) << "h is an initial alone: no byte is charged";
+  EXPECT_EQ(group.at({id("你哈"), 2}).score, -1.5);
   EXPECT_THAT(std::vector<std::uint16_t>(hao.bounds.begin(), hao.bounds.begin() + 2), ElementsAre(3, 6));
   EXPECT_FALSE(hao.clean);
   EXPECT_EQ(hao.match_class, 2);
@@ -88,10 +88,11 @@ TEST_F(ZhPrefixWords, AnEntryIsReplacedOnlyByABetterMatch) {
   better.base_score = -1.0;
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(better, table, nullptr).ok());
   ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'h", 3), table, nullptr).ok());
-  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.0 + kPenalty);
-  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(query("ni'hao", 3), table, nullptr).ok());
-  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.5)
-      << "ni'hao typed in full costs no byte and beats the earlier entry";
+  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -1.0);
+  ZhPrefixQuery best = query("ni'h", 3);
+  best.base_score = -0.5;
+  ASSERT_TRUE(engine_.zh_collect_prefix_words_controlled(best, table, nullptr).ok());
+  EXPECT_EQ(table.at({3, 6}).at({id("你好"), 2}).score, -0.5) << "the better match replaces the earlier entry";
 }
 
 TEST_F(ZhPrefixWords, ACompleteSyllablePaysForTheFirstLetterItGains) {
@@ -109,17 +110,20 @@ TEST(ZhCompletionExtra, ChargesTheBytesACompletionAdds) {
     std::size_t extra;
   };
   const Case cases[] = {
+      // An initial alone tells nothing of the rest of its syllable.
       {"n", "n", 0},
       {"n", "ni", 0},
-      {"n", "nin", 1},
-      {"zh", "zhong", 2},
+      {"n", "nin", 0},
+      {"zh", "zhong", 0},
+      {"h", "huang", 0},
       {"ni", "ni", 0},
       {"ni", "nin", 1},
       {"ni", "niang", 3},
       {"xian", "xiang", 1},
       {"gao'su'ni", "gao'su'nin", 1},
-      {"gao'su'n", "gao'su'nin", 1},
-      {"ni'h", "ni'hao", 1},
+      {"gao'su'n", "gao'su'nin", 0},
+      {"ni'h", "ni'hao", 0},
+      {"ni'zho", "ni'zhong", 1},
       {"a", "ai", 1},
   };
   const pinyin::SyllableTable table;

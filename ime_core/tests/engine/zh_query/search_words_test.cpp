@@ -132,10 +132,11 @@ TEST_F(ZhSearchWords, FindsEveryWordOfEverySpanWithItsLikeliestCode) {
 
 TEST_F(ZhSearchWords, CompletesTheOpenTailWithItsPenalty) {
   open({{"西", 1000}, {"先", 900}, {"西安", 300}}, "西\txi\n先\txian\n西安\txi'an\n");
-  // One key: the first byte a completion adds is free, each later one costs 0.7.
+  // One key, an initial alone: every completion costs 0.7 once, however
+  // many bytes it adds.
   const ZhWordSearch one = search(graph("x"));
   EXPECT_EQ(span(one.all, 0, 1), (std::vector<std::tuple<std::string, double, std::string>>{
-                                     {"先", -0.7 + -0.7 * 2.0, "xian"}, {"西", -0.7, "xi"}}));
+                                     {"先", -0.7, "xian"}, {"西", -0.7, "xi"}}));
   for (const WordArc& arc : one.all) {
     EXPECT_EQ(arc.match_class, zh_lattice::kMatchAmbiguous);
     EXPECT_FALSE(arc.clean);

@@ -5,7 +5,8 @@
 set -u
 engine_program="$1"
 watcher="$2"
-. "$(dirname "$0")/ibus_session.sh"
+session_helpers=$(dirname "$0")
+. "$session_helpers/ibus_session.sh"
 
 start_daemon
 start_engine "$engine_program"
@@ -14,20 +15,11 @@ reports="$session_root/reports"
 "$watcher" 1 >"$reports" 2>"$session_root/watcher.log" &
 watcher_pid=$!
 session_pids="$session_pids $watcher_pid"
-attempt=0
-until grep -q '^ready$' "$reports"; do
-  attempt=$((attempt + 1))
-  [ "$attempt" -le 200 ] || { echo "FAIL: the watcher never got ready"; cat "$session_root/watcher.log"; exit 1; }
-  sleep 0.05
-done
+poll 200 0.05 grep -q '^ready$' "$reports" ||
+  { echo "FAIL: the watcher never got ready"; cat "$session_root/watcher.log"; exit 1; }
 
 select_engine tolv-echo engine.log
-attempt=0
-while kill -0 "$watcher_pid" 2>/dev/null; do
-  attempt=$((attempt + 1))
-  [ "$attempt" -le 200 ] || { echo "FAIL: no report of the selection"; cat "$reports"; exit 1; }
-  sleep 0.05
-done
+poll 200 0.05 all_ended "$watcher_pid" || { echo "FAIL: no report of the selection"; cat "$reports"; exit 1; }
 if [ "$(tail -n 1 "$reports")" = "tolv-echo" ]; then
   echo "ok: the selection of tolv-echo was reported"
 else

@@ -5,7 +5,8 @@
 set -u
 engine_program="$1"
 export TOLV_IBUS_APPLICATION="$2"
-. "$(dirname "$0")/ibus_session.sh"
+session_helpers=$(dirname "$0")
+. "$session_helpers/ibus_session.sh"
 
 start_daemon
 start_engine "$engine_program"

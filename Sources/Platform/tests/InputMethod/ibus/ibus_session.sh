@@ -1,7 +1,10 @@
 # Sourced by the IBus end-to-end tests: gives the test a session bus, an IBus
 # daemon and folders of its own, and runs typing cases against an engine.
+# The tests' shared waits (desktop_waits.sh) come with it.
 #
-#   . ibus_session.sh "$@"     (re-runs the calling script under dbus-run-session)
+#   session_helpers=FOLDER     (the folder of this file)
+#   . "$session_helpers/ibus_session.sh" "$@"
+#                              (re-runs the calling script under dbus-run-session)
 #   start_display              starts a virtual X display for GTK programs
 #                              (before the daemon, which takes its address
 #                              from the display; its process is display_pid);
@@ -46,6 +49,8 @@ if [ -z "${TOLV_IBUS_SESSION:-}" ]; then
   exec dbus-run-session -- sh "$0" "$@"
 fi
 
+. "$session_helpers/../desktop_waits.sh"
+
 session_root=$(mktemp -d /tmp/tolv-ibus-XXXXXX)
 export HOME="$session_root"
 export XDG_CONFIG_HOME="$session_root/config" XDG_DATA_HOME="$session_root/data"
@@ -65,19 +70,20 @@ running() {
     "" | Z*) return 1 ;;
   esac
 }
+# all_ended PID...: whether none of the processes runs; those that do are
+# in left.
+all_ended() {
+  left=""
+  for pid in "$@"; do running "$pid" && left="$left $pid"; done
+  [ -z "$left" ]
+}
 # A process that ignores the request to end (ibus-x11 at times) is ended by
 # force after five seconds, so that the test never waits for it for ever.
 cleanup() {
   for pid in $session_pids; do kill "$pid" 2>/dev/null; done
-  attempt=0
-  while [ "$attempt" -lt 50 ]; do
-    left=""
-    for pid in $session_pids; do running "$pid" && left="$left $pid"; done
-    [ -n "$left" ] || break
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
-  for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
+  # shellcheck disable=SC2086
+  poll 50 0.1 all_ended $session_pids ||
+    for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$session_root"
 }
@@ -122,16 +128,7 @@ await_start() {
   what="$1"
   log="$2"
   shift 2
-  attempt=0
-  until "$@"; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 200 ]; then
-      echo "FAIL: $what did not start"
-      cat "$session_root/$log"
-      exit 1
-    fi
-    sleep 0.05
-  done
+  poll 200 0.05 "$@" || { echo "FAIL: $what did not start"; cat "$session_root/$log"; exit 1; }
 }
 
 daemon_answers() { ibus address >/dev/null 2>&1 && ibus list-engine >/dev/null 2>&1; }
@@ -153,13 +150,9 @@ start_engine() {
 # The engine registers itself a moment after it starts. The command's status
 # also tells whether it could set the X keyboard layout, so the selection is
 # read back instead.
+selects() { ibus engine "$1" >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = "$1" ]; }
 select_engine() {
-  attempt=0
-  until ibus engine "$1" >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = "$1" ]; do
-    attempt=$((attempt + 1))
-    [ "$attempt" -le 200 ] || { echo "FAIL: $1 could not be selected"; cat "$session_root/$2"; exit 1; }
-    sleep 0.05
-  done
+  poll 200 0.05 selects "$1" || { echo "FAIL: $1 could not be selected"; cat "$session_root/$2"; exit 1; }
 }
 
 # What the test application shows after typing: typed_text ENGINE STEP...
@@ -202,12 +195,7 @@ await_shown() {
   show="$1"
   expected="$2"
   shift 2
-  attempt=0
-  while [ "$attempt" -lt 60 ]; do
-    if [ "$("$show" "$@")" = "$expected" ]; then return; fi
-    attempt=$((attempt + 1))
-    sleep 1
-  done
+  poll 60 1 prints "$expected" "$show" "$@" && return
   echo "FAIL: never shown: $expected"
   failures=$((failures + 1))
 }

@@ -353,7 +353,11 @@ int main(int argc, char** argv) {
         type(app, *key);
       }
     } else if (step == "shift") {
-      press(app, IBUS_KEY_Shift_L, 42, 0);
+      // A tap: a toolkit passes the release on as the user makes it, right
+      // after the press, not once the application has been idle (which a
+      // busy machine stretches past the longest tap).
+      reportText(app);
+      ibus_input_context_process_key_event(app.context, IBUS_KEY_Shift_L, 42, 0);
       press(app, IBUS_KEY_Shift_L, 42, IBUS_SHIFT_MASK | IBUS_RELEASE_MASK);
     } else {
       for (const char c : step) {
