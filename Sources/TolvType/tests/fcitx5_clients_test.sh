@@ -101,6 +101,7 @@ for version in 6 5; do
   fi
   await_fields "$version" "你好|" nihao +space
   expect_fields "$version" "你好（好）|" "nihao(" hao +space
+  expect_fields "$version" "你好（好）|" "nihao(" stall:2 hao +space
   # A click into the other field: Qt commits the composition in the field
   # it was typed in; what follows goes into the field clicked.
   expect_fields "$version" "nihao|世界" nihao @2 shijie +space

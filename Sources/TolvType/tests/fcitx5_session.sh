@@ -147,8 +147,8 @@ stall_service() {
 # The add-on says when the service did not answer in time and when it
 # answers again.
 answers_again() {
-  grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1 |
-    grep -q -v "did not answer in time"
+  said=$(grep -e "did not answer in time" -e "answers again" "$session_root/fcitx5.log" | tail -n 1)
+  case "$said" in *"did not answer in time"*) return 1 ;; esac
 }
 await_stall_end() {
   [ -n "${stall_job:-}" ] || return 0

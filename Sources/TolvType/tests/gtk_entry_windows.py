@@ -109,6 +109,7 @@ def main():
     stalls = []
     for step in sys.argv[2:]:
         if step.startswith("@") or step == "!":
+            await_service_answers(lambda: settle(quiet=0.05), stalls)
             settle(quiet=ANSWER_QUIET_SECONDS)
         if step.startswith("@"):
             focused = entries[int(step[1:]) - 1]

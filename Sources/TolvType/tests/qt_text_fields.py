@@ -12,8 +12,9 @@ TOLV_IBUS_ENGINE names selected on IBus (without it, the framework's own
 choice stands, as on fcitx5). A step is "@N" (a click into field N, from 1),
 "!" (a click inside the field that has the focus, after its text), "+KEY"
 (the key named KEY as X names it, such as space or Return, is pressed and
-released), "sleep:SECONDS", "kill" (the service is killed, as a crash ends
-it: service_kill.py) or a word whose characters are typed one by one. Between steps the program runs until nothing has happened
+released), "sleep:SECONDS", "stall:SECONDS" (the service stops for SECONDS,
+as a busy machine stalls it, while the next steps go on), "kill" (the
+service is killed, as a crash ends it: service_kill.py) or a word whose characters are typed one by one. Between steps the program runs until nothing has happened
 for a while, so that the engine's answers are in.
 """
 
@@ -22,7 +23,7 @@ import sys
 import time
 
 from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
-from service_kill import await_service_answers, kill_service  # noqa: E402
+from service_kill import await_service_answers, kill_service, stall_service  # noqa: E402
 
 if os.environ.get("TOLV_QT") == "5":
     from PyQt5.QtCore import QCoreApplication, QEventLoop, QPoint  # noqa: E402
@@ -36,8 +37,15 @@ settle = loop.settle
 xdotool = loop.xdotool
 
 
+# The timers of the stalls of the service (stall_service), which the
+# clicks and the texts read wait for.
+stalls = []
+
+
 def click(field, point):
-    """A click at `point` of `field`, in the field's own coordinates."""
+    """A click at `point` of `field`, in the field's own coordinates, once
+    the engine answered the keys before it."""
+    await_service_answers(lambda: settle(quiet=0.05), stalls)
     settle(quiet=ANSWER_QUIET_SECONDS)
     at = field.mapToGlobal(point)
     xdotool(["mousemove", str(at.x()), str(at.y()), "click", "1"])
@@ -91,14 +99,17 @@ def main():
             xdotool(["key", "--clearmodifiers", step[1:]])
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
+        elif step.startswith("stall:"):
+            stalls.extend(stall_service(float(step[len("stall:"):])))
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.
-            await_service_answers(lambda: settle(quiet=0.05))
+            await_service_answers(lambda: settle(quiet=0.05), stalls)
             settle(quiet=ANSWER_QUIET_SECONDS)
             kill_service()
             settle()
         else:
             xdotool(["type", "--delay", "30", step])
+    await_service_answers(lambda: settle(quiet=0.05), stalls)
     settle(quiet=ANSWER_QUIET_SECONDS)
     for field in fields:
         print(text_of(field))

@@ -23,8 +23,9 @@ terminal() {
     -e /usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/line_editor.py" "$session_root/typed$1" \
     >"$session_root/terminal$1.log" 2>&1 &
   session_pids="$session_pids $!"
+  # Said on the error output: the caller takes the window id from the output.
   poll 201 0.05 shows_window "^terminal $1\$" ||
-    { echo "FAIL: xterm did not start"; cat "$session_root/terminal$1.log"; exit 1; }
+    { echo "FAIL: xterm did not start" >&2; cat "$session_root/terminal$1.log" >&2; exit 1; }
   echo "$window_id"
 }
 # shows_composition: whether the program's composition window shows (it has

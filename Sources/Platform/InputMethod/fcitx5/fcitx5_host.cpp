@@ -206,9 +206,10 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     KeyTranslator keys;
     Fcitx5UpdateLog log;
     std::uint32_t serial = 0;
-    // The last key taken, which the add-on sends again when its answer came
-    // too late, and the answer.
+    // The last key, which the add-on sends again when its answer came too
+    // late, whether it came too late itself, and the answer.
     std::uint32_t lastKeySerial = 0;
+    bool lastKeyLate = false;
     bool lastKeyHandled = false;
     bool secure = false;
     bool privateField = false;
@@ -452,23 +453,22 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     return endCall(context);
   }
 
-  // The add-on sends a key again when its answer came too late; a key it
-  // stopped waiting for altogether went to the application.
+  // A key the add-on stopped waiting for is taken only when it comes
+  // again, with its serial; the add-on may have given it to the
+  // application meanwhile.
   std::optional<Arguments> processKey(const Arguments& arguments) {
     auto& context = beginCall(arguments);
-    if (context.lastKeySerial != 0 && context.serial == context.lastKeySerial)
+    if (context.lastKeySerial != 0 && context.serial == context.lastKeySerial && !context.lastKeyLate)
       return endCall(context, {context.lastKeyHandled});
+    context.lastKeySerial = context.serial;
     const auto sent = std::chrono::microseconds(arguments[6].toULongLong());
     const auto waited = std::chrono::steady_clock::now().time_since_epoch() - sent;
-    bool handled = false;
-    if (waited < std::chrono::microseconds(fcitx5::kLateServiceMicroseconds)) {
-      const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
-                                                arguments[5].toUInt(), monotonicSeconds());
-      handled = event && host.server_.handle(context.connection, *event);
-    }
-    context.lastKeySerial = context.serial;
-    context.lastKeyHandled = handled;
-    return endCall(context, {handled});
+    context.lastKeyLate = waited >= std::chrono::microseconds(fcitx5::kCallTimeoutMicroseconds);
+    if (context.lastKeyLate) return endCall(context, {false});
+    const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
+                                              arguments[5].toUInt(), monotonicSeconds());
+    context.lastKeyHandled = event && host.server_.handle(context.connection, *event);
+    return endCall(context, {context.lastKeyHandled});
   }
 
   std::optional<Arguments> candidateAction(const Arguments& arguments) {

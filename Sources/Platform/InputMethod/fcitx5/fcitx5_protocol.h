@@ -32,13 +32,12 @@
 //   ProcessKey(t, u, u, u keysym, u keycode, u state, t sent) -> (b handled, a(uua(usiiuasas)))
 //       keycode: the evdev code (0 unknown); state: X modifier mask, with
 //       kReleaseMask for a release; sent: when the add-on sent it, in
-//       microseconds of CLOCK_MONOTONIC. A key the add-on stopped waiting
-//       for (kCallTimeoutMicroseconds) waits in the add-on with the keys
-//       typed after it, and is sent again with its serial once the service
-//       answers; the service answers a key it already took, the last of the
-//       context, as it did, without taking it again. A key older than
-//       kLateServiceMicroseconds has gone to the application and is not
-//       handled.
+//       microseconds of CLOCK_MONOTONIC. A key that arrives after the
+//       add-on stopped waiting for it (kCallTimeoutMicroseconds) is not
+//       taken: it waits in the add-on with the keys typed after it, and is
+//       sent again with its serial once the service answers. The service
+//       answers a key it already took, the last of the context, as it did,
+//       without taking it again.
 //   CandidateAction(t, u, u, u action, i row) -> a(uua(usiiuasas))
 //   SetSurroundingText(t context, b known, s text, u cursor, u anchor)
 //       cursor and anchor in characters
@@ -79,11 +78,6 @@ inline constexpr char kFcitx5Name[] = "org.fcitx.Fcitx5";
 
 // How long the add-on waits for an answer, fcitx5's loop waiting with it.
 inline constexpr std::uint64_t kCallTimeoutMicroseconds = 1'500'000;
-// How long a service that did not answer in time (a busy machine stalls it)
-// may take to answer again, the keys typed meanwhile waiting for it in
-// order; after that they go to the application, and so do later keys until
-// it answers.
-inline constexpr std::uint64_t kLateServiceMicroseconds = 6'500'000;
 
 // The X modifier bit that marks a key release, as IBus marks it.
 inline constexpr std::uint32_t kReleaseMask = 1U << 30;

@@ -40,7 +40,12 @@ class RuntimeIssuesTest : public testing::Test {
         });
   }
 
-  void TearDown() override { issues_->monitor(false, {}); }
+  // Waits for the worker to stop the watchdog: the reporter outlives the
+  // fixture, whose clock and loop it would otherwise still reach.
+  void TearDown() override {
+    issues_->monitor(false, {});
+    issues_->drain();
+  }
 
   void at(double seconds) { now_ = seconds; }
 

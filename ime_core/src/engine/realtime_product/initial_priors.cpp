@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "chinese/pinyin/keys.h"
+#include "engine/zh_realtime/pairs.h"
 #include "engine/zh_realtime/word_arc.h"
 #include "text/utf8.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 // Per character of a dictionary word typed as initials.
 constexpr double kInitialBonus = 3.5;
-constexpr std::uint8_t kInitialsMode = 1;
-constexpr std::uint8_t kInitialsFlags = zh_realtime::kInexactFlag;
 
 bool lexicon_word(const engine::Engine& engine, std::string_view text) {
   return engine.assets().lexicon.word_id(text).has_value();
@@ -38,7 +37,7 @@ std::optional<std::string> initials_of(std::string_view reading) {
 std::pair<double, std::size_t> t9_initial_dictionary_prior(const engine::Engine& engine, std::uint32_t layout,
                                                            std::uint8_t mode, std::uint8_t flags,
                                                            std::span<const std::string_view> texts) {
-  if (layout != pinyin::kLayoutT9 || mode != kInitialsMode || flags != kInitialsFlags || texts.size() < 2)
+  if (layout != pinyin::kLayoutT9 || !zh_realtime::pairs::initials(mode, flags) || texts.size() < 2)
     return {0.0, 0};
   std::string word;
   for (const std::string_view text : texts) {
@@ -55,14 +54,14 @@ std::pair<double, std::size_t> qwerty_initial_dictionary_prior(
     std::span<const std::string_view> texts, std::span<const std::string_view> readings,
     std::span<const std::uint8_t> arc_modes, std::span<const std::uint8_t> arc_flags) {
   const std::size_t n = texts.size();
-  if (layout != pinyin::kLayoutFull || mode != kInitialsMode || flags != kInitialsFlags || n <= 1 ||
+  if (layout != pinyin::kLayoutFull || !zh_realtime::pairs::initials(mode, flags) || n <= 1 ||
       readings.size() != n || arc_modes.size() != n || arc_flags.size() != n)
     return {0.0, 0};
   std::string word;
   std::string reading;
   std::string initials;
   for (std::size_t i = 0; i < n; ++i) {
-    if (arc_modes[i] != kInitialsMode || arc_flags[i] != kInitialsFlags || utf8::count(texts[i]) != 1)
+    if (!zh_realtime::pairs::initials(arc_modes[i], arc_flags[i]) || utf8::count(texts[i]) != 1)
       return {0.0, 0};
     word += texts[i];
     if (i > 0) reading += '\'';
@@ -94,7 +93,7 @@ terminal_score::TerminalScore whole_terminal_score(const engine::Engine& engine,
   double x = 0.0;
   double h = 0.0;
   const std::size_t n = utf8::count(word);
-  const bool initials_only = mode == kInitialsMode && flags == kInitialsFlags;
+  const bool initials_only = zh_realtime::pairs::initials(mode, flags);
   constexpr std::uint8_t kEdited =
       zh_realtime::kSwappedFlag | zh_realtime::kInexactFlag | zh_realtime::kCorrectedFlag;
   if (layout == pinyin::kLayoutT9 && exact && (flags & kEdited) == 0) {

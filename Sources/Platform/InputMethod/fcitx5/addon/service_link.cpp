@@ -13,11 +13,8 @@ namespace {
 namespace protocol = platform::fcitx5;
 
 // How long a ping of a service that stopped answering may take, sent as a
-// call is given up on: the keys typed meanwhile wait for it. The service
-// refuses a key that has waited longer, so one that goes to the application
-// after the ping reaches the field once.
-constexpr std::uint64_t kPingTimeoutMicroseconds =
-    protocol::kLateServiceMicroseconds - protocol::kCallTimeoutMicroseconds + 500'000;
+// call is given up on: the keys typed meanwhile wait for it that long.
+constexpr std::uint64_t kPingTimeoutMicroseconds = 5'000'000;
 // How long the question whether the service is ready may take.
 constexpr std::uint64_t kReadyQueryTimeoutMicroseconds = 5'000'000;
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -425,8 +426,9 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
             fcitx::InputMethodSwitchedReason::CapabilityChanged;
     const bool focusLeft = event.type() == fcitx::EventType::InputContextFocusOut;
     const bool hostCommitted = (focusLeft && preeditShownByClient(context)) || turnsSecure;
-    // Keys still waiting for a late service were typed into this field.
-    giveWaitingKeysToClient(context);
+    // Keys still waiting for a late service were typed into this field;
+    // the composition shown goes in as fcitx5 or the client commits it.
+    giveWaitingKeysToClient(context, !hostCommitted);
     auto message = contextCall("FocusOut", context);
     message << hostCommitted;
     if (auto reply = call(message))
@@ -437,17 +439,24 @@ void TolvTypeEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputCont
 
 void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
   auto& context = *event.inputContext();
-  // The reset follows the keys typed before it.
-  if (!stateOf(context).waitingKeys.empty()) sendWaitingKeys(context);
-  if (!context.hasFocus() || !introduce(context)) return;
   // The client drops its preedit on a reset, and one that commits it
   // itself (Qt's module) has committed it; the service ends the
   // composition, and commits it for any other client.
-  if (context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
-      !context.inputPanel().clientPreedit().empty()) {
+  const bool clientTookComposition =
+      context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
+      !context.inputPanel().clientPreedit().empty();
+  if (clientTookComposition) {
     context.inputPanel().setClientPreedit({});
     context.updatePreedit();
   }
+  // The reset follows the keys typed before it; those a late service has
+  // not answered yet go to the client as typed, and so do all of them where
+  // the client took the composition it showed.
+  if (!stateOf(context).waitingKeys.empty()) {
+    if (!clientTookComposition) sendWaitingKeys(context);
+    giveWaitingKeysToClient(context, !clientTookComposition);
+  }
+  if (!context.hasFocus() || !introduce(context)) return;
   auto message = contextCall("Reset", context);
   if (auto reply = call(message)) applyBatches(context, *reply, Source::answer);
 }
@@ -536,27 +545,42 @@ void TolvTypeEngine::sendWaitingKeys(fcitx::InputContext& context) {
     state.waitingKeys.pop_front();
     // A key the service leaves reaches the client after the updates of
     // the keys before it.
-    if (!handled.value_or(false)) context.forwardKey(key.key, key.release);
+    if (!handled.value_or(false)) forwardAsTyped(context, key);
   }
   if (!link_->late()) giveWaitingKeysToClient(context);
 }
 
-void TolvTypeEngine::giveWaitingKeysToClient(fcitx::InputContext& context) {
+void TolvTypeEngine::giveWaitingKeysToClient(fcitx::InputContext& context, bool commitShown) {
   auto& state = stateOf(context);
   if (state.waitingKeys.empty()) return;
   const auto keys = std::exchange(state.waitingKeys, {});
-  abandonComposition(context);
-  for (const auto& key : keys) context.forwardKey(key.key, key.release);
+  abandonComposition(context, commitShown);
+  for (const auto& key : keys) forwardAsTyped(context, key);
 }
 
-void TolvTypeEngine::abandonComposition(fcitx::InputContext& context) {
+void TolvTypeEngine::forwardAsTyped(fcitx::InputContext& context, const WaitingKey& key) {
+  // A client may type a forwarded release (Qt's module does): one goes only
+  // after its press.
+  auto& pressed = stateOf(context).forwardedPresses;
+  if (!key.release) {
+    pressed.push_back(key.key.code());
+  } else if (const auto press = std::ranges::find(pressed, key.key.code()); press != pressed.end()) {
+    pressed.erase(press);
+  } else {
+    return;
+  }
+  context.forwardKey(key.key, key.release);
+}
+
+void TolvTypeEngine::abandonComposition(fcitx::InputContext& context, bool commitShown) {
   auto& state = stateOf(context);
   state.knownTo = 0;
   state.abandoned = true;
+  state.staleThrough = state.serial;
   auto& panel = context.inputPanel();
   const auto typed = (preeditShownByClient(context) ? panel.clientPreedit() : panel.preedit()).toStringForCommit();
   clearPanel(context);
-  if (!typed.empty()) context.commitString(typed);
+  if (commitShown && !typed.empty()) context.commitString(typed);
 }
 
 void TolvTypeEngine::serviceAnswersAgain() {
@@ -624,6 +648,7 @@ void TolvTypeEngine::applyBatches(fcitx::InputContext& context, fcitx::dbus::Mes
     // service made them.
     if (!context.hasFocus() && source != Source::focusOutAnswer) continue;
     if (source == Source::signal && (!usesTolvType(context) || wire.serial < state.focusSerial)) continue;
+    if (wire.serial <= state.staleThrough) continue;
     applyBatch(context, wire);
   }
 }

@@ -66,11 +66,15 @@ class ContextState final : public fcitx::InputContextProperty {
   // The service generation that was told of the context; 0: none.
   std::uint64_t knownTo = 0;
   // The service was given up on (it did not answer in time): the
-  // composition it keeps is dropped before the next call.
+  // composition it keeps is dropped before the next call, and what it
+  // answers to the calls until then is left out.
   bool abandoned = false;
+  std::uint32_t staleThrough = 0;
   // The keys that wait, in order, for a late service (the first may have
   // reached it).
   std::deque<WaitingKey> waitingKeys;
+  // The key codes of the waiting keys forwarded to the client as pressed.
+  std::vector<int> forwardedPresses;
   // A modifier is held after the last key, and the caret moves the service
   // asked for meanwhile: sent once it is released, since a compositor may
   // add the held Shift to a forwarded arrow (a selection, not a move).
@@ -172,12 +176,15 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   // every context go to it, or to the clients.
   void serviceAnswersAgain();
   void serviceHung();
-  // The waiting keys go to the client as typed, after the composition.
-  void giveWaitingKeysToClient(fcitx::InputContext& context);
+  // The waiting keys go to the client as typed, after the composition
+  // (unless fcitx5 or the client commits it).
+  void giveWaitingKeysToClient(fcitx::InputContext& context, bool commitShown = true);
+  // A waiting key goes to the client; a release only after its press.
+  void forwardAsTyped(fcitx::InputContext& context, const WaitingKey& key);
   // The service is given up on for now: the composition it showed goes
   // into the field as typed (its letters), and the service drops its own
   // at the next call.
-  void abandonComposition(fcitx::InputContext& context);
+  void abandonComposition(fcitx::InputContext& context, bool commitShown = true);
   void updated(fcitx::dbus::Message& message);
   void serviceAppeared();
   void serviceVanished();
