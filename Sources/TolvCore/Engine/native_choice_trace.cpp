@@ -201,13 +201,13 @@ core::Result<NativeChoiceProspective, NativeEngineOwner::Failure> NativeChoiceTr
   return made;
 }
 
-core::Result<void, NativeEngineOwner::Failure> NativeChoiceTrace::accept(NativeChoiceProspective& prospective) {
+core::Result<std::shared_ptr<NativeEngineOwner::Ticket>, NativeEngineOwner::Failure> NativeChoiceTrace::accept(
+    NativeChoiceProspective& prospective) {
   ImeOwnerTrace* trace = trace_.pointer();
   auto ticket = owner_->enqueue(true, false, [trace, &prospective](ImeEngineOwner* owner, std::uint64_t* sequence) {
     return ime_owner_accept_choice(owner, trace, prospective.slot(), 1, sequence);
   });
-  if (!ticket) return ticket.takeError();
-  return {};
+  return ticket;
 }
 
 }  // namespace tolv::core

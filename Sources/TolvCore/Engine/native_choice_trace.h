@@ -82,10 +82,12 @@ class NativeChoiceTrace {
       std::uint32_t actionKind, std::uint32_t targetKind, const NativeChoiceAction* action,
       const std::string& literal, const std::string& logical, const std::string& inserted, Utf16Range range);
 
-  // Queues the learning of the commit on the owner's writer; nobody waits
-  // for it. The engine takes the prospective over. When there is nothing to
-  // learn it fails with -3 and the prospective keeps its handle.
-  core::Result<void, NativeEngineOwner::Failure> accept(NativeChoiceProspective& prospective);
+  // Queues the learning of the commit on the owner's writer and answers its
+  // ticket, for a query that must read what it teaches. The engine takes the
+  // prospective over. When there is nothing to learn it fails with -3 and
+  // the prospective keeps its handle.
+  core::Result<std::shared_ptr<NativeEngineOwner::Ticket>, NativeEngineOwner::Failure> accept(
+      NativeChoiceProspective& prospective);
 
   // The trace handle, for the engine's own tail edits and undoing.
   ImeOwnerTrace* pointer() const { return trace_.pointer(); }

@@ -189,6 +189,14 @@ core::Result<NativeEngineOwner::Result, NativeEngineOwner::Failure> NativeEngine
   return std::move(*outcome);
 }
 
+void NativeEngineOwner::awaitApplied(const std::shared_ptr<Ticket>& ticket) {
+  {
+    const std::lock_guard lock(guardLock_);
+    if (ticket->result_) return;
+  }
+  (void)wait(ticket);
+}
+
 bool NativeEngineOwner::requestClose() {
   bool queued = false;
   {

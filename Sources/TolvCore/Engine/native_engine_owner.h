@@ -119,6 +119,10 @@ class NativeEngineOwner : public std::enable_shared_from_this<NativeEngineOwner>
   // ticket has none, and with the command's own code when it failed. Blocks;
   // never call it on the writer queue.
   core::Result<Result, Failure> wait(const std::shared_ptr<Ticket>& ticket);
+  // Returns once the ticket's command has been applied, or the writer
+  // paused; at once when it already was. Blocks; never call it on the
+  // writer queue.
+  void awaitApplied(const std::shared_ptr<Ticket>& ticket);
   // Schedules one pass of the writer, which retries a paused cycle.
   void kick();
   // Queues the close once; true when the owner is already closed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ struct ChineseRun {
   // then phrases.
   const std::vector<Candidate> fixedHead;
   const std::map<std::string, std::string> phraseIDs;  // phrase text to phrase id, for the head
+  // Returns once the session's last learning is in the model the run reads.
+  const std::function<void()> awaitLearning;
 
   std::int64_t target = 9;               // how many candidates the list should publish
   std::optional<QUuid> inputGeneration;  // the Chinese input assets the run is bound to

@@ -622,6 +622,9 @@ class InputSession : public std::enable_shared_from_this<InputSession> {
   // The engine refused a trace of this composition, or one of its edits.
   bool chineseTraceRefused_ = false;
   std::optional<std::vector<std::string>> chineseInitialContext_;
+  // Waits, once, for the last Chinese learning queued to be applied; the
+  // queries after it call it before they read the model.
+  std::function<void()> awaitLearning_;
   std::uint64_t editorSession_ = 1;
   std::uint64_t compositionID_ = 0;
   // Shared so that a check still holds it when a re-entrant write replaces it.

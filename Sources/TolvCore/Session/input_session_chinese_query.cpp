@@ -34,6 +34,9 @@ RawQueryResult analyze(const ChineseRun& run, std::int64_t desiredCount,
                        const std::optional<ChineseModelIdentity>& expectedModel,
                        const EngineQueryToken& token) {
   if (token.isCancelled()) return RawQueryResult::cancelled();
+  // Keys typed again right after a pick are to show what the pick taught,
+  // which the writer may still be applying.
+  if (run.awaitLearning) run.awaitLearning();
   const ChineseAnalysisRequest request{run.prefix,  run.layout,   run.fuzzy, run.traditional,
                                        run.context, desiredCount, false,     0};
   auto page = run.engine->zhAnalyze(request, expectedModel, &token);
@@ -76,6 +79,7 @@ void InputSession::beginChineseQuery(std::string prefix, std::vector<std::string
       .input = std::move(input),
       .fixedHead = std::move(head),
       .phraseIDs = phraseHitIds_,
+      .awaitLearning = awaitLearning_,
       .inputGeneration = generation,
   });
   dispatchChinese(chineseRun_);

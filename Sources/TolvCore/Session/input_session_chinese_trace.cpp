@@ -1,3 +1,4 @@
+#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -109,11 +110,17 @@ bool InputSession::acceptChineseProspective(const std::shared_ptr<NativeChoiceTr
                                             const std::shared_ptr<NativeChoiceProspective>& prospective,
                                             std::string_view refusal) {
   if (!trace || !prospective) return false;
-  if (auto queued = trace->accept(*prospective); !queued) {
+  auto queued = trace->accept(*prospective);
+  if (!queued) {
     if (!refusal.empty())
       Log::warn(Log::Category::engine, std::string(refusal) + queued.error().description());
     return false;
   }
+  // Once: a writer that paused is not retried by every query after it.
+  awaitLearning_ = [owner = trace->owner(), ticket = std::move(queued.value()),
+                    once = std::make_shared<std::once_flag>()] {
+    std::call_once(*once, [&] { owner->awaitApplied(ticket); });
+  };
   return true;
 }
 

@@ -480,9 +480,8 @@ TEST_F(ChineseQueryOnBuiltFolder, ACharacterChosenFromTheSecondPageComesFirstNex
     const std::string chosen = second[2].word;
     h.session->handle(digitKey(3));
     ASSERT_EQ(h.client->text(), chosen);
-    engine->saveUserModel();  // the writer has applied what was learned
 
-    type(keys);  // again, right after it in the same field
+    type(keys);  // again at once, right after it in the same field, while the writer learns
     ASSERT_FALSE(h.session->candidates().empty());
     EXPECT_EQ(h.session->candidates().front().word, chosen) << "right after itself";
     h.session->handle(KeyStroke::escape);

@@ -449,7 +449,8 @@ def language_sources(login):
 
 def pick_from_second_page(login, keys):
     """A character chosen from the second page of its syllable comes first
-    when the syllable is typed again, in a new field."""
+    when the syllable is typed again, right after it in the same field and
+    in a new field."""
     login.open_entry(ENTRY)
     login.type(keys)
     first = await_settled_popup(login)
@@ -463,12 +464,14 @@ def pick_from_second_page(login, keys):
     if not check("%s: 3 commits %s" % (keys, rows[2]), login.await_entry_text(rows[2]),
                  "the entry shows %r" % login.entry_text()):
         return
-    login.open_entry(ENTRY)
-    login.type(keys)
-    again = await_settled_popup(login)
-    check("%s: %s, chosen from the second page, comes first next time" % (keys, rows[2]),
-          again is not None and words(again)[0] == rows[2], again)
-    login.type("Escape")
+    for where in ("right after it", "in a new field"):
+        if where == "in a new field":
+            login.open_entry(ENTRY)
+        login.type(keys)
+        again = await_settled_popup(login)
+        check("%s: %s, chosen from the second page, comes first %s" % (keys, rows[2], where),
+              again is not None and words(again)[0] == rows[2], again)
+        login.type("Escape")
 
 
 def every_key_shows(text, letters, composed):
