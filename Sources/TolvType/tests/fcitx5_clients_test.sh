@@ -105,9 +105,13 @@ for version in 6 5; do
   expect_fields "$version" "你好（好）|" "nihao(" hao +space
   expect_fields "$version" "你好（好）|" "nihao(" stall:2 hao +space
   # A click while the stalled service has not answered the keys before it:
-  # Qt commits the composition shown, with the letters of those keys, in
-  # the field they were typed in.
-  expect_fields "$version" "你好（hao）|世界" "nihao(" stall:4 hao sleep:2 @@2 shijie +space
+  # Qt commits the composition shown, with the letters of the keys typed
+  # since fcitx5 stopped waiting for the service (Control meets the stall),
+  # in the field they were typed in. Keys typed while fcitx5 waited reach
+  # it only after a click typed meanwhile: Qt puts them into the field that
+  # has the focus then, and nothing is lost.
+  expect_fields "$version" "你好（hao）|世界" "nihao(" stall:4 +Control_L sleep:2 hao @@2 shijie +space
+  expect_fields "$version" "你好（）|hao" "nihao(" stall:4 hao @@2
   # A click into the other field: Qt commits the composition in the field
   # it was typed in; what follows goes into the field clicked.
   expect_fields "$version" "nihao|世界" nihao @2 shijie +space

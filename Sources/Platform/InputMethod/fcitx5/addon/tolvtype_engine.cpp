@@ -466,6 +466,8 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   auto& context = *event.inputContext();
   auto& state = stateOf(context);
   if (!state.waitingKeys.empty() || (link_ != nullptr && link_->late() && keyWaits(context))) {
+    // Late since a call this key did not make: for how long is not known.
+    if (state.waitingKeys.empty()) state.keysShowFrom.reset();
     addWaitingKey(context, event, 0);
     event.filterAndAccept();
     // Too many, or the client stopped taking forwarded keys: they go to it
@@ -479,6 +481,7 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   }
   // Until the service can type, the keys go to the application as typed.
   if (!introduce(context) || !link_->readyToType()) return;
+  const auto asked = fcitx::now(CLOCK_MONOTONIC);
   const auto handled = sendKey(context, event.rawKey(), event.isRelease(), 0);
   if (handled) {
     if (*handled) event.filterAndAccept();
@@ -487,6 +490,11 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   if (link_->late() && keyWaits(context)) {
     // The service has the key and may still take it; it waits with those
     // typed after it until the service answers.
+    state.keysShowFrom.reset();
+    if (event.time() != 0) {
+      const auto waitedMilliseconds = (fcitx::now(CLOCK_MONOTONIC) - asked) / 1000;
+      state.keysShowFrom = static_cast<std::uint32_t>(event.time()) + static_cast<std::uint32_t>(waitedMilliseconds);
+    }
     addWaitingKey(context, event, state.serial);
     event.filterAndAccept();
   } else if (link_->onBus() && !link_->answers()) {
@@ -542,6 +550,8 @@ void TolvTypeEngine::sendWaitingKeys(fcitx::InputContext& context) {
     const auto handled = sendKey(context, key.key, key.release, key.serial);
     if (!handled && !link_->answers()) {
       state.waitingKeys.push_front(std::move(key));
+      // The keys typed during this wait reach fcitx5 only after it.
+      state.keysShowFrom.reset();
       if (!link_->late()) break;
       // Late again: the key has reached the service and waits for it.
       if (state.waitingKeys.front().serial == 0) state.waitingKeys.front().serial = state.serial;
@@ -572,7 +582,10 @@ void TolvTypeEngine::addWaitingKey(fcitx::InputContext& context, const fcitx::Ke
   const auto& composition = state.composition;
   // Shown where it lands as typed: behind a composition whose caret is at
   // its end, where the client shows it.
-  const bool showable = preeditShownByClient(context) &&
+  const auto typed = static_cast<std::uint32_t>(event.time());
+  const bool typedAfterWait =
+      state.keysShowFrom && typed != 0 && static_cast<std::int32_t>(typed - *state.keysShowFrom) > 0;
+  const bool showable = typedAfterWait && preeditShownByClient(context) &&
                         (composition.cursor() < 0 ||
                          static_cast<std::size_t>(composition.cursor()) == composition.textLength());
   auto shown = showable ? textShownBy(state.waitingKeys, event.rawKey(), event.isRelease()) : std::string();
