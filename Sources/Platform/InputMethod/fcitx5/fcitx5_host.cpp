@@ -460,7 +460,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     if (context.lastKeyLate) return endCall(context, {false});
     const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
                                               arguments[5].toUInt(), monotonicSeconds());
-    context.lastKeyHandled = event && host.server_.handle(context.connection, *event);
+    const bool consumed = event && host.server_.handle(context.connection, *event);
+    context.lastKeyHandled = context.keys.taken(arguments[4].toUInt(), arguments[5].toUInt(), consumed);
     return endCall(context, {context.lastKeyHandled});
   }
 
