@@ -86,18 +86,10 @@ if command -v gnome-terminal >/dev/null 2>&1; then
     }
     select_engine
     poll 31 1 prints "你好" terminal_text nihao +space
+    echo "GNOME Terminal:"
     for row in "你好|nihao +space" "你好（好）|nihao ( hao +space"; do
-      expected="${row%%|*}"
       # shellcheck disable=SC2086
-      actual=$(terminal_text ${row#*|})
-      if [ "$actual" = "$expected" ]; then
-        echo "ok: GNOME Terminal: ${row#*|} -> $actual"
-      else
-        echo "FAIL: GNOME Terminal: ${row#*|}"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-      fi
+      expect_shown terminal_text "" "${row%%|*}" 0 ${row#*|}
     done
   else
     echo "FAIL: GNOME Terminal did not open"

@@ -79,16 +79,8 @@ expect_field() {
   route="$2"
   expected="$3"
   shift 3
-  actual=$(field_text "$kind" "$route" "$expected" "$@")
-  if [ "$actual" = "$expected" ]; then
-    echo "ok: $kind by $route: $* -> $actual"
-  else
-    echo "FAIL: $kind by $route: $*"
-    echo "  expected: $expected"
-    echo "  actual:   $actual"
-    sed 's/^/  field: /' "$session_root/field.log"
-    failures=$((failures + 1))
-  fi
+  echo "$kind by $route:"
+  expect_shown field_text field "$expected" 3 "$kind" "$route" "$expected" "$@"
 }
 
 # Until the add-on has started the service and its Chinese engine is loaded.

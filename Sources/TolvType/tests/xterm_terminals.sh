@@ -134,15 +134,7 @@ window_is() {
 expect_terminals() {
   expected="$1"
   shift
-  actual=$(terminals_text "$@")
-  if [ "$actual" = "$expected" ]; then
-    echo "ok: $* -> $actual"
-  else
-    echo "FAIL: $*"
-    echo "  expected: $expected"
-    echo "  actual:   $actual"
-    failures=$((failures + 1))
-  fi
+  expect_shown terminals_text "" "$expected" 0 "$@"
 }
 # await_terminals EXPECTED STEP...: the same steps again and again until the
 # terminals show what is expected (a service still loading its language),
@@ -150,7 +142,5 @@ expect_terminals() {
 await_terminals() {
   expected="$1"
   shift
-  poll 60 1 prints "$expected" terminals_text "$@" && return
-  echo "FAIL: never shown: $expected"
-  failures=$((failures + 1))
+  await_shown terminals_text "$expected" 0 "$@"
 }

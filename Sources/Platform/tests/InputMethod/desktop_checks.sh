@@ -9,7 +9,8 @@
 #   expect_shown SHOW LOG EXPECTED COUNT ARGUMENT...
 #                    runs SHOW with the arguments, of which the first COUNT
 #                    are no steps, and compares what it shows with EXPECTED;
-#                    a failure prints the log SHOW kept in LOG.log
+#                    a failure prints the log SHOW kept in LOG.log (none for
+#                    an empty LOG)
 #   expect_shown_like SHOW LOG PATTERN COUNT ARGUMENT...
 #                    the same with a pattern (shell wildcards)
 #   await_shown SHOW EXPECTED COUNT ARGUMENT...
