@@ -13,10 +13,13 @@ focus), "!" (a click in the middle of the field that has the focus),
 "+KEY" (the key named KEY as X names it, such as space or Return, is
 pressed and released), "private" (the entry that has the focus asks that
 nothing typed in it be learned, as a private window's does), "password"
-(it becomes a password entry), "sleep:SECONDS", "kill" (the service is killed,
-as a crash ends it: service_kill.py), "stall:SECONDS" (once the engine answered
-the keys before it, the service stops for
-SECONDS, as a busy machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
+(it becomes a password entry), "sleep:SECONDS", "shows:TEXT" (waits, up to
+a minute, until the field that has the focus shows TEXT, the composition it
+shows at the caret included: on a busy machine the engine's answers may come
+later than any quiet spell of the window's loop), "kill" (the service is
+killed, as a crash ends it: service_kill.py), "stall:SECONDS" (once the
+engine answered the keys before it, the service stops for SECONDS, as a busy
+machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
 waits, up to a minute, until the field that has the focus has the input
 method TOLV_IBUS_ENGINE names again, nobody choosing it) or a word whose
 characters are typed one by one.
@@ -58,6 +61,21 @@ def focus(window):
         settle()
 
 
+def shown(entry, preedits):
+    """The entry's text with the composition it shows at the caret."""
+    text = entry.get_text()
+    caret = entry.get_position()
+    return text[:caret] + preedits.get(entry, "") + text[caret:]
+
+
+def await_shown(entry, preedits, expected):
+    deadline = time.monotonic() + 60
+    while shown(entry, preedits) != expected and time.monotonic() < deadline:
+        settle(quiet=0.05)
+    if shown(entry, preedits) != expected:
+        print("the field never showed %r, only %r" % (expected, shown(entry, preedits)), file=sys.stderr)
+
+
 def ibus():
     gi.require_version("IBus", "1.0")
     from gi.repository import IBus
@@ -94,9 +112,11 @@ def main():
     Gtk.Settings.get_default().set_property("gtk-cursor-blink", False)
     windows = []
     entries = []
+    preedits = {}
     for number in range(int(sys.argv[1])):
         window = Gtk.Window(title="entry %d" % (number + 1))
         entry = Gtk.Entry()
+        entry.connect("preedit-changed", lambda changed, text: preedits.__setitem__(changed, text))
         window.add(entry)
         window.move(40 + 320 * number, 40)
         window.show_all()
@@ -128,6 +148,8 @@ def main():
             settle()
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
+        elif step.startswith("shows:"):
+            await_shown(focused, preedits, step[len("shows:"):])
         elif step.startswith("stall:"):
             # The stall comes after the engine answered the keys before it.
             await_service_answers(lambda: settle(quiet=0.05), stalls)

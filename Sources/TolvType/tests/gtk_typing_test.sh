@@ -14,7 +14,9 @@ printf '[General]\ninput.language="zh"\nlatin_auto_apps=["org.example.Term"]\n' 
 start_display
 start_daemon
 start_proxy
-start_engine "$program"
+# The service speaks to the daemon through the proxy too: a row can hold the
+# keys on their way to it, as a busy machine delays them.
+start_engine env IBUS_ADDRESS="$proxy_address" "$program"
 await_windows "$windows" 1 "你好" nihao +space
 
 # Each window keeps what was typed in it while the focus moves between
@@ -35,12 +37,12 @@ rm -f "$rules"
 # A lone tap of either Shift key switches to English and back; xdotool sends
 # Right Shift inside a press of Left Shift, which it holds as the modifier.
 expect_windows "$windows" 1 "hello world 你好" +Shift_R hello +space world +Shift_L nihao +space
-# The service crashes mid-composition: the composition shown stays where it
-# was, the keys typed while no service runs go in as typed, and the service,
-# started again, is back in the field without being chosen again (Return
-# commits the letters of a composition).
+# The service crashes mid-composition, once the field shows it: the
+# composition shown stays where it was, the keys typed while no service runs
+# go in as typed, and the service, started again, is back in the field
+# without being chosen again (Return commits the letters of a composition).
 TOLV_KILL_PROGRAM="$program" expect_windows "$windows" 1 "你好zhonab 你好" \
-  nihao +space zhon kill a sleep:2 b engine +Return nihao +space
+  nihao +space zhon shows:你好zhon kill a sleep:2 b engine +Return nihao +space
 # A program the user listed starts in English.
 TOLV_GTK_PROGRAM=tolv-term expect_windows "$windows" 1 "nihao " nihao +space
 
@@ -72,8 +74,13 @@ fi
 
 # A language's own source, chosen in the field, types that language; after
 # a crash the service started again gives the field that very source back,
-# not TolvType's one source, and the language stays.
+# not TolvType's one source, and the language stays. The keys reach the
+# service late, as on a busy machine: the crash comes once the field shows
+# their word (keys still on their way to a service that dies are handed
+# back to the field by IBus in no order).
+printf 'down ProcessKeyEvent 2\n' >"$rules"
 TOLV_IBUS_ENGINE="$engine.mn_cyrl" TOLV_KILL_PROGRAM="$program" expect_windows "$windows" 1 "сайн сайн " \
-  vgay +space kill sleep:2 engine vgay +space
+  vgay +space "shows:сайн " kill sleep:2 engine vgay +space
+rm -f "$rules"
 
 finish
