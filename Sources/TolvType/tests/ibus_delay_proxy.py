@@ -158,7 +158,13 @@ class Stream:
         # to its authentication come (going down), lines pass as they are.
         authenticating = True
         while True:
-            chunk = self.source.recv(65536)
+            try:
+                chunk = self.source.recv(65536)
+            except OSError:
+                # A program killed before it read what came to it resets its
+                # end: the stream ends there as at a close, so that the other
+                # side learns the program is gone.
+                chunk = b""
             if not chunk:
                 break
             data += chunk
