@@ -96,6 +96,15 @@ elseif(TOLV_SANITIZE)
   set(TOLV_GLIB_TEST_PROPERTIES ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
 endif()
 
+# Put in front of the command of a desktop test, which starts our programs
+# as a desktop does and stops them itself: in a sanitizer build they get the
+# suppressions, and a report of any of them fails the test.
+set(TOLV_DESKTOP_TEST_LAUNCHER "")
+if(TOLV_SANITIZE)
+  set(TOLV_DESKTOP_TEST_LAUNCHER ${TOLV_BUILD_STEP_ENV}
+      sh "${PROJECT_SOURCE_DIR}/Sources/Platform/tests/InputMethod/sanitizer_reports.sh")
+endif()
+
 # Registers a GoogleTest executable with CTest under a module label; further
 # arguments are test properties (name and value pairs).
 function(tolv_add_gtest target label)

@@ -93,9 +93,11 @@ service=cn.sarvelun.inputmethod.TolvType_Connection
 session_pids=""
 failures=0
 
+# A sanitizer build's check reads the logs (sanitizer_reports.sh).
 cleanup() {
   for pid in $session_pids $(service_pid); do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
+  [ -z "${TOLV_SANITIZER_REPORTS:-}" ] || cp "$session_root"/*.log "$TOLV_SANITIZER_REPORTS/" 2>/dev/null
   rm -rf "$session_root"
 }
 trap cleanup EXIT

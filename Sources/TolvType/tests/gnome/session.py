@@ -8,6 +8,7 @@
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -90,6 +91,19 @@ def shutil_which(program):
         if os.access(os.path.join(folder, program), os.X_OK):
             return True
     return False
+
+
+def keep_logs_for_sanitizer_check(root):
+    """In a sanitizer build, leaves a copy of every log under root where
+    the build's check of the test reads it (sanitizer_reports.sh)."""
+    keep = os.environ.get("TOLV_SANITIZER_REPORTS")
+    if not keep:
+        return
+    for folder, _, names in os.walk(root):
+        for name in names:
+            if name.endswith(".log"):
+                path = os.path.join(folder, name)
+                shutil.copy(path, os.path.join(keep, "gnome-" + os.path.relpath(path, root).replace(os.sep, "-")))
 
 
 def await_true(what, probe, seconds=20.0, step=0.05):

@@ -584,6 +584,7 @@ def main():
     finally:
         if user is not None:
             user.release()
+        session.keep_logs_for_sanitizer_check(root)
         shutil.rmtree(root, ignore_errors=True)
     if failures:
         print("%d case(s) failed" % failures)

@@ -78,13 +78,19 @@ all_ended() {
   [ -z "$left" ]
 }
 # A process that ignores the request to end (ibus-x11 at times) is ended by
-# force after five seconds, so that the test never waits for it for ever.
+# force after five seconds, so that the test never waits for it for ever; in
+# a sanitizer build after half a minute, as our programs check their memory
+# as they end; that build's check reads the session's logs
+# (sanitizer_reports.sh).
+stop_tries=50
+[ -z "${TOLV_SANITIZER_REPORTS:-}" ] || stop_tries=300
 cleanup() {
   for pid in $session_pids; do kill "$pid" 2>/dev/null; done
   # shellcheck disable=SC2086
-  poll 50 0.1 all_ended $session_pids ||
+  poll "$stop_tries" 0.1 all_ended $session_pids ||
     for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
+  [ -z "${TOLV_SANITIZER_REPORTS:-}" ] || cp "$session_root"/*.log "$TOLV_SANITIZER_REPORTS/" 2>/dev/null
   rm -rf "$session_root"
 }
 trap cleanup EXIT
