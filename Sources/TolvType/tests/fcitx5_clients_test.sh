@@ -7,7 +7,8 @@
 # of window leaves is committed once, as typed, where it was typed, a pick
 # is learned as the field closes or loses the focus right after it, a
 # service that stalls past the key's time limit loses and moves nothing,
-# and a service that crashed and starts again never swallows a key. Each toolkit
+# and a service that crashed leaves the composition's letters and, started
+# again, never swallows a key. Each toolkit
 # skips when its module or its Python binding is missing.
 #   fcitx5_clients_test.sh PROGRAM ADDON_OUTPUT SYSTEM_ADDON_FOLDER WINDOWS_SCRIPT FIELDS_SCRIPT GTK4_SCRIPT
 set -u
@@ -21,10 +22,11 @@ install_addon_for_user
 start_fcitx5
 export TOLV_KILL_NAME="$service"
 
-# The service crashes; a key typed 1, 3 and 10 s later each shows, raw while
-# the new service is not ready, composed once it is (Return commits the
-# letters of a composition).
-kill_row="nihao +space kill sleep:1 a sleep:2 b sleep:7 c +Return"
+# The service crashes mid-composition: the letters the field showed go in as
+# typed; a key typed 1, 3 and 10 s later each shows, raw while the new service
+# is not ready, composed once it is (Return commits the letters of a
+# composition).
+kill_row="nihao +space zhon kill sleep:1 a sleep:2 b sleep:7 c +Return"
 
 await_windows "$windows" 1 "你好" nihao +space
 expect_windows "$windows" 1 "你好（好）" "nihao(" hao +space
@@ -40,7 +42,7 @@ picked=$(windows_lines "$windows" 1 nihao 2)
 expect_windows "$windows" 1 "$picked" nihao +space
 expect_windows "$windows" 2 "你好|你好" nihao 2 @2 nihao +space
 # shellcheck disable=SC2086
-expect_windows "$windows" 1 "你好abc" $kill_row
+expect_windows "$windows" 1 "你好zhonabc" $kill_row
 await_windows "$windows" 1 "你好" nihao +space
 
 if ls /usr/lib/*/gtk-4.0/4.0.0/immodules/libim-fcitx5.so >/dev/null 2>&1; then
@@ -102,6 +104,14 @@ for version in 6 5; do
   await_fields "$version" "你好|" nihao +space
   expect_fields "$version" "你好（好）|" "nihao(" hao +space
   expect_fields "$version" "你好（好）|" "nihao(" stall:2 hao +space
+  # A click while the stalled service has not answered the keys before it:
+  # Qt commits the composition shown, with the letters of the keys typed
+  # since fcitx5 stopped waiting for the service (Control meets the stall),
+  # in the field they were typed in. Keys typed while fcitx5 waited reach
+  # it only after a click typed meanwhile: Qt puts them into the field that
+  # has the focus then, and nothing is lost.
+  expect_fields "$version" "你好（hao）|世界" "nihao(" stall:4 +Control_L sleep:2 hao @@2 shijie +space
+  expect_fields "$version" "你好（）|hao" "nihao(" stall:4 hao @@2
   # A click into the other field: Qt commits the composition in the field
   # it was typed in; what follows goes into the field clicked.
   expect_fields "$version" "nihao|世界" nihao @2 shijie +space
@@ -114,7 +124,7 @@ for version in 6 5; do
   expect_fields "$version" "$picked" nihao +space
   expect_fields "$version" "你好|你好" nihao 2 @2 nihao +space
   # shellcheck disable=SC2086
-  [ "$version" = 6 ] && expect_fields "$version" "你好abc|" $kill_row
+  [ "$version" = 6 ] && expect_fields "$version" "你好zhonabc|" $kill_row
 done
 
 finish

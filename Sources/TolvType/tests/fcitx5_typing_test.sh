@@ -75,10 +75,11 @@ expect_front "1 text: |1 preedit: |1 candidates: " nihao password
 # kept is dropped, never typed twice.
 expect_front "1 text: ha*你好|1 preedit: |1 candidates: " ni stop ha cont sleep:1 nihao +space
 
-# The service killed mid-composition: fcitx5 goes on, the add-on starts the
-# service again and the next word types.
+# The service killed mid-composition: fcitx5 goes on, the letters the field
+# showed go in as typed, the add-on starts the service again and the next
+# word types.
 before=$(service_pid)
-expect_front "1 text: |1 preedit: |1 candidates: " ni kill await
+expect_front "1 text: ni|1 preedit: |1 candidates: " ni kill await
 # Until the new service has loaded its Chinese engine.
 await_front "1 text: 好|1 preedit: |1 candidates: " hao +space
 after=$(service_pid)

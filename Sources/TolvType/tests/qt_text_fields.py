@@ -9,8 +9,10 @@ edit's line breaks as "\\n").
 
 The line edit has the focus at the start, with the input method
 TOLV_IBUS_ENGINE names selected on IBus (without it, the framework's own
-choice stands, as on fcitx5). A step is "@N" (a click into field N, from 1),
-"!" (a click inside the field that has the focus, after its text), "+KEY"
+choice stands, as on fcitx5). A step is "@N" (a click into field N, from 1,
+once the service answered the keys before it), "@@N" (the same click at once,
+while the service may still be stalled), "!" (a click inside the field that
+has the focus, after its text), "+KEY"
 (the key named KEY as X names it, such as space or Return, is pressed and
 released), "sleep:SECONDS", "stall:SECONDS" (the service stops for SECONDS,
 as a busy machine stalls it, while the next steps go on), "kill" (the
@@ -42,11 +44,12 @@ xdotool = loop.xdotool
 stalls = []
 
 
-def click(field, point):
+def click(field, point, at_once=False):
     """A click at `point` of `field`, in the field's own coordinates, once
-    the engine answered the keys before it."""
-    await_service_answers(lambda: settle(quiet=0.05), stalls)
-    settle(quiet=ANSWER_QUIET_SECONDS)
+    the engine answered the keys before it, or at once."""
+    if not at_once:
+        await_service_answers(lambda: settle(quiet=0.05), stalls)
+        settle(quiet=ANSWER_QUIET_SECONDS)
     at = field.mapToGlobal(point)
     xdotool(["mousemove", str(at.x()), str(at.y()), "click", "1"])
 
@@ -91,8 +94,8 @@ def main():
     focused = fields[0]
     for step in sys.argv[1:]:
         if step.startswith("@"):
-            focused = fields[int(step[1:]) - 1]
-            click(focused, lower_corner(focused))
+            focused = fields[int(step.lstrip("@")) - 1]
+            click(focused, lower_corner(focused), at_once=step.startswith("@@"))
         elif step == "!":
             click(focused, after_text(focused))
         elif step.startswith("+"):

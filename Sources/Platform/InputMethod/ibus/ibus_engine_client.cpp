@@ -195,9 +195,13 @@ void IBusEngineClient::holdUntilShown(std::uint64_t edits) {
       this);
 }
 
-void IBusEngineClient::reportSurrounding(std::u16string_view text, std::int64_t cursorChars,
-                                         std::int64_t anchorChars) {
-  mirror_.setSurrounding(text, cursorChars, anchorChars);
+void IBusEngineClient::reportSurrounding(std::u16string_view text, std::optional<std::int64_t> cursorChars,
+                                         std::optional<std::int64_t> anchorChars) {
+  if (!cursorChars || !anchorChars) {
+    mirror_.forgetSurrounding();
+    return;
+  }
+  mirror_.setSurrounding(text, *cursorChars, *anchorChars);
   if (holding_ && mirror_.editsShown() >= holdUntil_) releaseHeldOutput();
 }
 

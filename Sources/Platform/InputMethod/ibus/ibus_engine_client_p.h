@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@ class IBusEngineClient final : public MirroredTextClient {
   void detach();
 
   // The field reported its text; what waits for a caret move goes out once
-  // the report shows the move.
-  void reportSurrounding(std::u16string_view text, std::int64_t cursorChars, std::int64_t anchorChars);
+  // the report shows the move. A caret or anchor that is no place in the
+  // text (none) leaves the text unknown.
+  void reportSurrounding(std::u16string_view text, std::optional<std::int64_t> cursorChars,
+                         std::optional<std::int64_t> anchorChars);
   // Some toolkits (GTK's module) hand a forwarded key to the field on
   // another path than commits and preedit, later than those sent after it:
   // once a caret move is sent to a field that reports its text, what

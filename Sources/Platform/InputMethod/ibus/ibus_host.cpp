@@ -11,9 +11,11 @@
 
 #include <ibus.h>
 
+#include "Platform/InputMethod/ibus/gnome_shell_version.h"
 #include "Platform/InputMethod/ibus/ibus_composition_handover.h"
 #include "Platform/InputMethod/ibus/ibus_dropped_compositions.h"
 #include "Platform/InputMethod/ibus/ibus_engine_client_p.h"
+#include "Platform/InputMethod/ibus/ibus_surrounding_positions.h"
 #include "Platform/InputMethod/input_method_server.h"
 #include "Platform/InputMethod/key_translator.h"
 
@@ -34,10 +36,13 @@ std::string returningEngine;
 IBusBus* activeBus = nullptr;
 // The compositions of instances IBus replaced, for the instances after them.
 IBusCompositionHandover handover;
+// The GNOME shell on the started host's session bus, whose version tells
+// how its text reports count.
+const GnomeShellVersion* runningShell = nullptr;
 
-// What an input context last reported of its text, in characters.
+// What an input context last reported of its text, as IBus passed it on.
 struct SurroundingReport {
-  std::u16string text;
+  std::string text;
   guint cursor = 0;
   guint anchor = 0;
   friend bool operator==(const SurroundingReport&, const SurroundingReport&) = default;
@@ -54,6 +59,8 @@ struct EngineState {
   InputMethodServer::ConnectionId connection = 0;
   KeyTranslator keys;
   bool focused = false;
+  // The client IBus named for the focused context; none where it names none.
+  std::optional<std::string> focusedClient;
   bool secure = false;
   // The field asks that nothing typed in it be learned.
   bool privateField = false;
@@ -271,6 +278,7 @@ void focusInWithoutClient(IBusEngine* engine) {
     chosenAgain = true;
     ibus_bus_set_global_engine_async(activeBus, ibus_engine_get_name(engine), -1, nullptr, nullptr, nullptr);
   }
+  if (auto* state = stateOf(engine)) state->focusedClient.reset();
   focusIn(engine);
 }
 
@@ -307,6 +315,22 @@ bool movesCaret(std::string_view client) {
   return !client.starts_with("gtk4-im:") && client != "gnome-shell" && !commitsOwnCopyAtReset(client);
 }
 
+// A report as the mirror takes it: its caret and anchor in characters, read
+// in the unit of the focused context's client; none where they are no place
+// in the text, which leaves the text unknown.
+struct MirroredReport {
+  std::u16string text;
+  std::optional<std::int64_t> cursor;
+  std::optional<std::int64_t> anchor;
+};
+
+MirroredReport mirrored(const EngineState& state, const SurroundingReport& report) {
+  const auto unit =
+      surroundingPositionUnit(state.focusedClient, runningShell != nullptr ? runningShell->version() : "");
+  return {utf16Of(report.text.c_str()), characterOffset(report.text, report.cursor, unit),
+          characterOffset(report.text, report.anchor, unit)};
+}
+
 // The text of the context that gains the focus, as IBus holds it there:
 // its own last report, else the empty text every context starts from.
 void restoreSurrounding(EngineState& state, guint capabilities) {
@@ -321,7 +345,10 @@ void restoreSurrounding(EngineState& state, guint capabilities) {
     state.knownText = SurroundingReport{};
     return;
   }
-  state.client->mirror().setSurrounding(found->second.text, found->second.cursor, found->second.anchor);
+  if (const auto report = mirrored(state, found->second); report.cursor && report.anchor)
+    state.client->mirror().setSurrounding(report.text, *report.cursor, *report.anchor);
+  else
+    state.client->mirror().forgetSurrounding();
   state.knownText = found->second;
 }
 
@@ -330,8 +357,9 @@ void focusInWithClient(IBusEngine* engine, const gchar* context, const gchar* cl
   auto* state = stateOf(engine);
   if (state == nullptr) return;
   state->focusedContext = context != nullptr ? context : "";
-  restoreSurrounding(*state, engine->client_capabilities);
   const std::string_view name = client != nullptr ? client : "";
+  state->focusedClient = std::string(name);
+  restoreSurrounding(*state, engine->client_capabilities);
   state->client->setApplicationIdentifier(applicationOfClient(name));
   state->client->setKeepsPreeditInText(keepsPreeditInText(name));
   state->client->setCommitsPreeditCopy(commitsPreeditCopy(name));
@@ -433,8 +461,9 @@ void setSurroundingText(IBusEngine* engine, IBusText* text, guint cursor, guint 
   bool restart = false;
   auto* state = stateOf(engine);
   if (state != nullptr) {
-    SurroundingReport report{utf16Of(ibus_text_get_text(text)), cursor, anchor};
-    state->client->reportSurrounding(report.text, cursor, anchor);
+    SurroundingReport report{ibus_text_get_text(text), cursor, anchor};
+    const auto read = mirrored(*state, report);
+    state->client->reportSurrounding(read.text, read.cursor, read.anchor);
     restart = state->focused && !state->keySinceFocus && state->knownText != report;
     state->knownText = report;
     if (!state->focusedContext.empty()) {
@@ -549,8 +578,10 @@ struct IBusHost::Bus {
   bool registeredComponent = false;
   guint ownNameWatch = 0;
   std::string shownSymbol;
+  GnomeShellVersion shell;
 
   ~Bus() {
+    if (runningShell == &shell) runningShell = nullptr;
     if (panelSymbol == &shownSymbol) panelSymbol = nullptr;
     if (panelWatch != 0) g_bus_unwatch_name(panelWatch);
     if (ownNameWatch != 0) g_bus_unwatch_name(ownNameWatch);
@@ -633,6 +664,7 @@ std::optional<std::string> IBusHost::start() {
     return "无法取得 IBus 总线名 " + component_.name;
   }
   panelSymbol = &bus->shownSymbol;
+  runningShell = &bus->shell;
   bus_ = std::move(bus);
   activeServer = &server_;
   applicationOfProgram = &applicationOf;

@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 # The client the GNOME tests type into: a window with one text entry, of
-# GTK 4 or, with the argument "gtk3", of GTK 3. Prints "ready" once the
+# GTK 4 or, with the argument "gtk3", of GTK 3, empty or holding the text
+# given after "--text", the caret at its end. Prints "ready" once the
 # window is active with the entry focused, then "text:" and the entry's
-# whole text after every change, "preedit:" and the composition it shows
+# whole text after every change, "caret:" and the caret's place in
+# characters after every move, "preedit:" and the composition it shows
 # after every change of that, "inactive" whenever another window takes
 # the keyboard and "active" when the entry's window has it back, a line
 # each.
-#   entry.py [gtk3]
+#   entry.py [gtk3] [--text TEXT]
 import sys
 
 import gi
 
-GTK3 = sys.argv[1:] == ["gtk3"]
+ARGUMENTS = sys.argv[1:]
+GTK3 = "gtk3" in ARGUMENTS
+TEXT = ARGUMENTS[ARGUMENTS.index("--text") + 1] if "--text" in ARGUMENTS else ""
 gi.require_version("Gtk", "3.0" if GTK3 else "4.0")
 from gi.repository import Gio, GLib, Gtk  # noqa: E402
 
@@ -22,6 +26,7 @@ def say(line):
 
 def watch(window, entry, preedit_source, child_ready):
     entry.connect("changed", lambda changed: say("text:" + changed.get_text()))
+    entry.connect("notify::cursor-position", lambda moved, _: say("caret:%d" % moved.get_position()))
     preedit_source.connect("preedit-changed", lambda _, preedit: say("preedit:" + preedit))
     announced = []
 
@@ -43,6 +48,8 @@ def activate(application):
     window = Gtk.ApplicationWindow(application=application, title="TolvType entry")
     window.set_default_size(480, 80)
     entry = Gtk.Entry()
+    entry.set_text(TEXT)
+    entry.set_position(-1)
     if GTK3:
         window.add(entry)
         watch(window, entry, entry, entry.has_focus)

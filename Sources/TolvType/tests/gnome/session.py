@@ -36,6 +36,9 @@ KEYSYMS = {
     "Return": 0xFF0D,
     "Escape": 0xFF1B,
     "BackSpace": 0xFF08,
+    "Home": 0xFF50,
+    "Left": 0xFF51,
+    "Right": 0xFF53,
     "Control_L": 0xFFE3,
     "Shift_L": 0xFFE1,
     "Super_L": 0xFFEB,
@@ -469,6 +472,15 @@ class Login:
     def entry_text(self):
         texts = [line[5:] for line in self._entry_read() if line.startswith("text:")]
         return texts[-1] if texts else ""
+
+    def await_entry_caret(self, expected, seconds=15):
+        """Whether the entry comes to show its caret `expected` characters
+        from the start."""
+        def caret():
+            moves = [line[6:] for line in self._entry_read() if line.startswith("caret:")]
+            return moves[-1:] == [str(expected)]
+
+        return await_quietly(caret, seconds)
 
     def entry_preedit(self):
         """The composition the entry shows last."""

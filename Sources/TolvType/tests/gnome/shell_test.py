@@ -22,7 +22,9 @@
 #    popup lists 你好 first with page arrows that are right on pages 1-3, a
 #    click on ">" turns the page and a click on a row commits that row, and a
 #    character chosen from the second page of yi, ji or shi comes first when
-#    typed again in a new field; each language's own source is listed under
+#    typed again in a new field, a word typed inside an entry's text (GTK 4
+#    and GTK 3) follows the character before the caret; each language's own
+#    source is listed under
 #    its language, named in the language itself, and once chosen types that
 #    language, and the top bar follows TolvType's own switch to English and
 #    back;
@@ -387,6 +389,7 @@ def second_log_in(user, program):
             typed(login, "你好" + word + "中国", "zhongguo", "space")
         for keys in ("yi", "ji", "shi"):
             pick_from_second_page(login, keys)
+        typed_inside_text(login)
         language_sources(login)
 
 
@@ -472,6 +475,22 @@ def pick_from_second_page(login, keys):
         check("%s: %s, chosen from the second page, comes first %s" % (keys, rows[2], where),
               again is not None and words(again)[0] == rows[2], again)
         login.type("Escape")
+
+
+def typed_inside_text(login):
+    """A word typed inside the entry's text follows the character before the
+    caret: 中国 typed after 你好 in 你好abc joins 好 with no gap, where after
+    the letters it would get the gap between Chinese and Latin. The shell
+    gives the caret in bytes (6 here), which read as characters stands past
+    the end."""
+    for toolkit in ((), ("gtk3",)):
+        name = "GTK 3" if toolkit else "GTK 4"
+        login.open_entry(ENTRY, *toolkit, "--text", "你好abc")
+        login.type("Home", "Right", "Right")
+        if check("%s: the caret stands after 你好" % name, login.await_entry_caret(2)):
+            login.type("zhongguo", "space")
+            check("%s: zhongguo Space there gives 你好中国abc" % name, login.await_entry_text("你好中国abc"),
+                  "the entry shows %r" % login.entry_text())
 
 
 def every_key_shows(text, letters, composed):

@@ -446,6 +446,7 @@ void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEv
       context.capabilityFlags().test(fcitx::CapabilityFlag::ClientUnfocusCommit) &&
       !context.inputPanel().clientPreedit().empty();
   if (clientTookComposition) {
+    stateOf(context).composition = {};
     context.inputPanel().setClientPreedit({});
     context.updatePreedit();
   }
@@ -465,7 +466,9 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   auto& context = *event.inputContext();
   auto& state = stateOf(context);
   if (!state.waitingKeys.empty() || (link_ != nullptr && link_->late() && keyWaits(context))) {
-    state.waitingKeys.push_back({event.rawKey(), event.isRelease(), 0});
+    // Late since a call this key did not make: for how long is not known.
+    if (state.waitingKeys.empty()) state.keysShowFrom.reset();
+    addWaitingKey(context, event, 0);
     event.filterAndAccept();
     // Too many, or the client stopped taking forwarded keys: they go to it
     // as typed.
@@ -478,6 +481,7 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   }
   // Until the service can type, the keys go to the application as typed.
   if (!introduce(context) || !link_->readyToType()) return;
+  const auto asked = fcitx::now(CLOCK_MONOTONIC);
   const auto handled = sendKey(context, event.rawKey(), event.isRelease(), 0);
   if (handled) {
     if (*handled) event.filterAndAccept();
@@ -486,7 +490,12 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   if (link_->late() && keyWaits(context)) {
     // The service has the key and may still take it; it waits with those
     // typed after it until the service answers.
-    state.waitingKeys.push_back({event.rawKey(), event.isRelease(), state.serial});
+    state.keysShowFrom.reset();
+    if (event.time() != 0) {
+      const auto waitedMilliseconds = (fcitx::now(CLOCK_MONOTONIC) - asked) / 1000;
+      state.keysShowFrom = static_cast<std::uint32_t>(event.time()) + static_cast<std::uint32_t>(waitedMilliseconds);
+    }
+    addWaitingKey(context, event, state.serial);
     event.filterAndAccept();
   } else if (link_->onBus() && !link_->answers()) {
     // The key goes to the application after the composition's letters.
@@ -534,18 +543,24 @@ void TolvTypeEngine::sendWaitingKeys(fcitx::InputContext& context) {
   while (!state.waitingKeys.empty()) {
     if (!keyWaits(context) || !link_->answers()) break;
     if (!introduce(context) || !link_->readyToType()) break;
-    const auto key = state.waitingKeys.front();
+    // Out of the queue while the service answers it: what the service
+    // shows then shows the text of the keys after it only.
+    auto key = state.waitingKeys.front();
+    state.waitingKeys.pop_front();
     const auto handled = sendKey(context, key.key, key.release, key.serial);
-    if (!handled && link_->late()) {
+    if (!handled && !link_->answers()) {
+      state.waitingKeys.push_front(std::move(key));
+      // The keys typed during this wait reach fcitx5 only after it.
+      state.keysShowFrom.reset();
+      if (!link_->late()) break;
       // Late again: the key has reached the service and waits for it.
-      if (key.serial == 0) state.waitingKeys.front().serial = state.serial;
+      if (state.waitingKeys.front().serial == 0) state.waitingKeys.front().serial = state.serial;
       return;
     }
-    if (!handled && !link_->answers()) break;
-    state.waitingKeys.pop_front();
     // A key the service leaves reaches the client after the updates of
     // the keys before it.
     if (!handled.value_or(false)) forwardAsTyped(context, key);
+    if (!key.shown.empty()) showComposition(context);
   }
   if (!link_->late()) giveWaitingKeysToClient(context);
 }
@@ -555,7 +570,38 @@ void TolvTypeEngine::giveWaitingKeysToClient(fcitx::InputContext& context, bool 
   if (state.waitingKeys.empty()) return;
   const auto keys = std::exchange(state.waitingKeys, {});
   abandonComposition(context, commitShown);
-  for (const auto& key : keys) forwardAsTyped(context, key);
+  // The keys shown went in with the composition.
+  for (const auto& key : keys) {
+    if (key.shown.empty()) forwardAsTyped(context, key);
+  }
+}
+
+void TolvTypeEngine::addWaitingKey(fcitx::InputContext& context, const fcitx::KeyEvent& event,
+                                   std::uint32_t serial) {
+  auto& state = stateOf(context);
+  const auto& composition = state.composition;
+  // Shown where it lands as typed: behind a composition whose caret is at
+  // its end, where the client shows it.
+  const auto typed = static_cast<std::uint32_t>(event.time());
+  const bool typedAfterWait =
+      state.keysShowFrom && typed != 0 && static_cast<std::int32_t>(typed - *state.keysShowFrom) > 0;
+  const bool showable = typedAfterWait && preeditShownByClient(context) &&
+                        (composition.cursor() < 0 ||
+                         static_cast<std::size_t>(composition.cursor()) == composition.textLength());
+  auto shown = showable ? textShownBy(state.waitingKeys, event.rawKey(), event.isRelease()) : std::string();
+  state.waitingKeys.push_back({event.rawKey(), event.isRelease(), serial, std::move(shown)});
+  if (!state.waitingKeys.back().shown.empty()) showComposition(context);
+}
+
+void TolvTypeEngine::showComposition(fcitx::InputContext& context) {
+  auto& state = stateOf(context);
+  auto text = state.composition;
+  if (const auto waiting = textShown(state.waitingKeys); !waiting.empty()) {
+    text.append(waiting, fcitx::TextFormatFlag::Underline);
+    text.setCursor(static_cast<int>(text.textLength()));
+  }
+  context.inputPanel().setClientPreedit(text);
+  context.updatePreedit();
 }
 
 void TolvTypeEngine::forwardAsTyped(fcitx::InputContext& context, const WaitingKey& key) {
@@ -577,10 +623,18 @@ void TolvTypeEngine::abandonComposition(fcitx::InputContext& context, bool commi
   state.knownTo = 0;
   state.abandoned = true;
   state.staleThrough = state.serial;
+  if (commitShown) {
+    commitShownComposition(context);
+  } else {
+    clearPanel(context);
+  }
+}
+
+void TolvTypeEngine::commitShownComposition(fcitx::InputContext& context) {
   auto& panel = context.inputPanel();
   const auto typed = (preeditShownByClient(context) ? panel.clientPreedit() : panel.preedit()).toStringForCommit();
   clearPanel(context);
-  if (commitShown && !typed.empty()) context.commitString(typed);
+  if (!typed.empty()) context.commitString(typed);
 }
 
 void TolvTypeEngine::serviceAnswersAgain() {
@@ -672,8 +726,8 @@ void TolvTypeEngine::applyBatch(fcitx::InputContext& context, const protocol::Wi
           } else if constexpr (std::is_same_v<Change, Preedit>) {
             auto text = preeditText(change);
             if (preeditShownByClient(context)) {
-              panel.setClientPreedit(text);
-              context.updatePreedit();
+              stateOf(context).composition = std::move(text);
+              showComposition(context);
             } else {
               panel.setPreedit(text);
             }
@@ -729,9 +783,10 @@ void TolvTypeEngine::serviceAppeared() {
 void TolvTypeEngine::serviceVanished() {
   menu_->clear();
   serviceHung();
-  // Its compositions went with it.
+  // Its compositions went with it; the letters the fields show of them go
+  // in as typed.
   instance_->inputContextManager().foreachFocused([this](fcitx::InputContext* context) {
-    if (usesTolvType(*context)) clearPanel(*context);
+    if (usesTolvType(*context)) commitShownComposition(*context);
     return true;
   });
   ensureServiceLater(kRestartDelayMicroseconds);
@@ -742,6 +797,7 @@ void TolvTypeEngine::clearPanel(fcitx::InputContext& context) {
   auto& state = stateOf(context);
   state.heldForwards.clear();
   state.modifiersHeld = false;
+  state.composition = {};
   auto& panel = context.inputPanel();
   const bool hadClientPreedit = !panel.clientPreedit().empty();
   panel.reset();

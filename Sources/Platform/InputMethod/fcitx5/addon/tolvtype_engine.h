@@ -18,11 +18,13 @@
 #include <fcitx/inputcontextproperty.h>
 #include <fcitx/inputmethodengine.h>
 #include <fcitx/instance.h>
+#include <fcitx/text.h>
 
 #include "Platform/InputMethod/fcitx5/addon/launch_turn.h"
 #include "Platform/InputMethod/fcitx5/addon/service_link.h"
 #include "Platform/InputMethod/fcitx5/addon/service_menu.h"
 #include "Platform/InputMethod/fcitx5/addon/service_starts.h"
+#include "Platform/InputMethod/fcitx5/addon/waiting_keys.h"
 #include "Platform/InputMethod/fcitx5/fcitx5_protocol.h"
 
 namespace tolv::fcitx5addon {
@@ -39,14 +41,6 @@ class SettingsLauncher final : public fcitx::Configuration {
 
  private:
   fcitx::ExternalOption settings_;
-};
-
-// A key typed while the service was late, as fcitx5 gave it, with the
-// serial of the call that sent it (0: not sent yet).
-struct WaitingKey {
-  fcitx::Key key;
-  bool release = false;
-  std::uint32_t serial = 0;
 };
 
 // What the add-on keeps for each input context.
@@ -73,6 +67,15 @@ class ContextState final : public fcitx::InputContextProperty {
   // The keys that wait, in order, for a late service (the first may have
   // reached it).
   std::deque<WaitingKey> waitingKeys;
+  // The composition the service showed last where the client shows it,
+  // without the text of the waiting keys shown behind it.
+  fcitx::Text composition;
+  // The key time (the client's, in milliseconds) from which waiting keys
+  // show their text: when fcitx5 stopped waiting for the key that made them
+  // wait. A key typed before reaches fcitx5 only after that wait, behind
+  // any click typed meanwhile, which took the composition the client had
+  // then. None: unknown, no key shows.
+  std::optional<std::uint32_t> keysShowFrom;
   // The key codes of the waiting keys forwarded to the client as pressed.
   std::vector<int> forwardedPresses;
   // A modifier is held after the last key, and the caret moves the service
@@ -98,9 +101,13 @@ class ContextState final : public fcitx::InputContextProperty {
 // application until the service is ready to type. Without the service the keys go
 // to the application. A service that does not answer a key in time (a busy
 // machine stalls it) has that key and the ones typed after it wait for it in
-// order, where the client takes a key fcitx5 forwards as a key; when it
-// stays silent, they go to the application after the letters of the
-// composition it showed. Nothing of TolvType's own runs in fcitx5's process.
+// order, where the client takes a key fcitx5 forwards as a key, their
+// letters shown behind the composition meanwhile (a client that commits its
+// copy of the composition at a click puts them where they were typed); when
+// it stays silent, they go to the application after the letters of the
+// composition it showed. A service that ends leaves the letters of the
+// compositions shown in their fields. Nothing of TolvType's own runs in
+// fcitx5's process.
 class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
  public:
   explicit TolvTypeEngine(fcitx::Instance* instance);
@@ -181,10 +188,18 @@ class TolvTypeEngine final : public fcitx::InputMethodEngineV2 {
   void giveWaitingKeysToClient(fcitx::InputContext& context, bool commitShown = true);
   // A waiting key goes to the client; a release only after its press.
   void forwardAsTyped(fcitx::InputContext& context, const WaitingKey& key);
+  // A key waits for a late service, shown behind the composition where it
+  // can be.
+  void addWaitingKey(fcitx::InputContext& context, const fcitx::KeyEvent& event, std::uint32_t serial);
+  // The client shows the composition with the text of the waiting keys.
+  void showComposition(fcitx::InputContext& context);
   // The service is given up on for now: the composition it showed goes
   // into the field as typed (its letters), and the service drops its own
   // at the next call.
   void abandonComposition(fcitx::InputContext& context, bool commitShown = true);
+  // The composition shown goes into the field as typed (its letters, with
+  // the waiting keys shown behind it).
+  void commitShownComposition(fcitx::InputContext& context);
   void updated(fcitx::dbus::Message& message);
   void serviceAppeared();
   void serviceVanished();
