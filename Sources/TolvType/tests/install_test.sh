@@ -149,11 +149,15 @@ check stop "✓ 旧 TolvType 服务已正常退出"
 [ "$(services)" = 0 ] || { echo "FAIL: the service still runs after the stop"; failures=$((failures + 1)); }
 
 # An install that a script reads through a pipe starts the service and
-# returns: the service keeps none of the install's streams.
-if timeout 10 sh -c '{ "$1" --install 2>&1; echo "exit status $?"; } | cat' sh "$program" >"$session_root/piped.out"; then
+# returns: the service keeps none of the install's streams. A sanitizer
+# build, which unwinds every allocation here the slow way, takes longer to
+# start it.
+piped_limit=10
+[ -z "${TOLV_SANITIZER_REPORTS:-}" ] || piped_limit=60
+if timeout "$piped_limit" sh -c '{ "$1" --install 2>&1; echo "exit status $?"; } | cat' sh "$program" >"$session_root/piped.out"; then
   status=$(sed -n 's/^exit status //p' "$session_root/piped.out")
 else
-  status="no end within 10 s"
+  status="no end within $piped_limit s"
 fi
 check_status piped 0
 [ "$(services)" = 1 ] || { echo "FAIL: the piped install did not start the service"; failures=$((failures + 1)); }
