@@ -207,4 +207,16 @@ std::optional<InputMethodEvent> KeyTranslator::translate(std::uint32_t keyval, s
   return event;
 }
 
+bool KeyTranslator::taken(std::uint32_t keycode, std::uint32_t state, bool consumed) {
+  // A key without a code has no release to follow its press.
+  if (keycode == 0) return consumed;
+  if ((state & kReleaseMask) != 0) return taken_.erase(keycode) > 0 || consumed;
+  if (consumed) {
+    taken_.insert(keycode);
+  } else {
+    taken_.erase(keycode);
+  }
+  return consumed;
+}
+
 }  // namespace tolv::platform

@@ -23,11 +23,22 @@ class KeyTranslator {
  public:
   std::optional<InputMethodEvent> translate(std::uint32_t keyval, std::uint32_t keycode, std::uint32_t state,
                                             double timestamp);
+  // Whether the key stops at the input method, given whether the server
+  // consumed its event: a release goes where its press went, so that the
+  // application gets both halves of a key or neither. A release handed back
+  // to an X client (xterm through X's input methods) just after its field
+  // lost the focus is otherwise taken by the client, once the focus is back,
+  // for its next key pressed, which it then types itself.
+  bool taken(std::uint32_t keycode, std::uint32_t state, bool consumed);
   // Forgets the held keys (the focus moved away while they were down).
-  void reset() { held_.clear(); }
+  void reset() {
+    held_.clear();
+    taken_.clear();
+  }
 
  private:
-  std::set<std::uint32_t> held_;  // evdev codes of keys pressed and not released
+  std::set<std::uint32_t> held_;   // evdev codes of keys pressed and not released
+  std::set<std::uint32_t> taken_;  // those whose last press the server consumed
 };
 
 }  // namespace tolv::platform

@@ -29,6 +29,11 @@ browser_rows() {
   # The service stalls past the add-on's time limit for a key, as on a busy
   # machine: the keys typed meanwhile wait for it, nothing is lost or moved.
   expect_page "$2" "$1" "$3" nihao "(" "~2" hao +space
+  # A click while the stalled service has not answered the keys before it:
+  # the browser commits its copy of the composition, with the letters typed
+  # since fcitx5 stopped waiting (Control meets the stall), in the field they
+  # were typed in, and nothing of it again in the field clicked.
+  expect_page "$2" "$1" "nihaohao|世界" nihao "~4" +Control_L sleep:2 hao @2 shijie +space
   expect_page "$2" "$1" "nihao|世界" nihao @2 shijie +space
   expect_page "$2" "$1" "$4" nihao % ma +space
 }

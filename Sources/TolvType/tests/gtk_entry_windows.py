@@ -14,7 +14,8 @@ focus), "!" (a click in the middle of the field that has the focus),
 pressed and released), "private" (the entry that has the focus asks that
 nothing typed in it be learned, as a private window's does), "password"
 (it becomes a password entry), "sleep:SECONDS", "kill" (the service is killed,
-as a crash ends it: service_kill.py), "stall:SECONDS" (the service stops for
+as a crash ends it: service_kill.py), "stall:SECONDS" (once the engine answered
+the keys before it, the service stops for
 SECONDS, as a busy machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
 waits, up to a minute, until the field that has the focus has the input
 method TOLV_IBUS_ENGINE names again, nobody choosing it) or a word whose
@@ -128,6 +129,9 @@ def main():
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
         elif step.startswith("stall:"):
+            # The stall comes after the engine answered the keys before it.
+            await_service_answers(lambda: settle(quiet=0.05), stalls)
+            settle(quiet=ANSWER_QUIET_SECONDS)
             stalls += stall_service(float(step[len("stall:"):]))
         elif step == "engine":
             watch.await_engine()

@@ -14,7 +14,8 @@ once the service answered the keys before it), "@@N" (the same click at once,
 while the service may still be stalled), "!" (a click inside the field that
 has the focus, after its text), "+KEY"
 (the key named KEY as X names it, such as space or Return, is pressed and
-released), "sleep:SECONDS", "stall:SECONDS" (the service stops for SECONDS,
+released), "sleep:SECONDS", "stall:SECONDS" (once the engine answered the keys
+before it, the service stops for SECONDS,
 as a busy machine stalls it, while the next steps go on), "kill" (the
 service is killed, as a crash ends it: service_kill.py) or a word whose characters are typed one by one. Between steps the program runs until nothing has happened
 for a while, so that the engine's answers are in.
@@ -103,6 +104,9 @@ def main():
         elif step.startswith("sleep:"):
             loop.sleep(float(step[len("sleep:"):]))
         elif step.startswith("stall:"):
+            # The stall comes after the engine answered the keys before it.
+            await_service_answers(lambda: settle(quiet=0.05), stalls)
+            settle(quiet=ANSWER_QUIET_SECONDS)
             stalls.extend(stall_service(float(step[len("stall:"):])))
         elif step == "kill":
             # The crash comes after the engine answered the keys before it.

@@ -25,7 +25,8 @@ printf '[General]\ninput.language="zh"\n' >"$settings"
 
 start_display
 start_daemon
-"$bridge" >"$session_root/bridge.log" 2>&1 &
+start_proxy
+IBUS_ADDRESS="$proxy_address" "$bridge" >"$session_root/bridge.log" 2>&1 &
 session_pids="$session_pids $!"
 # The bridge names itself on the display once it serves.
 await_start "IBus's X11 bridge" bridge.log sh -c 'xprop -root XIM_SERVERS 2>/dev/null | grep -q "@server=ibus"'
@@ -69,6 +70,13 @@ expect_terminals "试验|" shiyan +space +Return
 # A switch to the other window and back at once, the new window's focus
 # reaching IBus first: the composition is committed where it was, as typed.
 expect_terminals "nihao吗|" nihao %2 %1 ma +space +Return
+# The answer to the release of the composition's last key reaches the
+# bridge late, after the terminal lost the focus: X's input method client
+# in xterm would take a release handed back so late for the next key it
+# gets once the focus is back, and type that key itself ("nihaom啊").
+printf 'down ProcessKeyEvent#10 1\n' >"$rules"
+expect_terminals "nihao吗|" nihao @2 @1 ma +space +Return
+rm -f "$rules"
 # An opening mark gets its partner, with the cursor between them: xterm
 # reports no text, and still takes the arrow that moves it.
 expect_terminals "你好（好）|" nihao "(" hao +space +Return

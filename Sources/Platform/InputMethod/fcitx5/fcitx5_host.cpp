@@ -146,13 +146,6 @@ bool isSecure(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapa
 // window's) takes composed text, but nothing typed there may be kept.
 bool isPrivate(std::uint64_t capabilities) { return (capabilities & fcitx5::kCapabilitySensitive) != 0; }
 
-// Firefox, Thunderbird and Chromium keep the preedit fcitx5's GTK module
-// shows them in their own text and commit that copy themselves when a click
-// ends the composition, and then reset; they are shown the keys as typed.
-bool commitsShownPreedit(std::string_view program) {
-  return program.starts_with("firefox") || program.starts_with("thunderbird") || program.starts_with("chromium");
-}
-
 // Firefox and Thunderbird reset their field as a caret move reaches them,
 // on their own time, which can drop what was typed after the move: a bracket
 // pair is left to the user there.
@@ -397,7 +390,7 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     context.client->releaseHeldUpdates();
     const auto program = arguments[3].toString().toStdString();
     context.client->setApplicationIdentifier(host.applicationOf ? host.applicationOf(program) : program);
-    context.commitsShownPreedit = commitsShownPreedit(program);
+    context.commitsShownPreedit = fcitx5::commitsShownPreedit(program);
     context.resetsAtCaretMoves = resetsAtCaretMoves(program);
     context.client->setCommitsShownPreedit(context.commitsShownPreedit);
     context.client->preeditTakenByHost();
@@ -467,7 +460,8 @@ struct Fcitx5Host::Service final : public QDBusVirtualObject {
     if (context.lastKeyLate) return endCall(context, {false});
     const auto event = context.keys.translate(arguments[3].toUInt(), arguments[4].toUInt(),
                                               arguments[5].toUInt(), monotonicSeconds());
-    context.lastKeyHandled = event && host.server_.handle(context.connection, *event);
+    const bool consumed = event && host.server_.handle(context.connection, *event);
+    context.lastKeyHandled = context.keys.taken(arguments[4].toUInt(), arguments[5].toUInt(), consumed);
     return endCall(context, {context.lastKeyHandled});
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the fcitx5 add-on and the input-method service say to each other on
@@ -99,6 +100,13 @@ inline constexpr std::uint64_t kCapabilitySensitive = 1ULL << 36;
 // add-on sets it too for a context of a front that delivers forwarded keys
 // itself (X's input methods, the compositor's text input).
 inline constexpr std::uint64_t kCapabilityKeyEventOrderFix = 1ULL << 37;
+
+// Firefox, Thunderbird and Chromium keep the preedit fcitx5's GTK module
+// shows them in their own text and commit that copy themselves when a click
+// ends the composition, and then reset; they are shown the keys as typed.
+inline bool commitsShownPreedit(std::string_view program) {
+  return program.starts_with("firefox") || program.starts_with("thunderbird") || program.starts_with("chromium");
+}
 
 // What one update does to the client.
 enum class UpdateKind : std::uint32_t {

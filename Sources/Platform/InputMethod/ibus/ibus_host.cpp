@@ -215,9 +215,9 @@ bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   const auto event = state->keys.translate(key.keyval, key.keycode, key.modifiers,
                                            static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
   const bool consumed = event && activeServer->handle(state->connection, *event);
-  if ((state = stateOf(engine)) != nullptr)
-    handover.keyHandled(state, key, !state->client->mirror().preedit().empty());
-  return consumed;
+  if ((state = stateOf(engine)) == nullptr) return consumed;
+  handover.keyHandled(state, key, !state->client->mirror().preedit().empty());
+  return state->keys.taken(key.keycode, key.modifiers, consumed);
 }
 
 gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {

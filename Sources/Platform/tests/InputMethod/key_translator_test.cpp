@@ -1,5 +1,7 @@
 #include "Platform/InputMethod/key_translator.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tolv::platform {
@@ -135,6 +137,42 @@ TEST(KeyTranslator, CapsLockReportsItsNewStateOnceWhenPressed) {
   EXPECT_EQ(on->modifierFlags, Event::kCapsLock);
   EXPECT_FALSE(keys.translate(kCapsLockSym, 58, kLockState | kRelease, 0));
   EXPECT_EQ(keys.translate(kCapsLockSym, 58, kLockState, 0)->modifierFlags, 0U);
+}
+
+TEST(KeyTranslator, AReleaseGoesWhereItsPressWent) {
+  struct Step {
+    std::uint32_t keycode;
+    std::uint32_t state;
+    bool consumed;
+    bool taken;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a press consumed takes its release", {{30, 0, true, true}, {30, kRelease, false, true}}},
+      {"a press passed on passes its release", {{30, 0, false, false}, {30, kRelease, false, false}}},
+      {"a release is taken once", {{30, 0, true, true}, {30, kRelease, false, true}, {30, kRelease, false, false}}},
+      {"another key's release passes", {{30, 0, true, true}, {48, kRelease, false, false}}},
+      {"a repeat passed on passes the release",
+       {{14, 0, true, true}, {14, 0, false, false}, {14, kRelease, false, false}}},
+      {"a repeat consumed takes the release", {{14, 0, false, false}, {14, 0, true, true}, {14, kRelease, false, true}}},
+      {"a key without a code is its press alone", {{0, 0, true, true}, {0, kRelease, false, false}}},
+  };
+  for (const auto& test : cases) {
+    KeyTranslator keys;
+    for (std::size_t i = 0; i < test.steps.size(); ++i) {
+      const auto& step = test.steps[i];
+      EXPECT_EQ(keys.taken(step.keycode, step.state, step.consumed), step.taken) << test.name << ", step " << i;
+    }
+  }
+  // The focus moved while the key was down: its release reaches the field
+  // that has the focus now, as the application sends it.
+  KeyTranslator keys;
+  keys.taken(30, 0, true);
+  keys.reset();
+  EXPECT_FALSE(keys.taken(30, kRelease, false));
 }
 
 }  // namespace

@@ -71,9 +71,11 @@ opened() {
 
 # A step is "@N" (a click into field N), "%" (the other window takes the
 # focus, then the browser's window again), "+KEY" (a key as X names it),
-# "~SECONDS" (the input method's service stops for that long while the next
-# steps go on, and the page is read once it answers again: stall_service and
-# await_stall_end, which fcitx5's session gives) or a word typed key by key. The page starts with the first field focused and
+# "~SECONDS" (once the page shows the answers to the keys before it, the input
+# method's service stops for that long while the next steps go on, and the
+# page is read once it answers again: stall_service and
+# await_stall_end, which fcitx5's session gives), "sleep:SECONDS" or a word
+# typed key by key. The page starts with the first field focused and
 # both empty (the browser reloads it first).
 page_text() {
   window="$1"
@@ -87,7 +89,8 @@ page_text() {
       @*) settled_title >/dev/null; click "${step#@}" ;;
       %) settled_title >/dev/null; xdotool windowfocus --sync "$other_window"; sleep 0.6; xdotool windowfocus --sync "$window" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
-      \~*) stall_service "${step#\~}" ;;
+      \~*) settled_title >/dev/null; stall_service "${step#\~}" ;;
+      sleep:*) sleep "${step#sleep:}" ;;
       *) xdotool type --delay 40 "$step" ;;
     esac
     sleep 0.3

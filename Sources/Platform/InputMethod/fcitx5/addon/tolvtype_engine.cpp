@@ -452,10 +452,14 @@ void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEv
   }
   // The reset follows the keys typed before it; those a late service has
   // not answered yet go to the client as typed, and so do all of them where
-  // the client took the composition it showed.
+  // the client took the composition it showed (a browser has committed its
+  // copy before it resets).
   if (!stateOf(context).waitingKeys.empty()) {
-    if (!clientTookComposition) sendWaitingKeys(context);
-    giveWaitingKeysToClient(context, !clientTookComposition);
+    const bool clientCommitted =
+        clientTookComposition ||
+        (protocol::commitsShownPreedit(context.program()) && !context.inputPanel().clientPreedit().empty());
+    if (!clientCommitted) sendWaitingKeys(context);
+    giveWaitingKeysToClient(context, !clientCommitted);
   }
   if (!context.hasFocus() || !introduce(context)) return;
   auto message = contextCall("Reset", context);
