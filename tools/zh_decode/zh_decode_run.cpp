@@ -93,8 +93,8 @@ Result<std::optional<ZhDecodeRun>> run_zh_decode(const ime::engine::Engine& engi
         if (pending <= *focus) ++*focus;
     }
   }
-  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus},
-                                                kept != nullptr ? &kept->search : nullptr);
+  auto found = engine.zh_search_words_controlled(graph, layout, token, {false, focus, std::nullopt},
+                                                 kept != nullptr ? &kept->search : nullptr);
   if (!found) return ime::fail("cancelled");
   clock.lap(&ZhDecodeStages::search_us);
   const std::size_t arc_count = found->all.size();

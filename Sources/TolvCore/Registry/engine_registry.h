@@ -83,7 +83,7 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
     // Brings the pack directory up to date before it is opened; fails with
     // the reason. None by default: the packs are read where the bundle keeps
     // them, and nothing changes them while the program runs.
-    std::function<Result<void, std::string>(Language)> preparePack;
+    std::function<Result<void, std::string>(Language)> preparePack{};
     // Opens the engine of a pack directory; null when the engine library
     // refused, with the reason in its last error.
     std::function<std::shared_ptr<EngineHandle>(Language, const std::filesystem::path& packDirectory,
@@ -105,7 +105,7 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   struct Environment {
     std::shared_ptr<ImeSettings> settings;
     // Where the user models live; empty: "user" beside the pack root.
-    std::filesystem::path userModelRoot;
+    std::filesystem::path userModelRoot{};
     // Where the Chinese-input-ready notification is posted from.
     platform::Scheduler* mainQueue = nullptr;
     platform::NotificationCenter* notificationCenter = nullptr;

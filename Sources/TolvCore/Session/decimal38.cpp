@@ -159,7 +159,7 @@ std::string Decimal38::text() const {
   } else {
     const auto fraction = static_cast<std::size_t>(-exponent_);
     if (digits.size() <= fraction) digits.insert(0, fraction - digits.size() + 1, '0');
-    digits.insert(digits.size() - fraction, ".");
+    digits.insert(digits.size() - fraction, 1, '.');
   }
   if (mantissa_ < 0) digits.insert(digits.begin(), '-');
   return digits;

@@ -18,8 +18,8 @@ namespace tolv::core {
 struct KeyOutput {
   std::string base;
   std::optional<std::string> shift;
-  std::optional<std::string> level3;
-  std::optional<std::string> level4;
+  std::optional<std::string> level3{};
+  std::optional<std::string> level4{};
 
   // The shifted output when asked for and present, else the base.
   const std::string& output(bool shifted) const { return shifted && shift ? *shift : base; }

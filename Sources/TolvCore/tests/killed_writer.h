@@ -1,9 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
-#include <string>
-#include <vector>
+
+#include "Platform/tests/Files/test_files.h"
 
 namespace tolv::core::testing {
 
@@ -12,7 +11,7 @@ namespace tolv::core::testing {
 // child died there, leaving that temporary file behind.
 bool killedMidWrite(const std::function<void()>& write);
 
-// The names in `folder`, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// Killed writers are checked by what they leave in the folder.
+using platform::testing::namesIn;
 
 }  // namespace tolv::core::testing

@@ -88,7 +88,8 @@ ConfirmQuestion confirmationFor(const std::vector<std::filesystem::path>& fonts)
   return {.title = L10n::t("lang.bundledFonts"),
           .message = message,
           .confirm = L10n::t("common.install"),
-          .cancel = L10n::t("common.cancel")};
+          .cancel = L10n::t("common.cancel"),
+          .field = std::nullopt};
 }
 
 }  // namespace

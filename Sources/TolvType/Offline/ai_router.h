@@ -48,12 +48,12 @@ class AiRouter {
     // Asked afresh for every dictation.
     TokenRequest requestToken;
     // None: the dictation's own websocket.
-    AsrSession::TransportFactory transportFactory;
+    AsrSession::TransportFactory transportFactory{};
     // None: the process's local centre.
     platform::NotificationCenter* center = nullptr;
     // Asks before an image the device failed on goes to the service; none:
     // it never goes.
-    core::RoutingAiProvider::UploadConsent uploadConsent;
+    core::RoutingAiProvider::UploadConsent uploadConsent{};
 
     static Environment process();
   };

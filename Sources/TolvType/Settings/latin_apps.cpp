@@ -101,7 +101,8 @@ void SettingsModel::chooseLatinAppFromDisk() {
 SettingsModel::LatinAppDisplayInfo SettingsModel::resolveLatinAppInfo(
     std::string_view bundleIdentifier) const {
   LatinAppDisplayInfo info{.identifier = std::string(bundleIdentifier),
-                           .name = std::string(bundleIdentifier)};
+                           .name = std::string(bundleIdentifier),
+                           .icon = std::nullopt};
   const auto installed = operations_.findApplication(bundleIdentifier);
   if (!installed) return info;
   auto name = installed->entry.name;

@@ -204,6 +204,7 @@ void SettingsModel::resetAllSettings() {
       .confirm = core::L10n::t("about.resetAll.confirm"),
       .cancel = core::L10n::t("common.cancel"),
       .intent = ConfirmationIntent::destructive,
+      .field = std::nullopt,
   });
   if (!confirmed) return;
   s_->resetToDefaults();

@@ -156,6 +156,7 @@ void SettingsModel::applyClipboard() {
         .confirm = core::L10n::t("common.turnOn"),
         .cancel = core::L10n::t("common.cancel"),
         .intent = ConfirmationIntent::consent,
+        .field = std::nullopt,
     });
     if (!agreed) {
       mirror_[Key::clipboardEnabled.key] = false;

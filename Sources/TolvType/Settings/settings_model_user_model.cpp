@@ -124,6 +124,7 @@ void SettingsModel::resetUserModel(core::Language language) {
       .confirm = core::L10n::t("usermodel.reset.confirm"),
       .cancel = core::L10n::t("common.cancel"),
       .intent = ConfirmationIntent::destructive,
+      .field = std::nullopt,
   });
   if (!confirmed) return;
   engines().resetUserModel(language, [life = std::weak_ptr<SettingsModel*>(life_), queue = &mainQueue_,

@@ -23,12 +23,13 @@ class WeSpinner;
 // its action. It redraws from its model on every change. Main thread only.
 class VoicePanelView final : public QWidget {
  public:
+  // Any may be left out.
   struct Callbacks {
-    std::function<void()> onStart;        // the hold-to-talk button was pressed
-    std::function<void()> onStop;         // ... and released
-    std::function<void()> onCancel;       // the close button
-    std::function<void()> onToggle;       // the stop button
-    std::function<void()> onErrorAction;  // the failure's action button
+    std::function<void()> onStart{};        // the hold-to-talk button was pressed
+    std::function<void()> onStop{};         // ... and released
+    std::function<void()> onCancel{};       // the close button
+    std::function<void()> onToggle{};       // the stop button
+    std::function<void()> onErrorAction{};  // the failure's action button
   };
 
   // `reducedMotion`, when given, overrides the desktop's wish

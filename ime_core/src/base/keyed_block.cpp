@@ -61,7 +61,7 @@ std::optional<KeyedBlock> KeyedBlock::view(std::span<const std::uint8_t> block) 
   view.starts_ = block.subspan(kHeaderSize, starts);
   view.keys_ = {reinterpret_cast<const char*>(block.data() + kHeaderSize + starts), key_bytes};
   view.values_ = block.subspan(kHeaderSize + starts + key_bytes);
-  for (const auto [table, total] : {std::pair{0, key_bytes}, std::pair{1, value_bytes}}) {
+  for (const auto& [table, total] : {std::pair{0, key_bytes}, std::pair{1, value_bytes}}) {
     if (view.start_at(table, 0) != 0 || view.start_at(table, view.count_) != total) return std::nullopt;
     for (std::size_t i = 0; i < view.count_; ++i) {
       if (view.start_at(table, i) > view.start_at(table, i + 1)) return std::nullopt;

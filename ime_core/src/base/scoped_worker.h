@@ -19,7 +19,7 @@ class ScopedWorker {
   explicit ScopedWorker(Fn&& work)
       : thread_([this, work = std::forward<Fn>(work)]() mutable {
           try {
-            result_.emplace(work());
+            result_.emplace(MadeBy<decltype(work)>{work});
           } catch (...) {
             failure_ = std::current_exception();
           }
@@ -53,6 +53,14 @@ class ScopedWorker {
   }
 
  private:
+  // Converts to the work's result, so that the slot is made by the call
+  // itself rather than moved from a temporary.
+  template <class Fn>
+  struct MadeBy {
+    Fn& work;
+    operator R() const { return work(); }
+  };
+
   std::optional<R> result_;
   std::exception_ptr failure_;
   std::thread thread_;  // last: starts only after the slots above exist

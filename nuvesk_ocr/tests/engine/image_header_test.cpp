@@ -141,7 +141,9 @@ TEST(DecodeImage, ReadsOnlyJpegAndPngAndRefusesWhatIsCutShort) {
     for (std::size_t cut = 64; cut < whole.size(); cut += 37) {
       const std::vector<std::uint8_t> shortened(whole.begin(), whole.begin() + static_cast<long>(cut));
       const common::Result<DecodedImage> decoded = DecodeImage(shortened, false);
-      if (!decoded) EXPECT_EQ(decoded.error().message, "image is invalid") << cut;
+      if (!decoded) {
+        EXPECT_EQ(decoded.error().message, "image is invalid") << cut;
+      }
     }
   }
 }

@@ -210,7 +210,9 @@ TEST_F(DBDetectorWithModel, LargeImagesTakeMoreThreadsWhileCoresAreFree) {
     std::vector<DetBox> boxes;
     ASSERT_TRUE(detector->Predict(*c.image, &boxes));
     EXPECT_EQ(detector->LastRunUsedMoreThreads(), c.more_threads);
-    if (c.image == &page) EXPECT_EQ(boxes, one_thread);
+    if (c.image == &page) {
+      EXPECT_EQ(boxes, one_thread);
+    }
   }
 
   threads_now = 2;

@@ -13,12 +13,8 @@
 namespace tolv::langdata {
 namespace {
 
+using ime::testing::read_text;
 using ime::testing::TempDir;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(StagedFolder, CommitReplacesTheWholeFolder) {
   TempDir dir;
@@ -84,7 +80,7 @@ TEST_F(LexiconArgument, TakesAnythingElseAsAPath) {
 TEST_F(LexiconArgument, NamesTheLexiconOfALanguageFolder) {
   std::filesystem::create_directories(dir_ / "out" / "zh");
   std::ofstream(dir_ / "out" / "zh" / "zh.imlx") << "x";
-  for (const std::filesystem::path folder : {dir_ / "out" / "zh", dir_ / "out" / "zh" / ""}) {
+  for (const std::filesystem::path& folder : {dir_ / "out" / "zh", dir_ / "out" / "zh" / ""}) {
     auto lexicon = lexicon_argument(folder.string());
     ASSERT_TRUE(lexicon.ok()) << lexicon.error().message;
     EXPECT_EQ(*lexicon, dir_ / "out" / "zh" / "zh.imlx");

@@ -50,7 +50,7 @@ std::pair<Decoded, Decoded> decode_both(const std::string& keys, std::uint32_t l
     for (const std::uint16_t pending : graph.pending)
       if (focus && pending <= *focus) ++*focus;
   }
-  auto found = engine.zh_search_words_controlled(graph, layout, nullptr, {false, focus});
+  auto found = engine.zh_search_words_controlled(graph, layout, nullptr, {false, focus, std::nullopt});
   if (!found) throw std::runtime_error("cancelled");
   const auto decode = [&](bool every_pair) {
     auto lm = ime::zh_joint_lm::ProofLm::create(engine, context, nullptr);

@@ -63,7 +63,7 @@ TEST(ZhDecoderArcsRealData, AreTheBestOfTheirLanesNumberedByTheirPlacesInTheWhol
       std::stable_sort(all.begin(), all.end(), canonically_before);
 
       for (const std::optional<std::size_t> focus : {std::optional<std::size_t>(), std::optional<std::size_t>(0)}) {
-        const std::vector<WordArc> made = search(graph, layout, {false, focus}).all;
+        const std::vector<WordArc> made = search(graph, layout, {false, focus, std::nullopt}).all;
         if (!focus) {
           made_without_focus += made.size();
           complete += all.size();
@@ -87,7 +87,9 @@ TEST(ZhDecoderArcsRealData, AreTheBestOfTheirLanesNumberedByTheirPlacesInTheWhol
                            [&](std::size_t a, std::size_t b) { return ranking(all[a]) > ranking(all[b]); });
           const bool over_focus = focus && std::get<0>(lane) <= *focus && *focus < std::get<1>(lane);
           for (std::size_t k = 0; k < members.size(); ++k)
-            if (k < 48 || over_focus) EXPECT_TRUE(is_made[members[k]]) << "lane member " << k;
+            if (k < 48 || over_focus) {
+              EXPECT_TRUE(is_made[members[k]]) << "lane member " << k;
+            }
         }
       }
     }

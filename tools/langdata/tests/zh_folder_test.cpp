@@ -16,12 +16,8 @@
 namespace tolv::langdata {
 namespace {
 
+using ime::testing::read_text;
 using ime::testing::TempDir;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ZhFolder, SimplifiesMergesAndWeighsReadings) {
   TempDir dir;

@@ -179,8 +179,10 @@ TEST(ZhLanesRealData, HoldTheSameWhateverTheOrderOfThePairs) {
           EXPECT_EQ(bits(a.arc_forward[arc]), bits(b.arc_forward[arc])) << "arc " << arc;
         for (std::size_t p = 0; p < a.position_best.size(); ++p) {
           ASSERT_EQ(a.position_best[p].has_value(), b.position_best[p].has_value()) << "position " << p;
-          if (a.position_best[p])
-            EXPECT_EQ(bits(a.position_best[p]->lm_score), bits(b.position_best[p]->lm_score)) << "position " << p;
+          if (a.position_best[p]) {
+            EXPECT_EQ(bits(a.position_best[p]->lm_score), bits(b.position_best[p]->lm_score))
+                << "position " << p;
+          }
         }
         EXPECT_TRUE(best_first.same_as(shuffled));
         sentences += a.sentences.size();

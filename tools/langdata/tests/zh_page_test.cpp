@@ -83,7 +83,9 @@ TEST(ZhPageRealData, LeadsWithTheEverydayReadingThenItsFirstWord) {
       EXPECT_EQ(finished->candidate.w, row.candidate.w);
       EXPECT_EQ(finished->path.has_value(),
                 !std::holds_alternative<ime::realtime_product::UnboundPath>(row.path));
-      if (finished->path) EXPECT_TRUE(finished->path->query_matches(query));
+      if (finished->path) {
+        EXPECT_TRUE(finished->path->query_matches(query));
+      }
     }
   }
 }
@@ -112,8 +114,9 @@ TEST(ZhPageRealData, ACorrectedTypoLeadsOnlyWhereTheKeysAsTypedReadBadly) {
     const ime::realtime_product::Explanation& lead = *run.selection.selected;
     EXPECT_EQ((lead.flags & ime::zh_realtime::kCorrectedFlag) != 0, c.corrected) << lead.candidate.w;
     // A key that is corrected away leaves a character out.
-    if (c.keys.find_first_not_of('a') == std::string::npos)
+    if (c.keys.find_first_not_of('a') == std::string::npos) {
       EXPECT_EQ(lead.candidate.w.size(), c.keys.size() * std::string("啊").size()) << lead.candidate.w;
+    }
   }
 }
 

@@ -1,27 +1,21 @@
 #include "Platform/Files/file_writing.h"
 
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "Platform/Files/folders.h"
+#include "Platform/tests/Files/test_files.h"
 
 namespace tolv::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const std::string& name) {
-  const auto folder = Folders::applicationSupport() / "file_writing" / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+using testing::contents;
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+fs::path freshFolder(const std::string& name) {
+  return testing::freshFolder(Folders::applicationSupport() / "file_writing" / name);
 }
 
 TEST(FileWriting, ReplacesTheFileWholeAndPrivatelyLeavingNoTemporaryBehind) {

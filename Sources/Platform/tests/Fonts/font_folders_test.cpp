@@ -20,7 +20,9 @@ TEST(FontFolders, CoverTheDesktopFontsEachOnce) {
   EXPECT_EQ(std::count_if(folders.begin(), folders.end(), [&](const auto& folder) { return within(folder, cjk); }), 1);
   for (const auto& folder : folders) {
     for (const auto& other : folders) {
-      if (&folder != &other) EXPECT_FALSE(within(folder, other)) << other << " is listed below " << folder;
+      if (&folder != &other) {
+        EXPECT_FALSE(within(folder, other)) << other << " is listed below " << folder;
+      }
     }
   }
 }

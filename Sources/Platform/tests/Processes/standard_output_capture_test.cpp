@@ -21,9 +21,9 @@ TEST(StandardOutputCapture, TakesEveryWayOfWritingAndGivesTheOutputBack) {
       [] {
         std::printf("printf\n");
         std::cout << "stream\n";
-        (void)::write(STDOUT_FILENO, "raw\n", 4);
+        EXPECT_EQ(::write(STDOUT_FILENO, "raw\n", 4), 4);
         // Written by a child that inherited the descriptor.
-        (void)std::system("echo child");
+        EXPECT_EQ(std::system("echo child"), 0);
       },
       3s);
   ASSERT_TRUE(captured);
@@ -61,7 +61,7 @@ TEST(StandardOutputCapture, TakesMoreThanThePipeHolds) {
 TEST(StandardOutputCapture, AChildKeepingThePipeOpenDelaysNoLongerThanTheLimit) {
   const auto started = std::chrono::steady_clock::now();
   const auto captured =
-      captureStandardOutput([] { (void)std::system("echo early; sleep 3 2>/dev/null &"); }, 300ms);
+      captureStandardOutput([] { EXPECT_EQ(std::system("echo early; sleep 3 2>/dev/null &"), 0); }, 300ms);
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(captured);
   EXPECT_EQ(*captured, "early\n");

@@ -24,6 +24,7 @@
 #include "Platform/Files/file_writing.h"
 #include "Platform/Files/folders.h"
 #include "Platform/Settings/user_defaults.h"
+#include "Platform/tests/Files/test_files.h"
 
 namespace tolv::platform {
 namespace {
@@ -36,25 +37,12 @@ constexpr int kCannotMount = 77;
 const std::string kOldText = "[General]\nhand=\xFF edited\r\r\nkept=1\n";
 const std::string kNewText = kOldText + "added=\"value\"\n";
 
+using testing::contents;
+using testing::namesIn;
+using testing::writeBytes;
+
 fs::path freshFolder(const std::string& name) {
-  const auto folder = Folders::preferences() / "durability" / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, std::string_view bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  return testing::freshFolder(Folders::preferences() / "durability" / name);
 }
 
 const std::vector<std::string> kSettledNames = {"defaults.ini", "defaults.ini.lock"};

@@ -1,16 +1,18 @@
 #include "Platform/Settings/user_defaults.h"
 
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Platform/Files/folders.h"
+#include "Platform/tests/Files/test_files.h"
 
 namespace tolv::platform {
 namespace {
 
+using testing::contents;
+using testing::writeBytes;
 using Value = UserDefaults::Value;
 
 std::filesystem::path freshFile(const std::string& name) {
@@ -126,15 +128,6 @@ TEST(UserDefaults, ALineEditedByHandReadsAsItsText) {
   std::ofstream(file) << "[General]\ngreeting=hello world\n";
   UserDefaults defaults(file);
   EXPECT_EQ(defaults.string("greeting"), "hello world");
-}
-
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 TEST(UserDefaults, WritingOneKeyKeepsEveryOtherLineByteForByte) {

@@ -34,7 +34,9 @@ TEST(BoundedJson, ReadsWhatNestsWithinTheBoundAndRefusesTheRest) {
     SCOPED_TRACE(c.name);
     const auto parsed = parseBoundedJson(c.text, c.bound);
     EXPECT_EQ(!parsed.is_discarded(), c.accepted);
-    if (c.accepted) EXPECT_EQ(parsed, nlohmann::json::parse(c.text));
+    if (c.accepted) {
+      EXPECT_EQ(parsed, nlohmann::json::parse(c.text));
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST(LocalizationTable, ShippedTraditionalMongolianKeepsItsOwnSpelling) {
     const bool fileName = cell->second.ends_with(".txt") || cell->second.ends_with(".tsv");
     const std::u32string scalars = QString::fromStdString(cell->second).toStdU32String();
     for (std::size_t i = 1; i < scalars.size(); ++i) {
-      if (!fileName) EXPECT_FALSE(scalars[i - 1] == U'-' && isLetter(scalars[i])) << "hyphen at " << i;
+      if (!fileName) {
+        EXPECT_FALSE(scalars[i - 1] == U'-' && isLetter(scalars[i])) << "hyphen at " << i;
+      }
       EXPECT_FALSE(isConsonant(scalars[i]) && scalars[i] == scalars[i - 1] && scalars[i] != U'\u182F')
           << "doubled consonant at " << i;
     }

@@ -16,6 +16,7 @@
 
 #include "Platform/Files/folders.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Sync/sync_contracts.h"
 #include "TolvCore/tests/guarded_text.h"
 
@@ -64,10 +65,7 @@ class ClipboardHistoryTest : public ::testing::Test {
     std::ofstream(file) << ClipboardHistory::encode(entries);
     return open();
   }
-  std::string fileText() const {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string fileText() const { return platform::testing::contents(file); }
   std::vector<Entry> fileEntries() const {
     return ClipboardHistory::decode(fileText()).value_or(std::vector<Entry>{});
   }

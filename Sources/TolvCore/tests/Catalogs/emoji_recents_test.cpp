@@ -10,6 +10,7 @@
 
 #include "Platform/Files/folders.h"
 #include "Platform/Notifications/notification_center.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Engine/packs_root.h"
 
@@ -35,10 +36,7 @@ class EmojiRecentsTest : public ::testing::Test {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text;
   }
-  std::string fileText() const {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string fileText() const { return platform::testing::contents(file); }
   static Strings numbered(int count) {
     Strings items;
     for (int i = 0; i < count; ++i) items.push_back("e" + std::to_string(i));

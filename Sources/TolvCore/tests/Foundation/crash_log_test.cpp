@@ -19,6 +19,7 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Backend/backend_client.h"
 #include "TolvCore/Foundation/crash_upload_client.h"
 #include "TolvCore/Foundation/device_identity.h"
@@ -35,12 +36,8 @@ using nlohmann::json;
 using testing::LoopbackServer;
 using testing::waitFor;
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, std::string_view text) { std::ofstream(file, std::ios::binary) << text; }
+using platform::testing::contents;
+using platform::testing::writeBytes;
 
 // Records every post; the test answers each through its completion.
 class FakeClient : public CrashUploadClient {
@@ -87,7 +84,7 @@ class CrashLogTest : public testing::SettingsTest {
 
   void queueReport(const std::string& name, std::string_view text) {
     fs::create_directories(log->queueURL());
-    writeFile(log->queueURL() / name, text);
+    writeBytes(log->queueURL() / name, text);
   }
   static std::string validReport(std::string_view kind, std::string_view summary) {
     auto report = CrashLog::envelope(kind, "1.0");
@@ -155,8 +152,8 @@ TEST_F(CrashLogTest, RotatesOnlyFromTheThresholdOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string big(c.size, 'x');
-    writeFile(log->currentURL(), big);
-    writeFile(log->previousURL(), "older generation\n");
+    writeBytes(log->currentURL(), big);
+    writeBytes(log->previousURL(), "older generation\n");
     log->append("FFI", "next");
     if (c.rotates) {
       EXPECT_EQ(contents(log->previousURL()), big);
@@ -171,9 +168,9 @@ TEST_F(CrashLogTest, RotatesOnlyFromTheThresholdOn) {
 TEST_F(CrashLogTest, ReadsTheOlderGenerationFirstAndClearsBoth) {
   EXPECT_EQ(log->readAll(), "");
   EXPECT_EQ(log->byteCount(), 0U);
-  writeFile(log->previousURL(), "old\n");
+  writeBytes(log->previousURL(), "old\n");
   EXPECT_EQ(log->readAll(), "old\n");
-  writeFile(log->currentURL(), "new \xff\n");
+  writeBytes(log->currentURL(), "new \xff\n");
   EXPECT_EQ(log->readAll(), "old\nnew \xEF\xBF\xBD\n");
   EXPECT_EQ(log->byteCount(), 10U);
 

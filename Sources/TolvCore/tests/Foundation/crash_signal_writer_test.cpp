@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/tests/Files/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,10 +48,7 @@ void writeToUnmappedPage() {
   page[0] = 1;
 }
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tolv::platform::testing::contents;
 
 class CrashSignalWriterTest : public ::testing::Test {
  protected:

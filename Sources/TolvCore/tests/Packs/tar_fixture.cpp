@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -132,15 +131,6 @@ std::filesystem::path scratchFolder(std::string_view prefix) {
                                                 test->test_suite_name() + "." + test->name());
   std::filesystem::remove_all(folder);
   return folder;
-}
-
-void writeFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace tolv::core::testing

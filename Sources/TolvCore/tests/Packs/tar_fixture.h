@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/tests/Files/test_files.h"
+
 namespace tolv::core::testing {
 
 // Builds tar streams block by block, for archives that no tool writes on
@@ -62,7 +64,10 @@ std::string gzipMember(std::string_view data, const GzipOptions& options = {});
 // and the test; the test removes it when done.
 std::filesystem::path scratchFolder(std::string_view prefix);
 
-void writeFile(const std::filesystem::path& file, std::string_view bytes);
-std::string readFile(const std::filesystem::path& file);
+// The shared file helpers, under the names these tests use.
+inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+  platform::testing::writeBytes(file, bytes);
+}
+inline std::string readFile(const std::filesystem::path& file) { return platform::testing::contents(file); }
 
 }  // namespace tolv::core::testing

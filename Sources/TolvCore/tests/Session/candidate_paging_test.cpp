@@ -169,7 +169,9 @@ TEST_F(CandidatePaging, AShiftedKeyThatChangesNothingCommitsTheKeysAsTyped) {
     SCOPED_TRACE(openFirst ? "Shift+Down over an open grid" : "Shift+Right");
     h.client->setText("");
     start();
-    if (openFirst) ASSERT_TRUE(h.session->handle(shifted(KeyStroke::arrowDown)));
+    if (openFirst) {
+      ASSERT_TRUE(h.session->handle(shifted(KeyStroke::arrowDown)));
+    }
     EXPECT_FALSE(h.session->handle(shifted(openFirst ? KeyStroke::arrowDown : KeyStroke::arrowRight)));
     EXPECT_FALSE(h.session->hasComposing());
     EXPECT_EQ(h.client->text(), "sa");

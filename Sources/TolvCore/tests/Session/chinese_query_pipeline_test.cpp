@@ -100,7 +100,8 @@ TEST_F(ChineseQueryPipeline, QuickDateAndPhrasesLeadTheListAndHideTheirEngineTwi
   h.session->setQuickDateTimeNow(
       [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7), QTimeZone::systemTimeZone()); });
   h.session->setPhraseProvider([](std::string_view typed) {
-    return typed == "rq" ? std::vector<UserPhrase>{{"p1", "我的日期"}} : std::vector<UserPhrase>{};
+    return typed == "rq" ? std::vector<UserPhrase>{{.id = "p1", .text = "我的日期", .shortcut = ""}}
+                         : std::vector<UserPhrase>{};
   });
   std::vector<std::string> rows = {"2026-03-05", "人群", "我的日期", "日期"};
   for (const auto& word : numbered("r", 10)) rows.push_back(word);

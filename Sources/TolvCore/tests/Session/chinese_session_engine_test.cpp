@@ -455,7 +455,7 @@ TEST_F(ChineseQueryOnBuiltFolder, AWordChosenBelowTheFirstRowComesFirstNextTime)
     ASSERT_EQ(h.client->text(), std::string(c.before) + c.chosen);
     engine->saveUserModel();  // the writer has applied what was learned
 
-    for (const std::string before : {std::string(), std::string(c.before)}) {
+    for (const std::string& before : {std::string(), std::string(c.before)}) {
       typeIn(before, c.keys);
       ASSERT_FALSE(h.session->candidates().empty());
       EXPECT_EQ(h.session->candidates().front().word, c.chosen) << "after \"" << before << "\"";

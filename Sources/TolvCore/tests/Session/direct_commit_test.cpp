@@ -184,7 +184,9 @@ TEST_F(DirectCommit, PunctuationEndsTheWordAndFollowsTheLanguagesRules) {
     for (const auto& key : c.keys) EXPECT_TRUE(h.session->handle(letter(key)));
     EXPECT_EQ(h.client->rendering(), c.rendering);
     EXPECT_EQ(h.session->directWordText(), "");
-    if (c.language == Language::latin) EXPECT_EQ(h.session->contextTokens(), c.context);
+    if (c.language == Language::latin) {
+      EXPECT_EQ(h.session->contextTokens(), c.context);
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST(InputSessionLifecycle, InputStartingInAnotherFieldEndsTheCompositionUnmarke
     h.client->setText("пароль");
     h.start(c.language, engine, testing::engineWordsOnly(c.language));
     for (const auto& key : c.keys) ASSERT_TRUE(h.session->handle(testing::letter(key)));
-    if (c.choosesLeadingWord) ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+    if (c.choosesLeadingWord) {
+      ASSERT_TRUE(h.session->handle(testing::digitKey(1)));
+    }
     ASSERT_TRUE(h.session->hasComposing());
     ASSERT_NE(h.client->markedText(), "");
 

@@ -14,12 +14,12 @@ class SettingsModel;
 struct PagesEnvironment {
   // Installs the fonts the program ships after asking the user; the one-line
   // result.
-  std::function<std::string(SettingsModel&)> installFonts;
+  std::function<std::string(SettingsModel&)> installFonts{};
   // Hands an address to the user's browser; a failure is not reported.
-  std::function<void(const std::string& url)> openURL;
+  std::function<void(const std::string& url)> openURL{};
   // Opens the desktop's settings where input sources are added: GNOME's
   // keyboard settings, else the input-method framework's setup tool.
-  std::function<void()> openInputSourceSettings;
+  std::function<void()> openInputSourceSettings{};
   // The desktop's register of global hot keys, for the shortcut checks; none
   // without a display.
   HotkeyRegistry* hotkeyRegistry = nullptr;

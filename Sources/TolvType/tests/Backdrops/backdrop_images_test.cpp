@@ -127,7 +127,9 @@ TEST_F(BackdropImagesTest, RoundsThePixelSizeHalvesAwayFromZero) {
     for (const auto backdrop : {Backdrop::grassland, Backdrop::mist}) {
       const auto crop = images.cover(backdrop, c.size, c.scale, 0.5, 0.5);
       ASSERT_EQ(crop.has_value(), c.pixels.has_value());
-      if (crop) EXPECT_EQ(crop->size(), *c.pixels);
+      if (crop) {
+        EXPECT_EQ(crop->size(), *c.pixels);
+      }
     }
   }
 }

@@ -128,7 +128,9 @@ TEST(BackdropManifest, TheShippedCatalogCoversEveryBackdrop) {
     }
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->vector || item->file);
-    if (item->vector) EXPECT_TRUE(BackdropVectorRenderer::render(*item->vector, 8, 6, 0.5, 0.5));
+    if (item->vector) {
+      EXPECT_TRUE(BackdropVectorRenderer::render(*item->vector, 8, 6, 0.5, 0.5));
+    }
     for (const double focus : {item->focusX, item->focusY, item->stripY}) {
       EXPECT_GE(focus, 0);
       EXPECT_LE(focus, 1);

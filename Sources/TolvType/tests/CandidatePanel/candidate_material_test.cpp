@@ -207,7 +207,9 @@ TEST_F(CandidateMaterialTest, DrawsInsideTheCellOnlyAndRestoresThePainter) {
         for (int x = 0; x < canvas.image.width(); ++x) {
           const bool inside = x >= 20 && x < 90 && y >= 60 - 46 && y < 60 - 10;
           const bool changed = canvas.image.pixel(x, y) != qRgb(255, 255, 255);
-          if (!inside) EXPECT_FALSE(changed) << x << "," << y;
+          if (!inside) {
+            EXPECT_FALSE(changed) << x << "," << y;
+          }
           changedInside += changed ? 1 : 0;
         }
       }

@@ -17,6 +17,7 @@
 #include "Platform/Bundle/bundle.h"
 #include "Platform/Files/folders.h"
 #include "Platform/Fonts/user_font_registrar.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/tests/settings_fixture.h"
 
@@ -42,10 +43,7 @@ class FakeRegistrar final : public platform::UserFontRegistrar {
   std::chrono::milliseconds lastWait{};
 };
 
-std::string contentOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using platform::testing::contents;
 
 class FontInstallerTest : public core::testing::SettingsTest {
  protected:
@@ -114,8 +112,8 @@ TEST_F(FontInstallerTest, CopiesWhatIsMissingAndSummarises) {
   EXPECT_TRUE(result.failed.empty());
   EXPECT_FALSE(result.cancelled);
   EXPECT_EQ(result.message(), "已安装 2 个: a.otf, b.ttf; 已存在 1 个");
-  EXPECT_EQ(contentOf(userFonts / "a.otf"), "font a.otf");
-  EXPECT_EQ(contentOf(userFonts / "c.TTC"), "the user's own");
+  EXPECT_EQ(contents(userFonts / "a.otf"), "font a.otf");
+  EXPECT_EQ(contents(userFonts / "c.TTC"), "the user's own");
   struct stat info {};
   ASSERT_EQ(stat((userFonts / "b.ttf").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);

@@ -100,7 +100,9 @@ TEST_F(ConfirmDialogTest, OnlyTheConfirmButtonAndAnOrdinaryReturnConfirm) {
     SCOPED_TRACE(c.name);
     const auto answer = ask(c.intent, c.act);
     EXPECT_EQ(answer.has_value(), c.confirmed);
-    if (answer) EXPECT_EQ(*answer, "") << "a question without a field has no text";
+    if (answer) {
+      EXPECT_EQ(*answer, "") << "a question without a field has no text";
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is gone";
   }
 }

@@ -19,6 +19,7 @@ using BatchOcrViewRulesTest = testing::BatchOcrJobTest;
 const PageSpec kPending{};
 const PageSpec kDone{true, State::succeeded(), "ᠮᠣᠩᠭᠣᠯ"};
 const PageSpec kExcludedDone{false, State::succeeded(), "left out"};
+const PageSpec kLeftOut{false, State::pending(), ""};
 const PageSpec kFailed{true, State::failed("unreadable"), ""};
 
 BatchOcrRunButton button(Kind kind, std::string key, bool primary, bool enabled, double opacity = 1.0) {
@@ -56,7 +57,7 @@ TEST_F(BatchOcrViewRulesTest, TheButtonsFollowTheJobState) {
        false, true},
       {"only excluded pages done", {kExcludedDone, kPending}, nothing, button(Kind::start, "batchOcr.start", true, true),
        false, false},
-      {"nothing included", {{false}}, nothing, button(Kind::start, "batchOcr.start", true, false, 0.45), false, false},
+      {"nothing included", {kLeftOut}, nothing, button(Kind::start, "batchOcr.start", true, false, 0.45), false, false},
       {"no model, work left", {kPending}, unavailable, button(Kind::prepare, "batchOcr.prepareOffline", true, true),
        false, false},
       {"no model, all done", {kDone}, unavailable, button(Kind::start, "batchOcr.resume", true, false, 0.45), true,

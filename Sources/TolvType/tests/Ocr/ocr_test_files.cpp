@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Base/graphemes.h"
 
 namespace tolv::app::testing {
@@ -160,10 +161,7 @@ std::string sha256sum(const fs::path& file) {
 }
 
 fs::path freshFolder(const std::string& name) {
-  const fs::path folder = fs::path(std::getenv("HOME")) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
+  return platform::testing::freshFolder(fs::path(std::getenv("HOME")) / name);
 }
 
 std::vector<std::string> fileNames(const fs::path& folder) {

@@ -265,7 +265,7 @@ class SyncCenterTest : public core::testing::SettingsTest {
     added.settings->set(SettingsKey::syncClipboard, true);
     const auto sockets = service.sockets.size();
     startSynced(added);
-    waitOpen(added, sockets + 1);
+    waitOpen(sockets + 1);
     return added;
   }
   // The input session learned `count` items of Cyrillic Mongolian on `device`.
@@ -324,8 +324,9 @@ class SyncCenterTest : public core::testing::SettingsTest {
              device.count("GET /api/v1/devices ") == 1;
     }));
   }
-  // Waits until the device's latest socket is open on both ends.
-  void waitOpen(SyncDevice& device, std::size_t sockets) {
+  // Waits until the service holds `sockets` sockets and the latest is open
+  // on the device's end too.
+  void waitOpen(std::size_t sockets) {
     ASSERT_TRUE(settle([&] { return service.sockets.size() == sockets && logged("sync WS 已连接"); }));
     log->take();
   }
@@ -346,7 +347,7 @@ TEST_F(SyncCenterTest, StartsWhatTheHealthReplyOffers) {
   EXPECT_EQ(a.count("GET /api/v1/clip?after_id=0&limit=20 HTTP/1.1"), 1u);
 
   // The token travels in the upgrade request's header, never in the address.
-  waitOpen(a, 1);
+  waitOpen(1);
   const QNetworkRequest& upgrade = service.sockets.front()->request;
   EXPECT_EQ(upgrade.url().path().toStdString(), "/api/v1/sync/ws");
   EXPECT_FALSE(upgrade.url().hasQuery());
@@ -384,7 +385,7 @@ TEST_F(SyncCenterTest, AHealthReplyWithOnlyTheSocketStartsNothing) {
 TEST_F(SyncCenterTest, SigningOutClosesTheSocketAndStopsTheTimers) {
   auto& a = device("a");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   const int posts = a.healthPosts;
   a.signOut();
   ASSERT_TRUE(settle([&] { return service.sockets.front()->clientCloseCode.has_value(); }));
@@ -480,7 +481,7 @@ TEST_F(SyncCenterTest, NothingIsLostWhenTheServiceFailsTimesOutOrClosesMidBody) 
     auto& a = device(std::string("a") + std::to_string(&c - cases),
                      std::make_shared<core::BackendHttpSession>(limits));
     startSynced(a);
-    waitOpen(a, sockets + 1);
+    waitOpen(sockets + 1);
 
     // An upload that fails keeps the phrase unsynced.
     service.override = [&](const Request&) -> std::optional<Reply> { return c.reply; };
@@ -545,7 +546,7 @@ TEST_F(SyncCenterTest, ADroppedNoticeChannelReconnectsWithGrowingDelays) {
   a.socketPort = -1;
   log->take();
   advance(seconds(60));
-  waitOpen(a, 1);
+  waitOpen(1);
   service.sockets.front()->socket->close();
   ASSERT_TRUE(settle([&] { return logged("sync WS 断开,1s 后重连(第 1 次)"); }));
   advance(seconds(1));
@@ -555,7 +556,7 @@ TEST_F(SyncCenterTest, ADroppedNoticeChannelReconnectsWithGrowingDelays) {
 TEST_F(SyncCenterTest, ThePingFrameIsExactlyTheServicesText) {
   auto& a = device("a");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   advance(seconds(29));
   idle(50);
   EXPECT_TRUE(service.sockets.front()->messages.empty());
@@ -568,7 +569,7 @@ TEST_F(SyncCenterTest, ThePingFrameIsExactlyTheServicesText) {
 TEST_F(SyncCenterTest, NoticesFromOtherDevicesStartTheirPulls) {
   auto& a = device("a");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
 
   service.notify({{"type", "clip"}, {"rev", 3}, {"origin_device", a.id}});
   service.notify({{"type", "phrases"}, {"rev", 3}, {"origin_device", a.id}});
@@ -596,7 +597,7 @@ TEST_F(SyncCenterTest, NoticesFromOtherDevicesStartTheirPulls) {
 TEST_F(SyncCenterTest, TheMinutePollPullsWhileTheSocketIsOpen) {
   auto& a = device("a");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   advance(seconds(59));
   idle(50);
   EXPECT_EQ(a.count("GET /api/v2/phrases"), 1u);
@@ -824,9 +825,9 @@ TEST_F(SyncCenterTest, TwoDevicesConvergeThroughTheService) {
   auto& a = device("a");
   auto& b = device("b");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   startSynced(b);
-  waitOpen(b, 2);
+  waitOpen(2);
 
   const auto phrase = a.phrases.add("我们明天见", "mtj");
   queue.runPending();
@@ -861,9 +862,9 @@ TEST_F(SyncCenterTest, APhraseWrittenElsewhereBeforeThisDevicesPushIsStillPulled
   auto& a = device("a");
   auto& b = device("b");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   startSynced(b);
-  waitOpen(b, 2);
+  waitOpen(2);
 
   // a misses b's phrase: the pull b's notice starts fails.
   service.override = [&](const Request& request) -> std::optional<Reply> {
@@ -909,9 +910,9 @@ TEST_F(SyncCenterTest, ClipsOfOtherDevicesArriveAfterAFullPageOfThisDevicesOwn) 
   auto& b = device("b", nullptr, /*ownDefaults=*/true);
   for (auto* added : {&a, &b}) added->settings->set(SettingsKey::syncClipboard, true);
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   startSynced(b);
-  waitOpen(b, 2);
+  waitOpen(2);
 
   for (int copy = 0; copy < SyncCenter::kClipPullLimit; ++copy)
     a.sync->clipboardCopied("copied on a " + std::to_string(copy));
@@ -962,7 +963,7 @@ TEST_F(SyncCenterTest, ACommitRunsOnlyForTheSignedInAccount) {
 TEST_F(SyncCenterTest, LearnedWordsFollowTheDriversLifecycleAndNotices) {
   auto& a = device("a");
   startSynced(a);
-  waitOpen(a, 1);
+  waitOpen(1);
   service.notify({{"type", "lexicon"}, {"lang", "mvf"}, {"rev", 3}, {"origin_device", a.id}});
   service.notify({{"type", "lexicon"}, {"lang", "zh"}, {"rev", 4}, {"origin_device", "device-b"}});
   ASSERT_TRUE(settle([&] { return a.lexicon->calls.size() >= 3; }));

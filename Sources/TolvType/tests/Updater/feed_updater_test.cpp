@@ -315,8 +315,8 @@ TEST(Appcast, ItemsNeedEveryCheckableField) {
   EXPECT_EQ((*items)[1].length, 42u);
   EXPECT_EQ(Appcast::newest(*items, 5)->version, "6");
   EXPECT_FALSE(Appcast::newest(*items, 6));
-  for (const std::string bad : Strings{"", "<rss/>", "<feed><channel/></feed>", "<rss><channel></rss>",
-                                       "<rss><channel/></rss><extra/>"}) {
+  for (const std::string& bad : Strings{"", "<rss/>", "<feed><channel/></feed>", "<rss><channel></rss>",
+                                        "<rss><channel/></rss><extra/>"}) {
     EXPECT_FALSE(Appcast::parse(bad)) << bad;
   }
   EXPECT_EQ(Appcast::buildNumber("18446744073709551615"), std::nullopt);

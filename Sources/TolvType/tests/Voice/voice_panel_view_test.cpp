@@ -79,7 +79,9 @@ TEST_F(VoicePanelViewTest, TheWidthKeepsWithinThePhasesBoundsAndShowsTheStatusWh
       VoicePanelView view(model, {}, false);
       view.show();
       QApplication::processEvents();
-      if (width < c.most) EXPECT_GE(view.statusLine()->width(), measured);
+      if (width < c.most) {
+        EXPECT_GE(view.statusLine()->width(), measured);
+      }
     }
   }
   core::L10n::apply(core::UiLanguage::en);

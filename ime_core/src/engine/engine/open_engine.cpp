@@ -52,7 +52,7 @@ Result<OpenedEngine> open_engine(const std::filesystem::path& lexicon_path, std:
   // The Chinese tables come before the shell, which takes the syllable table.
   const bool lattice_cached = lang == "zh" && lexicon.source_identity().has_value();
   std::optional<aux_cache::LatticeTables> lattice;
-  CacheReport lattice_cache{lang + "_lattice.aux"};
+  CacheReport lattice_cache{.file = lang + "_lattice.aux", .refusal = std::nullopt};
   if (lattice_cached) {
     auto tables =
         aux_cache::open_lattice(dir / lattice_cache.file, aux_cache::lattice_fingerprint(lexicon), lexicon);

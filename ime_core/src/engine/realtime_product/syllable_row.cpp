@@ -180,8 +180,8 @@ Result<std::vector<zh_lattice::ZhSyllableItem>> Decoder::syllables(const pinyin:
   if (segment_end == graph.keys.size()) {
     const std::optional<zh_realtime::PositionBest>& best = decoded_->position_best[focus_node];
     const double reached = best ? best->lm_score : 0.0;
-    const std::optional<std::uint32_t> last_word =
-        best && best->previous && *best->previous != engine::kSentenceStartId ? best->previous : std::nullopt;
+    std::optional<std::uint32_t> last_word;
+    if (best && best->previous && *best->previous != engine::kSentenceStartId) last_word = *best->previous;
     const std::size_t tail_length = graph.keys.size() - *focus_position;
     const double penalty = graph.keys.size() == 1 ? kOneKeyTailPenalty : kTailPenalty;
     const zh_joint_lm::QueryLm& query = domain_.lm.lm().query();

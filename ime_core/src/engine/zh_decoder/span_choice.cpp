@@ -414,9 +414,10 @@ zh_lattice::WordArc member_arc(const engine::Engine& engine, zh_lattice::Span sp
                                const Member& member, bool secondary) {
   const Offer& offer = table_offers(offers, member.table)[member.offer];
   const zh_lattice::SpanEntry& entry = offer.entry;
-  return zh_lattice::WordArc{member.id,         span.first,   span.second,  arc_score(engine, offer, member.id),
-                             entry.code,        entry.pieces, entry.bounds, entry.flags,
-                             entry.match_class, secondary,    entry.clean};
+  return zh_lattice::WordArc{
+      member.id,         span.first,   span.second,  arc_score(engine, offer, member.id),
+      entry.code,        entry.pieces, entry.bounds, entry.flags,
+      entry.match_class, secondary,    entry.clean,  std::nullopt};
 }
 
 Result<SpanChoice, QueryCancelled> choose_span_words(const engine::Engine& engine, zh_lattice::Span span,

@@ -194,7 +194,7 @@ WordArc arc_of(const Engine& engine, zh_lattice::Span span, const Table& table, 
   const SpanEntry& entry = (*table.offers)[member.offer].entry;
   return WordArc{member.id,         span.first,   span.second,  arc_score(engine, table, member),
                  entry.code,        entry.pieces, entry.bounds, entry.flags,
-                 entry.match_class, secondary,    entry.clean};
+                 entry.match_class, secondary,    entry.clean,  std::nullopt};
 }
 
 std::span<const Member> same_word(const Table& table, std::uint32_t id, std::size_t& below) {

@@ -64,7 +64,7 @@ template <ConditionalSupport T>
 class Decoding {
  public:
   Decoding(QueryDomain<T>& domain, const DecodeTerms& terms, KeptDecode* kept, const ImeQueryToken* token)
-      : domain_(domain), graph_(*domain.graph), terms_(terms), kept_(kept), token_(token) {}
+      : domain_(domain), graph_(*domain.graph), terms_(terms), token_(token), kept_(kept) {}
 
   Result<Decoded> run() {
     IME_TRY(proof_search::check(token_));

@@ -229,10 +229,15 @@ bool changes_view(const DetachedOwnerWork& work, const Prepared& prepared) {
       prepared.value);
 }
 
+// None once the revisions are used up.
+std::optional<std::uint64_t> next_view_revision(const DetachedOwnerWork& work, const Prepared& prepared) {
+  if (!changes_view(work, prepared)) return work.view_revision;
+  if (work.view_revision == kLast) return std::nullopt;
+  return work.view_revision + 1;
+}
+
 PreparedOwnerWork prepared_work(DetachedOwnerWork work, WorkOutcome outcome) {
-  std::optional<std::uint64_t> next = work.view_revision;
-  if (changes_view(work, outcome.prepared))
-    next = work.view_revision == kLast ? std::nullopt : std::optional<std::uint64_t>(work.view_revision + 1);
+  const std::optional<std::uint64_t> next = next_view_revision(work, outcome.prepared);
   return PreparedOwnerWork{next,
                            std::move(work),
                            std::move(outcome.disk_stamp),

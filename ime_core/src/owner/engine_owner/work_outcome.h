@@ -24,7 +24,9 @@ struct WorkOutcome {
   }
   // Nothing to publish; `keep_stamp` carries the work's disk stamp on.
   static WorkOutcome done(const DetachedOwnerWork& work, OwnerEffect effect, bool keep_stamp = false) {
-    return {{Prepared::Done{std::move(effect)}},
+    // Made in place: from a moved temporary, GCC 12 takes a snapshot's text
+    // for maybe uninitialized.
+    return {{decltype(Prepared::value)(std::in_place_type<Prepared::Done>, std::move(effect))},
             work.authority,
             work.incognito,
             keep_stamp ? work.disk_stamp : std::nullopt};

@@ -67,7 +67,9 @@ TEST(InputEvents, ClosedUniformBaselineSplitsFullFormsFromInitials) {
     ASSERT_TRUE(baseline.ok());
     EXPECT_EQ(describe(baseline->full), c.full);
     ASSERT_EQ(baseline->abbreviations.has_value(), c.abbreviations.has_value());
-    if (c.abbreviations) EXPECT_EQ(describe(*baseline->abbreviations), *c.abbreviations);
+    if (c.abbreviations) {
+      EXPECT_EQ(describe(*baseline->abbreviations), *c.abbreviations);
+    }
   }
   EXPECT_EQ(events.closed_uniform_baseline(0, 3).error().message, "unknown keyboard layout");
   EXPECT_EQ(events.closed_uniform_baseline(3, 0).error().message, "unknown canonical SID");

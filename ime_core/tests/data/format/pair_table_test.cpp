@@ -130,7 +130,9 @@ void expect_rows_read_back(const LexiconSource& source, bool exact) {
     EXPECT_TRUE(read == list.end());
     EXPECT_LE(sum, kProbabilityScale);
     for (std::uint32_t word = 0; word < kWords; ++word)
-      if (!rows.contains(word)) EXPECT_FALSE(list.find(word)) << word;
+      if (!rows.contains(word)) {
+        EXPECT_FALSE(list.find(word)) << word;
+      }
   }
 }
 

@@ -14,12 +14,8 @@ using testing::bytes_of;
 using testing::folder_snapshot;
 using testing::member;
 using testing::pack_bytes;
+using testing::read_text;
 using testing::TempDir;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(PackExtract, WritesEveryMemberAndReportsItsSizeAndDigest) {
   TempDir dir;

@@ -352,7 +352,9 @@ TEST(CacheLanguages, NoCacheIsWrittenThatItsReaderWouldRefuse) {
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second->core_cache.refusal, Refusal::kMissing);
     // Only these two languages read the transliteration cache back.
-    if (lang == "mvf") EXPECT_TRUE(second->translit_cache.installed);
+    if (lang == "mvf") {
+      EXPECT_TRUE(second->translit_cache.installed);
+    }
   }
 }
 

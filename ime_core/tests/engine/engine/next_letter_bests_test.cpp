@@ -53,7 +53,9 @@ TEST(NextLetterBests, EveryShortPrefixLeadsToTheFirstWordOfItsList) {
     SCOPED_TRACE(c.text);
     const auto best = best_of(tree, c.text);
     ASSERT_EQ(best.has_value(), c.best.has_value());
-    if (best) EXPECT_EQ(lexicon.word(*best), *c.best);
+    if (best) {
+      EXPECT_EQ(lexicon.word(*best), *c.best);
+    }
   }
   EXPECT_TRUE(NextLetterBests(FlatStrIdMap()).empty());
 }

@@ -49,7 +49,9 @@ class ZhCountPrediction : public ::testing::Test {
  protected:
   Engine open(const std::string& block = "") {
     Engine engine = Engine::create(folder.lexicon(testing::count_lexicon("zh", false)));
-    if (!block.empty()) EXPECT_TRUE(engine.load_blocklist(folder.write("zh_block.tsv", block)).ok());
+    if (!block.empty()) {
+      EXPECT_TRUE(engine.load_blocklist(folder.write("zh_block.tsv", block)).ok());
+    }
     return engine;
   }
 
@@ -138,8 +140,9 @@ TEST_F(ZhCountPrediction, TheFilterFollowsEveryBlockList) {
     SCOPED_TRACE(c.name);
     LanguageFolder fresh;
     Engine engine = Engine::create(fresh.lexicon(source));
-    if (!c.engine_block.empty())
+    if (!c.engine_block.empty()) {
       ASSERT_TRUE(engine.load_blocklist(fresh.write("zh_block.tsv", c.engine_block)).ok());
+    }
     if (c.user_block) engine.set_user(user(*c.user_block, c.fold_case));
     EXPECT_EQ(sorted_words(engine.predict(c.context, 9)), c.expected);
   }

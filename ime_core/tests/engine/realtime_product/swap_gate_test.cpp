@@ -102,7 +102,9 @@ TEST(SwapGate, ACorrectedTypoNeverLeadsOverTheKeysAsTypedWithoutAnAbbreviation) 
     SCOPED_TRACE(c.name);
     const std::optional<Explanation> literal = literal_reading(c.best, c.as_typed);
     ASSERT_EQ(literal.has_value(), c.literal != nullptr);
-    if (literal) EXPECT_EQ(literal->candidate.w, c.literal);
+    if (literal) {
+      EXPECT_EQ(literal->candidate.w, c.literal);
+    }
   }
 }
 

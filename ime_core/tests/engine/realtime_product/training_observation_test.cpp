@@ -83,7 +83,9 @@ class ChoiceObservations : public ::testing::Test {
                         found->from_start, query_domain(std::move(*lm), 1), std::nullopt, nullptr);
     EXPECT_TRUE(made.ok()) << made.error().message;
     EXPECT_TRUE(made->prepare_firsts(graph_.keys.size(), nullptr).ok());
-    if (decode) EXPECT_TRUE(made->ensure_decoded(nullptr).ok());
+    if (decode) {
+      EXPECT_TRUE(made->ensure_decoded(nullptr).ok());
+    }
     return std::move(made).value();
   }
 

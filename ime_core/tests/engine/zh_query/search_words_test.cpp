@@ -60,8 +60,9 @@ class ZhSearchWords : public ::testing::Test {
             const std::string& readings = "") {
     engine_ = folder_.shell("zh", std::move(words));
     ASSERT_TRUE(engine_.load_translit(folder_.write("zh_translit.tsv", translit)).ok());
-    if (!readings.empty())
+    if (!readings.empty()) {
       ASSERT_TRUE(engine_.load_zh_readings(folder_.write("zh_reading.tsv", readings)).ok());
+    }
   }
 
   pinyin::SylDag graph(std::string_view keys, std::uint32_t layout = pinyin::kLayoutFull,
@@ -304,8 +305,9 @@ TEST_F(ZhSearchWords, AWalkKeptFromKeyToKeyFindsWhatAFreshSearchFinds) {
       EXPECT_EQ(all_fields(walked_on.first_arcs(), true), all_fields(fresh.first_arcs(), true));
       EXPECT_EQ(walked_on.counters.states, fresh.counters.states);
       EXPECT_TRUE(kept.same_walk(fresh_state));
-      if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size()))
+      if (keys.size() > 1 && keys == typing.keys.substr(0, keys.size())) {
         EXPECT_GT(kept.kept_nodes, 0u);
+      }
     }
     EXPECT_LT(handed_over, searched / 2) << "a key hands over only what it changed";
   }

@@ -100,7 +100,7 @@ TEST_F(ZhSpanWords, ADecoderGetsTheBestOfEachLaneNumberedByItsPlaceInTheWholeLis
   open(crowded_source());
   ASSERT_TRUE(engine_.zh_unkept_words_stay_out());
   const ZhWordSearch every = search("xianshi", {});
-  const ZhWordSearch lazy = search("xianshi", {false, std::nullopt});
+  const ZhWordSearch lazy = search("xianshi", {false, std::nullopt, std::nullopt});
   ASSERT_EQ(over_shi(every.all), kCrowd) << "the five rare characters fall below the cut";
   EXPECT_EQ(over_shi(lazy.all), 48u);
   expect_numbered_places(every.all, every.all);
@@ -116,7 +116,7 @@ TEST_F(ZhSpanWords, ADecoderGetsTheBestOfEachLaneNumberedByItsPlaceInTheWholeLis
   EXPECT_EQ(lazy.first_arcs().size(), every.first_arcs().size());
 
   // A span over the syllable row's focus keeps every word.
-  const ZhWordSearch focused = search("xianshi", {false, std::size_t{4}});
+  const ZhWordSearch focused = search("xianshi", {false, std::size_t{4}, std::nullopt});
   EXPECT_EQ(over_shi(focused.all), kCrowd);
   expect_numbered_places(focused.all, every.all);
 }
@@ -136,7 +136,8 @@ TEST_F(ZhSpanWords, EveryWordIsMadeWhereAnotherCouldComeBack) {
     open(source);
     if (c.learn_first) engine_.learn({"先" + rarest}, 1.0);
     EXPECT_FALSE(engine_.zh_unkept_words_stay_out());
-    EXPECT_EQ(search("xianshi", {false, std::nullopt}).all.size(), search("xianshi", {}).all.size());
+    EXPECT_EQ(search("xianshi", {false, std::nullopt, std::nullopt}).all.size(),
+              search("xianshi", {}).all.size());
   }
 }
 

@@ -152,8 +152,9 @@ TEST(RealtimeDecodeBestFirst, FillsTheBeamsAsScoringEveryPairDoes) {
       EXPECT_EQ(bits(best_first->arc_forward[arc]), bits(every->arc_forward[arc])) << "arc " << arc;
     for (std::size_t p = 0; p < every->position_best.size(); ++p) {
       ASSERT_EQ(best_first->position_best[p].has_value(), every->position_best[p].has_value());
-      if (every->position_best[p])
+      if (every->position_best[p]) {
         EXPECT_EQ(bits(best_first->position_best[p]->lm_score), bits(every->position_best[p]->lm_score));
+      }
     }
   }
 }

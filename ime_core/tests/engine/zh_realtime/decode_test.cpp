@@ -158,7 +158,9 @@ TEST_F(RealtimeDecode, AKeptDecodeGoesOnWhereTheGraphChanged) {
     ASSERT_EQ(a.position_best.size(), b.position_best.size());
     for (std::size_t p = 0; p < a.position_best.size(); ++p) {
       ASSERT_EQ(a.position_best[p].has_value(), b.position_best[p].has_value());
-      if (a.position_best[p]) EXPECT_EQ(a.position_best[p]->lm_score, b.position_best[p]->lm_score);
+      if (a.position_best[p]) {
+        EXPECT_EQ(a.position_best[p]->lm_score, b.position_best[p]->lm_score);
+      }
     }
     EXPECT_EQ(a.beam_binds, b.beam_binds);
   };

@@ -21,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using model_storage::WriteStep;
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_text;
 
 std::string last_error() {
   const char* message = ime_last_error();
@@ -67,14 +63,14 @@ const char* const kSnapshot = kSnapshotText.c_str();
 
 TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
   ASSERT_EQ(ime_model_file_store_reset(store_), 0) << last_error();
-  const std::string before = file_bytes(model());
+  const std::string before = read_text(model());
   int failures = 0;
   int unflushed = 0;
   int unrecorded = 0;
   for (fail_at = 1;; ++fail_at) {
     SCOPED_TRACE("failing step " + std::to_string(fail_at));
     ASSERT_EQ(ime_model_file_store_reset(store_), 0) << last_error();
-    const std::string reset = file_bytes(model());
+    const std::string reset = read_text(model());
     steps_seen = 0;
     model_storage::write_fault_hook = fail_one_step;
     const int32_t code = ime_model_file_store_import(store_, kSnapshot, 0);
@@ -86,7 +82,7 @@ TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
     if (code == -1) {
       ++failures;
       EXPECT_EQ(last_error().rfind("model file store import: ", 0), 0u) << last_error();
-      EXPECT_EQ(file_bytes(model()), reset);
+      EXPECT_EQ(read_text(model()), reset);
     } else {
       // In place, but its directory flush or its clean ownership record failed.
       EXPECT_EQ(code, 3);
@@ -97,7 +93,7 @@ TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
         ++unrecorded;
       else
         ADD_FAILURE() << warning;
-      EXPECT_NE(file_bytes(model()).find("中国"), std::string::npos);
+      EXPECT_NE(read_text(model()).find("中国"), std::string::npos);
     }
     // The next transaction settles whatever the failure left.
     char* text = nullptr;
@@ -112,7 +108,7 @@ TEST_F(ModelFileStore, AnImportFailedAtAnyStepLeavesTheFileAsItWas) {
 
 TEST_F(ModelFileStore, ASnapshotThatDoesNotDecodeChangesNothing) {
   ASSERT_EQ(ime_model_file_store_import(store_, kSnapshot, 0), 0) << last_error();
-  const std::string before = file_bytes(model());
+  const std::string before = read_text(model());
   for (const char* refused : {"{not json", R"({"v": 1, "lang": "mn_cyrl", "n": 1, "uni": {"сар": 1}})"}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(ime_model_file_store_import(store_, refused, 1), -1);
@@ -121,7 +117,7 @@ TEST_F(ModelFileStore, ASnapshotThatDoesNotDecodeChangesNothing) {
     EXPECT_EQ(ime_model_file_store_import_if_missing(store_, refused, &out), -1);
     EXPECT_EQ(last_error().rfind("model file store conditional import: ", 0), 0u) << last_error();
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(file_bytes(model()), before);
+    EXPECT_EQ(read_text(model()), before);
   }
 }
 

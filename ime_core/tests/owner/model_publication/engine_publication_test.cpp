@@ -128,7 +128,7 @@ TEST_F(EnginePublication, AVolatileWriterServesModelsWithoutFileAndIncognitoMode
   const auto refused = EngineModelWriter::volatile_writer(persistent_model, "volatile:1");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(), "persistent models require a locked writer transaction");
-  for (const std::string identity : {std::string(), std::string("a\0b", 3)}) {
+  for (const std::string& identity : {std::string(), std::string("a\0b", 3)}) {
     const auto invalid = EngineModelWriter::volatile_writer(engine_with(std::nullopt), identity);
     ASSERT_FALSE(invalid.ok());
     EXPECT_EQ(invalid.error().message(), "invalid volatile writer identity");

@@ -63,7 +63,9 @@ Run run_killed_at(int at, const std::function<void()>& work) {
   int status = 0;
   ::waitpid(child, &status, 0);
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (!run.killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (!run.killed) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   return run;
 }
 
@@ -109,7 +111,9 @@ std::vector<int> kill_everywhere(const Scenario& scenario) {
       // Announced but never written, the write is undone: the old writer
       // goes on from the old model.
       EXPECT_EQ(settled, old_state);
-      if (renames == 1) EXPECT_EQ(std::get<Binding::Pending>(left->phase).before, old_state);
+      if (renames == 1) {
+        EXPECT_EQ(std::get<Binding::Pending>(left->phase).before, old_state);
+      }
     } else {
       EXPECT_TRUE(next.snapshot().same_published_values(scenario.expected_new(old_model)));
       const Checkpoint& written = renames == 2 ? std::get<Binding::Pending>(left->phase).after

@@ -14,18 +14,14 @@ namespace ime::writer_ownership {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_text;
 
 TEST(LocalInstallationId, IsCreatedOnceAndReadBack) {
   testing::TempDir dir;
   const auto created = LocalInstallationId::load_or_create(dir / "identity");
   ASSERT_TRUE(created.ok()) << created.error().message();
   EXPECT_EQ(created->path, fs::canonical(dir / "identity"));
-  EXPECT_EQ(file_text(dir / "identity"), to_hex(created->id) + "\n");
+  EXPECT_EQ(read_text(dir / "identity"), to_hex(created->id) + "\n");
   EXPECT_TRUE(fs::exists(dir / ".identity.lock"));
 
   const auto again = LocalInstallationId::load_or_create(dir / "identity");
@@ -59,7 +55,7 @@ TEST(LocalInstallationId, RefusesAnythingElse) {
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().message(), c.message);
     EXPECT_EQ(loaded.error().kind, model_storage::IoError::Kind::kInvalidData);
-    EXPECT_EQ(file_text(dir / "identity"), c.content);  // never replaced
+    EXPECT_EQ(read_text(dir / "identity"), c.content);  // never replaced
   }
 }
 
@@ -112,7 +108,7 @@ TEST(LocalInstallationId, ConcurrentFirstStartsAgree) {
   }
   for (const pid_t child : children) ::waitpid(child, nullptr, 0);
   ASSERT_EQ(ids.size(), 1u);
-  EXPECT_EQ(*ids.begin() + "\n", file_text(dir / "identity"));
+  EXPECT_EQ(*ids.begin() + "\n", read_text(dir / "identity"));
 }
 
 }  // namespace

@@ -23,16 +23,12 @@ using testing::learn_through;
 using testing::learned;
 using testing::lock_is_free;
 using testing::OwnerFolder;
+using testing::read_text;
 using testing::staged;
 using user_model::PreparedCandidate;
 using user_model::UserModel;
 
 constexpr WriterPurpose kLearning = WriterPurpose::kAutomaticLearning;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Replaces the model file the way another program would: a whole new file.
 void replace_behind_the_lease(const OwnerFolder& folder, const std::vector<std::string>& words) {
@@ -103,7 +99,7 @@ TEST(WriterTransaction, AWriteIsAnnouncedCommittedAndSettled) {
 
   const fs::path staging = *prepared->write.staging();
   EXPECT_EQ(prepared->after.writer, before.writer);
-  EXPECT_EQ(prepared->after.image, sha256(file_text(staging)));
+  EXPECT_EQ(prepared->after.image, sha256(read_text(staging)));
   EXPECT_EQ(folder.record()->phase, (Binding::Phase(Binding::Pending{before, prepared->after})));
   EXPECT_FALSE(fs::exists(folder.model_path()));
 
@@ -209,8 +205,9 @@ TEST(WriterTransaction, SettlesTheRecordItFinds) {
     if (c.continues) {
       EXPECT_EQ(settled.writer, current.writer);
       // A clean record is left as it was; a pending one comes back clean.
-      if (std::holds_alternative<Binding::Clean>(Binding::parse(*record)->phase))
-        EXPECT_EQ(file_text(folder.record_path()), *record);
+      if (std::holds_alternative<Binding::Clean>(Binding::parse(*record)->phase)) {
+        EXPECT_EQ(read_text(folder.record_path()), *record);
+      }
     } else if (c.continues_other) {
       EXPECT_EQ(settled.writer, other_writer);
     } else {

@@ -93,8 +93,9 @@ TEST(UserModelLearning, AChineseCharacterPairsOnlyWithAWordLearnedAfterIt) {
     for (const auto& [previous, next] : c.unpaired) EXPECT_FALSE(pairs.contains(pair_key(previous, next)));
     model.unlearn(c.words);
     for (const auto& [previous, next] : c.paired)
-      if (c.context.empty())
+      if (c.context.empty()) {
         EXPECT_FALSE(model.model().personal_pairs.flat().contains(pair_key(previous, next)));
+      }
   }
 }
 

@@ -128,7 +128,14 @@ int main(int argc, char** argv) {
   component.license = "test";
   component.author = "TolvType";
   component.exec = argv[0];
-  component.engines.push_back({"tolv-echo", "Echo", "Echo engine", "en", "", "default", "E"});
+  component.engines.push_back({.name = "tolv-echo",
+                               .longName = "Echo",
+                               .description = "Echo engine",
+                               .language = "en",
+                               .icon = "",
+                               .layout = "default",
+                               .symbol = "E",
+                               .setup = ""});
   tolv::platform::IBusHost host(server, component);
   host.onDisconnected = [] { QCoreApplication::quit(); };
   if (const auto error = host.start()) {

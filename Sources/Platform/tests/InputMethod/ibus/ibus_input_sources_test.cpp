@@ -10,6 +10,8 @@
 #include <ibus.h>
 #include <QTemporaryDir>
 
+#include "Platform/tests/Files/test_files.h"
+
 namespace tolv::platform {
 namespace {
 
@@ -38,10 +40,7 @@ void write(const fs::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
-std::string read(const fs::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::contents;
 
 std::set<std::string> names(const fs::path& folder) {
   std::set<std::string> found;
@@ -82,11 +81,12 @@ class IBusInputSourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::path(scratch.path().toStdString());
-    files = {root / "data/TolvType/ibus-component",
-             root / "config/environment.d/60-tolvtype-ibus.conf",
-             root / "cache/ibus/bus/registry",
-             root / "machine-cache/registry",
-             {root / "system"}};
+    files = {.componentFolder = root / "data/TolvType/ibus-component",
+             .environmentFile = root / "config/environment.d/60-tolvtype-ibus.conf",
+             .registryCache = root / "cache/ibus/bus/registry",
+             .systemRegistryCache = root / "machine-cache/registry",
+             .systemComponentFolders = {root / "system"},
+             .applicationsFolder = {}};
     fs::create_directories(root / "system");
     write(root / "system/other.xml", componentXml("/usr/libexec/other", "other"));
   }
@@ -106,9 +106,9 @@ class IBusInputSourcesTest : public ::testing::Test {
 TEST_F(IBusInputSourcesTest, TheUsersRegistrationIsInTheUsersFoldersAndInTheCacheADaemonStartsFrom) {
   auto own = sources();
   ASSERT_EQ(own.registerBundle(bundle), 0);
-  EXPECT_EQ(read(own.componentFile()), componentXml(program(bundle)));
-  EXPECT_EQ(read(files.environmentFile), "IBUS_COMPONENT_PATH=" + files.componentFolder.string() + ":" +
-                                             (root / "system").string() + "\n");
+  EXPECT_EQ(contents(own.componentFile()), componentXml(program(bundle)));
+  EXPECT_EQ(contents(files.environmentFile), "IBUS_COMPONENT_PATH=" + files.componentFolder.string() + ":" +
+                                                 (root / "system").string() + "\n");
   EXPECT_EQ(names(root / "system"), std::set<std::string>{"other.xml"}) << "nothing among the system's";
   const auto cache = cached(files.registryCache);
   EXPECT_EQ(cache.engines, (std::set<std::string>{kEngine, "other"}));
@@ -183,8 +183,8 @@ TEST_F(IBusInputSourcesTest, TheSetupCommandIsWhereTheDesktopsSettingsLookUntilA
       [] { return std::nullopt; });
   ASSERT_EQ(own.registerBundle(bundle), 0);
   EXPECT_EQ(own.setupEntryFile(kEngine), entry);
-  EXPECT_EQ(read(entry), "[Desktop Entry]\nType=Application\nName=TolvType\nExec=" + program(bundle) +
-                             " --settings\nIcon=" + icon + "\nNoDisplay=true\n");
+  EXPECT_EQ(contents(entry), "[Desktop Entry]\nType=Application\nName=TolvType\nExec=" + program(bundle) +
+                                 " --settings\nIcon=" + icon + "\nNoDisplay=true\n");
 
   // A language's engine has an entry of its own; another engine's entry is
   // none of the bundle's.

@@ -48,9 +48,9 @@ TEST(Host, DropsALowSurrogateThatStartsTheWindow) {
 }
 
 TEST(Host, RefusesUnpairedSurrogatesInsideTheWindow) {
-  for (const std::u16string units : {std::u16string(u"中\xD800"), std::u16string(u"中\xDC00中"),
-                                     std::u16string(u"\xD800"
-                                                    u"a")}) {
+  for (const std::u16string& units : {std::u16string(u"中\xD800"), std::u16string(u"中\xDC00中"),
+                                      std::u16string(u"\xD800"
+                                                     u"a")}) {
     const auto made = Host::from_utf16(units, false);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().message, "invalid_nonleading_utf16_surrogate");

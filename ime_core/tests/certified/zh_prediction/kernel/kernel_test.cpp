@@ -113,7 +113,9 @@ void check_host(FakeSource& interval_source, FakeSource& exact_source, const Hos
         << "character U+" << std::hex << static_cast<std::uint32_t>(c) << " after " << h.text();
     sum = *numeric::Rational::plus(sum, *probability, arithmetic);
   }
-  if (!scaled::Interval::is_zero(root->total)) EXPECT_EQ(sum, numeric::Rational::one()) << h.text();
+  if (!scaled::Interval::is_zero(root->total)) {
+    EXPECT_EQ(sum, numeric::Rational::one()) << h.text();
+  }
 }
 
 TEST(Kernel, ExactProbabilitiesLieInsideTheCertifiedIntervals) {
@@ -176,7 +178,6 @@ TEST(Kernel, RandomModelsKeepEveryExactProbabilityInsideItsBounds) {
   int hosts = 0;
   for (int model = 0; model < 150; ++model) {
     FakeSource interval_source = random_model(rng, alphabet);
-    std::mt19937 copy_rng = rng;
     FakeSource exact_source = interval_source;
     for (int h = 0; h < 4; ++h) {
       std::string text;

@@ -18,7 +18,9 @@ TEST(ServiceMenu, DrawsASeparatorAsARuleOnlyWhereTheTrayShowsItAsText) {
     SCOPED_TRACE(c.version);
     const auto title = ServiceMenu::separatorTitle(c.version);
     EXPECT_EQ(!title.empty(), c.rule);
-    if (c.rule) EXPECT_EQ(title.find_first_not_of("─"), std::string::npos) << title;
+    if (c.rule) {
+      EXPECT_EQ(title.find_first_not_of("─"), std::string::npos) << title;
+    }
   }
 }
 
