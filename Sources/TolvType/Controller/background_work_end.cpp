@@ -4,11 +4,13 @@
 
 #include "Platform/Desktop/secret_service.h"
 #include "TolvCore/Backend/backend_client.h"
+#include "TolvCore/Backend/client_config_syncer.h"
 
 namespace tolv::app {
 
 BackgroundWorkEnd::~BackgroundWorkEnd() {
   core::BackendClient::closeShared();
+  core::ClientConfigSyncer::endShared();
   platform::SecretService::endShared();
   QThreadPool::globalInstance()->waitForDone();
 }
