@@ -9,10 +9,14 @@
 namespace tolv::app {
 
 BackgroundWorkEnd::~BackgroundWorkEnd() {
-  core::BackendClient::closeShared();
-  core::ClientConfigSyncer::endShared();
+  endNetworkCalls();
   platform::SecretService::endShared();
   QThreadPool::globalInstance()->waitForDone();
+}
+
+void BackgroundWorkEnd::endNetworkCalls() {
+  core::BackendClient::closeShared();
+  core::ClientConfigSyncer::endShared();
 }
 
 }  // namespace tolv::app
