@@ -65,33 +65,20 @@ fi
 qt_fields() {
   version="$1"
   shift
-  TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=fcitx "$front_python" "$fields" "$@" \
-    2>"$session_root/fields.log" | paste -sd '|'
+  lines_shown fields env TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=fcitx "$front_python" "$fields" "$@"
 }
 expect_fields() {
   version="$1"
   expected="$2"
   shift 2
-  actual=$(qt_fields "$version" "$@")
-  if [ "$actual" = "$expected" ]; then
-    echo "ok: Qt $version: $* -> $actual"
-  else
-    echo "FAIL: Qt $version: $*"
-    echo "  expected: $expected"
-    echo "  actual:   $actual"
-    sed 's/^/  fields: /' "$session_root/fields.log"
-    failures=$((failures + 1))
-  fi
+  expect_shown qt_fields fields "$expected" 1 "$version" "$@"
 }
 # The same, again and again until it shows what is expected, for up to a minute.
 await_fields() {
   version="$1"
   expected="$2"
   shift 2
-  poll 60 1 prints "$expected" qt_fields "$version" "$@" && { echo "ok: Qt $version: $* -> $shown"; return; }
-  echo "FAIL: Qt $version: never shown: $expected"
-  echo "  last:   $shown"
-  failures=$((failures + 1))
+  await_shown qt_fields "$expected" 1 "$version" "$@"
 }
 
 for version in 6 5; do
@@ -101,6 +88,7 @@ for version in 6 5; do
       "fcitx5-frontend-qt$version and python3-pyqt$version)"
     continue
   fi
+  echo "Qt $version:"
   await_fields "$version" "你好|" nihao +space
   expect_fields "$version" "你好（好）|" "nihao(" hao +space
   expect_fields "$version" "你好（好）|" "nihao(" stall:2 hao +space

@@ -55,6 +55,7 @@ system_addons="$3"
 # This folder, where the D-Bus front's client lies.
 tests_folder="${TOLV_FCITX5_TESTS:-$(dirname "$0")}"
 . "$tests_folder/../../Platform/tests/InputMethod/desktop_waits.sh"
+. "$tests_folder/../../Platform/tests/InputMethod/desktop_checks.sh"
 for tool in fcitx5 dbus-run-session Xvfb gdbus; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
@@ -243,29 +244,14 @@ use_gtk() {
   export GTK_IM_MODULE=fcitx
 }
 
-windows_lines() {
-  script="$1"
-  shift
-  "$front_python" "$script" "$@" 2>"$session_root/windows.log" | paste -sd '|'
-}
+windows_lines() { lines_shown windows "$front_python" "$@"; }
 
 expect_windows() {
   script="$1"
   count="$2"
   expected="$3"
   shift 3
-  actual=$(windows_lines "$script" "$count" "$@")
-  # shellcheck disable=SC2254
-  case "$actual" in
-    $expected) echo "ok: $* -> $actual" ;;
-    *)
-      echo "FAIL: $*"
-      echo "  expected: $expected"
-      echo "  actual:   $actual"
-      sed 's/^/  windows: /' "$session_root/windows.log"
-      failures=$((failures + 1))
-      ;;
-  esac
+  expect_shown_like windows_lines windows "$expected" 2 "$script" "$count" "$@"
 }
 
 await_windows() {
@@ -273,15 +259,10 @@ await_windows() {
   count="$2"
   expected="$3"
   shift 3
-  poll 60 1 prints_like "$expected" windows_lines "$script" "$count" "$@" && { echo "ok: $* -> $shown"; return; }
-  echo "FAIL: never shown: $expected"
-  echo "  last:   $shown"
-  failures=$((failures + 1))
+  await_shown_like windows_lines "$expected" 2 "$script" "$count" "$@"
 }
 
-front_lines() {
-  "$front_python" "$tests_folder/fcitx5_front_client.py" "$@" 2>"$session_root/front.log" | paste -sd '|'
-}
+front_lines() { lines_shown front "$front_python" "$tests_folder/fcitx5_front_client.py" "$@"; }
 
 literal() {
   printf '%s' "$1" | sed 's/[][*?]/[&]/g'
@@ -290,27 +271,13 @@ literal() {
 expect_front() {
   expected="$1"
   shift
-  actual=$(front_lines "$@")
-  # shellcheck disable=SC2254
-  case "$actual" in
-    $expected) echo "ok: $* -> $actual" ;;
-    *)
-      echo "FAIL: $*"
-      echo "  expected: $expected"
-      echo "  actual:   $actual"
-      sed 's/^/  front: /' "$session_root/front.log"
-      failures=$((failures + 1))
-      ;;
-  esac
+  expect_shown_like front_lines front "$expected" 0 "$@"
 }
 
 await_front() {
   expected="$1"
   shift
-  poll 60 1 prints_like "$expected" front_lines "$@" && { echo "ok: $* -> $shown"; return; }
-  echo "FAIL: never shown: $expected"
-  echo "  last:   $shown"
-  failures=$((failures + 1))
+  await_shown_like front_lines "$expected" 0 "$@"
 }
 
 finish() {

@@ -48,8 +48,7 @@ stop_serving() {
 # fields_text STEP...: what the line edit and the text edit of Qt $version
 # hold after the steps (qt_text_fields.py), joined by "|".
 fields_text() {
-  TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus "$qt_python" "$fields" "$@" \
-    2>"$session_root/fields.log" | paste -sd '|'
+  lines_shown fields env TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus "$qt_python" "$fields" "$@"
 }
 expect_fields() {
   expected="$1"
@@ -80,7 +79,7 @@ for version in 6 5; do
   # field clicked. First on a new daemon, whose first engine answers late
   # whether it is told the field's program, and is focused without it.
   expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao @2 shijie +space
-  await_shown fields_text "你好|" nihao +space
+  await_shown fields_text "你好|" 0 nihao +space
   expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space
   expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space
   expect_fields "nihao|世界" nihao @2 shijie +space

@@ -127,7 +127,7 @@ expect_documents() {
   expect_shown documents_text office "$expected" 0 "$@"
 }
 
-await_shown documents_text "你好|" nihao +space
+await_shown documents_text "你好|" 0 nihao +space
 expect_documents "你好我想去北京|" nihao +space woxiangqubeijing +space
 # Each key after the first one of a composition extends it, though Writer
 # shows the composition inside its own text.

@@ -55,8 +55,7 @@ class CrashSignalWriterTest : public ::testing::Test {
   void SetUp() override {
     folder = fs::temp_directory_path() / ("crash-writer-" + std::to_string(getpid()) + "-" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    tolv::platform::testing::freshFolder(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -86,8 +85,7 @@ TEST_F(CrashSignalWriterTest, EachFatalSignalLeavesItsReportAndStillEndsTheProce
   const std::string prefix = R"({"kind":"signal","appVersion":"1.2 ✓","summary":")";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    tolv::platform::testing::freshFolder(folder);
     const auto before = time(nullptr);
     const auto [child, status] = runInChild([&] {
       if (tolv_crash_signal_install(folder.c_str(), prefix.c_str()) != 0) _exit(3);
@@ -124,8 +122,7 @@ TEST_F(CrashSignalWriterTest, AcceptsPrefixesUpTo8191Bytes) {
   ASSERT_EQ(reports().size(), 1U);
   EXPECT_EQ(contents(reports().front()), std::string(8191, 'p') + "SIGABRT" + std::string(kTail));
 
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  tolv::platform::testing::freshFolder(folder);
   const int refused = runInChild([&] {
     struct sigaction before {};
     sigaction(SIGSEGV, nullptr, &before);

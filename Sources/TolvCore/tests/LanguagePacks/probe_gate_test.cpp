@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Bundle/bundle.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Base/tolv_edition.h"
 #include "TolvCore/Engine/candidate_engine.h"
 #include "TolvCore/Engine/engine_handle.h"
@@ -131,8 +132,7 @@ TEST_F(ProbeGateTest, AnotherAnswerFailsItsProbeAndVerificationGoesOn) {
 TEST_F(ProbeGateTest, ALanguageWithoutAPackIsSkippedAndListedOnce) {
   // A packs folder that holds the Cyrillic Mongolian pack alone.
   const fs::path only = fs::path(::testing::TempDir()) / "probe_gate_mn_cyrl_only";
-  fs::remove_all(only);
-  fs::create_directories(only);
+  platform::testing::freshFolder(only);
   fs::create_directory_symlink(root / "mn_cyrl", only / "mn_cyrl");
   const std::vector<Probe> probes{
       {"ug", "complete", "a", {}}, {"mn_cyrl", "complete", "мон", {}}, {"ug", "correct", "b", {}}};

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Files/folders.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/tests/Offline/manifest_fixtures.h"
 
 namespace tolv::core {
@@ -121,8 +122,7 @@ TEST(OfflineManifest, TotalBytesHoldsAtTheLimit) {
 
 TEST(OfflineManifest, LoadAndSave) {
   const auto folder = platform::Folders::applicationSupport() / "manifest-load";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  platform::testing::freshFolder(folder);
   const auto file = folder / "manifest.json";
   EXPECT_EQ(OfflineManifest::load(file), std::nullopt);
 
@@ -147,8 +147,7 @@ TEST(OfflineManifest, LoadAndSave) {
 // a part of either.
 TEST(OfflineManifest, AKilledWriterLeavesAWholeManifest) {
   const auto folder = platform::Folders::applicationSupport() / "manifest-kill";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  platform::testing::freshFolder(folder);
   const auto file = folder / "manifest.json";
   const auto first = testing::largeManifest(0);
   const auto second = testing::largeManifest(1);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Session/key_layout_store.h"
 
 namespace tolv::core {
@@ -17,8 +18,7 @@ class KeyLayoutFiles : public ::testing::Test {
   void SetUp() override {
     directory = std::filesystem::temp_directory_path() /
                 ("tolv_layouts_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    platform::testing::freshFolder(directory);
   }
   void TearDown() override { std::filesystem::remove_all(directory); }
 

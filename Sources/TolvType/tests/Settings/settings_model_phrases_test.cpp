@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "Platform/Files/file_reading.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Phrases/phrase_store.h"
 #include "TolvCore/Phrases/system_text_replacements.h"
@@ -29,8 +30,7 @@ class PhraseActionsTest : public testing::SettingsModelTest {
   void SetUp() override {
     folder = platform::Folders::home() / "phrases" /
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    platform::testing::freshFolder(folder);
     store = std::make_unique<core::PhraseStore>(folder / "user_phrases.json", &phraseCenter);
     phraseObserver = phraseCenter.addObserver(std::string(core::PhraseStore::didChangeNotification), nullptr,
                                               [this](const platform::Notification&) { ++phraseWrites; });

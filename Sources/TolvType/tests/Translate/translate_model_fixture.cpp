@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Platform/Files/folders.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/tests/settings_fixture.h"
 
 namespace tolv::app::testing {
@@ -12,8 +13,7 @@ void TranslateModelTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   folder =
       platform::Folders::applicationSupport() / "translate-tests" / test->test_suite_name() / test->name();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  platform::testing::freshFolder(folder);
   historyFile = folder / "translate_history.json";
   settings = std::make_shared<core::ImeSettings>(platform::UserDefaults::atFile(folder / "defaults.ini"),
                                                  true, &center);

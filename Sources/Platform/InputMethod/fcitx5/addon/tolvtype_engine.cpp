@@ -117,6 +117,8 @@ std::uint64_t capabilitiesOf(fcitx::InputContext& context) {
   return static_cast<std::uint64_t>(flags.toInteger());
 }
 
+std::uint64_t nowMilliseconds() { return fcitx::now(CLOCK_MONOTONIC) / 1000; }
+
 // fcitx5's front for version 1 of the compositor's input-method protocol
 // serves every field through one context.
 bool servesEveryField(fcitx::InputContext& context) { return std::string_view(context.frontend()) == "wayland"; }
@@ -469,6 +471,7 @@ void TolvTypeEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEv
 void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
   auto& context = *event.inputContext();
   auto& state = stateOf(context);
+  if (event.time() != 0) state.keyClock.keyArrived(static_cast<std::uint32_t>(event.time()), nowMilliseconds());
   if (!state.waitingKeys.empty() || (link_ != nullptr && link_->late() && keyWaits(context))) {
     // Late since a call this key did not make: for how long is not known.
     if (state.waitingKeys.empty()) state.keysShowFrom.reset();
@@ -485,7 +488,6 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   }
   // Until the service can type, the keys go to the application as typed.
   if (!introduce(context) || !link_->readyToType()) return;
-  const auto asked = fcitx::now(CLOCK_MONOTONIC);
   const auto handled = sendKey(context, event.rawKey(), event.isRelease(), 0);
   if (handled) {
     if (*handled) event.filterAndAccept();
@@ -494,11 +496,7 @@ void TolvTypeEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& e
   if (link_->late() && keyWaits(context)) {
     // The service has the key and may still take it; it waits with those
     // typed after it until the service answers.
-    state.keysShowFrom.reset();
-    if (event.time() != 0) {
-      const auto waitedMilliseconds = (fcitx::now(CLOCK_MONOTONIC) - asked) / 1000;
-      state.keysShowFrom = static_cast<std::uint32_t>(event.time()) + static_cast<std::uint32_t>(waitedMilliseconds);
-    }
+    state.keysShowFrom = state.keyClock.keyTimeAt(nowMilliseconds());
     addWaitingKey(context, event, state.serial);
     event.filterAndAccept();
   } else if (link_->onBus() && !link_->answers()) {
@@ -587,8 +585,7 @@ void TolvTypeEngine::addWaitingKey(fcitx::InputContext& context, const fcitx::Ke
   // Shown where it lands as typed: behind a composition whose caret is at
   // its end, where the client shows it.
   const auto typed = static_cast<std::uint32_t>(event.time());
-  const bool typedAfterWait =
-      state.keysShowFrom && typed != 0 && static_cast<std::int32_t>(typed - *state.keysShowFrom) > 0;
+  const bool typedAfterWait = state.keysShowFrom && typed != 0 && KeyClock::typedAfter(typed, *state.keysShowFrom);
   const bool showable = typedAfterWait && preeditShownByClient(context) &&
                         (composition.cursor() < 0 ||
                          static_cast<std::size_t>(composition.cursor()) == composition.textLength());

@@ -70,11 +70,13 @@ class ContextState final : public fcitx::InputContextProperty {
   // The composition the service showed last where the client shows it,
   // without the text of the waiting keys shown behind it.
   fcitx::Text composition;
-  // The key time (the client's, in milliseconds) from which waiting keys
-  // show their text: when fcitx5 stopped waiting for the key that made them
-  // wait. A key typed before reaches fcitx5 only after that wait, behind
-  // any click typed meanwhile, which took the composition the client had
-  // then. None: unknown, no key shows.
+  // fcitx5's clock mapped onto the client's key times.
+  KeyClock keyClock;
+  // The key time from which waiting keys show their text: when fcitx5
+  // stopped waiting for the key that made them wait. A key typed before
+  // reaches fcitx5 only after that wait, behind any click typed meanwhile,
+  // which took the composition the client had then. None: unknown, no key
+  // shows.
   std::optional<std::uint32_t> keysShowFrom;
   // The key codes of the waiting keys forwarded to the client as pressed.
   std::vector<int> forwardedPresses;

@@ -26,4 +26,14 @@ std::string textShown(const std::deque<WaitingKey>& keys) {
   return text;
 }
 
+void KeyClock::keyArrived(std::uint32_t keyTime, std::uint64_t arrivedMilliseconds) {
+  const auto offset = static_cast<std::uint32_t>(arrivedMilliseconds) - keyTime;
+  if (!offset_ || static_cast<std::int32_t>(offset - *offset_) < 0) offset_ = offset;
+}
+
+std::optional<std::uint32_t> KeyClock::keyTimeAt(std::uint64_t milliseconds) const {
+  if (!offset_) return std::nullopt;
+  return static_cast<std::uint32_t>(milliseconds) - *offset_;
+}
+
 }  // namespace tolv::fcitx5addon

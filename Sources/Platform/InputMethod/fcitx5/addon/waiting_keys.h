@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include <fcitx-utils/key.h>
@@ -28,5 +29,23 @@ std::string textShownBy(const std::deque<WaitingKey>& before, const fcitx::Key& 
 
 // The text the waiting keys show, in order.
 std::string textShown(const std::deque<WaitingKey>& keys);
+
+// fcitx5's monotonic clock mapped onto the key times of a client (its own
+// clock, in milliseconds, modulo 2^32): the least delay seen between a
+// key's time and its arrival stands for the offset of the two clocks, so a
+// moment of fcitx5's maps onto a key time at most that delay early.
+class KeyClock {
+ public:
+  void keyArrived(std::uint32_t keyTime, std::uint64_t arrivedMilliseconds);
+  // The key time of a moment of the monotonic clock; none before a key with
+  // a time arrived.
+  std::optional<std::uint32_t> keyTimeAt(std::uint64_t milliseconds) const;
+  static bool typedAfter(std::uint32_t keyTime, std::uint32_t moment) {
+    return static_cast<std::int32_t>(keyTime - moment) > 0;
+  }
+
+ private:
+  std::optional<std::uint32_t> offset_;
+};
 
 }  // namespace tolv::fcitx5addon

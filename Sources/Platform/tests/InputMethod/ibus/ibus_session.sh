@@ -1,6 +1,7 @@
 # Sourced by the IBus end-to-end tests: gives the test a session bus, an IBus
 # daemon and folders of its own, and runs typing cases against an engine.
-# The tests' shared waits (desktop_waits.sh) come with it.
+# The tests' shared waits and checks (desktop_waits.sh, desktop_checks.sh)
+# come with it.
 #
 #   session_helpers=FOLDER     (the folder of this file)
 #   . "$session_helpers/ibus_session.sh" "$@"
@@ -50,6 +51,7 @@ if [ -z "${TOLV_IBUS_SESSION:-}" ]; then
 fi
 
 . "$session_helpers/../desktop_waits.sh"
+. "$session_helpers/../desktop_checks.sh"
 
 session_root=$(mktemp -d /tmp/tolv-ibus-XXXXXX)
 export HOME="$session_root"
@@ -167,44 +169,7 @@ typed_text() {
 }
 
 # What the GTK windows show, joined by "|": windows_text SCRIPT COUNT STEP...
-windows_text() {
-  script="$1"
-  shift
-  "$TOLV_GTK_PYTHON" "$script" "$@" 2>"$session_root/windows.log" | paste -sd '|'
-}
-
-# expect_shown SHOW LOG EXPECTED COUNT ARGUMENT...: runs SHOW with the
-# arguments, of which the first COUNT are no steps, and compares what it
-# shows; on failure prints the log it kept in LOG.log.
-expect_shown() {
-  show="$1"
-  log="$2"
-  expected="$3"
-  count="$4"
-  shift 4
-  actual=$("$show" "$@")
-  shift "$count"
-  if [ "$actual" = "$expected" ]; then
-    echo "ok: $* -> $actual"
-  else
-    echo "FAIL: $*"
-    echo "  expected: $expected"
-    echo "  actual:   $actual"
-    sed "s/^/  $log: /" "$session_root/$log.log"
-    failures=$((failures + 1))
-  fi
-}
-
-# await_shown SHOW EXPECTED ARGUMENT...: runs SHOW again and again until it
-# shows what is expected, for up to a minute.
-await_shown() {
-  show="$1"
-  expected="$2"
-  shift 2
-  poll 60 1 prints "$expected" "$show" "$@" && return
-  echo "FAIL: never shown: $expected"
-  failures=$((failures + 1))
-}
+windows_text() { lines_shown windows "$TOLV_GTK_PYTHON" "$@"; }
 
 expect_typing() {
   engine="$1"
@@ -217,7 +182,7 @@ await_typing() {
   engine="$1"
   expected="$2"
   shift 2
-  await_shown typed_text "$expected" "$engine" "$@"
+  await_shown typed_text "$expected" 1 "$engine" "$@"
 }
 
 expect_windows() {
@@ -233,7 +198,7 @@ await_windows() {
   count="$2"
   expected="$3"
   shift 3
-  await_shown windows_text "$expected" "$script" "$count" "$@"
+  await_shown windows_text "$expected" 2 "$script" "$count" "$@"
 }
 
 finish() {

@@ -16,6 +16,7 @@
 
 #include "Platform/Files/folders.h"
 #include "Platform/Fonts/font_manager.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/tests/recording_log.h"
 
@@ -60,8 +61,7 @@ class FontProviderTest : public ::testing::Test {
   static std::filesystem::path folderWith(const std::vector<std::string>& fonts) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto path = platform::Folders::applicationSupport() / test->name();
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+    platform::testing::freshFolder(path);
     for (const auto& font : fonts) std::filesystem::copy_file(kBuildFonts / font, path / font);
     return path;
   }

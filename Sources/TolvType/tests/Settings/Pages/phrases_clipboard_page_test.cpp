@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include "Platform/Files/folders.h"
+#include "Platform/tests/Files/test_files.h"
 #include "TolvCore/Base/l10n.h"
 #include "TolvCore/Catalogs/clipboard_history.h"
 #include "TolvCore/Phrases/phrase_store.h"
@@ -107,8 +108,7 @@ class PhrasesClipPageTest : public testing::SettingsModelTest {
   void SetUp() override {
     folder = platform::Folders::home() / "phrases-page" /
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    platform::testing::freshFolder(folder);
     store = std::make_unique<core::PhraseStore>(folder / "user_phrases.json", &otherCenter);
     history = std::make_unique<core::ClipboardHistory>(folder / "clipboard_history.json", &otherCenter);
     SettingsModelTest::SetUp();

@@ -49,5 +49,26 @@ TEST(WaitingKeys, AKeyShowsOnlyBehindKeysThatShowedOrChangeNoText) {
   EXPECT_EQ(textShown(behindBackSpace), "h");
 }
 
+TEST(WaitingKeys, TheClockMapsAMomentOntoKeyTimesByTheLeastDelaySeen) {
+  // Key times run 1000 s behind the monotonic clock, plus each key's delay.
+  KeyClock clock;
+  EXPECT_EQ(clock.keyTimeAt(5'000'000), std::nullopt);
+  clock.keyArrived(4'000'000, 5'000'009);
+  clock.keyArrived(4'000'100, 5'000'102);
+  clock.keyArrived(4'000'200, 5'000'260);
+  EXPECT_EQ(clock.keyTimeAt(5'001'502), 4'001'500u) << "the 2 ms delay, not the later 60 ms";
+  EXPECT_TRUE(KeyClock::typedAfter(4'001'501, 4'001'500));
+  EXPECT_FALSE(KeyClock::typedAfter(4'001'500, 4'001'500));
+}
+
+TEST(WaitingKeys, TheClockHoldsAcrossTheWrapOfKeyTimes) {
+  KeyClock clock;
+  const std::uint32_t beforeWrap = 0xffff'fff0u;
+  clock.keyArrived(beforeWrap, 7'000'005);
+  clock.keyArrived(beforeWrap + 0x20u, 7'000'037);  // 32 ms later, past the wrap
+  EXPECT_EQ(clock.keyTimeAt(7'000'105), beforeWrap + 100u);
+  EXPECT_TRUE(KeyClock::typedAfter(beforeWrap + 0x20u, beforeWrap));
+}
+
 }  // namespace
 }  // namespace tolv::fcitx5addon
