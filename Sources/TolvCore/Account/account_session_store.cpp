@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include "TolvCore/Foundation/crypto_thread_state.h"
 #include "TolvCore/Foundation/log.h"
 
 namespace tolv::core {
@@ -23,7 +24,13 @@ std::shared_ptr<AccountSessionStore> AccountSessionStore::make(
 }
 
 AccountSessionStore::Execute AccountSessionStore::globalQueue() {
-  return [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
+  return [](std::function<void()> task) {
+    QThreadPool::globalInstance()->start([task = std::move(task)] {
+      task();
+      // A session read checks the rejected token's digest there.
+      endCryptoThreadState();
+    });
+  };
 }
 
 AccountSessionStore::AccountSessionStore(Passkey, Read read, Write write, Remove remove,

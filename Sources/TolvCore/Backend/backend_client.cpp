@@ -57,12 +57,17 @@ void BackendClient::closeShared() {
   auto& shared = sharedClient();
   std::lock_guard lock(shared.mutex);
   shared.closed = true;
-  if (shared.client) shared.client->close();
+  if (shared.client) shared.client->end();
 }
 
 void BackendClient::close() {
   session_->close();
   downloadSession_->close();
+}
+
+void BackendClient::end() {
+  session_->end();
+  downloadSession_->end();
 }
 
 std::shared_ptr<BackendClient> BackendClient::make(Configuration configuration) {

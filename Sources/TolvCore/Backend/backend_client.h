@@ -79,7 +79,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   static const std::shared_ptr<BackendClient>& shared();
   // Ends the shared client's calls before the process ends: those in flight,
   // and every later one, fail as cancelled, also for a client first made
-  // after this.
+  // after this. Its sessions' threads have ended when it returns, before
+  // OpenSSL's clean-up at the process's exit could leave their state behind.
   static void closeShared();
   static std::shared_ptr<BackendClient> make(Configuration configuration = {});
 
@@ -100,6 +101,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   std::string currentBaseURL() const { return baseURL_(); }
   // Ends the calls in flight and every later one as cancelled.
   void close();
+  // The same, waiting until the sessions' threads have ended.
+  void end();
   // True means offline mode: every call fails at once. Default: the shared
   // settings' "offline_mode".
   OfflineGate offlineGate() const;

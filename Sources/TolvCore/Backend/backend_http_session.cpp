@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "TolvCore/Foundation/crypto_thread_state.h"
+
 namespace tolv::core {
 namespace {
 
@@ -94,8 +96,11 @@ BackendHttpSession::BackendHttpSession(Configuration configuration)
   state_->ready.wait(lock, [&] { return state_->running; });
 }
 
-BackendHttpSession::~BackendHttpSession() {
+BackendHttpSession::~BackendHttpSession() { end(); }
+
+void BackendHttpSession::end() {
   close();
+  if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
   } else {
@@ -139,25 +144,29 @@ void BackendHttpSession::run(const std::shared_ptr<State>& state) {
     state->ready.notify_all();
     return;
   }
-  QEventLoop loop;
-  QObject context;
-  QNetworkAccessManager manager;
-  state->manager = &manager;
   {
-    std::lock_guard lock(state->mutex);
-    state->context = &context;
-    state->loop = &loop;
-  }
-  // Ready only once the loop runs: a quit asked for before would be lost.
-  QTimer::singleShot(0, &context, [&state] {
+    QEventLoop loop;
+    QObject context;
+    QNetworkAccessManager manager;
+    state->manager = &manager;
     {
       std::lock_guard lock(state->mutex);
-      state->running = true;
+      state->context = &context;
+      state->loop = &loop;
     }
-    state->ready.notify_all();
-  });
-  loop.exec();
-  state->shutDown(context);
+    // Ready only once the loop runs: a quit asked for before would be lost.
+    QTimer::singleShot(0, &context, [&state] {
+      {
+        std::lock_guard lock(state->mutex);
+        state->running = true;
+      }
+      state->ready.notify_all();
+    });
+    loop.exec();
+    state->shutDown(context);
+  }
+  // Qt's TLS, which every request sets up, used OpenSSL on this thread.
+  endCryptoThreadState();
 }
 
 void BackendHttpSession::State::shutDown(QObject& posted) {

@@ -72,6 +72,10 @@ class BackendHttpSession {
   // Ends the session before its owners let go: the transfers in flight, and
   // every one started later, complete as cancelled. Safe from any thread.
   void close();
+  // Closes the session and waits until its thread has ended, with what it
+  // held of the process (OpenSSL's state of the thread among it); from one
+  // of the session's own completions it closes only.
+  void end();
   BackendHttpSession(const BackendHttpSession&) = delete;
   BackendHttpSession& operator=(const BackendHttpSession&) = delete;
 

@@ -1,5 +1,6 @@
 #include "TolvCore/Backend/client_config_syncer.h"
 
+#include <mutex>
 #include <utility>
 
 #include "Platform/Scheduling/qt_scheduler.h"
@@ -9,6 +10,10 @@ namespace tolv::core {
 namespace {
 
 bool isOffline(const ImeSettings& settings) { return settings.get(SettingsKey::offlineMode); }
+
+// The shared syncer once made, for its end.
+std::mutex sharedMutex;
+ClientConfigSyncer* sharedSyncer = nullptr;
 
 // The settings whose change calls for a fresh configuration at once.
 bool demandsRefresh(std::string_view key) {
@@ -21,9 +26,17 @@ const std::shared_ptr<ClientConfigSyncer>& ClientConfigSyncer::shared() {
   static const std::shared_ptr<ClientConfigSyncer> instance = [] {
     Environment environment;
     environment.settings = ImeSettings::shared();
-    return make(std::move(environment));
+    auto made = make(std::move(environment));
+    std::lock_guard lock(sharedMutex);
+    sharedSyncer = made.get();
+    return made;
   }();
   return instance;
+}
+
+void ClientConfigSyncer::endShared() {
+  std::lock_guard lock(sharedMutex);
+  if (sharedSyncer != nullptr) sharedSyncer->client_->end();
 }
 
 std::shared_ptr<ClientConfigSyncer> ClientConfigSyncer::make(Environment environment) {

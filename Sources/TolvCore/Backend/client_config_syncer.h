@@ -54,6 +54,9 @@ class ClientConfigSyncer : public std::enable_shared_from_this<ClientConfigSynce
 
   // Over the shared settings; made on first use.
   static const std::shared_ptr<ClientConfigSyncer>& shared();
+  // Ends the shared syncer's calls before the process ends, as
+  // BackendClient::closeShared does; makes none.
+  static void endShared();
   static std::shared_ptr<ClientConfigSyncer> make(Environment environment);
 
   // Only make() builds a syncer, so that the timer and replies can hold it

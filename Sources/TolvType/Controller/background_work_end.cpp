@@ -4,13 +4,19 @@
 
 #include "Platform/Desktop/secret_service.h"
 #include "TolvCore/Backend/backend_client.h"
+#include "TolvCore/Backend/client_config_syncer.h"
 
 namespace tolv::app {
 
 BackgroundWorkEnd::~BackgroundWorkEnd() {
-  core::BackendClient::closeShared();
+  endNetworkCalls();
   platform::SecretService::endShared();
   QThreadPool::globalInstance()->waitForDone();
+}
+
+void BackgroundWorkEnd::endNetworkCalls() {
+  core::BackendClient::closeShared();
+  core::ClientConfigSyncer::endShared();
 }
 
 }  // namespace tolv::app

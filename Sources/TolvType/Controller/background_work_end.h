@@ -14,6 +14,11 @@ class BackgroundWorkEnd {
   BackgroundWorkEnd(const BackgroundWorkEnd&) = delete;
   BackgroundWorkEnd& operator=(const BackgroundWorkEnd&) = delete;
   ~BackgroundWorkEnd();
+
+  // Ends the network calls as cancelled and waits for the threads that made
+  // them, which hold OpenSSL's state of their thread: also at a display
+  // loss, which ends the process at once.
+  static void endNetworkCalls();
 };
 
 }  // namespace tolv::app

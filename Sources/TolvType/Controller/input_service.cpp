@@ -387,6 +387,7 @@ int runInputService(int argc, char** argv) {
   endCleanlyOnDisplayLoss([] {
     core::EngineRegistry::shared()->saveAll();
     ServiceKeeper::release();
+    BackgroundWorkEnd::endNetworkCalls();
   });
   const BackgroundWorkEnd backgroundWorkEnd;
   auto& mainQueue = platform::QtScheduler::main();

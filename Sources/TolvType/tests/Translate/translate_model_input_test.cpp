@@ -1,6 +1,9 @@
 // The voice and image inputs of the translation model: dictation through a
 // synthetic microphone, and pictures through the capture command, the
 // pasteboard and drops, each ending in a translation.
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -258,6 +261,13 @@ TEST_F(TranslateImageTest, TheCaptureCommandsPictureIsRecognisedAndRemoved) {
       if (name.starts_with("tolvtype-translate-")) names.push_back(std::move(name));
     return names;
   };
+  // Each case waits until its tool has ended and that end was handled (Qt
+  // reaps a tool as it reports its end), then lets the tool's process object
+  // go, which is deleted later: one left would outlive the test.
+  const auto noToolLeft = [] {
+    siginfo_t child{};
+    return waitid(P_ALL, 0, &child, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     recognitions.clear();
@@ -265,7 +275,8 @@ TEST_F(TranslateImageTest, TheCaptureCommandsPictureIsRecognisedAndRemoved) {
     model = makeModel();
     model->captureScreenshot();
     EXPECT_TRUE(testing::waitFor(
-        [&] { return recognitions.size() == c.recognitions && screenshots().empty(); }, 5s));
+        [&] { return noToolLeft() && recognitions.size() == c.recognitions && screenshots().empty(); }, 5s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(model->status(), c.status);
     EXPECT_EQ(recognitions.size(), c.recognitions);
     EXPECT_EQ(screenshots(), std::vector<std::string>{}) << "no screenshot is left behind";
