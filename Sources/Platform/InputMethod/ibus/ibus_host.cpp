@@ -645,6 +645,11 @@ std::optional<std::string> IBusHost::start() {
   bus->host = this;
   bus->bus = ibus_bus_new();
   if (!ibus_bus_is_connected(bus->bus)) return "无法连接 IBus 守护进程";
+  // A daemon's connections all know it by its server's GUID, new at each start.
+  const gchar* daemon = g_dbus_connection_get_guid(ibus_bus_get_connection(bus->bus));
+  if (mayServe && daemon != nullptr && !mayServe(daemon)) {
+    return "另一个输入服务已在为此 IBus 守护进程服务";
+  }
   g_signal_connect(bus->bus, "disconnected", G_CALLBACK(+[](IBusBus*, gpointer host) {
                      if (auto& notify = static_cast<IBusHost*>(host)->onDisconnected) notify();
                    }),
