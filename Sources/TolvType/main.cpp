@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "Platform/Processes/thread_ends.h"
 #include "TolvType/Controller/input_service.h"
 #include "TolvType/Controller/one_shot_modes.h"
 #include "TolvType/Controller/program_options.h"
 #include "TolvType/Controller/settings_application.h"
 
 int main(int argc, char** argv) {
+  tolv::platform::awaitThreadsEndedAtExit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (tolv::app::asksForHelp(arguments)) {
     std::fputs(tolv::app::programUsage().c_str(), stdout);

@@ -123,10 +123,12 @@ LocalMessagePort::~LocalMessagePort() { server_->close(); }
 std::unique_ptr<LocalMessagePort> LocalMessagePort::create(const std::string& name, Callout callout) {
   const auto path = socketPath(name);
   if (!path) return nullptr;
-  if (RemoteMessagePort::exists(name)) return nullptr;
   const auto ports = portsFolder();
   const auto lock = ports ? lockPorts(*ports) : std::nullopt;
   if (!lock) return nullptr;
+  // Looked up under the lock: two processes making one name at once would
+  // both find it free, and the second would take the first's socket away.
+  if (RemoteMessagePort::exists(name)) return nullptr;
   // A socket left by a process that ended holds the name without a port.
   QLocalServer::removeServer(*path);
   auto server = std::make_unique<QLocalServer>();

@@ -42,6 +42,7 @@
 #include "TolvType/Controller/background_work_end.h"
 #include "TolvType/Controller/client_application_names.h"
 #include "TolvType/Controller/crash_reporting.h"
+#include "TolvType/Controller/daemon_claim.h"
 #include "TolvType/Controller/display_loss.h"
 #include "TolvType/Controller/input_controller_environment.h"
 #include "TolvType/Controller/input_service_features.h"
@@ -402,6 +403,7 @@ int runInputService(int argc, char** argv) {
     });
   }
   platform::InputMethodServer server(*connectionName, inputControllerFactory());
+  DaemonClaim::Claim daemonClaim;
   std::unique_ptr<platform::IBusHost> ibusHost;
   std::unique_ptr<platform::Fcitx5Host> fcitx5Host;
   std::optional<std::string> error;
@@ -431,12 +433,21 @@ int runInputService(int argc, char** argv) {
       ibusHost = std::make_unique<platform::IBusHost>(
           server, inputSourceComponent(*platform::Bundle::main(),
                                        QCoreApplication::applicationFilePath().toStdString()));
+      ibusHost->mayServe = [&daemonClaim](const std::string& daemon) {
+        daemonClaim = DaemonClaim::claim(platform::Bundle::main()->identifier().value_or(""), daemon);
+        return !daemonClaim.servedElsewhere;
+      };
       startHost(ibusHost);
       if (!error) keepOnIBus(*ibusHost);
       break;
     case platform::InputFramework::none:
       error = "会话中既没有 IBus 守护进程，也没有 fcitx5：没有可服务的输入法框架";
       break;
+  }
+  if (daemonClaim.servedElsewhere) {
+    engineLoadEnded() = nullptr;
+    Log::info(Log::Category::ipc, "[TolvType] " + *error + "，本进程退出");
+    return 0;
   }
   if (error) {
     engineLoadEnded() = nullptr;
@@ -463,7 +474,9 @@ int runInputService(int argc, char** argv) {
 
   // Asked to quit (an update stops the service so), it saves like any quit.
   platform::quitOnTerminationSignal();
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&daemonClaim] {
+    // A service started while this one saves and exits serves after it.
+    daemonClaim.port.reset();
     core::EngineRegistry::shared()->saveAll();
     if (auto* hotkeys = serviceHotkeys()) hotkeys->uninstall();
   });

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "Platform/Scheduling/serial_queue.h"
+#include "TolvCore/Foundation/crypto_thread_state.h"
 #include "TolvCore/Foundation/log.h"
 #include "TolvCore/Ocr/local_ocr_result.h"
 #include "TolvType/Offline/tolv_local_bridge.h"
@@ -48,7 +49,13 @@ std::string LocalSdkRuntime::sessionParams(std::string_view sdkLang, const std::
 void LocalSdkRuntime::ocr(std::string_view image, std::string_view sdkLang,
                           const std::filesystem::path& resDir, core::AiTextCompletion completion) {
   queue_->async([this, image = std::string(image), sdkLang = std::string(sdkLang), resDir,
-                 completion = std::move(completion)] { completion(recognise(image, sdkLang, resDir)); });
+                 completion = std::move(completion)] {
+    completion(recognise(image, sdkLang, resDir));
+    // The library checks a model pack's digests with OpenSSL on this thread,
+    // which the shared runtime ends only at the process's exit, after
+    // OpenSSL's own clean-up there.
+    core::endCryptoThreadState();
+  });
 }
 
 core::Result<std::string, core::AiError> LocalSdkRuntime::recognise(const std::string& image,

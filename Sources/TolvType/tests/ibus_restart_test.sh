@@ -46,8 +46,9 @@ while read -r name damage; do
     await gone $service || fail "$name: the service before still runs"
   fi
   await_typing "$engine" "你好" nihao space
-  # The start before this one was killed with its two sockets open.
-  [ "$(sockets)" = 2 ] || fail "$name: $(sockets) sockets after the start, expected the new service's 2"
+  # The start before this one was killed with its three sockets open (its
+  # readiness port, its handshake marker, its claim on the daemon).
+  [ "$(sockets)" = 3 ] || fail "$name: $(sockets) sockets after the start, expected the new service's 3"
   [ "$(cat "$aside" 2>/dev/null)" = "$damage" ] || fail "$name: the file is not kept as $aside"
   await good_file || fail "$name: no good learned file written after the typing: $(cat "$learned")"
 done <<'EOF'

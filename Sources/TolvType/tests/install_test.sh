@@ -136,12 +136,20 @@ check_status refused 1
 check refused "✗ 请先通过系统输入菜单切换到其他输入法，再运行卸载。"
 
 # The service crashes; the daemon, restarted, knows the component from the
-# cache and starts the service again for the next application.
+# cache and starts the service again for the next application. The keeper
+# starts it again too: of the two, one serves and the other ends, in a
+# sanitizer build once that build's slower start and exit are done.
 for pid in $(pgrep -u "$(id -u)" -f -x "$program"); do kill -9 "$pid"; done
 ibus restart >/dev/null 2>&1
 daemon_lists "the restarted daemon does not know the component"
 await_typing "$engine" "сайн " vgay space
-[ "$(services)" = 1 ] || { echo "FAIL: the daemon did not start one service again"; failures=$((failures + 1)); }
+surplus_tries=200
+[ -z "${TOLV_SANITIZER_REPORTS:-}" ] || surplus_tries=1200
+poll "$surplus_tries" 0.05 prints 1 services || {
+  echo "FAIL: the daemon did not start one service again: $(services) services run"
+  pgrep -a -u "$(id -u)" -f "$bundle/" | sed 's/^/  /'
+  failures=$((failures + 1))
+}
 
 run stop --stop-for-update
 check_status stop 0

@@ -49,7 +49,7 @@ TEST(OpenGramWords, RefuseWhatIsNoWordTable) {
   std::vector<std::uint8_t> odd = lexicon_file({U"你"}, 1);
   odd.push_back(0);
   std::vector<std::uint8_t> open = lexicon_file({U"你"}, 1);
-  open.resize(open.size() - 4);  // the last word's ending 0
+  open.erase(open.end() - 4, open.end());  // the last word's ending 0
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;

@@ -220,14 +220,26 @@ bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   return state->keys.taken(key.keycode, key.modifiers, consumed);
 }
 
+// IBus's X11 bridge (client "xim") before 1.5.29 hands a key the engine
+// does not take back to the application as soon as the answer comes, but
+// what the engine sent before it (a commit) only on a later turn of its
+// loop: on a busy machine the Return typed after a word reached the
+// terminal before the word. There such a key goes back as the engine's own
+// output, which the bridge hands on in order.
+bool passesKeysOnAsOutput(const std::optional<std::string>& client) { return client == "xim"; }
+
 gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
   const bool consumed = handleKey(engine, {keyval, keycode, modifiers});
+  auto* state = stateOf(engine);
   // A key may switch the language (or Latin mode): the top bar follows.
-  if (auto* state = stateOf(engine); state != nullptr && state->focused && activeServer != nullptr &&
+  if (state != nullptr && state->focused && activeServer != nullptr &&
       activeServer->modeSymbol(state->connection) != state->shownSymbol) {
     showMenu(engine);
   }
-  return consumed ? TRUE : FALSE;
+  if (consumed) return TRUE;
+  if (state == nullptr || !passesKeysOnAsOutput(state->focusedClient)) return FALSE;
+  state->client->passOn(keyval, keycode, modifiers);
+  return TRUE;
 }
 
 // Asking once makes the application report its text before every key from
@@ -633,6 +645,11 @@ std::optional<std::string> IBusHost::start() {
   bus->host = this;
   bus->bus = ibus_bus_new();
   if (!ibus_bus_is_connected(bus->bus)) return "无法连接 IBus 守护进程";
+  // A daemon's connections all know it by its server's GUID, new at each start.
+  const gchar* daemon = g_dbus_connection_get_guid(ibus_bus_get_connection(bus->bus));
+  if (mayServe && daemon != nullptr && !mayServe(daemon)) {
+    return "另一个输入服务已在为此 IBus 守护进程服务";
+  }
   g_signal_connect(bus->bus, "disconnected", G_CALLBACK(+[](IBusBus*, gpointer host) {
                      if (auto& notify = static_cast<IBusHost*>(host)->onDisconnected) notify();
                    }),

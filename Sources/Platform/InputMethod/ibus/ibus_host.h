@@ -63,6 +63,12 @@ class IBusHost {
   // this process runs. An error message on failure.
   std::optional<std::string> start();
 
+  // Asked by start() once connected, with the identity of the daemon it
+  // reached, before anything is offered: false when another process serves
+  // that daemon already, and start() then offers nothing and fails. Unset,
+  // this process serves.
+  std::function<bool(const std::string& daemon)> mayServe;
+
   // After a crash of the service the daemon leaves the field that had the
   // focus without an engine until the user chooses one again: once this
   // process serves the component, the component's engine the field still

@@ -2,11 +2,14 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,50 @@ TEST(LocalMessagePort, RemovingEndedPortsKeepsTheLiveOnesAndAllElse) {
   EXPECT_TRUE(fs::exists(foreignSocket));
   EXPECT_TRUE(fs::exists(plainFile));
   EXPECT_TRUE(RemoteMessagePort::exists("test.ports.live"));
+}
+
+// Processes that make one port at the same moment (a service started again
+// by its keeper and one the daemon starts for a field): one holds it.
+TEST(LocalMessagePort, OfProcessesMakingOneNameAtOnceOneHoldsIt) {
+  constexpr int kProcesses = 6;
+  int start[2];
+  int results[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(pipe(results), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kProcesses; ++i) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char go = 0;
+      // Every child goes on at once, as the test closes its end.
+      while (read(start[0], &go, 1) > 0) {
+      }
+      const auto port = LocalMessagePort::create("test.ports.contended");
+      const char held = port ? '1' : '0';
+      if (write(results[1], &held, 1) != 1) _exit(1);
+      // Holds the port until the test ends it.
+      pause();
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  close(results[1]);
+  int holders = 0;
+  for (int i = 0; i < kProcesses; ++i) {
+    char held = 0;
+    ASSERT_EQ(read(results[0], &held, 1), 1);
+    holders += held == '1' ? 1 : 0;
+  }
+  close(results[0]);
+  for (const pid_t pid : children) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(holders, 1);
 }
 
 }  // namespace

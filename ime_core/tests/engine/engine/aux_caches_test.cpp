@@ -669,7 +669,7 @@ TEST_F(ChineseTablesCache, ADamagedOrForeignCacheIsRefusedAndTheTablesAreReadAga
       {"another lexicon's", [](Bytes& b) { b[8] ^= 1; }, Refusal::kFingerprint},
       {"the first version, without a rank order", [](Bytes& b) { b[4] = 1; }, Refusal::kHeader},
       {"the previous version, without rare words", [](Bytes& b) { b[4] = 2; }, Refusal::kHeader},
-      {"cut short", [](Bytes& b) { b.resize(b.size() - 5); }, Refusal::kSections},
+      {"cut short", [](Bytes& b) { b.erase(b.end() - 5, b.end()); }, Refusal::kSections},
       // A block's first words are its sizes: each flip makes them not add up.
       {"a damaged syllable table", [&](Bytes& b) { b[starts[0]] ^= 1; }, Refusal::kStructure},
       {"damaged readings", [&](Bytes& b) { b[starts[1] + 4] ^= 1; }, Refusal::kStructure},

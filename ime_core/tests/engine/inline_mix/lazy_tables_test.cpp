@@ -5,36 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
 
+#include "engine/inline_mix/counted_allocation.h"
 #include "engine/inline_mix/embedded_tables.h"
 #include "engine/inline_mix/tables.h"
-
-namespace {
-
-std::atomic<std::size_t> allocated_bytes{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocated_bytes += size;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace ime::inline_mix {
 namespace {
 
+using testing::allocated_bytes;
+
 constexpr std::size_t kEnglishCellBytes = 3 * 131072 * sizeof(std::uint32_t);
 
 TEST(InlineMixTablesSlot, IsBuiltAtTheFirstUseOnlyAndOnce) {
-  const std::size_t at_start = allocated_bytes;
+  const std::size_t at_start = allocated_bytes();
   ASSERT_LT(at_start, kEnglishCellBytes) << "the tables were built before anyone used them";
 
   std::vector<const Tables*> seen(8, nullptr);
@@ -43,20 +29,20 @@ TEST(InlineMixTablesSlot, IsBuiltAtTheFirstUseOnlyAndOnce) {
     first_users.emplace_back([&seen, i] { seen[i] = &tables(); });
   }
   for (auto& user : first_users) user.join();
-  const std::size_t built = allocated_bytes - at_start;
+  const std::size_t built = allocated_bytes() - at_start;
   EXPECT_GE(built, kEnglishCellBytes);
   for (const Tables* t : seen) EXPECT_EQ(t, seen[0]);
 
-  const std::size_t after_build = allocated_bytes;
+  const std::size_t after_build = allocated_bytes();
   EXPECT_EQ(&tables(), seen[0]);
   EXPECT_TRUE(tables().english("hang", 0));
   EXPECT_TRUE(tables().emoji("猫"));
-  EXPECT_EQ(allocated_bytes, after_build) << "later calls and lookups build nothing";
+  EXPECT_EQ(allocated_bytes(), after_build) << "later calls and lookups build nothing";
 
   // What one build costs, to show that the eight first users shared one.
-  const std::size_t before_copy = allocated_bytes;
+  const std::size_t before_copy = allocated_bytes();
   const Tables one_build(english_words_text(), emoji_keywords_text());
-  const std::size_t one_build_bytes = allocated_bytes - before_copy;
+  const std::size_t one_build_bytes = allocated_bytes() - before_copy;
   EXPECT_LT(built, one_build_bytes + one_build_bytes / 2) << "one build, not one per concurrent first user";
 }
 
