@@ -197,7 +197,10 @@ void TolvInputController::deactivateServer(const Client& client) {
     if (env_.tools.dismissToolPanel) env_.tools.dismissToolPanel();
     if (env_.tools.setStatusBarActive) env_.tools.setStatusBarActive(false);
   }
-  env_.registry->saveAll();
+  // Without waiting: the engines may still be learning from the field's
+  // last commits, and the keys of the next field wait behind this call.
+  // Quitting waits for the saves.
+  env_.registry->queueSaveAll();
 }
 
 void TolvInputController::textReported(const Client& client) {

@@ -17,7 +17,8 @@ nothing typed in it be learned, as a private window's does), "password"
 a minute, until the field that has the focus shows TEXT, the composition it
 shows at the caret included: on a busy machine the engine's answers may come
 later than any quiet spell of the window's loop), "kill" (the service is
-killed, as a crash ends it: service_kill.py), "stall:SECONDS" (once the
+killed, as a crash ends it: service_kill.py; the next step comes once the
+field shows no composition), "stall:SECONDS" (once the
 engine answered the keys before it, the service stops for SECONDS, as a busy
 machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
 waits, up to a minute, until the field that has the focus has the input
@@ -74,6 +75,17 @@ def await_shown(entry, preedits, expected):
         settle(quiet=0.05)
     if shown(entry, preedits) != expected:
         print("the field never showed %r, only %r" % (expected, shown(entry, preedits)), file=sys.stderr)
+
+
+def await_composition_left(entry, preedits):
+    """Waits, up to a minute, until the entry shows no composition: the
+    framework, once it has seen the service go, leaves the letters shown in
+    the field."""
+    deadline = time.monotonic() + 60
+    while preedits.get(entry, "") and time.monotonic() < deadline:
+        settle(quiet=0.05)
+    if preedits.get(entry, ""):
+        print("the composition %r never left the field" % preedits[entry], file=sys.stderr)
 
 
 def ibus():
@@ -164,6 +176,12 @@ def main():
             # On IBus, where the step "engine" may follow.
             watch = EngineWatch() if "TOLV_IBUS_COMPONENT" in os.environ else None
             kill_service()
+            # The framework sees the service go only once the killed process
+            # is torn down (a large one, such as a sanitizer build's, takes
+            # a while) and its connection has ended; a key typed before that
+            # goes to the dead service and comes back to the field ahead of
+            # the composition.
+            await_composition_left(focused, preedits)
             settle()
         else:
             press(["type", "--delay", "30", step])

@@ -13,14 +13,17 @@ holds a rule per line, read again whenever it changes (which starts each
 rule's count anew): "DIRECTION MEMBER[#N] SECONDS" holds the N-th message
 (from 1, the first by default) named MEMBER that goes to the daemon
 (DIRECTION "up") or comes from it ("down"), and every message after it in
-that direction, for SECONDS. An answer is named after the call it answers
-("Get" for the answer to a property's reading). With "alone" after the
-seconds, the rule holds every message so named from the N-th on, each for
-SECONDS, and lets the messages after it pass: a program that hands such a
-message on by another path than the rest (GTK puts a forwarded key in its
-queue of events) meets it so.
+that direction, for SECONDS, or, for "release", until RULES_FILE is removed
+(a test so holds a message until what it means to happen first has
+happened, however long a busy machine takes). An answer is named after the
+call it answers ("Get" for the answer to a property's reading). With
+"alone" after the seconds, the rule holds every message so named from the
+N-th on, each for SECONDS, and lets the messages after it pass: a program
+that hands such a message on by another path than the rest (GTK puts a
+forwarded key in its queue of events) meets it so.
 """
 
+import math
 import os
 import queue
 import socket
@@ -96,6 +99,27 @@ class Rules:
         self.lock = threading.Lock()
         self.stamp = None
         self.rules = []
+        # How often the rules file was removed: the holds until a release
+        # made before then are over.
+        self.releases = 0
+        self.released = threading.Condition()
+        threading.Thread(target=self.watch_releases, daemon=True).start()
+
+    def watch_releases(self):
+        existed = False
+        while True:
+            exists = os.path.exists(self.path)
+            if existed and not exists:
+                with self.released:
+                    self.releases += 1
+                    self.released.notify_all()
+            existed = exists
+            time.sleep(0.01)
+
+    def await_release(self, releases):
+        """Returns once the rules file was removed more than `releases` times."""
+        with self.released:
+            self.released.wait_for(lambda: self.releases > releases)
 
     def hold_for(self, direction, member):
         """Seconds to hold a message named `member` going `direction` with
@@ -115,7 +139,8 @@ class Rules:
                             if len(words) in (3, 4):
                                 name, _, nth = words[1].partition("#")
                                 self.rules.append({"direction": words[0], "member": name,
-                                                   "nth": int(nth or 1), "seen": 0, "seconds": float(words[2]),
+                                                   "nth": int(nth or 1), "seen": 0,
+                                                   "seconds": math.inf if words[2] == "release" else float(words[2]),
                                                    "alone": words[3:] == ["alone"]})
             seconds = 0.0
             alone = 0.0
@@ -143,6 +168,8 @@ class Stream:
         self.calls = calls
         self.answered = answered
         self.held_until = 0.0
+        # The releases of the rules file before the hold until a release.
+        self.held_releases = 0
         self.out = queue.Queue()
         # Messages held alone, in order among themselves.
         self.aside = queue.Queue()
@@ -173,10 +200,10 @@ class Stream:
                     if self.direction == "up":
                         end = data.find(b"BEGIN\r\n")
                         if end < 0:
-                            self.out.put((0.0, data))
+                            self.out.put((0.0, 0, data))
                             data = b""
                             continue
-                        self.out.put((0.0, data[:end + 7]))
+                        self.out.put((0.0, 0, data[:end + 7]))
                         data = data[end + 7:]
                         authenticating = False
                         continue
@@ -184,7 +211,7 @@ class Stream:
                         end = data.find(b"\r\n")
                         if end < 0:
                             break
-                        self.out.put((0.0, data[:end + 2]))
+                        self.out.put((0.0, 0, data[:end + 2]))
                         data = data[end + 2:]
                         continue
                     authenticating = False
@@ -206,22 +233,27 @@ class Stream:
             member = self.answered.pop(reply_serial, None)
         hold, alone = self.rules.hold_for(self.direction, member) if member else (0.0, 0.0)
         now = time.monotonic()
+        if self.held_until == math.inf and self.rules.releases > self.held_releases:
+            self.held_until = 0.0
+        if math.inf in (hold, alone) and self.held_until != math.inf:
+            self.held_releases = self.rules.releases
         if alone > 0:
-            self.aside.put((max(self.held_until, now + alone), message))
+            self.aside.put((max(self.held_until, now + alone), self.held_releases, message))
             return
         if hold > 0:
             self.held_until = max(self.held_until, now + hold)
-        self.out.put((self.held_until, message))
+        self.out.put((self.held_until, self.held_releases, message))
 
     def write(self, messages):
         while True:
             item = messages.get()
             if item is None:
                 break
-            until, data = item
-            wait = until - time.monotonic()
-            if wait > 0:
-                time.sleep(wait)
+            until, releases, data = item
+            if until == math.inf:
+                self.rules.await_release(releases)
+            elif until > time.monotonic():
+                time.sleep(until - time.monotonic())
             try:
                 with self.sending:
                     self.target.sendall(data)

@@ -48,7 +48,8 @@ stop_serving() {
 # fields_text STEP...: what the line edit and the text edit of Qt $version
 # hold after the steps (qt_text_fields.py), joined by "|".
 fields_text() {
-  lines_shown fields env TOLV_QT="$version" QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus "$qt_python" "$fields" "$@"
+  lines_shown fields env TOLV_QT="$version" TOLV_PROXY_RULES="$rules" QT_QPA_PLATFORM=xcb QT_IM_MODULE=ibus \
+    "$qt_python" "$fields" "$@"
 }
 expect_fields() {
   expected="$1"
@@ -57,7 +58,8 @@ expect_fields() {
 }
 # expect_held EXPECTED RULE STEP...: the same with the messages between the
 # program and the daemon held back as RULE says ("DIRECTION MEMBER SECONDS",
-# ibus_delay_proxy.py); a second at the end lets the last of them in.
+# ibus_delay_proxy.py; a rule's "release" holds until the step "release");
+# a second at the end lets the last of them in.
 expect_held() {
   expected="$1"
   printf '%s\n' "$2" >"$rules"
@@ -74,30 +76,31 @@ for version in 6 5; do
   fi
   echo "Qt $version:"
   serve
-  # A click into the other field mid-composition: Qt commits the
+  # A click into the other field mid-composition, once the field shows it
+  # (a busy machine's answers come after any quiet spell): Qt commits the
   # composition where it was, as typed, once; what follows goes into the
   # field clicked. First on a new daemon, whose first engine answers late
   # whether it is told the field's program, and is focused without it.
-  expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao @2 shijie +space
+  expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao shows:nihao @2 shijie +space
   await_shown fields_text "你好|" 0 nihao +space
   expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space
   expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space
-  expect_fields "nihao|世界" nihao @2 shijie +space
-  expect_fields "世界|nihao" @2 nihao @1 shijie +space
+  expect_fields "nihao|世界" nihao shows:nihao @2 shijie +space
+  expect_fields "世界|nihao" @2 nihao shows:nihao @1 shijie +space
   # The program learns of Qt's reset late, or Qt learns of the program's
   # answer to it only after the focus moved and the next keys went out.
-  expect_held "nihao|世界" "down Reset 0.5" nihao @2 shijie +space
-  expect_held "nihao|世界" "up Reset 0.5" nihao @2 shijie +space
+  expect_held "nihao|世界" "down Reset 0.5" nihao shows:nihao @2 shijie +space
+  expect_held "nihao|世界" "up Reset 0.5" nihao shows:nihao @2 shijie +space
   # The last key reaches the program, or its answer reaches Qt, only after
   # the click: Qt has committed the composition it was shown and moved the
   # focus in one step, so that key's letter can reach no field but the one
   # clicked. It goes into none, and nothing of the composition follows it.
-  expect_held "niha|世界" "down ProcessKeyEvent#9 2" nihao @2 shijie +space
-  expect_held "niha|世界" "up UpdatePreeditText#5 2" nihao @2 shijie +space
+  expect_held "niha|世界" "down ProcessKeyEvent#9 release" nihao shows:niha @2 release shijie +space
+  expect_held "niha|世界" "up UpdatePreeditText#5 release" nihao shows:niha @2 release shijie +space
   # A click inside the field mid-composition commits it there, once (a space
   # parts the Latin letters from the Chinese after them).
-  expect_fields "nihao 世界|" nihao ! shijie +space
-  expect_fields "|nihao 世界" @2 nihao ! shijie +space
+  expect_fields "nihao 世界|" nihao shows:nihao ! shijie +space
+  expect_fields "|nihao 世界" @2 nihao shows:nihao ! shijie +space
   stop_serving
 done
 

@@ -81,10 +81,13 @@ open_terminals() {
 # that has the focus), "?TEXT" (whether the window shows, given five seconds
 # to appear),
 # "?-TEXT" (the same, given five seconds to go), "+KEY" (a key as X names it)
-# or a word typed key by key.
+# or a word typed key by key. The files are read once each terminal wrote a
+# line for each Return typed into it.
 terminals_text() {
-  before1=$(wc -c <"$session_root/typed1")
-  before2=$(wc -c <"$session_root/typed2")
+  before1=$(wc -l <"$session_root/typed1")
+  before2=$(wc -l <"$session_root/typed2")
+  lines1=$before1
+  lines2=$before2
   focus 1
   focused=1
   shown=""
@@ -100,24 +103,22 @@ terminals_text() {
       !) focus "$focused" ;;
       \?-*) shown="$shown=$(shows "${step#\?-}" gone)" ;;
       \?*) shown="$shown=$(shows "${step#\?}" shown)" ;;
+      +Return) xdotool key --clearmodifiers Return; eval "lines$focused=\$((lines$focused + 1))" ;;
       +*) xdotool key --clearmodifiers "${step#+}" ;;
       *) xdotool type --delay 40 "$step"; typed="$step" ;;
     esac
     sleep 0.3
   done
-  # The engine answers on its own time on a busy machine: the files are read
-  # once they have not grown for 0.6 s (five seconds at most).
-  last=""
-  quiet=0
-  attempt=0
-  while [ "$quiet" -lt 6 ] && [ "$attempt" -lt 50 ]; do
-    now="$(wc -c <"$session_root/typed1") $(wc -c <"$session_root/typed2")"
-    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; last="$now"; fi
-    attempt=$((attempt + 1))
-    sleep 0.1
-  done
-  printf '%s|%s%s' "$(tail -c +$((before1 + 1)) "$session_root/typed1" | paste -sd ' ')" \
-    "$(tail -c +$((before2 + 1)) "$session_root/typed2" | paste -sd ' ')" "$shown"
+  # The engine answers on its own time on a busy machine, and a Return it
+  # passes on reaches the terminal behind the commits before it: the lines
+  # are in once there are as many as Returns typed (half a minute at most).
+  poll 301 0.1 wrote_lines
+  printf '%s|%s%s' "$(tail -n +$((before1 + 1)) "$session_root/typed1" | paste -sd ' ')" \
+    "$(tail -n +$((before2 + 1)) "$session_root/typed2" | paste -sd ' ')" "$shown"
+}
+# wrote_lines: whether each terminal's file holds the lines its Returns ask.
+wrote_lines() {
+  [ "$(wc -l <"$session_root/typed1")" -ge "$lines1" ] && [ "$(wc -l <"$session_root/typed2")" -ge "$lines2" ]
 }
 # shows TEXT UNTIL: TEXT when a window of that title shows, else "-", once
 # it is UNTIL (shown or gone) or five seconds have passed.

@@ -48,6 +48,12 @@ sys.exit(0 if IBus.Bus().set_global_engine(os.environ["TOLV_IBUS_ENGINE"]) else 
 
 await_terminals "你好|" nihao +space +Return
 expect_terminals "你好我想去北京|" nihao +space woxiangqubeijing +space +Return
+# IBus's X11 bridge hands the terminal what the program sends (a commit) on
+# a later turn of its loop than the answer to a key, as a busy machine
+# delays it: the Return typed after the word still comes after it.
+printf 'down CommitText 0.5 alone\ndown ForwardKeyEvent 0.5 alone\n' >"$rules"
+expect_terminals "你好我想去北京|" nihao +space woxiangqubeijing +space +Return
+rm -f "$rules"
 # The composition shows in the program's window while it lasts.
 expect_terminals "我想去北京|=woxiangqubeijing=-" woxiangqubeijing "?woxiangqubeijing" +space \
   "?-woxiangqubeijing" +Return

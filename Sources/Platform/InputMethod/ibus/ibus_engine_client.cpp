@@ -172,6 +172,11 @@ void IBusEngineClient::moveCaret(std::int64_t distance) {
   });
 }
 
+void IBusEngineClient::passOn(guint keyval, guint keycode, guint modifiers) {
+  if (engine_ == nullptr) return;
+  send([this, keyval, keycode, modifiers] { ibus_engine_forward_key_event(engine_, keyval, keycode, modifiers); });
+}
+
 void IBusEngineClient::send(std::function<void()> output) {
   if (holding_) {
     held_.push_back(std::move(output));

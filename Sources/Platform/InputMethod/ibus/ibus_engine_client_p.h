@@ -71,6 +71,9 @@ class IBusEngineClient final : public MirroredTextClient {
   // as a key, in order with the engine's commits and preedit (or, in a
   // field that reports its text, with what waits for the move).
   void setMovesCaret(bool moves) { movesCaret_ = moves; }
+  // Hands a key the engine does not take back to the application as the
+  // engine's own output, behind what was sent before it.
+  void passOn(guint keyval, guint keycode, guint modifiers);
   // The application committed the preedit itself (the focus left it) and
   // shows none any more.
   void preeditTakenByApplication() {

@@ -220,14 +220,26 @@ bool handleKey(IBusEngine* engine, const IBusCompositionHandover::Key& key) {
   return state->keys.taken(key.keycode, key.modifiers, consumed);
 }
 
+// IBus's X11 bridge (client "xim") before 1.5.29 hands a key the engine
+// does not take back to the application as soon as the answer comes, but
+// what the engine sent before it (a commit) only on a later turn of its
+// loop: on a busy machine the Return typed after a word reached the
+// terminal before the word. There such a key goes back as the engine's own
+// output, which the bridge hands on in order.
+bool passesKeysOnAsOutput(const std::optional<std::string>& client) { return client == "xim"; }
+
 gboolean processKeyEvent(IBusEngine* engine, guint keyval, guint keycode, guint modifiers) {
   const bool consumed = handleKey(engine, {keyval, keycode, modifiers});
+  auto* state = stateOf(engine);
   // A key may switch the language (or Latin mode): the top bar follows.
-  if (auto* state = stateOf(engine); state != nullptr && state->focused && activeServer != nullptr &&
+  if (state != nullptr && state->focused && activeServer != nullptr &&
       activeServer->modeSymbol(state->connection) != state->shownSymbol) {
     showMenu(engine);
   }
-  return consumed ? TRUE : FALSE;
+  if (consumed) return TRUE;
+  if (state == nullptr || !passesKeysOnAsOutput(state->focusedClient)) return FALSE;
+  state->client->passOn(keyval, keycode, modifiers);
+  return TRUE;
 }
 
 // Asking once makes the application report its text before every key from

@@ -25,7 +25,13 @@ namespace fs = std::filesystem;
 // The arguments a process was started with; none for one that has ended.
 std::vector<std::string> argumentsOf(const fs::path& process) {
   std::ifstream file(process / "cmdline", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The process ended between listing and reading (ESRCH).
+    return {};
+  }
   std::vector<std::string> arguments;
   for (std::size_t start = 0; start < bytes.size();) {
     const auto end = bytes.find('\0', start);
