@@ -41,10 +41,13 @@ bool isDisplayLossMessage(std::string_view message) {
          message.starts_with("The Wayland connection experienced a fatal error");
 }
 
-void endCleanlyOnDisplayLoss(std::function<void()> onLost) {
+DisplayLossScope endCleanlyOnDisplayLoss(std::function<void()> onLost) {
   lostAction() = std::move(onLost);
   nextHandler = qInstallMessageHandler(messageHandler);
   XSetIOErrorHandler(ioErrorHandler);
+  return {};
 }
+
+DisplayLossScope::~DisplayLossScope() { lostAction() = nullptr; }
 
 }  // namespace tolv::app

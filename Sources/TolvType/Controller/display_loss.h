@@ -13,7 +13,19 @@ namespace tolv::app {
 // the thread that saw the loss (the main thread: Qt and this program read
 // their displays there), and the process then ends with status 0 at once,
 // destroying nothing. Install once, after the application object exists.
-void endCleanlyOnDisplayLoss(std::function<void()> onLost);
+//
+// `onLost` runs only while the returned scope lives: a loss seen later, as
+// the destruction of static objects closes a connection to a display that
+// went first, ends the process at once without it, since what it would
+// touch may be destroyed already and the program's own end did its work.
+class [[nodiscard]] DisplayLossScope {
+ public:
+  DisplayLossScope() = default;
+  ~DisplayLossScope();
+  DisplayLossScope(const DisplayLossScope&) = delete;
+  DisplayLossScope& operator=(const DisplayLossScope&) = delete;
+};
+DisplayLossScope endCleanlyOnDisplayLoss(std::function<void()> onLost);
 
 // Whether a message of Qt's says that its display connection is gone.
 bool isDisplayLossMessage(std::string_view message);

@@ -385,7 +385,7 @@ int runInputService(int argc, char** argv) {
   // At the desktop's log-out the display goes first: what a quit saves is
   // saved, and the service ends without the crash of an exit under running
   // threads.
-  endCleanlyOnDisplayLoss([] {
+  const auto displayLoss = endCleanlyOnDisplayLoss([] {
     core::EngineRegistry::shared()->saveAll();
     ServiceKeeper::release();
     BackgroundWorkEnd::endNetworkCalls();

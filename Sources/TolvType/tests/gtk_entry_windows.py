@@ -22,7 +22,8 @@ field shows no composition), "stall:SECONDS" (once the
 engine answered the keys before it, the service stops for SECONDS, as a busy
 machine stalls it, while the next steps go on), "engine" (after "kill", on IBus:
 waits, up to a minute, until the field that has the focus has the input
-method TOLV_IBUS_ENGINE names again, nobody choosing it) or a word whose
+method TOLV_IBUS_ENGINE names again, nobody choosing it, and its service is
+ready to type) or a word whose
 characters are typed one by one.
 Between steps the program runs until nothing has happened for a while, so
 that the engine's answers are in.
@@ -39,7 +40,7 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 from quiet_loop import ANSWER_QUIET_SECONDS, LONGEST_STEP_SECONDS, QuietLoop, select_engine  # noqa: E402
-from service_kill import await_service_answers, kill_service, stall_service  # noqa: E402
+from service_kill import await_service_answers, kill_service, service_ready, stall_service  # noqa: E402
 
 loop = QuietLoop(lambda: GLib.MainContext.default().iteration(False))
 settle = loop.settle
@@ -99,8 +100,9 @@ class EngineWatch:
     """The service of the input method TOLV_IBUS_ENGINE names, watched from
     before a kill: the field has that input method again once a service
     started since owns the name of its component, TOLV_IBUS_COMPONENT, on
-    the daemon's bus (its engines' factory is up by then). The daemon's
-    global engine tells nothing: it keeps the dead engine's name."""
+    the daemon's bus (its engines' factory is up by then), and types with it
+    once that service is ready (its language loaded). The daemon's global
+    engine tells nothing: it keeps the dead engine's name."""
 
     def __init__(self):
         self.bus = ibus()
@@ -112,7 +114,7 @@ class EngineWatch:
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             owner = self.bus.get_name_owner(os.environ["TOLV_IBUS_COMPONENT"])
-            if owner and owner != self.killed_owner:
+            if owner and owner != self.killed_owner and service_ready():
                 return
             settle(quiet=0.2)
         print("the field never had %s again" % os.environ["TOLV_IBUS_ENGINE"], file=sys.stderr)

@@ -64,6 +64,7 @@ lists_engine() { ibus list-engine 2>/dev/null | grep -q "$engine"; }
 daemon_lists() {
   poll 201 0.05 lists_engine && return
   echo "FAIL: $1"
+  sed 's/^/  daemon: /' "$session_root/daemon.log"
   failures=$((failures + 1))
 }
 

@@ -2,13 +2,19 @@
 while as a busy machine stalls it, for the desktop tests: the owner of the
 session-bus name TOLV_KILL_NAME (the service of fcitx5), or else the process
 of the program TOLV_KILL_PROGRAM started without arguments in this test's
-session (the service of IBus, whose own bus tells no process ids)."""
+session (the service of IBus, whose own bus tells no process ids). Tells
+too whether the service started again is ready to type."""
 
+import hashlib
+import json
 import os
 import signal
+import socket
+import struct
 import subprocess
 import threading
 import time
+import uuid
 
 
 def owner_pid(name):
@@ -83,3 +89,46 @@ def await_service_answers(run, stalls=()):
     deadline = time.monotonic() + 30
     while (any(stall.is_alive() for stall in stalls) or not service_answers_again()) and time.monotonic() < deadline:
         run()
+
+
+def read_exactly(connection, length):
+    data = b""
+    while len(data) < length:
+        chunk = connection.recv(length - len(data))
+        if not chunk:
+            raise OSError("the port closed its end")
+        data += chunk
+    return data
+
+
+def answers_ready(pid, bundle):
+    """Whether the service process `pid` of the bundle answers on its
+    readiness port (a socket named by the digest of its name in the user's
+    private temporary folder) that its input language is loaded."""
+    base = next((os.environ[name] for name in ("XDG_RUNTIME_DIR", "TMPDIR") if os.environ.get(name, "").startswith("/")),
+                "/tmp")
+    name = "%s.imk-ready.%d" % (bundle, pid)
+    path = os.path.join(base, "TolvType-%d" % os.getuid(), "ports", hashlib.sha256(name.encode()).hexdigest()[:32])
+    nonce = str(uuid.uuid4()).upper()
+    request = json.dumps(nonce).encode()
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as port:
+            port.settimeout(2)
+            port.connect(path)
+            port.sendall(struct.pack("<II", os.getpid(), len(request)) + request)
+            length, = struct.unpack("<I", read_exactly(port, 4))
+            reply = json.loads(read_exactly(port, length))
+    except (OSError, ValueError):
+        return False
+    return reply.get("nonce") == nonce and reply.get("ready") is True
+
+
+def service_ready():
+    """Whether a service of TOLV_KILL_PROGRAM in this test's session is ready
+    to type: a service started again loads its input language once a field
+    comes, and the keys typed before it is loaded go in as typed."""
+    program = os.path.realpath(os.environ["TOLV_KILL_PROGRAM"])
+    # The program of a bundle, PROGRAM.app/Contents/MacOS/PROGRAM, beside its Info.json.
+    with open(os.path.join(os.path.dirname(os.path.dirname(program)), "Info.json"), encoding="utf-8") as info:
+        bundle = json.load(info)["CFBundleIdentifier"]
+    return any(answers_ready(pid, bundle) for pid in session_services(program))

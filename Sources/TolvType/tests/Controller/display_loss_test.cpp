@@ -1,5 +1,10 @@
 #include "TolvType/Controller/display_loss.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace tolv::app {
@@ -23,6 +28,26 @@ TEST(DisplayLoss, KnowsQtsWordsForADisplayThatWentAway) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(isDisplayLossMessage(c.message), c.lost);
   }
+}
+
+// The action would touch what the program's end destroys: after its scope, a
+// loss (as a static object's end closes a connection to a display that went
+// first) ends the process without it.
+TEST(DisplayLossDeathTest, EndsWithStatusZeroRunningTheActionOnlyWhileItsScopeLives) {
+  EXPECT_EXIT(
+      {
+        const auto scope = endCleanlyOnDisplayLoss([] { std::fputs("saved\n", stderr); });
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "saved");
+  EXPECT_EXIT(
+      {
+        { const auto scope = endCleanlyOnDisplayLoss([] { std::abort(); }); }
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
