@@ -12,8 +12,17 @@ limit=10
 printf '[General]\ninput.language="mn_cyrl"\n' >"$settings"
 start_daemon
 start_engine "$program"
-service="$engine_pid"
 await_typing "$engine" "сайн " vgay space
+# The daemon starts a service of its own when the field asks before the one
+# started here has claimed the daemon; one of the two then ends by itself.
+services() { pgrep -u "$(id -u)" -f -x "$program"; }
+one_service() { [ "$(services | wc -l)" -eq 1 ]; }
+if ! poll 1200 0.05 one_service; then
+  echo "FAIL: more than one service serves the daemon:"
+  services
+  exit 1
+fi
+service=$(services)
 "$other_engine" >"$session_root/other.log" 2>&1 &
 session_pids="$session_pids $!"
 
