@@ -14,8 +14,17 @@ namespace {
 // many distinct keys are delivered within it.
 constexpr double kDedupWindowSeconds = 60;
 constexpr std::size_t kMaxRecentKeys = 128;
-// A probe the main thread has not run for this long is a stall.
-constexpr double kStallSeconds = 1.0;
+// The service's stall limit. A sanitizer build is many times slower: in the
+// GNOME desktop test, which unwinds every allocation's stack the slow way
+// (most of the service's time there), the service's start takes 6 times as
+// long and the learning after a commit 12-16 times, and a key that needs the
+// candidates waits for a language's first load or that learning (the main
+// thread stood at most 0.26 s in a release build on the same machine).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kServiceStallSeconds = 10.0;
+#else
+constexpr double kServiceStallSeconds = 1.0;
+#endif
 // A longer gap between two ticks (the process was suspended, or the worker
 // starved) restarts the measurement rather than blaming the main thread.
 constexpr double kTickGapSeconds = 2.5;
@@ -68,6 +77,7 @@ RuntimeIssues::Environment RuntimeIssues::systemEnvironment() {
           },
       .mainQueue = &platform::QtScheduler::main(),
       .mainLoop = &platform::MainLoopActivity::ofMainThread(),
+      .stallSeconds = kServiceStallSeconds,
   };
 }
 
@@ -187,7 +197,7 @@ void RuntimeIssues::tickOnWorker(const Flush& flush) {
     });
   } else if (now - lastTick_ > kTickGapSeconds) {
     since_ = now;
-  } else if (!reported_ && now - since_ >= kStallSeconds) {
+  } else if (!reported_ && now - since_ >= environment_.stallSeconds) {
     reported_ = true;
     const auto observedMs = static_cast<std::int64_t>(std::trunc((now - since_) * 1000));
     emitOnWorker(std::string(kWatchdogKind), std::string(kStallSummary),

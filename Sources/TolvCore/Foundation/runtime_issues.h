@@ -48,6 +48,8 @@ class RuntimeIssues : public std::enable_shared_from_this<RuntimeIssues> {
     // The main loop's wake-ups; without them the watchdog never sleeps. Must
     // outlive the reporter.
     platform::MainLoopActivity* mainLoop = nullptr;
+    // A probe the main thread has not run for this long is a stall.
+    double stallSeconds = 1.0;
   };
 
   // Ticks in a row in which the main loop woke at most for the probe, after

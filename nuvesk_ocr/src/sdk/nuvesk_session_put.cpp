@@ -98,7 +98,10 @@ int NuveskPutOnce(S_INTERNAL_SESSION& session, const PutRequest& request, const 
   if (!continues) session.Reset();
   session.ocr_param.task_info = task_info;
   const bool async = CNuveskSDKParamParser::CheckIsKeyOn(parsed, "async", false);
-  session.busy.store(true);
+  // A continued put finds the flag set by its task's first put, or cleared
+  // by the task's failure: setting it again then would refuse every later
+  // task, as no run of the failed task is left to clear it.
+  if (!continues) session.busy.store(true);
   int code = NUVESK_OCR_OK;
   try {
     code = CNuveskSessionPut::Put(session, input_mode, inputs[0]);

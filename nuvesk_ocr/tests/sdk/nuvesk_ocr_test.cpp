@@ -589,6 +589,18 @@ TEST_F(OcrInterface, AFailedQueuedRunStopsItsTask) {
   EXPECT_EQ(NuveskOCRSessionEnd(session), 0);
 }
 
+TEST_F(OcrInterface, AnInputQueuedAfterItsTaskFailedLeavesTheSessionFree) {
+  void* session = Begin();
+  ASSERT_EQ(PutAsync(session, "input_mode=continue", "!code 2"), 0);
+  WaitUntilIdle(session);
+  ASSERT_EQ(PutAsync(session, "input_mode=continue", "never run"), 0);
+  EXPECT_EQ(Drain(session), std::make_pair(Texts{}, 12001));
+  ASSERT_EQ(PutAsync(session, "input_mode=end", "z"), 0);
+  EXPECT_EQ(Drain(session), std::make_pair(Texts{"z"}, 0));
+  EXPECT_EQ(engine_.reads(), (Texts{"!code 2", "z"}));
+  EXPECT_EQ(NuveskOCRSessionEnd(session), 0);
+}
+
 TEST_F(OcrInterface, EndWaitsForTheRunningInputAndDropsTheQueue) {
   void* session = Begin();
   ASSERT_EQ(PutAsync(session, "input_mode=continue", "!block\na"), 0);

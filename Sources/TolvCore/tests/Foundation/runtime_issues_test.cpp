@@ -208,6 +208,24 @@ TEST_F(RuntimeIssuesTest, AStalledProbeIsReportedOnceWithTheTimeFirstObserved) {
   EXPECT_EQ(take(), (std::vector<Issue>{{"watchdog", "主线程无响应", "observed_ms=1250"}}));
 }
 
+// The limit is the environment's: a sanitizer build gives the service a
+// longer one.
+TEST_F(RuntimeIssuesTest, AStallIsReportedAtTheEnvironmentsLimit) {
+  issues_ = RuntimeIssues::make({
+      .uptime = [this] { return now_.load(); },
+      .mainQueue = &mainQueue_,
+      .tickPeriod = std::chrono::hours(1),
+      .stallSeconds = 4,
+  });
+  SetUp();
+  issues_->monitor(true, flush());
+  issues_->drain();
+  for (const double second : {1.0, 2.0, 3.0, 3.999}) tickAt(second);
+  EXPECT_TRUE(take().empty());
+  tickAt(4);
+  EXPECT_EQ(take(), (std::vector<Issue>{{"watchdog", "主线程无响应", "observed_ms=4000"}}));
+}
+
 TEST_F(RuntimeIssuesTest, AResponsiveMainThreadIsNeverReported) {
   issues_->monitor(true, flush());
   issues_->drain();
