@@ -81,26 +81,28 @@ for version in 6 5; do
   # composition where it was, as typed, once; what follows goes into the
   # field clicked. First on a new daemon, whose first engine answers late
   # whether it is told the field's program, and is focused without it.
-  expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao shows:nihao @2 shijie +space
+  # Each row reads the fields once the field typed into last shows its
+  # word committed.
+  expect_held "nihao|世界" "up Get 0.3" sleep:1 nihao shows:nihao @2 shijie +space shows:世界
   await_shown fields_text "你好|" 0 nihao +space
-  expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space
-  expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space
-  expect_fields "nihao|世界" nihao shows:nihao @2 shijie +space
-  expect_fields "世界|nihao" @2 nihao shows:nihao @1 shijie +space
+  expect_fields "你好我想去北京|" nihao +space woxiangqubeijing +space shows:你好我想去北京
+  expect_fields "|你好我想去北京" @2 nihao +space woxiangqubeijing +space shows:你好我想去北京
+  expect_fields "nihao|世界" nihao shows:nihao @2 shijie +space shows:世界
+  expect_fields "世界|nihao" @2 nihao shows:nihao @1 shijie +space shows:世界
   # The program learns of Qt's reset late, or Qt learns of the program's
   # answer to it only after the focus moved and the next keys went out.
-  expect_held "nihao|世界" "down Reset 0.5" nihao shows:nihao @2 shijie +space
-  expect_held "nihao|世界" "up Reset 0.5" nihao shows:nihao @2 shijie +space
+  expect_held "nihao|世界" "down Reset 0.5" nihao shows:nihao @2 shijie +space shows:世界
+  expect_held "nihao|世界" "up Reset 0.5" nihao shows:nihao @2 shijie +space shows:世界
   # The last key reaches the program, or its answer reaches Qt, only after
   # the click: Qt has committed the composition it was shown and moved the
   # focus in one step, so that key's letter can reach no field but the one
   # clicked. It goes into none, and nothing of the composition follows it.
-  expect_held "niha|世界" "down ProcessKeyEvent#9 release" nihao shows:niha @2 release shijie +space
-  expect_held "niha|世界" "up UpdatePreeditText#5 release" nihao shows:niha @2 release shijie +space
+  expect_held "niha|世界" "down ProcessKeyEvent#9 release" nihao shows:niha @2 release shijie +space shows:世界
+  expect_held "niha|世界" "up UpdatePreeditText#5 release" nihao shows:niha @2 release shijie +space shows:世界
   # A click inside the field mid-composition commits it there, once (a space
   # parts the Latin letters from the Chinese after them).
-  expect_fields "nihao 世界|" nihao shows:nihao ! shijie +space
-  expect_fields "|nihao 世界" @2 nihao shows:nihao ! shijie +space
+  expect_fields "nihao 世界|" nihao shows:nihao ! shijie +space "shows:nihao 世界"
+  expect_fields "|nihao 世界" @2 nihao shows:nihao ! shijie +space "shows:nihao 世界"
   stop_serving
 done
 
