@@ -80,15 +80,22 @@ if(TOLV_SANITIZE STREQUAL "thread")
   tolv_link_sanitizers(thread)
   set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
-  set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env
-      "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
+  set(TOLV_DESKTOP_TEST_ENV "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan_suppressions.txt")
+  set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env ${TOLV_DESKTOP_TEST_ENV})
 elseif(TOLV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   tolv_link_sanitizers(address,undefined)
-  set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
-      "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+  # GCC 12's runtime takes a dynamic TLS block that glibc 2.36 allocated at
+  # a page offset of 16 for an older glibc's block with a header and reads
+  # its range from the two words before it: the leak checker then crashes
+  # scanning that range at the program's exit ("Tracer caught signal 11").
+  # Tests do not track dynamic TLS blocks (a block held only there would be
+  # reported as a leak, not hidden).
+  set(TOLV_TEST_LSAN_OPTIONS "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt:intercept_tls_get_addr=0")
+  set(TOLV_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:${TOLV_TEST_LSAN_OPTIONS}")
   set(TOLV_BUILD_STEP_ENV ${CMAKE_COMMAND} -E env
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+  set(TOLV_DESKTOP_TEST_ENV "LSAN_OPTIONS=${TOLV_TEST_LSAN_OPTIONS}")
   # GLib is built without frame pointers, so the fast unwinder stops in
   # g_malloc and a leak inside a library on GLib shows no frame that a
   # suppression could name. Tests that reach such a library's leaks pass
@@ -101,7 +108,7 @@ endif()
 # suppressions, and a report of any of them fails the test.
 set(TOLV_DESKTOP_TEST_LAUNCHER "")
 if(TOLV_SANITIZE)
-  set(TOLV_DESKTOP_TEST_LAUNCHER ${TOLV_BUILD_STEP_ENV}
+  set(TOLV_DESKTOP_TEST_LAUNCHER ${CMAKE_COMMAND} -E env ${TOLV_DESKTOP_TEST_ENV}
       sh "${PROJECT_SOURCE_DIR}/Sources/Platform/tests/InputMethod/sanitizer_reports.sh")
 endif()
 
