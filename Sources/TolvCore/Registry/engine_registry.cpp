@@ -548,48 +548,44 @@ void EngineRegistry::applyRuntimeSettings() {
   }
 }
 
-struct EngineRegistry::SaveGroup {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int outstanding = 0;
+void EngineRegistry::saveAll() {
+  // Counts the saves still running; saveAll returns when it is back at 0.
+  struct Group {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int outstanding = 0;
 
-  void enter() {
-    std::lock_guard guard(mutex);
-    ++outstanding;
-  }
-  void leave() {
-    std::lock_guard guard(mutex);
-    if (--outstanding == 0) changed.notify_all();
-  }
-};
-
-void EngineRegistry::queueSaves(const std::shared_ptr<SaveGroup>& group) {
+    void enter() {
+      std::lock_guard guard(mutex);
+      ++outstanding;
+    }
+    void leave() {
+      std::lock_guard guard(mutex);
+      if (--outstanding == 0) changed.notify_all();
+    }
+  };
+  const auto group = std::make_shared<Group>();
   const auto save = [group](const Slot& slot) {
-    if (group) group->enter();
+    group->enter();
     slot.queue->async([group, handle = slot.handle] {
       (void)handle->saveUserModel();
-      if (group) group->leave();
+      group->leave();
     });
   };
-  std::lock_guard guard(lock_);
-  for (const auto& [language, slot] : slots_) save(slot);
-  for (const auto& [language, attempt] : pending_) {
-    if (group) group->enter();
-    attempt->requests.push_back([group, save](std::optional<Slot> slot) {
-      if (slot) save(*slot);
-      if (group) group->leave();
-    });
+  {
+    std::lock_guard guard(lock_);
+    for (const auto& [language, slot] : slots_) save(slot);
+    for (const auto& [language, attempt] : pending_) {
+      group->enter();
+      attempt->requests.push_back([group, save](std::optional<Slot> slot) {
+        if (slot) save(*slot);
+        group->leave();
+      });
+    }
   }
-}
-
-void EngineRegistry::saveAll() {
-  const auto group = std::make_shared<SaveGroup>();
-  queueSaves(group);
   std::unique_lock guard(group->mutex);
   group->changed.wait(guard, [&] { return group->outstanding == 0; });
 }
-
-void EngineRegistry::queueSaveAll() { queueSaves(nullptr); }
 
 void EngineRegistry::retain(const std::set<Language>& keep) {
   std::lock_guard guard(lock_);

@@ -182,9 +182,6 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   // Saves every resident or loading engine and waits until all are saved,
   // which is after every write queued on them before.
   void saveAll();
-  // The same saves without waiting for them: for a caller that must stay
-  // responsive, such as the main thread as a field loses the keyboard.
-  void queueSaveAll();
   // Closes every resident or loading language outside `keep`.
   void retain(const std::set<Language>& keep);
 
@@ -204,11 +201,6 @@ class EngineRegistry : public std::enable_shared_from_this<EngineRegistry> {
   static std::optional<std::uint64_t> directoryIdentity(const std::filesystem::path& directory);
 
   void enqueue(Language language, Request request);
-  // Counts the saves of a saveAll still to run.
-  struct SaveGroup;
-  // Puts a save on the queue of every resident or loading engine, counted
-  // in `group` unless it is null.
-  void queueSaves(const std::shared_ptr<SaveGroup>& group);
   void load(Language language, const std::shared_ptr<PendingLoad>& attempt);
   // With `readUserModel` false, a user model too large to read at once is
   // left for readUserModelLater.

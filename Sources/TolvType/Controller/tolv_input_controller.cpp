@@ -197,10 +197,7 @@ void TolvInputController::deactivateServer(const Client& client) {
     if (env_.tools.dismissToolPanel) env_.tools.dismissToolPanel();
     if (env_.tools.setStatusBarActive) env_.tools.setStatusBarActive(false);
   }
-  // Without waiting: the engines may still be learning from the field's
-  // last commits, and the keys of the next field wait behind this call.
-  // Quitting waits for the saves.
-  env_.registry->queueSaveAll();
+  env_.registry->saveAll();
 }
 
 void TolvInputController::textReported(const Client& client) {

@@ -298,27 +298,6 @@ TEST_F(EngineRegistryTest, SaveAllWaitsForALoadInProgress) {
   EXPECT_TRUE(residentWhenSaved);
 }
 
-// A field's end queues the saves without waiting for what the engines do
-// before them (learning from the field's last commits may take a while);
-// quitting waits for them.
-TEST_F(EngineRegistryTest, QueueSaveAllReturnsWhileAnEngineIsBusyWhereSaveAllWaits) {
-  const auto registry = makeRegistry();
-  ASSERT_TRUE(use(*registry, Language::latin));
-  Gate busy;
-  registry->withEngineAsync(Language::latin, [&](EngineHandle&) { busy.pass(); });
-  busy.waitReached();
-
-  auto queued = std::async(std::launch::async, [&] { registry->queueSaveAll(); });
-  EXPECT_EQ(queued.wait_for(std::chrono::seconds(10)), std::future_status::ready)
-      << "it waited for the engine's work";
-  auto waited = std::async(std::launch::async, [&] { registry->saveAll(); });
-  EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-      << "saveAll returned before the engine's work was done";
-  busy.release();
-  queued.wait();
-  EXPECT_EQ(waited.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-}
-
 TEST_F(EngineRegistryTest, AFailedLoadIsRecordedUntilALoadSucceeds) {
   const auto registry = makeRegistry();
   EXPECT_EQ(registry->withEngine(Language::ug, [](EngineHandle&) { return true; }), std::nullopt);
