@@ -371,7 +371,11 @@ TEST_F(SleepingWatchdogTest, AStoppedWatchdogIsNotWokenByTheLoop) {
 }
 
 TEST(RuntimeIssues, ABlockedMainThreadGivesExactlyOneWatchdogReport) {
-  const auto issues = RuntimeIssues::make(RuntimeIssues::systemEnvironment());
+  // The system's clock and timers with the limit of a normal build, which a
+  // sanitizer build raises.
+  auto environment = RuntimeIssues::systemEnvironment();
+  environment.stallSeconds = 1.0;
+  const auto issues = RuntimeIssues::make(environment);
   std::mutex mutex;
   std::vector<Issue> delivered;
   issues->configure([&](const std::string& kind, const std::string& summary, const std::string& detail) {
