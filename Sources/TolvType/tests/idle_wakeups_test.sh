@@ -15,7 +15,12 @@ start_engine "$program"
 await_typing "$engine" "сайн " vgay space
 # The daemon starts a service of its own when the field asks before the one
 # started here has claimed the daemon; one of the two then ends by itself.
-services() { pgrep -u "$(id -u)" -f -x "$program"; }
+# This session's services: the one started here (unless it ended, reaped or
+# not) and those the daemon started.
+services() {
+  state=$(ps -o stat= -p "$engine_pid" 2>/dev/null) && [ "${state#Z}" = "$state" ] && echo "$engine_pid"
+  pgrep -P "$daemon_pid" -f -x "$program"
+}
 one_service() { [ "$(services | wc -l)" -eq 1 ]; }
 if ! poll 1200 0.05 one_service; then
   echo "FAIL: more than one service serves the daemon:"
